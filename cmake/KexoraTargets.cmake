@@ -1,0 +1,50 @@
+# Helpers that every folder uses to declare its library, programs and tests the same way.
+
+function(kx_set_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+        -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2)
+    if(KX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# kx_add_library(<target> SOURCES ... [LIBS ...])
+# Headers are included from the project root: #include "store/CFolder.h".
+function(kx_add_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    kx_set_warnings(${target})
+endfunction()
+
+# kx_add_program(<target> SOURCES ... [LIBS ...])
+function(kx_add_program target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    kx_set_warnings(${target})
+endfunction()
+
+# kx_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI])
+# One GoogleTest executable, registered with CTest test by test under the given label, so that
+# `ctest -L store` runs the store's tests. Core tests get a QCoreApplication, GUI tests a
+# QApplication (run with QT_QPA_PLATFORM=offscreen).
+function(kx_add_test name)
+    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE kx_testsupport_gui)
+    else()
+        target_link_libraries(${name} PRIVATE kx_testsupport_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    kx_set_warnings(${name})
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+        DISCOVERY_TIMEOUT 30)
+endfunction()
+
+include(GoogleTest)
