@@ -16,8 +16,9 @@ public:
     void Push(HWND window);
     // With a window: removes the entries from the top down to and including its first entry and
     // restores the entry below it; nothing happens when the window is not in the stack or a null
-    // entry lies above it. Without a window: restores the top entry. The restored entry becomes
-    // the main window only when no null entry remains in the stack.
+    // entry lies above it, and no window is restored when nothing lies below it. Without a window:
+    // restores the top entry. The restored entry becomes the main window only when no null entry
+    // remains in the stack.
     void Pop(HWND window);
 
     const std::vector<HWND>& Entries() const { return m_entries; }

@@ -18,9 +18,10 @@ public:
     // Whether a window of that name serves an endpoint.
     static bool Exists(const std::string& windowName);
 
-    [[nodiscard]] static kx::Result<LRESULT, kx::WinError>
-    Send(const std::string& windowName, const std::string& messageName, WPARAM wParam,
-         LPARAM lParam, std::chrono::milliseconds timeout);
+    [[nodiscard]] static kx::Result<LRESULT, kx::WinError> Send(const std::string& windowName,
+                                                                const std::string& messageName,
+                                                                WPARAM wParam, LPARAM lParam,
+                                                                std::chrono::milliseconds timeout);
     [[nodiscard]] static kx::Result<void, kx::WinError> Post(const std::string& windowName,
                                                              const std::string& messageName,
                                                              WPARAM wParam, LPARAM lParam);
@@ -29,7 +30,8 @@ public:
     [[nodiscard]] static kx::Result<LRESULT, kx::WinError>
     SendString(const std::string& windowName, const std::string& messageName,
                const std::string& text, LPARAM lParam, std::chrono::milliseconds timeout);
-    [[nodiscard]] static kx::Result<void, kx::WinError>
-    PostString(const std::string& windowName, const std::string& messageName,
-               const std::string& text, LPARAM lParam);
+    [[nodiscard]] static kx::Result<void, kx::WinError> PostString(const std::string& windowName,
+                                                                   const std::string& messageName,
+                                                                   const std::string& text,
+                                                                   LPARAM lParam);
 };

@@ -77,9 +77,10 @@ protected:
     virtual void PostNcDestroy() {}
 
     // For the visible base: makes object the window's Qt side and creates the window around it.
-    [[nodiscard]] kx::Result<void, kx::WinError> CreateWithObject(std::unique_ptr<QObject> object,
-                                                                  const std::string& name,
-                                                                  HWND parent);
+    [[nodiscard]] kx::Result<void, kx::WinError>
+    CreateWithObject(std::unique_ptr<QObject> object, const std::string& name, HWND parent);
+    // Lets go of the Qt side when the window is destroyed; the visible base hides it first.
+    virtual void ReleaseObject(std::unique_ptr<QObject> object);
 
 private:
     struct Timer
@@ -92,6 +93,7 @@ private:
     HWND m_hParent;
     std::string m_strName;
     std::unique_ptr<QObject> m_pObject;
+    QMetaObject::Connection m_objectGone;
     std::unique_ptr<CEndpointServer> m_pEndpoint;
     std::map<UINT_PTR, Timer> m_timers;
     std::uint64_t m_nTimerGeneration = 0;

@@ -23,9 +23,9 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage with an explicit time-out for windows in other processes, and the reason of a
 // failure. A local window answers at once.
-[[nodiscard]] kx::Result<LRESULT, kx::WinError> SendMessageTimeout(HWND hWnd, UINT message,
-                                                                   WPARAM wParam, LPARAM lParam,
-                                                                   std::chrono::milliseconds timeout);
+[[nodiscard]] kx::Result<LRESULT, kx::WinError>
+SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                   std::chrono::milliseconds timeout);
 BOOL IsWindow(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
 // Ends the message loop (and every wait inside it) with the given exit code.

@@ -15,6 +15,7 @@ enum class WinError
     ConnectionFailed,     // the endpoint exists but refused or dropped the connection
     TimedOut,             // the peer did not answer in time
     ProtocolError,        // the peer sent something that is not a valid frame
+    RequestRefused,       // the peer could not take the request (string too long for an atom)
     AlreadyRunning,       // the single-instance lock is held by another process
     LockFailed,           // the lock file could not be opened or locked
 };

@@ -26,14 +26,16 @@ public:
 
     // Creates the window around widget. With a parent that is a visible window, the widget becomes
     // a child widget of the parent's widget.
-    [[nodiscard]] kx::Result<void, kx::WinError> CreateVisible(std::unique_ptr<QWidget> widget,
-                                                               const std::string& name,
-                                                               HWND parent = {});
+    [[nodiscard]] kx::Result<void, kx::WinError>
+    CreateVisible(std::unique_ptr<QWidget> widget, const std::string& name, HWND parent = {});
 
     QWidget* GetWidget() const;
     // Answers whether the window was visible before.
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
+
+protected:
+    void ReleaseObject(std::unique_ptr<QObject> object) override;
 
 private:
     std::unique_ptr<QObject> m_pCloseFilter;
