@@ -35,8 +35,11 @@ void CEndpointSession::Read()
         }
         const EndpointReply reply = Handle(*request);
         // The peer may have gone, and the socket with it, while the window worked.
-        if (socket && socket->state() == QLocalSocket::ConnectedState)
+        if (socket && socket->state() == QLocalSocket::ConnectedState) {
             socket->write(CEndpointProtocol::EncodeReply(reply));
+            // Out now: the answer may be the last thing this process does (a quit request).
+            socket->flush();
+        }
     }
     if (socket)
         m_bBusy = false;

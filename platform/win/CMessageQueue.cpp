@@ -141,6 +141,7 @@ void CMessageQueue::Deliver(const Queued& queued)
     // A WM_TIMER that someone posted is an ordinary message and always delivered.
     if (queued.fromTimer && !window->IsTimerLive(queued.msg.wParam, queued.generation))
         return;
+    m_bIdleDone = false; // a message ends the idle time; the next empty queue starts a new one
     if (m_filter && m_filter(queued.msg))
         return;
     window->Dispatch(queued.msg.message, queued.msg.wParam, queued.msg.lParam);
@@ -148,7 +149,7 @@ void CMessageQueue::Deliver(const Queued& queued)
 
 void CMessageQueue::RunIdle()
 {
-    if (!m_idleHook || m_bInIdle || !m_queue.empty() || m_bWakePending)
+    if (!m_idleHook || m_bInIdle || m_bIdleDone || !m_queue.empty() || m_bWakePending)
         return;
     m_bInIdle = true;
     // A hook that wants more time is called again until it is content or work arrives.
@@ -156,4 +157,9 @@ void CMessageQueue::RunIdle()
     while (m_idleHook(count++) && m_queue.empty() && !m_bQuit) {
     }
     m_bInIdle = false;
+    m_bIdleDone = true;
+    // The hook may have changed what a wait is waiting for: let it look once more instead of
+    // blocking. The idle time is over, so this does not call the hook again.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }

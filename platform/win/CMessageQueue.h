@@ -5,7 +5,8 @@
 // WM_TIMER here too, at most one per timer at a time, marked with the timer's generation so that
 // a message of a killed or restarted timer is dropped. While a wait for one window runs, only that
 // window's messages leave the queue. When the queue is empty and the loop is about to block, the
-// idle hook runs. Only the window core uses this class; callers use WinApi.h and Wait.h.
+// idle hook runs, once until the next message. Only the window core uses this class; callers use
+// WinApi.h and Wait.h.
 #pragma once
 
 #include "platform/win/HWND.h"
@@ -67,6 +68,7 @@ private:
     kx::MessageFilter m_filter;
     bool m_bWakePending = false;
     bool m_bInIdle = false;
+    bool m_bIdleDone = false; // the hook has had this idle time; a new message starts the next
     bool m_bQuit = false;
     bool m_bLoopRunning = false;
     int m_nExitCode = 0;

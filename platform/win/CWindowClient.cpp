@@ -108,11 +108,10 @@ kx::Result<LRESULT, kx::WinError> CWindowClient::Send(const std::string& windowN
 
 kx::Result<void, kx::WinError> CWindowClient::Post(const std::string& windowName,
                                                    const std::string& messageName, WPARAM wParam,
-                                                   LPARAM lParam)
+                                                   LPARAM lParam, std::chrono::milliseconds timeout)
 {
-    auto result =
-        Exchange(windowName, MakeRequest(EndpointRequest::Kind::Post, messageName, wParam, lParam),
-                 kDefaultSendTimeout);
+    auto result = Exchange(
+        windowName, MakeRequest(EndpointRequest::Kind::Post, messageName, wParam, lParam), timeout);
     if (!result)
         return kx::fail(result.error());
     return {};
@@ -132,13 +131,14 @@ kx::Result<LRESULT, kx::WinError> CWindowClient::SendString(const std::string& w
 
 kx::Result<void, kx::WinError> CWindowClient::PostString(const std::string& windowName,
                                                          const std::string& messageName,
-                                                         const std::string& text, LPARAM lParam)
+                                                         const std::string& text, LPARAM lParam,
+                                                         std::chrono::milliseconds timeout)
 {
     if (text.size() > kMaxAtomText)
         return kx::fail(kx::WinError::RequestRefused);
     auto request = MakeRequest(EndpointRequest::Kind::Post, messageName, 0, lParam);
     request.text = text;
-    auto result = Exchange(windowName, request, kDefaultSendTimeout);
+    auto result = Exchange(windowName, request, timeout);
     if (!result)
         return kx::fail(result.error());
     return {};
