@@ -49,7 +49,7 @@ std::string kxhelpGetProductKey();
 std::string kxhelpGetCurrentConfigurationName();
 BOOL kxhelpSetCurrentConfigurationName(std::string_view name);
 
-// pValue receives the stored value, else nDefault; TRUE when a stored value was delivered.
+// nValue receives the stored value, else nDefault; TRUE when a stored value was delivered.
 BOOL kxhelpGetConfigInt(std::string_view configuration, std::string_view key, int nDefault,
                         int& nValue);
 std::string kxhelpGetConfigString(std::string_view configuration, std::string_view key,
