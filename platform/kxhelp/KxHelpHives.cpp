@@ -1,0 +1,39 @@
+#include "platform/kxhelp/KxHelpHives.h"
+
+#include <map>
+#include <memory>
+
+namespace kx::kxhelp {
+
+CRegistry* hive(Hive which)
+{
+    static std::map<std::string, std::unique_ptr<CRegistry>> s_open;
+    const std::string strPath = CRegistry::hiveFilePath(which);
+    auto it = s_open.find(strPath);
+    if (it != s_open.end())
+        return it->second.get();
+    auto opened = CRegistry::open(which);
+    if (!opened)
+        return nullptr;
+    return s_open.emplace(strPath, std::move(opened.value())).first->second.get();
+}
+
+std::string joinKey(std::string_view path, std::string_view subkey)
+{
+    while (!subkey.empty() && subkey.front() == '\\')
+        subkey.remove_prefix(1);
+    std::string strKey(path);
+    if (!subkey.empty()) {
+        if (!strKey.empty())
+            strKey += '\\';
+        strKey += subkey;
+    }
+    return strKey;
+}
+
+bool isPlainName(std::string_view name)
+{
+    return name.find('\\') == std::string_view::npos;
+}
+
+} // namespace kx::kxhelp

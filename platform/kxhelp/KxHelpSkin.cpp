@@ -1,0 +1,75 @@
+// The current skin: installed skins are local keys under "\CPI", the user's choice a user value.
+#include "platform/kxhelp/KxHelpHives.h"
+#include "platform/kxhelp/kxhelp.h"
+
+#include <QString>
+
+namespace {
+
+using kx::kxhelp::hive;
+using kx::kxhelp::joinKey;
+
+std::string skinsKey()
+{
+    return joinKey(kxhelpGetProductKey(), "CPI");
+}
+
+// The installed skin's name as it was registered, or nothing when no such skin is installed.
+std::optional<std::string> installedSkin(std::string_view name)
+{
+    kx::CRegistry* pHive = hive(kx::Hive::Machine);
+    if (!pHive || name.empty())
+        return std::nullopt;
+    auto skins = pHive->subKeys(skinsKey());
+    if (!skins)
+        return std::nullopt;
+    const QString strWanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    for (const std::string& strSkin : skins.value()) {
+        if (QString::fromStdString(strSkin).compare(strWanted, Qt::CaseInsensitive) == 0)
+            return strSkin;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> kxhelpGetCurrentCpiName()
+{
+    if (auto strChosen = kxhelpGetRegistryUserString("\\CPI", "Current")) {
+        if (auto strSkin = installedSkin(*strChosen))
+            return strSkin;
+    }
+    kx::CRegistry* pHive = hive(kx::Hive::Machine);
+    if (!pHive)
+        return std::nullopt;
+    auto skins = pHive->subKeys(skinsKey());
+    if (!skins || skins.value().empty())
+        return std::nullopt;
+    return skins.value().front();
+}
+
+BOOL kxhelpSetCurrentCpiName(std::string_view name)
+{
+    const auto strSkin = installedSkin(name);
+    return strSkin && kxhelpSetRegistryUserString("\\CPI", "Current", *strSkin);
+}
+
+std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind)
+{
+    const auto strSkin = kxhelpGetCurrentCpiName();
+    if (!strSkin)
+        return std::nullopt;
+    const std::string strSubkey = joinKey("CPI", *strSkin);
+    switch (nKind) {
+    case CPIINFO_MODULE:
+        return kxhelpGetRegistryLocalString(strSubkey, "Filename");
+    case CPIINFO_SPLASH:
+        return kxhelpGetRegistryLocalString(strSubkey, "SplashBitmap");
+    case CPIINFO_ANSWERS_CALLS:
+        if (auto dwAnswers = kxhelpGetRegistryLocalDWord(strSubkey, "AnswersCalls"))
+            return std::string(*dwAnswers != 0 ? "1" : "0");
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}

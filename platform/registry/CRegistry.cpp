@@ -1,0 +1,460 @@
+#include "platform/registry/CRegistry.h"
+
+#include "platform/registry/KxPaths.h"
+
+#include <QString>
+#include <sqlite3.h>
+
+namespace kx {
+
+namespace {
+
+// Lets another process hold the write lock this long before a change gives up.
+constexpr int kBusyTimeoutMs = 10000;
+
+const char* const kSchema = R"(
+CREATE TABLE IF NOT EXISTS keys (
+    id     INTEGER PRIMARY KEY,
+    parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+    name   TEXT NOT NULL,
+    fold   TEXT NOT NULL,
+    UNIQUE (parent, fold));
+CREATE TABLE IF NOT EXISTS vals (
+    id   INTEGER PRIMARY KEY,
+    key  INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE (key, fold));
+INSERT OR IGNORE INTO keys (id, parent, name, fold) VALUES (1, NULL, '', '');
+)";
+
+constexpr long long kRootKey = 1;
+
+std::string fold(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+        .toCaseFolded()
+        .toStdString();
+}
+
+std::vector<std::string_view> splitPath(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const size_t cut = path.find('\\');
+        const std::string_view part = path.substr(0, cut);
+        if (!part.empty())
+            parts.push_back(part);
+        if (cut == std::string_view::npos)
+            break;
+        path.remove_prefix(cut + 1);
+    }
+    return parts;
+}
+
+// One prepared statement; finalized when it goes out of scope.
+class Statement
+{
+public:
+    Statement(sqlite3* pDb, const char* pszSql)
+    {
+        if (sqlite3_prepare_v2(pDb, pszSql, -1, &m_pStmt, nullptr) != SQLITE_OK)
+            m_pStmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_pStmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool valid() const { return m_pStmt != nullptr; }
+    void bind(int iIndex, long long llValue) { sqlite3_bind_int64(m_pStmt, iIndex, llValue); }
+    void bind(int iIndex, std::string_view text)
+    {
+        sqlite3_bind_text(m_pStmt, iIndex, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void bindBlob(int iIndex, std::span<const BYTE> data)
+    {
+        // A zero-length blob still has to be a blob, not NULL: the column is NOT NULL.
+        static const BYTE kEmpty = 0;
+        sqlite3_bind_blob(m_pStmt, iIndex, data.empty() ? &kEmpty : data.data(),
+                          static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(m_pStmt); }
+    long long columnInt(int iColumn) { return sqlite3_column_int64(m_pStmt, iColumn); }
+    std::string columnText(int iColumn)
+    {
+        const auto* psz = sqlite3_column_text(m_pStmt, iColumn);
+        return psz ? std::string(reinterpret_cast<const char*>(psz),
+                                 static_cast<size_t>(sqlite3_column_bytes(m_pStmt, iColumn)))
+                   : std::string();
+    }
+    std::vector<BYTE> columnBlob(int iColumn)
+    {
+        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(m_pStmt, iColumn));
+        const int n = sqlite3_column_bytes(m_pStmt, iColumn);
+        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
+    }
+
+private:
+    sqlite3_stmt* m_pStmt = nullptr;
+};
+
+// An immediate transaction: takes the write lock at once (waiting up to the busy time-out), so
+// that a read-then-write inside it cannot be overtaken by another process. Rolls back unless
+// committed.
+class Transaction
+{
+public:
+    explicit Transaction(sqlite3* pDb) : m_pDb(pDb)
+    {
+        m_bOpen = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Transaction()
+    {
+        if (m_bOpen)
+            sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool open() const { return m_bOpen; }
+    bool commit()
+    {
+        if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        m_bOpen = false;
+        return true;
+    }
+
+private:
+    sqlite3* m_pDb;
+    bool m_bOpen = false;
+};
+
+std::vector<BYTE> bytesOf(std::string_view text)
+{
+    return std::vector<BYTE>(reinterpret_cast<const BYTE*>(text.data()),
+                             reinterpret_cast<const BYTE*>(text.data()) + text.size());
+}
+
+} // namespace
+
+const char* toString(RegistryError error)
+{
+    switch (error) {
+    case RegistryError::OpenFailed:
+        return "the registry file could not be opened";
+    case RegistryError::Database:
+        return "the registry file could not be read or written";
+    case RegistryError::KeyNotFound:
+        return "the registry key does not exist";
+    case RegistryError::ValueNotFound:
+        return "the registry value does not exist";
+    case RegistryError::WrongType:
+        return "the registry value has another type";
+    case RegistryError::InvalidName:
+        return "the registry key or value name is not valid here";
+    }
+    return "unknown registry error";
+}
+
+void CRegistry::DbCloser::operator()(sqlite3* pDb) const
+{
+    sqlite3_close(pDb);
+}
+
+std::string CRegistry::hiveFilePath(Hive hive)
+{
+    const char* pszName = hive == Hive::User ? "/user-registry.db" : "/machine-registry.db";
+    return configDirectory() + pszName;
+}
+
+Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::open(Hive hive)
+{
+    if (!ensureDirectory(configDirectory()))
+        return fail(RegistryError::OpenFailed);
+    return openFile(hiveFilePath(hive));
+}
+
+Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std::string& strPath)
+{
+    sqlite3* pRaw = nullptr;
+    const int iOpen =
+        sqlite3_open_v2(strPath.c_str(), &pRaw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<CRegistry> pRegistry(new CRegistry(pRaw, strPath));
+    if (iOpen != SQLITE_OK)
+        return fail(RegistryError::OpenFailed);
+    sqlite3_busy_timeout(pRaw, kBusyTimeoutMs);
+    // WAL lets readers go on while another process writes; the setting stays in the file.
+    if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
+        return fail(RegistryError::OpenFailed);
+    Transaction transaction(pRaw);
+    if (!transaction.open() || !pRegistry->exec(kSchema) || !transaction.commit())
+        return fail(RegistryError::OpenFailed);
+    return pRegistry;
+}
+
+CRegistry::CRegistry(sqlite3* pDb, std::string strPath) : m_pDb(pDb), m_strPath(std::move(strPath))
+{
+}
+
+CRegistry::~CRegistry() = default;
+
+Result<void, RegistryError> CRegistry::exec(const char* pszSql)
+{
+    if (sqlite3_exec(m_pDb.get(), pszSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(RegistryError::Database);
+    return {};
+}
+
+Result<long long, RegistryError> CRegistry::findKey(std::string_view path)
+{
+    long long llKey = kRootKey;
+    for (const std::string_view part : splitPath(path)) {
+        Statement stmt(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, llKey);
+        stmt.bind(2, fold(part));
+        const int iStep = stmt.step();
+        if (iStep == SQLITE_DONE)
+            return 0LL;
+        if (iStep != SQLITE_ROW)
+            return fail(RegistryError::Database);
+        llKey = stmt.columnInt(0);
+    }
+    return llKey;
+}
+
+Result<long long, RegistryError> CRegistry::requireKey(std::string_view path)
+{
+    auto key = findKey(path);
+    if (key && key.value() == 0)
+        return fail(RegistryError::KeyNotFound);
+    return key;
+}
+
+Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
+{
+    long long llKey = kRootKey;
+    for (const std::string_view part : splitPath(path)) {
+        Statement insert(m_pDb.get(), "INSERT INTO keys (parent, name, fold) VALUES (?1, ?2, ?3) "
+                                      "ON CONFLICT (parent, fold) DO NOTHING");
+        Statement select(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+        if (!insert.valid() || !select.valid())
+            return fail(RegistryError::Database);
+        const std::string strFold = fold(part);
+        insert.bind(1, llKey);
+        insert.bind(2, part);
+        insert.bind(3, strFold);
+        if (insert.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        select.bind(1, llKey);
+        select.bind(2, strFold);
+        if (select.step() != SQLITE_ROW)
+            return fail(RegistryError::Database);
+        llKey = select.columnInt(0);
+    }
+    return llKey;
+}
+
+Result<void, RegistryError> CRegistry::createKey(std::string_view path)
+{
+    Transaction transaction(m_pDb.get());
+    if (!transaction.open())
+        return fail(RegistryError::Database);
+    auto key = createKeyPath(path);
+    if (!key)
+        return fail(key.error());
+    if (!transaction.commit())
+        return fail(RegistryError::Database);
+    return {};
+}
+
+Result<bool, RegistryError> CRegistry::keyExists(std::string_view path)
+{
+    auto key = findKey(path);
+    if (!key)
+        return fail(key.error());
+    return key.value() != 0;
+}
+
+Result<std::vector<std::string>, RegistryError> CRegistry::namesOf(const char* pszSql,
+                                                                   std::string_view path)
+{
+    auto key = requireKey(path);
+    if (!key)
+        return fail(key.error());
+    Statement stmt(m_pDb.get(), pszSql);
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, key.value());
+    std::vector<std::string> names;
+    int iStep;
+    while ((iStep = stmt.step()) == SQLITE_ROW)
+        names.push_back(stmt.columnText(0));
+    if (iStep != SQLITE_DONE)
+        return fail(RegistryError::Database);
+    return names;
+}
+
+Result<std::vector<std::string>, RegistryError> CRegistry::subKeys(std::string_view path)
+{
+    return namesOf("SELECT name FROM keys WHERE parent = ?1 ORDER BY id", path);
+}
+
+Result<std::vector<std::string>, RegistryError> CRegistry::valueNames(std::string_view path)
+{
+    return namesOf("SELECT name FROM vals WHERE key = ?1 ORDER BY id", path);
+}
+
+Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
+{
+    if (splitPath(path).empty())
+        return fail(RegistryError::InvalidName);
+    Transaction transaction(m_pDb.get());
+    if (!transaction.open())
+        return fail(RegistryError::Database);
+    auto key = requireKey(path);
+    if (!key)
+        return fail(key.error());
+    // The foreign keys cascade to every subkey and value below.
+    Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, key.value());
+    if (stmt.step() != SQLITE_DONE || !transaction.commit())
+        return fail(RegistryError::Database);
+    return {};
+}
+
+Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std::string_view name)
+{
+    auto key = requireKey(path);
+    if (!key)
+        return fail(key.error());
+    Statement stmt(m_pDb.get(), "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, key.value());
+    stmt.bind(2, fold(name));
+    const int iStep = stmt.step();
+    if (iStep == SQLITE_DONE)
+        return fail(RegistryError::ValueNotFound);
+    if (iStep != SQLITE_ROW)
+        return fail(RegistryError::Database);
+    RegistryValue result;
+    result.strName = stmt.columnText(0);
+    result.type = static_cast<RegistryValueType>(stmt.columnInt(1));
+    result.data = stmt.columnBlob(2);
+    return result;
+}
+
+Result<std::string, RegistryError> CRegistry::getString(std::string_view path,
+                                                        std::string_view name)
+{
+    auto found = value(path, name);
+    if (!found)
+        return fail(found.error());
+    if (found.value().type != RegistryValueType::String)
+        return fail(RegistryError::WrongType);
+    const auto& data = found.value().data;
+    return std::string(data.begin(), data.end());
+}
+
+Result<DWORD, RegistryError> CRegistry::getDWord(std::string_view path, std::string_view name)
+{
+    auto found = value(path, name);
+    if (!found)
+        return fail(found.error());
+    const auto& data = found.value().data;
+    if (found.value().type != RegistryValueType::DWord || data.size() != 4)
+        return fail(RegistryError::WrongType);
+    return static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
+           static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
+}
+
+Result<std::vector<BYTE>, RegistryError> CRegistry::getBinary(std::string_view path,
+                                                              std::string_view name)
+{
+    auto found = value(path, name);
+    if (!found)
+        return fail(found.error());
+    if (found.value().type != RegistryValueType::Binary)
+        return fail(RegistryError::WrongType);
+    return std::move(found.value().data);
+}
+
+Result<void, RegistryError> CRegistry::setString(std::string_view path, std::string_view name,
+                                                 std::string_view text)
+{
+    return setValue(path, name, RegistryValueType::String, bytesOf(text));
+}
+
+Result<void, RegistryError> CRegistry::setDWord(std::string_view path, std::string_view name,
+                                                DWORD dwValue)
+{
+    const BYTE bytes[4] = {static_cast<BYTE>(dwValue), static_cast<BYTE>(dwValue >> 8),
+                           static_cast<BYTE>(dwValue >> 16), static_cast<BYTE>(dwValue >> 24)};
+    return setValue(path, name, RegistryValueType::DWord, bytes);
+}
+
+Result<void, RegistryError> CRegistry::setBinary(std::string_view path, std::string_view name,
+                                                 std::span<const BYTE> data)
+{
+    return setValue(path, name, RegistryValueType::Binary, data);
+}
+
+Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::string_view name,
+                                                RegistryValueType type, std::span<const BYTE> data)
+{
+    Transaction transaction(m_pDb.get());
+    if (!transaction.open())
+        return fail(RegistryError::Database);
+    auto key = createKeyPath(path);
+    if (!key)
+        return fail(key.error());
+    // An existing value keeps its row, so its name's spelling and its place in enumeration.
+    Statement stmt(m_pDb.get(),
+                   "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+                   "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
+                   "data = excluded.data");
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, key.value());
+    stmt.bind(2, name);
+    stmt.bind(3, fold(name));
+    stmt.bind(4, static_cast<long long>(type));
+    stmt.bindBlob(5, data);
+    if (stmt.step() != SQLITE_DONE || !transaction.commit())
+        return fail(RegistryError::Database);
+    return {};
+}
+
+Result<void, RegistryError> CRegistry::deleteValue(std::string_view path, std::string_view name)
+{
+    Transaction transaction(m_pDb.get());
+    if (!transaction.open())
+        return fail(RegistryError::Database);
+    auto key = requireKey(path);
+    if (!key)
+        return fail(key.error());
+    Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, key.value());
+    stmt.bind(2, fold(name));
+    if (stmt.step() != SQLITE_DONE)
+        return fail(RegistryError::Database);
+    if (sqlite3_changes(m_pDb.get()) == 0)
+        return fail(RegistryError::ValueNotFound);
+    if (!transaction.commit())
+        return fail(RegistryError::Database);
+    return {};
+}
+
+} // namespace kx

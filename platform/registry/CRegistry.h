@@ -1,0 +1,98 @@
+// CRegistry: one registry hive, a tree of keys holding typed values, kept in one SQLite file.
+//
+// Key paths are written with '\' between the key names ("Software\Marbek Corporation"); empty
+// parts (a leading, trailing or doubled '\') are ignored, so "" and "\" name the hive's root key.
+// Key and value names are case-insensitive and case-preserving: the spelling used when a key or
+// value was created is the one enumeration reports, whatever spelling later calls use. Subkeys
+// and values are enumerated in the order they were created; rewriting a value keeps its place.
+//
+// The file is opened in WAL mode with a busy time-out, and every change runs in its own
+// immediate transaction, so several processes may read and write one hive at once without
+// losing each other's changes. Every statement binds names and data as parameters.
+//
+// Each object owns its own SQLite connection; the helper library keeps one per hive file, other
+// callers may open their own. All operations report failure as a RegistryError value.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/registry/RegistryTypes.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace kx {
+
+class CRegistry
+{
+public:
+    // The file of a hive inside the configuration directory (see KxPaths.h).
+    static std::string hiveFilePath(Hive hive);
+
+    // Opens (creating when missing) the hive file of the current configuration directory.
+    [[nodiscard]] static Result<std::unique_ptr<CRegistry>, RegistryError> open(Hive hive);
+    // Opens (creating when missing) a hive kept in the given file.
+    [[nodiscard]] static Result<std::unique_ptr<CRegistry>, RegistryError>
+    openFile(const std::string& strPath);
+
+    ~CRegistry();
+    CRegistry(const CRegistry&) = delete;
+    CRegistry& operator=(const CRegistry&) = delete;
+
+    const std::string& filePath() const { return m_strPath; }
+
+    // Keys.
+    [[nodiscard]] Result<void, RegistryError> createKey(std::string_view path);
+    [[nodiscard]] Result<bool, RegistryError> keyExists(std::string_view path);
+    [[nodiscard]] Result<std::vector<std::string>, RegistryError> subKeys(std::string_view path);
+    // Deletes the key with all its subkeys and values; the root key cannot be deleted.
+    [[nodiscard]] Result<void, RegistryError> deleteKey(std::string_view path);
+
+    // Values. The setters create the key path when it is missing and replace a value of the
+    // same name whatever its type.
+    [[nodiscard]] Result<std::vector<std::string>, RegistryError> valueNames(std::string_view path);
+    [[nodiscard]] Result<RegistryValue, RegistryError> value(std::string_view path,
+                                                             std::string_view name);
+    [[nodiscard]] Result<std::string, RegistryError> getString(std::string_view path,
+                                                               std::string_view name);
+    [[nodiscard]] Result<DWORD, RegistryError> getDWord(std::string_view path,
+                                                        std::string_view name);
+    [[nodiscard]] Result<std::vector<BYTE>, RegistryError> getBinary(std::string_view path,
+                                                                     std::string_view name);
+    [[nodiscard]] Result<void, RegistryError>
+    setString(std::string_view path, std::string_view name, std::string_view text);
+    [[nodiscard]] Result<void, RegistryError> setDWord(std::string_view path, std::string_view name,
+                                                       DWORD dwValue);
+    [[nodiscard]] Result<void, RegistryError>
+    setBinary(std::string_view path, std::string_view name, std::span<const BYTE> data);
+    [[nodiscard]] Result<void, RegistryError> deleteValue(std::string_view path,
+                                                          std::string_view name);
+
+private:
+    CRegistry(sqlite3* pDb, std::string strPath);
+
+    Result<void, RegistryError> setValue(std::string_view path, std::string_view name,
+                                         RegistryValueType type, std::span<const BYTE> data);
+    // The id of the key at path, 0 when it does not exist.
+    Result<long long, RegistryError> findKey(std::string_view path);
+    // The id of the key at path, KeyNotFound when it does not exist.
+    Result<long long, RegistryError> requireKey(std::string_view path);
+    // The id of the key at path, creating the missing keys; call inside a transaction.
+    Result<long long, RegistryError> createKeyPath(std::string_view path);
+    Result<void, RegistryError> exec(const char* pszSql);
+    Result<std::vector<std::string>, RegistryError> namesOf(const char* pszSql,
+                                                            std::string_view path);
+
+    struct DbCloser
+    {
+        void operator()(sqlite3* pDb) const;
+    };
+    std::unique_ptr<sqlite3, DbCloser> m_pDb;
+    std::string m_strPath;
+};
+
+} // namespace kx

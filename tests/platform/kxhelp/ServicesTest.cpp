@@ -1,0 +1,119 @@
+#include "KxHelpFixture.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+void installSkin(const std::string& strName, const std::string& strModule, DWORD dwAnswers)
+{
+    const std::string strSubkey = "\\CPI\\" + strName;
+    ASSERT_TRUE(kxhelpSetRegistryLocalString(strSubkey, "Filename", strModule));
+    ASSERT_TRUE(kxhelpSetRegistryLocalString(strSubkey, "SplashBitmap", strModule + ".png"));
+    auto pMachine = kx::CRegistry::open(kx::Hive::Machine);
+    ASSERT_TRUE(pMachine.ok());
+    ASSERT_TRUE(pMachine.value()
+                    ->setDWord(kxhelpGetProductKey() + strSubkey, "AnswersCalls", dwAnswers)
+                    .ok());
+}
+
+TEST_F(KxHelpTest, TheCurrentSkinIsAnInstalledOne)
+{
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), std::nullopt);
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), std::nullopt);
+    installSkin("Sleekset Advanced", "/skins/advanced.rcc", 1);
+    installSkin("Sleekset Basic", "/skins/basic.rcc", 0);
+    // Until one is chosen, the first installed skin.
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Advanced");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "1");
+
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("sleekset basic"));
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Basic");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "/skins/basic.rcc");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_SPLASH), "/skins/basic.rcc.png");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "0");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(1), std::nullopt);
+
+    EXPECT_FALSE(kxhelpSetCurrentCpiName("Not Installed"));
+    EXPECT_FALSE(kxhelpSetCurrentCpiName(""));
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Basic");
+}
+
+TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)
+{
+    // A stand-in for CUPS' lpstat on the search path.
+    const QString strBin = m_dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(strBin));
+    QFile lpstat(strBin + QStringLiteral("/lpstat"));
+    ASSERT_TRUE(lpstat.open(QIODevice::WriteOnly));
+    lpstat.write("#!/bin/sh\necho 'system default destination: Office_Laser'\n");
+    lpstat.close();
+    lpstat.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+
+    qputenv("PATH", strBin.toUtf8());
+    EXPECT_EQ(kxhelpGetDefaultPrinter(), "Office_Laser");
+    ASSERT_TRUE(kxhelpSetDefaultPrinter("Kexora Fax"));
+    EXPECT_EQ(kxhelpGetDefaultPrinter(), "Kexora Fax");
+    ASSERT_TRUE(kxhelpSetDefaultPrinter(""));
+    qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toUtf8());
+    EXPECT_EQ(kxhelpGetDefaultPrinter(), "");
+    qputenv("PATH", oldPath);
+}
+
+TEST_F(KxHelpTest, RecordQualityDiskLevelAndToolTipsHaveDefaults)
+{
+    EXPECT_EQ(kxhelpGetDefaultRecordQuality(), kxhelpGetKexoraRecordQuality());
+    ASSERT_TRUE(kxhelpSetRegistryUserString("", "DefaultRecordQuality", "CD Quality"));
+    EXPECT_EQ(kxhelpGetDefaultRecordQuality(), "CD Quality");
+
+    DWORD dwLevel = 0;
+    ASSERT_TRUE(kxhelpGetDiskSpaceWarningLevel(dwLevel));
+    EXPECT_EQ(dwLevel, 10u << 20);
+    ASSERT_TRUE(kxhelpSetDiskSpaceWarningLevel(0));
+    ASSERT_TRUE(kxhelpGetDiskSpaceWarningLevel(dwLevel));
+    EXPECT_EQ(dwLevel, 0u);
+    EXPECT_FALSE(kxhelpIsDiskFull());
+
+    EXPECT_TRUE(kxhelpAreToolTipsEnabled());
+    ASSERT_TRUE(kxhelpSetConfigInt("", "ToolTips", 0));
+    EXPECT_FALSE(kxhelpAreToolTipsEnabled());
+}
+
+TEST_F(KxHelpTest, PromptFilesAreNumberedInThePromptDirectory)
+{
+    qputenv("KEXORA_PROMPT_DIR", m_dir.filePath(QStringLiteral("prompts/")).toUtf8());
+    EXPECT_EQ(kxhelpGetPromptFilename(375),
+              m_dir.filePath(QStringLiteral("prompts/0375.wav")).toStdString());
+    EXPECT_EQ(kxhelpGetPromptFilename(3),
+              m_dir.filePath(QStringLiteral("prompts/0003.wav")).toStdString());
+    qunsetenv("KEXORA_PROMPT_DIR");
+}
+
+TEST(KxHelpFormat, NamesDatesAndTimeSpans)
+{
+    EXPECT_EQ(kxhelpGetFormattedName(1, "Ada", "Lovelace"), "Ada Lovelace");
+    EXPECT_EQ(kxhelpGetFormattedName(1, "", "Lovelace"), "Lovelace");
+    EXPECT_EQ(kxhelpGetFormattedName(1, "Ada", ""), "Ada");
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    SYSTEMTIME time;
+    time.wYear = 2024;
+    time.wMonth = 2;
+    time.wDay = 29;
+    time.wHour = 13;
+    time.wMinute = 5;
+    time.wSecond = 9;
+    EXPECT_EQ(kxhelpGetFormattedDateTime(3, time, 2, 2), "29/02/2024 13:05");
+    EXPECT_EQ(kxhelpGetFormattedDateTime(2, time, 2, 1).substr(0, 8), "13:05:09");
+    time.wDay = 30;
+    EXPECT_EQ(kxhelpGetFormattedDateTime(3, time, 2, 2), "");
+    QLocale::setDefault(QLocale::system());
+
+    EXPECT_EQ(kxhelpGetFormattedTimeSpan(0, 4, 7), "04:07");
+    EXPECT_EQ(kxhelpGetFormattedTimeSpan(2, 0, 59), "2:00:59");
+    EXPECT_EQ(kxhelpGetFormattedTimeSpan(0, 60, 0), std::nullopt);
+    EXPECT_EQ(kxhelpGetFormattedTimeSpan(-1, 0, 0), std::nullopt);
+}
+
+} // namespace

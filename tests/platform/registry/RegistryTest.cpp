@@ -1,0 +1,192 @@
+#include "platform/registry/CRegistry.h"
+#include "platform/registry/KxPaths.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using kx::CRegistry;
+using kx::Hive;
+using kx::RegistryError;
+using kx::RegistryValueType;
+
+namespace {
+
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("KEXORA_CONFIG_DIR", m_dir.path().toUtf8());
+        m_pRegistry = open(Hive::User);
+    }
+
+    static std::unique_ptr<CRegistry> open(Hive hive)
+    {
+        auto opened = CRegistry::open(hive);
+        EXPECT_TRUE(opened.ok());
+        return opened.ok() ? std::move(opened.value()) : nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CRegistry> m_pRegistry;
+};
+
+TEST_F(RegistryTest, HivesAreSeparateFilesInTheConfigurationDirectory)
+{
+    auto pMachine = open(Hive::Machine);
+    ASSERT_TRUE(m_pRegistry->setString("Software\\Product", "Where", "user").ok());
+    ASSERT_TRUE(pMachine->setString("Software\\Product", "Where", "machine").ok());
+    EXPECT_EQ(m_pRegistry->getString("Software\\Product", "Where").value(), "user");
+    EXPECT_EQ(pMachine->getString("Software\\Product", "Where").value(), "machine");
+    EXPECT_EQ(m_pRegistry->filePath().rfind(m_dir.path().toStdString(), 0), 0u);
+    EXPECT_NE(m_pRegistry->filePath(), pMachine->filePath());
+}
+
+TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling)
+{
+    ASSERT_TRUE(m_pRegistry->setDWord("Software\\Marbek", "TamGreeting", 1).ok());
+    ASSERT_TRUE(m_pRegistry->setDWord("SOFTWARE\\marbek", "TAMGreeting", 2).ok());
+    EXPECT_EQ(m_pRegistry->getDWord("software\\MARBEK", "tamgreeting").value(), 2u);
+    EXPECT_EQ(m_pRegistry->valueNames("Software\\Marbek").value(),
+              std::vector<std::string>{"TamGreeting"});
+    EXPECT_EQ(m_pRegistry->subKeys("").value(), std::vector<std::string>{"Software"});
+    EXPECT_EQ(m_pRegistry->subKeys("software").value(), std::vector<std::string>{"Marbek"});
+    // Beyond ASCII too.
+    ASSERT_TRUE(m_pRegistry->setString("Größe", "Ärger", "x").ok());
+    EXPECT_TRUE(m_pRegistry->keyExists("GRÖßE").value());
+    EXPECT_EQ(m_pRegistry->getString("größe", "ärger").value(), "x");
+}
+
+TEST_F(RegistryTest, EnumerationFollowsCreationOrderAndRewritingKeepsThePlace)
+{
+    for (const char* pszName : {"Zulu", "alpha", "Mike", "Bravo"}) {
+        ASSERT_TRUE(m_pRegistry->setString("Order", pszName, pszName).ok());
+        ASSERT_TRUE(m_pRegistry->createKey(std::string("Order\\") + pszName).ok());
+    }
+    ASSERT_TRUE(m_pRegistry->setDWord("Order", "ZULU", 7).ok());
+    ASSERT_TRUE(m_pRegistry->deleteValue("Order", "Mike").ok());
+    ASSERT_TRUE(m_pRegistry->setString("Order", "Mike", "again").ok());
+    const std::vector<std::string> values = {"Zulu", "alpha", "Bravo", "Mike"};
+    EXPECT_EQ(m_pRegistry->valueNames("Order").value(), values);
+    const std::vector<std::string> keys = {"Zulu", "alpha", "Mike", "Bravo"};
+    EXPECT_EQ(m_pRegistry->subKeys("Order").value(), keys);
+    EXPECT_EQ(m_pRegistry->getDWord("Order", "Zulu").value(), 7u);
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirTypeAndData)
+{
+    const std::vector<BYTE> bytes = {0, 1, 0xFF, 0, 42};
+    ASSERT_TRUE(m_pRegistry->setBinary("Types", "Bin", bytes).ok());
+    ASSERT_TRUE(m_pRegistry->setBinary("Types", "Empty", {}).ok());
+    ASSERT_TRUE(m_pRegistry->setDWord("Types", "Word", 0xDEADBEEF).ok());
+    ASSERT_TRUE(m_pRegistry->setString("Types", "Text", std::string("a\0b", 3)).ok());
+    ASSERT_TRUE(m_pRegistry->setString("Types", "", "default value").ok());
+
+    EXPECT_EQ(m_pRegistry->getBinary("Types", "Bin").value(), bytes);
+    EXPECT_TRUE(m_pRegistry->getBinary("Types", "Empty").value().empty());
+    EXPECT_EQ(m_pRegistry->getDWord("Types", "Word").value(), 0xDEADBEEFu);
+    auto word = m_pRegistry->value("Types", "Word");
+    EXPECT_EQ(word.value().type, RegistryValueType::DWord);
+    EXPECT_EQ(word.value().data, (std::vector<BYTE>{0xEF, 0xBE, 0xAD, 0xDE}));
+    EXPECT_EQ(m_pRegistry->getString("Types", "Text").value(), std::string("a\0b", 3));
+    EXPECT_EQ(m_pRegistry->getString("Types", "").value(), "default value");
+
+    EXPECT_EQ(m_pRegistry->getString("Types", "Word").error(), RegistryError::WrongType);
+    EXPECT_EQ(m_pRegistry->getDWord("Types", "Bin").error(), RegistryError::WrongType);
+    EXPECT_EQ(m_pRegistry->getDWord("Types", "Missing").error(), RegistryError::ValueNotFound);
+    EXPECT_EQ(m_pRegistry->getDWord("NoSuchKey", "Word").error(), RegistryError::KeyNotFound);
+}
+
+TEST_F(RegistryTest, PathPartsAreSplitOnBackslashesOnly)
+{
+    ASSERT_TRUE(m_pRegistry->createKey("\\A\\\\B\\").ok());
+    EXPECT_TRUE(m_pRegistry->keyExists("A\\B").value());
+    EXPECT_FALSE(m_pRegistry->keyExists("A\\C").value());
+    EXPECT_TRUE(m_pRegistry->keyExists("").value());
+    // Names are data, never SQL.
+    const std::string strNasty = "x'); DROP TABLE keys; --";
+    ASSERT_TRUE(m_pRegistry->setString(strNasty, strNasty, strNasty).ok());
+    EXPECT_EQ(m_pRegistry->getString(strNasty, strNasty).value(), strNasty);
+    EXPECT_TRUE(m_pRegistry->keyExists("A\\B").value());
+    ASSERT_TRUE(m_pRegistry->setString("Slash/Name", "v", "1").ok());
+    EXPECT_EQ(m_pRegistry->subKeys("").value().back(), "Slash/Name");
+}
+
+TEST_F(RegistryTest, DeletingAKeyRemovesItsWholeTree)
+{
+    ASSERT_TRUE(m_pRegistry->setString("Top\\Mid\\Leaf", "v", "1").ok());
+    ASSERT_TRUE(m_pRegistry->setString("Top\\Mid", "v", "2").ok());
+    ASSERT_TRUE(m_pRegistry->setString("Top\\Other", "v", "3").ok());
+    ASSERT_TRUE(m_pRegistry->deleteKey("TOP\\mid").ok());
+    EXPECT_FALSE(m_pRegistry->keyExists("Top\\Mid").value());
+    EXPECT_FALSE(m_pRegistry->keyExists("Top\\Mid\\Leaf").value());
+    EXPECT_EQ(m_pRegistry->subKeys("Top").value(), std::vector<std::string>{"Other"});
+    // A key made again under the old name starts empty.
+    ASSERT_TRUE(m_pRegistry->createKey("Top\\Mid").ok());
+    EXPECT_TRUE(m_pRegistry->valueNames("Top\\Mid").value().empty());
+    EXPECT_TRUE(m_pRegistry->subKeys("Top\\Mid").value().empty());
+
+    EXPECT_EQ(m_pRegistry->deleteKey("Top\\Nothing").error(), RegistryError::KeyNotFound);
+    EXPECT_EQ(m_pRegistry->deleteKey("\\").error(), RegistryError::InvalidName);
+    EXPECT_EQ(m_pRegistry->deleteValue("Top\\Other", "w").error(), RegistryError::ValueNotFound);
+    ASSERT_TRUE(m_pRegistry->deleteValue("Top\\Other", "V").ok());
+    EXPECT_EQ(m_pRegistry->getString("Top\\Other", "v").error(), RegistryError::ValueNotFound);
+}
+
+TEST_F(RegistryTest, ChangesReachOtherConnectionsAndOutliveTheObject)
+{
+    auto pOther = open(Hive::User);
+    ASSERT_TRUE(m_pRegistry->setDWord("Shared", "Count", 5).ok());
+    EXPECT_EQ(pOther->getDWord("Shared", "Count").value(), 5u);
+    m_pRegistry.reset();
+    pOther.reset();
+    EXPECT_EQ(open(Hive::User)->getDWord("Shared", "Count").value(), 5u);
+}
+
+TEST_F(RegistryTest, AFileThatIsNoDatabaseFailsToOpen)
+{
+    const std::string strPath = m_dir.filePath(QStringLiteral("broken.db")).toStdString();
+    QFile file(QString::fromStdString(strPath));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    auto opened = CRegistry::openFile(strPath);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), RegistryError::OpenFailed);
+    EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(), 4096);
+}
+
+TEST_F(RegistryTest, TwoWriterProcessesLoseNothing)
+{
+    constexpr int kCount = 200;
+    QProcess first, second;
+    for (QProcess* pProcess : {&first, &second})
+        pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(KX_REGISTRY_WRITER), {QStringLiteral("A"), QString::number(kCount)});
+    second.start(QStringLiteral(KX_REGISTRY_WRITER),
+                 {QStringLiteral("B"), QString::number(kCount)});
+    // This process writes at the same time.
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(m_pRegistry->setDWord("Shared", "C" + std::to_string(i), 1).ok());
+    for (QProcess* pProcess : {&first, &second}) {
+        ASSERT_TRUE(pProcess->waitForFinished(60000));
+        EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pProcess->exitCode(), 0);
+    }
+    auto names = m_pRegistry->valueNames("Shared");
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(names.value().size(), 3u * kCount);
+    EXPECT_EQ(m_pRegistry->subKeys("Shared").value().size(), 2u * kCount);
+    for (int i = 0; i < kCount; ++i) {
+        for (const char* pszPrefix : {"A", "B"}) {
+            auto value = m_pRegistry->getDWord("Shared", pszPrefix + std::to_string(i));
+            ASSERT_TRUE(value.ok()) << pszPrefix << i;
+            EXPECT_EQ(value.value(), static_cast<DWORD>(i));
+        }
+    }
+}
+
+} // namespace
