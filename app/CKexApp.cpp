@@ -1,0 +1,85 @@
+#include "app/CKexApp.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/registry/CRegistry.h"
+#include "platform/registry/KxPaths.h"
+#include "platform/win/CSingleInstanceLock.h"
+#include "platform/win/RuntimeDirectory.h"
+
+#include <cassert>
+
+namespace {
+CKexApp* g_pApp = nullptr;
+// The lock file that tells a second start that this one runs.
+constexpr const char* kInstanceLockName = "kexora.instance";
+} // namespace
+
+const char* CKexApp::toString(StartError error)
+{
+    switch (error) {
+    case StartError::AlreadyRunning:
+        return "Kexora is already running";
+    case StartError::NoRuntimeDirectory:
+        return "the runtime directory cannot be used";
+    case StartError::NoDataDirectory:
+        return "the data directory cannot be created";
+    case StartError::NoRegistry:
+        return "the registry cannot be opened";
+    }
+    return "unknown start-up error";
+}
+
+CKexApp::CKexApp()
+{
+    assert(!g_pApp && "only one application object per process");
+    g_pApp = this;
+}
+
+CKexApp::~CKexApp()
+{
+    ExitInstance();
+    g_pApp = nullptr;
+}
+
+CKexApp* CKexApp::Current()
+{
+    return g_pApp;
+}
+
+kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
+{
+    m_bExitDone = false;
+    kxhelpSetProductName(kProductName);
+
+    if (!kx::RuntimeDirectory())
+        return kx::fail(StartError::NoRuntimeDirectory);
+    m_pInstanceLock = std::make_unique<CSingleInstanceLock>();
+    if (!m_pInstanceLock->Acquire(kInstanceLockName))
+        return kx::fail(StartError::AlreadyRunning);
+
+    auto dataDir = kx::ensureDirectory(kxhelpGetDefaultDirectory());
+    if (!dataDir)
+        return kx::fail(StartError::NoDataDirectory);
+    m_strDefaultDir = dataDir.value() + '/';
+    m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
+
+    if (!kx::ensureDirectory(kx::configDirectory()))
+        return kx::fail(StartError::NoRegistry);
+    auto user = kx::CRegistry::open(kx::Hive::User);
+    auto machine = kx::CRegistry::open(kx::Hive::Machine);
+    if (!user || !machine)
+        return kx::fail(StartError::NoRegistry);
+    m_pUserHive = std::move(user).value();
+    m_pMachineHive = std::move(machine).value();
+    return {};
+}
+
+void CKexApp::ExitInstance()
+{
+    if (m_bExitDone)
+        return;
+    m_bExitDone = true;
+    m_pMachineHive.reset();
+    m_pUserHive.reset();
+    m_pInstanceLock.reset();
+}

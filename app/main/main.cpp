@@ -1,0 +1,28 @@
+// The kexora executable: makes the application object, runs its start-up, the message loop until
+// the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
+#include "app/CKexApp.h"
+#include "app/main/CTerminationSignals.h"
+#include "platform/win/WinApi.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("kexora");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CKexApp app;
+    CTerminationSignals terminationSignals;
+    auto started = app.InitInstance();
+    if (!started) {
+        std::fprintf(stderr, "kexora: %s\n", CKexApp::toString(started.error()));
+        app.ExitInstance();
+        return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
+    }
+    std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
+    const int exitCode = kx::RunMessageLoop();
+    app.ExitInstance();
+    return exitCode;
+}
