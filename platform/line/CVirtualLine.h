@@ -29,6 +29,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class CLinePeer;
@@ -107,8 +108,8 @@ private:
     void onFarEndHangup(CLinePeer* peer, LineDisconnectMode mode);
     void onAudio(CLinePeer* peer, const CLineFrame& frame);
     void setHandset(CLinePeer* peer, bool offHook);
-    void endCall();
-    void dropPeer(CLinePeer* peer, LineError reason);
+    void sendRingAckLater(CLinePeer* peer, int count);
+    void dropPeer(CLinePeer* peer);
 
     QString m_strName;
     QString m_strSocketPath;
@@ -117,7 +118,7 @@ private:
     CLinePeer* m_pCallPeer = nullptr;    // the far end of the call; owned by m_peers
     CLinePeer* m_pWaitingPeer = nullptr; // the far end waiting for the system's call
     CLinePeer* m_pHandsetPeer = nullptr; // the far end that holds the handset off hook
-    std::vector<std::unique_ptr<CLinePeer>> m_peers;
+    std::vector<CLinePeer*> m_peers;     // children of this line
     int m_nRingCount = 0;
     DWORD m_dwMediaMode = 0;
     QString m_strCallerNumber;
