@@ -2,6 +2,7 @@
 
 #include "platform/line/CLineFrame.h"
 #include "platform/line/CLinePeer.h"
+#include "platform/win/CEndpointServer.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -27,16 +28,6 @@ bool peerIsSameUser(const QLocalSocket& socket)
     return credentials.uid == geteuid();
 }
 
-// Whether a live server answers at path (a socket file left by a crashed run does not).
-bool someoneListens(const QString& path)
-{
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    const bool live = probe.state() != QLocalSocket::UnconnectedState;
-    probe.abort();
-    return live;
-}
-
 } // namespace
 
 CVirtualLine::CVirtualLine(const QString& name, const QString& socketPath, QObject* parent)
@@ -54,7 +45,8 @@ kx::Result<void, LineError> CVirtualLine::open()
     if (isOpen())
         return {};
     if (QFile::exists(m_strSocketPath)) {
-        if (someoneListens(m_strSocketPath))
+        // A live line of another instance keeps its socket; a crashed run's file goes.
+        if (CEndpointServer::IsLive(QFile::encodeName(m_strSocketPath).toStdString()))
             return kx::fail(LineError::ListenFailed);
         QLocalServer::removeServer(m_strSocketPath);
     }

@@ -190,9 +190,8 @@ void CFarEndSession::onHungUp(LineDisconnectMode mode)
         return;
     }
     emit report(QStringLiteral("the system hung up"));
-    const bool inFax = m_pRunner->inFax();
-    finish(inFax ? Outcome::HungUpEarly : Outcome::Done,
-           inFax ? QStringLiteral("the system hung up before the fax was through") : QString());
+    // A fax the hang-up cut short still counts when its last page was confirmed.
+    finish(Outcome::Done, {}, m_pRunner->inFax() ? Outcome::HungUpEarly : Outcome::StepFailed);
 }
 
 void CFarEndSession::onLineLost(LineError reason)
@@ -201,7 +200,7 @@ void CFarEndSession::onLineLost(LineError reason)
         finish(Outcome::LineLost, QStringLiteral("the line was lost: %1").arg(::toString(reason)));
 }
 
-void CFarEndSession::finish(Outcome outcome, const QString& failure)
+void CFarEndSession::finish(Outcome outcome, const QString& failure, Outcome stepFailure)
 {
     m_paceTimer.stop();
     m_bFinished = true;
@@ -212,7 +211,7 @@ void CFarEndSession::finish(Outcome outcome, const QString& failure)
         m_strDigits = m_pRunner->digits();
         // A step that failed as the call ended, or a recording that could not be written.
         if (m_outcome == Outcome::Done && m_pRunner->failed()) {
-            m_outcome = Outcome::StepFailed;
+            m_outcome = stepFailure;
             m_strFailure = m_pRunner->failure();
         }
         if (m_outcome == Outcome::Done && !ended) {

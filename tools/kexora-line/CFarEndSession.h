@@ -76,7 +76,9 @@ private:
     void giveUpRinging();
     void beginConnected();
     void sendNextFrame();
-    void finish(Outcome outcome, const QString& failure = {});
+    // stepFailure: the outcome when a step turns out to have failed as the call ends.
+    void finish(Outcome outcome, const QString& failure = {},
+                Outcome stepFailure = Outcome::StepFailed);
 
     FarEndScript m_script;
     CLineFarEnd m_line;

@@ -72,6 +72,8 @@ LineAudioFrame CFarEndStepRunner::speak()
     while (!allDone() && !failed() && stepComplete())
         finishStep();
     LineAudioFrame out{};
+    if (m_bEnding)
+        return out;
     if (allDone() || failed())
         return out;
     switch (m_script.m_steps[m_nStep].m_kind) {
@@ -96,10 +98,14 @@ LineAudioFrame CFarEndStepRunner::speak()
 kx::Result<void, QString> CFarEndStepRunner::end()
 {
     // A step that completed with the last frame still gets its report.
+    m_bEnding = true;
     while (!allDone() && !failed() && stepComplete())
         finishStep();
-    if (m_pFax && !m_pFax->finished())
+    // A fax cut off by the hang-up: the pages confirmed so far decide whether it went through.
+    if (m_pFax && !m_pFax->finished()) {
         m_pFax->terminate();
+        finishStep();
+    }
     if (m_pRecorder) {
         const bool committed = m_pRecorder->commit().ok();
         const auto seconds = m_pRecorder->samplesWritten() / kLineSampleRate;
@@ -232,7 +238,7 @@ void CFarEndStepRunner::finishStep()
         break;
     }
     ++m_nStep;
-    if (!allDone())
+    if (!allDone() && !m_bEnding)
         startStep();
 }
 

@@ -41,7 +41,7 @@ public:
     // A step failed; the reason is in failure().
     bool failed() const { return !m_strFailure.isEmpty(); }
     const QString& failure() const { return m_strFailure; }
-    // Whether the step now running is a fax still in progress.
+    // Whether the step now running is a fax whose terminal has not finished.
     bool inFax() const { return m_pFax && !m_pFax->finished(); }
 
     // Ends the call's audio: reports a step that has just completed, stops a fax still in
@@ -60,7 +60,7 @@ private:
     bool m_bCalling;
     Report m_report;
     size_t m_nStep = 0;
-    bool m_bStarted = false;
+    bool m_bEnding = false; // end() runs: no further step starts
     int m_nStepFrames = 0;
     std::optional<kx::sound::SoundFileReader> m_player;
     bool m_bPlayerDone = false;

@@ -52,22 +52,7 @@ protected:
         ASSERT_TRUE(line.ok());
         m_line = line.value();
         ASSERT_TRUE(m_line->open().ok());
-        QObject::connect(m_line, &CVirtualLine::ringing,
-                         [this](int n) { m_events << QStringLiteral("ring %1").arg(n); });
-        QObject::connect(m_line, &CVirtualLine::callerIdReceived,
-                         [this](const QString& number, const QString& name) {
-                             m_events << "caller " + number + " " + name;
-                         });
-        QObject::connect(m_line, &CVirtualLine::connected, [this] { m_events << "connected"; });
-        QObject::connect(m_line, &CVirtualLine::disconnected, [this](LineDisconnectMode mode) {
-            m_events << QStringLiteral("disconnected %1").arg(static_cast<DWORD>(mode));
-        });
-        QObject::connect(m_line, &CVirtualLine::handsetChanged, [this](bool offHook) {
-            m_events << QStringLiteral("handset %1").arg(offHook ? "off" : "on");
-        });
-        QObject::connect(m_line, &CVirtualLine::farEndFailed, [this](LineError error) {
-            m_events << QStringLiteral("failed %1").arg(toString(error));
-        });
+        logLineEvents(m_line, m_events);
     }
 
     struct FarEnd

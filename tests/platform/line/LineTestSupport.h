@@ -2,6 +2,8 @@
 // the loop blocks in the dispatcher; the deadline's timer wakes it.
 #pragma once
 
+#include "platform/line/CVirtualLine.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <functional>
@@ -17,4 +19,25 @@ inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 200
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Writes every event of a line into a list as a short text ("ring 2", "disconnected 32").
+inline void logLineEvents(CVirtualLine* line, QStringList& events)
+{
+    QObject::connect(line, &CVirtualLine::ringing,
+                     [&events](int n) { events << QStringLiteral("ring %1").arg(n); });
+    QObject::connect(line, &CVirtualLine::callerIdReceived,
+                     [&events](const QString& number, const QString& name) {
+                         events << "caller " + number + " " + name;
+                     });
+    QObject::connect(line, &CVirtualLine::connected, [&events] { events << "connected"; });
+    QObject::connect(line, &CVirtualLine::disconnected, [&events](LineDisconnectMode mode) {
+        events << QStringLiteral("disconnected %1").arg(static_cast<DWORD>(mode));
+    });
+    QObject::connect(line, &CVirtualLine::handsetChanged, [&events](bool offHook) {
+        events << QStringLiteral("handset %1").arg(offHook ? "off" : "on");
+    });
+    QObject::connect(line, &CVirtualLine::farEndFailed, [&events](LineError error) {
+        events << QStringLiteral("failed %1").arg(toString(error));
+    });
 }
