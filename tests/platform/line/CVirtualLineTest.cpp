@@ -401,8 +401,9 @@ TEST_F(VirtualLineTest, APeerOfAnotherUserIsRefused)
         memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(3);
-        if (write(fd, ring.constData(), static_cast<size_t>(ring.size())) < 0)
-            _exit(0); // already dropped
+        // MSG_NOSIGNAL: the line may have dropped the connection already.
+        if (send(fd, ring.constData(), static_cast<size_t>(ring.size()), MSG_NOSIGNAL) < 0)
+            _exit(0);
         char buffer[16];
         _exit(read(fd, buffer, sizeof(buffer)) <= 0 ? 0 : 4); // dropped without a word
     }
