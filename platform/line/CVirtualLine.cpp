@@ -3,30 +3,19 @@
 #include "platform/line/CLineFrame.h"
 #include "platform/line/CLinePeer.h"
 #include "platform/win/CEndpointServer.h"
+#include "platform/win/PeerUser.h"
 
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <algorithm>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 // Connections beyond this many (a call, a waiting far end, a handset, a few callers hearing busy)
 // are refused at once.
 constexpr size_t kMaxPeers = 8;
-
-bool peerIsSameUser(const QLocalSocket& socket)
-{
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == geteuid();
-}
 
 } // namespace
 
@@ -144,7 +133,7 @@ void CVirtualLine::onNewConnection()
 {
     while (m_pServer && m_pServer->hasPendingConnections()) {
         QLocalSocket* socket = m_pServer->nextPendingConnection();
-        if (!peerIsSameUser(*socket)) {
+        if (!kx::IsPeerSameUser(*socket)) {
             socket->abort();
             socket->deleteLater();
             emit farEndFailed(LineError::PeerRefused);

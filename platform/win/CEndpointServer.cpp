@@ -2,6 +2,7 @@
 
 #include "platform/win/CEndpointProtocol.h"
 #include "platform/win/CEndpointSession.h"
+#include "platform/win/PeerUser.h"
 
 #include <QLocalSocket>
 #include <cstring>
@@ -57,15 +58,12 @@ bool CEndpointServer::IsLive(const std::string& path)
 void CEndpointServer::Accept()
 {
     while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
-        ucred peer{};
-        socklen_t length = sizeof(peer);
-        const bool known = ::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET,
-                                        SO_PEERCRED, &peer, &length) == 0;
         // Only the user's own processes may drive the window; anyone else is dropped before a
         // byte of theirs is read.
-        if (!known || peer.uid != ::geteuid()) {
+        if (!kx::IsPeerSameUser(*socket)) {
+            const auto uid = kx::PeerUid(*socket);
             qWarning("window endpoint %s: refused a connection from uid %d", m_strPath.c_str(),
-                     known ? static_cast<int>(peer.uid) : -1);
+                     uid ? static_cast<int>(*uid) : -1);
             socket->abort();
             socket->deleteLater();
             continue;

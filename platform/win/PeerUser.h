@@ -1,0 +1,20 @@
+// The same-user check of every local socket the system serves (window endpoints, the virtual
+// line): only the user's own processes may connect, and anyone else is dropped before a byte of
+// theirs is read.
+#pragma once
+
+#include <optional>
+#include <sys/types.h>
+
+class QLocalSocket;
+
+namespace kx {
+
+// The uid of the process at the other end of a connected local socket, from the kernel
+// (SO_PEERCRED); nothing when the kernel cannot tell.
+std::optional<uid_t> PeerUid(const QLocalSocket& socket);
+
+// Whether the peer runs as this process's effective user.
+bool IsPeerSameUser(const QLocalSocket& socket);
+
+} // namespace kx
