@@ -90,15 +90,20 @@ StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CA
     return {};
 }
 
-StoreFileResult SaveArchiveFileAsking(const QString& path,
-                                      const std::function<void(CArchive&)>& write)
+StoreFileResult RetryWhileDiskFull(const std::function<StoreFileResult()>& save)
 {
     for (;;) {
-        StoreFileResult result = SaveArchiveFile(path, write);
+        StoreFileResult result = save();
         if (result || result.error().cause != StoreFileError::Cause::DiskFull ||
             StoreHost().AskAfterDiskFull() == CStoreHost::DiskFullChoice::GiveUp)
             return result;
     }
+}
+
+StoreFileResult SaveArchiveFileAsking(const QString& path,
+                                      const std::function<void(CArchive&)>& write)
+{
+    return RetryWhileDiskFull([&] { return SaveArchiveFile(path, write); });
 }
 
 StoreFileResult SaveModifiedFile(const QString& path, BOOL& modified, BOOL keepDamaged,

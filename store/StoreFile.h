@@ -40,8 +40,10 @@ using StoreFileResult = kx::Result<void, StoreFileError>;
 [[nodiscard]] StoreFileResult SaveArchiveFile(const QString& path,
                                               const std::function<void(CArchive&)>& write);
 
-// SaveArchiveFile that asks the user (CStoreHost::AskAfterDiskFull) whether to try again when the
-// disk is full.
+// Runs a save again while it fails for a full disk and the user (CStoreHost::AskAfterDiskFull)
+// chooses to try again; the last result.
+[[nodiscard]] StoreFileResult RetryWhileDiskFull(const std::function<StoreFileResult()>& save);
+// SaveArchiveFile that asks the user whether to try again when the disk is full.
 [[nodiscard]] StoreFileResult SaveArchiveFileAsking(const QString& path,
                                                     const std::function<void(CArchive&)>& write);
 

@@ -1,9 +1,11 @@
 // The byte encoding of the stored files: strings, object records, lists, and damaged input.
 #include "FakeStoreHost.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
 #include "store/CMsgAddress.h"
 #include "store/CTreeObject.h"
 #include "store/StoreClasses.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -140,4 +142,29 @@ TEST_F(ArchiveTest, ReadsPastTheEndFailStickyWithoutAllocating)
     EXPECT_EQ(in.error(), ArchiveError::EndOfFile);
     EXPECT_EQ(in.ReadWord(), 0);
     EXPECT_EQ(in.error(), ArchiveError::EndOfFile);
+}
+
+TEST_F(ArchiveTest, PathsUnderTheDataDirectoryFollowItWhenItMoves)
+{
+    std::string path = kxhelpGetDefaultDirectory() + "/00000003.mbx/A1B2C3D4.WAV";
+    std::string outside = "/srv/sounds/hold.wav";
+    const QByteArray bytes = StoredBytes([&](CArchive& ar) {
+        SerializePath(ar, path);
+        SerializePath(ar, outside);
+    });
+    EXPECT_EQ(bytes, S("<<DefDir>>/00000003.mbx/A1B2C3D4.WAV") + S("/srv/sounds/hold.wav"));
+    EXPECT_EQ(path, kxhelpGetDefaultDirectory() + "/00000003.mbx/A1B2C3D4.WAV");
+
+    QTemporaryDir moved;
+    qputenv("KEXORA_DATA_DIR", moved.path().toUtf8());
+    // A path written on the old system, with its separators.
+    CArchive in(bytes + S("<<DefDir>>\\00000004.mbx\\00000004.mbx"), StoreClasses());
+    std::string loaded;
+    SerializePath(in, loaded);
+    EXPECT_EQ(loaded, moved.path().toStdString() + "/00000003.mbx/A1B2C3D4.WAV");
+    SerializePath(in, loaded);
+    EXPECT_EQ(loaded, "/srv/sounds/hold.wav");
+    SerializePath(in, loaded);
+    EXPECT_EQ(loaded, moved.path().toStdString() + "/00000004.mbx/00000004.mbx");
+    EXPECT_FALSE(in.failed());
 }

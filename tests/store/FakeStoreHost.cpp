@@ -40,7 +40,8 @@ std::optional<std::string> FakeStoreHost::GetDefaultCoverPageFile(DWORD)
 CStoreHost::DiskFullChoice FakeStoreHost::AskAfterDiskFull()
 {
     ++m_nDiskFullQuestions;
-    return DiskFullChoice::GiveUp;
+    return m_nDiskFullQuestions <= m_nRetriesAllowed ? DiskFullChoice::Retry
+                                                     : DiskFullChoice::GiveUp;
 }
 
 void FakeStoreHost::ReportSaveFailure(const StoreFileError& error)

@@ -44,6 +44,7 @@ public:
     std::vector<StoreFileError> m_SaveFailures;
     int m_nFrameUpdates = 0;
     int m_nDiskFullQuestions = 0;
+    int m_nRetriesAllowed = 0; // answers Retry this often after a full disk, then GiveUp
 };
 
 class StoreTest : public testing::Test

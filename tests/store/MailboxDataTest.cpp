@@ -163,3 +163,30 @@ TEST_F(MailboxDataTest, KilledSaveLeavesThePreviousFileWhole)
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(fd);
 }
+
+TEST_F(MailboxDataTest, FullDiskAsksWhetherToTryAgain)
+{
+    struct Case
+    {
+        int retriesAllowed;
+        int failuresBeforeSpace; // -1: the disk stays full
+        int attempts;
+        bool saved;
+    };
+    const Case cases[] = {{0, -1, 1, false}, {2, -1, 3, false}, {2, 1, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retriesAllowed);
+        m_host->m_nDiskFullQuestions = 0;
+        m_host->m_nRetriesAllowed = c.retriesAllowed;
+        int attempts = 0;
+        auto result = RetryWhileDiskFull([&]() -> StoreFileResult {
+            ++attempts;
+            if (c.failuresBeforeSpace < 0 || attempts <= c.failuresBeforeSpace)
+                return kx::fail(
+                    StoreFileError{StoreFileError::Cause::DiskFull, ArchiveError::None, {}});
+            return {};
+        });
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(result.ok(), c.saved);
+    }
+}
