@@ -54,6 +54,16 @@ int CTreeObject::AddChildHead(std::unique_ptr<CTreeObject> child)
     return 0;
 }
 
+int CTreeObject::CountShown(DWORD typeMask, const TREE_VIEW_OPTIONS* options, BOOL recurse) const
+{
+    int count = m_bShown && (GetType() & typeMask) != 0 ? 1 : 0;
+    if (recurse && (options == nullptr || !options->bNoChildren)) {
+        for (const auto& child : m_Children)
+            count += child->CountShown(typeMask, options, TRUE);
+    }
+    return count;
+}
+
 int CTreeObject::CountDescendants(BOOL recurse) const
 {
     int count = static_cast<int>(m_Children.size());

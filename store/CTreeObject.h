@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+// Options of the list windows that draw the nodes; the second flag keeps children out of the rows.
+struct TREE_VIEW_OPTIONS
+{
+    BOOL bFirst = FALSE;
+    BOOL bNoChildren = FALSE;
+    BOOL bThird = FALSE;
+};
+
 class CTreeObject : public CObject
 {
     KX_DECLARE_SERIAL(CTreeObject)
@@ -29,6 +37,8 @@ public:
 
     virtual int AddChild(std::unique_ptr<CTreeObject> child);
     virtual int AddChildHead(std::unique_ptr<CTreeObject> child);
+    // Rows that the node and its subtree give in a list window showing the types of typeMask.
+    virtual int CountShown(DWORD typeMask, const TREE_VIEW_OPTIONS* options, BOOL recurse) const;
     virtual int CountDescendants(BOOL recurse) const;
     virtual int CountWithFlags(DWORD mask, BOOL recurse) const;
     virtual int CountOfType(DWORD type, BOOL recurse) const;

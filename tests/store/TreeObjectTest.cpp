@@ -1,6 +1,7 @@
 // The tree part of every stored item: its record versions and the operations on the subtree.
 #include "FakeStoreHost.h"
 #include "store/CArchive.h"
+#include "store/CMessage.h"
 #include "store/CTreeObject.h"
 #include "store/StoreClasses.h"
 
@@ -88,4 +89,23 @@ TEST_F(TreeObjectTest, CountsWalkAndCloneTheSubtree)
     for (CTreeObject* child = root->GetFirstChild(); child; child = root->GetNextChild())
         seen.push_back(child);
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(TreeObjectTest, RowsCountShownNodesOfTheMaskAndChildrenOfHiddenOnes)
+{
+    CTreeObject root;
+    auto hidden = std::make_unique<CMessage>();
+    hidden->AddChild(std::make_unique<CMessage>());
+    hidden->AddChild(std::make_unique<CMessage>());
+    hidden->m_bShown = FALSE; // (adding a part shows a message)
+    root.AddChild(std::move(hidden));
+    root.AddChild(std::make_unique<CMessage>());
+    // The root itself (type 0) gives no row; the hidden message's children do.
+    EXPECT_EQ(root.CountShown(0xFFFFFFFF, nullptr, TRUE), 3);
+    EXPECT_EQ(root.CountShown(0xC0000000, nullptr, FALSE), 0);
+    EXPECT_EQ(root.CountShown(0x80000000, nullptr, TRUE), 0);
+    TREE_VIEW_OPTIONS options;
+    options.bNoChildren = TRUE;
+    EXPECT_EQ(root.GetChildList()[1]->CountShown(0xFFFFFFFF, &options, TRUE), 1);
+    EXPECT_EQ(root.CountShown(0xFFFFFFFF, &options, TRUE), 0);
 }
