@@ -21,7 +21,6 @@ void CMailboxData::SetDefaults()
     m_wReserved1 = 0;
     m_wReserved2 = 0;
     m_wMailboxNumberLength = 1;
-    m_wTreeLoadVersion = kCurrentTreeVersion;
     m_bModified = TRUE;
 }
 
@@ -36,7 +35,10 @@ StoreFileResult CMailboxData::Load()
         m_bKeepDamagedFile = result.error().cause != StoreFileError::Cause::FileNotFound;
         return result;
     }
+    // The load version belongs to a mailbox file being read, not to this file.
+    const WORD treeLoadVersion = m_wTreeLoadVersion;
     *this = loaded;
+    m_wTreeLoadVersion = treeLoadVersion;
     m_bKeepDamagedFile = FALSE;
     m_bModified = FALSE;
     return {};
