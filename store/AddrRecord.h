@@ -1,0 +1,72 @@
+// ADDR_RECORD: the address book's person record, 3789 bytes, and its older sizes.
+//
+// The record is carried as the packed little-endian bytes the address book exchanges; the fields
+// the store interprets are read and written at their offsets (AddrRecordLayout). In the address
+// book's own form the slot at 3647 held a pointer to the chosen entry; here every slot is plain
+// data and the chosen entry travels beside the bytes, in dwSelectedEntry, as an offset from the
+// record's start. UpgradePersonRecord converts a stored record of each of the five older sizes
+// step by step to the current one.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace AddrRecordLayout {
+inline constexpr std::size_t kSize = 3789;
+inline constexpr std::size_t kEntryId = 0;
+inline constexpr std::size_t kNamePart1 = 336;
+inline constexpr std::size_t kNamePart2 = 401;
+inline constexpr std::size_t kNameWidth = 65;
+inline constexpr std::size_t kEmailEntries = 1415;
+inline constexpr std::size_t kEmailEntrySize = 279;
+inline constexpr std::size_t kEmailCount = 5;
+inline constexpr std::size_t kEmailTextWidth = 129;
+inline constexpr std::size_t kPhoneEntries = 2810;
+inline constexpr std::size_t kPhoneEntrySize = 104;
+inline constexpr std::size_t kPhoneCount = 8;
+inline constexpr std::size_t kPhoneCountry = 0;
+inline constexpr std::size_t kPhoneCountryWidth = 6;
+inline constexpr std::size_t kPhoneArea = 6;
+inline constexpr std::size_t kPhoneAreaWidth = 7;
+inline constexpr std::size_t kPhoneNumber = 13;
+inline constexpr std::size_t kPhoneNumberWidth = 22;
+inline constexpr std::size_t kPhoneText = 35;
+inline constexpr std::size_t kPhoneTextWidth = 65;
+inline constexpr std::size_t kPhoneKind = 100;
+inline constexpr std::size_t kEmailSelected = 3642;
+inline constexpr std::size_t kSelectedEntry = 3647;
+inline constexpr std::size_t kSelectedExtra = 3651;
+inline constexpr DWORD kNoPerson = 0xFFFFFFFE; // entry id -2
+} // namespace AddrRecordLayout
+
+struct ADDR_RECORD
+{
+    std::array<BYTE, AddrRecordLayout::kSize> bytes{};
+    // The chosen entry as an offset from the record's start; 0 when the record chooses none.
+    DWORD dwSelectedEntry = 0;
+
+    DWORD GetDword(std::size_t offset) const;
+    void SetDword(std::size_t offset, DWORD value);
+    // The zero-terminated text of a fixed field (the whole field when it has no terminator).
+    std::string GetText(std::size_t offset, std::size_t width) const;
+};
+
+// Is offset the start of an e-mail entry (or a telephone entry) of the current layout?
+bool IsEmailEntryOffset(DWORD offset);
+bool IsPhoneEntryOffset(DWORD offset);
+
+// The known older sizes, oldest first; 3789 is the current one.
+inline constexpr std::array<std::size_t, 6> kPersonRecordSizes = {3223, 3551, 3648,
+                                                                  3713, 3775, 3789};
+
+// Converts a stored record of a known older size (or the current one) to the current layout;
+// kindName(n) gives the helper library's strings 1680 to 1682, against which the oldest layout's
+// telephone kind texts are compared. Empty for any other size.
+using KindNameSource = std::function<std::string(UINT id)>;
+std::optional<std::array<BYTE, AddrRecordLayout::kSize>>
+UpgradePersonRecord(std::span<const BYTE> stored, const KindNameSource& kindName);

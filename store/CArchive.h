@@ -1,0 +1,136 @@
+// CArchive: the byte encoding of every stored file of the message store.
+//
+// Little-endian, packed values; strings with a 1-, 3- or 7-byte length prefix; object records with
+// class descriptions numbered per archive; object lists as a WORD count and the records. A storing
+// archive writes to a device (normally a QSaveFile, see StoreFile.h); a loading archive reads from
+// a byte buffer and checks every length and count against what remains, so a damaged file ends in
+// an error, never in an over-read or a huge allocation.
+//
+// Errors are sticky: after the first failure every write does nothing and every read returns
+// zero or empty, and error() says what went wrong. Serialize functions therefore read straight on
+// and the caller of the top-level serialisation tests error() once at the end. The archive does not
+// own the device; objects returned by ReadObject belong to the caller.
+#pragma once
+
+#include "store/CObject.h"
+#include "store/CTime.h"
+
+#include <QByteArray>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class QIODevice;
+
+enum class ArchiveError
+{
+    None,
+    EndOfFile,   // the data ends inside a record
+    BadClass,    // unknown class name, or an object of a class not expected here
+    BadSchema,   // a known class stored with another schema number
+    BadIndex,    // an object tag that refers to nothing usable
+    BadData,     // a value that no valid file holds
+    WriteFailed, // the device refused the bytes
+    TooLarge,    // more objects or list elements than the encoding holds
+};
+const char* toString(ArchiveError error);
+
+using CClassTable = std::span<const CRuntimeClass* const>;
+
+class CArchive
+{
+public:
+    // A storing archive over an open device.
+    explicit CArchive(QIODevice* device);
+    // A loading archive over the whole content of a file; classes are the ones it may create.
+    CArchive(QByteArray data, CClassTable classes);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return m_pDevice != nullptr; }
+    bool IsLoading() const { return m_pDevice == nullptr; }
+    bool failed() const { return m_error != ArchiveError::None; }
+    ArchiveError error() const { return m_error; }
+    // Marks the archive failed, for a record whose content no valid file holds.
+    void SetError(ArchiveError error);
+    // Bytes not yet read (loading).
+    qsizetype Remaining() const { return m_data.size() - m_pos; }
+
+    void WriteByte(BYTE value);
+    void WriteWord(WORD value);
+    void WriteDword(DWORD value);
+    void WriteLong(LONG value);
+    // A flag or small count held in 32 bits and stored as its low 16 bits.
+    void WriteWordOf(std::int32_t value) { WriteWord(static_cast<WORD>(value)); }
+    void WriteTime(CTime value) { WriteDword(value.ToStored()); }
+    void WriteString(const std::string& value);
+    void Write(const void* data, std::size_t size);
+    void WriteObject(CObject* object);
+    template <typename T> void WriteList(const std::vector<std::unique_ptr<T>>& list);
+
+    BYTE ReadByte();
+    WORD ReadWord();
+    DWORD ReadDword();
+    LONG ReadLong();
+    CTime ReadTime() { return CTime::FromStored(ReadDword()); }
+    std::string ReadString();
+    // Reads exactly size bytes into data; on a short file data is zeroed and the archive fails.
+    void Read(void* data, std::size_t size);
+    void Skip(std::size_t size);
+    // A whole object record; null for the null object (and after an error).
+    std::unique_ptr<CObject> ReadObject();
+    // Appends the list's elements; each must be a T, none may be null. On an error the list is
+    // left as it was.
+    template <typename T> void ReadList(std::vector<std::unique_ptr<T>>& list);
+
+private:
+    bool Take(void* data, std::size_t size);
+    bool CountFits(DWORD count, std::size_t minBytesEach);
+
+    QIODevice* m_pDevice = nullptr;
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    CClassTable m_classes;
+    ArchiveError m_error = ArchiveError::None;
+
+    // Class and object numbering of this archive: one counter from 1, the class before its object.
+    DWORD m_nMapCount = 0;
+    std::map<const CRuntimeClass*, WORD> m_storedClasses;
+    std::map<WORD, const CRuntimeClass*> m_loadedClasses;
+    int m_nDepth = 0;
+};
+
+template <typename T> void CArchive::WriteList(const std::vector<std::unique_ptr<T>>& list)
+{
+    if (list.size() >= 0xFFFF) {
+        SetError(ArchiveError::TooLarge);
+        return;
+    }
+    WriteWord(static_cast<WORD>(list.size()));
+    for (const auto& element : list)
+        WriteObject(element.get());
+}
+
+template <typename T> void CArchive::ReadList(std::vector<std::unique_ptr<T>>& list)
+{
+    const WORD count = ReadWord();
+    // Every object record takes at least two bytes.
+    if (!CountFits(count, 2))
+        return;
+    std::vector<std::unique_ptr<T>> elements;
+    for (WORD i = 0; i < count; ++i) {
+        std::unique_ptr<CObject> object = ReadObject();
+        if (failed())
+            return;
+        T* element = dynamic_cast<T*>(object.get());
+        if (element == nullptr) {
+            SetError(object ? ArchiveError::BadClass : ArchiveError::BadIndex);
+            return;
+        }
+        elements.push_back(std::unique_ptr<T>(static_cast<T*>(object.release())));
+    }
+    for (auto& element : elements)
+        list.push_back(std::move(element));
+}

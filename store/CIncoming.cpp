@@ -1,0 +1,108 @@
+#include "store/CIncoming.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CArchive.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxIndex.h"
+#include "store/CStoreHost.h"
+#include "store/StoreText.h"
+
+#include <QDateTime>
+
+KX_IMPLEMENT_SERIAL(CIncoming, 1)
+
+namespace {
+constexpr UINT kIdsOwnerMailboxLabel = 2;
+constexpr int kImageListTree = 1;
+constexpr int kImageIncoming = 4;
+constexpr int kImageReference = 14;
+constexpr DWORD kOldFaxQueueMessage = 3;
+} // namespace
+
+std::string FormatOwnerMailboxLabel(DWORD mailboxId)
+{
+    CStoreHost& host = StoreHost();
+    const std::string format = FormatStoreString(
+        kIdsOwnerMailboxLabel, {host.GetMailboxData().GetMailboxNumberLength()}, 255);
+    return FormatStoreText(format, {mailboxId, host.GetMailboxIndex().GetMailboxName(mailboxId)},
+                           255);
+}
+
+std::string FormatMessageTime(CTime time)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime()).toLocalTime();
+    SYSTEMTIME st;
+    st.wYear = static_cast<WORD>(local.date().year());
+    st.wMonth = static_cast<WORD>(local.date().month());
+    st.wDayOfWeek = static_cast<WORD>(local.date().dayOfWeek() % 7);
+    st.wDay = static_cast<WORD>(local.date().day());
+    st.wHour = static_cast<WORD>(local.time().hour());
+    st.wMinute = static_cast<WORD>(local.time().minute());
+    st.wSecond = static_cast<WORD>(local.time().second());
+    return kxhelpGetFormattedDateTime(3, st, 2, 2);
+}
+
+CIncoming::CIncoming()
+{
+    m_IncomingRec.timeReceived = CTime::GetCurrentTime();
+    m_timeReadChanged = m_IncomingRec.timeReceived;
+    CIncoming::Refresh();
+}
+
+CIncoming::CIncoming(const MSG_HEADER& header, const INCOMING_RECORD& record)
+    : CMessage(header), m_IncomingRec(record), m_timeReadChanged(CTime::GetCurrentTime())
+{
+    CIncoming::Refresh();
+}
+
+void CIncoming::Serialize(CArchive& ar)
+{
+    CMessage::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteWordOf(m_IncomingRec.bUnread);
+        ar.WriteTime(m_IncomingRec.timeReceived);
+        ar.WriteString(m_IncomingRec.strCallerName);
+        ar.WriteString(m_IncomingRec.strCallerNumber);
+    } else {
+        m_IncomingRec.bUnread = ar.ReadWord();
+        m_IncomingRec.timeReceived = ar.ReadTime();
+        if (LoadVersion() >= 2) {
+            m_IncomingRec.strCallerName = ar.ReadString();
+            m_IncomingRec.strCallerNumber = ar.ReadString();
+        } else {
+            m_IncomingRec.strCallerName.clear();
+            m_IncomingRec.strCallerNumber.clear();
+        }
+    }
+    Refresh();
+}
+
+std::unique_ptr<CTreeObject> CIncoming::Clone() const
+{
+    auto target = std::make_unique<CIncoming>(m_Header, m_IncomingRec);
+    CloneInto(*target);
+    return target;
+}
+
+void CIncoming::CloneInto(CTreeObject& target) const
+{
+    if (auto* incoming = dynamic_cast<CIncoming*>(&target))
+        incoming->SetIncomingRecord(m_IncomingRec);
+    CMessage::CloneInto(target);
+}
+
+void CIncoming::Refresh()
+{
+    CMessage::Refresh();
+    m_iImageList = kImageListTree;
+    if (IsReferenceCopy()) {
+        m_iImage = kImageReference;
+        m_strDescription = FormatOwnerMailboxLabel(m_Header.dwMailboxId);
+        return;
+    }
+    m_iImage = kImageIncoming;
+    if (m_Header.dwMessageId == kOldFaxQueueMessage)
+        m_strDescription = m_strSubject;
+    else if (m_strDescription.empty())
+        m_strDescription = FormatMessageTime(m_IncomingRec.timeReceived);
+}

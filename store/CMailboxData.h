@@ -1,0 +1,83 @@
+// CMailboxData: what all mailboxes share, kept in "MAILBOX.DAT" in the data directory.
+//
+// The counters from which message and component ids are drawn, the number of digits of mailbox
+// numbers, and, while a mailbox file is being read, the version of the tree-object records inside
+// it. The application owns the one instance (through CStoreHost); the mailbox index, the messages
+// and components draw ids from it; the mailbox file's reader sets the load version through
+// LoadVersionScope.
+#pragma once
+
+#include "store/StoreFile.h"
+
+#include <QString>
+
+class CMailboxData
+{
+public:
+    static constexpr WORD kCurrentVersion = 3;
+    static constexpr WORD kCurrentTreeVersion = 3;
+
+    // The file is <name>.DAT in the default data directory.
+    CMailboxData(const QString& name, BOOL autosave);
+
+    void SetDefaults();
+    // Reads the file. On any failure nothing in memory changes; a file that exists but cannot be
+    // read is kept: Save refuses to write over it until ForgetDamagedFile.
+    [[nodiscard]] StoreFileResult Load();
+    // Writes the file while it is modified. A failure keeps the modified flag.
+    [[nodiscard]] StoreFileResult Save();
+    // The caller has decided to start afresh over a file that could not be loaded.
+    void ForgetDamagedFile() { m_bKeepDamagedFile = FALSE; }
+
+    LONG NextMessageId();
+    LONG NextComponentId();
+    BOOL SetMailboxNumberLength(WORD digits);
+    WORD GetMailboxNumberLength() const { return m_wMailboxNumberLength; }
+
+    // Set by an old mailbox index, which kept these here (and by the upgrade).
+    void SetCountersFromOldIndex(LONG first, LONG messageId, LONG componentId, WORD reserved1);
+
+    // The version of the tree-object records being loaded; 3 outside a load.
+    WORD GetTreeLoadVersion() const { return m_wTreeLoadVersion; }
+    // Sets the tree-object load version for one load and puts the previous one back after it, so
+    // a nested load cannot change what the outer one reads.
+    class LoadVersionScope
+    {
+    public:
+        LoadVersionScope(CMailboxData& data, WORD version);
+        ~LoadVersionScope();
+        LoadVersionScope(const LoadVersionScope&) = delete;
+        LoadVersionScope& operator=(const LoadVersionScope&) = delete;
+
+    private:
+        CMailboxData& m_data;
+        WORD m_wPrevious;
+    };
+
+    void Serialize(CArchive& ar);
+
+    const QString& GetPath() const { return m_strPath; }
+    BOOL IsModified() const { return m_bModified; }
+    void SetModified(BOOL modified) { m_bModified = modified; }
+    LONG GetFirstCounter() const { return m_lFirstCounter; }
+    LONG GetMessageIdCounter() const { return m_lMessageId; }
+    LONG GetComponentIdCounter() const { return m_lComponentId; }
+    std::int32_t GetReserved1() const { return m_wReserved1; }
+    std::int32_t GetReserved2() const { return m_wReserved2; }
+
+private:
+    // Save for a change: a failure is reported to the user through the host.
+    void AutoSave();
+
+    BOOL m_bAutoSave;
+    BOOL m_bModified = TRUE;
+    BOOL m_bKeepDamagedFile = FALSE;
+    QString m_strPath;
+    LONG m_lFirstCounter = 50;
+    LONG m_lMessageId = 50;
+    LONG m_lComponentId = 0;
+    std::int32_t m_wReserved1 = 0;
+    std::int32_t m_wReserved2 = 0;
+    WORD m_wMailboxNumberLength = 1;
+    WORD m_wTreeLoadVersion = kCurrentTreeVersion;
+};

@@ -1,0 +1,130 @@
+// CMessage: a stored message, a node of a mailbox's tree whose children are its components.
+//
+// Identity (message id, the folder type that holds it, the owning mailbox), the originator and
+// the recipient and copy-recipient lists, subject, times, deletion bookkeeping and the links of a
+// group message to its Sent Mail copy. The base of CIncoming, COutgoing and CRequestBack, whose
+// records follow this one in the mailbox file. The message owns its addresses and, as a tree
+// node, its components; the folder that holds it owns the message.
+#pragma once
+
+#include "store/CMsgAddress.h"
+#include "store/CTreeObject.h"
+
+struct MSG_HEADER
+{
+    DWORD dwMessageId = 0;
+    DWORD dwFolderId = 0;
+    DWORD dwMailboxId = 0;
+    CMsgAddress originator;
+};
+
+class CMessage : public CTreeObject
+{
+    KX_DECLARE_SERIAL(CMessage)
+
+public:
+    static constexpr DWORD kNone = 0xFFFFFFFF; // -1: no id
+    static constexpr WORD kCurrentVersion = 3;
+
+    CMessage();
+    explicit CMessage(const MSG_HEADER& header);
+    ~CMessage() override;
+
+    void Serialize(CArchive& ar) override;
+    int AddChild(std::unique_ptr<CTreeObject> child) override;
+    std::unique_ptr<CTreeObject> Clone() const override;
+    void CloneInto(CTreeObject& target) const override;
+    DWORD GetType() const override { return 0x40000000; }
+    void Refresh() override;
+
+    MSG_HEADER* GetHeader() { return &m_Header; }
+    const MSG_HEADER* GetHeader() const { return &m_Header; }
+    void GetHeaderCopy(MSG_HEADER& header) const;
+    void SetHeader(const MSG_HEADER& header);
+    // Marks the holding mailbox modified: in its open document, or opened and saved.
+    void MarkModified(BOOL open);
+    void SetSubject(const std::string& subject);
+    const std::string& GetSubject() const { return m_strSubject; }
+    std::string GetOriginatorText() const;
+    std::string GetOriginatorAddress() const { return m_Header.originator.m_strAddress; }
+    std::string FormatRecipients() const;
+    std::string FormatCopyRecipients() const;
+    DWORD GetTransportTypes() const;
+    void UpdateGroupId();
+
+    void AddRecipient(std::unique_ptr<CMsgAddress> address)
+    {
+        AddTo(m_Recipients, std::move(address));
+    }
+    BOOL RemoveRecipient(CMsgAddress* address) { return DetachRecipient(address) != nullptr; }
+    std::unique_ptr<CMsgAddress> DetachRecipient(CMsgAddress* address)
+    {
+        return DetachFrom(m_Recipients, address);
+    }
+    void RemoveAllRecipients() { RemoveAllFrom(m_Recipients); }
+    BOOL AddRecipients(const CAddressList& addresses)
+    {
+        AddCopiesTo(m_Recipients, addresses);
+        return TRUE;
+    }
+    void CopyRecipientsFrom(const CMessage& other) { AddRecipients(other.m_Recipients); }
+    void AddCopyRecipient(std::unique_ptr<CMsgAddress> address)
+    {
+        AddTo(m_CopyRecipients, std::move(address));
+    }
+    BOOL RemoveCopyRecipient(CMsgAddress* address)
+    {
+        return DetachCopyRecipient(address) != nullptr;
+    }
+    std::unique_ptr<CMsgAddress> DetachCopyRecipient(CMsgAddress* address)
+    {
+        return DetachFrom(m_CopyRecipients, address);
+    }
+    void RemoveAllCopyRecipients() { RemoveAllFrom(m_CopyRecipients); }
+    BOOL AddCopyRecipients(const CAddressList& addresses)
+    {
+        AddCopiesTo(m_CopyRecipients, addresses);
+        return TRUE;
+    }
+    void CopyCopyRecipientsFrom(const CMessage& other)
+    {
+        AddCopyRecipients(other.m_CopyRecipients);
+    }
+    const CAddressList& GetRecipients() const { return m_Recipients; }
+    const CAddressList& GetCopyRecipients() const { return m_CopyRecipients; }
+
+    MSG_HEADER m_Header;
+    DWORD m_idHolderMailbox = kNone;
+    BOOL m_bDeletePending = FALSE;
+    std::string m_strSubject;
+    CTime m_timeCreated;
+    CTime m_timeDeleted;
+    std::string m_strReserved1;
+    DWORD m_idPrevFolder = kNone;
+    DWORD m_idGroupOrigin = kNone;
+    DWORD m_idGroup = kNone;
+    std::string m_strReserved2;
+    WORD m_wViewable = 1;
+    BOOL m_bDeleting = FALSE;
+    BOOL m_bForceDelete = FALSE;
+    BOOL m_bPhoneLock = FALSE;
+
+protected:
+    // The version of the record being loaded (the mailbox file's tree-object version).
+    static WORD LoadVersion();
+
+private:
+    // The list operations, each marking the mailbox modified.
+    void AddTo(CAddressList& list, std::unique_ptr<CMsgAddress> address);
+    std::unique_ptr<CMsgAddress> DetachFrom(CAddressList& list, CMsgAddress* address);
+    void RemoveAllFrom(CAddressList& list);
+    void AddCopiesTo(CAddressList& list, const CAddressList& addresses);
+    void LoadOldAddress(CArchive& ar);
+    std::string FormatList(const CAddressList& list) const;
+
+    CAddressList m_Recipients;
+    CAddressList m_CopyRecipients;
+};
+
+// The address type of a transport name of the oldest records; 0 for an empty or unknown name.
+int TransportTypeFromName(const std::string& name);

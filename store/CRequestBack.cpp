@@ -1,0 +1,152 @@
+#include "store/CRequestBack.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CArchive.h"
+#include "store/CStoreHost.h"
+
+#include <QFile>
+#include <cstdio>
+#include <optional>
+
+KX_IMPLEMENT_SERIAL(CRequestBack, 1)
+
+namespace {
+
+constexpr int kImageListTree = 1;
+constexpr DWORD kHiddenWithParts = 4;
+constexpr DWORD kHidden = 5;
+
+// "<old dir>\<L>\<file>" re-rooted as "<data dir>/<L>/<file>"; none when the path has not two
+// separators.
+std::optional<std::string> Rerooted(const std::string& path)
+{
+    const auto last = path.find_last_of("\\/");
+    if (last == std::string::npos)
+        return std::nullopt;
+    const std::string directory = path.substr(0, last);
+    const auto previous = directory.find_last_of("\\/");
+    if (previous == std::string::npos)
+        return std::nullopt;
+    return kxhelpGetDefaultDirectory() + "/" + directory.substr(previous + 1) + "/" +
+           path.substr(last + 1);
+}
+
+} // namespace
+
+CRequestBack::CRequestBack()
+{
+    m_bShown = TRUE;
+    m_bExpanded = TRUE;
+    CRequestBack::Refresh();
+}
+
+CRequestBack::CRequestBack(const MSG_HEADER& header, const REQUESTBACK_RECORD& record)
+    : CMessage(header), m_Record(record)
+{
+    m_Record.dwValueF = 0;
+    CRequestBack::Refresh();
+}
+
+void CRequestBack::Serialize(CArchive& ar)
+{
+    CMessage::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteWord(0);
+        ar.WriteDword(m_Record.dwNumber);
+        ar.WriteString(m_Record.strName);
+        ar.WriteString(m_Record.strFileA);
+        ar.WriteString(m_Record.strTextC);
+        ar.WriteString(m_Record.strFileB);
+        ar.WriteWord(m_Record.wD);
+        ar.WriteString(m_Record.strTextE);
+        ar.WriteTime(m_Record.timePrepared);
+        ar.WriteWordOf(m_Record.wG);
+        ar.WriteDword(m_Record.dwValueF);
+        ar.WriteWordOf(m_Record.bActive);
+        ar.WriteWordOf(m_Record.wH);
+        ar.WriteWordOf(m_Record.wI);
+    } else {
+        if (LoadVersion() < 3)
+            ar.ReadString();
+        ar.ReadWord();
+        m_Record.dwNumber = ar.ReadDword();
+        m_Record.strName = ar.ReadString();
+        m_Record.strFileA = ar.ReadString();
+        m_Record.strTextC = ar.ReadString();
+        m_Record.strFileB = ar.ReadString();
+        m_Record.wD = ar.ReadWord();
+        m_Record.strTextE = ar.ReadString();
+        m_Record.timePrepared = ar.ReadTime();
+        m_Record.wG = ar.ReadWord();
+        m_Record.dwValueF = ar.ReadDword();
+        m_Record.bActive = ar.ReadWord();
+        m_Record.wH = ar.ReadWord();
+        m_Record.wI = ar.ReadWord();
+        if (!ar.failed() && StoreHost().IsUpgradingMailboxes())
+            RepairPathsForUpgrade();
+    }
+    Refresh();
+}
+
+void CRequestBack::RepairPathsForUpgrade()
+{
+    if (!m_Record.strFileB.empty()) {
+        if (auto path = Rerooted(m_Record.strFileB)) {
+            const QString file = QString::fromStdString(*path);
+            if (QFile::exists(file))
+                QFile::remove(file);
+        }
+        m_Record.strFileB.clear();
+    }
+    if (!m_Record.strFileA.empty())
+        m_Record.strFileA = Rerooted(m_Record.strFileA).value_or(std::string());
+    m_Record.wG = 0;
+}
+
+std::unique_ptr<CTreeObject> CRequestBack::Clone() const
+{
+    auto target = std::make_unique<CRequestBack>(m_Header, m_Record);
+    CloneInto(*target);
+    return target;
+}
+
+void CRequestBack::CloneInto(CTreeObject& target) const
+{
+    if (auto* request = dynamic_cast<CRequestBack*>(&target))
+        request->SetRecord(m_Record);
+    CMessage::CloneInto(target);
+}
+
+void CRequestBack::SetRecord(const REQUESTBACK_RECORD& record)
+{
+    m_Record = record;
+    Refresh();
+}
+
+void CRequestBack::SetNumber(DWORD number)
+{
+    m_Record.dwNumber = number;
+    Refresh();
+}
+
+void CRequestBack::SetName(const std::string& name)
+{
+    m_Record.strName = name;
+    Refresh();
+}
+
+void CRequestBack::Refresh()
+{
+    CMessage::Refresh();
+    m_iImageList = kImageListTree;
+    if (m_Header.dwMessageId == kHidden) {
+        m_bShown = FALSE;
+    } else if (m_Header.dwMessageId == kHiddenWithParts) {
+        m_bShown = FALSE;
+        for (const auto& child : GetChildList())
+            child->m_bShown = FALSE;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%04lu", static_cast<unsigned long>(m_Record.dwNumber));
+    m_strDescription = std::string(number) + " - " + m_Record.strName;
+}

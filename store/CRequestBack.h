@@ -1,0 +1,54 @@
+// CRequestBack: a numbered, named message whose parts are kept ready for sending by fax.
+//
+// The system makes request-back messages only by loading them from a mailbox file and by copying
+// them; they must load, store and copy like every message. A CMessage with its own record
+// (REQUESTBACK_RECORD); held by its folder.
+#pragma once
+
+#include "store/CMessage.h"
+
+struct REQUESTBACK_RECORD
+{
+    DWORD dwNumber = 0;
+    std::string strName;
+    std::string strFileA;
+    std::string strFileB;
+    std::string strTextC;
+    WORD wD = 0;
+    std::string strTextE;
+    CTime timePrepared;
+    DWORD dwValueF = 0;
+    std::int32_t wG = 0;
+    BOOL bActive = FALSE;
+    std::int32_t wH = 0;
+    std::int32_t wI = 0;
+};
+
+class CRequestBack : public CMessage
+{
+    KX_DECLARE_SERIAL(CRequestBack)
+
+public:
+    CRequestBack();
+    CRequestBack(const MSG_HEADER& header, const REQUESTBACK_RECORD& record);
+
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<CTreeObject> Clone() const override;
+    void CloneInto(CTreeObject& target) const override;
+    DWORD GetType() const override { return 0x40000400; }
+    void Refresh() override;
+
+    REQUESTBACK_RECORD* GetRecord() { return &m_Record; }
+    void GetRecordCopy(REQUESTBACK_RECORD& record) const { record = m_Record; }
+    void SetRecord(const REQUESTBACK_RECORD& record);
+    void SetNumber(DWORD number);
+    void SetName(const std::string& name);
+    void SetTime(CTime time) { m_Record.timePrepared = time; }
+    void SetValue(DWORD value) { m_Record.dwValueF = value; }
+
+private:
+    // Old mailboxes kept these files under another data directory.
+    void RepairPathsForUpgrade();
+
+    REQUESTBACK_RECORD m_Record;
+};

@@ -1,0 +1,25 @@
+#include "store/StoreClasses.h"
+
+#include "store/CIncoming.h"
+#include "store/CMailboxIndexEntry.h"
+#include "store/CMessage.h"
+#include "store/CMsgAddress.h"
+#include "store/COutgoing.h"
+#include "store/CRequestBack.h"
+#include "store/CTreeObject.h"
+
+#include <array>
+
+CClassTable StoreClasses()
+{
+    static const std::array<const CRuntimeClass*, 7> classes = {
+        &CTreeObject::classCTreeObject,
+        &CMessage::classCMessage,
+        &CIncoming::classCIncoming,
+        &COutgoing::classCOutgoing,
+        &CRequestBack::classCRequestBack,
+        &CMsgAddress::classCMsgAddress,
+        &CMailboxIndexEntry::classCMailboxIndexEntry,
+    };
+    return classes;
+}

@@ -1,0 +1,55 @@
+// Loading and saving one stored file of the message store as a whole.
+//
+// LoadArchiveFile reads the file into memory and hands a loading CArchive to the reader;
+// SaveArchiveFile hands a storing CArchive over a QSaveFile to the writer and commits it only when
+// every byte was written, so a crash, a kill or a full disk leaves the previous file whole. The
+// callers (the index, the global data, the mailbox file) own their objects; these functions own
+// only the file while they run.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "store/CArchive.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+struct StoreFileError
+{
+    enum class Cause
+    {
+        FileNotFound, // the file does not exist (a fresh start for the index and global data)
+        BadPath,      // its folder does not exist
+        AccessDenied,
+        DiskFull,
+        ReadFailed,
+        WriteFailed,
+        Damaged, // the content is not a valid file; archive says how
+    };
+    Cause cause;
+    ArchiveError archive = ArchiveError::None;
+    QString path;
+
+    std::string toString() const;
+};
+
+using StoreFileResult = kx::Result<void, StoreFileError>;
+
+[[nodiscard]] StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
+                                              const std::function<void(CArchive&)>& read);
+[[nodiscard]] StoreFileResult SaveArchiveFile(const QString& path,
+                                              const std::function<void(CArchive&)>& write);
+
+// Runs a save again while it fails for a full disk and the user (CStoreHost::AskAfterDiskFull)
+// chooses to try again; the last result.
+[[nodiscard]] StoreFileResult RetryWhileDiskFull(const std::function<StoreFileResult()>& save);
+// SaveArchiveFile that asks the user whether to try again when the disk is full.
+[[nodiscard]] StoreFileResult SaveArchiveFileAsking(const QString& path,
+                                                    const std::function<void(CArchive&)>& write);
+
+// The save of a whole stored object: nothing while it is unmodified; refused, leaving the file as
+// it is, while keepDamaged (a file that exists but could not be loaded); otherwise
+// SaveArchiveFileAsking, which clears modified only when the file was written.
+[[nodiscard]] StoreFileResult SaveModifiedFile(const QString& path, BOOL& modified,
+                                               BOOL keepDamaged,
+                                               const std::function<void(CArchive&)>& write);

@@ -1,0 +1,19 @@
+// SerializePath: one stored file path in the archive, independent of the data directory.
+//
+// A path under the default data directory is stored with "<<DefDir>>" in place of that directory
+// and expanded again on load, so a data directory that moves keeps its mailboxes; other paths are
+// stored as they are. Every file path of the stored records goes through here; the application's
+// CKexApp::SerializePath forwards to it.
+#pragma once
+
+#include <string>
+
+class CArchive;
+
+inline constexpr const char* kDefDirMacro = "<<DefDir>>";
+
+// Storing writes the collapsed form of a copy (path keeps its value); loading replaces path by the
+// expanded form of what was read.
+void SerializePath(CArchive& ar, std::string& path);
+std::string CollapseDefDir(const std::string& path);
+std::string ExpandDefDir(const std::string& path);
