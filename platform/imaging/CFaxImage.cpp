@@ -1,6 +1,8 @@
 #include "platform/imaging/CFaxImage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kx {
 
@@ -75,6 +77,18 @@ std::vector<unsigned char> CFaxImage::PackRows(const QImage& image)
         }
     }
     return rows;
+}
+
+QImage CFaxImage::ToPage(const QImage& image, FaxResolution resolution, bool dither)
+{
+    std::vector<unsigned char> rows =
+        PackRows(dither ? image.convertToFormat(QImage::Format_Mono, Qt::DiffuseDither) : image);
+    QImage page = Blank(resolution, image.height());
+    const std::size_t rowBytes = (image.width() + 7) / 8;
+    const std::size_t copy = std::min<std::size_t>(rowBytes, page.bytesPerLine());
+    for (int y = 0; y < page.height(); ++y)
+        std::memcpy(page.scanLine(y), rows.data() + y * rowBytes, copy);
+    return page;
 }
 
 } // namespace kx

@@ -31,6 +31,9 @@ public:
     static int DpiY(const QImage& image);
     // The image as packed 1-bit rows, (width + 7) / 8 bytes a row.
     static std::vector<unsigned char> PackRows(const QImage& image);
+    // A fax page of the image (any format, 1728 pels wide): thresholded, or for photographs
+    // dithered, to one bit, with the given resolution.
+    static QImage ToPage(const QImage& image, FaxResolution resolution, bool dither);
 };
 
 } // namespace kx

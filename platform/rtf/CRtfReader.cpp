@@ -223,7 +223,11 @@ void CRtfReader::ControlWord(const QByteArray& w, bool hasParam, int param)
         if (w == "par" || w == "sect") {
             EndParagraph(false);
         } else if (w == "page") {
-            EndParagraph(false);
+            // A page break at the start of a paragraph breaks before it; inside one it also
+            // ends the paragraph.
+            FlushText();
+            if (m_cursor.block().length() > 1)
+                EndParagraph(false);
             m_para.pageBreakBefore = true;
         } else if (w == "line") {
             Character(0x2028);

@@ -104,3 +104,16 @@ TEST(RtfReader, DeepNestingCostsNothing)
     EXPECT_TRUE(doc.toPlainText().startsWith("before"));
     EXPECT_TRUE(doc.toPlainText().endsWith(" after"));
 }
+
+TEST(RtfReader, PageBreaksBreakBeforeTheNextParagraph)
+{
+    for (const char* rtf : {"{\\rtf1 one\\par\\page two\\par}", "{\\rtf1 one\\page two}"}) {
+        SCOPED_TRACE(rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(CRtfReader::Read(rtf, doc).ok());
+        ASSERT_EQ(doc.blockCount(), 2);
+        EXPECT_EQ(doc.toPlainText(), "one\ntwo");
+        EXPECT_TRUE(doc.lastBlock().blockFormat().pageBreakPolicy() &
+                    QTextFormat::PageBreak_AlwaysBefore);
+    }
+}
