@@ -84,6 +84,18 @@ int UninstallFaxApplication(const std::string&)
     return !file.exists() || file.remove() ? 0 : 1;
 }
 
+std::string GetFaxApplicationProgram()
+{
+    QFile file(FaxApplicationFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("program="))
+            return line.mid(8).toStdString();
+    }
+    return {};
+}
+
 HFAXDRIVER RegisterFaxDriver(const std::string& product, FaxDriverCallbackFn callback)
 {
     auto driver = std::make_unique<CFaxDriver>(product, callback);

@@ -36,6 +36,9 @@ int InstallFaxApplication(const std::string& product, const std::string& program
                           int option);
 // 0 when the record is gone.
 int UninstallFaxApplication(const std::string& product);
+// The program recorded as the fax application; empty when none is installed. The print intake
+// names it when no system is running.
+std::string GetFaxApplicationProgram();
 
 // Creates the fax printer driver's window for the callback; 0 when it cannot be created (for
 // example because another running system serves the fax printer).

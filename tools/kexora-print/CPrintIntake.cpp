@@ -3,6 +3,7 @@
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxDriver.h"
 #include "platform/faxutil/CPrintSpool.h"
+#include "platform/faxutil/FaxUtil.h"
 #include "platform/win/CWindowClient.h"
 
 #include <QFile>
@@ -44,7 +45,10 @@ int IntakeFailure::ExitCode() const
 Result<void, IntakeFailure> CPrintIntake::Print(const QString& input, QString title)
 {
     const std::string window = CFaxDriver::kWindowName;
-    const std::string notRunning = "Kexora is not running: start it, then print again";
+    const std::string program = GetFaxApplicationProgram();
+    const std::string notRunning = "Kexora is not running: start " +
+                                   (program.empty() ? std::string("it") : program) +
+                                   ", then print again";
     if (!CWindowClient::Exists(window))
         return fail(Refusal(IntakeError::NotRunning, notRunning));
 

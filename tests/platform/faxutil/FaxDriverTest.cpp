@@ -203,3 +203,26 @@ TEST_F(FaxDriverTest, TrapCapturesTheNextJobInsteadOfSendingIt)
     EXPECT_EQ(unused.bCaptured, 0u);
     EXPECT_TRUE(SpoolJobs().isEmpty());
 }
+
+TEST_F(FaxDriverTest, FaxApplicationIsRecordedAndNamedWhenTheSystemIsNotRunning)
+{
+    QTemporaryDir config;
+    QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    EXPECT_EQ(InstallFaxApplication("Kexora", "kexora", "/opt/kexora/bin", 0, 0, 0), 0);
+    EXPECT_EQ(InstallFaxApplication("Kexora", "kexora", "/opt/kexora/bin", 0, 0, 0), 1);
+    EXPECT_EQ(GetFaxApplicationProgram(), "/opt/kexora/bin/kexora");
+
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("note.txt"), "A short note\n");
+    Run run = Print({dir.filePath("note.txt")}, false);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.errors.contains("start /opt/kexora/bin/kexora")) << run.errors.toStdString();
+
+    EXPECT_EQ(UninstallFaxApplication("Kexora"), 0);
+    EXPECT_EQ(GetFaxApplicationProgram(), "");
+    if (previous.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previous);
+}
