@@ -1,0 +1,162 @@
+#include "platform/faxutil/CDocumentRenderer.h"
+
+#include "platform/faxutil/CConverterProcess.h"
+#include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/faxutil/CGhostscript.h"
+#include "platform/rtf/CRtfFile.h"
+#include "platform/rtf/CRtfReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace kx {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kOfficeTimeout = 180s;
+constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
+
+const QStringList kOfficeSuffixes = {"doc", "docx", "odt",  "ott", "wpd", "wps", "xls", "xlsx",
+                                     "ods", "ppt",  "pptx", "odp", "odg", "pub", "vsd"};
+
+Result<QByteArray, RenderError> ReadText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextBytes)
+        return fail(RenderError::CannotRead);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(RenderError::CannotRead);
+    return data;
+}
+
+} // namespace
+
+DocumentKind CDocumentRenderer::Detect(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DocumentKind::Unknown;
+    const QByteArray head = file.read(4096);
+    if (head.startsWith("%PDF"))
+        return DocumentKind::Pdf;
+    if (head.startsWith("%!") || head.startsWith("\x04%!"))
+        return DocumentKind::PostScript;
+    if (head.trimmed().startsWith("{\\rtf"))
+        return DocumentKind::RichText;
+    if (kOfficeSuffixes.contains(QFileInfo(path).suffix().toLower()))
+        return DocumentKind::Office;
+    file.seek(0);
+    if (!QImageReader::imageFormat(&file).isEmpty())
+        return DocumentKind::Picture;
+    if (!head.contains('\0'))
+        return DocumentKind::PlainText;
+    return DocumentKind::Unknown;
+}
+
+Result<RenderedDocument, RenderError> CDocumentRenderer::Render(const QString& path,
+                                                                FaxResolution resolution)
+{
+    RenderedDocument document;
+    document.title = QFileInfo(path).fileName();
+    switch (Detect(path)) {
+    case DocumentKind::Unknown:
+        return QFileInfo(path).isReadable() ? fail(RenderError::UnknownType)
+                                            : fail(RenderError::CannotRead);
+    case DocumentKind::PlainText: {
+        auto data = ReadText(path);
+        if (!data)
+            return fail(data.error());
+        document.text = CRtfFile::DecodeText(data.value());
+        document.pages = CFaxPageRenderer::RenderPlainText(document.text, resolution);
+        break;
+    }
+    case DocumentKind::RichText: {
+        QTextDocument doc;
+        if (auto read = CRtfReader::ReadFile(path, doc); !read)
+            return fail(RenderError::CannotRead);
+        document.text = doc.toPlainText();
+        document.pages = CFaxPageRenderer::RenderDocument(doc, resolution);
+        break;
+    }
+    case DocumentKind::Pdf:
+    case DocumentKind::PostScript: {
+        auto pages = CGhostscript::RenderPages(path, resolution);
+        if (!pages)
+            return fail(pages.error());
+        document.pages = std::move(pages.value());
+        auto text = CGhostscript::ExtractText(path);
+        document.text = text ? text.value() : QString();
+        break;
+    }
+    case DocumentKind::Picture: {
+        QImageReader reader(path);
+        QImage frame;
+        while (reader.read(&frame))
+            document.pages.push_back(CFaxPageRenderer::RenderPicture(frame, resolution));
+        if (document.pages.empty())
+            return fail(RenderError::CannotRead);
+        break;
+    }
+    case DocumentKind::Office:
+        return RenderOffice(path, resolution);
+    }
+    if (document.pages.empty())
+        return fail(RenderError::NoPages);
+    return document;
+}
+
+Result<RenderedDocument, RenderError> CDocumentRenderer::RenderOffice(const QString& path,
+                                                                      FaxResolution resolution)
+{
+    QString office = CConverterProcess::Find("soffice");
+    if (office.isEmpty())
+        office = CConverterProcess::Find("libreoffice");
+    if (office.isEmpty())
+        return fail(RenderError::OfficeMissing);
+    QTemporaryDir out;
+    if (!out.isValid())
+        return fail(RenderError::CannotWrite);
+    // A profile of its own, so that a running LibreOffice of the user is not disturbed.
+    QStringList args = {"-env:UserInstallation=" +
+                            QUrl::fromLocalFile(out.filePath("profile")).toString(),
+                        "--headless",
+                        "--convert-to",
+                        "pdf",
+                        "--outdir",
+                        out.path(),
+                        QFileInfo(path).absoluteFilePath()};
+    if (auto run = CConverterProcess::Run(office, args, kOfficeTimeout); !run)
+        return fail(run.error());
+    QString pdf = out.filePath(QFileInfo(path).completeBaseName() + ".pdf");
+    if (!QFileInfo::exists(pdf))
+        return fail(RenderError::ConverterFailed);
+    auto document = Render(pdf, resolution);
+    if (document)
+        document.value().title = QFileInfo(path).fileName();
+    return document;
+}
+
+Result<void, RenderError> CDocumentRenderer::WriteFiles(const RenderedDocument& document,
+                                                        const QString& faxPath,
+                                                        const QString& textPath,
+                                                        FaxCompression compression)
+{
+    if (auto written = CFaxTiffWriter::Write(faxPath, document.pages, compression, document.title);
+        !written)
+        return fail(RenderError::CannotWrite);
+    QSaveFile text(textPath);
+    QByteArray data = document.text.toUtf8();
+    if (!text.open(QIODevice::WriteOnly) || text.write(data) != data.size() || !text.commit())
+        return fail(RenderError::CannotWrite);
+    return {};
+}
+
+} // namespace kx

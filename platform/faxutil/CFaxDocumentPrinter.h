@@ -1,0 +1,90 @@
+// CFaxDocumentPrinter: prints a document file to the fax printer and waits for the print job,
+// for the application object (its FaxDocument operation and its count of pending print jobs).
+//
+// The document goes the way every other program's documents go: the print intake
+// (kexora-print) turns it into fax pages and hands the job to the fax printer driver of this
+// process, whose job events (begun, ended) end the wait. The wait is a nested event loop: windows
+// stay responsive. Before the job begins it has the deadline "PrintTimeout"; when that passes the
+// user is asked whether to wait 20 seconds more. Once the job has begun it has a deadline too, so
+// that a job that never ends cannot hold the system for ever. The host (the application object)
+// supplies the messages, the question, the default-printer swap and the dialog server's job-kind
+// queue through IFaxDocumentHost. One document at a time.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <chrono>
+#include <string>
+
+namespace kx {
+
+class CFaxDriver;
+
+// Results of FaxDocument.
+enum FaxDocumentResult : int
+{
+    kFaxDocumentPrinted = 0,
+    kFaxDocumentNoPrinter = -1,     // no fax printer, or the intake could not be started
+    kFaxDocumentNoAssociation = -2, // a kind of document the fax printer cannot print
+    kFaxDocumentSharing = -3,
+    kFaxDocumentNoMemory = -4,
+    kFaxDocumentBusy = -5,        // another document is being printed
+    kFaxDocumentNoDefault = -6,   // the fax printer could not be made the default printer
+    kFaxDocumentNotStarted = -7,  // the job never began and the user stopped waiting
+    kFaxDocumentNotFinished = -8, // the job began but did not end in time
+};
+
+class IFaxDocumentHost
+{
+public:
+    virtual ~IFaxDocumentHost() = default;
+    virtual bool SelectFaxPrinter(bool select) = 0;
+    // The dialog server's queue of job kinds for the next print job.
+    virtual void QueuePrintJobKind(WORD kind) = 0;
+    virtual void WithdrawPrintJobKind() = 0;
+    // One idle call of the application (count 0), before the wait.
+    virtual void Idle() = 0;
+    // The message of a failure (3200, 3202), formatted with the document's path.
+    virtual void ShowPrintError(UINT stringId, const std::string& path) = 0;
+    // Question 6505 with the document's file name: TRUE to wait longer.
+    virtual bool AskWaitLonger(const std::string& fileName) = 0;
+    // A job that began and did not end in time.
+    virtual void ShowJobNotFinished(const std::string& fileName) = 0;
+    // "PrintTimeout": how long to wait for the job to begin.
+    virtual std::chrono::milliseconds PrintTimeout() = 0;
+};
+
+struct FaxDocumentTimes
+{
+    std::chrono::milliseconds waitLonger{20000}; // each Yes to the question
+    std::chrono::milliseconds jobRun{120000};    // from the job's beginning to its end
+};
+
+class CFaxDocumentPrinter
+{
+public:
+    static constexpr UINT kMsgPrintFailed = 3200;
+    static constexpr UINT kMsgNoAssociation = 3202;
+
+    CFaxDocumentPrinter(IFaxDocumentHost& host, CFaxDriver* driver, std::string intakeProgram,
+                        FaxDocumentTimes times = {});
+
+    // The application's FaxDocument: the wait argument does not change anything, the operation
+    // always waits. prepare queues job kind 2 at the dialog server for the job.
+    int FaxDocument(const std::string& path, BOOL wait, BOOL prepare);
+    int PendingPrintJobs() const { return m_nPendingPrintJobs; }
+
+    // kexora-print beside the running program, else on PATH; empty when there is none.
+    static std::string FindIntake();
+
+private:
+    int PrintAndWait(const std::string& path, bool prepare);
+
+    IFaxDocumentHost& m_host;
+    CFaxDriver* m_pDriver;
+    std::string m_strIntake;
+    FaxDocumentTimes m_times;
+    int m_nPendingPrintJobs = 0;
+};
+
+} // namespace kx

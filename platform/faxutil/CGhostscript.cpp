@@ -1,0 +1,98 @@
+#include "platform/faxutil/CGhostscript.h"
+
+#include "platform/faxutil/CConverterProcess.h"
+#include "platform/faxutil/CFaxPageRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace kx {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 120s;
+
+// Ghostscript expands % in output names; a directory name must keep its own.
+QString OutputName(const QTemporaryDir& dir, const QString& name)
+{
+    QString path = dir.path();
+    path.replace('%', QLatin1String("%%"));
+    return path + '/' + name;
+}
+
+QStringList CommonArguments()
+{
+    return {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dNOINTERPOLATE"};
+}
+
+} // namespace
+
+bool CGhostscript::IsInstalled()
+{
+    return !CConverterProcess::Find("gs").isEmpty();
+}
+
+Result<std::vector<QImage>, RenderError> CGhostscript::RenderPages(const QString& document,
+                                                                   FaxResolution resolution)
+{
+    QString gs = CConverterProcess::Find("gs");
+    if (gs.isEmpty())
+        return fail(RenderError::GhostscriptMissing);
+    if (!QFileInfo(document).isFile())
+        return fail(RenderError::CannotRead);
+    QTemporaryDir out;
+    if (!out.isValid())
+        return fail(RenderError::CannotWrite);
+    const int lines = CFaxPageRenderer::PageLines(resolution);
+    QStringList args = CommonArguments();
+    args << "-sDEVICE=pbmraw"
+         << QString("-r%1x%2").arg(CFaxImage::kDpiX).arg(CFaxImage::LinesPerInch(resolution))
+         << QString("-g%1x%2").arg(CFaxImage::kWidth).arg(lines) << "-dFIXEDMEDIA"
+         << "-dPDFFitPage"
+         << "-sOutputFile=" + OutputName(out, "page-%05d.pbm") << "-f"
+         << QFileInfo(document).absoluteFilePath();
+    if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)
+        return fail(run.error());
+
+    std::vector<QImage> pages;
+    const QStringList files = QDir(out.path()).entryList({"page-*.pbm"}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        QImage image(out.filePath(name), "PBM");
+        if (image.isNull() || image.width() != CFaxImage::kWidth)
+            return fail(RenderError::ConverterFailed);
+        pages.push_back(CFaxImage::ToPage(image, resolution, false));
+    }
+    if (pages.empty())
+        return fail(RenderError::NoPages);
+    return pages;
+}
+
+Result<QString, RenderError> CGhostscript::ExtractText(const QString& document)
+{
+    QString gs = CConverterProcess::Find("gs");
+    if (gs.isEmpty())
+        return fail(RenderError::GhostscriptMissing);
+    QTemporaryDir out;
+    if (!out.isValid())
+        return fail(RenderError::CannotWrite);
+    QStringList args = CommonArguments();
+    args << "-sDEVICE=txtwrite"
+         << "-sOutputFile=" + OutputName(out, "text.txt") << "-f"
+         << QFileInfo(document).absoluteFilePath();
+    if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)
+        return fail(run.error());
+    QFile text(out.filePath("text.txt"));
+    if (!text.open(QIODevice::ReadOnly))
+        return QString();
+    // Ghostscript lays the text out with spaces and tabs in columns: lines keep their words.
+    QStringList lines = QString::fromUtf8(text.readAll()).split('\n');
+    for (QString& line : lines)
+        line = line.simplified();
+    return lines.join('\n').trimmed() + '\n';
+}
+
+} // namespace kx

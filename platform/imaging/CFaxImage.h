@@ -1,0 +1,39 @@
+// CFaxImage: fax pages as QImages.
+//
+// A page in memory is a QImage whose dots-per-metre carry its resolution: 204 pels an inch
+// across and 98 (normal) or 196 (fine) lines an inch down. Pages are 1728 pels wide. This unit
+// makes blank pages, tells a page's resolution, and packs any image into the 1-bit rows of a fax
+// page (1 = black, first pel in the high bit), thresholding grey at the middle.
+#pragma once
+
+#include <QImage>
+#include <vector>
+
+namespace kx {
+
+enum class FaxResolution
+{
+    Normal, // 204 x 98 dpi
+    Fine,   // 204 x 196 dpi
+};
+
+class CFaxImage
+{
+public:
+    static constexpr int kWidth = 1728;
+    static constexpr int kDpiX = 204;
+
+    static int LinesPerInch(FaxResolution resolution);
+    // A white page of the given resolution and number of lines.
+    static QImage Blank(FaxResolution resolution, int lines);
+    static void SetResolution(QImage& image, int dpiX, int dpiY);
+    static int DpiX(const QImage& image);
+    static int DpiY(const QImage& image);
+    // The image as packed 1-bit rows, (width + 7) / 8 bytes a row.
+    static std::vector<unsigned char> PackRows(const QImage& image);
+    // A fax page of the image (any format, 1728 pels wide): thresholded, or for photographs
+    // dithered, to one bit, with the given resolution.
+    static QImage ToPage(const QImage& image, FaxResolution resolution, bool dither);
+};
+
+} // namespace kx

@@ -1,0 +1,93 @@
+#include "platform/imaging/CFaxTiffWriter.h"
+
+#include "platform/imaging/CFaxImage.h"
+#include "platform/imaging/CTiffFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+bool WritePage(TIFF* tif, const QImage& page, int number, int count, FaxCompression compression,
+               const QByteArray& name)
+{
+    const uint32_t lines = static_cast<uint32_t>(page.height());
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(CFaxImage::kWidth));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, lines);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(CFaxImage::DpiX(page)));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(CFaxImage::DpiY(page)));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, lines);
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(number),
+                 static_cast<uint16_t>(count));
+    TIFFSetField(tif, TIFFTAG_SOFTWARE, "Kexora");
+    if (!name.isEmpty())
+        TIFFSetField(tif, TIFFTAG_DOCUMENTNAME, name.constData());
+    if (compression == FaxCompression::G4) {
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, 0);
+    } else {
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
+    }
+    std::vector<unsigned char> rows = CFaxImage::PackRows(page);
+    const std::size_t rowBytes = CFaxImage::kWidth / 8;
+    for (uint32_t y = 0; y < lines; ++y) {
+        if (TIFFWriteScanline(tif, rows.data() + y * rowBytes, y, 0) != 1)
+            return false;
+    }
+    return TIFFWriteDirectory(tif) == 1;
+}
+
+} // namespace
+
+Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
+                                                 const std::vector<QImage>& pages,
+                                                 FaxCompression compression,
+                                                 const QString& documentName)
+{
+    if (pages.empty())
+        return fail(ImagingError::BadPage);
+    for (const QImage& page : pages) {
+        if (page.width() != CFaxImage::kWidth || page.height() <= 0)
+            return fail(ImagingError::BadPage);
+    }
+    QFileInfo target(path);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".kxfax-XXXXXX.tif")));
+    if (!temp.open())
+        return fail(ImagingError::CannotWrite);
+    {
+        CTiffFile file(temp.fileName(), "w");
+        if (!file)
+            return fail(ImagingError::CannotWrite);
+        QByteArray name = documentName.toUtf8();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (!WritePage(file.get(), pages[i], static_cast<int>(i),
+                           static_cast<int>(pages.size()), compression, name))
+                return fail(ImagingError::CannotWrite);
+        }
+        if (!file.Close())
+            return fail(ImagingError::CannotWrite);
+    }
+    if (!temp.flush() || ::fsync(temp.handle()) != 0)
+        return fail(ImagingError::CannotWrite);
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(ImagingError::CannotWrite);
+    temp.setAutoRemove(false);
+    return {};
+}
+
+} // namespace kx

@@ -1,0 +1,31 @@
+// CFaxTiffWriter: writes fax pages (QImages of 1728 pels, resolution in their dots-per-metre,
+// CFaxImage) as one multi-page TIFF file, CCITT G3 (1-D, byte-aligned lines) or G4.
+// The file is written beside its final name and renamed into place only when every page is
+// written, so a failure or a full disk leaves any previous file whole and no partial file.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/imaging/ImagingError.h"
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+namespace kx {
+
+enum class FaxCompression
+{
+    G3,
+    G4,
+};
+
+class CFaxTiffWriter
+{
+public:
+    [[nodiscard]] static Result<void, ImagingError> Write(const QString& path,
+                                                          const std::vector<QImage>& pages,
+                                                          FaxCompression compression,
+                                                          const QString& documentName = {});
+};
+
+} // namespace kx

@@ -1,0 +1,36 @@
+#include "platform/imaging/CTiffFile.h"
+
+#include <QFile>
+
+namespace kx {
+
+namespace {
+
+// libtiff reports to stderr by default; the layer reports through its results instead.
+void Quiet(const char*, const char*, va_list) {}
+
+} // namespace
+
+CTiffFile::CTiffFile(const QString& path, const char* mode)
+{
+    TIFFSetWarningHandler(Quiet);
+    TIFFSetErrorHandler(Quiet);
+    m_tiff = TIFFOpen(QFile::encodeName(path).constData(), mode);
+}
+
+CTiffFile::~CTiffFile()
+{
+    Close();
+}
+
+bool CTiffFile::Close()
+{
+    if (m_tiff == nullptr)
+        return true;
+    bool flushed = TIFFFlush(m_tiff) == 1;
+    TIFFClose(m_tiff);
+    m_tiff = nullptr;
+    return flushed;
+}
+
+} // namespace kx

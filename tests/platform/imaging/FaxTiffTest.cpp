@@ -1,0 +1,180 @@
+// Fax pages through libtiff: what the writer stores, what the reader gives back, and how both
+// behave with damaged files and failed writes.
+#include "platform/imaging/CFaxImage.h"
+#include "platform/imaging/CFaxTiffReader.h"
+#include "platform/imaging/CFaxTiffWriter.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+using namespace kx;
+
+namespace {
+
+// A page with a different pattern per page number, so that pages cannot be mixed up.
+QImage Page(FaxResolution resolution, int number)
+{
+    QImage page = CFaxImage::Blank(resolution, resolution == FaxResolution::Fine ? 2200 : 1100);
+    QPainter painter(&page);
+    painter.fillRect(100 + number * 50, 100, 300, 200, Qt::black);
+    painter.drawLine(0, 0, 1727, page.height() - 1);
+    return page;
+}
+
+struct TiffTags
+{
+    uint32_t width = 0, length = 0;
+    float xres = 0, yres = 0;
+    uint16_t compression = 0;
+};
+
+std::vector<TiffTags> ReadTags(const QString& path)
+{
+    std::vector<TiffTags> tags;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (tif == nullptr)
+        return tags;
+    do {
+        TiffTags t;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.length);
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &t.xres);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &t.yres);
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &t.compression);
+        tags.push_back(t);
+    } while (TIFFReadDirectory(tif) == 1);
+    TIFFClose(tif);
+    return tags;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(FaxTiff, PagesRoundTripWithSizeResolutionAndCompression)
+{
+    struct Case
+    {
+        FaxResolution resolution;
+        FaxCompression compression;
+        uint16_t tiffCompression;
+        float yres;
+    };
+    for (Case c : {Case{FaxResolution::Fine, FaxCompression::G3, COMPRESSION_CCITTFAX3, 196},
+                   Case{FaxResolution::Normal, FaxCompression::G4, COMPRESSION_CCITTFAX4, 98}}) {
+        SCOPED_TRACE(c.yres);
+        QTemporaryDir dir;
+        QString path = dir.filePath("fax.tif");
+        std::vector<QImage> pages = {Page(c.resolution, 0), Page(c.resolution, 1),
+                                     Page(c.resolution, 2)};
+        ASSERT_TRUE(CFaxTiffWriter::Write(path, pages, c.compression, "Letter").ok());
+
+        std::vector<TiffTags> tags = ReadTags(path);
+        ASSERT_EQ(tags.size(), 3u);
+        for (const TiffTags& t : tags) {
+            EXPECT_EQ(t.width, 1728u);
+            EXPECT_EQ(t.length, static_cast<uint32_t>(pages[0].height()));
+            EXPECT_EQ(t.xres, 204);
+            EXPECT_EQ(t.yres, c.yres);
+            EXPECT_EQ(t.compression, c.tiffCompression);
+        }
+
+        auto reader = CFaxTiffReader::Open(path);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_EQ(reader.value()->PageCount(), 3);
+        EXPECT_EQ(reader.value()->DocumentName(), "Letter");
+        for (int i = 0; i < 3; ++i) {
+            auto page = reader.value()->ReadPage(i);
+            ASSERT_TRUE(page.ok());
+            EXPECT_EQ(CFaxImage::DpiY(page.value()), c.yres);
+            EXPECT_EQ(CFaxImage::PackRows(page.value()), CFaxImage::PackRows(pages[i]));
+        }
+        EXPECT_EQ(reader.value()->ReadPage(3).error(), ImagingError::NoSuchPage);
+        EXPECT_EQ(CFaxTiffReader::CountPages(path), 3);
+    }
+}
+
+TEST(FaxTiff, PackRowsThresholdsAnyImage)
+{
+    QImage colour(16, 1, QImage::Format_RGB32);
+    colour.fill(Qt::white);
+    colour.setPixel(0, 0, qRgb(0, 0, 0));
+    colour.setPixel(1, 0, qRgb(100, 100, 100));
+    colour.setPixel(2, 0, qRgb(200, 200, 200));
+    colour.setPixel(9, 0, qRgb(255, 0, 0)); // grey 87: black
+    EXPECT_EQ(CFaxImage::PackRows(colour), (std::vector<unsigned char>{0xC0, 0x40}));
+
+    QImage inverted(8, 1, QImage::Format_Mono); // bit 0 black
+    inverted.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    inverted.fill(1);
+    inverted.setPixel(3, 0, 0);
+    EXPECT_EQ(CFaxImage::PackRows(inverted), std::vector<unsigned char>{0x10});
+}
+
+TEST(FaxTiff, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("fax.tif");
+    ASSERT_TRUE(
+        CFaxTiffWriter::Write(path, {Page(FaxResolution::Fine, 0)}, FaxCompression::G3).ok());
+    QByteArray before = ReadAll(path);
+
+    QImage narrow(1000, 100, QImage::Format_Mono);
+    EXPECT_EQ(
+        CFaxTiffWriter::Write(path, {Page(FaxResolution::Fine, 1), narrow}, FaxCompression::G3)
+            .error(),
+        ImagingError::BadPage);
+    EXPECT_EQ(CFaxTiffWriter::Write(path, {}, FaxCompression::G3).error(), ImagingError::BadPage);
+    EXPECT_EQ(CFaxTiffWriter::Write(dir.filePath("no/such/dir/fax.tif"),
+                                    {Page(FaxResolution::Fine, 1)}, FaxCompression::G3)
+                  .error(),
+              ImagingError::CannotWrite);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fax.tif"});
+}
+
+TEST(FaxTiff, DamagedFilesGiveErrors)
+{
+    QTemporaryDir dir;
+    QString good = dir.filePath("good.tif");
+    ASSERT_TRUE(CFaxTiffWriter::Write(good,
+                                      {Page(FaxResolution::Fine, 0), Page(FaxResolution::Fine, 1)},
+                                      FaxCompression::G3)
+                    .ok());
+    QByteArray data = ReadAll(good);
+
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    EXPECT_EQ(CFaxTiffReader::Open(dir.filePath("missing.tif")).error(), ImagingError::CannotOpen);
+    EXPECT_EQ(CFaxTiffReader::Open(write("text.tif", "not a tiff at all")).error(),
+              ImagingError::CannotOpen);
+    EXPECT_EQ(CFaxTiffReader::CountPages(dir.filePath("missing.tif")), 0);
+
+    // Page data cut off: the first page reads as damaged, never as half a page.
+    QByteArray cut = data.left(400);
+    auto reader = CFaxTiffReader::Open(write("cut.tif", cut));
+    if (reader.ok() && reader.value()->PageCount() > 0) {
+        EXPECT_FALSE(reader.value()->ReadPage(0).ok());
+    }
+
+    // Garbage in the page data: whatever is decoded, nothing crashes.
+    QByteArray noisy = data;
+    for (int i = 200; i < noisy.size() / 2; i += 7)
+        noisy[i] = static_cast<char>(noisy[i] ^ 0x5A);
+    auto noisyReader = CFaxTiffReader::Open(write("noisy.tif", noisy));
+    if (noisyReader.ok()) {
+        for (int i = 0; i < noisyReader.value()->PageCount(); ++i)
+            (void)noisyReader.value()->ReadPage(i);
+    }
+}
