@@ -3,7 +3,6 @@
 #include "platform/faxutil/CCoverPage.h"
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxDriver.h"
-#include "platform/faxutil/CFaxPagePrinter.h"
 #include "platform/faxutil/CFaxPageRenderer.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
@@ -11,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -187,20 +184,6 @@ BOOL FaxPrintTextDocument(HFAXDRIVER handle, const QTextDocument& document,
 int CountFaxPages(const std::string& tiffPath)
 {
     return CFaxTiffReader::CountPages(QFile::decodeName(QByteArray::fromStdString(tiffPath)));
-}
-
-BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath, int firstPage,
-                   int lastPage)
-{
-    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printer));
-    if (info.isNull())
-        return FALSE;
-    QPrinter device(info, QPrinter::HighResolution);
-    device.setDocName(QString::fromStdString(GetFaxDocumentTitle(tiffPath)));
-    return CFaxPagePrinter::Print(device, QFile::decodeName(QByteArray::fromStdString(tiffPath)),
-                                  firstPage, lastPage)
-               ? TRUE
-               : FALSE;
 }
 
 BOOL CreateFaxCoverPage(const std::string& templatePath, const std::string& outputPath,

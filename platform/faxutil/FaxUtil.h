@@ -57,9 +57,6 @@ BOOL FaxPrintTextDocument(HFAXDRIVER handle, const QTextDocument& document,
                           const std::string& title);
 
 int CountFaxPages(const std::string& tiffPath);
-// Prints pages first to last (1-based, -1 for the first or the last) on the named printer.
-BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath, int firstPage,
-                   int lastPage);
 
 BOOL CreateFaxCoverPage(const std::string& templatePath, const std::string& outputPath,
                         const COVERPAGE_DATA& data);

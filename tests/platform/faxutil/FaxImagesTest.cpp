@@ -2,6 +2,7 @@
 // and document titles.
 #include "FaxTestSupport.h"
 #include "platform/faxutil/CFaxPagePrinter.h"
+#include "platform/faxutil/FaxPrint.h"
 #include "platform/faxutil/FaxUtil.h"
 
 #include <QBuffer>
