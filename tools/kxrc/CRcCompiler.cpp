@@ -370,12 +370,12 @@ QByteArray CRcCompiler::VersionInfo(CRcTokenStream& in)
     return version.Serialize();
 }
 
-std::string CRcCompiler::LocateFile(CRcTokenStream& in, const std::string& name)
+std::string CRcCompiler::LocateFile(CRcTokenStream& in, const RcToken& at)
 {
-    const RcToken& at = in.Peek();
+    const std::string name = in.ParseString();
     const std::string found = m_lexer->FindFile(name, at.where.file);
     if (found.empty())
-        in.Fail("cannot find file \"" + name + "\"");
+        in.FailAt(at, "cannot find file \"" + name + "\"");
     m_filesRead.insert(std::filesystem::weakly_canonical(found).string());
     return found;
 }
@@ -384,7 +384,7 @@ QByteArray CRcCompiler::ImageFile(CRcTokenStream& in, bool bitmap)
 {
     in.SkipMemoryOptions();
     const RcToken at = in.Peek();
-    const std::string path = LocateFile(in, in.ParseString());
+    const std::string path = LocateFile(in, at);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         in.FailAt(at, "cannot read \"" + path + "\"");
@@ -404,7 +404,7 @@ QByteArray CRcCompiler::DataFile(CRcTokenStream& in)
     if (in.IsKeyword("BEGIN") || in.IsPunct("{"))
         return InlineData(in);
     const RcToken at = in.Peek();
-    const std::string path = LocateFile(in, in.ParseString());
+    const std::string path = LocateFile(in, at);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         in.FailAt(at, "cannot read \"" + path + "\"");
