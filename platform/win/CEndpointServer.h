@@ -1,0 +1,44 @@
+// CEndpointServer: the named endpoint of one top-level window, through which the user's other
+// processes send and post it registered messages. It listens on a Unix-domain socket in the
+// runtime directory named after the window, accepts only peers of this user (SO_PEERCRED), and
+// turns each request into a PostMessage or SendMessage to the window: the message by its
+// registered name, a string as a new atom in wParam that the window reads and deletes.
+// Owned by its CWnd; created before the window gets its handle, then pointed at it.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/win/HWND.h"
+#include "platform/win/WinError.h"
+
+#include <QLocalServer>
+#include <memory>
+#include <string>
+
+class QLocalSocket;
+
+class CEndpointServer
+{
+public:
+    // NameInUse when a live process serves the name; a socket file left by a dead one is
+    // replaced.
+    [[nodiscard]] static kx::Result<std::unique_ptr<CEndpointServer>, kx::WinError>
+    Listen(const std::string& name);
+    ~CEndpointServer();
+    CEndpointServer(const CEndpointServer&) = delete;
+    CEndpointServer& operator=(const CEndpointServer&) = delete;
+
+    void SetTarget(HWND hWnd) { m_hTarget = hWnd; }
+    const std::string& SocketPath() const { return m_strPath; }
+
+    // Whether something accepts connections at path (a raw connect, which a local socket answers
+    // at once).
+    static bool IsLive(const std::string& path);
+
+private:
+    explicit CEndpointServer(std::string path);
+    void Accept();
+
+    std::string m_strPath;
+    HWND m_hTarget;
+    std::unique_ptr<QLocalServer> m_pServer;
+};

@@ -1,0 +1,33 @@
+// CRegisteredMessages: the user's table of registered window messages, shared by all of the
+// user's processes through an SQLite file in the runtime directory. A name (without regard to
+// case) gets the next free id from 0xC000 the first time any process registers it, inside one
+// write transaction, so that two processes registering at once agree. Ids are cached per table
+// file. RegisterWindowMessage and GetRegisteredMessageName in WinApi.h call this.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CRegisteredMessages
+{
+public:
+    static CRegisteredMessages& Instance();
+
+    UINT Register(std::string_view name);
+    std::optional<std::string> Name(UINT id);
+
+private:
+    // The cache belongs to one table file; a new runtime directory (tests) starts afresh.
+    bool UseTableOf(std::string& path);
+    std::optional<UINT> Store(const std::string& path, const std::string& folded,
+                              std::string_view name);
+    std::optional<std::string> Load(const std::string& path, UINT id);
+
+    std::string m_strPath;
+    std::map<std::string, UINT> m_ids;
+    std::map<UINT, std::string> m_names;
+};

@@ -1,0 +1,39 @@
+// CWindowClient: how programs outside the system (kexora-send, the fax printer's kexora-print)
+// talk to a named window of the running system. Each call connects to the window's endpoint,
+// sends one registered message by name with wParam and lParam, or with a string in place of
+// wParam that the window receives as an atom, and waits for the answer: for a send the window's
+// result, for a post the acknowledgement that the message is queued.
+// Needs a QCoreApplication; the waits run its event loop.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/base/WinTypes.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinError.h"
+
+#include <chrono>
+#include <string>
+
+class CWindowClient
+{
+public:
+    // Whether a window of that name serves an endpoint.
+    static bool Exists(const std::string& windowName);
+
+    [[nodiscard]] static kx::Result<LRESULT, kx::WinError> Send(const std::string& windowName,
+                                                                const std::string& messageName,
+                                                                WPARAM wParam, LPARAM lParam,
+                                                                std::chrono::milliseconds timeout);
+    [[nodiscard]] static kx::Result<void, kx::WinError>
+    Post(const std::string& windowName, const std::string& messageName, WPARAM wParam,
+         LPARAM lParam, std::chrono::milliseconds timeout = kDefaultSendTimeout);
+
+    // The window receives a new atom holding text as wParam, and deletes it.
+    [[nodiscard]] static kx::Result<LRESULT, kx::WinError>
+    SendString(const std::string& windowName, const std::string& messageName,
+               const std::string& text, LPARAM lParam, std::chrono::milliseconds timeout);
+    [[nodiscard]] static kx::Result<void, kx::WinError>
+    PostString(const std::string& windowName, const std::string& messageName,
+               const std::string& text, LPARAM lParam,
+               std::chrono::milliseconds timeout = kDefaultSendTimeout);
+};

@@ -1,0 +1,149 @@
+#include "platform/win/CWnd.h"
+
+#include "platform/win/CEndpointServer.h"
+#include "platform/win/CMessageQueue.h"
+#include "platform/win/CWindowTable.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+
+#include <QTimer>
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    // An owner that deletes a live window destroys it; the derived handlers are gone by now, so
+    // only this class sees the last messages.
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+kx::Result<void, kx::WinError> CWnd::CreateHidden(const std::string& name, HWND parent)
+{
+    return CreateWithObject(std::make_unique<QObject>(), name, parent);
+}
+
+kx::Result<void, kx::WinError> CWnd::CreateWithObject(std::unique_ptr<QObject> object,
+                                                      const std::string& name, HWND parent)
+{
+    if (m_hWnd)
+        return kx::fail(kx::WinError::AlreadyExists);
+    std::unique_ptr<CEndpointServer> endpoint;
+    // A top-level named window is published to the user's other processes, unless a window of
+    // this process publishes the name already (both stay findable here, the older one first).
+    if (!name.empty() && !parent && !CWindowTable::Instance().FindLocal(name)) {
+        auto published = CEndpointServer::Listen(name);
+        if (!published)
+            return kx::fail(published.error());
+        endpoint = std::move(published).value();
+    }
+    m_strName = name;
+    m_hParent = parent;
+    m_pObject = std::move(object);
+    m_pObject->setObjectName(QString::fromStdString(name));
+    m_hWnd = CWindowTable::Instance().Add(this);
+    if (endpoint) {
+        endpoint->SetTarget(m_hWnd);
+        m_pEndpoint = std::move(endpoint);
+    }
+    // Something else (a parent widget) may delete the Qt side; the window then ends with it.
+    m_objectGone = QObject::connect(m_pObject.get(), &QObject::destroyed, [this] {
+        (void)m_pObject.release();
+        DestroyWindow();
+    });
+    Dispatch(WM_CREATE, 0, 0);
+    return {};
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_hWnd)
+        return FALSE;
+    const HWND hWnd = m_hWnd;
+    const bool bMain = kx::GetMainWindow() == hWnd;
+    Dispatch(WM_DESTROY, 0, 0);
+    for (const HWND child : CWindowTable::Instance().Children(hWnd))
+        ::DestroyWindow(child);
+    Dispatch(WM_NCDESTROY, 0, 0);
+
+    m_timers.clear();
+    m_pEndpoint.reset();
+    CWindowTable::Instance().Remove(hWnd);
+    m_hWnd = {};
+    m_hParent = {};
+    QObject::disconnect(m_objectGone);
+    if (m_pObject)
+        ReleaseObject(std::move(m_pObject));
+    if (bMain) {
+        kx::SetMainWindow({});
+        PostQuitMessage(0);
+    }
+    PostNcDestroy(); // may delete this
+    return TRUE;
+}
+
+void CWnd::ReleaseObject(std::unique_ptr<QObject> object)
+{
+    // Later, not now: the window may be destroyed from inside one of its object's own events.
+    object.release()->deleteLater();
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
+{
+    if (!m_hWnd || id == 0)
+        return 0;
+    Timer& entry = m_timers[id];
+    if (!entry.timer) {
+        entry.timer = std::make_unique<QTimer>();
+        QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] {
+            CMessageQueue::Instance().PostTimer(m_hWnd, id, m_timers.at(id).generation);
+        });
+    }
+    // A restart makes the WM_TIMER still queued from the earlier period stale.
+    entry.generation = ++m_nTimerGeneration;
+    entry.timer->start(static_cast<int>(elapse));
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    return m_timers.erase(id) > 0 ? TRUE : FALSE;
+}
+
+bool CWnd::IsTimerLive(UINT_PTR id, std::uint64_t generation) const
+{
+    const auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second.generation == generation;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd)
+{
+    return CWindowTable::Instance().Find(hWnd);
+}
+
+LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (message == WM_CLOSE)
+        DestroyWindow();
+    return 0;
+}

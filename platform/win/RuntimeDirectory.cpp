@@ -1,0 +1,48 @@
+#include "platform/win/RuntimeDirectory.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+// Creates path with mode 0700 unless it exists; then it must be a real directory of ours. Loose
+// permissions on our own directory are tightened.
+bool PreparePrivateDirectory(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0)
+        return false;
+    // A symbolic link or someone else's directory under a shared /tmp could redirect our sockets
+    // and locks; refuse it rather than follow it.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    if ((info.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+Result<std::string, WinError> RuntimeDirectory()
+{
+    std::string path;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        path = std::string(runtime) + "/kexora";
+    } else {
+        path = "/tmp/kexora-" + std::to_string(::geteuid());
+    }
+    if (!PreparePrivateDirectory(path))
+        return fail(WinError::NoRuntimeDirectory);
+    return path;
+}
+
+} // namespace kx

@@ -1,0 +1,95 @@
+#include "platform/win/Wait.h"
+
+#include "platform/win/CMessageQueue.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace kx {
+
+namespace {
+
+int s_nWaitDepth = 0;
+
+// Counts the waits inside each other for as long as one runs, whichever way it ends.
+class WaitDepthGuard
+{
+public:
+    WaitDepthGuard() { ++s_nWaitDepth; }
+    ~WaitDepthGuard() { --s_nWaitDepth; }
+    WaitDepthGuard(const WaitDepthGuard&) = delete;
+    WaitDepthGuard& operator=(const WaitDepthGuard&) = delete;
+};
+
+// Lets only one window's queued messages out while it lives.
+class WindowFilterGuard
+{
+public:
+    explicit WindowFilterGuard(HWND window) { CMessageQueue::Instance().PushWindowFilter(window); }
+    ~WindowFilterGuard() { CMessageQueue::Instance().PopWindowFilter(); }
+    WindowFilterGuard(const WindowFilterGuard&) = delete;
+    WindowFilterGuard& operator=(const WindowFilterGuard&) = delete;
+};
+
+WaitResult RunWait(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    CMessageQueue& queue = CMessageQueue::Instance();
+    WaitDepthGuard depth;
+    bool bTimedOut = false;
+    QTimer deadline;
+    if (timeout >= std::chrono::milliseconds::zero()) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&bTimedOut] { bTimedOut = true; });
+        deadline.start(timeout);
+    }
+    QEventLoop loop;
+    for (;;) {
+        if (condition())
+            return WaitResult::Satisfied;
+        if (queue.IsQuitRequested()) {
+            // The outermost loop takes the quit request; nested ones pass it outwards.
+            if (s_nWaitDepth == 1 && !queue.IsLoopRunning())
+                queue.ClearQuit();
+            return WaitResult::Quit;
+        }
+        if (bTimedOut)
+            return WaitResult::TimedOut;
+        // Blocks in the event dispatcher until at least one event has been handled.
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+const char* toString(WaitResult result)
+{
+    switch (result) {
+    case WaitResult::Satisfied:
+        return "satisfied";
+    case WaitResult::TimedOut:
+        return "timed out";
+    case WaitResult::Quit:
+        return "quit";
+    }
+    return "unknown";
+}
+
+WaitResult WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    return RunWait(condition, timeout);
+}
+
+WaitResult WaitUntilForWindow(HWND window, const std::function<bool()>& condition,
+                              std::chrono::milliseconds timeout)
+{
+    WindowFilterGuard filter(window);
+    return RunWait(condition, timeout);
+}
+
+int WaitDepth()
+{
+    return s_nWaitDepth;
+}
+
+} // namespace kx

@@ -1,0 +1,160 @@
+#include "platform/win/WinApi.h"
+
+#include "platform/win/CAtomTable.h"
+#include "platform/win/CEndpointProtocol.h"
+#include "platform/win/CEndpointServer.h"
+#include "platform/win/CMessageQueue.h"
+#include "platform/win/CRegisteredMessages.h"
+#include "platform/win/CWindowClient.h"
+#include "platform/win/CWindowTable.h"
+#include "platform/win/CWnd.h"
+
+namespace {
+
+HWND s_hMainWindow;
+
+} // namespace
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd == HWND_BROADCAST) {
+        for (const HWND window : CWindowTable::Instance().TopLevelWindows())
+            CMessageQueue::Instance().Post(MSG{window, message, wParam, lParam});
+        return TRUE;
+    }
+    if (const std::string* remote = CWindowTable::Instance().RemoteName(hWnd)) {
+        const auto name = GetRegisteredMessageName(message);
+        return name && CWindowClient::Post(*remote, *name, wParam, lParam) ? TRUE : FALSE;
+    }
+    // A message to a window that is gone is not queued at all.
+    if (!CWnd::FromHandle(hWnd))
+        return FALSE;
+    CMessageQueue::Instance().Post(MSG{hWnd, message, wParam, lParam});
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto result = SendMessageTimeout(hWnd, message, wParam, lParam, kDefaultSendTimeout);
+    return result ? result.value() : 0;
+}
+
+kx::Result<LRESULT, kx::WinError> SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam,
+                                                     LPARAM lParam,
+                                                     std::chrono::milliseconds timeout)
+{
+    if (hWnd == HWND_BROADCAST) {
+        // Every window is asked, also those a handler creates or destroys meanwhile.
+        for (const HWND window : CWindowTable::Instance().TopLevelWindows()) {
+            if (CWnd* target = CWnd::FromHandle(window))
+                target->Dispatch(message, wParam, lParam);
+        }
+        return LRESULT{0};
+    }
+    if (const std::string* remote = CWindowTable::Instance().RemoteName(hWnd)) {
+        const auto name = GetRegisteredMessageName(message);
+        if (!name)
+            return kx::fail(kx::WinError::NotRegisteredMessage);
+        return CWindowClient::Send(*remote, *name, wParam, lParam, timeout);
+    }
+    CWnd* target = CWnd::FromHandle(hWnd);
+    if (!target)
+        return kx::fail(kx::WinError::WindowNotFound);
+    return target->Dispatch(message, wParam, lParam);
+}
+
+BOOL IsWindow(HWND hWnd)
+{
+    if (const std::string* remote = CWindowTable::Instance().RemoteName(hWnd))
+        return CWindowClient::Exists(*remote) ? TRUE : FALSE;
+    return CWnd::FromHandle(hWnd) ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    CWnd* window = CWnd::FromHandle(hWnd);
+    return window ? window->DestroyWindow() : FALSE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    CMessageQueue::Instance().RequestQuit(exitCode);
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse)
+{
+    CWnd* window = CWnd::FromHandle(hWnd);
+    return window ? window->SetTimer(id, elapse) : 0;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR id)
+{
+    CWnd* window = CWnd::FromHandle(hWnd);
+    return window ? window->KillTimer(id) : FALSE;
+}
+
+UINT RegisterWindowMessage(std::string_view name)
+{
+    return CRegisteredMessages::Instance().Register(name);
+}
+
+std::optional<std::string> GetRegisteredMessageName(UINT message)
+{
+    return CRegisteredMessages::Instance().Name(message);
+}
+
+ATOM GlobalAddAtom(std::string_view text)
+{
+    return CAtomTable::Instance().Add(text);
+}
+
+std::optional<std::string> GlobalGetAtomName(ATOM atom)
+{
+    return CAtomTable::Instance().Name(atom);
+}
+
+ATOM GlobalDeleteAtom(ATOM atom)
+{
+    return CAtomTable::Instance().Delete(atom) ? 0 : atom;
+}
+
+HWND FindWindow(std::string_view name)
+{
+    if (name.empty())
+        return {};
+    if (CWnd* local = CWindowTable::Instance().FindLocal(name))
+        return local->GetSafeHwnd();
+    const std::string wanted(name);
+    if (!CWindowClient::Exists(wanted))
+        return {};
+    return CWindowTable::Instance().RemoteHandle(wanted);
+}
+
+namespace kx {
+
+HWND GetMainWindow()
+{
+    return s_hMainWindow;
+}
+
+void SetMainWindow(HWND hWnd)
+{
+    s_hMainWindow = hWnd;
+}
+
+int RunMessageLoop()
+{
+    return CMessageQueue::Instance().RunLoop();
+}
+
+void SetIdleHook(IdleHook hook)
+{
+    CMessageQueue::Instance().SetIdleHook(std::move(hook));
+}
+
+void SetMessageFilter(MessageFilter filter)
+{
+    CMessageQueue::Instance().SetMessageFilter(std::move(filter));
+}
+
+} // namespace kx

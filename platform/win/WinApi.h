@@ -1,0 +1,77 @@
+// The window core's free functions, under the names the system's code calls them by: messages
+// to window handles, timers, registered messages, atoms, FindWindow and the main window.
+//
+// A handle may name a window of this process or, when FindWindow found it through its named
+// endpoint, a window of another process of the same user; SendMessage and PostMessage reach both.
+// A message to a handle whose window is gone is dropped: SendMessage answers 0, PostMessage FALSE.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/win/HWND.h"
+#include "platform/win/WinError.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How long SendMessage waits for a window in another process before it answers 0.
+inline constexpr std::chrono::milliseconds kDefaultSendTimeout{5000};
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessage with an explicit time-out for windows in other processes, and the reason of a
+// failure. A local window answers at once.
+[[nodiscard]] kx::Result<LRESULT, kx::WinError>
+SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                   std::chrono::milliseconds timeout);
+BOOL IsWindow(HWND hWnd);
+BOOL DestroyWindow(HWND hWnd);
+// Ends the message loop (and every wait inside it) with the given exit code.
+void PostQuitMessage(int exitCode);
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse);
+BOOL KillTimer(HWND hWnd, UINT_PTR id);
+
+// The id of a registered message: the same name in any case gives the same id in every process
+// of the user; ids run from 0xC000. 0 when the name is empty or the table cannot be used.
+UINT RegisterWindowMessage(std::string_view name);
+// The name a registered message id was registered under, or nothing.
+std::optional<std::string> GetRegisteredMessageName(UINT message);
+
+// Process-wide string atoms, compared without regard to case and counted: adding a string twice
+// gives the same atom, which lasts until it has been deleted as often. Strings from other
+// processes arrive as atoms that the receiver reads and deletes. 0 on failure; texts up to 255
+// characters.
+ATOM GlobalAddAtom(std::string_view text);
+std::optional<std::string> GlobalGetAtomName(ATOM atom);
+// Answers 0 on success, the atom when it was not found.
+ATOM GlobalDeleteAtom(ATOM atom);
+
+// A window by its name, without regard to case: first among this process's windows, then the
+// named endpoints of the user's other processes. A null handle when there is none.
+HWND FindWindow(std::string_view name);
+
+namespace kx {
+
+// The program's main window; destroying it ends the message loop.
+HWND GetMainWindow();
+void SetMainWindow(HWND hWnd);
+
+// Runs the message loop until PostQuitMessage (or destruction of the main window); answers the
+// exit code.
+int RunMessageLoop();
+
+// Called whenever the message queue has run empty and the loop is about to wait, with a count
+// that starts at 0 and grows while the hook answers TRUE (it wants more idle time); it is called
+// again at once while it answers TRUE and no message has arrived.
+using IdleHook = std::function<BOOL(LONG count)>;
+void SetIdleHook(IdleHook hook);
+
+// Sees every posted message before its window does; answering TRUE keeps it from the window.
+// Sent messages go straight to their window.
+using MessageFilter = std::function<BOOL(const MSG& message)>;
+void SetMessageFilter(MessageFilter filter);
+
+} // namespace kx

@@ -1,0 +1,104 @@
+#include "platform/win/ui/CWidgetWnd.h"
+
+#include "platform/win/WinMessages.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+// Turns the window manager's close request into WM_CLOSE; the window decides, the widget never
+// closes by itself.
+class CCloseFilter : public QObject
+{
+public:
+    explicit CCloseFilter(CWidgetWnd& window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        m_window.SendMessage(WM_CLOSE);
+        return true;
+    }
+
+private:
+    CWidgetWnd& m_window;
+};
+
+} // namespace
+
+CWidgetWnd::CWidgetWnd() = default;
+
+CWidgetWnd::~CWidgetWnd()
+{
+    // Destroy while this class's ReleaseObject can still hide the widget.
+    if (IsWindow())
+        DestroyWindow();
+}
+
+kx::Result<void, kx::WinError> CWidgetWnd::CreateVisible(std::unique_ptr<QWidget> widget,
+                                                         const std::string& name, HWND parent)
+{
+    if (IsWindow())
+        return kx::fail(kx::WinError::AlreadyExists);
+    QWidget* raw = widget.get();
+    if (auto* parentWindow = dynamic_cast<CWidgetWnd*>(FromHandle(parent)))
+        raw->setParent(parentWindow->GetWidget(), raw->windowFlags());
+    if (!name.empty())
+        raw->setWindowTitle(QString::fromStdString(name));
+    auto created = CreateWithObject(std::move(widget), name, parent);
+    if (!created)
+        return created;
+    m_pCloseFilter = std::make_unique<CCloseFilter>(*this);
+    raw->installEventFilter(m_pCloseFilter.get());
+    return {};
+}
+
+QWidget* CWidgetWnd::GetWidget() const
+{
+    return static_cast<QWidget*>(GetObject());
+}
+
+BOOL CWidgetWnd::ShowWindow(int nCmdShow)
+{
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return FALSE;
+    const BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
+    switch (nCmdShow) {
+    case SW_HIDE:
+        widget->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        widget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        widget->showMaximized();
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        widget->showNormal();
+        break;
+    default:
+        widget->show();
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL CWidgetWnd::IsWindowVisible() const
+{
+    const QWidget* widget = GetWidget();
+    return widget && widget->isVisible() ? TRUE : FALSE;
+}
+
+void CWidgetWnd::ReleaseObject(std::unique_ptr<QObject> object)
+{
+    auto* widget = static_cast<QWidget*>(object.get());
+    widget->removeEventFilter(m_pCloseFilter.get());
+    widget->hide();
+    CWnd::ReleaseObject(std::move(object));
+}

@@ -1,0 +1,80 @@
+// The wait helper: conditions, deadlines, depth, and waits for one window's messages.
+#include "platform/win/Wait.h"
+
+#include "RecordingWnd.h"
+#include "WinTestFixture.h"
+
+#include <QDeadlineTimer>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+using WaitTest = WinTest;
+
+TEST_F(WaitTest, EndsWhenConditionHoldsOrDeadlinePasses)
+{
+    bool flag = false;
+    QTimer::singleShot(5, [&flag] { flag = true; });
+    EXPECT_EQ(kx::WaitUntil([&] { return flag; }, 5s), kx::WaitResult::Satisfied);
+
+    QDeadlineTimer started(10s);
+    EXPECT_EQ(kx::WaitUntil([] { return false; }, 30ms), kx::WaitResult::TimedOut);
+    EXPECT_GE(10000 - started.remainingTime(), 25);
+    EXPECT_EQ(kx::WaitUntil([] { return true; }, 0ms), kx::WaitResult::Satisfied);
+}
+
+TEST_F(WaitTest, DepthCountsNestedWaitsAndFallsBack)
+{
+    std::vector<int> depths;
+    bool innerDone = false;
+    QTimer::singleShot(0, [&] {
+        depths.push_back(kx::WaitDepth());
+        kx::WaitUntil([] { return false; }, 5ms);
+        innerDone = true;
+    });
+    EXPECT_EQ(kx::WaitUntil([&] { return innerDone; }, 5s), kx::WaitResult::Satisfied);
+    EXPECT_EQ(depths, std::vector<int>{1});
+    EXPECT_EQ(kx::WaitDepth(), 0);
+}
+
+TEST_F(WaitTest, WaitForOneWindowLeavesOthersQueuedInOrder)
+{
+    CRecordingWnd target;
+    CRecordingWnd bystander;
+    ASSERT_TRUE(target.CreateHidden());
+    ASSERT_TRUE(bystander.CreateHidden());
+    bystander.PostMessage(WM_USER + 1);
+    target.PostMessage(WM_USER + 10);
+    bystander.PostMessage(WM_USER + 2);
+    target.PostMessage(WM_USER + 11);
+    bystander.PostMessage(WM_USER + 3);
+
+    EXPECT_EQ(kx::WaitUntilForWindow(
+                  target.GetSafeHwnd(), [&] { return target.Messages().size() == 2; }, 2s),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(target.Messages(), (std::vector<UINT>{WM_USER + 10, WM_USER + 11}));
+    // Held back, not lost: a short wait for the target alone still leaves them queued.
+    EXPECT_EQ(kx::WaitUntilForWindow(
+                  target.GetSafeHwnd(), [] { return false; }, 20ms),
+              kx::WaitResult::TimedOut);
+    EXPECT_TRUE(bystander.Messages().empty());
+
+    EXPECT_EQ(kx::WaitUntil([&] { return bystander.Messages().size() == 3; }, 2s),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(bystander.Messages(), (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+}
+
+TEST_F(WaitTest, SentMessageHandlerMayWaitForItsOwnMessages)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreateHidden());
+    window.m_onMessage = [&window](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_USER + 1)
+            return std::nullopt;
+        window.PostMessage(WM_USER + 2);
+        const auto result = kx::WaitUntilForWindow(
+            window.GetSafeHwnd(), [&] { return window.Messages().back() == WM_USER + 2; }, 2s);
+        return result == kx::WaitResult::Satisfied ? 1 : -1;
+    };
+    EXPECT_EQ(window.SendMessage(WM_USER + 1), 1);
+}

@@ -1,0 +1,85 @@
+// kx_win_peer: the other process of the window core's two-process tests.
+//
+//   kx_win_peer register NAME...   prints the registered id of each name, one a line
+//   kx_win_peer serve WINDOW       serves a window named WINDOW until "KxPeerQuit"; prints "ready"
+//                                  once it is published and a line for every message it gets
+//   kx_win_peer lock NAME          prints "acquired" or "running" for the single-instance lock
+//
+// A watchdog ends the program after 20 seconds, so that a failing test never leaves it behind.
+#include "platform/win/CSingleInstanceLock.h"
+#include "platform/win/CWnd.h"
+#include "platform/win/WinApi.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class CPeerWindow : public CWnd
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == RegisterWindowMessage("KxPeerAdd"))
+            return static_cast<LRESULT>(wParam) + lParam;
+        if (message == RegisterWindowMessage("KxPeerPost")) {
+            std::printf("post %llu %lld\n", static_cast<unsigned long long>(wParam),
+                        static_cast<long long>(lParam));
+            std::fflush(stdout);
+            return 0;
+        }
+        if (message == RegisterWindowMessage("KxPeerAtom")) {
+            const auto text = GlobalGetAtomName(static_cast<ATOM>(wParam));
+            GlobalDeleteAtom(static_cast<ATOM>(wParam));
+            std::printf("atom %s\n", text.value_or("<none>").c_str());
+            std::fflush(stdout);
+            return text ? static_cast<LRESULT>(text->size()) : -1;
+        }
+        if (message == RegisterWindowMessage("KxPeerQuit")) {
+            PostQuitMessage(0);
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+int Serve(const std::string& name)
+{
+    CPeerWindow window;
+    if (!window.CreateHidden(name)) {
+        std::printf("failed\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return kx::RunMessageLoop();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTimer::singleShot(20000, [] { PostQuitMessage(2); });
+    if (argc < 3)
+        return 1;
+    const std::string command = argv[1];
+    if (command == "register") {
+        for (int i = 2; i < argc; ++i)
+            std::printf("%u\n", RegisterWindowMessage(argv[i]));
+        return 0;
+    }
+    if (command == "serve")
+        return Serve(argv[2]);
+    if (command == "lock") {
+        CSingleInstanceLock lock;
+        const auto acquired = lock.Acquire(argv[2]);
+        std::printf("%s\n", acquired                                           ? "acquired"
+                            : acquired.error() == kx::WinError::AlreadyRunning ? "running"
+                                                                               : "failed");
+        return 0;
+    }
+    return 1;
+}
