@@ -168,6 +168,19 @@ TEST_F(Dialog, EscapeAndTheCloseBoxCancel)
     }
 }
 
+TEST_F(Dialog, EnterPressesTheDefaultButton)
+{
+    CEntryDialog dialog;
+    QTimer::singleShot(0, [&] {
+        dialog.SetDlgItemText(IDC_NUMBER, "8");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog.GetWidget(), &enter);
+    });
+    QTimer::singleShot(5000, [&] { dialog.EndDialog(IDABORT); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_nNumber, 8);
+}
+
 TEST_F(Dialog, ModelessDialogStaysUntilItsOwnerEndsIt)
 {
     CEntryDialog dialog;
