@@ -113,7 +113,8 @@ kx::Result<std::string, std::string> CStringFormatter::Format(const std::string&
                             format + "\"");
         if (next == args.end())
             return kx::fail(describe(index, c.conv) + " has no argument in \"" + format + "\"");
-        const auto& value = next->Value();
+        const FormatArg& arg = *next;
+        const auto& value = arg.Value();
         ++next;
         const bool isInteger = std::holds_alternative<std::int64_t>(value) ||
                                std::holds_alternative<std::uint64_t>(value);
@@ -133,6 +134,9 @@ kx::Result<std::string, std::string> CStringFormatter::Format(const std::string&
                                       ? static_cast<int>(std::get<std::int64_t>(value))
                                       : static_cast<int>(std::get<std::uint64_t>(value));
                 out += formatOne(c, "", code);
+            } else if (std::holds_alternative<std::int64_t>(value) &&
+                       std::string("uoxX").find(c.conv) != std::string::npos && !arg.IsWide()) {
+                out += formatOne(c, "", static_cast<unsigned>(std::get<std::int64_t>(value)));
             } else if (std::holds_alternative<std::int64_t>(value)) {
                 out += formatOne(c, "ll", static_cast<long long>(std::get<std::int64_t>(value)));
             } else {

@@ -38,8 +38,11 @@ public:
     {
         return m_value;
     }
+    // Whether the integer was wider than 32 bits: %x of an int shows 32 bits, as in C.
+    bool IsWide() const { return m_bWide; }
 
 private:
+    bool m_bWide = false;
     std::variant<std::int64_t, std::uint64_t, double, std::string> m_value;
 };
 

@@ -133,8 +133,9 @@ void CRcCompiler::Statement(CRcTokenStream& in)
     const RcToken at = in.Peek();
     const CResourceName name = in.ParseName();
     const RcToken typeToken = in.Peek();
+    const bool extended = in.IsKeyword("DIALOGEX");
     if (in.TakeKeyword("DIALOG") || in.TakeKeyword("DIALOGEX"))
-        Add(in, at, RT_DIALOG, name, CRcDialogCompiler::Compile(in, typeToken.text.size() == 8));
+        Add(in, at, RT_DIALOG, name, CRcDialogCompiler::Compile(in, extended));
     else if (in.TakeKeyword("MENU"))
         Add(in, at, RT_MENU, name, Menu(in));
     else if (in.TakeKeyword("ACCELERATORS"))
@@ -164,7 +165,8 @@ void CRcCompiler::StringTable(CRcTokenStream& in)
     while (in.TakeKeyword("LANGUAGE") || in.TakeKeyword("CHARACTERISTICS") ||
            in.TakeKeyword("VERSION")) {
         in.ParseExpression();
-        in.TakePunct(",") && (in.ParseExpression(), true);
+        if (in.TakePunct(","))
+            in.ParseExpression();
     }
     in.ExpectBegin();
     while (!in.TakeEnd()) {
@@ -370,12 +372,12 @@ QByteArray CRcCompiler::VersionInfo(CRcTokenStream& in)
     return version.Serialize();
 }
 
-std::string CRcCompiler::LocateFile(CRcTokenStream& in, const std::string& name)
+std::string CRcCompiler::LocateFile(CRcTokenStream& in, const RcToken& at)
 {
-    const RcToken& at = in.Peek();
+    const std::string name = in.ParseString();
     const std::string found = m_lexer->FindFile(name, at.where.file);
     if (found.empty())
-        in.Fail("cannot find file \"" + name + "\"");
+        in.FailAt(at, "cannot find file \"" + name + "\"");
     m_filesRead.insert(std::filesystem::weakly_canonical(found).string());
     return found;
 }
@@ -384,7 +386,7 @@ QByteArray CRcCompiler::ImageFile(CRcTokenStream& in, bool bitmap)
 {
     in.SkipMemoryOptions();
     const RcToken at = in.Peek();
-    const std::string path = LocateFile(in, in.ParseString());
+    const std::string path = LocateFile(in, at);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         in.FailAt(at, "cannot read \"" + path + "\"");
@@ -404,7 +406,7 @@ QByteArray CRcCompiler::DataFile(CRcTokenStream& in)
     if (in.IsKeyword("BEGIN") || in.IsPunct("{"))
         return InlineData(in);
     const RcToken at = in.Peek();
-    const std::string path = LocateFile(in, in.ParseString());
+    const std::string path = LocateFile(in, at);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         in.FailAt(at, "cannot read \"" + path + "\"");

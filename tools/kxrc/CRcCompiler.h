@@ -40,7 +40,7 @@ private:
     QByteArray ImageFile(CRcTokenStream& in, bool bitmap);
     QByteArray DataFile(CRcTokenStream& in);
     QByteArray InlineData(CRcTokenStream& in);
-    std::string LocateFile(CRcTokenStream& in, const std::string& name);
+    std::string LocateFile(CRcTokenStream& in, const struct RcToken& at);
     void Add(CRcTokenStream& in, const struct RcToken& at, const CResourceName& type,
              const CResourceName& name, QByteArray data);
 

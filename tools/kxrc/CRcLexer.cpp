@@ -82,7 +82,7 @@ std::vector<RcToken> CRcLexer::Run(const std::string& path)
     if (!m_conditions.empty())
         throw CRcError({path, 0}, "#if without #endif");
     RcToken end;
-    end.where = {path, 0};
+    end.where = m_tokens.empty() ? RcLocation{path, 1} : m_tokens.back().where;
     m_tokens.push_back(end);
     return std::move(m_tokens);
 }
