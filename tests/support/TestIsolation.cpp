@@ -1,0 +1,25 @@
+#include "TestIsolation.h"
+
+#include <QDir>
+
+TestIsolation::TestIsolation()
+{
+    if (!m_dir.isValid())
+        return;
+    const struct
+    {
+        const char* variable;
+        const char* folder;
+    } places[] = {
+        {"XDG_RUNTIME_DIR", "run"},
+        {"KEXORA_DATA_DIR", "data"},
+        {"KEXORA_CONFIG_DIR", "config"},
+    };
+    for (const auto& place : places) {
+        const QString path = m_dir.filePath(place.folder);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+        qputenv(place.variable, QFile::encodeName(path));
+    }
+}

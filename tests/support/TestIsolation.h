@@ -1,0 +1,17 @@
+// Gives each test process directories of its own: the runtime directory (named windows, locks,
+// the virtual line's sockets), the data directory and the configuration directory. Test programs
+// run in parallel, and without this two of them would meet under one window name or one registry.
+// A test that needs a fresh directory per test still sets its own.
+#pragma once
+
+#include <QTemporaryDir>
+
+class TestIsolation
+{
+public:
+    TestIsolation();
+    bool IsReady() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
