@@ -6,6 +6,7 @@
 // the incoming messages' forward and reply; held by its folder.
 #pragma once
 
+#include "platform/faxutil/FaxUtilRecords.h"
 #include "store/CMessage.h"
 
 struct OUTGOING_RECORD
@@ -19,7 +20,33 @@ class COutgoing : public CMessage
     KX_DECLARE_SERIAL(COutgoing)
 
 public:
+    // Delivery states of the message and of its addresses.
+    static constexpr WORD kStatusNew = 0;
+    static constexpr WORD kStatusQueued = 1;
+    static constexpr WORD kStatusSending = 2;
+    static constexpr WORD kStatusSent = 3;
+    static constexpr WORD kStatusFailed = 4;
+    static constexpr WORD kStatusGroupCopy = 5;
     static constexpr WORD kStatusNotSubmitted = 6;
+    static constexpr WORD kStatusNotDialable = 7;
+    // Scopes of the delivery setters: the message alone; the message and every address; the
+    // message only when every address already holds the value (an empty message takes it).
+    static constexpr WORD kScopeMessage = 1;
+    static constexpr WORD kScopeAll = 2;
+    static constexpr WORD kScopeWhenUniform = 3;
+
+    // The mailbox's fax-retry settings, which decide what a failed attempt leads to.
+    struct RetryPolicy
+    {
+        BOOL bRetry = TRUE;
+        WORD wRetries = 3;
+        WORD wIntervalMinutes = 5;
+    };
+    // The sender texts of the mailbox's settings, in their stored order.
+    struct CoverSender
+    {
+        std::string strName, strTitle, strCompany, strFax, strVoice, strAddress, strEmail;
+    };
 
     COutgoing();
     COutgoing(const MSG_HEADER& header, const OUTGOING_RECORD& record);
@@ -37,6 +64,24 @@ public:
     void SetSubmitTime(CTime time) { m_timeSubmitted = time; }
     // A cover page is wanted, a recipient is a fax or voice number, and a part can go by fax.
     BOOL NeedsCoverPage() const;
+
+    // Delivery bookkeeping (the transports, the mailbox and the user operations).
+    BOOL IsSending() const;
+    void SetStatus(WORD status, WORD scope);
+    void SetRetries(WORD count, WORD scope);
+    void SetSendTime(CTime time, WORD scope);
+    // One delivery attempt of an address: taken by a transport (one attempt more, sending),
+    // delivered, or failed (not dialable; failed for good when retries are off or used up; else
+    // queued again after the retry interval). The two final failures carry over to the message
+    // once every address has them.
+    void AttemptStarted(CMsgAddress& address);
+    void AttemptFinished(CMsgAddress& address);
+    void AttemptFailed(CMsgAddress& address, const RetryPolicy& policy, CTime now,
+                       BOOL notDialable);
+
+    // The texts a cover page shows, for one recipient or (null) for all of them.
+    kx::COVERPAGE_DATA BuildCoverPageData(const CMsgAddress* recipient, const CoverSender& sender,
+                                          int pageCount) const;
 
     OUTGOING_RECORD m_OutgoingRec;
     BOOL m_bUseCoverPage = FALSE;
