@@ -7,6 +7,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StorePath.h"
 #include "store/StoreText.h"
@@ -71,30 +72,16 @@ void CAudio::Serialize(CArchive& ar)
         m_nDuration = ar.ReadWord();
         m_bExternalFile = StoreHost().GetMailboxData().GetTreeLoadVersion() > 2 ? ar.ReadWord() : 0;
         if (StoreHost().IsUpgradingMailboxes() && !ar.failed())
-            DropUpgradedFile();
+            ConvertUpgradedFile();
     }
     Refresh();
 }
 
-void CAudio::DropUpgradedFile()
+void CAudio::ConvertUpgradedFile()
 {
-    if (m_strWaveFilename.empty())
-        return;
-    const std::string& path = m_strWaveFilename;
-    const auto last = path.find_last_of("/\\");
-    if (last != std::string::npos && last > 0) {
-        const auto before = path.find_last_of("/\\", last - 1);
-        if (before != std::string::npos) {
-            const std::string dir = path.substr(before + 1, last - before - 1);
-            const std::string name = path.substr(last + 1);
-            if (!dir.empty() && !name.empty()) {
-                const std::string old =
-                    storefiles::AppendPath(kxhelpGetDefaultDirectory(), dir + '/' + name);
-                QFile::remove(QString::fromStdString(old));
-            }
-        }
-    }
-    m_strWaveFilename.clear();
+    // A sound attached from outside the store stays where the user keeps it.
+    if (!m_bExternalFile)
+        m_strWaveFilename = UpgradeComponentPath(m_strWaveFilename, "WAV");
 }
 
 std::unique_ptr<CTreeObject> CAudio::Clone() const

@@ -57,6 +57,6 @@ private:
     void SetTransportMasks();
     // The file is gone: the user may remove the part (and a message left empty). Result 1.
     int MissingFile();
-    // While old mailboxes are upgraded: the old mailbox directory's copy of the file goes.
-    void DropUpgradedFile();
+    // While old mailboxes are upgraded: the file is converted as the other parts' files are.
+    void ConvertUpgradedFile();
 };

@@ -13,7 +13,6 @@ namespace {
 constexpr DWORD kMessageBit = 0x40000000;
 constexpr DWORD kFolderBit = 1;
 constexpr DWORD kComponentBit = 0x80000000;
-constexpr DWORD kAudioType = 0x80020000;
 constexpr int kFolderImageList = 1;
 constexpr int kFolderImage = 2;
 
@@ -71,8 +70,7 @@ void CFolder::Serialize(CArchive& ar)
     m_Rec.dwFolderType = ar.ReadDword();
     m_Rec.dwMailboxId = ar.ReadDword();
     m_Rec.strName = ar.ReadString();
-    const bool upgrading = StoreHost().IsUpgradingMailboxes();
-    if (upgrading) {
+    if (StoreHost().IsUpgradingMailboxes()) {
         std::string name = DefaultFolderName(m_Rec.dwFolderType);
         if (!name.empty())
             m_Rec.strName = std::move(name);
@@ -86,28 +84,7 @@ void CFolder::Serialize(CArchive& ar)
         m_Rec.wReserved = 1;
         m_Rec.strReserved2.clear();
     }
-    if (upgrading && !ar.failed())
-        DropAudioComponents();
     Refresh();
-}
-
-void CFolder::DropAudioComponents()
-{
-    for (std::size_t i = 0; i < m_Children.size();) {
-        CTreeObject* message = m_Children[i].get();
-        for (CTreeObject* part = message->GetFirstChild(); part != nullptr;) {
-            CTreeObject* next = message->GetNextChild();
-            if (part->GetType() == kAudioType) {
-                auto detached = message->DetachChild(part);
-                static_cast<CMsgComponent*>(detached.get())->DeleteFiles();
-            }
-            part = next;
-        }
-        if (message->GetChildList().empty())
-            m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
 }
 
 std::unique_ptr<CTreeObject> CFolder::Clone() const

@@ -74,9 +74,6 @@ public:
 
 private:
     Position NextWithBits(Position from, DWORD bits) const;
-    // While old mailboxes are upgraded: sound parts go with their files, and messages left
-    // without parts go with them.
-    void DropAudioComponents();
 
     FOLDER_RECORD m_Rec;
 };

@@ -8,6 +8,8 @@
 
 #include "store/CMessage.h"
 
+class COutgoing;
+
 struct INCOMING_RECORD
 {
     BOOL bUnread = FALSE;
@@ -35,8 +37,24 @@ public:
     void SetIncomingRecord(const INCOMING_RECORD& record) { m_IncomingRec = record; }
     BOOL IsReferenceCopy() const { return m_idHolderMailbox != m_Header.dwMailboxId; }
 
+    // Marks the message read or unread; the mailbox and its views follow a change.
+    void SetRead(BOOL read);
+    BOOL QueryCommand(UINT id, BOOL* enabled) override;
+    BOOL OnCommand(QObject* owner, UINT id, int* result) override;
+    // A copy to the forward address in the Outbox, with the parts its transport carries; FALSE
+    // when none is left or it could not be prepared.
+    BOOL AutoForward(const CMsgAddress& forward) override;
+    // A new Drafts message with this message's parts, or addressed to its sender, composed by
+    // the user; FALSE (and nothing left in Drafts) when the user declines.
+    virtual BOOL Forward(QObject* owner);
+    virtual BOOL Reply(QObject* owner);
+
     INCOMING_RECORD m_IncomingRec;
     CTime m_timeReadChanged; // not stored
+
+private:
+    // Files a forward or reply in Drafts and lets the user compose it.
+    BOOL Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL withComponents);
 };
 
 // The label of a system-reference copy: the owning mailbox's number and name.

@@ -22,6 +22,8 @@
 
 class CMessage;
 class CMsgComponent;
+class COutgoing;
+class QObject;
 
 class CMailboxDoc : public CObject
 {
@@ -100,6 +102,59 @@ public:
     const std::string& GetFilePath() const { return m_strFilePath; }
     DWORD GetMailboxId() const { return m_Rec.idMailbox; }
 
+    // Message operations
+    // Files a message in the folder its header names, with the new-message actions of the Inbox
+    // (pager notice, auto-print, auto-forward, auto-delete) and the outgoing check of the
+    // Outbox. 0: the folder owns it and message is empty (the message may be gone already when
+    // a new-message action deleted it); -1: nothing was filed and message stays the caller's.
+    int AddMessage(std::unique_ptr<CMessage>& message);
+    // AddMessage for a message made just now: one that cannot be filed goes with its files.
+    // The filed message, or null.
+    CMessage* AddNewMessage(std::unique_ptr<CMessage> message);
+    // A new outgoing message of this mailbox in the folder with a fresh id, from the mailbox as
+    // sender of the type.
+    std::unique_ptr<COutgoing> NewOutgoing(DWORD folder, DWORD originatorType,
+                                           const std::string& text, CTime time) const;
+    int AddComponent(std::unique_ptr<CMsgComponent> component, BOOL atHead);
+    // A copy of a part's file under a free name in the mailbox's directory, for a copy of the
+    // part; empty when the source is missing or the copy failed (nothing is left behind).
+    static std::string CopyComponentFile(DWORD mailboxId, const std::string& source,
+                                         const std::string& extension);
+    int CopyMessage(DWORD messageId, DWORD targetFolder);
+    int MoveMessage(DWORD messageId, DWORD targetFolder);
+    // 0 deleted, 1 refused while its viewer is open, -1 not in its folder.
+    int DeleteMessage(CMessage* message);
+    int DeleteMessagesOfMailbox(DWORD mailboxId);
+    int DeleteFolder(CFolder* folder);
+    int MoveFaxQueueToDrafts();
+    int RecombineMessage(DWORD messageId);
+    BOOL CanDropMessage(const CMessage* message, const CFolder* target) const;
+    CFolder* FindFolder(DWORD folderType) const { return GetFolder(folderType); }
+    CMessage* FindMessage(DWORD messageId) const;
+    CMsgComponent* FindComponent(DWORD componentId) const;
+    int CountMessages() const;
+    int CountUnreadMessages() const;
+    BOOL IsForwardLoop(const CMsgAddress* forward) const;
+    // The earliest send time of the due addresses of the Outbox, into the mailbox index.
+    void UpdateNextSendTime();
+    // The mailbox window shows the folder anew.
+    void UpdateViews(DWORD folderType);
+
+    // Mailbox commands and notifications
+    // The mailbox commands 45000-45099 of the mailbox window and the phone panel; FALSE (and
+    // *result -1) for a command that is not one of them.
+    virtual BOOL OnMailboxCommand(QObject* owner, UINT command, int* result);
+    // Whether a command of the range is enabled.
+    static BOOL IsMailboxCommandEnabled(UINT command);
+    void SendPagerNotification(CMessage* message);
+    // The pager summary of the unread Inbox messages; the number of messages it counts.
+    int BuildPagerSummary(std::string& out) const;
+    void QueuePagerMessage();
+    // Brings the system mailbox's reference copies of the mailbox's Inbox and Outbox up to date.
+    static void SyncSystemReferences(DWORD mailboxId);
+    // The owner's recorded name ("YourName.wav" in the mailbox directory); TRUE when it exists.
+    BOOL GetNameRecordingPath(std::string& out) const;
+
     int m_iLockCount = 0;
 
     // Settings and owner details behind the record, as the file holds them.
@@ -159,6 +214,10 @@ private:
     FolderList m_Folders;
 
     static int s_nLoadDepth;
+
+    // Mailbox commands and notifications
+    // Files a pager message with the text, due at the time, at the head of the Outbox.
+    void QueuePagerText(const std::string& text, CTime time);
 };
 
 // The helper library's joined default cover-page directory ("DefaultCoverPageDir") and name.

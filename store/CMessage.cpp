@@ -66,8 +66,6 @@ CMessage::CMessage(const MSG_HEADER& header) : CMessage()
     CMessage::Refresh();
 }
 
-CMessage::~CMessage() = default;
-
 WORD CMessage::LoadVersion()
 {
     return StoreHost().GetMailboxData().GetTreeLoadVersion();

@@ -10,6 +10,11 @@
 #include "store/CMsgAddress.h"
 #include "store/CTreeObject.h"
 
+class CMailboxDoc;
+class CMessageViewer;
+class CMsgComponent;
+class QObject;
+
 struct MSG_HEADER
 {
     DWORD dwMessageId = 0;
@@ -93,6 +98,52 @@ public:
     const CAddressList& GetRecipients() const { return m_Recipients; }
     const CAddressList& GetCopyRecipients() const { return m_CopyRecipients; }
 
+    // Components.
+    // Copies of every component of source, renumbered for this message, behind the own ones
+    // or in their place (the replaced parts' files are deleted).
+    void CopyComponents(const CMessage& source, BOOL removeExisting);
+    void DeleteComponentFiles();
+    // The message id, also in every component.
+    void SetMessageId(DWORD id);
+    int GetPageCount();
+    CMsgComponent* GetFirstComponent() const;
+    template <typename T> T* FindFirstComponent() const
+    {
+        for (const auto& child : GetChildList()) {
+            if (auto* component = dynamic_cast<T*>(child.get()))
+                return component;
+        }
+        return nullptr;
+    }
+
+    // Commands, viewing, printing and deletion.
+    virtual BOOL OnCommand(QObject* owner, UINT id, int* result);
+    BOOL QueryCommand(UINT id, BOOL* enabled) override;
+    BOOL OpenViewer(QObject* owner, int showCommand, CMsgComponent* component);
+    CMessageViewer* GetViewer() const { return m_pViewer; }
+    BOOL ReleaseViewer();
+    void OnViewerDestroyed();
+    void RefreshViewer();
+    BOOL Print(const char* printer);
+    virtual BOOL ConfirmDelete(QObject* owner);
+    virtual BOOL Delete();
+    BOOL DeletePermanently();
+    BOOL RequestDelete();
+    BOOL ConfirmUndelete(QObject* owner);
+    BOOL Undelete();
+    BOOL CanUndelete() const;
+    BOOL WarnMixedContent(QObject* owner);
+    BOOL WarnUntransportable(QObject* owner);
+    BOOL AskUntransportable(QObject* owner);
+    BOOL ConfirmRemoveEmptyComponents(QObject* owner, int* removed);
+    // 0 the transports can carry the message, 1 sound and image parts mixed for a telephone
+    // transport, 2 a sound part cannot be carried, 3 a document part cannot be carried.
+    int CheckTransport(DWORD types);
+    // Forwards a new Inbox message automatically; only incoming messages can.
+    virtual BOOL AutoForward(const CMsgAddress&) { return FALSE; }
+    // The message is held by its own mailbox (not a system-reference copy).
+    BOOL IsHeldByOwner() const { return m_idHolderMailbox == m_Header.dwMailboxId; }
+
     MSG_HEADER m_Header;
     DWORD m_idHolderMailbox = kNone;
     BOOL m_bDeletePending = FALSE;
@@ -108,10 +159,16 @@ public:
     BOOL m_bDeleting = FALSE;
     BOOL m_bForceDelete = FALSE;
     BOOL m_bPhoneLock = FALSE;
+    BOOL m_bViewerOpen = FALSE;          // not stored
+    CMessageViewer* m_pViewer = nullptr; // not stored; the message windows own it
+    int m_nViewerRefs = 0;               // not stored
 
 protected:
     // The version of the record being loaded (the mailbox file's tree-object version).
     static WORD LoadVersion();
+    int OnDeleteMessage(QObject* owner);
+    int OnUndeleteMessage(QObject* owner);
+    int OnRecordSound(QObject* owner);
 
 private:
     // The list operations, each marking the mailbox modified.

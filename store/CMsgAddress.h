@@ -13,6 +13,8 @@
 #include "store/CTime.h"
 
 #include <memory>
+
+class CMailboxDoc;
 #include <string>
 #include <vector>
 
@@ -53,6 +55,12 @@ public:
     void SetPhoneAddress(const std::string& country, const std::string& area,
                          const std::string& number, const std::string& extension);
     void SetCallerIdNumber(const std::string& number);
+    // The mailbox as sender: its owner's name, and the address text of the type (the mailbox
+    // address for mailbox, fax and pager, its e-mail address for e-mail; other types: none).
+    void SetFromMailbox(const CMailboxDoc& mailbox, DWORD type);
+    // The same for a mailbox by id, opened through the mailbox manager; an unknown mailbox
+    // leaves the address as it is.
+    void SetFromMailboxId(DWORD mailboxId, DWORD type);
     void SetFaxStationId(const std::string& stationId);
     LONG GetMailboxId() const;
     int GetImageIndex() const;

@@ -10,6 +10,7 @@ KX_IMPLEMENT_SERIAL(COutgoing, 1)
 COutgoing::COutgoing()
 {
     m_timeSubmitted = m_timeNextSend = m_OutgoingRec.timeMessage = CTime::GetCurrentTime();
+    COutgoing::Refresh();
 }
 
 COutgoing::COutgoing(const MSG_HEADER& header, const OUTGOING_RECORD& record)
@@ -22,6 +23,7 @@ COutgoing::COutgoing(const MSG_HEADER& header, const OUTGOING_RECORD& record)
         m_bUseCoverPage = !m_strCoverPageFile.empty() &&
                           QFileInfo::exists(QString::fromStdString(m_strCoverPageFile));
     }
+    COutgoing::Refresh();
 }
 
 void COutgoing::Serialize(CArchive& ar)

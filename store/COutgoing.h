@@ -55,6 +55,11 @@ public:
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
     DWORD GetType() const override { return 0x40000200; }
+    void Refresh() override;
+    BOOL QueryCommand(UINT id, BOOL* enabled) override;
+    BOOL OnCommand(QObject* owner, UINT id, int* result) override;
+    BOOL ConfirmDelete(QObject* owner) override;
+    BOOL Delete() override;
 
     OUTGOING_RECORD* GetOutgoingRecord() { return &m_OutgoingRec; }
     const OUTGOING_RECORD& GetOutgoingRecord() const { return m_OutgoingRec; }
@@ -64,6 +69,25 @@ public:
     void SetSubmitTime(CTime time) { m_timeSubmitted = time; }
     // A cover page is wanted, a recipient is a fax or voice number, and a part can go by fax.
     BOOL NeedsCoverPage() const;
+
+    // Preparation for transport: every part in a form the addresses' transports carry, and the
+    // cover page first when one is wanted.
+    virtual BOOL IsPrepared();
+    virtual BOOL PrepareForTransmission(QObject* owner);
+    virtual int CountNonTransportableComponents(DWORD types);
+    virtual int CountTransportableComponents(DWORD types);
+    virtual int RemoveNonTransportableComponents();
+    // Makes the cover page for one recipient (null: for all) as the first part; TRUE when made.
+    BOOL CreateCoverPage(const CMsgAddress* recipient);
+
+    // The user operations.
+    virtual BOOL Address(QObject* owner, int firstList);
+    virtual BOOL Compose(QObject* owner);
+    virtual BOOL Schedule(QObject* owner);
+    virtual BOOL Send(QObject* owner);
+    // Address (1), Schedule (2) or Send (3) on a new copy of a Sent Mail message.
+    BOOL ResendCopy(QObject* owner, WORD action);
+    void SetIdle(BOOL idle);
 
     // Delivery bookkeeping (the transports, the mailbox and the user operations).
     BOOL IsSending() const;
@@ -93,4 +117,15 @@ public:
     CTime m_timeNextSend;
     WORD m_wRetries = 0;
     WORD m_wStatus = kStatusNotSubmitted;
+
+private:
+    // After a change of status, attempts or send time: for a prepared Outbox message the
+    // mailbox's next send time, and with a status change the views of its folder.
+    void DeliveryChanged(BOOL statusChanged);
+    // An attempt changed an address: the mailbox is modified, shown and its references follow.
+    void AttemptRecorded();
+    // The first part when it is a generated cover page.
+    CMsgComponent* GetCoverPage() const;
+    void DropCoverPage();
+    BOOL IsFree() const { return !m_bPreparing && !IsSending(); }
 };

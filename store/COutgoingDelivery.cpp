@@ -1,5 +1,6 @@
 // COutgoing: delivery bookkeeping. The status, attempt count and send time of the message and of
 // its addresses, the attempts the transports report, and the texts of a cover page.
+#include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 
@@ -82,29 +83,34 @@ void COutgoing::SetStatus(WORD status, WORD scope)
     SetScoped(
         *this, scope, status, [](CMsgAddress& a) -> WORD& { return a.m_wStatus; }, m_wStatus);
     Refresh();
+    DeliveryChanged(TRUE);
 }
 
 void COutgoing::SetRetries(WORD count, WORD scope)
 {
     SetScoped(
         *this, scope, count, [](CMsgAddress& a) -> WORD& { return a.m_wRetries; }, m_wRetries);
+    DeliveryChanged(FALSE);
 }
 
 void COutgoing::SetSendTime(CTime time, WORD scope)
 {
     SetScoped(
         *this, scope, time, [](CMsgAddress& a) -> CTime& { return a.m_timeSend; }, m_timeNextSend);
+    DeliveryChanged(FALSE);
 }
 
 void COutgoing::AttemptStarted(CMsgAddress& address)
 {
     ++address.m_wRetries;
     address.m_wStatus = kStatusSending;
+    AttemptRecorded();
 }
 
 void COutgoing::AttemptFinished(CMsgAddress& address)
 {
     address.m_wStatus = kStatusSent;
+    AttemptRecorded();
 }
 
 void COutgoing::AttemptFailed(CMsgAddress& address, const RetryPolicy& policy, CTime now,
@@ -117,9 +123,19 @@ void COutgoing::AttemptFailed(CMsgAddress& address, const RetryPolicy& policy, C
     } else {
         address.m_wStatus = kStatusQueued;
         address.SetSendTime(now + std::int64_t{policy.wIntervalMinutes} * 60);
+        AttemptRecorded();
         return;
     }
     SetStatus(address.m_wStatus, kScopeWhenUniform);
+    AttemptRecorded();
+}
+
+void COutgoing::AttemptRecorded()
+{
+    MarkModified(FALSE);
+    DeliveryChanged(TRUE);
+    if (m_idHolderMailbox != kNone)
+        CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
 }
 
 kx::COVERPAGE_DATA COutgoing::BuildCoverPageData(const CMsgAddress* recipient,

@@ -1,6 +1,7 @@
 #include "store/StoreClasses.h"
 
 #include "store/CAudio.h"
+#include "store/CFax.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxIndexEntry.h"
@@ -15,7 +16,7 @@
 
 CClassTable StoreClasses()
 {
-    static const std::array<const CRuntimeClass*, 10> classes = {
+    static const std::array<const CRuntimeClass*, 11> classes = {
         &CTreeObject::classCTreeObject,
         &CMessage::classCMessage,
         &CIncoming::classCIncoming,
@@ -26,6 +27,7 @@ CClassTable StoreClasses()
         &CFolder::classCFolder,
         &CMsgComponent::classCMsgComponent,
         &CAudio::classCAudio,
+        &CFax::classCFax,
     };
     return classes;
 }

@@ -1,0 +1,150 @@
+// CIncoming: what the user and the mailbox do with a received message. Marking it read, its
+// commands, and the three ways it becomes a new outgoing message: Forward and Reply, which the
+// user starts, and AutoForward, which the mailbox runs when the message arrives in its Inbox.
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/COutgoing.h"
+#include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
+
+namespace {
+
+constexpr UINT kCmdForward = 45203;
+constexpr UINT kCmdOpen = 45204;
+constexpr UINT kCmdReply = 45207;
+constexpr UINT kCmdNewTextPart = 45210;
+
+// A new outgoing message of the mailbox, filed there at once; null when it could not be.
+COutgoing* FileNewOutgoing(DWORD mailboxId, std::unique_ptr<COutgoing> message)
+{
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE);
+    if (mailbox == nullptr) {
+        message->DeleteComponentFiles();
+        return nullptr;
+    }
+    auto* filed = static_cast<COutgoing*>(mailbox->AddNewMessage(std::move(message)));
+    CMailboxDoc::CloseMailbox(mailboxId);
+    return filed;
+}
+
+// A new outgoing message of the mailbox in a folder, from the mailbox with the given type.
+std::unique_ptr<COutgoing> NewOutgoing(DWORD mailboxId, DWORD folder, DWORD originatorType)
+{
+    MSG_HEADER header;
+    header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+    header.dwFolderId = folder;
+    header.dwMailboxId = mailboxId;
+    header.originator.SetFromMailboxId(mailboxId, originatorType);
+    return std::make_unique<COutgoing>(header, OUTGOING_RECORD{{}, CTime::GetCurrentTime()});
+}
+
+} // namespace
+
+void CIncoming::SetRead(BOOL read)
+{
+    if (!m_IncomingRec.bUnread == !!read)
+        return;
+    m_IncomingRec.bUnread = !read;
+    m_timeReadChanged = CTime::GetCurrentTime();
+    MarkModified(FALSE);
+    if (m_idHolderMailbox == kNone)
+        return;
+    if (CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(m_idHolderMailbox))
+        holder->UpdateViews(m_Header.dwFolderId);
+    if (m_Header.dwFolderId == CFolder::kInbox)
+        CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+}
+
+BOOL CIncoming::QueryCommand(UINT id, BOOL* enabled)
+{
+    if (id == kCmdForward || id == kCmdReply) {
+        *enabled = IsHeldByOwner();
+        return TRUE;
+    }
+    return CMessage::QueryCommand(id, enabled);
+}
+
+BOOL CIncoming::OnCommand(QObject* owner, UINT id, int* result)
+{
+    switch (id) {
+    case kCmdForward:
+        *result = Forward(owner) ? 0 : -1;
+        return TRUE;
+    case kCmdReply:
+        *result = Reply(owner) ? 0 : -1;
+        return TRUE;
+    case kCmdOpen:
+        SetRead(TRUE);
+        return CMessage::OnCommand(owner, id, result);
+    default:
+        return CMessage::OnCommand(owner, id, result);
+    }
+}
+
+BOOL CIncoming::Forward(QObject* owner)
+{
+    return Answer(owner, NewOutgoing(m_Header.dwMailboxId, CFolder::kDrafts, 0), TRUE);
+}
+
+BOOL CIncoming::Reply(QObject* owner)
+{
+    CMsgAddress& originator = m_Header.originator;
+    if (originator.m_dwType == CMsgAddress::kTypeFax ||
+        originator.m_dwType == CMsgAddress::kTypeVoice) {
+        const auto chosen = StoreServices().ChooseReplyAddress(
+            owner, {originator.m_strName, originator.m_strAddress, FALSE});
+        if (!chosen)
+            return FALSE;
+        originator.m_strName = chosen->strName;
+        originator.m_strAddress = chosen->strNumber;
+        if (chosen->bChecked)
+            originator.m_dwKind = 0x80000000;
+        MarkModified(FALSE);
+    }
+    auto reply = NewOutgoing(m_Header.dwMailboxId, CFolder::kDrafts, GetTransportTypes());
+    auto recipient = std::make_unique<CMsgAddress>();
+    recipient->Copy(originator);
+    reply->AddRecipient(std::move(recipient));
+    return Answer(owner, std::move(reply), FALSE);
+}
+
+BOOL CIncoming::Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL withComponents)
+{
+    answer->SetSubject(m_strSubject);
+    COutgoing* added = FileNewOutgoing(m_Header.dwMailboxId, std::move(answer));
+    if (added == nullptr)
+        return FALSE;
+    int result = 0;
+    added->OnCommand(owner, kCmdNewTextPart, &result);
+    if (withComponents)
+        added->CopyComponents(*this, FALSE);
+    if (!added->Compose(owner)) {
+        added->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CIncoming::AutoForward(const CMsgAddress& forward)
+{
+    auto message = NewOutgoing(m_Header.dwMailboxId, CFolder::kOutbox, forward.m_dwType);
+    auto recipient = std::make_unique<CMsgAddress>();
+    recipient->Copy(forward);
+    recipient->SetSendTime(CTime::GetCurrentTime());
+    message->AddRecipient(std::move(recipient));
+    message->SetSubject(m_strSubject);
+    message->CopyComponents(*this, TRUE);
+    message->RemoveNonTransportableComponents();
+    StoreHost().GetMailboxIndex().SetSendNow(m_Header.dwMailboxId, TRUE);
+    if (message->GetChildList().empty())
+        return FALSE;
+    COutgoing* added = FileNewOutgoing(m_Header.dwMailboxId, std::move(message));
+    if (added == nullptr)
+        return FALSE;
+    if (StoreServices().IsCallHandlerIdle())
+        return added->PrepareForTransmission(nullptr);
+    return TRUE;
+}

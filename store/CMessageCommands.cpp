@@ -1,0 +1,466 @@
+// CMessage: the message commands with their enable rules, printing, deletion into the Deleted
+// folder or for good, undeletion, and the checks that warn before a message goes by a transport
+// that cannot carry some of its parts.
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CAudio.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMessage.h"
+#include "store/CMsgComponent.h"
+#include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
+#include "store/StoreText.h"
+
+#include <QFile>
+#include <QString>
+
+namespace {
+
+constexpr UINT kCmdDelete = 45202;
+constexpr UINT kCmdOpen = 45204;
+constexpr UINT kCmdUndelete = 45209;
+constexpr UINT kCmdRecordSound = 45212;
+constexpr UINT kCmdPlay = 45213;
+constexpr UINT kCmdAudioPlay = 45601;
+constexpr UINT kCmdAudioStop = 45602;
+constexpr UINT kIdsPhoneLocked = 6496;
+constexpr UINT kIdsConfirmDelete = 6438;
+constexpr UINT kIdsConfirmDeleteGroup = 6483;
+constexpr UINT kIdsConfirmUndelete = 9668;
+constexpr UINT kIdsFaxPrinterName = 17002;
+constexpr UINT kIdsPrintRefused = 9678;
+constexpr UINT kIdsPrintFailed = 9679;
+constexpr UINT kIdsMixedFax = 4050;
+constexpr UINT kIdsMixedVoice = 4051;
+constexpr UINT kIdsSoundCannotGo = 4027;
+constexpr UINT kIdsDocumentNoFax = 4025;
+constexpr UINT kIdsDocumentNoVoice = 4026;
+constexpr UINT kIdsAskSoundByFax = 4000;
+constexpr UINT kIdsAskDocumentByVoice = 4002;
+constexpr UINT kIdsAskFaxByVoice = 4003;
+constexpr UINT kIdsAskTextByVoice = 4004;
+constexpr UINT kIdsRemoveEmpty = 9653;
+constexpr DWORD kAudio = 0x80020000;
+constexpr DWORD kDocument = 0x80040000;
+constexpr DWORD kFax = 0x80010000;
+constexpr DWORD kText = 0x80200000;
+constexpr DWORD kDraftsFolder = 6;
+constexpr DWORD kDeletedFolder = 7;
+constexpr DWORD kAlwaysForGood = 4; // message id deleted for good, never kept in Deleted
+
+using Answer = CStoreServices::Answer;
+using Buttons = CStoreServices::Buttons;
+using Icon = CStoreServices::Icon;
+
+Answer Ask(QObject* owner, const std::string& text, Buttons buttons)
+{
+    return StoreServices().MessageBox(owner, text, buttons, Icon::Warning);
+}
+
+bool HoldsImage(const CMessage& message)
+{
+    return message.HasDescendantOfType(kDocument) || message.HasDescendantOfType(kFax) ||
+           message.HasDescendantOfType(kText);
+}
+
+// Every address of both lists and every component, as pairs.
+template <typename Fn> void ForEachAddressAndComponent(const CMessage& message, Fn&& fn)
+{
+    for (const CAddressList* list : {&message.GetRecipients(), &message.GetCopyRecipients()}) {
+        for (const auto& address : *list) {
+            for (const auto& child : message.GetChildList()) {
+                if (auto* component = dynamic_cast<CMsgComponent*>(child.get()))
+                    fn(*address, *component);
+            }
+        }
+    }
+}
+
+// The report of a refused or failed print: the format gets the number length first, then the
+// mailbox id and the printer.
+std::string PrintReport(UINT id, DWORD mailboxId, const std::string& printer)
+{
+    const std::string format =
+        FormatStoreString(id, {StoreHost().GetMailboxData().GetMailboxNumberLength()}, 512);
+    return FormatStoreText(format, {mailboxId, printer}, 512);
+}
+
+} // namespace
+
+BOOL CMessage::QueryCommand(UINT id, BOOL* enabled)
+{
+    const CMsgComponent* first = GetFirstComponent();
+    switch (id) {
+    case kCmdDelete:
+        *enabled = IsHeldByOwner();
+        return TRUE;
+    case kCmdOpen:
+        *enabled = TRUE;
+        return TRUE;
+    case kCmdUndelete:
+        *enabled = CanUndelete();
+        return TRUE;
+    case kCmdPlay:
+        *enabled = first != nullptr && first->GetType() == kAudio;
+        return TRUE;
+    case kCmdRecordSound:
+        *enabled = m_Header.dwFolderId == kDraftsFolder;
+        return TRUE;
+    default:
+        // Commands without a rule are known and disabled.
+        *enabled = FALSE;
+        return TRUE;
+    }
+}
+
+BOOL CMessage::OnCommand(QObject* owner, UINT id, int* result)
+{
+    switch (id) {
+    case kCmdDelete:
+        *result = OnDeleteMessage(owner);
+        return TRUE;
+    case kCmdOpen:
+        OpenViewer(nullptr, 1, nullptr);
+        *result = 0;
+        return TRUE;
+    case kCmdUndelete:
+        *result = OnUndeleteMessage(owner);
+        return TRUE;
+    case kCmdPlay:
+        if (CMsgComponent* first = GetFirstComponent(); first && first->GetType() == kAudio)
+            first->OnCommand(kCmdAudioPlay, result);
+        *result = 0;
+        return TRUE;
+    case kCmdRecordSound:
+        *result = OnRecordSound(owner);
+        return TRUE;
+    default:
+        *result = -1;
+        return FALSE;
+    }
+}
+
+int CMessage::OnDeleteMessage(QObject* owner)
+{
+    if (!ConfirmDelete(owner))
+        return 1;
+    Delete();
+    return 0;
+}
+
+int CMessage::OnUndeleteMessage(QObject* owner)
+{
+    if (!ConfirmUndelete(owner))
+        return 1;
+    Undelete();
+    return 0;
+}
+
+int CMessage::OnRecordSound(QObject* owner)
+{
+    CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(m_idHolderMailbox);
+    if (holder == nullptr)
+        return 1;
+    MAILBOX_RECORD record;
+    holder->GetRecord(record);
+    const std::optional<std::string> recorded =
+        StoreServices().RecordSound(owner, record.strMailboxDir);
+    if (!recorded)
+        return 1;
+    const std::optional<std::string> target = holder->GetUniqueFilename("WAV");
+    if (!target)
+        return -1;
+    // The free name was taken by an empty file: the recording replaces it.
+    QFile::remove(QString::fromStdString(*target));
+    if (!QFile::rename(QString::fromStdString(*recorded), QString::fromStdString(*target)))
+        return -1;
+    COMPONENT_IDS ids;
+    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwMessageId = m_Header.dwMessageId;
+    auto sound = std::make_unique<CAudio>(ids);
+    sound->m_strWaveFilename = *target;
+    sound->m_bExternalFile = FALSE;
+    sound->UpdateDuration();
+    CAudio* added = sound.get();
+    if (holder->AddComponent(std::move(sound), FALSE) != 0)
+        return -1;
+    if (m_pViewer != nullptr)
+        m_pViewer->SelectComponent(added);
+    return 0;
+}
+
+BOOL CMessage::ConfirmDelete(QObject* owner)
+{
+    if (m_bPhoneLock) {
+        StoreHost().PlayErrorSound();
+        StoreMessageBox(owner, kIdsPhoneLocked, Buttons::Ok, Icon::Warning);
+        return FALSE;
+    }
+    if (m_bDeleting)
+        return FALSE;
+    m_bDeleting = TRUE;
+    if (StoreServices().IsShiftDown())
+        return TRUE;
+    bool group = false;
+    const DWORD owning = m_Header.dwMailboxId;
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE)) {
+        const CMessage* copy = m_idGroup == kNone ? nullptr : mailbox->FindMessage(m_idGroup);
+        group = copy != nullptr && copy != this;
+        CMailboxDoc::CloseMailbox(owning);
+    }
+    const UINT question = group ? kIdsConfirmDeleteGroup : kIdsConfirmDelete;
+    if (StoreMessageBox(owner, question, Buttons::YesNo, Icon::Warning) == Answer::Yes)
+        return TRUE;
+    m_bDeleting = FALSE;
+    return FALSE;
+}
+
+BOOL CMessage::Delete()
+{
+    if (m_bPhoneLock) {
+        m_bDeleting = FALSE;
+        return FALSE;
+    }
+    const DWORD owning = m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    if (mailbox == nullptr) {
+        m_bDeleting = FALSE;
+        return FALSE;
+    }
+    if (m_idGroup != kNone) {
+        if (CMessage* copy = mailbox->FindMessage(m_idGroup); copy != nullptr && copy != this) {
+            copy->m_idGroupOrigin = kNone;
+            mailbox->SetModifiedFlag();
+        }
+    }
+    for (const auto& child : GetChildList()) {
+        if (auto* component = dynamic_cast<CMsgComponent*>(child.get())) {
+            int ignored = 0;
+            component->OnCommand(kCmdAudioStop, &ignored);
+        }
+    }
+    const DWORD folderType = m_Header.dwFolderId;
+    CFolder* folder = mailbox->GetFolder(folderType);
+    const bool forGood = mailbox->GetFolder(kDeletedFolder) == nullptr ||
+                         folderType == kDeletedFolder || m_Header.dwMessageId == kAlwaysForGood ||
+                         m_bForceDelete;
+    if (forGood && m_pViewer != nullptr) {
+        // The viewer closes first; the files and the message go once it is destroyed.
+        m_bDeletePending = TRUE;
+        m_pViewer->PostClose();
+    } else if (forGood) {
+        DeleteComponentFiles();
+        if (folder != nullptr && folder->RemoveChild(this) == 0) // this object is gone now
+            folder->MarkMailboxModified(FALSE);
+    } else {
+        if (m_pViewer != nullptr)
+            m_pViewer->PostClose();
+        m_timeDeleted = CTime::GetCurrentTime();
+        if (mailbox->MoveMessage(m_Header.dwMessageId, kDeletedFolder) == 0)
+            m_idPrevFolder = folderType;
+        m_bDeleting = FALSE;
+    }
+    mailbox->UpdateViews(folderType);
+    mailbox->SetModifiedFlag();
+    CMailboxDoc::CloseMailbox(owning);
+    return TRUE;
+}
+
+BOOL CMessage::DeletePermanently()
+{
+    m_bForceDelete = TRUE;
+    const BOOL deleted = Delete();
+    if (!deleted)
+        m_bForceDelete = FALSE;
+    return deleted;
+}
+
+BOOL CMessage::RequestDelete()
+{
+    if (m_pViewer != nullptr || m_bDeleting)
+        return FALSE;
+    m_bDeleting = TRUE;
+    m_bPhoneLock = FALSE;
+    const BOOL deleted = Delete();
+    if (!deleted)
+        m_bPhoneLock = TRUE;
+    return deleted;
+}
+
+BOOL CMessage::CanUndelete() const
+{
+    return m_Header.dwFolderId == kDeletedFolder && m_idPrevFolder != kNone;
+}
+
+BOOL CMessage::ConfirmUndelete(QObject* owner)
+{
+    if (StoreServices().IsShiftDown())
+        return TRUE;
+    std::string folderName;
+    const DWORD owning = m_Header.dwMailboxId;
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE)) {
+        if (const CFolder* folder = mailbox->GetFolder(m_idPrevFolder))
+            folderName = folder->GetRecord().strName;
+        CMailboxDoc::CloseMailbox(owning);
+    }
+    if (folderName.empty())
+        return FALSE; // the folder it came from is gone: nothing to restore it into
+    const std::string text = FormatStoreString(kIdsConfirmUndelete, {folderName}, 512);
+    return Ask(owner, text, Buttons::YesNo) == Answer::Yes;
+}
+
+BOOL CMessage::Undelete()
+{
+    const DWORD owning = m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    if (mailbox == nullptr)
+        return FALSE;
+    const BOOL restored = mailbox->MoveMessage(m_Header.dwMessageId, m_idPrevFolder) == 0;
+    if (restored) {
+        m_idPrevFolder = kNone;
+        mailbox->UpdateNextSendTime();
+    }
+    CMailboxDoc::CloseMailbox(owning);
+    return restored;
+}
+
+BOOL CMessage::Print(const char* printer)
+{
+    const std::string name = printer != nullptr ? printer : kxhelpGetDefaultPrinter();
+    const std::string faxPrinter = StoreHost().LoadString(kIdsFaxPrinterName);
+    if (!faxPrinter.empty() && QString::fromStdString(name).compare(
+                                   QString::fromStdString(faxPrinter), Qt::CaseInsensitive) == 0) {
+        StoreServices().ReportError(PrintReport(kIdsPrintRefused, m_idHolderMailbox, name));
+        return FALSE;
+    }
+    BOOL all = TRUE;
+    for (const auto& child : GetChildList()) {
+        auto* component = dynamic_cast<CMsgComponent*>(child.get());
+        if (component == nullptr || component->Print(name.c_str()))
+            continue;
+        all = FALSE;
+        if (component->GetType() != kAudio)
+            StoreServices().ReportError(PrintReport(kIdsPrintFailed, m_idHolderMailbox, name));
+    }
+    return all;
+}
+
+BOOL CMessage::WarnMixedContent(QObject* owner)
+{
+    if (!HasDescendantOfType(kAudio) || !HoldsImage(*this))
+        return FALSE;
+    BOOL shown = FALSE;
+    for (const CAddressList* list : {&GetRecipients(), &GetCopyRecipients()}) {
+        for (const auto& address : *list) {
+            const DWORD type = address->m_dwType;
+            if (type != CMsgAddress::kTypeFax && type != CMsgAddress::kTypeVoice)
+                continue;
+            const UINT id = type == CMsgAddress::kTypeFax ? kIdsMixedFax : kIdsMixedVoice;
+            Ask(owner, FormatStoreString(id, {address->m_strName}, 512), Buttons::Ok);
+            shown = TRUE;
+        }
+    }
+    return shown;
+}
+
+BOOL CMessage::WarnUntransportable(QObject* owner)
+{
+    BOOL shown = FALSE;
+    ForEachAddressAndComponent(*this, [&](const CMsgAddress& address, CMsgComponent& part) {
+        const DWORD type = address.m_dwType;
+        if (!part.CannotTransport(type))
+            return;
+        std::string text;
+        if (type == CMsgAddress::kTypeFax || type == CMsgAddress::kTypeVoice) {
+            if (part.GetType() == kAudio)
+                text = FormatStoreString(kIdsSoundCannotGo, {address.m_strName}, 512);
+            else if (part.GetType() == kDocument)
+                text = FormatStoreString(type == CMsgAddress::kTypeFax ? kIdsDocumentNoFax
+                                                                       : kIdsDocumentNoVoice,
+                                         {part.m_strDescription, address.m_strName}, 512);
+        }
+        if (text.empty())
+            return;
+        Ask(owner, text, Buttons::Ok);
+        shown = TRUE;
+    });
+    return shown;
+}
+
+BOOL CMessage::AskUntransportable(QObject* owner)
+{
+    BOOL cancelled = FALSE;
+    ForEachAddressAndComponent(*this, [&](const CMsgAddress& address, CMsgComponent& part) {
+        const DWORD type = address.m_dwType;
+        if (!part.NeedsConfirmation(type))
+            return;
+        std::string text;
+        if (type == CMsgAddress::kTypeFax && part.GetType() == kAudio) {
+            text = FormatStoreString(kIdsAskSoundByFax, {address.m_strName}, 256);
+        } else if (type == CMsgAddress::kTypeVoice) {
+            if (part.GetType() == kFax)
+                text = FormatStoreString(kIdsAskFaxByVoice, {address.m_strName}, 256);
+            else if (part.GetType() == kText)
+                text = FormatStoreString(kIdsAskTextByVoice, {address.m_strName}, 256);
+            else if (part.GetType() == kDocument)
+                text = FormatStoreString(kIdsAskDocumentByVoice,
+                                         {part.m_strDescription, address.m_strName}, 256);
+        }
+        if (!text.empty() && Ask(owner, text, Buttons::OkCancel) == Answer::Cancel)
+            cancelled = TRUE;
+    });
+    return cancelled;
+}
+
+BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
+{
+    *removed = 0;
+    const DWORD owning = m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    BOOL goOn = TRUE;
+    for (std::size_t i = 0; i < GetChildList().size() && goOn;) {
+        auto* part = dynamic_cast<CMsgComponent*>(GetChildList()[i].get());
+        if (part == nullptr || !part->IsEmpty()) {
+            ++i;
+            continue;
+        }
+        StoreHost().PlayErrorSound();
+        const std::string text = FormatStoreString(kIdsRemoveEmpty, {part->m_strDescription}, 512);
+        switch (Ask(owner, text, Buttons::YesNoCancel)) {
+        case Answer::Yes:
+            if (mailbox != nullptr) {
+                mailbox->RemoveComponent(part);
+                ++*removed;
+            } else {
+                ++i;
+            }
+            break;
+        case Answer::Cancel:
+            goOn = FALSE;
+            break;
+        default:
+            ++i;
+            break;
+        }
+    }
+    if (mailbox != nullptr)
+        CMailboxDoc::CloseMailbox(owning);
+    return goOn;
+}
+
+int CMessage::CheckTransport(DWORD types)
+{
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        if (part == nullptr || part->IsTransportable(types))
+            continue;
+        if (part->GetType() == kAudio)
+            return 2;
+        if (part->GetType() == kDocument)
+            return 3;
+    }
+    if ((types & (CMsgAddress::kTypeFax | CMsgAddress::kTypeVoice)) != 0 &&
+        HasDescendantOfType(kAudio) && HoldsImage(*this))
+        return 1;
+    return 0;
+}

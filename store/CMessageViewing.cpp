@@ -1,0 +1,149 @@
+// CMessage: components and the viewer window. Copying, renumbering and deleting the parts, and
+// the bookkeeping of the one viewer a message has while it is open.
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMessage.h"
+#include "store/CMsgComponent.h"
+#include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
+
+namespace {
+constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
+constexpr int kShowNormal = 1; // SW_SHOWNORMAL
+constexpr int kShow = 5;       // SW_SHOW
+} // namespace
+
+CMessage::~CMessage()
+{
+    // The object goes while a window still counts on it: one request less, nothing deleted.
+    m_bDeletePending = FALSE;
+    if (m_pViewer != nullptr && m_nViewerRefs > 0)
+        ReleaseViewer();
+}
+
+void CMessage::CopyComponents(const CMessage& source, BOOL removeExisting)
+{
+    if (removeExisting) {
+        // The parts replaced are this message's own copies (a clone's): their files go too, or
+        // they would stay behind in the directory with nothing naming them.
+        DeleteComponentFiles();
+        RemoveAllChildren();
+    }
+    for (const auto& child : source.GetChildList()) {
+        std::unique_ptr<CTreeObject> copy = child->Clone();
+        if (auto* component = dynamic_cast<CMsgComponent*>(copy.get())) {
+            COMPONENT_IDS ids = component->GetIds();
+            ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+            ids.dwMessageId = m_Header.dwMessageId;
+            component->SetIds(ids);
+        }
+        AddChild(std::move(copy));
+    }
+}
+
+void CMessage::DeleteComponentFiles()
+{
+    for (const auto& child : GetChildList()) {
+        if (auto* component = dynamic_cast<CMsgComponent*>(child.get()))
+            component->DeleteFiles();
+    }
+}
+
+void CMessage::SetMessageId(DWORD id)
+{
+    m_Header.dwMessageId = id;
+    for (const auto& child : GetChildList()) {
+        if (auto* component = dynamic_cast<CMsgComponent*>(child.get())) {
+            COMPONENT_IDS ids = component->GetIds();
+            ids.dwMessageId = id;
+            component->SetIds(ids);
+        }
+    }
+    MarkModified(FALSE);
+}
+
+int CMessage::GetPageCount()
+{
+    int pages = 0;
+    for (const auto& child : GetChildList()) {
+        if (auto* component = dynamic_cast<CMsgComponent*>(child.get()))
+            pages += component->GetPageCount();
+    }
+    return pages;
+}
+
+CMsgComponent* CMessage::GetFirstComponent() const
+{
+    return GetChildList().empty() ? nullptr
+                                  : dynamic_cast<CMsgComponent*>(GetChildList().front().get());
+}
+
+BOOL CMessage::OpenViewer(QObject* owner, int showCommand, CMsgComponent* component)
+{
+    if (GetTransportTypes() == kPagerOnly)
+        return FALSE;
+    if (!IsHeldByOwner()) {
+        // A system-reference copy: the real message opens, with the part at the same place.
+        const DWORD owning = m_Header.dwMailboxId;
+        CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, TRUE);
+        if (mailbox == nullptr)
+            return FALSE;
+        BOOL opened = FALSE;
+        if (CMessage* real = mailbox->FindMessage(m_Header.dwMessageId)) {
+            CMsgComponent* mapped = nullptr;
+            const ChildList& mine = GetChildList();
+            const ChildList& theirs = real->GetChildList();
+            for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+                if (mine[i].get() == component) {
+                    mapped = dynamic_cast<CMsgComponent*>(theirs[i].get());
+                    break;
+                }
+            }
+            opened = real->OpenViewer(owner, showCommand, mapped);
+        }
+        CMailboxDoc::CloseMailbox(owning);
+        return opened;
+    }
+    if (m_pViewer != nullptr) {
+        if (m_pViewer->IsShownNormally() && showCommand == kShowNormal)
+            showCommand = kShow;
+        m_pViewer->Activate(showCommand);
+    } else {
+        if (m_wViewable != 1)
+            return FALSE;
+        m_pViewer = StoreServices().CreateViewer(*this, owner);
+        if (m_pViewer == nullptr)
+            return FALSE;
+        m_bViewerOpen = TRUE;
+        m_pViewer->Show(showCommand);
+    }
+    if (component != nullptr)
+        m_pViewer->OpenComponent(component);
+    ++m_nViewerRefs;
+    return TRUE;
+}
+
+BOOL CMessage::ReleaseViewer()
+{
+    if (m_nViewerRefs > 0 && --m_nViewerRefs == 0 && m_pViewer != nullptr)
+        m_pViewer->Destroy();
+    return TRUE;
+}
+
+void CMessage::OnViewerDestroyed()
+{
+    m_bViewerOpen = FALSE;
+    m_pViewer = nullptr;
+    m_nViewerRefs = 0;
+    if (m_bDeletePending)
+        DeletePermanently();
+}
+
+void CMessage::RefreshViewer()
+{
+    if (m_pViewer == nullptr)
+        return;
+    m_pViewer->UpdateToolTips();
+    m_pViewer->RefreshHeader();
+    m_pViewer->FillComponentTree();
+}

@@ -1,0 +1,35 @@
+// CMsgAddress: the addresses a mailbox sends from.
+#include "store/CMailboxDoc.h"
+#include "store/CMsgAddress.h"
+
+void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
+{
+    MAILBOX_RECORD record;
+    mailbox.GetRecord(record);
+    m_strName = record.strUserName;
+    m_strGroup.clear();
+    m_dwType = type;
+    m_dwKind = 0;
+    switch (type) {
+    case kTypeMailbox:
+    case kTypeFax:
+    case kTypePager:
+        m_strAddress = FormatMailboxAddress(record.idMailbox);
+        break;
+    case kTypeMailboxEmail:
+        m_strAddress = record.strEmailAddress;
+        break;
+    default:
+        m_strAddress.clear();
+        m_dwType = 0;
+        break;
+    }
+}
+
+void CMsgAddress::SetFromMailboxId(DWORD mailboxId, DWORD type)
+{
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE)) {
+        SetFromMailbox(*mailbox, type);
+        CMailboxDoc::CloseMailbox(mailboxId);
+    }
+}

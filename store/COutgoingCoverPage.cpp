@@ -1,0 +1,57 @@
+// COutgoing: the cover page, a fax-image part generated from the cover-page template as the
+// message's first part, for all recipients at sending or for one recipient before its attempt.
+#include "platform/faxutil/FaxUtil.h"
+#include "store/CFax.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMsgComponent.h"
+#include "store/COutgoing.h"
+#include "store/CStoreHost.h"
+
+#include <QFile>
+
+CMsgComponent* COutgoing::GetCoverPage() const
+{
+    auto* fax = dynamic_cast<CFax*>(GetFirstComponent());
+    return fax != nullptr && fax->m_bCoverPage ? fax : nullptr;
+}
+
+void COutgoing::DropCoverPage()
+{
+    if (CMsgComponent* cover = GetCoverPage()) {
+        cover->DeleteFiles();
+        RemoveChild(cover);
+    }
+}
+
+BOOL COutgoing::CreateCoverPage(const CMsgAddress* recipient)
+{
+    DropCoverPage();
+    const DWORD owning = m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    if (mailbox == nullptr)
+        return FALSE;
+    BOOL made = FALSE;
+    if (const std::optional<std::string> output = mailbox->GetUniqueFilename("TIF")) {
+        const CoverSender sender{mailbox->m_strOwnerName,    mailbox->m_strOwnerTitle,
+                                 mailbox->m_strOwnerCompany, mailbox->m_strOwnerFax,
+                                 mailbox->m_strOwnerVoice,   mailbox->m_strOwnerAddress,
+                                 mailbox->m_strOwnerEmail};
+        const kx::COVERPAGE_DATA data = BuildCoverPageData(recipient, sender, GetPageCount());
+        made = kx::CreateFaxCoverPage(m_strCoverPageFile, *output, data);
+        if (made) {
+            COMPONENT_IDS ids;
+            ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+            ids.dwMessageId = m_Header.dwMessageId;
+            auto cover = std::make_unique<CFax>(ids);
+            cover->SetPath(*output);
+            cover->m_bCoverPage = TRUE;
+            cover->Refresh();
+            made = mailbox->AddComponent(std::move(cover), TRUE) == 0;
+        }
+        if (!made)
+            QFile::remove(QString::fromStdString(*output));
+    }
+    CMailboxDoc::CloseMailbox(owning);
+    return made;
+}

@@ -1,0 +1,126 @@
+// COutgoing: preparation for transport. Which parts the transports of the addresses carry, the
+// rendering of the others into a form they carry, and the cover page as the first part.
+#include "store/CFolder.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMsgComponent.h"
+#include "store/COutgoing.h"
+#include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
+#include "store/StoreFiles.h"
+#include "store/StoreText.h"
+
+namespace {
+
+constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
+constexpr UINT kIdsCoverPageMissing = 9673;
+constexpr UINT kIdsCoverPageFailed = 9674;
+
+} // namespace
+
+BOOL COutgoing::IsPrepared()
+{
+    const DWORD types = GetTransportTypes();
+    if (types == kPagerOnly)
+        return TRUE;
+    const BOOL coverPage = NeedsCoverPage();
+    if (GetChildList().empty() && !coverPage)
+        return FALSE;
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        if (part != nullptr && !part->IsPrepared(types))
+            return FALSE;
+    }
+    if (coverPage)
+        return GetCoverPage() != nullptr;
+    return TRUE;
+}
+
+BOOL COutgoing::PrepareForTransmission(QObject* owner)
+{
+    DropCoverPage();
+    if (IsPrepared())
+        return TRUE;
+    m_bPreparing = TRUE;
+    StoreServices().RunIdleOnce();
+    const DWORD types = GetTransportTypes();
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        if (part == nullptr || part->IsPrepared(types))
+            continue;
+        // Each part reports its own failure; the others are prepared all the same.
+        const int code = part->PrepareForTransmission(types);
+        if (code != 0 && owner != nullptr)
+            part->ReportPrepareError(code, types);
+    }
+    if (NeedsCoverPage() && !CreateCoverPage(nullptr)) {
+        const UINT id =
+            storefiles::FileExists(m_strCoverPageFile) ? kIdsCoverPageFailed : kIdsCoverPageMissing;
+        StoreServices().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
+                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Exclamation);
+    }
+    m_bPreparing = FALSE;
+    Refresh();
+    return IsPrepared();
+}
+
+int COutgoing::CountTransportableComponents(DWORD types)
+{
+    if (types == 0)
+        return 0;
+    int count = 0;
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        count += part != nullptr && part->IsTransportable(types) ? 1 : 0;
+    }
+    return count;
+}
+
+int COutgoing::CountNonTransportableComponents(DWORD types)
+{
+    if (types == 0)
+        return 0;
+    int count = 0;
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        count += part != nullptr && !part->IsTransportable(types) ? 1 : 0;
+    }
+    return count;
+}
+
+int COutgoing::RemoveNonTransportableComponents()
+{
+    const DWORD types = GetTransportTypes();
+    if (types == 0)
+        return 0;
+    int removed = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (const auto& child : GetChildList()) {
+            auto* part = dynamic_cast<CMsgComponent*>(child.get());
+            if (part == nullptr || part->IsTransportable(types))
+                continue;
+            std::unique_ptr<CTreeObject> detached = DetachChild(part);
+            part->DeleteFiles();
+            ++removed;
+            again = true;
+            break;
+        }
+    }
+    return removed;
+}
+
+void COutgoing::DeliveryChanged(BOOL statusChanged)
+{
+    const DWORD holder = m_idHolderMailbox;
+    if (holder == kNone)
+        return;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(holder, FALSE);
+    if (mailbox == nullptr)
+        return;
+    const DWORD folder = m_Header.dwFolderId;
+    if (folder == CFolder::kOutbox && IsPrepared())
+        mailbox->UpdateNextSendTime();
+    if (statusChanged)
+        mailbox->UpdateViews(folder);
+    CMailboxDoc::CloseMailbox(holder);
+}

@@ -1,0 +1,453 @@
+// COutgoing: presentation, commands and the user operations Address, Compose, Schedule and Send,
+// resending from Sent Mail, and deletion during a transmission.
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMsgComponent.h"
+#include "store/COutgoing.h"
+#include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
+#include "store/StoreFiles.h"
+#include "store/StoreText.h"
+
+namespace {
+
+constexpr UINT kCmdAddress = 45200;
+constexpr UINT kCmdAddressCopies = 45201;
+constexpr UINT kCmdDelete = 45202;
+constexpr UINT kCmdOpen = 45204;
+constexpr UINT kCmdAddressToo = 45205;
+constexpr UINT kCmdSend = 45206;
+constexpr UINT kCmdSchedule = 45208;
+constexpr UINT kCmdUndelete = 45209;
+constexpr UINT kIdsSendingNoAddress = 6453;
+constexpr UINT kIdsSendingNoChange = 6454;
+constexpr UINT kIdsEmailNotSetUp = 6413;
+constexpr UINT kIdsResendOne = 6488;
+constexpr UINT kIdsResendAll = 6490;
+constexpr UINT kIdsNoComponents = 6504;
+constexpr UINT kIdsNothingCanGo = 9647;
+constexpr UINT kIdsSomethingCannotGo = 9648;
+constexpr UINT kIdsSendImpossible = 6492;
+constexpr UINT kIdsSendPartial = 6493;
+constexpr UINT kIdsPhoneLocked = 6496;
+constexpr UINT kIdsStopSending = 6444;
+constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
+constexpr DWORD kTextType = 0x80200000;
+constexpr int kImageListTree = 1;
+constexpr int kShowNormal = 1;
+
+using Answer = CStoreServices::Answer;
+using Buttons = CStoreServices::Buttons;
+using Icon = CStoreServices::Icon;
+
+Answer Box(QObject* owner, UINT id, Buttons buttons, Icon icon)
+{
+    return StoreMessageBox(owner, id, buttons, icon);
+}
+
+// Holds a message's idle flag at 0 for a user operation and puts the old value back.
+class BusyScope
+{
+public:
+    explicit BusyScope(COutgoing& message) : m_message(message), m_bWas(message.m_bIdle)
+    {
+        message.SetIdle(FALSE);
+    }
+    ~BusyScope()
+    {
+        if (m_bRestore)
+            m_message.SetIdle(m_bWas);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    // The message is gone: nothing to put back.
+    void Forget() { m_bRestore = false; }
+
+private:
+    COutgoing& m_message;
+    BOOL m_bWas;
+    bool m_bRestore = true;
+};
+
+// Runs fn with the message's owning mailbox opened, when it opens.
+template <typename Fn> void WithMailbox(DWORD mailboxId, Fn&& fn)
+{
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE)) {
+        fn(*mailbox);
+        CMailboxDoc::CloseMailbox(mailboxId);
+    }
+}
+
+} // namespace
+
+void COutgoing::Refresh()
+{
+    CMessage::Refresh();
+    m_iImageList = kImageListTree;
+    if (!IsHeldByOwner() && m_idHolderMailbox != kNone) {
+        m_iImage = 14;
+        m_strDescription = FormatOwnerMailboxLabel(m_Header.dwMailboxId);
+        return;
+    }
+    const bool prepared = IsPrepared();
+    if (GetTransportTypes() == kPagerOnly)
+        m_iImage = m_bIdle && prepared && m_wStatus != kStatusFailed ? 8 : 9;
+    else if (!prepared || m_Header.dwFolderId == CFolder::kDrafts ||
+             m_idPrevFolder == CFolder::kDrafts)
+        m_iImage = 5;
+    else
+        m_iImage = m_bIdle && m_wStatus != kStatusFailed ? 6 : 7;
+    if (m_Header.dwMessageId == 1)
+        m_bShown = FALSE; // the converted old fax queue
+    if (m_strDescription.empty())
+        m_strDescription = FormatMessageTime(m_timeSubmitted);
+}
+
+BOOL COutgoing::QueryCommand(UINT id, BOOL* enabled)
+{
+    const DWORD types = GetTransportTypes();
+    const bool own = IsHeldByOwner();
+    switch (id) {
+    case kCmdAddress:
+    case kCmdAddressCopies:
+    case kCmdAddressToo:
+        *enabled = IsFree() && m_Header.dwMessageId != 1 && m_Header.dwMessageId != 2 &&
+                   (types & kPagerOnly) == 0 && own;
+        return TRUE;
+    case kCmdSend:
+        *enabled =
+            IsFree() && (CountWithFlags(0x80000000, FALSE) > 0 || (types & kPagerOnly)) && own;
+        return TRUE;
+    case kCmdSchedule:
+        *enabled = IsFree() && m_Header.dwMessageId != 1 && !GetRecipients().empty() && own;
+        return TRUE;
+    case kCmdDelete:
+    case kCmdUndelete:
+        if (m_bPreparing) {
+            *enabled = FALSE;
+            return TRUE;
+        }
+        return CMessage::QueryCommand(id, enabled);
+    case kCmdOpen:
+        if (types == kPagerOnly) {
+            *enabled = FALSE;
+            return TRUE;
+        }
+        return CMessage::QueryCommand(id, enabled);
+    default:
+        return CMessage::QueryCommand(id, enabled);
+    }
+}
+
+BOOL COutgoing::OnCommand(QObject* owner, UINT id, int* result)
+{
+    BOOL done = FALSE;
+    switch (id) {
+    case kCmdAddress:
+    case kCmdAddressToo:
+        done = Address(owner, 1);
+        break;
+    case kCmdAddressCopies:
+        done = Address(owner, 2);
+        break;
+    case kCmdSchedule:
+        done = Schedule(owner);
+        break;
+    case kCmdSend:
+        done = Send(owner);
+        if (done && GetViewer() != nullptr)
+            GetViewer()->PostClose();
+        break;
+    default:
+        return CMessage::OnCommand(owner, id, result);
+    }
+    *result = done ? 0 : -1;
+    return TRUE;
+}
+
+void COutgoing::SetIdle(BOOL idle)
+{
+    m_bIdle = idle;
+    Refresh();
+    if (m_idHolderMailbox == kNone)
+        return;
+    const DWORD folder = m_Header.dwFolderId;
+    WithMailbox(m_idHolderMailbox, [&](CMailboxDoc& mailbox) { mailbox.UpdateViews(folder); });
+}
+
+BOOL COutgoing::Address(QObject* owner, int firstList)
+{
+    if (m_Header.dwFolderId == CFolder::kSentMail)
+        return ResendCopy(owner, 1);
+    if (IsSending()) {
+        StoreHost().PlayErrorSound();
+        Box(owner, kIdsSendingNoAddress, Buttons::Ok, Icon::Information);
+        return FALSE;
+    }
+    BOOL accepted = FALSE;
+    {
+        BusyScope busy(*this);
+        CStoreServices::Recipients choice;
+        choice.dwMailboxId = m_Header.dwMailboxId;
+        choice.nFirstList = firstList;
+        choice.strNote = m_OutgoingRec.strText;
+        choice.strCoverPageFile = m_strCoverPageFile;
+        choice.bUseCoverPage = NeedsCoverPage() && storefiles::FileExists(m_strCoverPageFile);
+        CopyAddressList(GetRecipients(), choice.recipients, TRUE);
+        CopyAddressList(GetCopyRecipients(), choice.copies, TRUE);
+        accepted = StoreServices().EditRecipients(owner, choice);
+        if (accepted) {
+            m_Header.dwMailboxId = choice.dwMailboxId;
+            m_OutgoingRec.strText = choice.strNote;
+            m_bUseCoverPage = choice.bUseCoverPage;
+            m_strCoverPageFile = choice.strCoverPageFile;
+            RemoveAllRecipients();
+            AddRecipients(choice.recipients);
+            RemoveAllCopyRecipients();
+            AddCopyRecipients(choice.copies);
+            UpdateGroupId();
+            SetRetries(0, kScopeAll);
+            SetStatus(kStatusQueued, kScopeAll);
+            if (m_Header.dwFolderId == CFolder::kOutbox)
+                PrepareForTransmission(owner);
+            CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+            RefreshViewer();
+        }
+    }
+    WithMailbox(m_Header.dwMailboxId, [](CMailboxDoc& mailbox) { mailbox.UpdateNextSendTime(); });
+    if (IsPrepared())
+        StoreServices().PostOutgoingCheck();
+    return accepted && !GetRecipients().empty();
+}
+
+BOOL COutgoing::Compose(QObject*)
+{
+    m_Header.originator.SetFromMailboxId(m_Header.dwMailboxId, CMsgAddress::kTypeFax);
+    CMsgComponent* text = nullptr;
+    for (const auto& child : GetChildList()) {
+        if (child->GetType() == kTextType) {
+            text = dynamic_cast<CMsgComponent*>(child.get());
+            break;
+        }
+    }
+    OpenViewer(nullptr, kShowNormal, text);
+    return TRUE;
+}
+
+BOOL COutgoing::Schedule(QObject* owner)
+{
+    if (m_Header.dwFolderId == CFolder::kSentMail)
+        return ResendCopy(owner, 2);
+    if (IsSending()) {
+        Box(owner, kIdsSendingNoChange, Buttons::Ok, Icon::Information);
+        return FALSE;
+    }
+    std::optional<CTime> chosen;
+    {
+        BusyScope busy(*this);
+        const int mode = static_cast<int>(GetRecipients().size() + GetCopyRecipients().size());
+        chosen = StoreServices().ChooseSendTime(owner, CTime::GetCurrentTime(), mode);
+    }
+    if (!chosen)
+        return FALSE;
+    SetRetries(0, kScopeAll);
+    SetSendTime(*chosen, kScopeAll);
+    SetStatus(kStatusQueued, kScopeAll);
+    CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+    if (IsPrepared())
+        StoreServices().PostOutgoingCheck();
+    return TRUE;
+}
+
+BOOL COutgoing::Send(QObject* owner)
+{
+    if (m_Header.dwFolderId == CFolder::kSentMail)
+        return ResendCopy(owner, 3);
+    if (IsSending()) {
+        Box(owner, kIdsSendingNoChange, Buttons::Ok, Icon::Information);
+        return FALSE;
+    }
+    BusyScope busy(*this);
+    const DWORD types = GetTransportTypes();
+    const DWORD owning = m_Header.dwMailboxId;
+
+    if ((types & CMsgAddress::kTypeMailboxEmail) != 0) {
+        bool stop = false;
+        WithMailbox(owning, [&](CMailboxDoc& mailbox) {
+            if (mailbox.m_bEmailConfirmed)
+                return;
+            switch (Box(owner, kIdsEmailNotSetUp, Buttons::YesNoCancel, Icon::Exclamation)) {
+            case Answer::Yes:
+                mailbox.m_bEmailConfirmed = TRUE;
+                mailbox.Changed();
+                break;
+            case Answer::No:
+                stop = types == CMsgAddress::kTypeMailboxEmail;
+                break;
+            default:
+                stop = true;
+                break;
+            }
+        });
+        if (stop)
+            return FALSE;
+    }
+
+    if (m_Header.dwFolderId == CFolder::kOutbox) {
+        const UINT question =
+            GetRecipients().size() + GetCopyRecipients().size() > 1 ? kIdsResendAll : kIdsResendOne;
+        if (Box(owner, question, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
+            return FALSE;
+        SetRetries(0, kScopeAll);
+        SetSendTime(CTime::GetCurrentTime(), kScopeAll);
+        SetStatus(kStatusQueued, kScopeAll);
+        CMailboxDoc::SyncSystemReferences(owning);
+        StoreServices().PostOutgoingCheck();
+        return TRUE;
+    }
+
+    int removed = 0;
+    if (!ConfirmRemoveEmptyComponents(owner, &removed))
+        return FALSE;
+    if (CountDescendants(FALSE) == 0) {
+        Box(owner, kIdsNoComponents, Buttons::Ok, Icon::Exclamation);
+        return FALSE;
+    }
+    if (GetRecipients().empty() && !Address(owner, 1))
+        return FALSE;
+    if (WarnUntransportable(owner) || AskUntransportable(owner) || WarnMixedContent(owner))
+        return FALSE;
+
+    bool impossible = false;
+    bool partial = false;
+    for (const CAddressList* list : {&GetRecipients(), &GetCopyRecipients()}) {
+        for (const auto& address : *list) {
+            if (address->m_strName.empty() && !address->m_strGroup.empty())
+                continue; // a group heading
+            const DWORD type = address->m_dwType;
+            if (CountTransportableComponents(type) == 0) {
+                StoreServices().MessageBox(
+                    owner, FormatStoreString(kIdsNothingCanGo, {address->m_strName}, 512),
+                    Buttons::Ok, Icon::Information);
+                impossible = true;
+            } else if (CountNonTransportableComponents(type) != 0) {
+                StoreServices().MessageBox(
+                    owner, FormatStoreString(kIdsSomethingCannotGo, {address->m_strName}, 512),
+                    Buttons::Ok, Icon::Information);
+                partial = true;
+            }
+        }
+    }
+    if (impossible) {
+        Box(owner, kIdsSendImpossible, Buttons::Ok, Icon::Exclamation);
+        return FALSE;
+    }
+    if (partial && Box(owner, kIdsSendPartial, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
+        return FALSE;
+
+    m_timeSubmitted = CTime::GetCurrentTime();
+    if (!PrepareForTransmission(owner))
+        return FALSE;
+    SetRetries(0, kScopeAll);
+    // From Drafts every address keeps the send time the recipients dialog gave it.
+    if (m_Header.dwFolderId != CFolder::kDrafts)
+        SetSendTime(CTime::GetCurrentTime(), kScopeAll);
+    SetStatus(kStatusQueued, kScopeAll);
+    WithMailbox(owning, [&](CMailboxDoc& mailbox) {
+        mailbox.MoveMessage(m_Header.dwMessageId, CFolder::kOutbox);
+        mailbox.UpdateNextSendTime();
+    });
+    CMailboxDoc::SyncSystemReferences(owning);
+    StoreServices().PostOutgoingCheck();
+    return TRUE;
+}
+
+BOOL COutgoing::ResendCopy(QObject* owner, WORD action)
+{
+    const DWORD owning = m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    if (mailbox == nullptr)
+        return FALSE;
+    std::unique_ptr<CMessage> clone(static_cast<CMessage*>(Clone().release()));
+    auto* copy = static_cast<COutgoing*>(clone.get());
+    copy->CopyComponents(*this, TRUE);
+    copy->SetMessageId(static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId()));
+    copy->m_Header.dwFolderId = CFolder::kOutbox;
+    copy->m_idGroup = kNone;
+    copy->UpdateGroupId();
+    copy->m_bIdle = FALSE;
+    BOOL done = FALSE;
+    if (mailbox->AddMessage(clone) == 0) {
+        switch (action) {
+        case 1:
+            done = copy->Address(owner, 1);
+            break;
+        case 2:
+            done = copy->Schedule(owner);
+            break;
+        case 3:
+            done = copy->Send(owner);
+            break;
+        default:
+            break;
+        }
+        if (done) {
+            copy->SetIdle(TRUE);
+            CMailboxDoc::SyncSystemReferences(owning);
+            StoreServices().PostOutgoingCheck();
+        } else {
+            copy->DeletePermanently();
+        }
+    } else {
+        clone->DeleteComponentFiles();
+    }
+    CMailboxDoc::CloseMailbox(owning);
+    return done;
+}
+
+BOOL COutgoing::ConfirmDelete(QObject* owner)
+{
+    BusyScope busy(*this);
+    if (!IsSending())
+        return CMessage::ConfirmDelete(owner);
+    if (m_bPhoneLock) {
+        StoreHost().PlayErrorSound();
+        Box(owner, kIdsPhoneLocked, Buttons::Ok, Icon::Exclamation);
+        return FALSE;
+    }
+    if (m_bDeleting)
+        return FALSE;
+    m_bDeleting = TRUE;
+    if (Box(owner, kIdsStopSending, Buttons::YesNo, Icon::Exclamation) != Answer::Yes) {
+        m_bDeleting = FALSE;
+        return FALSE;
+    }
+    StoreServices().StopTransmission();
+    return TRUE;
+}
+
+BOOL COutgoing::Delete()
+{
+    if (IsSending()) {
+        m_bDeleting = FALSE;
+        return FALSE;
+    }
+    const DWORD owning = m_Header.dwMailboxId;
+    const DWORD id = m_Header.dwMessageId;
+    const BOOL wasIdle = m_bIdle;
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    m_bIdle = FALSE;
+    const BOOL deleted = CMessage::Delete();
+    // A message deleted for good is gone; one moved into Deleted or still waiting for its viewer
+    // to close is still there.
+    if (mailbox == nullptr || mailbox->FindMessage(id) == this)
+        m_bIdle = wasIdle;
+    if (mailbox != nullptr) {
+        if (deleted)
+            mailbox->UpdateNextSendTime();
+        CMailboxDoc::CloseMailbox(owning);
+    }
+    return deleted;
+}

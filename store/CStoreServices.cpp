@@ -1,0 +1,26 @@
+#include "store/CStoreServices.h"
+
+#include "store/CStoreHost.h"
+
+#include <cassert>
+
+namespace {
+CStoreServices* g_pServices = nullptr;
+}
+
+void InstallStoreServices(CStoreServices* services)
+{
+    g_pServices = services;
+}
+
+CStoreServices& StoreServices()
+{
+    assert(g_pServices != nullptr && "a message operation runs before the services are installed");
+    return *g_pServices;
+}
+
+CStoreServices::Answer StoreMessageBox(QObject* owner, UINT stringId,
+                                       CStoreServices::Buttons buttons, CStoreServices::Icon icon)
+{
+    return StoreServices().MessageBox(owner, StoreHost().LoadString(stringId), buttons, icon);
+}

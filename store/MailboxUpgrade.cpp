@@ -1,0 +1,280 @@
+#include "store/MailboxUpgrade.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CFax.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMessage.h"
+#include "store/CStoreHost.h"
+#include "store/StoreFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr DWORD kSystemMailbox = 0;
+constexpr DWORD kFirstDissolved = 10;
+
+std::vector<DWORD> IndexIds()
+{
+    std::vector<DWORD> ids;
+    for (const auto& entry : StoreHost().GetMailboxIndex().GetEntries())
+        ids.push_back(entry->m_dwMailboxId);
+    return ids;
+}
+
+void Report(std::vector<std::string>& log, const StoreFileResult& result, const char* what)
+{
+    if (!result) {
+        log.push_back(std::string(what) + " could not be written: " + result.error().toString());
+        StoreHost().ReportSaveFailure(result.error());
+    }
+}
+
+// Old received-fax files stay as they are until the fax viewer's converter can turn them into
+// TIFF; their parts keep naming them.
+int LogOldFaxFiles(const CMailboxDoc& mailbox, std::vector<std::string>& log)
+{
+    int count = 0;
+    for (const auto& folder : mailbox.GetFolders()) {
+        for (const auto& message : folder->GetChildList()) {
+            for (const auto& child : message->GetChildList()) {
+                const auto* fax = dynamic_cast<const CFax*>(child.get());
+                if (fax == nullptr)
+                    continue;
+                const QString path = QString::fromStdString(fax->m_strFaxFilename);
+                if (QFileInfo(path).suffix().compare(QStringLiteral("kxx"), Qt::CaseInsensitive) ==
+                    0) {
+                    log.push_back("mailbox " + std::to_string(mailbox.GetMailboxId()) +
+                                  ": old fax file " + path.toStdString() +
+                                  " kept unconverted (no converter for the old fax format yet)");
+                    ++count;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// The messages of a mailbox numbered 10 or more go into the system mailbox, keeping their
+// folders. A message the system mailbox cannot take stays where it was. TRUE when all moved.
+bool DissolveInto(CMailboxDoc& mailbox, CMailboxDoc& system, std::vector<std::string>& log)
+{
+    bool all = true;
+    for (const auto& folder : mailbox.GetFolders()) {
+        for (std::unique_ptr<CTreeObject>& child : folder->DetachAllChildren()) {
+            auto* message = dynamic_cast<CMessage*>(child.get());
+            if (message == nullptr) {
+                folder->AddChild(std::move(child));
+                continue;
+            }
+            const DWORD holder = message->m_idHolderMailbox;
+            const DWORD owner = message->GetHeader()->dwMailboxId;
+            message->m_idHolderMailbox = kSystemMailbox;
+            message->Refresh();
+            message->GetHeader()->dwMailboxId = kSystemMailbox;
+            std::unique_ptr<CMessage> moving(static_cast<CMessage*>(child.release()));
+            if (system.AddMessage(moving) == 0)
+                continue;
+            all = false;
+            moving->m_idHolderMailbox = holder;
+            moving->GetHeader()->dwMailboxId = owner;
+            log.push_back("mailbox " + std::to_string(mailbox.GetMailboxId()) + ": message " +
+                          std::to_string(moving->GetHeader()->dwMessageId) +
+                          " kept: mailbox 0 has no folder of its kind");
+            folder->AddChild(std::move(moving));
+        }
+    }
+    return all;
+}
+
+void WriteLog(const std::vector<std::string>& log)
+{
+    if (log.empty())
+        return;
+    QFile file(
+        QString::fromStdString(storefiles::AppendPath(kxhelpGetDefaultDirectory(), "UPGRADE.LOG")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    for (const std::string& line : log)
+        file.write(QByteArray::fromStdString(line + '\n'));
+}
+
+} // namespace
+
+std::string GetMailboxRecordPath(DWORD mailboxId)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lu.mbx", static_cast<unsigned long>(mailboxId));
+    return storefiles::AppendPath(StoreHost().GetMailboxPath(mailboxId), name);
+}
+
+void UpdateMailboxFilename(DWORD mailboxId)
+{
+    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    if (CMailboxIndexEntry* entry = index.FindEntry(mailboxId)) {
+        entry->m_strFilename = GetMailboxRecordPath(mailboxId);
+        index.SetModified();
+    }
+}
+
+std::vector<std::string> UpgradeMailboxesFrom18To20()
+{
+    std::vector<std::string> log;
+    CStoreHost& host = StoreHost();
+    CMailboxIndex& index = host.GetMailboxIndex();
+    CMailboxData& data = host.GetMailboxData();
+
+    // The global data as the old release left them: handing an old index's counters over may
+    // save the global data before they are read.
+    CMailboxData before(QFileInfo(data.GetPath()).completeBaseName(), FALSE);
+    const bool hadData = static_cast<bool>(before.Load());
+    if (auto loaded = index.Load(); !loaded) {
+        log.push_back("the mailbox index could not be read: " + loaded.error().toString());
+        WriteLog(log);
+        return log;
+    }
+    if (index.IsEmpty())
+        return log;
+    // An old index handed its counters to the global data; the data's own file may hold other
+    // ones, and ids must never repeat: the largest of each counts on.
+    LONG first = data.GetFirstCounter();
+    LONG messageId = data.GetMessageIdCounter();
+    LONG componentId = data.GetComponentIdCounter();
+    if (hadData) {
+        first = std::max(first, before.GetFirstCounter());
+        messageId = std::max(messageId, before.GetMessageIdCounter());
+        componentId = std::max(componentId, before.GetComponentIdCounter());
+    }
+    if (auto loaded = data.Load(); !loaded) {
+        log.push_back("the global mailbox data could not be read: " + loaded.error().toString());
+        WriteLog(log);
+        return log;
+    }
+    data.SetCountersFromOldIndex(std::max(first, data.GetFirstCounter()),
+                                 std::max(messageId, data.GetMessageIdCounter()),
+                                 std::max(componentId, data.GetComponentIdCounter()),
+                                 static_cast<WORD>(data.GetReserved1()));
+
+    const std::vector<DWORD> ids = IndexIds();
+    for (DWORD id : ids)
+        UpdateMailboxFilename(id);
+    data.SetModified(TRUE);
+    index.SetModified();
+    Report(log, data.Save(), "the global mailbox data");
+    Report(log, index.Save(), "the mailbox index");
+
+    // Parts of the dissolved mailboxes copy their files into mailbox 0's directory as they load.
+    QDir().mkpath(QString::fromStdString(host.GetMailboxPath(kSystemMailbox)));
+    CMailboxDoc* system = CMailboxDoc::OpenMailbox(kSystemMailbox, FALSE);
+    if (system != nullptr)
+        system->SetModifiedFlag();
+    // The dissolved mailboxes, and whether their directory can go (old fax files still lie there).
+    std::vector<std::pair<DWORD, bool>> dissolved;
+    for (DWORD id : ids) {
+        CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(id, FALSE);
+        if (mailbox == nullptr) {
+            log.push_back("mailbox " + std::to_string(id) + " could not be opened; left as it is");
+            continue;
+        }
+        mailbox->SetModifiedFlag();
+        const int oldFaxFiles = LogOldFaxFiles(*mailbox, log);
+        if (id != kSystemMailbox && system != nullptr) {
+            const BOOL autosave = system->GetAutoSave();
+            system->SetAutoSave(FALSE);
+            system->DeleteMessagesOfMailbox(id);
+            system->SetAutoSave(autosave);
+        }
+        if (CFolder* faxOnDemand = mailbox->GetFolder(CFolder::kFaxOnDemand)) {
+            if (mailbox->GetFolder(CFolder::kDrafts) != nullptr) {
+                while (CMessage* message = faxOnDemand->GetChildList().empty()
+                                               ? nullptr
+                                               : dynamic_cast<CMessage*>(
+                                                     faxOnDemand->GetChildList().front().get())) {
+                    if (mailbox->MoveMessage(message->GetHeader()->dwMessageId, CFolder::kDrafts) !=
+                        0)
+                        break;
+                }
+            }
+            if (faxOnDemand->GetChildList().empty())
+                mailbox->DeleteFolder(faxOnDemand);
+            else
+                log.push_back("mailbox " + std::to_string(id) +
+                              ": Fax on Demand kept, its messages could not move to Drafts");
+        }
+        if (id >= kFirstDissolved) {
+            if (system != nullptr && DissolveInto(*mailbox, *system, log))
+                dissolved.push_back({id, oldFaxFiles == 0});
+            else
+                log.push_back("mailbox " + std::to_string(id) +
+                              " kept: not all of its messages could move to mailbox 0");
+        }
+        CMailboxDoc::CloseMailbox(id);
+    }
+    if (system != nullptr)
+        CMailboxDoc::CloseMailbox(kSystemMailbox);
+
+    // Only a mailbox whose messages are all in mailbox 0 goes, with its directory.
+    for (const auto& [id, removeDirectory] : dissolved) {
+        const QString dir = QString::fromStdString(host.GetMailboxPath(id));
+        index.RemoveEntry(id);
+        if (removeDirectory && QFileInfo(dir).isDir())
+            QDir(dir).removeRecursively();
+        log.push_back("mailbox " + std::to_string(id) + " merged into mailbox 0" +
+                      (removeDirectory ? "" : "; its directory keeps the old fax files"));
+    }
+
+    data.SetCountersFromOldIndex(data.GetFirstCounter(), data.GetMessageIdCounter(),
+                                 data.GetComponentIdCounter(), 0);
+    Report(log, data.Save(), "the global mailbox data");
+    index.SetModified();
+    Report(log, index.Save(), "the mailbox index");
+    WriteLog(log);
+    return log;
+}
+
+std::string ReRootComponentPath(const std::string& path)
+{
+    const auto last = path.find_last_of("/\\");
+    if (last == std::string::npos || last == 0)
+        return {};
+    const auto before = path.find_last_of("/\\", last - 1);
+    if (before == std::string::npos)
+        return {};
+    const std::string dirName = path.substr(before + 1, last - before - 1);
+    return storefiles::AppendPath(kxhelpGetDefaultDirectory(),
+                                  dirName + '/' + path.substr(last + 1));
+}
+
+std::string UpgradeComponentPath(const std::string& path, const std::string& extension)
+{
+    if (path.empty())
+        return path;
+    const std::string rerooted = ReRootComponentPath(path);
+    if (rerooted.empty())
+        return rerooted;
+    // The mailbox number: the directory's name without its ".mbx".
+    const QString dirName = QFileInfo(QString::fromStdString(rerooted)).dir().dirName();
+    int mailbox = 0;
+    std::sscanf(dirName.chopped(std::min<qsizetype>(4, dirName.size())).toStdString().c_str(), "%d",
+                &mailbox);
+    if (mailbox < static_cast<int>(kFirstDissolved))
+        return rerooted;
+    // The directory of a dissolved mailbox goes: its files move into mailbox 0.
+    const auto target =
+        storefiles::MakeUniqueFile(StoreHost().GetMailboxPath(kSystemMailbox), extension);
+    if (!target)
+        return rerooted;
+    if (!storefiles::CopyFileWithTimes(rerooted, *target)) {
+        QFile::remove(QString::fromStdString(*target));
+        return rerooted;
+    }
+    QFile::remove(QString::fromStdString(rerooted));
+    return *target;
+}

@@ -1,0 +1,33 @@
+// The one-time upgrade of the mailbox store of the previous release (1.8) to this one (2.0).
+//
+// Index entries get record-file names of the current form, the index and the global data are
+// written in their current versions, every mailbox is loaded (its record, folders and parts
+// convert as they are read while the host reports the upgrade) and saved again, the Fax on
+// Demand folder is folded into Drafts, and mailboxes numbered 10 and above are dissolved into
+// mailbox 0: their messages move there, and only a mailbox whose messages all moved loses its
+// entry and directory. The application runs it at start-up while IsUpgradingMailboxes holds;
+// what it did and what it left alone is written to UPGRADE.LOG in the default data directory.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+// The record file of a mailbox: its directory and "%08ld.mbx".
+std::string GetMailboxRecordPath(DWORD mailboxId);
+// Gives the mailbox's index entry the record-file name of the current form (no save).
+void UpdateMailboxFilename(DWORD mailboxId);
+
+// Runs the upgrade; the lines of its log. Stops early, leaving what it has not reached, when the
+// index or the global data cannot be read.
+std::vector<std::string> UpgradeMailboxesFrom18To20();
+
+// An old component file's path under the default data directory: its mailbox directory's name
+// and its file name; empty when the path names no directory.
+std::string ReRootComponentPath(const std::string& path);
+// The conversion of an old component file's path as a part is loaded during the upgrade: the
+// path is re-rooted under the default data directory (empty when it has no directory); the file
+// of a mailbox numbered 10 or above is copied into mailbox 0's directory under a free name with
+// the extension and the old one deleted. The new path.
+std::string UpgradeComponentPath(const std::string& path, const std::string& extension);
