@@ -143,10 +143,7 @@ TEST(DeviceAudioConverter, FullScaleStepsClipAndNeverWrapAround)
         line.insert(line.end(), 100, half % 2 ? std::int16_t{-32768} : std::int16_t{32767});
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
-        DeviceAudioConverter converter(c.format);
-        std::vector<char> bytes;
-        converter.toDevice(line, bytes);
-        converter.finishToDevice(bytes);
+        const std::vector<char> bytes = toDevice(c.format, line);
         const std::size_t frames =
             bytes.size() / static_cast<std::size_t>(c.format.bytesPerFrame());
         for (std::size_t f = 0; f < frames; ++f) {
