@@ -3,6 +3,7 @@
 // answers every frame it hears with its next one, so each call runs far faster than real time.
 #pragma once
 
+#include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/ToneGenerator.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
@@ -150,6 +151,20 @@ protected:
             return m_app.GetLineProvider()->line(kDefaultLineName).value()->isFarEndWaiting();
         }));
     }
+    // The far end as a fax machine that answers the system's call and receives into `file`.
+    void farEndReceivesFax(const std::string& file, const std::string& id)
+    {
+        auto receiver = kx::dsp::FaxTerminal::createReceiver(
+            {kx::dsp::FaxTerminal::Role::Answering, id, ""}, file, {});
+        ASSERT_TRUE(receiver.ok());
+        m_farFax = std::move(receiver).value();
+        m_far.source = [this](const LineAudioFrame& in) {
+            LineAudioFrame out;
+            m_farFax->process(in, out);
+            return out;
+        };
+        farEndStandsBy();
+    }
     bool stopped(LPARAM handle, WPARAM* reason = nullptr)
     {
         for (const MSG& m : m_window.of(MSGID_QRV_STREAM_STOPPED))
@@ -173,4 +188,5 @@ protected:
     MessageLog m_window;
     std::unique_ptr<QRVLine> m_line;
     FarEnd m_far;
+    std::unique_ptr<kx::dsp::FaxTerminal> m_farFax; // see farEndReceivesFax
 };

@@ -173,15 +173,7 @@ TEST_F(MediaTest, TwoPageFaxFromTheFarEndArrivesAsTwoPageTiff)
 TEST_F(MediaTest, FaxSentByTheSystemArrivesAtTheFarEnd)
 {
     ASSERT_TRUE(kx::test::writeFaxTiff(path("out.tif"), 2));
-    auto receiver = kx::dsp::FaxTerminal::createReceiver(
-        {kx::dsp::FaxTerminal::Role::Answering, "FAR END 2", ""}, path("far.tif"), {});
-    ASSERT_TRUE(receiver.ok());
-    m_far.source = [&](const LineAudioFrame& in) {
-        LineAudioFrame out;
-        receiver.value()->process(in, out);
-        return out;
-    };
-    farEndStandsBy();
+    farEndReceivesFax(path("far.tif"), "FAR END 2");
 
     auto fax = QRVFax::New(m_line.get());
     ASSERT_EQ(fax->OpenSend(path("out.tif"), "555 0199", "5550142", "", "", "Kexora", "",
@@ -194,9 +186,9 @@ TEST_F(MediaTest, FaxSentByTheSystemArrivesAtTheFarEnd)
     EXPECT_EQ(reason, QRV_REASON_DONE);
     EXPECT_EQ(fax->GetStatus(), QRVFAX_STATUS_DONE);
     EXPECT_EQ(fax->GetRemoteId(), "FAR END 2");
-    ASSERT_TRUE(waitFor([&] { return receiver.value()->finished(); }));
-    EXPECT_EQ(receiver.value()->outcome(), kx::dsp::FaxTerminal::Outcome::Done);
-    EXPECT_EQ(receiver.value()->remoteId(), "555 0199");
+    ASSERT_TRUE(waitFor([&] { return m_farFax->finished(); }));
+    EXPECT_EQ(m_farFax->outcome(), kx::dsp::FaxTerminal::Outcome::Done);
+    EXPECT_EQ(m_farFax->remoteId(), "555 0199");
     EXPECT_EQ(kx::test::tiffPageCount(path("far.tif")), 2);
     for (const MSG& m : m_window.of(MSGID_QRV_FAX_REMOTE_ID))
         QRVBlock::Free(m.wParam);
