@@ -112,11 +112,20 @@ protected:
         m_line = QRVLine::New(kDefaultLineName);
         ASSERT_TRUE(m_line);
         ASSERT_TRUE(m_line->Open(m_window.GetSafeHwnd(), 4, 0x2E));
-        ASSERT_TRUE(m_far.line
-                        .open(CLineProvider::socketPath(m_dir.path(),
-                                                        QString::fromLatin1(kDefaultLineName)))
-                        .ok());
+        connectFarEnd();
+    }
+    // (Re)connects the far end to the line, for its next call.
+    void connectFarEnd()
+    {
+        m_far.ready = false;
+        m_far.answered = false;
+        m_far.line.close();
+        ASSERT_TRUE(m_far.line.open(socketPath()).ok());
         ASSERT_TRUE(waitFor([&] { return m_far.ready; }));
+    }
+    QString socketPath() const
+    {
+        return CLineProvider::socketPath(m_dir.path(), QString::fromLatin1(kDefaultLineName));
     }
     void TearDown() override
     {
