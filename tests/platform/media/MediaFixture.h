@@ -29,6 +29,7 @@ class MessageLog : public CWnd
 {
 public:
     std::vector<MSG> m_messages;
+    std::function<void(const MSG&)> onMessage; // reacts to each message as it arrives
     std::vector<MSG> of(UINT message) const
     {
         std::vector<MSG> found;
@@ -42,8 +43,11 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message >= WM_USER)
+        if (message >= WM_USER) {
             m_messages.push_back({GetSafeHwnd(), message, wParam, lParam});
+            if (onMessage)
+                onMessage(m_messages.back());
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
