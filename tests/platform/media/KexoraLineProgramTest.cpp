@@ -41,12 +41,7 @@ TEST_F(MediaTest, KexoraLineCallsWithCallerIdRecordsThePromptAndSendsTouchTones)
     EXPECT_EQ(kexoraLine.exitCode(), 0) << kexoraLine.readAllStandardError().toStdString();
 
     ASSERT_EQ(m_window.of(MSGID_QRV_CALLER_ID).size(), 1u);
-    const WPARAM block = m_window.of(MSGID_QRV_CALLER_ID)[0].wParam;
-    const std::vector<BYTE>* id = QRVBlock::Lock(block);
-    ASSERT_NE(id, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(id->data() + 4), "5550100");
-    EXPECT_STREQ(reinterpret_cast<const char*>(id->data() + 132), "Ada Lovelace");
-    QRVBlock::Free(block);
+    EXPECT_EQ(takeCallerId(m_window.of(MSGID_QRV_CALLER_ID)[0].wParam), "5550100/Ada Lovelace");
 
     std::vector<WPARAM> codes;
     for (const MSG& m : m_window.of(MSGID_QRV_DTMF))

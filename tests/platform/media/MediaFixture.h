@@ -95,6 +95,18 @@ inline void writeTone(const std::string& path, int hz, int ms)
     ASSERT_TRUE(writer.value()->commit().ok());
 }
 
+// "number/name" of a caller-ID block (number at offset 4, name at 132), which it frees.
+inline std::string takeCallerId(WPARAM block)
+{
+    const std::vector<BYTE>* id = QRVBlock::Lock(block);
+    if (!id)
+        return "no block";
+    const std::string text = std::string(reinterpret_cast<const char*>(id->data() + 4)) + "/" +
+                             reinterpret_cast<const char*>(id->data() + 132);
+    QRVBlock::Free(block);
+    return text;
+}
+
 // Samples from the first sound heard to the last.
 inline std::size_t loudSamples(const std::vector<std::int16_t>& samples)
 {

@@ -21,12 +21,7 @@ TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
         EXPECT_EQ(LOWORD(rings[static_cast<std::size_t>(i)].wParam), i + 1);
     EXPECT_EQ(reinterpret_cast<QRVCall*>(rings[0].lParam)->GetMediaMode(),
               kLineMediaInteractiveVoice);
-    const WPARAM block = m_window.of(MSGID_QRV_CALLER_ID)[0].wParam;
-    const std::vector<BYTE>* id = QRVBlock::Lock(block);
-    ASSERT_NE(id, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(id->data() + 4), "5550100");
-    EXPECT_STREQ(reinterpret_cast<const char*>(id->data() + 132), "Ada Lovelace");
-    QRVBlock::Free(block);
+    EXPECT_EQ(takeCallerId(m_window.of(MSGID_QRV_CALLER_ID)[0].wParam), "5550100/Ada Lovelace");
     EXPECT_FALSE(m_line->IsOnHook());
 
     writeTone(path("a.wav"), 440, 200);
