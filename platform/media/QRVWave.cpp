@@ -176,8 +176,12 @@ LONG QRVWave::PlayOnDevice()
     kx::sound::SoundDevice* device = ComputerSoundDevice();
     if (!device)
         return QRVERR_NO_DEVICE;
-    auto stream = device->play([this](std::span<std::int16_t> out) { return ReadPlaylist(out); },
-                               [this] { Finish(QRV_REASON_DONE); });
+    auto stream =
+        device->play([this](std::span<std::int16_t> out) { return ReadPlaylist(out); },
+                     [this](kx::sound::SoundDevice::End end) {
+                         Finish(end == kx::sound::SoundDevice::End::SourceDry ? QRV_REASON_DONE
+                                                                              : QRV_REASON_ERROR);
+                     });
     if (!stream.ok())
         return FromSoundError(stream.error());
     m_deviceStream = std::move(stream).value();
@@ -256,8 +260,10 @@ LONG QRVWave::StartRecord()
     if (m_mode == Mode::RecordLine) {
         AttachToLine();
     } else {
-        auto stream = device->record([this](std::span<const std::int16_t> in) { Record(in); },
-                                     [this] { Finish(QRV_REASON_DONE); });
+        auto stream =
+            device->record([this](std::span<const std::int16_t> in) { Record(in); },
+                           // A recording only ends by itself when the device fails.
+                           [this](kx::sound::SoundDevice::End) { Finish(QRV_REASON_ERROR); });
         if (!stream.ok()) {
             m_writer.reset(); // nothing was recorded: no file
             return FromSoundError(stream.error());

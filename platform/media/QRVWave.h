@@ -19,9 +19,11 @@
 // after the stop releases the stream's hold on it.
 //
 // How a stream ends, and the reason its stream-stopped message carries:
-//   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended: 1;
-//   recording maximum length, silence, Stop or the call ending: 0 with the file kept; the file
-//             could not be written: 1 and no file.
+//   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended, or the
+//             computer's sound device failed: 1;
+//   recording maximum length, silence, Stop or the call ending: 0 with the file kept; the
+//             computer's sound device failed: 1 with what it recorded kept; the file could not
+//             be written: 1 and no file.
 // The stream posts to the window given when it was opened.
 #pragma once
 

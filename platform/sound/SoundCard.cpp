@@ -24,7 +24,7 @@ QAudioDevice defaultDevice(bool output)
 template <typename StreamType, typename Callback>
 kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError>
 openStream(const QAudioDevice& device, QAudioFormat format, Callback callback,
-           std::function<void()> ended)
+           SoundDevice::Ended ended)
 {
     if (device.isNull())
         return kx::fail(SoundError::NoSoundDevice);
@@ -39,16 +39,16 @@ openStream(const QAudioDevice& device, QAudioFormat format, Callback callback,
 }
 } // namespace
 
-kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError>
-SoundCard::play(Source source, std::function<void()> ended)
+kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError> SoundCard::play(Source source,
+                                                                             Ended ended)
 {
     const QAudioDevice device = defaultDevice(true);
     return openStream<SoundCardPlayback>(device, chooseFormat(device), std::move(source),
                                          std::move(ended));
 }
 
-kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError>
-SoundCard::record(Sink sink, std::function<void()> ended)
+kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError> SoundCard::record(Sink sink,
+                                                                               Ended ended)
 {
     const QAudioDevice device = defaultDevice(false);
     return openStream<SoundCardRecording>(device, chooseFormat(device), std::move(sink),

@@ -23,10 +23,10 @@ namespace kx::sound {
 class SoundCard : public SoundDevice
 {
 public:
-    [[nodiscard]] kx::Result<std::unique_ptr<Stream>, SoundError>
-    play(Source source, std::function<void()> ended) override;
-    [[nodiscard]] kx::Result<std::unique_ptr<Stream>, SoundError>
-    record(Sink sink, std::function<void()> ended) override;
+    [[nodiscard]] kx::Result<std::unique_ptr<Stream>, SoundError> play(Source source,
+                                                                       Ended ended) override;
+    [[nodiscard]] kx::Result<std::unique_ptr<Stream>, SoundError> record(Sink sink,
+                                                                         Ended ended) override;
 
     // The converter's view of a Qt audio format; none for a sample format it does not know.
     static std::optional<DeviceAudioFormat> deviceFormat(const QAudioFormat& format);

@@ -8,9 +8,9 @@ namespace kx::sound {
 
 SoundCardPlayback::SoundCardPlayback(const QAudioDevice& device, const QAudioFormat& format,
                                      const DeviceAudioFormat& deviceFormat,
-                                     SoundDevice::Source source, std::function<void()> ended)
+                                     SoundDevice::Source source, SoundDevice::Ended ended)
     : m_sink(std::make_unique<QAudioSink>(device, format)), m_converter(deviceFormat),
-      m_source(std::move(source)), m_ended(std::move(ended))
+      m_source(std::move(source)), m_ended([this, ended = std::move(ended)] { ended(m_end); })
 {
     QObject::connect(m_sink.get(), &QAudioSink::stateChanged, this, [this] { onStateChanged(); });
 }
@@ -96,8 +96,10 @@ void SoundCardPlayback::onStateChanged()
         m_sourceDry && m_pending.size() == m_pendingOffset && m_sink->state() == QAudio::IdleState;
     const bool failed =
         m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError;
-    if (drained || failed)
+    if (drained || failed) {
+        m_end = drained ? SoundDevice::End::SourceDry : SoundDevice::End::DeviceFailed;
         m_ended.post();
+    }
 }
 
 } // namespace kx::sound

@@ -26,7 +26,7 @@ class SoundCardPlayback : public QIODevice, public SoundDevice::Stream
 public:
     SoundCardPlayback(const QAudioDevice& device, const QAudioFormat& format,
                       const DeviceAudioFormat& deviceFormat, SoundDevice::Source source,
-                      std::function<void()> ended);
+                      SoundDevice::Ended ended);
     ~SoundCardPlayback() override;
 
     // Starts the sink; false when the device refused to start.
@@ -53,6 +53,7 @@ private:
     std::vector<char> m_pending; // converted bytes the sink has not taken yet
     std::size_t m_pendingOffset = 0;
     bool m_sourceDry = false;
+    SoundDevice::End m_end = SoundDevice::End::SourceDry; // what the ended callback reports
     bool m_stopped = false;
 };
 

@@ -6,9 +6,10 @@ namespace kx::sound {
 
 SoundCardRecording::SoundCardRecording(const QAudioDevice& device, const QAudioFormat& format,
                                        const DeviceAudioFormat& deviceFormat,
-                                       SoundDevice::Sink sink, std::function<void()> ended)
+                                       SoundDevice::Sink sink, SoundDevice::Ended ended)
     : m_source(std::make_unique<QAudioSource>(device, format)), m_converter(deviceFormat),
-      m_sink(std::move(sink)), m_delivery([this] { deliver(); }), m_ended(std::move(ended))
+      m_sink(std::move(sink)), m_delivery([this] { deliver(); }),
+      m_ended([ended = std::move(ended)] { ended(SoundDevice::End::DeviceFailed); })
 {
     QObject::connect(m_source.get(), &QAudioSource::stateChanged, this,
                      [this] { onStateChanged(); });

@@ -26,7 +26,7 @@ class SoundCardRecording : public QIODevice, public SoundDevice::Stream
 public:
     SoundCardRecording(const QAudioDevice& device, const QAudioFormat& format,
                        const DeviceAudioFormat& deviceFormat, SoundDevice::Sink sink,
-                       std::function<void()> ended);
+                       SoundDevice::Ended ended);
     ~SoundCardRecording() override;
 
     // Starts the source; false when the device refused to start.

@@ -19,7 +19,7 @@ public:
     {
         Source source;
         Sink sink;
-        std::function<void()> ended;
+        Ended ended;
         bool paused = false;
     };
 
@@ -38,10 +38,19 @@ public:
         const std::size_t got = running->source(samples);
         played.insert(played.end(), samples.begin(), samples.begin() + static_cast<long>(got));
         if (got < n) {
-            const std::function<void()> ended = running->ended;
-            ended(); // the owner stops and deletes the stream inside
+            const Ended ended = running->ended;
+            ended(End::SourceDry); // the owner stops and deletes the stream inside
         }
         return got;
+    }
+    // The device breaks under a running stream.
+    static void fail(const std::shared_ptr<Running>& stream)
+    {
+        const std::shared_ptr<Running> running = stream;
+        if (running) {
+            const Ended ended = running->ended;
+            ended(End::DeviceFailed);
+        }
     }
     void feed(const std::vector<std::int16_t>& samples)
     {
@@ -50,13 +59,13 @@ public:
             running->sink(samples);
     }
 
-    kx::Result<std::unique_ptr<Stream>, kx::sound::SoundError>
-    play(Source source, std::function<void()> ended) override
+    kx::Result<std::unique_ptr<Stream>, kx::sound::SoundError> play(Source source,
+                                                                    Ended ended) override
     {
         return open(playing, Running{std::move(source), {}, std::move(ended)});
     }
-    kx::Result<std::unique_ptr<Stream>, kx::sound::SoundError>
-    record(Sink sink, std::function<void()> ended) override
+    kx::Result<std::unique_ptr<Stream>, kx::sound::SoundError> record(Sink sink,
+                                                                      Ended ended) override
     {
         return open(recording, Running{{}, std::move(sink), std::move(ended)});
     }
@@ -228,6 +237,35 @@ TEST_F(WaveDeviceTest, RecordingOnTheComputerKeepsWhatTheMicrophoneGave)
     auto file = kx::sound::SoundFileReader::open(path("greeting.wav"));
     ASSERT_TRUE(file.ok());
     EXPECT_EQ(file.value().fileFrames(), 8000);
+}
+
+TEST_F(WaveDeviceTest, ADeviceThatFailsEndsTheStreamOnceAsFailedAndKeepsTheRecording)
+{
+    writeTone(path("message.wav"), 440, 1000);
+    auto play = QRVWave::New(m_line.get());
+    ASSERT_EQ(play->OpenPlaybackDevice(-1, path("message.wav"), 0, m_window.GetSafeHwnd()), QRV_OK);
+    ASSERT_EQ(play->Play(), QRV_OK);
+    ASSERT_EQ(m_device.pump(800), 800u);
+    FakeSoundDevice::fail(m_device.playing);
+
+    auto record = QRVWave::New(m_line.get());
+    ASSERT_EQ(record->OpenRecordDevice(-1, path("greeting.wav"), "", 0, m_window.GetSafeHwnd()),
+              QRV_OK);
+    ASSERT_EQ(record->StartRecord(), QRV_OK);
+    m_device.feed(std::vector<std::int16_t>(4000, 1000));
+    FakeSoundDevice::fail(m_device.recording);
+
+    for (const QRVWave* wave : {play.get(), record.get()}) {
+        WPARAM reason = 99;
+        ASSERT_TRUE(waitFor([&] { return stopped(wave->GetHandle(), &reason); }));
+        EXPECT_EQ(reason, QRV_REASON_ERROR);
+    }
+    EXPECT_EQ(play->Stop(), QRV_OK);
+    EXPECT_EQ(record->Stop(), QRV_OK);
+    EXPECT_EQ(stopCount(play->GetHandle()) + stopCount(record->GetHandle()), 2);
+    auto file = kx::sound::SoundFileReader::open(path("greeting.wav"));
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file.value().fileFrames(), 4000);
 }
 
 TEST_F(WaveDeviceTest, TheSoundCardOfAComputerWithoutDeviceGivesNoDeviceAtOnce)

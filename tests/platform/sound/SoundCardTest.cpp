@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using kx::sound::SoundCard;
+using kx::sound::SoundDevice;
 using kx::sound::SoundError;
 
 TEST(SoundCard, WithoutADeviceOpeningReportsNoSoundDeviceAtOnce)
@@ -16,9 +17,10 @@ TEST(SoundCard, WithoutADeviceOpeningReportsNoSoundDeviceAtOnce)
     bool called = false;
     QElapsedTimer clock;
     clock.start();
-    auto played =
-        card.play([&](std::span<std::int16_t>) { return std::size_t{0}; }, [&] { called = true; });
-    auto recorded = card.record([&](std::span<const std::int16_t>) {}, [&] { called = true; });
+    auto played = card.play([&](std::span<std::int16_t>) { return std::size_t{0}; },
+                            [&](SoundDevice::End) { called = true; });
+    auto recorded = card.record([&](std::span<const std::int16_t>) {},
+                                [&](SoundDevice::End) { called = true; });
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_FALSE(played.ok());
     EXPECT_EQ(played.error(), SoundError::NoSoundDevice);
