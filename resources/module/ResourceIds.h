@@ -12,6 +12,11 @@
 #define IDS_SKINS_NOT_LOADED 6494
 #define IDS_MEDIA_NOT_STARTED 6511
 
+// Messages of the dialogs' data validation.
+#define IDS_VALIDATE_INTEGER 0xF110
+#define IDS_VALIDATE_INTEGER_RANGE 0xF111
+#define IDS_VALIDATE_TEXT_LENGTH 0xF113
+
 // Layout of the panel's options sheet: its buttons and the area its pages fill.
 #define IDD_OPTIONS_SHEET_LAYOUT 116
 #define IDC_SHEET_PAGE_AREA 1501
