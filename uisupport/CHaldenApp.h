@@ -74,5 +74,5 @@ private:
     QList<QRgb> m_palette;
     std::string m_strProfilePath;
     std::unique_ptr<kx::CProfileFile> m_pProfile;
-    std::string m_strHelpFilePath;
+    std::string m_strHelpFilePath = "kexora.help";
 };

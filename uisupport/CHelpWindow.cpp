@@ -18,7 +18,6 @@ constexpr const char* kTopicScheme = "topic";
 CHelpWindow::CHelpWindow(CHelpFile help)
     : m_help(std::move(help)), m_pBrowser(new QTextBrowser(this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pBrowser);
@@ -37,7 +36,7 @@ CHelpWindow::CHelpWindow(CHelpFile help)
 
 CHelpWindow* CHelpWindow::Current()
 {
-    return g_pWindow.data();
+    return g_pWindow && g_pWindow->isVisible() ? g_pWindow.data() : nullptr;
 }
 
 CHelpWindow* CHelpWindow::Open(const std::string& helpFile)

@@ -2,9 +2,10 @@
 //
 // One window per process shows one page of the help file at a time: the topic of a help context
 // id, or the index when the file has no topic for the id (or for a control that no help table
-// lists). The index lists every topic as a link. Context help of dialogs (ContextHelp.h) and the
-// help commands call the static operations; the window is made on first use and deleted when the
-// user closes it. A help file that cannot be read is reported in a message box.
+// lists). The index lists every topic as a link. Context help of dialogs (CContextHelp.h) and the
+// help commands call the static operations; the window is made on first use, hidden when the
+// user closes it and shown again by the next request, and deleted when the program ends. A help
+// file that cannot be read is reported in a message box.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -24,7 +25,7 @@ public:
     // Shows the topic of the context id, or the index. FALSE when the help file cannot be read.
     static BOOL ShowTopic(const std::string& helpFile, DWORD contextId);
     static BOOL ShowIndex(const std::string& helpFile);
-    // The window while it is open, else null.
+    // The window while it is shown, else null.
     static CHelpWindow* Current();
 
     // The context id of the topic shown; nullopt while the index is shown.
