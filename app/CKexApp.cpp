@@ -64,6 +64,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
     SetErrorLogPath(m_strErrorLogPath);
+    SetProfilePath(m_strDefaultDir + "KXAPP.INI");
 
     if (!kx::ensureDirectory(kx::configDirectory()))
         return kx::fail(StartError::NoRegistry);

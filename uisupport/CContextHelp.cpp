@@ -99,8 +99,13 @@ void CContextHelp::Install(CWidgetWnd& wnd)
     if (!widget)
         return;
     // A page is a child widget: the help button belongs to its sheet's caption.
-    if (widget->isWindow())
+    if (widget->isWindow()) {
+        // Changing a window's flags hides it; a shown window is shown again.
+        const bool visible = widget->isVisible();
         widget->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+        if (visible)
+            widget->show();
+    }
     new CHelpRequestFilter(wnd, widget);
 }
 
