@@ -133,8 +133,9 @@ void CRcCompiler::Statement(CRcTokenStream& in)
     const RcToken at = in.Peek();
     const CResourceName name = in.ParseName();
     const RcToken typeToken = in.Peek();
+    const bool extended = in.IsKeyword("DIALOGEX");
     if (in.TakeKeyword("DIALOG") || in.TakeKeyword("DIALOGEX"))
-        Add(in, at, RT_DIALOG, name, CRcDialogCompiler::Compile(in, typeToken.text.size() == 8));
+        Add(in, at, RT_DIALOG, name, CRcDialogCompiler::Compile(in, extended));
     else if (in.TakeKeyword("MENU"))
         Add(in, at, RT_MENU, name, Menu(in));
     else if (in.TakeKeyword("ACCELERATORS"))
@@ -164,7 +165,8 @@ void CRcCompiler::StringTable(CRcTokenStream& in)
     while (in.TakeKeyword("LANGUAGE") || in.TakeKeyword("CHARACTERISTICS") ||
            in.TakeKeyword("VERSION")) {
         in.ParseExpression();
-        in.TakePunct(",") && (in.ParseExpression(), true);
+        if (in.TakePunct(","))
+            in.ParseExpression();
     }
     in.ExpectBegin();
     while (!in.TakeEnd()) {

@@ -8,7 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

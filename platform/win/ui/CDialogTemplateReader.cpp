@@ -6,6 +6,8 @@
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 
+#include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 CDialogTemplateReader::CDialogTemplateReader(WORD id) : m_id(id)
@@ -170,6 +172,16 @@ BOOL CDialogTemplateReader::CreateItem(int n, CWidgetWnd& target, BOOL /*b3d*/)
     if (!control)
         return FALSE;
     control->setGeometry(QRect(pos + offset, size));
+    // An icon or bitmap static names its picture by the ordinal in its text.
+    const DWORD kind = item->style & SS_TYPEMASK;
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && item->text.ordinal && (kind == SS_ICON || kind == SS_BITMAP)) {
+        const CResourceModule& module = CResourceModuleStack::Process().Current();
+        auto picture = kind == SS_ICON ? module.LoadIcon(*item->text.ordinal)
+                                       : module.LoadBitmap(*item->text.ordinal);
+        if (picture)
+            label->setPixmap(QPixmap::fromImage(picture.value()));
+    }
 
     if (above)
         control->stackUnder(above);

@@ -8,6 +8,9 @@
 // sheet its frame and buttons, and dialogs add the controls of an extra template at the place of
 // an anchor control. CDialog builds its own controls with it.
 //
+// Icon and bitmap statics show the picture their text names, from the module current when they
+// are created.
+//
 // The template is read and checked when the reader is made (from the module current at that
 // moment); a template that is missing or does not fit its data leaves the reader not loaded, and
 // every accessor then answers its empty value. The reader keeps a copy of the template, so it

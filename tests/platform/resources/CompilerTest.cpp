@@ -4,6 +4,7 @@
 #include "tools/kxrc/CRcCompiler.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -133,6 +134,26 @@ TEST_F(Compiler, MenusStringsAndDataRoundTrip)
     EXPECT_EQ(module->Find(RT_RCDATA, 3).value(), QByteArray("\x01\x00\x02\x00\x00\x00"
                                                              "ab",
                                                              8));
+}
+
+TEST_F(Compiler, ImagesBecomeBitmapsAndIcons)
+{
+    // A true-colour picture with distinct corners, to catch flipped rows and swapped channels.
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 20, 30));
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(4, 2, qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.save(m_dir.filePath("picture.png")));
+    const auto module = compile("1 BITMAP \"picture.png\"\n2 ICON \"picture.png\"\n");
+    ASSERT_TRUE(module);
+    for (const auto& image : {module->LoadBitmap(1), module->LoadIcon(2)}) {
+        ASSERT_TRUE(image.ok()) << image.error().toString();
+        EXPECT_EQ(image.value().size(), QSize(5, 3));
+        EXPECT_EQ(image.value().pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(image.value().pixel(4, 2), qRgb(0, 0, 255));
+        EXPECT_EQ(image.value().pixel(2, 1), qRgb(10, 20, 30));
+    }
+    EXPECT_FALSE(module->LoadBitmap(2).ok());
 }
 
 TEST_F(Compiler, ErrorsNameFileAndLine)

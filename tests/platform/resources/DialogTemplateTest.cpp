@@ -82,6 +82,25 @@ TEST(DialogTemplate, EveryTruncationIsRefused)
     }
 }
 
+TEST(DialogTemplate, FlippedBytesNeverYieldMoreThanTheData)
+{
+    // Whatever a flipped byte does, a template that still parses holds exactly the items its
+    // header counts, and each came out of the data.
+    const QByteArray valid = templateData(IDD_ALL_CLASSES);
+    for (qsizetype at = 0; at < valid.size(); ++at) {
+        QByteArray damaged = valid;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+        auto parsed = CDialogTemplate::Parse(damaged);
+        if (!parsed.ok())
+            continue;
+        const unsigned count =
+            static_cast<unsigned char>(damaged[8]) | (static_cast<unsigned char>(damaged[9]) << 8);
+        ASSERT_EQ(parsed.value().m_items.size(), count) << "flip at " << at;
+        for (const DialogItem& item : parsed.value().m_items)
+            ASSERT_LE(item.creationData.size() + item.text.text.size(), valid.size());
+    }
+}
+
 TEST(DialogTemplate, DamagedFieldsAreRefused)
 {
     const QByteArray valid = templateData(IDD_THREE_ITEMS);

@@ -168,6 +168,19 @@ TEST_F(Dialog, EscapeAndTheCloseBoxCancel)
     }
 }
 
+TEST_F(Dialog, EnterPressesTheDefaultButton)
+{
+    CEntryDialog dialog;
+    QTimer::singleShot(0, [&] {
+        dialog.SetDlgItemText(IDC_NUMBER, "8");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog.GetWidget(), &enter);
+    });
+    QTimer::singleShot(5000, [&] { dialog.EndDialog(IDABORT); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_nNumber, 8);
+}
+
 TEST_F(Dialog, ModelessDialogStaysUntilItsOwnerEndsIt)
 {
     CEntryDialog dialog;
@@ -197,6 +210,26 @@ TEST_F(Dialog, FocusOrderIsTemplateOrder)
         label = candidate;
     ASSERT_TRUE(label);
     EXPECT_EQ(label->buddy(), edit);
+
+    // The first control with a tab stop starts with the focus.
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetWidget()->activateWindow();
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; }));
+}
+
+TEST_F(Dialog, IconAndBitmapStaticsShowTheirPictures)
+{
+    CDialog dialog(IDD_PICTURES);
+    ASSERT_TRUE(dialog.Create());
+    for (int id : {2101, 2102}) {
+        SCOPED_TRACE(id);
+        auto* label = qobject_cast<QLabel*>(dialog.GetDlgItem(id));
+        ASSERT_TRUE(label);
+        const QPixmap picture = label->pixmap();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+        EXPECT_EQ(picture.toImage().pixel(3, 3), qRgb(0, 128, 255));
+    }
 }
 
 TEST_F(Dialog, MissingTemplateFailsCreation)
