@@ -13,6 +13,8 @@
 #include "platform/win/ui/CWidgetWnd.h"
 #include "uisupport/CHaldenApp.h"
 #include "uisupport/CImageList.h"
+#include "store/CStoreHost.h"
+#include "store/StoreFile.h"
 
 #include <array>
 #include <memory>
@@ -20,7 +22,11 @@
 #include <string_view>
 
 class CResourceModule;
+class CMailboxData;
+class CMailboxDoc;
+class CMailboxIndex;
 class CSingleInstanceLock;
+struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
 }
@@ -112,4 +118,53 @@ private:
     std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
     std::shared_ptr<const CResourceModule> m_pAdvancedSkin;
     std::shared_ptr<const CResourceModule> m_pBasicSkin;
+
+    // Mailbox manager
+public:
+    // Loads the global mailbox data and the mailbox index and installs the application's
+    // message-store host; CloseMessageStore closes every mailbox and removes it again.
+    [[nodiscard]] StoreFileResult OpenMessageStore();
+    void CloseMessageStore();
+    CMailboxData* GetMailboxData() const;
+    CMailboxIndex* GetMailboxIndex() const;
+
+    // The open document of a mailbox, loaded on its first open; every successful open is
+    // matched by one CloseMailbox of the same id. Null for an id the index does not know or a
+    // mailbox that cannot be loaded.
+    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL bCheckPassword);
+    // Releases one hold: saves the document when it saves automatically; the last release
+    // saves it again and destroys it.
+    void CloseMailbox(DWORD mailboxId);
+    BOOL IsMailboxOpen(DWORD mailboxId) const;
+    // Destroys every open document whatever its holders (the panel, as it goes).
+    void CloseAllMailboxes();
+    // "<data dir>/%08lu.mbx", without a trailing separator.
+    std::string GetMailboxPath(DWORD mailboxId) const;
+    // Makes the mailbox directory (Fresh: deleting an old one first) with the default
+    // greeting and, when asked, fills the record's defaults. 0.
+    int CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults,
+                      CStoreHost::CreateMode mode = CStoreHost::CreateMode::Fresh);
+    // A new index entry and the first record file: 0, or -1 when it could not be written.
+    int AddMailbox(MAILBOX_RECORD& record);
+    // 0 done, -1 while the mailbox is open.
+    int DeleteMailbox(MAILBOX_RECORD& record);
+    // The user's delete-mailbox command: 0 deleted; -1 refused (mailbox 0, the user said no, the
+    // password was refused, or another holder has the mailbox open).
+    int ConfirmDeleteMailbox(DWORD mailboxId);
+
+private:
+    CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
+    // Saves a document for a release; a failure is reported and keeps it modified.
+    void SaveForRelease(CMailboxDoc& doc);
+    void FillOwnerDetails(CMailboxDoc& doc) const;
+
+    // The global data, the index, the store host and the open documents, kept in
+    // CKexAppMailboxes.cpp.
+    struct MailboxManager;
+    struct MailboxManagerDeleter
+    {
+        void operator()(MailboxManager* manager) const;
+    };
+    MailboxManager& Mailboxes() const;
+    std::unique_ptr<MailboxManager, MailboxManagerDeleter> m_pMailboxManager;
 };

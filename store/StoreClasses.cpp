@@ -1,9 +1,12 @@
 #include "store/StoreClasses.h"
 
+#include "store/CAudio.h"
+#include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxIndexEntry.h"
 #include "store/CMessage.h"
 #include "store/CMsgAddress.h"
+#include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CRequestBack.h"
 #include "store/CTreeObject.h"
@@ -12,7 +15,7 @@
 
 CClassTable StoreClasses()
 {
-    static const std::array<const CRuntimeClass*, 7> classes = {
+    static const std::array<const CRuntimeClass*, 10> classes = {
         &CTreeObject::classCTreeObject,
         &CMessage::classCMessage,
         &CIncoming::classCIncoming,
@@ -20,6 +23,9 @@ CClassTable StoreClasses()
         &CRequestBack::classCRequestBack,
         &CMsgAddress::classCMsgAddress,
         &CMailboxIndexEntry::classCMailboxIndexEntry,
+        &CFolder::classCFolder,
+        &CMsgComponent::classCMsgComponent,
+        &CAudio::classCAudio,
     };
     return classes;
 }

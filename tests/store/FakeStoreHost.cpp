@@ -1,18 +1,41 @@
 #include "FakeStoreHost.h"
 
+#include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 FakeStoreHost::FakeStoreHost()
 {
     m_Strings = {
-        {2, "%%0%dlu - %%s"},  {1200, "Fax"},          {1201, "Mailbox"},
-        {1202, "Voice"},       {1633, "(no subject)"}, {1634, "#"},
-        {1659, " "},           {1666, "Re: "},         {1680, "Fax"},
-        {1681, "Home"},        {1682, "Business fax"}, {9633, "(%%s) %%s%s%%0%dlu"},
-        {9669, "+%s (%s) %s"}, {9670, "+%s %s"},       {11072, ","},
+        {2, "%%0%dlu - %%s"},
+        {1200, "Fax"},
+        {1201, "Mailbox"},
+        {1202, "Voice"},
+        {1633, "(no subject)"},
+        {1634, "#"},
+        {1659, " "},
+        {1666, "Re: "},
+        {1680, "Fax"},
+        {1681, "Home"},
+        {1682, "Business fax"},
+        {9633, "(%%s) %%s%s%%0%dlu"},
+        {9669, "+%s (%s) %s"},
+        {9670, "+%s %s"},
+        {11072, ","},
+        {1600, "Inbox"},
+        {1601, "Outbox"},
+        {1602, "Sent Mail"},
+        {1661, "Drafts"},
+        {1673, "Deleted"},
+        {1676, "Conversation"},
+        {6435, "Password for "},
+        {9605, "%lu sec"},
     };
 }
 
@@ -47,6 +70,87 @@ CStoreHost::DiskFullChoice FakeStoreHost::AskAfterDiskFull()
 void FakeStoreHost::ReportSaveFailure(const StoreFileError& error)
 {
     m_SaveFailures.push_back(error);
+}
+
+CMailboxDoc* FakeStoreHost::OpenMailbox(DWORD mailboxId, BOOL)
+{
+    auto it = m_Open.find(mailboxId);
+    return it == m_Open.end() ? nullptr : it->second;
+}
+
+std::string FakeStoreHost::GetMailboxPath(DWORD mailboxId)
+{
+    return QStringLiteral("%1/%2.mbx")
+        .arg(QString::fromStdString(kxhelpGetDefaultDirectory()))
+        .arg(mailboxId, 8, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
+int FakeStoreHost::CreateMailbox(MAILBOX_RECORD& record, BOOL fillDefaults, CreateMode mode)
+{
+    m_Creates.emplace_back(record.idMailbox, mode);
+    const std::string path = GetMailboxPath(record.idMailbox);
+    QDir().mkpath(QString::fromStdString(path));
+    if (fillDefaults) {
+        MAILBOX_RECORD defaults;
+        defaults.idMailbox = record.idMailbox;
+        defaults.strMailboxDir = path + '/';
+        record = defaults;
+    }
+    return 0;
+}
+
+int FakeStoreHost::AddMailbox(MAILBOX_RECORD& record)
+{
+    auto entry = std::make_unique<CMailboxIndexEntry>();
+    entry->m_dwMailboxId = record.idMailbox;
+    entry->m_strName = record.strUserName;
+    entry->m_strFilename = QStringLiteral("%1%2.mbx")
+                               .arg(QString::fromStdString(record.strMailboxDir))
+                               .arg(record.idMailbox, 8, 10, QLatin1Char('0'))
+                               .toStdString();
+    m_pIndex->RemoveEntry(record.idMailbox);
+    m_pIndex->AddEntry(std::move(entry));
+    CMailboxDoc doc(record.idMailbox, FALSE);
+    doc.SetRecord(record);
+    doc.CreateStandardFolders();
+    doc.SetModifiedFlag();
+    return doc.SaveModified() ? 0 : -1;
+}
+
+int FakeStoreHost::PlayMessage(const std::string& path, CTreeObject*)
+{
+    m_Played.push_back(path);
+    return 0;
+}
+
+BOOL FakeStoreHost::AskYesNo(UINT stringId)
+{
+    m_Questions.push_back(stringId);
+    return m_bAnswerYes;
+}
+
+BOOL FakeStoreHost::AskYesNoText(const std::string& text)
+{
+    m_QuestionTexts.push_back(text);
+    return m_bAnswerYes;
+}
+
+BOOL FakeStoreHost::AskNewRecordAfterDamage(DWORD, const std::string& keptAs)
+{
+    m_DamageReports.push_back(keptAs);
+    return m_bAnswerYes;
+}
+
+BOOL FakeStoreHost::VerifyPassword(const std::string&, UINT,
+                                   const std::function<bool(const std::string&)>& matches)
+{
+    // The dialog stays open until a typed password matches; running out of them is Cancel.
+    for (const std::string& typed : m_TypedPasswords) {
+        if (matches(typed))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 StoreTest::StoreTest()
@@ -112,4 +216,34 @@ QByteArray StoredBytes(const std::function<void(CArchive&)>& write)
 QByteArray StoredBytes(CObject& object)
 {
     return StoredBytes([&](CArchive& ar) { object.Serialize(ar); });
+}
+
+bool KillDuringSave(const QString& path, const std::function<void(CArchive&)>& write)
+{
+    int toParent[2];
+    int toChild[2];
+    if (pipe(toParent) != 0 || pipe(toChild) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child has written the whole new content to the temporary file and waits, as a slow
+        // disk would, before it commits; the parent kills it there.
+        (void)SaveArchiveFile(path, [&](CArchive& ar) {
+            write(ar);
+            char c = 'w';
+            (void)!::write(toParent[1], &c, 1);
+            (void)!read(toChild[0], &c, 1);
+        });
+        _exit(0);
+    }
+    char c = 0;
+    const bool wrote = child > 0 && read(toParent[0], &c, 1) == 1;
+    if (child > 0)
+        kill(child, SIGKILL);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        close(fd);
+    return wrote && WIFSIGNALED(status);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CStoreHost.h"
 
@@ -33,6 +34,31 @@ public:
     DiskFullChoice AskAfterDiskFull() override;
     void ReportSaveFailure(const StoreFileError& error) override;
 
+    // The manager: documents the test has opened (m_Open), without lock counting.
+    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL checkPassword) override;
+    void CloseMailbox(DWORD) override {}
+    BOOL IsMailboxOpen(DWORD mailboxId) override { return m_Open.count(mailboxId) != 0; }
+    int CreateMailbox(MAILBOX_RECORD& record, BOOL fillDefaults, CreateMode mode) override;
+    // Writes the first record file: the record, the standard folders.
+    int AddMailbox(MAILBOX_RECORD& record) override;
+    std::string GetMailboxPath(DWORD mailboxId) override;
+
+    BOOL CanRecordConversation() override { return m_bCanRecord; }
+    BOOL IsVoiceDeliveryEnabled() override { return m_bVoiceDelivery; }
+    ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
+    int PlayMessage(const std::string& path, CTreeObject*) override;
+    void StopMessagePlayback() override { ++m_nStops; }
+    void UpdateMessageCount() override { ++m_nCountUpdates; }
+    void PlayErrorSound() override { ++m_nErrorSounds; }
+    void ShowWarning(UINT stringId) override { m_Warnings.push_back(stringId); }
+    void ShowWarningText(const std::string& text) override { m_WarningTexts.push_back(text); }
+    BOOL AskYesNo(UINT stringId) override;
+    BOOL AskYesNoText(const std::string& text) override;
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override;
+    BOOL VerifyPassword(const std::string& title, UINT errorId,
+                        const std::function<bool(const std::string&)>& matches) override;
+    std::optional<std::string> ChooseSaveFile(UINT, UINT) override { return m_saveTarget; }
+
     std::unique_ptr<CMailboxData> m_pData;
     std::unique_ptr<CMailboxIndex> m_pIndex;
     bool m_bUpgrading = false;
@@ -45,6 +71,23 @@ public:
     int m_nFrameUpdates = 0;
     int m_nDiskFullQuestions = 0;
     int m_nRetriesAllowed = 0; // answers Retry this often after a full disk, then GiveUp
+
+    std::map<DWORD, CMailboxDoc*> m_Open;
+    std::vector<std::pair<DWORD, CreateMode>> m_Creates;
+    bool m_bCanRecord = false;
+    bool m_bVoiceDelivery = false;
+    bool m_bAnswerYes = false;
+    std::vector<UINT> m_Questions;
+    std::vector<std::string> m_QuestionTexts;
+    std::vector<UINT> m_Warnings;
+    std::vector<std::string> m_WarningTexts;
+    std::vector<std::string> m_DamageReports;
+    std::vector<std::string> m_TypedPasswords; // what the password dialog is given, in order
+    std::optional<std::string> m_saveTarget;
+    std::vector<std::string> m_Played;
+    int m_nStops = 0;
+    int m_nCountUpdates = 0;
+    int m_nErrorSounds = 0;
 };
 
 class StoreTest : public testing::Test
@@ -64,6 +107,10 @@ protected:
 // What a storing archive writes.
 QByteArray StoredBytes(const std::function<void(CArchive&)>& write);
 QByteArray StoredBytes(CObject& object);
+
+// Runs a save of the file in a child process that is killed after it wrote the whole new
+// content, before the commit; true when the child died by the signal.
+bool KillDuringSave(const QString& path, const std::function<void(CArchive&)>& write);
 
 // Little-endian pieces for writing fixtures out by hand.
 QByteArray W(unsigned value);

@@ -3,9 +3,6 @@
 #include "FakeStoreHost.h"
 
 #include <QFile>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -134,34 +131,12 @@ TEST_F(MailboxDataTest, KilledSaveLeavesThePreviousFileWhole)
 {
     ASSERT_TRUE(Data().Save());
     const QByteArray before = ReadFile(DataFile());
-    int toParent[2];
-    int toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child has written the whole new content to the temporary file and waits, as a slow
-        // disk would, before it commits; the parent kills it there.
-        (void)SaveArchiveFile(DataFile(), [&](CArchive& ar) {
-            Data().SetCountersFromOldIndex(1, 2, 3, 4);
-            Data().Serialize(ar);
-            char c = 'w';
-            (void)!write(toParent[1], &c, 1);
-            (void)!read(toChild[0], &c, 1);
-        });
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(toParent[0], &c, 1), 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(KillDuringSave(DataFile(), [&](CArchive& ar) {
+        Data().SetCountersFromOldIndex(1, 2, 3, 4);
+        Data().Serialize(ar);
+    }));
     EXPECT_EQ(ReadFile(DataFile()), before);
     ASSERT_TRUE(Data().Load());
-    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
-        close(fd);
 }
 
 TEST_F(MailboxDataTest, FullDiskAsksWhetherToTryAgain)

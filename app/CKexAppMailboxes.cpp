@@ -1,0 +1,404 @@
+// CKexApp: the mailbox manager, and the application's side of the message store (its host).
+//
+// Every open mailbox document is kept here once, with the number of its holders; the last
+// release saves and destroys it. The host gives the store the manager, the resource strings and
+// the line questions; until the windows layer takes over the user's side, messages go to the
+// error output and every question gets its safe answer (No, Cancel), so nothing is ever
+// deleted, re-created or unlocked without the user.
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMessage.h"
+#include "store/StoreFiles.h"
+#include "store/StoreText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtGlobal>
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
+constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
+constexpr UINT kIdsSystemMailboxName = 1604;
+constexpr UINT kIdsAddressState = 1659;
+constexpr UINT kIdsAddressCity = 1660;
+constexpr UINT kIdsCannotDeleteFirst = 6422;
+constexpr UINT kIdsCannotCreate = 6423;
+constexpr UINT kIdsDeleteMailbox = 9615;
+constexpr UINT kIdsMailboxName = 9644;
+
+class CKexStoreHost : public CStoreHost
+{
+public:
+    explicit CKexStoreHost(CKexApp& app) : m_app(app) { InstallStoreHost(this); }
+    ~CKexStoreHost() override { InstallStoreHost(nullptr); }
+    CKexStoreHost(const CKexStoreHost&) = delete;
+    CKexStoreHost& operator=(const CKexStoreHost&) = delete;
+
+    CMailboxData& GetMailboxData() override { return *m_app.GetMailboxData(); }
+    CMailboxIndex& GetMailboxIndex() override { return *m_app.GetMailboxIndex(); }
+    bool IsUpgradingMailboxes() const override { return false; }
+    std::string LoadString(UINT id) override
+    {
+        return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
+    }
+    std::string GetCurrentCountryCode() override { return {}; }
+    std::string GetCurrentCityCode() override { return {}; }
+    int GetOutgoingLineIndex() override { return 1; }
+
+    void MarkMailboxModified(DWORD mailboxId, MarkMode mode) override
+    {
+        switch (mode) {
+        case MarkMode::OpenDocumentOnly:
+            if (CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(mailboxId))
+                doc->SetModifiedFlag();
+            return;
+        case MarkMode::OpenAndSave:
+            if (CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE)) {
+                doc->SetModifiedFlag();
+                m_app.CloseMailbox(mailboxId);
+            }
+            return;
+        }
+    }
+    MessageLookup FindMessageInOpenMailbox(DWORD mailboxId, DWORD messageId) override
+    {
+        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(mailboxId);
+        if (doc == nullptr)
+            return MessageLookup::MailboxNotOpen;
+        for (const auto& folder : doc->GetFolders()) {
+            for (CFolder::Position pos = folder->GetFirstMessagePosition(); pos != CFolder::kEnd;) {
+                if (folder->GetNextMessage(pos)->GetHeader()->dwMessageId == messageId)
+                    return MessageLookup::Found;
+            }
+        }
+        return MessageLookup::NotFound;
+    }
+    void UpdateAllMailboxFrames() override {}
+    std::optional<std::string> GetDefaultCoverPageFile(DWORD mailboxId) override
+    {
+        CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE);
+        if (doc == nullptr)
+            return std::nullopt;
+        std::string file = doc->m_strDefaultCoverPage;
+        m_app.CloseMailbox(mailboxId);
+        return file;
+    }
+
+    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL checkPassword) override
+    {
+        return m_app.OpenMailbox(mailboxId, checkPassword);
+    }
+    void CloseMailbox(DWORD mailboxId) override { m_app.CloseMailbox(mailboxId); }
+    BOOL IsMailboxOpen(DWORD mailboxId) override { return m_app.IsMailboxOpen(mailboxId); }
+    int CreateMailbox(MAILBOX_RECORD& record, BOOL fillDefaults, CreateMode mode) override
+    {
+        return m_app.CreateMailbox(record, fillDefaults, mode);
+    }
+    int AddMailbox(MAILBOX_RECORD& record) override { return m_app.AddMailbox(record); }
+    std::string GetMailboxPath(DWORD mailboxId) override { return m_app.GetMailboxPath(mailboxId); }
+
+    BOOL CanRecordConversation() override { return FALSE; }
+    BOOL IsVoiceDeliveryEnabled() override { return FALSE; }
+    ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
+    int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
+    void StopMessagePlayback() override {}
+    void UpdateMessageCount() override {}
+
+    void PlayErrorSound() override {}
+    void ShowWarning(UINT stringId) override { ShowWarningText(LoadString(stringId)); }
+    void ShowWarningText(const std::string& text) override { qWarning("kexora: %s", text.c_str()); }
+    BOOL AskYesNo(UINT) override { return FALSE; }
+    BOOL AskYesNoText(const std::string&) override { return FALSE; }
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override
+    {
+        qWarning("kexora: mailbox %u could not be read; its record file is kept as %s",
+                 static_cast<unsigned>(mailboxId), keptAs.c_str());
+        return FALSE;
+    }
+    BOOL VerifyPassword(const std::string&, UINT,
+                        const std::function<bool(const std::string&)>&) override
+    {
+        return FALSE;
+    }
+    std::optional<std::string> ChooseSaveFile(UINT, UINT) override { return std::nullopt; }
+    DiskFullChoice AskAfterDiskFull() override { return DiskFullChoice::GiveUp; }
+    void ReportSaveFailure(const StoreFileError& error) override
+    {
+        qWarning("kexora: %s", error.toString().c_str());
+    }
+
+private:
+    CKexApp& m_app;
+};
+
+std::string RegistrationValue(const char* name)
+{
+    return kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, name).value_or("");
+}
+
+bool DeleteDirectoryTree(const std::string& path)
+{
+    QDir dir(QString::fromStdString(path));
+    return !dir.exists() || dir.removeRecursively();
+}
+
+} // namespace
+
+struct CKexApp::MailboxManager
+{
+    // Declared in the order of making; the open documents go first, while the host, the index
+    // and the data that their last save needs are still there.
+    std::unique_ptr<CMailboxData> m_pMailboxData;
+    std::unique_ptr<CMailboxIndex> m_pMailboxIndex;
+    std::unique_ptr<CStoreHost> m_pStoreHost;
+    std::vector<std::unique_ptr<CMailboxDoc>> m_OpenMailboxes;
+    BOOL m_bClosingAllMailboxes = FALSE;
+};
+
+void CKexApp::MailboxManagerDeleter::operator()(MailboxManager* manager) const
+{
+    delete manager;
+}
+
+CKexApp::MailboxManager& CKexApp::Mailboxes() const
+{
+    assert(m_pMailboxManager && "the message store is used before OpenMessageStore");
+    return *m_pMailboxManager;
+}
+
+CMailboxData* CKexApp::GetMailboxData() const
+{
+    return m_pMailboxManager ? m_pMailboxManager->m_pMailboxData.get() : nullptr;
+}
+
+CMailboxIndex* CKexApp::GetMailboxIndex() const
+{
+    return m_pMailboxManager ? m_pMailboxManager->m_pMailboxIndex.get() : nullptr;
+}
+
+StoreFileResult CKexApp::OpenMessageStore()
+{
+    CloseMessageStore();
+    m_pMailboxManager.reset(new MailboxManager);
+    MailboxManager& m = *m_pMailboxManager;
+    m.m_pMailboxData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
+    m.m_pMailboxIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
+    m.m_pStoreHost = std::make_unique<CKexStoreHost>(*this);
+    if (auto data = m.m_pMailboxData->Load();
+        !data && data.error().cause != StoreFileError::Cause::FileNotFound)
+        return data;
+    if (auto index = m.m_pMailboxIndex->Load();
+        !index && index.error().cause != StoreFileError::Cause::FileNotFound)
+        return index;
+    return {};
+}
+
+void CKexApp::CloseMessageStore()
+{
+    if (!m_pMailboxManager)
+        return;
+    CloseAllMailboxes();
+    m_pMailboxManager.reset();
+}
+
+CMailboxDoc* CKexApp::FindOpenMailbox(DWORD mailboxId) const
+{
+    for (const auto& doc : Mailboxes().m_OpenMailboxes) {
+        if (doc->GetMailboxId() == mailboxId)
+            return doc.get();
+    }
+    return nullptr;
+}
+
+CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
+{
+    if (CMailboxDoc* doc = FindOpenMailbox(mailboxId)) {
+        ++doc->m_iLockCount;
+        return doc;
+    }
+    if (Mailboxes().m_pMailboxIndex->FindEntry(mailboxId) == nullptr)
+        return nullptr;
+    auto doc = std::make_unique<CMailboxDoc>(mailboxId, TRUE);
+    if (!doc->Load(bCheckPassword))
+        return nullptr;
+    doc->m_iLockCount = 1;
+    Mailboxes().m_OpenMailboxes.push_back(std::move(doc));
+    return Mailboxes().m_OpenMailboxes.back().get();
+}
+
+void CKexApp::SaveForRelease(CMailboxDoc& doc)
+{
+    if (auto saved = doc.SaveModified(); !saved)
+        Mailboxes().m_pStoreHost->ReportSaveFailure(saved.error());
+}
+
+void CKexApp::CloseMailbox(DWORD mailboxId)
+{
+    CMailboxDoc* doc = FindOpenMailbox(mailboxId);
+    if (doc == nullptr)
+        return;
+    if (doc->GetAutoSave())
+        SaveForRelease(*doc);
+    if (--doc->m_iLockCount > 0 || Mailboxes().m_bClosingAllMailboxes)
+        return;
+    if (doc->GetAutoSave())
+        SaveForRelease(*doc);
+    auto it = std::find_if(Mailboxes().m_OpenMailboxes.begin(), Mailboxes().m_OpenMailboxes.end(),
+                           [&](const auto& open) { return open.get() == doc; });
+    // Out of the list first: the document's destructor may reach the manager again.
+    std::unique_ptr<CMailboxDoc> closing = std::move(*it);
+    Mailboxes().m_OpenMailboxes.erase(it);
+}
+
+BOOL CKexApp::IsMailboxOpen(DWORD mailboxId) const
+{
+    return FindOpenMailbox(mailboxId) != nullptr;
+}
+
+void CKexApp::CloseAllMailboxes()
+{
+    Mailboxes().m_bClosingAllMailboxes = TRUE;
+    while (!Mailboxes().m_OpenMailboxes.empty()) {
+        std::unique_ptr<CMailboxDoc> closing = std::move(Mailboxes().m_OpenMailboxes.front());
+        Mailboxes().m_OpenMailboxes.erase(Mailboxes().m_OpenMailboxes.begin());
+    }
+    Mailboxes().m_bClosingAllMailboxes = FALSE;
+}
+
+std::string CKexApp::GetMailboxPath(DWORD mailboxId) const
+{
+    return QStringLiteral("%1%2.mbx")
+        .arg(QString::fromStdString(m_strDefaultDir))
+        .arg(mailboxId, 8, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
+int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHost::CreateMode mode)
+{
+    const std::string path = GetMailboxPath(record.idMailbox);
+    if (mode == CStoreHost::CreateMode::Fresh)
+        DeleteDirectoryTree(path);
+    QDir().mkpath(QString::fromStdString(path));
+    const std::string greeting = storefiles::AppendPath(path, kDefaultGreeting);
+    if (mode == CStoreHost::CreateMode::Fresh || !storefiles::FileExists(greeting))
+        storefiles::CopyFileWithTimes(storefiles::AppendPath(m_strDefaultDir, kDefaultGreeting),
+                                      greeting);
+    if (!bFillDefaults)
+        return 0;
+    MAILBOX_RECORD defaults;
+    defaults.idMailbox = record.idMailbox;
+    defaults.strUserName = record.idMailbox == 0
+                               ? Mailboxes().m_pStoreHost->LoadString(kIdsSystemMailboxName)
+                               : std::string();
+    defaults.strMailboxDir = path + '/';
+    defaults.strGreetingFilename = defaults.strMailboxDir + kDefaultGreeting;
+    defaults.addrForward.m_dwKind = 0xFFFF;
+    record = defaults;
+    return 0;
+}
+
+void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
+{
+    doc.m_strOwnerName =
+        kxhelpGetFormattedName(1, RegistrationValue("FirstName"), RegistrationValue("LastName"));
+    doc.m_strOwnerCompany = RegistrationValue("Company");
+    std::string address = RegistrationValue("Street");
+    if (!address.empty())
+        address += "\r\n";
+    const std::string city = RegistrationValue("City");
+    address += city;
+    if (!city.empty())
+        address += Mailboxes().m_pStoreHost->LoadString(kIdsAddressCity);
+    address += RegistrationValue("State");
+    if (!address.empty())
+        address += Mailboxes().m_pStoreHost->LoadString(kIdsAddressState);
+    address += RegistrationValue("ZipCode");
+    doc.m_strOwnerAddress = address;
+    doc.m_strOwnerVoice = RegistrationValue("VoiceNumber");
+    doc.m_strOwnerFax = RegistrationValue("FaxNumber");
+}
+
+int CKexApp::AddMailbox(MAILBOX_RECORD& record)
+{
+    const std::string file = QStringLiteral("%1%2.mbx")
+                                 .arg(QString::fromStdString(record.strMailboxDir))
+                                 .arg(record.idMailbox, 8, 10, QLatin1Char('0'))
+                                 .toStdString();
+    Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
+    if (record.strUserName.empty())
+        record.strUserName = FormatStoreString(kIdsMailboxName, {FormatArg(record.idMailbox)}, 31);
+    auto entry = std::make_unique<CMailboxIndexEntry>();
+    entry->m_strFilename = file;
+    entry->m_strName = record.strUserName;
+    entry->m_dwMailboxId = record.idMailbox;
+    Mailboxes().m_pMailboxIndex->AddEntry(std::move(entry));
+
+    auto owned = std::make_unique<CMailboxDoc>(record.idMailbox, FALSE);
+    CMailboxDoc& doc = *owned;
+    FillOwnerDetails(doc);
+    ++doc.m_iLockCount;
+    Mailboxes().m_OpenMailboxes.push_back(std::move(owned));
+    doc.SetRecord(record);
+    doc.CreateStandardFolders();
+    doc.SetModifiedFlag();
+    if (auto saved = doc.SaveModified(); !saved) {
+        Mailboxes().m_pStoreHost->ReportSaveFailure(saved.error());
+        Mailboxes().m_pStoreHost->ShowWarning(kIdsCannotCreate);
+        Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
+        // Nothing of the new mailbox stays: not its half-made document, not its directory.
+        doc.SetModifiedFlag(FALSE);
+        Mailboxes().m_OpenMailboxes.pop_back();
+        DeleteDirectoryTree(record.strMailboxDir);
+        return -1;
+    }
+    CloseMailbox(record.idMailbox);
+    return 0;
+}
+
+int CKexApp::DeleteMailbox(MAILBOX_RECORD& record)
+{
+    if (IsMailboxOpen(record.idMailbox))
+        return -1;
+    Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
+    DeleteDirectoryTree(record.strMailboxDir);
+    return 0;
+}
+
+int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
+{
+    CStoreHost& host = *Mailboxes().m_pStoreHost;
+    if (mailboxId == 0) {
+        const std::string once = FormatStoreString(
+            kIdsCannotDeleteFirst,
+            {FormatArg(Mailboxes().m_pMailboxData->GetMailboxNumberLength())}, 256);
+        host.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
+        return -1;
+    }
+    const std::string name = Mailboxes().m_pMailboxIndex->GetMailboxName(mailboxId);
+    if (!host.AskYesNoText(FormatStoreString(kIdsDeleteMailbox, {FormatArg(name)}, 256)))
+        return -1;
+    CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
+    if (doc == nullptr)
+        return -1;
+    // Another holder (a window, the call handler) still uses it: its directory must stay.
+    if (doc->m_iLockCount > 1 || !doc->CheckPassword()) {
+        CloseMailbox(mailboxId);
+        return -1;
+    }
+    const std::string dir = doc->GetRecordPtr()->strMailboxDir;
+    Mailboxes().m_pMailboxIndex->RemoveEntry(mailboxId);
+    doc->SetModifiedFlag(FALSE);
+    doc->SetAutoSave(FALSE);
+    CloseMailbox(mailboxId);
+    DeleteDirectoryTree(dir);
+    return 0;
+}

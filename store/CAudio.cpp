@@ -1,0 +1,277 @@
+#include "store/CAudio.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/sound/SoundFileReader.h"
+#include "store/CArchive.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMessage.h"
+#include "store/CStoreHost.h"
+#include "store/StoreFiles.h"
+#include "store/StorePath.h"
+#include "store/StoreText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+KX_IMPLEMENT_SERIAL(CAudio, 1)
+
+namespace {
+constexpr int kImageList = 1;
+constexpr int kImage = 15;
+constexpr UINT kIdsDuration = 9605;
+constexpr UINT kIdsMissingFile = 6450;
+constexpr UINT kIdsRemoveSound = 9655;
+constexpr UINT kIdsCannotSendSound = 4075;
+constexpr UINT kIdsSaveDescription = 1000;
+constexpr DWORD kBytesPerSecond = 11025; // the estimate for files the sound library cannot read
+} // namespace
+
+CAudio::CAudio()
+{
+    SetTransportMasks();
+    CAudio::Refresh();
+}
+
+CAudio::CAudio(const COMPONENT_IDS& ids) : CMsgComponent(ids)
+{
+    SetTransportMasks();
+    CAudio::Refresh();
+}
+
+CAudio::~CAudio()
+{
+    if (m_bPlaying)
+        Stop();
+}
+
+void CAudio::SetTransportMasks()
+{
+    if (StoreHost().IsVoiceDeliveryEnabled()) {
+        m_dwTransports = 71;
+        m_dwNoTransports = 0;
+        m_dwAskTransports = 2;
+    } else {
+        m_dwTransports = 65;
+        m_dwNoTransports = 6;
+        m_dwAskTransports = 0;
+    }
+}
+
+void CAudio::Serialize(CArchive& ar)
+{
+    CMsgComponent::Serialize(ar);
+    if (ar.IsStoring()) {
+        SerializePath(ar, m_strWaveFilename);
+        ar.WriteWord(static_cast<WORD>(m_nDuration));
+        ar.WriteWordOf(m_bExternalFile);
+    } else {
+        SerializePath(ar, m_strWaveFilename);
+        m_nDuration = ar.ReadWord();
+        m_bExternalFile = StoreHost().GetMailboxData().GetTreeLoadVersion() > 2 ? ar.ReadWord() : 0;
+        if (StoreHost().IsUpgradingMailboxes() && !ar.failed())
+            DropUpgradedFile();
+    }
+    Refresh();
+}
+
+void CAudio::DropUpgradedFile()
+{
+    if (m_strWaveFilename.empty())
+        return;
+    const std::string& path = m_strWaveFilename;
+    const auto last = path.find_last_of("/\\");
+    if (last != std::string::npos && last > 0) {
+        const auto before = path.find_last_of("/\\", last - 1);
+        if (before != std::string::npos) {
+            const std::string dir = path.substr(before + 1, last - before - 1);
+            const std::string name = path.substr(last + 1);
+            if (!dir.empty() && !name.empty()) {
+                const std::string old =
+                    storefiles::AppendPath(kxhelpGetDefaultDirectory(), dir + '/' + name);
+                QFile::remove(QString::fromStdString(old));
+            }
+        }
+    }
+    m_strWaveFilename.clear();
+}
+
+std::unique_ptr<CTreeObject> CAudio::Clone() const
+{
+    auto target = std::make_unique<CAudio>(m_Ids);
+    CloneInto(*target);
+    return target;
+}
+
+void CAudio::CloneInto(CTreeObject& target) const
+{
+    if (auto* audio = dynamic_cast<CAudio*>(&target)) {
+        std::string path;
+        if (storefiles::FileExists(m_strWaveFilename)) {
+            if (m_bExternalFile) {
+                path = m_strWaveFilename;
+            } else if (const CMessage* message = GetMessage()) {
+                // The copy gets its own file in the mailbox named in the message's header; a
+                // copy that fails leaves it without one rather than naming a missing file.
+                const DWORD mailboxId = message->GetHeader()->dwMailboxId;
+                if (CMailboxDoc* doc = CMailboxDoc::OpenMailbox(mailboxId, FALSE)) {
+                    if (auto name = doc->GetUniqueFilename("WAV")) {
+                        if (storefiles::CopyFileWithTimes(m_strWaveFilename, *name))
+                            path = *name;
+                        else
+                            QFile::remove(QString::fromStdString(*name));
+                    }
+                    CMailboxDoc::CloseMailbox(mailboxId);
+                }
+            }
+        }
+        audio->m_strWaveFilename = path;
+        audio->m_bExternalFile = m_bExternalFile;
+        audio->UpdateDuration();
+    }
+    CMsgComponent::CloneInto(target);
+}
+
+BOOL CAudio::QueryCommand(UINT id, BOOL* enabled)
+{
+    switch (id) {
+    case kCmdSaveAs:
+        *enabled = storefiles::FileExists(m_strWaveFilename);
+        return TRUE;
+    case kCmdOpenFile:
+    case kCmdPlay:
+        *enabled = TRUE;
+        return TRUE;
+    case kCmdStop:
+        *enabled = m_bPlaying;
+        return TRUE;
+    default:
+        return CMsgComponent::QueryCommand(id, enabled);
+    }
+}
+
+void CAudio::Refresh()
+{
+    m_iImageList = kImageList;
+    m_iImage = kImage;
+    m_strDescription = FormatStoreString(kIdsDuration, {FormatArg(m_nDuration)}, 32);
+}
+
+BOOL CAudio::OnCommand(UINT id, int* result)
+{
+    switch (id) {
+    case kCmdOpenFile:
+        *result = Open();
+        return TRUE;
+    case kCmdOpenComponent:
+    case kCmdPlay:
+        *result = Play();
+        return TRUE;
+    case kCmdStop:
+        *result = Stop();
+        return TRUE;
+    case kCmdSaveAs:
+        *result = SaveFileAs();
+        return TRUE;
+    default:
+        return CMsgComponent::OnCommand(id, result);
+    }
+}
+
+void CAudio::UpdateDuration()
+{
+    DWORD seconds = 0;
+    if (auto reader = kx::sound::SoundFileReader::open(m_strWaveFilename))
+        seconds = reader.value().seconds();
+    if (seconds == 0 && storefiles::FileExists(m_strWaveFilename)) {
+        const auto size = QFileInfo(QString::fromStdString(m_strWaveFilename)).size();
+        seconds = static_cast<DWORD>((size + kBytesPerSecond - 1) / kBytesPerSecond);
+    }
+    m_nDuration = seconds;
+    Refresh();
+}
+
+int CAudio::MissingFile()
+{
+    CStoreHost& host = StoreHost();
+    host.PlayErrorSound();
+    if (!host.AskYesNo(kIdsMissingFile))
+        return 1;
+    CMessage* message = GetMessage();
+    CMailboxDoc* doc = GetHolderMailbox();
+    if (doc == nullptr || message == nullptr)
+        return 1;
+    doc->RemoveComponent(this); // deletes this part
+    if (message->CountDescendants(FALSE) == 0)
+        doc->RemoveMessage(message);
+    return 1;
+}
+
+int CAudio::Open()
+{
+    MarkMessageRead(TRUE);
+    if (!storefiles::FileExists(m_strWaveFilename))
+        return MissingFile();
+    // The desktop's program for the file; the path is one argument, never a command line.
+    const bool started = QProcess::startDetached(QStringLiteral("xdg-open"),
+                                                 {QString::fromStdString(m_strWaveFilename)});
+    return started ? 0 : 2;
+}
+
+int CAudio::Play()
+{
+    MarkMessageRead(TRUE);
+    if (!storefiles::FileExists(m_strWaveFilename))
+        return MissingFile();
+    if (StoreHost().PlayMessage(m_strWaveFilename, this) == 0)
+        m_bPlaying = TRUE;
+    return 3;
+}
+
+int CAudio::Stop()
+{
+    if (!m_bPlaying)
+        return 4;
+    StoreHost().StopMessagePlayback();
+    m_bPlaying = FALSE;
+    return 0;
+}
+
+int CAudio::SaveFileAs()
+{
+    return SaveCopy(m_strWaveFilename, kIdsSaveDescription, {5, 6, true});
+}
+
+int CAudio::PrepareForTransmission(DWORD transports)
+{
+    if (!storefiles::FileExists(m_strWaveFilename))
+        return -2;
+    return CMsgComponent::PrepareForTransmission(transports);
+}
+
+void CAudio::ReportPrepareError(int code, DWORD transports)
+{
+    if (code == -1 && (transports == 2 || transports == 4)) {
+        CStoreHost& host = StoreHost();
+        host.PlayErrorSound();
+        host.ShowWarningText(host.LoadString(kIdsCannotSendSound));
+        return;
+    }
+    CMsgComponent::ReportPrepareError(code, transports);
+}
+
+BOOL CAudio::ConfirmRemove()
+{
+    return AskYesNo(StoreHost().LoadString(kIdsRemoveSound));
+}
+
+void CAudio::DeleteFiles()
+{
+    if (m_bPlaying)
+        Stop();
+    if (m_bExternalFile)
+        return;
+    if (storefiles::FileExists(m_strWaveFilename))
+        QFile::remove(QString::fromStdString(m_strWaveFilename));
+}

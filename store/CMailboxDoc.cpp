@@ -1,0 +1,481 @@
+#include "store/CMailboxDoc.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMsgComponent.h"
+#include "store/CStoreHost.h"
+#include "store/MailboxPassword.h"
+#include "store/StoreClasses.h"
+#include "store/StoreFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+KX_IMPLEMENT_SERIAL(CMailboxDoc, 7)
+
+int CMailboxDoc::s_nLoadDepth = 0;
+
+namespace {
+
+constexpr UINT kIdsMissingSystemMailbox = 6460;
+constexpr UINT kIdsRecreateMailbox = 6408;
+constexpr UINT kIdsFileError = 6407;
+constexpr UINT kIdsPasswordTitle = 6435;
+constexpr UINT kIdsWrongPassword = 6475;
+constexpr DWORD kIncomingType = 0x40000100;
+
+struct StandardFolder
+{
+    DWORD type;
+    UINT nameId;
+};
+// In the order in which a new mailbox gets them.
+constexpr StandardFolder kStandardFolders[] = {
+    {CFolder::kInbox, 1600},   {CFolder::kOutbox, 1601}, {CFolder::kSentMail, 1602},
+    {CFolder::kDeleted, 1673}, {CFolder::kDrafts, 1661}, {CFolder::kConversation, 1676},
+};
+
+// Raises the load depth for one load; loads inside another load report nothing.
+class LoadDepth
+{
+public:
+    explicit LoadDepth(int& depth) : m_depth(++depth), m_counter(depth) {}
+    ~LoadDepth() { --m_counter; }
+    LoadDepth(const LoadDepth&) = delete;
+    LoadDepth& operator=(const LoadDepth&) = delete;
+    bool Nested() const { return m_depth > 1; }
+
+private:
+    int m_depth;
+    int& m_counter;
+};
+
+// Switches a document's autosave off for a scope and puts it back.
+class AutoSaveOff
+{
+public:
+    explicit AutoSaveOff(CMailboxDoc& doc) : m_doc(doc), m_bWas(doc.GetAutoSave())
+    {
+        doc.SetAutoSave(FALSE);
+    }
+    ~AutoSaveOff() { m_doc.SetAutoSave(m_bWas); }
+    AutoSaveOff(const AutoSaveOff&) = delete;
+    AutoSaveOff& operator=(const AutoSaveOff&) = delete;
+
+private:
+    CMailboxDoc& m_doc;
+    BOOL m_bWas;
+};
+
+} // namespace
+
+std::string DefaultCoverPagePath(const std::string& name)
+{
+    const std::string dir = kxhelpGetRegistryLocalString("", "DefaultCoverPageDir").value_or("");
+    return storefiles::AppendPath(dir, name);
+}
+
+CMailboxDoc::CMailboxDoc()
+{
+    SetDefaultPlacement();
+}
+
+CMailboxDoc::CMailboxDoc(DWORD mailboxId, BOOL autosave) : m_bAutoSave(autosave)
+{
+    const CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    m_strFilePath = index.GetMailboxFilename(mailboxId);
+    m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    m_strDefaultCoverPage = DefaultCoverPagePath("Default Cover Page.kxp");
+    m_strFaxBackCoverPage = DefaultCoverPagePath("FaxBack Cover Page.kxp");
+    m_Rec.idMailbox = mailboxId;
+    m_Rec.strUserName = index.GetMailboxName(mailboxId);
+    m_strOwnerName = m_Rec.strUserName;
+    m_wReservedCopy = m_Rec.wReserved2;
+    SetDefaultPlacement();
+}
+
+CMailboxDoc::~CMailboxDoc()
+{
+    if (m_bModified) {
+        if (auto saved = SaveModified(); !saved)
+            StoreHost().ReportSaveFailure(saved.error());
+    }
+    DeleteAllFolders();
+}
+
+void CMailboxDoc::SetDefaultPlacement()
+{
+    m_Placement.fill(0);
+    const DWORD fields[] = {kPlacementSize, 0, 1 /* SW_SHOWNORMAL */};
+    std::memcpy(m_Placement.data(), fields, sizeof fields);
+    const LONG normal[] = {100, 100, 600, 400};
+    std::memcpy(m_Placement.data() + 28, normal, sizeof normal);
+}
+
+CMailboxDoc::Damage CMailboxDoc::Classify(const StoreFileError& error)
+{
+    switch (error.cause) {
+    case StoreFileError::Cause::FileNotFound:
+    case StoreFileError::Cause::BadPath:
+        return Damage::Missing;
+    case StoreFileError::Cause::Damaged:
+        return Damage::Damaged;
+    case StoreFileError::Cause::AccessDenied:
+    case StoreFileError::Cause::DiskFull:
+    case StoreFileError::Cause::ReadFailed:
+    case StoreFileError::Cause::WriteFailed:
+        return Damage::Unusable;
+    }
+    return Damage::Unusable;
+}
+
+BOOL CMailboxDoc::Load(BOOL checkPassword)
+{
+    LoadDepth depth(s_nLoadDepth);
+    m_bPasswordUpgraded = FALSE;
+    const MAILBOX_RECORD before = m_Rec;
+    StoreFileResult loaded = LoadArchiveFile(QString::fromStdString(m_strFilePath), StoreClasses(),
+                                             [&](CArchive& ar) { Serialize(ar); });
+    BOOL result = TRUE;
+    if (loaded) {
+        m_bModified = m_bPasswordUpgraded;
+    } else {
+        // What a failed load read so far is not the mailbox.
+        m_Rec = before;
+        DeleteAllFolders();
+        if (depth.Nested())
+            return FALSE;
+        result = OfferRecreate(loaded.error());
+    }
+    if (result && checkPassword && !CheckPassword())
+        return FALSE;
+    if (result)
+        CreateStandardFolders();
+    return result;
+}
+
+BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
+{
+    CStoreHost& host = StoreHost();
+    host.PlayErrorSound();
+    BOOL recreate = FALSE;
+    switch (Classify(error)) {
+    case Damage::Missing:
+        if (m_Rec.idMailbox == GetDefaultMailboxId()) {
+            host.ShowWarning(kIdsMissingSystemMailbox);
+            recreate = TRUE;
+        } else {
+            recreate = host.AskYesNo(kIdsRecreateMailbox);
+        }
+        break;
+    case Damage::Damaged: {
+        // The damaged file is kept for whoever can rescue it, and the component files stay
+        // where they are; a new empty record only with the user's consent.
+        const std::optional<std::string> keptAs = MoveDamagedFileAside();
+        if (!keptAs) {
+            host.ShowWarning(kIdsFileError);
+            return FALSE;
+        }
+        recreate = host.AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
+        break;
+    }
+    case Damage::Unusable:
+        host.ShowWarning(kIdsFileError);
+        return FALSE;
+    }
+    return recreate && Recreate() && Load(FALSE);
+}
+
+std::optional<std::string> CMailboxDoc::MoveDamagedFileAside()
+{
+    const QString path = QString::fromStdString(m_strFilePath);
+    QString target = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-%1").arg(n);
+    if (!QFile::rename(path, target))
+        return std::nullopt;
+    return target.toStdString();
+}
+
+BOOL CMailboxDoc::Recreate()
+{
+    DeleteAllFolders();
+    CStoreHost& host = StoreHost();
+    MAILBOX_RECORD record;
+    record.idMailbox = m_Rec.idMailbox;
+    // The directory and whatever component files are in it stay.
+    if (host.CreateMailbox(record, TRUE, CStoreHost::CreateMode::KeepFiles) != 0)
+        return FALSE;
+    record.strUserName = m_Rec.strUserName;
+    return host.AddMailbox(record) == 0;
+}
+
+StoreFileResult CMailboxDoc::SaveModified()
+{
+    const BOOL wasModified = m_bModified;
+    StoreFileResult saved = SaveModifiedFile(QString::fromStdString(m_strFilePath), m_bModified,
+                                             FALSE, [&](CArchive& ar) { Serialize(ar); });
+    if (!saved)
+        return saved;
+    if (wasModified) {
+        m_bPasswordUpgraded = FALSE;
+        if (!StoreHost().IsUpgradingMailboxes())
+            UpdateUnreadFlag();
+    }
+    return {};
+}
+
+void CMailboxDoc::Changed()
+{
+    m_bModified = TRUE;
+    if (!m_bAutoSave)
+        return;
+    if (auto saved = SaveModified(); !saved)
+        StoreHost().ReportSaveFailure(saved.error());
+}
+
+BOOL CMailboxDoc::CheckPassword()
+{
+    if (!m_Rec.bPasswordLocal)
+        return TRUE;
+    CStoreHost& host = StoreHost();
+    const std::string title = host.LoadString(kIdsPasswordTitle) + m_Rec.strUserName;
+    const std::string stored = m_Rec.strPassword;
+    return host.VerifyPassword(title, kIdsWrongPassword, [stored](const std::string& typed) {
+        return ComparePassword(stored, typed);
+    });
+}
+
+void CMailboxDoc::SetPassword(const std::string& typed)
+{
+    m_Rec.strPassword = MakePasswordHash(typed);
+    Changed();
+}
+
+CMailboxDoc* CMailboxDoc::OpenMailbox(DWORD mailboxId, BOOL checkPassword)
+{
+    return StoreHost().OpenMailbox(mailboxId, checkPassword);
+}
+
+void CMailboxDoc::CloseMailbox(DWORD mailboxId)
+{
+    StoreHost().CloseMailbox(mailboxId);
+}
+
+BOOL CMailboxDoc::IsMailboxOpen(DWORD mailboxId)
+{
+    return StoreHost().IsMailboxOpen(mailboxId);
+}
+
+CMailboxDoc* CMailboxDoc::GetOpenMailbox(DWORD mailboxId)
+{
+    if (!IsMailboxOpen(mailboxId))
+        return nullptr;
+    CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
+    if (doc == nullptr)
+        return nullptr;
+    {
+        AutoSaveOff off(*doc);
+        CloseMailbox(mailboxId);
+    }
+    return doc;
+}
+
+DWORD CMailboxDoc::GetDefaultMailboxId()
+{
+    int id = 0;
+    kxhelpGetConfigInt("", "DefaultMailboxId", 0, id);
+    return static_cast<DWORD>(id);
+}
+
+void CMailboxDoc::UpdateUnreadFlag()
+{
+    BOOL unread = FALSE;
+    if (const CFolder* inbox = GetFolder(CFolder::kInbox)) {
+        for (CFolder::Position pos = inbox->GetFirstMessagePosition(); pos != CFolder::kEnd;) {
+            const CMessage* message = inbox->GetNextMessage(pos);
+            const auto* incoming = dynamic_cast<const CIncoming*>(message);
+            if (message->GetType() == kIncomingType && incoming->m_IncomingRec.bUnread) {
+                unread = TRUE;
+                break;
+            }
+        }
+    }
+    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    if (unread == index.GetUnread(m_Rec.idMailbox))
+        return;
+    index.SetUnread(m_Rec.idMailbox, unread);
+    StoreHost().UpdateMessageCount();
+}
+
+void CMailboxDoc::SetRecord(const MAILBOX_RECORD& in)
+{
+    CStoreHost& host = StoreHost();
+    CMailboxIndex& index = host.GetMailboxIndex();
+    BOOL changed = FALSE;
+    auto take = [&](auto& field, const auto& value) {
+        if (field != value) {
+            field = value;
+            changed = TRUE;
+        }
+    };
+    if (in.idMailbox != m_Rec.idMailbox) {
+        if (CMailboxIndexEntry* entry = index.FindEntry(m_Rec.idMailbox)) {
+            entry->m_dwMailboxId = in.idMailbox;
+            index.SetModified();
+        }
+        m_Rec.idMailbox = in.idMailbox;
+        changed = TRUE;
+        host.UpdateMessageCount();
+    }
+    if (in.strUserName != m_Rec.strUserName) {
+        Rename(in.strUserName);
+        changed = TRUE;
+    }
+    take(m_Rec.strMailboxDir, in.strMailboxDir);
+    take(m_Rec.bLimitMessageLength, in.bLimitMessageLength);
+    take(m_Rec.wMaxMessageLength, in.wMaxMessageLength);
+    take(m_Rec.strGreetingFilename, in.strGreetingFilename);
+    take(m_Rec.bAutoForward, in.bAutoForward);
+    // The forward address is taken as it is and alone marks nothing.
+    m_Rec.addrForward = in.addrForward;
+    take(m_Rec.bDeleteAfterForward, in.bDeleteAfterForward);
+    take(m_Rec.bAutoPrint, in.bAutoPrint);
+    take(m_Rec.strReserved1, in.strReserved1);
+    take(m_Rec.strPrinter, in.strPrinter);
+    take(m_Rec.strReserved2, in.strReserved2);
+    take(m_Rec.bDeleteAfterPrint, in.bDeleteAfterPrint);
+    take(m_Rec.bReserved, in.bReserved);
+    take(m_Rec.wReserved, in.wReserved);
+    take(m_Rec.strReserved3, in.strReserved3);
+    take(m_Rec.strReserved4, in.strReserved4);
+    take(m_Rec.bReserved2, in.bReserved2);
+    take(m_Rec.bFaxRetry, in.bFaxRetry);
+    take(m_Rec.wFaxRetries, in.wFaxRetries);
+    take(m_Rec.wFaxRetryInterval, in.wFaxRetryInterval);
+    take(m_Rec.bStoreSentMail, in.bStoreSentMail);
+    take(m_Rec.strPagerNumber, in.strPagerNumber);
+    take(m_Rec.strPagerText, in.strPagerText);
+    take(m_Rec.dwPagerAddressFlags, in.dwPagerAddressFlags);
+    take(m_Rec.bPagerNotifyEmail, in.bPagerNotifyEmail);
+    take(m_Rec.bPagerNotifyFax, in.bPagerNotifyFax);
+    take(m_Rec.bPagerNotifyVoice, in.bPagerNotifyVoice);
+    if (in.bPagerReminder != m_Rec.bPagerReminder ||
+        in.wPagerReminderInterval != m_Rec.wPagerReminderInterval) {
+        if (CMailboxIndexEntry* entry = index.FindEntry(m_Rec.idMailbox)) {
+            entry->m_wPagerCountdown = in.bPagerReminder ? in.wPagerReminderInterval : 0;
+            index.SetModified();
+        }
+    }
+    take(m_Rec.bPagerReminder, in.bPagerReminder);
+    take(m_Rec.bPagerNotifyWithCallerId, in.bPagerNotifyWithCallerId);
+    take(m_Rec.wPagerReminderInterval, in.wPagerReminderInterval);
+    take(m_Rec.wPagerTiming, in.wPagerTiming);
+    take(m_Rec.wPagerTiming2, in.wPagerTiming2);
+    take(m_Rec.bPasswordLocal, in.bPasswordLocal);
+    take(m_Rec.bPasswordPhone, in.bPasswordPhone);
+    take(m_Rec.strPassword, in.strPassword);
+    if (in.strEmailAddress != m_Rec.strEmailAddress) {
+        if (CMailboxIndexEntry* entry = index.FindEntry(m_Rec.idMailbox)) {
+            entry->m_strEmailAddress = in.strEmailAddress;
+            index.SetModified();
+        }
+    }
+    take(m_Rec.strEmailAddress, in.strEmailAddress);
+    take(m_Rec.wReserved2, in.wReserved2);
+    if (auto saved = index.Save(); !saved)
+        host.ReportSaveFailure(saved.error());
+    if (changed)
+        Changed();
+}
+
+int CMailboxDoc::Rename(const std::string& name)
+{
+    if (name == m_Rec.strUserName)
+        return 0;
+    CStoreHost& host = StoreHost();
+    CMailboxIndex& index = host.GetMailboxIndex();
+    if (CMailboxIndexEntry* entry = index.FindEntry(m_Rec.idMailbox)) {
+        entry->m_strName = name;
+        index.SetModified();
+        if (auto saved = index.Save(); !saved)
+            host.ReportSaveFailure(saved.error());
+    }
+    m_Rec.strUserName = name;
+    m_bModified = TRUE;
+    host.UpdateMessageCount();
+    host.UpdateAllMailboxFrames();
+    return 0;
+}
+
+void CMailboxDoc::CreateStandardFolders()
+{
+    AutoSaveOff off(*this);
+    CStoreHost& host = StoreHost();
+    for (const auto& standard : kStandardFolders) {
+        if (GetFolder(standard.type) != nullptr)
+            continue;
+        std::string name = host.LoadString(standard.nameId);
+        if (name.empty())
+            continue;
+        FOLDER_RECORD record;
+        record.dwFolderType = standard.type;
+        record.dwMailboxId = m_Rec.idMailbox;
+        record.strName = std::move(name);
+        AddFolder(std::make_unique<CFolder>(record));
+    }
+}
+
+void CMailboxDoc::AddFolder(std::unique_ptr<CFolder> folder)
+{
+    m_Folders.push_back(std::move(folder));
+    Changed();
+}
+
+void CMailboxDoc::DeleteAllFolders()
+{
+    m_Folders.clear();
+}
+
+void CMailboxDoc::RefreshFolders()
+{
+    for (const auto& folder : m_Folders)
+        folder->RefreshAllMessages();
+}
+
+CFolder* CMailboxDoc::GetFolder(DWORD folderType) const
+{
+    for (const auto& folder : m_Folders) {
+        if (folder->GetRecord().dwFolderType == folderType)
+            return folder.get();
+    }
+    return nullptr;
+}
+
+std::optional<std::string> CMailboxDoc::GetUniqueFilename(const std::string& ext) const
+{
+    return storefiles::MakeUniqueFile(m_Rec.strMailboxDir, ext);
+}
+
+void CMailboxDoc::RemoveComponent(CMsgComponent* component)
+{
+    CTreeObject* message = component->GetParent();
+    if (message == nullptr)
+        return;
+    component->DeleteFiles();
+    message->RemoveChild(component);
+    Changed();
+}
+
+void CMailboxDoc::RemoveMessage(CMessage* message)
+{
+    for (const auto& folder : m_Folders) {
+        if (folder->RemoveChild(message) == 0) {
+            Changed();
+            return;
+        }
+    }
+}

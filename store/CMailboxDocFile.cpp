@@ -1,0 +1,342 @@
+// The mailbox record file: CMailboxDoc::Serialize. Schema 7 is written; schemas 1 to 6 are read
+// and brought up to date in memory, and the next save writes them as schema 7.
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CArchive.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMessage.h"
+#include "store/CStoreHost.h"
+#include "store/MailboxPassword.h"
+#include "store/StoreFiles.h"
+#include "store/StorePath.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
+
+void WriteSize(CArchive& ar, const CMailboxDoc::Size& size)
+{
+    ar.WriteLong(size.cx);
+    ar.WriteLong(size.cy);
+}
+
+CMailboxDoc::Size ReadSize(CArchive& ar)
+{
+    CMailboxDoc::Size size;
+    size.cx = ar.ReadLong();
+    size.cy = ar.ReadLong();
+    return size;
+}
+
+// Reads a block whose length the file gives into a fixed block: the surplus of a longer one is
+// skipped, a shorter one leaves the rest zero. Never reads past the file's end.
+template <std::size_t N> bool ReadBlock(CArchive& ar, std::size_t length, std::array<BYTE, N>& out)
+{
+    out.fill(0);
+    if (length > static_cast<std::size_t>(ar.Remaining())) {
+        ar.SetError(ArchiveError::EndOfFile);
+        return false;
+    }
+    const std::size_t kept = std::min(length, N);
+    ar.Read(out.data(), kept);
+    ar.Skip(length - kept);
+    return !ar.failed();
+}
+
+void SetPlacementLength(CMailboxDoc::WindowPlacement& placement)
+{
+    const DWORD length = CMailboxDoc::kPlacementSize;
+    std::memcpy(placement.data(), &length, sizeof length);
+}
+
+} // namespace
+
+void CMailboxDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        StoreFile(ar);
+    else
+        LoadFile(ar);
+}
+
+void CMailboxDoc::StoreFile(CArchive& ar)
+{
+    m_wTreeVersion = kTreeVersion;
+    ar.WriteDword(kMagic);
+    ar.WriteWord(kSchema);
+    ar.WriteWord(m_wTreeVersion);
+    ar.WriteDword(m_Rec.idMailbox);
+    ar.WriteString(m_Rec.strUserName);
+    std::string dir = m_Rec.strMailboxDir;
+    SerializePath(ar, dir);
+
+    SetPlacementLength(m_Placement);
+    ar.WriteDword(kPlacementSize);
+    ar.Write(m_Placement.data(), m_Placement.size());
+    WriteSize(ar, m_FolderPaneSize);
+    WriteSize(ar, m_MessagePaneSize);
+    ar.WriteLong(m_xInfoWindow);
+    ar.WriteLong(m_yInfoWindow);
+    ar.WriteWordOf(m_bInfoWindowShown);
+    ar.WriteWordOf(m_bToolBarShown);
+    ar.WriteWordOf(m_bStatusBarShown);
+    ar.WriteString(m_strRecordQuality);
+    ar.WriteWordOf(m_Rec.bLimitMessageLength);
+    ar.WriteWord(m_Rec.wMaxMessageLength);
+    ar.WriteWordOf(m_bFaxBack);
+    ar.WriteWordOf(m_bFaxBackOption);
+    ar.WriteWord(m_wFaxBackNumber);
+    ar.WriteString(m_strFaxBackCoverPage);
+    ar.WriteString(m_Rec.strGreetingFilename);
+    ar.WriteWordOf(m_Rec.bAutoForward);
+    m_Rec.addrForward.Serialize(ar);
+    ar.WriteWordOf(m_Rec.bDeleteAfterForward);
+    ar.WriteWordOf(m_Rec.bAutoPrint);
+    ar.WriteString(m_Rec.strReserved1);
+    ar.WriteString(m_Rec.strPrinter);
+    ar.WriteString(m_Rec.strReserved2);
+    ar.WriteWordOf(m_Rec.bDeleteAfterPrint);
+    ar.WriteWordOf(m_Rec.bReserved);
+    ar.WriteWord(m_Rec.wReserved);
+    ar.WriteString(m_Rec.strEmailAddress);
+    ar.WriteWord(m_Rec.wReserved2);
+    ar.WriteString(m_Rec.strReserved3);
+    // The format keeps this string scrambled; the scramble works on a copy.
+    ar.WriteString(ScramblePassword(m_Rec.strReserved4));
+    ar.WriteWordOf(m_Rec.bReserved2);
+    ar.WriteWordOf(m_Rec.bFaxRetry);
+    ar.WriteWord(m_Rec.wFaxRetries);
+    ar.WriteWord(m_Rec.wFaxRetryInterval);
+    ar.WriteWordOf(m_Rec.bStoreSentMail);
+    ar.WriteString(m_Rec.strPagerNumber);
+    ar.WriteString(m_Rec.strPagerText);
+    ar.WriteDword(m_Rec.dwPagerAddressFlags);
+    ar.WriteWordOf(m_Rec.bPagerNotifyEmail);
+    ar.WriteWordOf(m_Rec.bPagerNotifyFax);
+    ar.WriteWordOf(m_Rec.bPagerNotifyVoice);
+    ar.WriteWordOf(m_Rec.bPagerNotifyWithCallerId);
+    ar.WriteWordOf(m_Rec.bPagerReminder);
+    ar.WriteWord(m_Rec.wPagerReminderInterval);
+    ar.WriteWord(m_Rec.wPagerTiming);
+    ar.WriteWord(m_Rec.wPagerTiming2);
+    ar.WriteWordOf(m_Rec.bPasswordLocal);
+    ar.WriteWordOf(m_Rec.bPasswordPhone);
+    // The salted hash, as it is: nothing of the password itself is stored.
+    ar.WriteString(m_Rec.strPassword);
+    ar.WriteWord(kFontSize);
+    ar.Write(m_Font.data(), m_Font.size());
+    ar.WriteString(m_strDefaultCoverPage);
+    for (BOOL flag : {m_bClosingPrompt, m_bAnnounceSender, m_bAnnounceTime, m_bTextToSpeech})
+        ar.WriteWordOf(flag);
+    for (const std::string* text :
+         {&m_strOwnerName, &m_strOwnerTitle, &m_strOwnerCompany, &m_strOwnerFax, &m_strOwnerVoice,
+          &m_strOwnerAddress, &m_strOwnerEmail})
+        ar.WriteString(*text);
+    ar.WriteWordOf(m_bEmailConfirmed);
+    for (const std::string* text : {&m_strFirstName, &m_strLastName, &m_strStreet, &m_strCity,
+                                    &m_strZipCode, &m_strApartment, &m_strState, &m_strCountry})
+        ar.WriteString(*text);
+    ar.WriteList(m_Folders);
+    m_wTreeVersion = kTreeVersion;
+}
+
+void CMailboxDoc::LoadFile(CArchive& ar)
+{
+    WORD schema = 1;
+    const DWORD first = ar.ReadDword();
+    if (first == kMagic) {
+        schema = ar.ReadWord();
+        if (schema == 0 || schema > kSchema) {
+            ar.SetError(ArchiveError::BadSchema);
+            return;
+        }
+        if (schema >= 4)
+            m_wTreeVersion = ar.ReadWord();
+        m_Rec.idMailbox = ar.ReadDword();
+    } else {
+        m_Rec.idMailbox = first;
+    }
+    m_Rec.strUserName = ar.ReadString();
+    SerializePath(ar, m_Rec.strMailboxDir);
+    LoadWindowState(ar, schema);
+
+    if (schema >= 7) {
+        m_strRecordQuality = ar.ReadString();
+    } else {
+        ar.ReadWord();
+        m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    }
+    m_Rec.bLimitMessageLength = ar.ReadWord();
+    m_Rec.wMaxMessageLength = ar.ReadWord();
+    if (schema >= 7) {
+        m_bFaxBack = ar.ReadWord();
+        m_bFaxBackOption = ar.ReadWord();
+        m_wFaxBackNumber = ar.ReadWord();
+        m_strFaxBackCoverPage = ar.ReadString();
+    } else {
+        m_bFaxBack = TRUE;
+        m_bFaxBackOption = FALSE;
+        m_wFaxBackNumber = 10;
+        m_strFaxBackCoverPage = DefaultCoverPagePath("FaxBack Cover Page.kxp");
+    }
+    m_Rec.strGreetingFilename = ar.ReadString();
+    m_Rec.bAutoForward = ar.ReadWord();
+    if (schema >= 3) {
+        m_Rec.addrForward.Serialize(ar);
+    } else {
+        CMsgAddress& forward = m_Rec.addrForward;
+        forward.m_strAddress = ar.ReadString();
+        forward.m_dwKind = ar.ReadDword();
+        const std::string transport = ar.ReadString();
+        if (!ar.failed())
+            forward.m_dwType = static_cast<DWORD>(TransportTypeFromName(transport));
+    }
+    m_Rec.bDeleteAfterForward = ar.ReadWord();
+    m_Rec.bAutoPrint = ar.ReadWord();
+    m_Rec.strReserved1 = ar.ReadString();
+    m_Rec.strPrinter = ar.ReadString();
+    m_Rec.strReserved2 = ar.ReadString();
+    m_Rec.bDeleteAfterPrint = ar.ReadWord();
+    m_Rec.bReserved = ar.ReadWord();
+    m_Rec.wReserved = ar.ReadWord();
+    if (schema >= 4) {
+        m_Rec.strEmailAddress = ar.ReadString();
+        m_Rec.wReserved2 = ar.ReadWord();
+    } else {
+        m_Rec.strEmailAddress.clear();
+        m_Rec.wReserved2 = 15;
+    }
+    if (schema >= 2) {
+        m_Rec.strReserved3 = ar.ReadString();
+        m_Rec.strReserved4 = UnscramblePassword(ar.ReadString());
+        m_Rec.bReserved2 = ar.ReadWord();
+    } else {
+        m_Rec.strReserved3.clear();
+        m_Rec.strReserved4.clear();
+        m_Rec.bReserved2 = FALSE;
+    }
+    m_Rec.bFaxRetry = ar.ReadWord();
+    m_Rec.wFaxRetries = ar.ReadWord();
+    m_Rec.wFaxRetryInterval = ar.ReadWord();
+    m_Rec.bStoreSentMail = schema >= 2 ? ar.ReadWord() : TRUE;
+    if (schema >= 3) {
+        m_Rec.strPagerNumber = ar.ReadString();
+        m_Rec.strPagerText = schema >= 6 ? ar.ReadString() : std::string();
+        m_Rec.dwPagerAddressFlags = ar.ReadDword();
+        m_Rec.bPagerNotifyEmail = ar.ReadWord();
+        m_Rec.bPagerNotifyFax = ar.ReadWord();
+        m_Rec.bPagerNotifyVoice = ar.ReadWord();
+        m_Rec.bPagerNotifyWithCallerId = ar.ReadWord();
+        m_Rec.bPagerReminder = ar.ReadWord();
+        m_Rec.wPagerReminderInterval = ar.ReadWord();
+        m_Rec.wPagerTiming = ar.ReadWord();
+        m_Rec.wPagerTiming2 = ar.ReadWord();
+    } else {
+        m_Rec.strPagerNumber.clear();
+        m_Rec.strPagerText.clear();
+        m_Rec.dwPagerAddressFlags = 0;
+        m_Rec.bPagerNotifyEmail = m_Rec.bPagerNotifyFax = m_Rec.bPagerNotifyVoice = FALSE;
+        m_Rec.bPagerNotifyWithCallerId = m_Rec.bPagerReminder = FALSE;
+        m_Rec.wPagerReminderInterval = 60;
+        m_Rec.wPagerTiming = 5;
+        m_Rec.wPagerTiming2 = 10;
+    }
+    LoadPassword(ar, schema);
+
+    const CStoreHost::ScreenArea screen = StoreHost().GetScreenArea();
+    m_xInfoWindow = std::max(0, std::min(m_xInfoWindow, screen.width - screen.captionHeight));
+    m_yInfoWindow = std::max(0, std::min(m_yInfoWindow, screen.height - screen.captionHeight));
+
+    m_Font.fill(0);
+    if (schema >= 5) {
+        const WORD length = ar.ReadWord();
+        WindowFont font{};
+        if (ReadBlock(ar, length, font) && length == kFontSize)
+            m_Font = font;
+    }
+    if (schema >= 7) {
+        m_strDefaultCoverPage = ar.ReadString();
+        for (BOOL* flag :
+             {&m_bClosingPrompt, &m_bAnnounceSender, &m_bAnnounceTime, &m_bTextToSpeech})
+            *flag = ar.ReadWord();
+        for (std::string* text :
+             {&m_strOwnerName, &m_strOwnerTitle, &m_strOwnerCompany, &m_strOwnerFax,
+              &m_strOwnerVoice, &m_strOwnerAddress, &m_strOwnerEmail})
+            *text = ar.ReadString();
+        m_bEmailConfirmed = ar.ReadWord();
+        for (std::string* text : {&m_strFirstName, &m_strLastName, &m_strStreet, &m_strCity,
+                                  &m_strZipCode, &m_strApartment, &m_strState, &m_strCountry})
+            *text = ar.ReadString();
+    }
+    if (ar.failed())
+        return;
+    if (StoreHost().IsUpgradingMailboxes())
+        ReRootForUpgrade();
+    {
+        CMailboxData::LoadVersionScope scope(StoreHost().GetMailboxData(), m_wTreeVersion);
+        ar.ReadList(m_Folders);
+    }
+    m_wTreeVersion = kTreeVersion;
+}
+
+void CMailboxDoc::LoadWindowState(CArchive& ar, WORD schema)
+{
+    if (schema >= 7) {
+        const DWORD length = ar.ReadDword();
+        ReadBlock(ar, length, m_Placement);
+        SetPlacementLength(m_Placement);
+        m_FolderPaneSize = ReadSize(ar);
+        m_MessagePaneSize = ReadSize(ar);
+        m_xInfoWindow = ar.ReadLong();
+        m_yInfoWindow = ar.ReadLong();
+    } else {
+        SetDefaultPlacement();
+        // The normal rectangle, as four WORDs, at its place in the placement block.
+        for (std::size_t i = 0; i < 4; ++i) {
+            const LONG value = ar.ReadWord();
+            std::memcpy(m_Placement.data() + 28 + 4 * i, &value, sizeof value);
+        }
+        m_FolderPaneSize = {};
+        m_MessagePaneSize = {};
+        m_xInfoWindow = ar.ReadWord();
+        m_yInfoWindow = ar.ReadWord();
+    }
+    m_bInfoWindowShown = ar.ReadWord();
+    m_bToolBarShown = ar.ReadWord();
+    m_bStatusBarShown = ar.ReadWord();
+}
+
+void CMailboxDoc::LoadPassword(CArchive& ar, WORD schema)
+{
+    m_Rec.bPasswordLocal = ar.ReadWord();
+    m_Rec.bPasswordPhone = ar.ReadWord();
+    const std::string stored = ar.ReadString();
+    if (stored.empty() || IsPasswordHash(stored)) {
+        m_Rec.strPassword = stored;
+        return;
+    }
+    // An old form (scrambled from schema 2 on, plain before): replaced by its hash in memory,
+    // and in the file at the next save.
+    const std::string oldForm = schema >= 2 ? UnscramblePassword(stored) : stored;
+    m_Rec.strPassword = PasswordHashFromOldForm(oldForm);
+    m_bPasswordUpgraded = TRUE;
+}
+
+void CMailboxDoc::ReRootForUpgrade()
+{
+    CStoreHost& host = StoreHost();
+    const std::string dir = host.GetMailboxPath(m_Rec.idMailbox);
+    m_Rec.strMailboxDir = dir + '/';
+    m_Rec.bStoreSentMail = TRUE;
+    const std::string old =
+        storefiles::AppendPath(dir, storefiles::FileNamePart(m_Rec.strGreetingFilename));
+    QFile::remove(QString::fromStdString(old));
+    const std::string greeting = storefiles::AppendPath(dir, kDefaultGreeting);
+    storefiles::CopyFileWithTimes(
+        storefiles::AppendPath(kxhelpGetDefaultDirectory(), kDefaultGreeting), greeting);
+    m_Rec.strGreetingFilename = greeting;
+}

@@ -1,0 +1,221 @@
+#include "store/CMsgComponent.h"
+
+#include "store/CArchive.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxDoc.h"
+#include "store/CStoreHost.h"
+#include "store/StoreFiles.h"
+#include "store/StoreText.h"
+
+KX_IMPLEMENT_SERIAL(CMsgComponent, 1)
+
+namespace {
+constexpr DWORD kIncomingType = 0x40000100;
+constexpr DWORD kOutgoingType = 0x40000200;
+constexpr DWORD kRequestBackType = 0x40000400;
+constexpr WORD kStatusSending = 2;
+constexpr UINT kIdsSaveDescription = 1001;
+constexpr UINT kIdsSaveTitle = 2428;
+constexpr UINT kIdsSameFile = 6479;
+constexpr UINT kIdsCopyFailed = 6482;
+constexpr UINT kIdsRenderFailed = 4076;
+constexpr UINT kIdsRenderWhat = 17002;
+constexpr int kDescriptionLimit = 512;
+
+// An outgoing message with an address that a transport is sending to.
+bool IsBeingSent(const CMessage& message)
+{
+    if (message.GetType() != kOutgoingType)
+        return false;
+    for (const CAddressList* list : {&message.GetRecipients(), &message.GetCopyRecipients()}) {
+        for (const auto& address : *list) {
+            if (address->m_wStatus == kStatusSending)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+CMsgComponent::CMsgComponent()
+{
+    CTreeObject::Refresh();
+}
+
+CMsgComponent::CMsgComponent(const COMPONENT_IDS& ids)
+{
+    SetIds(ids);
+    CTreeObject::Refresh();
+}
+
+void CMsgComponent::Serialize(CArchive& ar)
+{
+    CTreeObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteDword(m_Ids.dwComponentId);
+        ar.WriteDword(m_Ids.dwMessageId);
+        ar.WriteString(m_strReserved);
+    } else {
+        m_Ids.dwComponentId = ar.ReadDword();
+        m_Ids.dwMessageId = ar.ReadDword();
+        m_strReserved = ar.ReadString();
+    }
+    Refresh();
+}
+
+std::unique_ptr<CTreeObject> CMsgComponent::Clone() const
+{
+    auto target = std::make_unique<CMsgComponent>(m_Ids);
+    CloneInto(*target);
+    return target;
+}
+
+void CMsgComponent::CloneInto(CTreeObject& target) const
+{
+    if (auto* component = dynamic_cast<CMsgComponent*>(&target))
+        component->SetIds(m_Ids);
+    CTreeObject::CloneInto(target);
+}
+
+CMessage* CMsgComponent::GetMessage() const
+{
+    return dynamic_cast<CMessage*>(GetParent());
+}
+
+CMailboxDoc* CMsgComponent::GetHolderMailbox() const
+{
+    const CMessage* message = GetMessage();
+    return message ? CMailboxDoc::GetOpenMailbox(message->m_idHolderMailbox) : nullptr;
+}
+
+BOOL CMsgComponent::IsInRequestBack() const
+{
+    const CMessage* message = GetMessage();
+    return message != nullptr && message->GetType() == kRequestBackType;
+}
+
+BOOL CMsgComponent::QueryCommand(UINT id, BOOL* enabled)
+{
+    const CMessage* message = GetMessage();
+    const bool requestBack = IsInRequestBack();
+    switch (id) {
+    case kCmdRemove:
+        *enabled = !m_bBusy && !requestBack && !(message && IsBeingSent(*message));
+        return TRUE;
+    case kCmdSaveAs:
+        *enabled = !requestBack;
+        return TRUE;
+    case kCmdRemoveRequest:
+        *enabled = !m_bBusy && requestBack;
+        return TRUE;
+    case kCmdSaveAsRequest:
+        *enabled = requestBack;
+        return TRUE;
+    default:
+        return CTreeObject::QueryCommand(id, enabled);
+    }
+}
+
+BOOL CMsgComponent::OnCommand(UINT id, int* result)
+{
+    switch (id) {
+    case kCmdRemove:
+    case kCmdRemoveRequest:
+        *result = RemoveWithConfirm();
+        return TRUE;
+    case kCmdSaveAs:
+    case kCmdSaveAsRequest:
+        *result = SaveFileAs();
+        return TRUE;
+    default:
+        *result = -1;
+        return FALSE;
+    }
+}
+
+BOOL CMsgComponent::IsTransportable(DWORD transports) const
+{
+    return (transports & m_dwTransports) != 0;
+}
+
+BOOL CMsgComponent::CannotTransport(DWORD transports) const
+{
+    return (transports & m_dwNoTransports) != 0;
+}
+
+BOOL CMsgComponent::NeedsConfirmation(DWORD transports) const
+{
+    return (transports & m_dwAskTransports) != 0;
+}
+
+BOOL CMsgComponent::IsPrepared(DWORD transports)
+{
+    return IsTransportable(transports);
+}
+
+int CMsgComponent::PrepareForTransmission(DWORD transports)
+{
+    return IsTransportable(transports) ? 0 : -1;
+}
+
+void CMsgComponent::ReportPrepareError(int code, DWORD)
+{
+    if (code != -10)
+        return;
+    CStoreHost& host = StoreHost();
+    const std::string text = FormatStoreString(
+        kIdsRenderFailed,
+        {FormatArg(m_strDescription.c_str()), FormatArg(host.LoadString(kIdsRenderWhat).c_str())},
+        kDescriptionLimit);
+    host.ShowWarningText(text);
+}
+
+void CMsgComponent::MarkMessageRead(BOOL read)
+{
+    auto* message = dynamic_cast<CIncoming*>(GetParent());
+    if (message == nullptr || message->GetType() != kIncomingType)
+        return;
+    if (message->m_IncomingRec.bUnread == !read)
+        return;
+    message->m_IncomingRec.bUnread = !read;
+    message->Refresh();
+    message->MarkModified(TRUE);
+}
+
+int CMsgComponent::RemoveWithConfirm()
+{
+    if (!ConfirmRemove())
+        return 1;
+    if (CMailboxDoc* doc = GetHolderMailbox())
+        doc->RemoveComponent(this);
+    return 0;
+}
+
+int CMsgComponent::SaveFileAs()
+{
+    return SaveCopy(GetSaveSource(), kIdsSaveDescription, {2, 3, false});
+}
+
+int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveResults results)
+{
+    CStoreHost& host = StoreHost();
+    const std::optional<std::string> target = host.ChooseSaveFile(descriptionId, kIdsSaveTitle);
+    if (!target || target->empty())
+        return results.cancelled;
+    UINT refusal = 0;
+    if (storefiles::SamePathIgnoringCase(*target, source))
+        refusal = kIdsSameFile;
+    else if (!storefiles::CopyFileWithTimes(source, *target))
+        refusal = kIdsCopyFailed;
+    if (refusal == 0)
+        return 0;
+    if (results.errorSound)
+        host.PlayErrorSound();
+    host.ShowWarning(refusal);
+    return results.refused;
+}
+
+BOOL CMsgComponent::AskYesNo(const std::string& text)
+{
+    return StoreHost().AskYesNoText(text);
+}

@@ -1,0 +1,87 @@
+// CMsgComponent: the base of every part of a message (sound, fax image, document, typed text).
+//
+// Holds the ids that tie a part to its message, the busy flag of a part rendering itself for
+// transport, and the three masks of transport types the part can, cannot, or only with the user's
+// consent travel with. Defines what the outgoing message and the message commands ask of parts
+// (prepare, count pages, print, delete files) and the part commands of the message windows (open,
+// remove, save a copy). A part is a child of its message, which owns it; its data files are the
+// part's own and are deleted only by DeleteFiles, never by the destructor.
+#pragma once
+
+#include "store/CTreeObject.h"
+
+#include <string>
+
+class CMessage;
+class CMailboxDoc;
+
+struct COMPONENT_IDS
+{
+    DWORD dwComponentId = 0;
+    DWORD dwMessageId = 0;
+};
+
+class CMsgComponent : public CTreeObject
+{
+    KX_DECLARE_SERIAL(CMsgComponent)
+
+public:
+    static constexpr UINT kCmdRemove = 45500;
+    static constexpr UINT kCmdSaveAs = 45501;
+    static constexpr UINT kCmdRemoveRequest = 45502;
+    static constexpr UINT kCmdSaveAsRequest = 45503;
+
+    CMsgComponent();
+    explicit CMsgComponent(const COMPONENT_IDS& ids);
+
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<CTreeObject> Clone() const override;
+    void CloneInto(CTreeObject& target) const override;
+    DWORD GetType() const override { return 0x80000000; }
+    BOOL QueryCommand(UINT id, BOOL* enabled) override;
+
+    // Runs a part command; TRUE when handled, with its outcome in *result (-1 when not handled).
+    virtual BOOL OnCommand(UINT id, int* result);
+    virtual BOOL IsPrepared(DWORD transports);
+    virtual int PrepareForTransmission(DWORD transports);
+    virtual void ReportPrepareError(int code, DWORD transports);
+    virtual int GetPageCount() { return 0; }
+    virtual BOOL CannotTransport(DWORD transports) const;
+    virtual BOOL NeedsConfirmation(DWORD transports) const;
+    virtual BOOL IsTransportable(DWORD transports) const;
+    virtual BOOL ConfirmRemove() { return FALSE; }
+    virtual void DeleteFiles() {}
+    virtual BOOL Print(const char* /*printer*/) { return FALSE; }
+    virtual BOOL IsEmpty() { return FALSE; }
+
+    void SetIds(const COMPONENT_IDS& ids) { m_Ids = ids; }
+    const COMPONENT_IDS& GetIds() const { return m_Ids; }
+    void MarkMessageRead(BOOL read);
+    int RemoveWithConfirm();
+    int SaveFileAs();
+    BOOL AskYesNo(const std::string& text);
+
+    // The message that holds the part, and its open mailbox document (not opened for this).
+    CMessage* GetMessage() const;
+    CMailboxDoc* GetHolderMailbox() const;
+
+    BOOL m_bBusy = FALSE;
+    COMPONENT_IDS m_Ids;
+    std::string m_strReserved;
+    DWORD m_dwTransports = 0;
+    DWORD m_dwNoTransports = 0;
+    DWORD m_dwAskTransports = 0;
+
+protected:
+    // The file that "save a copy" copies; empty for a part without one.
+    virtual std::string GetSaveSource() const { return {}; }
+    // Copies source to a chosen file: 0 done; cancelled; refused (same file, failed copy).
+    struct SaveResults
+    {
+        int cancelled;
+        int refused;
+        bool errorSound; // the refusals sound the error sound too
+    };
+    int SaveCopy(const std::string& source, UINT descriptionId, SaveResults results);
+    BOOL IsInRequestBack() const;
+};

@@ -1,0 +1,74 @@
+#include "store/StoreFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace storefiles {
+
+std::optional<std::string> MakeUniqueFile(const std::string& directory, const std::string& ext)
+{
+    if (!QFileInfo(QString::fromStdString(directory)).isDir())
+        return std::nullopt;
+    // Each try takes a name only by creating it, so a name already on disk is never reused.
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        const QString name =
+            QStringLiteral("%1.%2")
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                .toUpper()
+                .arg(QString::fromStdString(ext));
+        const QString path = QDir(QString::fromStdString(directory)).filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path.toStdString();
+        if (!file.exists())
+            return std::nullopt; // the directory refuses new files
+    }
+    return std::nullopt;
+}
+
+bool CopyFileWithTimes(const std::string& source, const std::string& target)
+{
+    const QString from = QString::fromStdString(source);
+    const QString to = QString::fromStdString(target);
+    if (!QFileInfo(from).isFile())
+        return false;
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        QFile::remove(to);
+        return false;
+    }
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite))
+        copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+bool FileExists(const std::string& path)
+{
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+std::string FileNamePart(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string AppendPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/' || directory.back() == '\\')
+        return directory + name;
+    return directory + '/' + name;
+}
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace storefiles

@@ -1,0 +1,99 @@
+// The mailbox manager: one document per open mailbox shared by its holders, saved and destroyed
+// by the last release; mailboxes created, added and deleted under the data directory.
+#include "app/CKexApp.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MailboxManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+        QDir().mkpath(m_dir.filePath("run"));
+        m_app = std::make_unique<CKexApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_TRUE(m_app->OpenMessageStore());
+    }
+    void TearDown() override
+    {
+        m_app->CloseMessageStore();
+        m_app.reset();
+    }
+
+    MAILBOX_RECORD Add(DWORD id)
+    {
+        MAILBOX_RECORD record;
+        record.idMailbox = id;
+        EXPECT_EQ(m_app->CreateMailbox(record, TRUE), 0);
+        EXPECT_EQ(m_app->AddMailbox(record), 0);
+        return record;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKexApp> m_app;
+};
+
+} // namespace
+
+TEST_F(MailboxManagerTest, CreatedMailboxLiesInItsNumberedDirectory)
+{
+    const QString dir = m_dir.filePath("data/00000012.mbx");
+    QDir().mkpath(dir);
+    QFile old(dir + "/stale.wav");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    const MAILBOX_RECORD record = Add(12);
+    EXPECT_EQ(record.strMailboxDir, (dir + "/").toStdString());
+    EXPECT_EQ(m_app->GetMailboxPath(12), dir.toStdString());
+    EXPECT_FALSE(QFile::exists(dir + "/stale.wav"));
+    EXPECT_TRUE(QFile::exists(dir + "/00000012.mbx"));
+    EXPECT_EQ(m_app->GetMailboxIndex()->GetMailboxFilename(12),
+              (dir + "/00000012.mbx").toStdString());
+    EXPECT_FALSE(m_app->IsMailboxOpen(12));
+    EXPECT_EQ(record.wMaxMessageLength, 180);
+    EXPECT_EQ(record.addrForward.m_dwKind, 0xFFFFu);
+}
+
+TEST_F(MailboxManagerTest, TwoOpenersShareOneDocumentAndTheLastReleaseSaves)
+{
+    Add(3);
+    const QString file = m_dir.filePath("data/00000003.mbx/00000003.mbx");
+    EXPECT_EQ(m_app->OpenMailbox(77, FALSE), nullptr);
+    CMailboxDoc* first = m_app->OpenMailbox(3, FALSE);
+    ASSERT_NE(first, nullptr);
+    CMailboxDoc* second = m_app->OpenMailbox(3, FALSE);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->m_iLockCount, 2);
+
+    // The first release leaves the document open (and, autosave off, unsaved); the last saves it.
+    first->SetAutoSave(FALSE);
+    first->GetRecordPtr()->strPrinter = "laser";
+    first->SetModifiedFlag();
+    MAILBOX_RECORD record;
+    first->GetRecord(record);
+    EXPECT_EQ(m_app->DeleteMailbox(record), -1);
+    m_app->CloseMailbox(3);
+    EXPECT_TRUE(m_app->IsMailboxOpen(3));
+    EXPECT_FALSE(QFile(file).readAll().contains("laser"));
+    first->SetAutoSave(TRUE);
+    m_app->CloseMailbox(3);
+    EXPECT_FALSE(m_app->IsMailboxOpen(3));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("laser"));
+
+    EXPECT_EQ(m_app->DeleteMailbox(record), 0);
+    EXPECT_FALSE(QDir(m_dir.filePath("data/00000003.mbx")).exists());
+    EXPECT_EQ(m_app->GetMailboxIndex()->FindEntry(3), nullptr);
+}

@@ -1,0 +1,404 @@
+// The mailbox document and its record file: the schema-7 layout byte for byte, every older
+// schema, damaged and missing files, atomic saves, passwords and the standard folders.
+#include "FakeStoreHost.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CArchive.h"
+#include "store/CMailboxDoc.h"
+#include "store/MailboxPassword.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class MailboxDocTest : public StoreTest
+{
+protected:
+    // A mailbox in the index, with its directory, and its record file's path.
+    QString Register(DWORD id, const char* name)
+    {
+        const QString dir = DataPath(QStringLiteral("%1.mbx").arg(id, 8, 10, QLatin1Char('0')));
+        QDir().mkpath(dir);
+        auto entry = std::make_unique<CMailboxIndexEntry>();
+        entry->m_dwMailboxId = id;
+        entry->m_strName = name;
+        const QString file = dir + QStringLiteral("/%1.mbx").arg(id, 8, 10, QLatin1Char('0'));
+        entry->m_strFilename = file.toStdString();
+        m_host->m_pIndex->AddEntry(std::move(entry));
+        return file;
+    }
+
+    static std::unique_ptr<CMailboxDoc> NewDoc(DWORD id)
+    {
+        auto doc = std::make_unique<CMailboxDoc>(id, FALSE);
+        doc->m_Rec.strMailboxDir =
+            QDir(QString::fromStdString(kxhelpGetDefaultDirectory()))
+                .filePath(QStringLiteral("%1.mbx/").arg(id, 8, 10, QLatin1Char('0')))
+                .toStdString();
+        doc->m_strRecordQuality = "Telephone Quality";
+        doc->m_strDefaultCoverPage = "Default Cover Page.kxp";
+        doc->m_strFaxBackCoverPage = "FaxBack Cover Page.kxp";
+        return doc;
+    }
+
+    static void Save(CMailboxDoc& doc)
+    {
+        doc.SetModifiedFlag();
+        auto saved = doc.SaveModified();
+        ASSERT_TRUE(saved) << saved.error().toString();
+    }
+};
+
+QByteArray Zeros(int n)
+{
+    return QByteArray(n, '\0');
+}
+
+QByteArray Words(std::initializer_list<unsigned> values)
+{
+    QByteArray out;
+    for (unsigned v : values)
+        out += W(v);
+    return out;
+}
+
+QByteArray Strings(int n)
+{
+    return QByteArray(n, '\0'); // n empty strings: a zero length byte each
+}
+
+QByteArray DefaultAddressBytes()
+{
+    CMsgAddress address;
+    return StoredBytes(address);
+}
+
+QByteArray InboxRecord(unsigned mailboxId)
+{
+    return W(0xFFFF) + W(1) + W(7) + QByteArray("CFolder") + Words({2, 1, 0, 0}) + DW(1) +
+           DW(mailboxId) + S("Inbox") + S("") + W(1) + S("");
+}
+
+// A record file of an older schema, field by field as that schema holds it.
+QByteArray OldFile(int schema, DWORD id, const QByteArray& password)
+{
+    QByteArray f;
+    if (schema >= 2)
+        f += DW(0xDEADBEEF) + W(schema);
+    if (schema >= 4)
+        f += W(2);
+    f += DW(id) + S("Old") + S("<<DefDir>>/00000007.mbx/");
+    f += Words({10, 20, 300, 400}) + Words({5000, 30}); // rectangle, info window x and y
+    f += Words({1, 0, 1});                              // info shown, tool bar, status bar
+    f += W(99);                                         // the old record-quality word
+    f += Words({0, 120});
+    f += S("hello.wav") + W(1);
+    if (schema >= 3)
+        f += DefaultAddressBytes();
+    else
+        f += S("555-1234") + DW(0x20) + S("Fax");
+    f += Words({1, 0}) + S("r1") + S("printer") + S("r2") + Words({1, 0, 31});
+    if (schema >= 4)
+        f += S("me@example.org") + W(16);
+    if (schema >= 2)
+        f += S("r3") + S(ScramblePassword("r4").c_str()) + W(1);
+    f += Words({0, 7, 9});
+    if (schema >= 2)
+        f += W(0);
+    if (schema >= 3) {
+        f += S("5550000");
+        if (schema >= 6)
+            f += S("page me");
+        f += DW(0x80000000) + Words({1, 1, 0, 1, 1, 90, 6, 11});
+    }
+    f += Words({1, 1}) + password;
+    if (schema >= 5)
+        f += W(60) + QByteArray(60, '\x07');
+    f += W(1) + InboxRecord(id);
+    return f;
+}
+
+} // namespace
+
+TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
+{
+    const QString file = Register(12, "Box");
+    auto doc = NewDoc(12);
+    doc->m_Rec.strReserved4 = "ab";
+    FOLDER_RECORD inbox;
+    inbox.dwFolderType = CFolder::kInbox;
+    inbox.dwMailboxId = 12;
+    inbox.strName = "Inbox";
+    doc->AddFolder(std::make_unique<CFolder>(inbox));
+    Save(*doc);
+
+    const QByteArray placement =
+        DW(44) + DW(0) + DW(1) + Zeros(16) + DW(100) + DW(100) + DW(600) + DW(400);
+    const QByteArray golden =
+        DW(0xDEADBEEF) + W(7) + W(3) + DW(12) + S("Box") + S("<<DefDir>>/00000012.mbx/") + DW(44) +
+        placement + Zeros(16) + DW(18) + DW(18) + Words({0, 1, 1}) + S("Telephone Quality") +
+        Words({1, 180}) + Words({1, 0, 10}) + S("FaxBack Cover Page.kxp") +
+        S("Default Mailbox Greeting.wav") + W(0) + DefaultAddressBytes() + Words({0, 0}) +
+        Strings(3) + Words({0, 0, 30}) + S("") + W(15) + S("") + S("a\x03") + W(0) +
+        Words({1, 3, 5, 1}) + Strings(2) + DW(0) + Words({0, 0, 0, 0, 0, 60, 5, 10}) +
+        Words({0, 1}) + S("") + W(60) + Zeros(60) + S("Default Cover Page.kxp") +
+        Words({1, 1, 1, 0}) + S("Box") + Strings(6) + W(0) + Strings(8) + W(1) + InboxRecord(12);
+    const QByteArray written = ReadFile(file);
+    EXPECT_EQ(written.left(12).toHex(' '), QByteArray("ef be ad de 07 00 03 00 0c 00 00 00"));
+    EXPECT_EQ(written.toHex().toStdString(), golden.toHex().toStdString());
+
+    CMailboxDoc loaded(12, FALSE);
+    ASSERT_TRUE(loaded.Load(FALSE));
+    EXPECT_EQ(loaded.m_Rec.strReserved4, "ab");
+    EXPECT_EQ(loaded.m_Rec.strMailboxDir, doc->m_Rec.strMailboxDir);
+    // Loading adds the standard folders the file lacks; everything in front of them is the same.
+    Save(loaded);
+    const qsizetype settings = golden.size() - InboxRecord(12).size() - 2;
+    EXPECT_EQ(ReadFile(file).left(settings).toHex().toStdString(),
+              golden.left(settings).toHex().toStdString());
+    EXPECT_EQ(loaded.GetFolders().size(), 6u);
+}
+
+TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven)
+{
+    const QString file = Register(7, "Old");
+    for (int schema : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(schema);
+        // The old stored password: the touch-tone form "2221" reversed, scrambled from schema 2.
+        const std::string oldForm = "1222";
+        const QByteArray password = S(schema >= 2 ? ScramblePassword(oldForm).c_str() : "1222");
+        WriteFile(file, OldFile(schema, 7, password));
+        CMailboxDoc doc(7, FALSE);
+        ASSERT_TRUE(doc.Load(FALSE));
+        const MAILBOX_RECORD& r = *doc.GetRecordPtr();
+        EXPECT_EQ(r.idMailbox, 7u);
+        EXPECT_EQ(r.strUserName, "Old");
+        EXPECT_EQ(r.wMaxMessageLength, 120);
+        EXPECT_EQ(r.strGreetingFilename, "hello.wav");
+        EXPECT_EQ(r.strPrinter, "printer");
+        EXPECT_EQ(r.wReserved, 31);
+        EXPECT_EQ(r.wFaxRetries, 7);
+        EXPECT_EQ(r.wFaxRetryInterval, 9);
+        EXPECT_EQ(doc.m_strRecordQuality, kxhelpGetDefaultRecordQuality());
+        EXPECT_EQ(doc.m_wFaxBackNumber, 10);
+        // Kept on the 1024-pixel screen with its 19-pixel caption.
+        EXPECT_EQ(doc.m_xInfoWindow, 1005);
+        EXPECT_EQ(doc.m_yInfoWindow, 30);
+        EXPECT_EQ(r.strEmailAddress, schema >= 4 ? "me@example.org" : "");
+        EXPECT_EQ(r.wReserved2, schema >= 4 ? 16 : 15);
+        EXPECT_EQ(r.strReserved4, schema >= 2 ? "r4" : "");
+        EXPECT_EQ(r.bStoreSentMail, schema >= 2 ? FALSE : TRUE);
+        EXPECT_EQ(r.strPagerNumber, schema >= 3 ? "5550000" : "");
+        EXPECT_EQ(r.strPagerText, schema >= 6 ? "page me" : "");
+        EXPECT_EQ(r.wPagerReminderInterval, schema >= 3 ? 90 : 60);
+        EXPECT_EQ(r.wPagerTiming, schema >= 3 ? 6 : 5);
+        EXPECT_EQ(doc.m_Font[0], schema >= 5 ? 7 : 0);
+        if (schema < 3) {
+            EXPECT_EQ(r.addrForward.m_strAddress, "555-1234");
+            EXPECT_EQ(r.addrForward.m_dwType, 2u);
+        }
+        ASSERT_NE(doc.GetFolder(CFolder::kInbox), nullptr);
+        EXPECT_EQ(doc.GetFolder(CFolder::kInbox)->GetRecord().wReserved, 1);
+        // The old password becomes a hash that still takes the same code.
+        EXPECT_TRUE(IsPasswordHash(r.strPassword));
+        EXPECT_TRUE(ComparePassword(r.strPassword, "abc1"));
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_TRUE(doc.SaveModified());
+        const QByteArray saved = ReadFile(file);
+        EXPECT_EQ(saved.left(6), DW(0xDEADBEEF) + W(7));
+        EXPECT_FALSE(saved.contains(oldForm.c_str()));
+        CMailboxDoc again(7, FALSE);
+        ASSERT_TRUE(again.Load(FALSE));
+        EXPECT_EQ(again.GetRecordPtr()->strPagerText, r.strPagerText);
+        EXPECT_EQ(again.GetRecordPtr()->strPassword, r.strPassword);
+        EXPECT_FALSE(again.IsModified());
+    }
+}
+
+TEST_F(MailboxDocTest, OddPlacementAndFontLengthsNeverOverflow)
+{
+    const QString file = Register(3, "Odd");
+    auto doc = NewDoc(3);
+    Save(*doc);
+    const QByteArray good = ReadFile(file);
+    const int placementAt = 4 + 2 + 2 + 4 + 4 + 25; // magic to the directory
+    struct Case
+    {
+        unsigned placementLength;
+        bool loads;
+    };
+    for (Case c : {Case{50, true}, Case{20, true}, Case{0x7FFFFFFF, false}}) {
+        SCOPED_TRACE(c.placementLength);
+        QByteArray bytes = good;
+        QByteArray block = bytes.mid(placementAt + 4, 44);
+        block.resize(static_cast<qsizetype>(std::min(c.placementLength, 50u)), '\x55');
+        bytes.replace(placementAt, 4 + 44, DW(c.placementLength) + block);
+        WriteFile(file, bytes);
+        CMailboxDoc loaded(3, FALSE);
+        EXPECT_EQ(loaded.Load(FALSE), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(loaded.m_xInfoWindow, 18);
+        }
+    }
+    // A font block of 40 bytes is read and dropped.
+    QByteArray bytes = good;
+    const int fontAt = static_cast<int>(bytes.indexOf(W(60) + Zeros(60)));
+    ASSERT_GT(fontAt, 0);
+    bytes.replace(fontAt, 62, W(40) + QByteArray(40, '\x09'));
+    WriteFile(file, bytes);
+    CMailboxDoc loaded(3, FALSE);
+    ASSERT_TRUE(loaded.Load(FALSE));
+    EXPECT_EQ(loaded.m_Font, CMailboxDoc::WindowFont{});
+    EXPECT_EQ(loaded.m_strDefaultCoverPage, "Default Cover Page.kxp");
+}
+
+TEST_F(MailboxDocTest, DamagedSystemMailboxIsReportedKeptAsideAndItsFilesStay)
+{
+    const QString file = Register(0, "System");
+    const QString component = QFileInfo(file).dir().filePath("0000ABCD.WAV");
+    WriteFile(component, "RIFF");
+    WriteFile(file, DW(0xDEADBEEF) + W(7) + W(3) + DW(0) + S("Sys"));
+
+    CMailboxDoc refused(0, FALSE);
+    EXPECT_FALSE(refused.Load(FALSE));
+    ASSERT_EQ(m_host->m_DamageReports.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(m_host->m_DamageReports[0]), file + ".damaged");
+    EXPECT_EQ(ReadFile(file + ".damaged").size(), 4 + 2 + 2 + 4 + 4);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(component));
+    EXPECT_TRUE(m_host->m_Creates.empty());
+
+    // Damaged again; this time the user wants a new empty record.
+    WriteFile(file, "garbage");
+    m_host->m_bAnswerYes = true;
+    CMailboxDoc recreated(0, FALSE);
+    ASSERT_TRUE(recreated.Load(FALSE));
+    EXPECT_EQ(QString::fromStdString(m_host->m_DamageReports.back()), file + ".damaged-2");
+    ASSERT_EQ(m_host->m_Creates.size(), 1u);
+    EXPECT_EQ(m_host->m_Creates[0].second, CStoreHost::CreateMode::KeepFiles);
+    EXPECT_TRUE(QFile::exists(component));
+    EXPECT_TRUE(QFile::exists(file + ".damaged"));
+    EXPECT_EQ(recreated.GetFolders().size(), 6u);
+}
+
+TEST_F(MailboxDocTest, MissingRecordFileIsOfferedForRecreationOnlyWithConsent)
+{
+    Register(4, "Four");
+    CMailboxDoc declined(4, FALSE);
+    EXPECT_FALSE(declined.Load(FALSE));
+    EXPECT_EQ(m_host->m_Questions, std::vector<UINT>{6408});
+    EXPECT_TRUE(m_host->m_Creates.empty());
+
+    // The system mailbox is told about and made again.
+    const QString system = Register(0, "System");
+    CMailboxDoc doc(0, FALSE);
+    ASSERT_TRUE(doc.Load(FALSE));
+    EXPECT_EQ(m_host->m_Warnings, std::vector<UINT>{6460});
+    EXPECT_TRUE(QFile::exists(system));
+}
+
+TEST_F(MailboxDocTest, NewMailboxHasTheStandardFoldersAndDefaults)
+{
+    Register(5, "Five");
+    auto doc = NewDoc(5);
+    doc->CreateStandardFolders();
+    std::vector<DWORD> types;
+    for (const auto& folder : doc->GetFolders())
+        types.push_back(folder->GetRecord().dwFolderType);
+    EXPECT_EQ(types, (std::vector<DWORD>{1, 2, 3, 7, 6, 9}));
+    EXPECT_EQ(doc->GetFolder(CFolder::kDeleted)->GetRecord().strName, "Deleted");
+    // The conversation folder shows only where the line can record or it holds something.
+    EXPECT_FALSE(doc->GetFolder(CFolder::kConversation)->m_bShown);
+    const MAILBOX_RECORD& r = *doc->GetRecordPtr();
+    EXPECT_EQ(r.wMaxMessageLength, 180);
+    EXPECT_TRUE(r.bLimitMessageLength);
+    EXPECT_EQ(r.wFaxRetries, 3);
+    EXPECT_EQ(r.wFaxRetryInterval, 5);
+    EXPECT_TRUE(r.bStoreSentMail);
+    EXPECT_TRUE(r.bPasswordPhone);
+    EXPECT_FALSE(r.bPasswordLocal);
+    EXPECT_EQ(doc->m_strOwnerName, "Five");
+
+    m_host->m_Strings.erase(1673);
+    auto without = NewDoc(5);
+    without->CreateStandardFolders();
+    EXPECT_EQ(without->GetFolders().size(), 5u);
+    EXPECT_EQ(without->GetFolder(CFolder::kDeleted), nullptr);
+}
+
+TEST_F(MailboxDocTest, FailedSaveKeepsTheOldFileAndTheDocumentModified)
+{
+    const QString file = Register(6, "Six");
+    auto doc = NewDoc(6);
+    Save(*doc);
+    const QByteArray before = ReadFile(file);
+    // The directory is replaced by a file: nothing can be written there.
+    const QString dir = QFileInfo(file).path();
+    ASSERT_TRUE(QFile::rename(file, DataPath("keep")));
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    WriteFile(dir, "not a directory");
+    doc->m_Rec.strPrinter = "changed";
+    doc->SetAutoSave(TRUE);
+    doc->Changed();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
+    EXPECT_EQ(ReadFile(DataPath("keep")), before);
+    doc->SetModifiedFlag(FALSE);
+}
+
+TEST_F(MailboxDocTest, KilledSaveLeavesThePreviousFileWhole)
+{
+    const QString file = Register(8, "Eight");
+    auto doc = NewDoc(8);
+    Save(*doc);
+    const QByteArray before = ReadFile(file);
+    EXPECT_TRUE(KillDuringSave(file, [&](CArchive& ar) {
+        doc->m_Rec.strPrinter = "half written";
+        doc->Serialize(ar);
+    }));
+    EXPECT_EQ(ReadFile(file), before);
+    CMailboxDoc loaded(8, FALSE);
+    EXPECT_TRUE(loaded.Load(FALSE));
+}
+
+TEST_F(MailboxDocTest, PasswordHashTakesTheTypedAndKeyedFormsOnly)
+{
+    const QString file = Register(9, "Nine");
+    auto doc = NewDoc(9);
+    doc->GetRecordPtr()->bPasswordLocal = TRUE;
+    doc->SetPassword("Abc1");
+    const std::string stored = doc->GetRecordPtr()->strPassword;
+    EXPECT_TRUE(IsPasswordHash(stored));
+    struct Case
+    {
+        const char* typed;
+        bool matches;
+    };
+    for (Case c : {Case{"Abc1", true}, Case{"abc1", true}, Case{"2221", true}, Case{"2222", false},
+                   Case{"", false}, Case{"Abc", false}}) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ComparePassword(stored, c.typed), c.matches);
+    }
+    Save(*doc);
+    const QByteArray bytes = ReadFile(file);
+    EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(stored)));
+    EXPECT_FALSE(bytes.contains("2221"));
+    EXPECT_FALSE(bytes.contains("1222"));
+
+    CMailboxDoc wrong(9, FALSE);
+    m_host->m_TypedPasswords = {"2222"};
+    EXPECT_FALSE(wrong.Load(TRUE));
+    CMailboxDoc right(9, FALSE);
+    m_host->m_TypedPasswords = {"wrong", "ABC1"};
+    EXPECT_TRUE(right.Load(TRUE));
+}
+
+TEST(MailboxPassword, ScrambleIsUndoneAndNeverMakesZeroBytes)
+{
+    for (const std::string text : {"", "a", "aa", "1222", "#*0991", "abcabc"}) {
+        SCOPED_TRACE(text);
+        const std::string scrambled = ScramblePassword(text);
+        EXPECT_EQ(scrambled.find('\0'), std::string::npos);
+        EXPECT_EQ(UnscramblePassword(scrambled), text);
+    }
+}
