@@ -11,10 +11,10 @@
 
 #include "platform/base/Result.h"
 #include "platform/win/ui/CWidgetWnd.h"
-#include "uisupport/CHaldenApp.h"
-#include "uisupport/CImageList.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFile.h"
+#include "uisupport/CHaldenApp.h"
+#include "uisupport/CImageList.h"
 
 #include <array>
 #include <memory>
@@ -36,10 +36,12 @@ class CKexApp : public CHaldenApp
 public:
     enum class StartError
     {
-        AlreadyRunning,     // another instance holds the single-instance lock
-        NoRuntimeDirectory, // the per-user runtime directory cannot be used
-        NoDataDirectory,    // the default data directory cannot be made
-        NoRegistry,         // a registry hive cannot be opened
+        AlreadyRunning,      // another instance holds the single-instance lock
+        NoRuntimeDirectory,  // the per-user runtime directory cannot be used
+        NoDataDirectory,     // the default data directory cannot be made
+        NoRegistry,          // a registry hive cannot be opened
+        NoResourceModule,    // the resource module cannot be loaded
+        MessageStoreDamaged, // the mailbox index or the global mailbox data cannot be read
     };
     static const char* toString(StartError error);
 
@@ -70,6 +72,7 @@ private:
     std::string m_strDefaultDir;
     std::string m_strErrorLogPath;
     bool m_bExitDone = false;
+    bool m_bResourceModuleLoaded = false;
 
     // Path macro, command-line options and shared resources
 public:

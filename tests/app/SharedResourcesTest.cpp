@@ -134,7 +134,10 @@ TEST_F(SharedResourcesTest, SplashSettingAndHiddenStart)
 
 TEST_F(SharedResourcesTest, ImageListsLoadOnceFromTheResourceModule)
 {
-    EXPECT_EQ(m_app.LoadImageLists(), 0); // the program's own module has no bitmaps
+    // Start-up made the resource module current; without it, the program's own module has no
+    // bitmaps.
+    ASSERT_TRUE(m_app.FreeResourceLibrary());
+    EXPECT_EQ(m_app.LoadImageLists(), 0);
     ResourceModule module;
     ASSERT_TRUE(module.m_bLoaded);
     EXPECT_EQ(m_app.LoadImageLists(), CKexApp::kImageListCount);
