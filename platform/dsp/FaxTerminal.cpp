@@ -1,0 +1,180 @@
+#include "platform/dsp/FaxTerminal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <spandsp.h>
+
+namespace kx::dsp {
+
+namespace {
+
+bool tiffHasPage(const std::string& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff)
+        return false;
+    uint32_t width = 0;
+    const bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 && width > 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+bool canCreate(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
+    : m_fax(fax_init(nullptr, settings.role == Role::Calling)), m_sending(sending),
+      m_events(std::move(events))
+{
+    if (!m_fax)
+        throw std::bad_alloc();
+    // Keep sending silence between the fax signals, so that every frame gets an answer.
+    fax_set_transmit_on_idle(m_fax, TRUE);
+    t30_state_t* t30 = fax_get_t30_state(m_fax);
+    t30_set_tx_ident(t30, settings.localId.substr(0, 20).c_str());
+    if (!settings.headerInfo.empty())
+        t30_set_tx_page_header_info(t30, settings.headerInfo.substr(0, 50).c_str());
+    t30_set_supported_modems(t30, T30_SUPPORT_V27TER | T30_SUPPORT_V29 | T30_SUPPORT_V17);
+    t30_set_supported_compressions(t30, T30_SUPPORT_T4_1D_COMPRESSION |
+                                            T30_SUPPORT_T4_2D_COMPRESSION |
+                                            T30_SUPPORT_T6_COMPRESSION);
+    t30_set_ecm_capability(t30, TRUE);
+    t30_set_phase_b_handler(t30, &onPhaseB, this);
+    t30_set_phase_d_handler(t30, &onPhaseD, this);
+    t30_set_phase_e_handler(t30, &onPhaseE, this);
+}
+
+kx::Result<std::unique_ptr<FaxTerminal>, DspError>
+FaxTerminal::createSender(const Settings& settings, const std::string& path, Events events)
+{
+    if (!tiffHasPage(path))
+        return kx::fail(DspError::FaxFileUnreadable);
+    std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, true, std::move(events)));
+    t30_set_tx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1, -1);
+    return terminal;
+}
+
+kx::Result<std::unique_ptr<FaxTerminal>, DspError>
+FaxTerminal::createReceiver(const Settings& settings, const std::string& path, Events events)
+{
+    if (!canCreate(path))
+        return kx::fail(DspError::FaxFileNotWritable);
+    std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, false, std::move(events)));
+    t30_set_rx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1);
+    return terminal;
+}
+
+FaxTerminal::~FaxTerminal()
+{
+    // Release without further callbacks: the owner is going away.
+    m_events = {};
+    fax_free(m_fax);
+}
+
+void FaxTerminal::process(std::span<const std::int16_t> in, std::span<std::int16_t> out)
+{
+    // fax_rx takes a mutable buffer although it only reads it.
+    std::int16_t buffer[256];
+    for (size_t done = 0; done < in.size();) {
+        const size_t n = std::min(in.size() - done, std::size(buffer));
+        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(done), n, buffer);
+        fax_rx(m_fax, buffer, static_cast<int>(n));
+        done += n;
+    }
+    const int produced = fax_tx(m_fax, out.data(), static_cast<int>(out.size()));
+    std::fill(out.begin() + std::max(produced, 0), out.end(), std::int16_t{0});
+}
+
+void FaxTerminal::terminate()
+{
+    if (m_finished)
+        return;
+    // t30_terminate runs phase E (closing a file being received) while a call is up.
+    t30_terminate(fax_get_t30_state(m_fax));
+    if (!m_finished) {
+        m_completionCode = T30_ERR_CALLDROPPED;
+        m_finished = true;
+        if (m_events.finished)
+            m_events.finished();
+    }
+}
+
+FaxTerminal::Outcome FaxTerminal::outcome() const
+{
+    switch (m_completionCode) {
+    case T30_ERR_OK:
+        return Outcome::Done;
+    case T30_ERR_FILEERROR:
+    case T30_ERR_NOPAGE:
+    case T30_ERR_BADTIFF:
+    case T30_ERR_BADPAGE:
+    case T30_ERR_BADTAG:
+    case T30_ERR_BADTIFFHDR:
+    case T30_ERR_NOMEM:
+    case T30_ERR_INCOMPATIBLE:
+    case T30_ERR_RX_INCAPABLE:
+    case T30_ERR_TX_INCAPABLE:
+    case T30_ERR_NORESSUPPORT:
+    case T30_ERR_NOSIZESUPPORT:
+        return Outcome::DocumentRefused;
+    default:
+        return m_met ? Outcome::TransferFailed : Outcome::NoFaxMachine;
+    }
+}
+
+const char* FaxTerminal::completionText(int completionCode)
+{
+    return t30_completion_code_to_str(completionCode);
+}
+
+int FaxTerminal::onPhaseB(t30_state_s* t30, void* user, int /*result*/)
+{
+    auto* self = static_cast<FaxTerminal*>(user);
+    self->m_met = true;
+    const char* ident = t30_get_rx_ident(t30);
+    const std::string remote = ident ? ident : "";
+    if (remote != self->m_remoteId) {
+        self->m_remoteId = remote;
+        if (self->m_events.remoteId)
+            self->m_events.remoteId(self->m_remoteId);
+    }
+    return T30_ERR_OK;
+}
+
+int FaxTerminal::onPhaseD(t30_state_s* t30, void* user, int /*result*/)
+{
+    auto* self = static_cast<FaxTerminal*>(user);
+    t30_stats_t stats;
+    t30_get_transfer_statistics(t30, &stats);
+    const int pages = self->m_sending ? stats.pages_tx : stats.pages_rx;
+    if (pages != self->m_pages) {
+        self->m_pages = pages;
+        if (self->m_events.pageDone)
+            self->m_events.pageDone(pages);
+    }
+    return T30_ERR_OK;
+}
+
+void FaxTerminal::onPhaseE(t30_state_s* t30, void* user, int completionCode)
+{
+    auto* self = static_cast<FaxTerminal*>(user);
+    if (self->m_finished)
+        return;
+    t30_stats_t stats;
+    t30_get_transfer_statistics(t30, &stats);
+    self->m_pages = self->m_sending ? stats.pages_tx : stats.pages_rx;
+    self->m_completionCode = completionCode;
+    self->m_finished = true;
+    if (self->m_events.finished)
+        self->m_events.finished();
+}
+
+} // namespace kx::dsp

@@ -1,0 +1,103 @@
+// FaxTerminal: one end of a fax call over the line audio (T.30 with V.17, V.29 or V.27ter).
+//
+// Owns one spandsp fax_state_t. It either sends a multi-page TIFF or receives one; it answers
+// each incoming block of samples with a block of its own (`process`), and all of its timers
+// run on the samples it is given, so a fax goes as fast as the far end sends frames. The local
+// number is its station id; the remote station id, each finished page and the end of the call
+// are reported through the callbacks in `Events`, from inside `process` or `terminate`. spandsp
+// calls back into this object, so it is neither copied nor moved; the factories give a
+// unique_ptr. Used by the media framework's fax stream and by the far end of the virtual line.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/dsp/DspError.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+struct fax_state_s;
+struct t30_state_s;
+
+namespace kx::dsp {
+
+class FaxTerminal
+{
+public:
+    // The calling party sends CNG and waits for the answerer's CED; either may send or receive.
+    enum class Role
+    {
+        Calling,
+        Answering
+    };
+
+    // What became of a finished call, from spandsp's completion code.
+    enum class Outcome
+    {
+        Done,            // every page went through
+        NoFaxMachine,    // no fax machine answered (also: ended before the machines met)
+        DocumentRefused, // the document cannot be read, or the far end cannot take it
+        TransferFailed   // the call broke down after the machines had met
+    };
+
+    struct Settings
+    {
+        Role role = Role::Calling;
+        std::string localId;    // station id sent to the far end (20 characters at most)
+        std::string headerInfo; // text of the page header line when sending; empty: none
+    };
+
+    struct Events
+    {
+        std::function<void(const std::string& remoteId)> remoteId;
+        std::function<void(int page)> pageDone; // pages sent or received so far
+        std::function<void()> finished;
+    };
+
+    // Sends the pages of the TIFF at `path`; fails when the file holds no readable page.
+    [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
+    createSender(const Settings& settings, const std::string& path, Events events);
+    // Receives into a new multi-page TIFF at `path`; fails when it cannot be created.
+    [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
+    createReceiver(const Settings& settings, const std::string& path, Events events);
+
+    ~FaxTerminal();
+    FaxTerminal(const FaxTerminal&) = delete;
+    FaxTerminal& operator=(const FaxTerminal&) = delete;
+
+    // Takes the far end's samples and writes as many of its own into `out` (silence when it has
+    // nothing to send). `in` and `out` may differ in size.
+    void process(std::span<const std::int16_t> in, std::span<std::int16_t> out);
+
+    // Ends the call now (the line dropped or the user stopped it); a received file is closed
+    // with the pages that were complete. Reports `finished` when the call was not over yet.
+    void terminate();
+
+    bool finished() const { return m_finished; }
+    Outcome outcome() const;
+    int completionCode() const { return m_completionCode; } // spandsp's T30_ERR_ code
+    int pages() const { return m_pages; }
+    const std::string& remoteId() const { return m_remoteId; }
+
+    static const char* completionText(int completionCode);
+
+private:
+    FaxTerminal(const Settings& settings, bool sending, Events events);
+
+    static int onPhaseB(t30_state_s* t30, void* user, int result);
+    static int onPhaseD(t30_state_s* t30, void* user, int result);
+    static void onPhaseE(t30_state_s* t30, void* user, int completionCode);
+
+    fax_state_s* m_fax;
+    bool m_sending;
+    Events m_events;
+    bool m_finished = false;
+    bool m_met = false; // the two machines exchanged their capabilities
+    int m_completionCode = 0;
+    int m_pages = 0;
+    std::string m_remoteId;
+};
+
+} // namespace kx::dsp

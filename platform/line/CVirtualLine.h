@@ -1,0 +1,127 @@
+// CVirtualLine: the system's end of one virtual telephone line.
+//
+// The line listens on a Unix-domain socket (socketPath) that only the same user may connect to;
+// each far end connects for one call (protocol in CLineFrame.h). Two kinds of call:
+//   - incoming: the far end rings (Ring frames) and sends its caller ID; the system answers with
+//     answer() or lets it ring; either side hangs up;
+//   - outgoing: a far end waits on the line (Standby); the system calls dial(number), the far end
+//     answers or hangs up busy.
+// One call at a time: a far end that rings while the line carries a call hears busy. Besides the
+// call, a far end may put the telephone set beside the computer off or on hook (Handset frames);
+// when that connection closes the handset counts as back on hook.
+//
+// Audio: while a call is connected the far end sends 20 ms frames; each is given to the audio
+// handler (the media framework), whose returned frame goes back at once: one frame out for every
+// frame in, so the far end sets the pace. Without a handler the line answers with silence.
+// The handler may call hangup() or flash(); the line copes with the call ending under it.
+//
+// Events are Qt signals, emitted from the socket's notifications on the owner's thread. A far end
+// that vanishes, or sends a malformed frame, ends its call as a normal hang-up (farEndFailed
+// first, with the reason); the line stays open for the next call.
+//
+// CLineProvider owns the lines; the media framework (QRVLine) drives one of them.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/line/LineTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLocalServer;
+class CLinePeer;
+
+class CVirtualLine : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class CallState
+    {
+        Idle,      // no call (a far end may be waiting for the system's call)
+        Offering,  // a far end rings
+        Dialling,  // the system called the waiting far end, which has not answered yet
+        Connected, // audio flows
+    };
+
+    using AudioHandler = std::function<LineAudioFrame(const LineAudioFrame& incoming)>;
+
+    // socketPath: the file the line listens on (CLineProvider chooses it).
+    CVirtualLine(const QString& name, const QString& socketPath, QObject* parent = nullptr);
+    ~CVirtualLine() override;
+
+    const QString& name() const { return m_strName; }
+    const QString& socketPath() const { return m_strSocketPath; }
+
+    // Listens on the socket, replacing a stale socket file of an earlier run. Opening an open line
+    // does nothing.
+    [[nodiscard]] kx::Result<void, LineError> open();
+    // Ends the call (the far end hears a normal hang-up), drops every connection, stops listening.
+    void close();
+    bool isOpen() const;
+
+    CallState callState() const { return m_callState; }
+    bool isOnHook() const { return m_callState == CallState::Idle; }
+    // The current or last call's ring count, media mode and caller ID.
+    int ringCount() const { return m_nRingCount; }
+    DWORD mediaMode() const { return m_dwMediaMode; }
+    const QString& callerNumber() const { return m_strCallerNumber; }
+    const QString& callerName() const { return m_strCallerName; }
+    bool isHandsetOffHook() const;
+    // Whether a far end waits for the system's call (dial() needs one).
+    bool isFarEndWaiting() const;
+
+    // Offering -> Connected; the far end hears the answer.
+    [[nodiscard]] kx::Result<void, LineError> answer();
+    // Idle, with a far end waiting -> Dialling; the far end hears the number.
+    [[nodiscard]] kx::Result<void, LineError> dial(const QString& number);
+    // Ends the call; the far end hears a normal hang-up. Without a call it does nothing.
+    void hangup();
+    // Connected: the far end hears a hook flash.
+    [[nodiscard]] kx::Result<void, LineError> flash();
+
+    void setAudioHandler(AudioHandler handler);
+
+signals:
+    void ringing(int count);
+    void callerIdReceived(const QString& number, const QString& name);
+    // The system answered the far end's call, or the far end answered the system's.
+    void connected();
+    // The far end hung up (or vanished) while a call was offered, dialled or connected. A hang-up
+    // by the system itself is not reported.
+    void disconnected(LineDisconnectMode mode);
+    void handsetChanged(bool offHook);
+    // A far end was refused (other user, protocol error) or vanished; reported before the
+    // disconnected() of its call, if it had one.
+    void farEndFailed(LineError reason);
+
+private:
+    friend class CLinePeer;
+    void onNewConnection();
+    void onPeerFrame(CLinePeer* peer, const class CLineFrame& frame);
+    void onPeerGone(CLinePeer* peer, LineError reason);
+    void onRing(CLinePeer* peer, const CLineFrame& frame);
+    void onFarEndAnswer(CLinePeer* peer);
+    void onFarEndHangup(CLinePeer* peer, LineDisconnectMode mode);
+    void onAudio(CLinePeer* peer, const CLineFrame& frame);
+    void setHandset(CLinePeer* peer, bool offHook);
+    void sendRingAckLater(CLinePeer* peer, int count);
+    void dropPeer(CLinePeer* peer);
+
+    QString m_strName;
+    QString m_strSocketPath;
+    std::unique_ptr<QLocalServer> m_pServer;
+    CallState m_callState = CallState::Idle;
+    CLinePeer* m_pCallPeer = nullptr;    // the far end of the call; owned by m_peers
+    CLinePeer* m_pWaitingPeer = nullptr; // the far end waiting for the system's call
+    CLinePeer* m_pHandsetPeer = nullptr; // the far end that holds the handset off hook
+    std::vector<CLinePeer*> m_peers;     // children of this line
+    int m_nRingCount = 0;
+    DWORD m_dwMediaMode = 0;
+    QString m_strCallerNumber;
+    QString m_strCallerName;
+    AudioHandler m_audioHandler;
+};

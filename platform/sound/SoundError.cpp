@@ -1,0 +1,22 @@
+#include "platform/sound/SoundError.h"
+
+namespace kx::sound {
+
+const char* toString(SoundError error)
+{
+    switch (error) {
+    case SoundError::CannotOpen:
+        return "the sound file cannot be opened";
+    case SoundError::NotSound:
+        return "the file is not a sound file";
+    case SoundError::CannotWrite:
+        return "the sound file cannot be written";
+    case SoundError::NoSoundDevice:
+        return "no sound device";
+    case SoundError::DeviceFailed:
+        return "the sound device failed";
+    }
+    return "unknown sound error";
+}
+
+} // namespace kx::sound

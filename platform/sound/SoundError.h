@@ -1,0 +1,17 @@
+// The reasons a sound-file or sound-card operation fails, as one closed enum for the sound layer.
+#pragma once
+
+namespace kx::sound {
+
+enum class SoundError
+{
+    CannotOpen,    // the file is missing or cannot be read
+    NotSound,      // the file is not a sound file libsndfile knows
+    CannotWrite,   // the file cannot be created or written (also: disk full)
+    NoSoundDevice, // the computer has no sound device for playback or recording
+    DeviceFailed   // the sound device refused the stream
+};
+
+const char* toString(SoundError error);
+
+} // namespace kx::sound

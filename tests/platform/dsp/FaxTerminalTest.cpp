@@ -1,0 +1,137 @@
+// Two fax terminals in one loop, frame in and frame out, as two fax machines on one line.
+#include "platform/dsp/FaxTerminal.h"
+
+#include "platform/dsp/LineAudio.h"
+#include "tests/platform/dsp/FaxPages.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kx::dsp;
+
+namespace {
+
+struct Log
+{
+    std::string remoteId;
+    std::vector<int> pages;
+    int finished = 0;
+};
+
+FaxTerminal::Events eventsInto(Log& log)
+{
+    return {[&log](const std::string& id) { log.remoteId = id; },
+            [&log](int page) { log.pages.push_back(page); }, [&log]() { ++log.finished; }};
+}
+
+// Runs both ends until both have finished or `maxSeconds` of line time have passed. With
+// `cutAfterPages` >= 0 the line drops once the receiver has that many pages.
+void runCall(FaxTerminal& a, FaxTerminal& b, int maxSeconds, const Log* receiverLog = nullptr,
+             int cutAfterPages = -1)
+{
+    Frame fromA{}, fromB{};
+    for (int frame = 0; frame < maxSeconds * 50; ++frame) {
+        Frame outA, outB;
+        a.process(fromB, outA);
+        b.process(fromA, outB);
+        fromA = outA;
+        fromB = outB;
+        if (a.finished() && b.finished())
+            return;
+        if (receiverLog && static_cast<int>(receiverLog->pages.size()) >= cutAfterPages &&
+            cutAfterPages >= 0) {
+            a.terminate();
+            b.terminate();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+TEST(FaxTerminal, TwoPageFaxArrivesAsTwoPageTiffWithStationIds)
+{
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("out.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2));
+
+    Log senderLog, receiverLog;
+    auto sender = FaxTerminal::createSender({FaxTerminal::Role::Calling, "+44 20 1234", "Kexora"},
+                                            sent, eventsInto(senderLog));
+    auto receiver = FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "555 0100", ""},
+                                                received, eventsInto(receiverLog));
+    ASSERT_TRUE(sender.ok());
+    ASSERT_TRUE(receiver.ok());
+    runCall(*sender.value(), *receiver.value(), 120);
+
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+        << FaxTerminal::completionText(sender.value()->completionCode());
+    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+        << FaxTerminal::completionText(receiver.value()->completionCode());
+    EXPECT_EQ(senderLog.finished, 1);
+    EXPECT_EQ(receiverLog.finished, 1);
+    EXPECT_EQ(senderLog.remoteId, "555 0100");
+    EXPECT_EQ(receiverLog.remoteId, "+44 20 1234");
+    EXPECT_EQ(receiverLog.pages, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sender.value()->pages(), 2);
+    EXPECT_EQ(kx::test::tiffPageCount(received), 2);
+}
+
+TEST(FaxTerminal, LineDroppedAfterFirstPageKeepsThatPageAndFails)
+{
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("out.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 3));
+    Log senderLog, receiverLog;
+    auto sender = FaxTerminal::createSender({FaxTerminal::Role::Calling, "1", ""}, sent,
+                                            eventsInto(senderLog));
+    auto receiver = FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "2", ""}, received,
+                                                eventsInto(receiverLog));
+    ASSERT_TRUE(sender.ok() && receiver.ok());
+    runCall(*sender.value(), *receiver.value(), 120, &receiverLog, 1);
+
+    EXPECT_TRUE(receiver.value()->finished());
+    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::TransferFailed);
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::TransferFailed);
+    EXPECT_EQ(receiverLog.finished, 1);
+    EXPECT_EQ(kx::test::tiffPageCount(received), 1);
+}
+
+TEST(FaxTerminal, NoFaxMachineWhenTheFarEndStaysSilentOrHangsUpFirst)
+{
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("out.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 1));
+    Log log;
+    auto sender = FaxTerminal::createSender({}, sent, eventsInto(log));
+    ASSERT_TRUE(sender.ok());
+    Frame out;
+    for (int i = 0; i < 50 * 10; ++i)
+        sender.value()->process(Frame{}, out);
+    sender.value()->terminate();
+    EXPECT_EQ(log.finished, 1);
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::NoFaxMachine);
+    sender.value()->terminate(); // a second stop reports nothing more
+    EXPECT_EQ(log.finished, 1);
+}
+
+TEST(FaxTerminal, UnreadableOrUnwritableFilesAreRefusedUpFront)
+{
+    QTemporaryDir dir;
+    const std::string notTiff = dir.filePath("note.txt").toStdString();
+    FILE* f = fopen(notTiff.c_str(), "w");
+    fputs("not a fax", f);
+    fclose(f);
+    for (const std::string& path : {dir.filePath("missing.tif").toStdString(), notTiff}) {
+        SCOPED_TRACE(path);
+        auto sender = FaxTerminal::createSender({}, path, {});
+        ASSERT_FALSE(sender.ok());
+        EXPECT_EQ(sender.error(), DspError::FaxFileUnreadable);
+    }
+    auto receiver =
+        FaxTerminal::createReceiver({}, dir.filePath("no/such/dir/in.tif").toStdString(), {});
+    ASSERT_FALSE(receiver.ok());
+    EXPECT_EQ(receiver.error(), DspError::FaxFileNotWritable);
+}
