@@ -5,6 +5,7 @@
 #include "platform/registry/KxPaths.h"
 #include "platform/win/CSingleInstanceLock.h"
 #include "platform/win/RuntimeDirectory.h"
+#include "uisupport/ErrorLog.h"
 
 #include <cassert>
 
@@ -29,7 +30,7 @@ const char* CKexApp::toString(StartError error)
     return "unknown start-up error";
 }
 
-CKexApp::CKexApp()
+CKexApp::CKexApp() : CHaldenApp(kProductName)
 {
     assert(!g_pApp && "only one application object per process");
     g_pApp = this;
@@ -62,6 +63,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoDataDirectory);
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
+    SetErrorLogPath(m_strErrorLogPath);
 
     if (!kx::ensureDirectory(kx::configDirectory()))
         return kx::fail(StartError::NoRegistry);

@@ -10,16 +10,22 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/win/ui/CWidgetWnd.h"
+#include "uisupport/CHaldenApp.h"
+#include "uisupport/CImageList.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
+class CResourceModule;
 class CSingleInstanceLock;
 namespace kx {
 class CRegistry;
 }
 
-class CKexApp
+class CKexApp : public CHaldenApp
 {
 public:
     enum class StartError
@@ -58,4 +64,52 @@ private:
     std::string m_strDefaultDir;
     std::string m_strErrorLogPath;
     bool m_bExitDone = false;
+
+    // Path macro, command-line options and shared resources
+public:
+    // Stored paths: the default data directory written as the macro "<<DefDir>>". A path that
+    // does not lie under the directory stays as it is.
+    static constexpr const char* kDefDirMacro = "<<DefDir>>";
+    void CollapseDefDir(std::string& path) const;
+    void ExpandDefDir(std::string& path) const;
+
+    // The command line without the program's name, and how the main window is to be shown.
+    void SetCommandLine(std::string strCmdLine, int nCmdShow = SW_SHOWNORMAL);
+    const std::string& GetCommandLine() const { return m_strCmdLine; }
+    // Position of "/name" or "-name" in the command line from the start offset, or -1. Unless
+    // bExactCase, the name is found written in upper or in lower case.
+    int FindCommandLineOption(std::string_view name, std::size_t nStart, BOOL bExactCase) const;
+    // The mailbox id of MBX:"<id>", or -1.
+    int GetCommandLineMailbox() const;
+    // 0 (phone) when the whole line is "/gophone", 1 (answering machine) when it is "/gotam",
+    // in any case; -1 otherwise.
+    int GetCommandLineStartMode() const;
+    // TRUE when "SplashScreen" is 0, "NOSPLASH" is on the command line or the window is hidden.
+    BOOL IsSplashSuppressed() const;
+
+    // Simple MAPI does not exist on this system: the module never loads and mail through MAPI
+    // stays off, as where the module is missing.
+    BOOL LoadMapiModule();
+    BOOL IsMapiLoaded() const { return FALSE; }
+
+    // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
+    static constexpr int kImageListCount = 6;
+    int LoadImageLists();
+    int DestroyImageLists();
+    const CImageList* GetImageList(int nKind) const;
+
+    // The advanced and the basic skin module of the phone panel. With a file name both are that
+    // file; without, the "Filename" values of "\CPI\Sleekset Advanced" and "\CPI\Sleekset
+    // Basic". TRUE only when both loaded.
+    BOOL LoadSkinModules(const char* pszModule = nullptr);
+    BOOL FreeSkinModules();
+    std::shared_ptr<const CResourceModule> GetAdvancedSkin() const { return m_pAdvancedSkin; }
+    std::shared_ptr<const CResourceModule> GetBasicSkin() const { return m_pBasicSkin; }
+
+private:
+    std::string m_strCmdLine;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    std::shared_ptr<const CResourceModule> m_pAdvancedSkin;
+    std::shared_ptr<const CResourceModule> m_pBasicSkin;
 };

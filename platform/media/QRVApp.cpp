@@ -1,0 +1,50 @@
+#include "platform/media/QRVApp.h"
+
+#include "platform/line/CLineProvider.h"
+#include "platform/media/QRVBlock.h"
+#include "platform/win/RuntimeDirectory.h"
+
+namespace {
+QRVApp* g_pCurrent = nullptr;
+}
+
+QRVApp::QRVApp() = default;
+
+QRVApp::~QRVApp()
+{
+    Shutdown();
+}
+
+BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataDir,
+                        const std::string& runtimeDir)
+{
+    Shutdown();
+    std::string dir = runtimeDir;
+    if (dir.empty()) {
+        auto runtime = kx::RuntimeDirectory();
+        if (!runtime.ok())
+            return FALSE;
+        dir = runtime.value();
+    }
+    m_strProductName = productName;
+    m_strDataDir = dataDir;
+    m_pProvider = std::make_unique<CLineProvider>(QString::fromStdString(dir));
+    g_pCurrent = this;
+    return TRUE;
+}
+
+void QRVApp::Shutdown()
+{
+    if (!m_pProvider)
+        return;
+    ++m_nGeneration;
+    m_pProvider.reset(); // closes every line: their calls end, far ends hear a hang-up
+    QRVBlock::FreeAll();
+    if (g_pCurrent == this)
+        g_pCurrent = nullptr;
+}
+
+QRVApp* QRVApp::Current()
+{
+    return g_pCurrent;
+}

@@ -1,0 +1,52 @@
+// QRVApp: the media framework's application object.
+//
+// One static object of the program. Initialize opens the virtual line provider (its sockets in
+// the user's runtime directory); QRVLine::New finds its lines through the object that was
+// initialised last. Shutdown ends the use of every line: lines made before it belong to no
+// device afterwards. The application hands in the computer's sound device (SoundCard) for the
+// wave streams that play or record on the computer; without one those report no sound device.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <memory>
+#include <string>
+
+class CLineProvider;
+class QRVLine;
+namespace kx::sound {
+class SoundDevice;
+}
+
+class QRVApp
+{
+public:
+    QRVApp();
+    ~QRVApp();
+    QRVApp(const QRVApp&) = delete;
+    QRVApp& operator=(const QRVApp&) = delete;
+
+    // TRUE when the line provider is up. The data directory is where received files go by
+    // default; runtimeDir empty: the user's runtime directory.
+    BOOL Initialize(const std::string& productName, const std::string& dataDir,
+                    const std::string& runtimeDir = {});
+    void Shutdown();
+    bool IsInitialized() const { return m_pProvider != nullptr; }
+
+    void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
+    kx::sound::SoundDevice* GetSoundDevice() const { return m_pSoundDevice; }
+
+    CLineProvider* GetLineProvider() const { return m_pProvider.get(); }
+    const std::string& GetDataDir() const { return m_strDataDir; }
+
+    // The initialised application object, or null.
+    static QRVApp* Current();
+
+private:
+    friend class QRVLine;
+    std::unique_ptr<CLineProvider> m_pProvider;
+    std::string m_strProductName;
+    std::string m_strDataDir;
+    kx::sound::SoundDevice* m_pSoundDevice = nullptr;
+    unsigned m_nGeneration = 0; // grows with every Shutdown; lines of older ones are dead
+};

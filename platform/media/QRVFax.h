@@ -1,0 +1,62 @@
+// QRVFax: a fax stream: receives a fax into a multi-page TIFF, or sends one, over the line audio.
+//
+// OpenReceive answers as the called fax machine on the call that is up; OpenSend sends the
+// TIFF as the calling machine, dialling the number first when the line has no call (an empty
+// number sends on the call that is up). The local number is the station id of a reception; a
+// transmission uses the station id given, or the local number when that is empty, and puts the
+// system name in each page's header line. Start runs it. While it runs it posts to its window the
+// remote station id (MSGID_QRV_FAX_REMOTE_ID, a QRVBlock), each finished page
+// (MSGID_QRV_FAX_PAGE, then MSGID_QRV_FAX_STATUS with QRVFAX_PROGRESS_PAGE).
+//
+// It stops once, with the status GetStatus then holds (QRVFAX_STATUS_ in QRVTypes.h): reason 0
+// only when every page went through (QRVFAX_STATUS_DONE); reason 1 for every other end. A Stop,
+// and a hang-up by the system, give QRVFAX_STATUS_STOPPED with reason 1: a stopped transfer is
+// never reported as done. A received file keeps the pages that were complete; deleting it after a
+// failure is the caller's choice. One file per transmission: a list of several is refused.
+#pragma once
+
+#include "platform/dsp/FaxTerminal.h"
+#include "platform/media/QRVStream.h"
+
+#include <memory>
+#include <string>
+
+class QRVFax : public QRVStream
+{
+public:
+    static std::unique_ptr<QRVFax> New(QRVLine* line);
+    ~QRVFax() override;
+
+    LONG OpenReceive(const std::string& file, const std::string& localNumber, HWND window);
+    LONG OpenSend(const std::string& files, const std::string& localNumber,
+                  const std::string& dialNumber, const std::string& reserved1,
+                  const std::string& reserved2, const std::string& systemName,
+                  const std::string& stationId, HWND window);
+    LONG Start();
+    LONG Stop() override;
+
+    int GetStatus() const { return m_nStatus; }
+    int GetPages() const { return m_pTerminal ? m_pTerminal->pages() : 0; }
+    std::string GetRemoteId() const { return m_pTerminal ? m_pTerminal->remoteId() : ""; }
+
+private:
+    explicit QRVFax(QRVLine* line);
+
+    void OnLineInput(const LineAudioFrame& in) override;
+    bool OnLineOutput(LineAudioFrame& out) override;
+    void OnCallEnded(bool farEndHungUp) override;
+    void OnConnected() override;
+    bool IsFaxStream() const override { return true; }
+
+    kx::dsp::FaxTerminal::Events Events();
+    void OnFinished();
+    void End(int status);
+
+    std::unique_ptr<kx::dsp::FaxTerminal> m_pTerminal;
+    std::string m_strDialNumber;
+    bool m_bStarted = false;
+    bool m_bConnected = false; // the transfer runs on a connected call
+    bool m_bStopping = false;  // the system ends it: Stop or its own hang-up
+    int m_nStatus = 0;
+    LineAudioFrame m_out{};
+};

@@ -1,0 +1,334 @@
+#include "platform/media/QRVLine.h"
+
+#include "platform/line/CLineProvider.h"
+#include "platform/media/QRVApp.h"
+#include "platform/media/QRVBlock.h"
+#include "platform/media/QRVCall.h"
+#include "platform/media/QRVStream.h"
+#include "platform/media/QRVTypes.h"
+#include "platform/win/WinApi.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kCallsKept = 8;
+
+LONG fromLineError(LineError error)
+{
+    switch (error) {
+    case LineError::NoCall:
+        return QRVERR_NO_CALL;
+    case LineError::LineBusy:
+        return QRVERR_LINE_BUSY;
+    case LineError::WrongCallState:
+        return QRVERR_BAD_STATE;
+    case LineError::NotOpen:
+    case LineError::UnknownLine:
+        return QRVERR_NO_DEVICE;
+    case LineError::ListenFailed:
+    case LineError::NotThere:
+    case LineError::ConnectionLost:
+    case LineError::ProtocolError:
+    case LineError::PeerRefused:
+    case LineError::NoFarEndWaiting:
+        return QRVERR_FAILED;
+    }
+    return QRVERR_FAILED;
+}
+} // namespace
+
+std::unique_ptr<QRVLine> QRVLine::New(const std::string& lineName)
+{
+    QRVApp* app = QRVApp::Current();
+    CVirtualLine* line = nullptr;
+    if (!lineName.empty()) {
+        if (!app || !app->GetLineProvider())
+            return nullptr;
+        auto found = app->GetLineProvider()->line(QString::fromStdString(lineName));
+        if (!found.ok())
+            return nullptr;
+        line = found.value();
+    }
+    return std::unique_ptr<QRVLine>(new QRVLine(lineName, line, app ? app->m_nGeneration : 0));
+}
+
+QRVLine::QRVLine(std::string name, CVirtualLine* line, unsigned generation)
+    : m_strName(std::move(name)), m_pVirtual(line), m_nGeneration(generation),
+      m_faxTone(std::make_unique<kx::dsp::FaxToneDetector>())
+{
+}
+
+QRVLine::~QRVLine()
+{
+    Close();
+    // Streams should be deleted first; any still running lose their line.
+    for (QRVStream* stream : std::vector<QRVStream*>(m_streams)) {
+        stream->DetachFromLine();
+        stream->m_pLine = nullptr;
+    }
+}
+
+bool QRVLine::IsLive() const
+{
+    QRVApp* app = QRVApp::Current();
+    return m_pVirtual && app && app->m_nGeneration == m_nGeneration;
+}
+
+BOOL QRVLine::Open(HWND notify, DWORD /*privilege*/, DWORD /*mediaModes*/)
+{
+    m_hNotify = notify;
+    if (!IsLive())
+        return FALSE;
+    if (m_bOpen)
+        return TRUE;
+    if (!m_pVirtual->open().ok())
+        return FALSE;
+    m_bOpen = true;
+    CVirtualLine* line = m_pVirtual.data();
+    line->setAudioHandler([this](const LineAudioFrame& in) { return OnAudio(in); });
+    QObject::connect(line, &CVirtualLine::ringing, &m_context, [this](int n) { OnRinging(n); });
+    QObject::connect(
+        line, &CVirtualLine::callerIdReceived, &m_context,
+        [this](const QString& number, const QString& name) { OnCallerId(number, name); });
+    QObject::connect(line, &CVirtualLine::connected, &m_context, [this] { OnConnected(); });
+    QObject::connect(line, &CVirtualLine::disconnected, &m_context,
+                     [this](LineDisconnectMode mode) { OnDisconnected(mode); });
+    QObject::connect(line, &CVirtualLine::handsetChanged, &m_context,
+                     [this](bool offHook) { Post(MSGID_QRV_HANDSET, offHook ? 1 : 0, 0); });
+    return TRUE;
+}
+
+void QRVLine::Close()
+{
+    if (!m_bOpen)
+        return;
+    EndCall(false);
+    m_bOpen = false;
+    QObject::disconnect(m_pVirtual.data(), nullptr, &m_context, nullptr);
+    if (m_pVirtual) {
+        m_pVirtual->setAudioHandler(nullptr);
+        m_pVirtual->close();
+    }
+}
+
+BOOL QRVLine::IsOpen() const
+{
+    return m_bOpen && IsLive() && m_pVirtual->isOpen() ? TRUE : FALSE;
+}
+
+LONG QRVLine::lineGetNumRings(DWORD /*addressIndex*/, DWORD* rings) const
+{
+    *rings = m_dwNumRings;
+    return QRV_OK;
+}
+
+LONG QRVLine::lineSetNumRings(DWORD /*addressIndex*/, DWORD rings)
+{
+    m_dwNumRings = rings;
+    return QRV_OK;
+}
+
+LONG QRVLine::GetAudioMode(DWORD* mode) const
+{
+    *mode = m_dwAudioMode;
+    return QRV_OK;
+}
+
+LONG QRVLine::SetAudioMode(DWORD mode)
+{
+    if (mode & ~(QRVAUDIO_MICROPHONE | QRVAUDIO_SPEAKER))
+        return QRVERR_BAD_INPUT;
+    m_dwAudioMode = mode;
+    return QRV_OK;
+}
+
+LONG QRVLine::SetDeviceLevel(DWORD device, DWORD value)
+{
+    if (device < 1 || device > 2)
+        return QRVERR_BAD_INPUT;
+    m_dwLevels[device - 1] = value;
+    return QRV_OK;
+}
+
+LONG QRVLine::GetDeviceLevel(DWORD device, DWORD* value) const
+{
+    if (device < 1 || device > 2)
+        return QRVERR_BAD_INPUT;
+    *value = m_dwLevels[device - 1];
+    return QRV_OK;
+}
+
+LONG QRVLine::GetDeviceStatus(BYTE status[4]) const
+{
+    std::fill(status, status + 4, BYTE{0});
+    if (IsLive() && m_pVirtual->isHandsetOffHook())
+        status[2] |= 0x08;
+    return QRV_OK;
+}
+
+LONG QRVLine::GetModemCaps(DWORD* caps) const
+{
+    *caps = m_pVirtual ? QRVCAP_PAGER | QRVCAP_RECORD_HANDSET | QRVCAP_RECORD_HANDSFREE : 0;
+    return QRV_OK;
+}
+
+int QRVLine::GetWaveDeviceId() const
+{
+    QRVApp* app = QRVApp::Current();
+    if (!IsLive() || !app->GetLineProvider())
+        return -1;
+    return static_cast<int>(app->GetLineProvider()->lineNames().indexOf(m_pVirtual->name()));
+}
+
+LONG QRVLine::Pickup(DWORD /*media*/)
+{
+    if (!IsOpen())
+        return QRVERR_NO_DEVICE;
+    auto answered = m_pVirtual->answer();
+    return answered.ok() ? QRV_OK : fromLineError(answered.error());
+}
+
+LONG QRVLine::MakeCall(const std::string& dialable, const std::string& /*asEntered*/,
+                       const std::string& /*displayable*/, DWORD /*media*/, DWORD /*reserved*/)
+{
+    if (!IsOpen())
+        return QRVERR_NO_DEVICE;
+    if (dialable.empty())
+        return QRVERR_BAD_INPUT;
+    auto dialled = m_pVirtual->dial(QString::fromStdString(dialable));
+    if (!dialled.ok())
+        return fromLineError(dialled.error());
+    Post(MSGID_QRV_LINE_STATE, 1, 0);
+    return QRV_OK;
+}
+
+LONG QRVLine::GenerateDigits(const std::string& digits)
+{
+    if (IsOnHook())
+        return QRVERR_NO_CALL;
+    return m_digitsOut.queue(digits).ok() ? QRV_OK : QRVERR_BAD_INPUT;
+}
+
+LONG QRVLine::Flash()
+{
+    if (!IsOpen())
+        return QRVERR_NO_DEVICE;
+    auto flashed = m_pVirtual->flash();
+    return flashed.ok() ? QRV_OK : fromLineError(flashed.error());
+}
+
+LONG QRVLine::Hangup()
+{
+    if (!IsOpen())
+        return QRVERR_NO_DEVICE;
+    const bool hadCall = m_pVirtual->callState() != CVirtualLine::CallState::Idle;
+    EndCall(false);
+    if (hadCall)
+        Post(MSGID_QRV_LINE_STATE, 0, 0);
+    return QRV_OK;
+}
+
+BOOL QRVLine::IsOnHook() const
+{
+    return IsOpen() && m_pVirtual->callState() == CVirtualLine::CallState::Connected ? FALSE : TRUE;
+}
+
+void QRVLine::AttachStream(QRVStream* stream)
+{
+    m_streams.push_back(stream);
+}
+
+void QRVLine::DetachStream(QRVStream* stream)
+{
+    m_streams.erase(std::remove(m_streams.begin(), m_streams.end(), stream), m_streams.end());
+}
+
+LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
+{
+    // A stream may stop (and detach) while it handles the frame: walk a copy, skip the gone.
+    const std::vector<QRVStream*> streams = m_streams;
+    auto running = [this](QRVStream* s) {
+        return std::find(m_streams.begin(), m_streams.end(), s) != m_streams.end();
+    };
+    for (QRVStream* stream : streams)
+        if (running(stream))
+            stream->OnLineInput(in);
+
+    const bool fax = std::any_of(m_streams.begin(), m_streams.end(),
+                                 [](QRVStream* s) { return s->IsFaxStream(); });
+    if (!fax) {
+        for (char digit : m_digitsIn.process(in))
+            if (const WPARAM code = QRVDigitCode(digit))
+                Post(MSGID_QRV_DTMF, code, 0);
+        if (m_faxTone->process(in))
+            Post(MSGID_QRV_CNG, 0, 0);
+    }
+
+    LineAudioFrame out{};
+    if (!m_digitsOut.idle()) {
+        m_digitsOut.generate(out);
+        return out;
+    }
+    for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
+        if (running(stream) && stream->OnLineOutput(out))
+            return out;
+    out.fill(0);
+    return out;
+}
+
+void QRVLine::OnRinging(int count)
+{
+    if (count <= 1 || m_calls.empty()) {
+        m_calls.push_back(std::make_unique<QRVCall>(m_pVirtual->mediaMode()));
+        if (m_calls.size() > kCallsKept)
+            m_calls.pop_front();
+        Post(MSGID_QRV_LINE_STATE, 1, 0);
+    }
+    Post(MSGID_QRV_RING, static_cast<WPARAM>(count & 0xFFFF),
+         reinterpret_cast<LPARAM>(m_calls.back().get()));
+}
+
+void QRVLine::OnCallerId(const QString& number, const QString& name)
+{
+    const WPARAM block = QRVBlock::AllocCallerId(number.toStdString(), name.toStdString());
+    if (!m_hNotify || !::PostMessage(m_hNotify, MSGID_QRV_CALLER_ID, block, 0))
+        QRVBlock::Free(block);
+}
+
+void QRVLine::OnConnected()
+{
+    m_digitsIn.reset();
+    Post(MSGID_QRV_LINE_STATE, 1, 0);
+    Post(MSGID_QRV_CONNECTED, 0, SelfParam());
+    for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
+        stream->OnConnected();
+}
+
+void QRVLine::OnDisconnected(LineDisconnectMode mode)
+{
+    for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
+        stream->OnCallEnded(true);
+    m_digitsOut = kx::dsp::DtmfGenerator();
+    Post(MSGID_QRV_DISCONNECTED, static_cast<WPARAM>(mode), SelfParam());
+    Post(MSGID_QRV_LINE_STATE, 0, 0);
+}
+
+void QRVLine::EndCall(bool farEndHungUp)
+{
+    for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
+        stream->OnCallEnded(farEndHungUp);
+    m_digitsOut = kx::dsp::DtmfGenerator(); // digits not yet sounded are dropped
+    if (IsLive())
+        m_pVirtual->hangup();
+}
+
+void QRVLine::Post(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    if (m_hNotify)
+        ::PostMessage(m_hNotify, message, wParam, lParam);
+}
+
+LPARAM QRVLine::SelfParam() const
+{
+    return reinterpret_cast<LPARAM>(this);
+}

@@ -1,0 +1,113 @@
+// QRVLine: the product's telephone line as the media framework drives it.
+//
+// Made by QRVLine::New with a line name of the virtual line provider (QRVApp); an empty name
+// makes a line bound to no device (the placeholder while the product line is missing), on which
+// every operation fails. Open makes the line the owner of its calls: it listens for the far end,
+// directs the line events to the notify window (see QRVTypes.h for the messages) and runs the
+// line's audio: every frame the far end sends is fed to the streams and detectors of this line,
+// and the frame it answers with comes from the first of them that has something to say (touch
+// tones being dialled, a fax, a playback or the recording beep), else silence. Touch-tone digits
+// and the fax calling tone are looked for in the incoming audio while no fax stream runs.
+//
+// The application owns the product line; streams (QRVWave, QRVFax, QRVPage) are made on it and
+// must be deleted before it. Operations answer 0 (QRV_OK) when done, else a QRVERR_ code.
+#pragma once
+
+#include "platform/dsp/DtmfGenerator.h"
+#include "platform/dsp/DtmfReceiver.h"
+#include "platform/dsp/FaxToneDetector.h"
+#include "platform/line/CVirtualLine.h"
+#include "platform/win/HWND.h"
+
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QRVCall;
+class QRVStream;
+
+// Modem capability bits (GetModemCaps).
+inline constexpr DWORD QRVCAP_PAGER = 0x1000;
+inline constexpr DWORD QRVCAP_RECORD_HANDSET = 0x4000;
+inline constexpr DWORD QRVCAP_RECORD_HANDSFREE = 0x8000;
+
+// Audio-mode bits.
+inline constexpr DWORD QRVAUDIO_MICROPHONE = 1;
+inline constexpr DWORD QRVAUDIO_SPEAKER = 2;
+
+class QRVLine
+{
+public:
+    // Null when the name is not empty and names no line of the provider.
+    static std::unique_ptr<QRVLine> New(const std::string& lineName);
+    ~QRVLine();
+    QRVLine(const QRVLine&) = delete;
+    QRVLine& operator=(const QRVLine&) = delete;
+
+    // Opens the line for its calls with the events going to notify. Privilege and media modes
+    // are kept for the telephony interface; the virtual line takes every call.
+    BOOL Open(HWND notify, DWORD privilege, DWORD mediaModes);
+    void Close();
+    BOOL IsOpen() const;
+    void SetNotifyWnd(HWND notify) { m_hNotify = notify; }
+    const std::string& GetLineName() const { return m_strName; }
+
+    LONG lineGetNumRings(DWORD addressIndex, DWORD* rings) const;
+    LONG lineSetNumRings(DWORD addressIndex, DWORD rings);
+    LONG GetAudioMode(DWORD* mode) const;
+    LONG SetAudioMode(DWORD mode);
+    // device 1 microphone, 2 speaker; both 16-bit halves of value hold the level.
+    LONG SetDeviceLevel(DWORD device, DWORD value);
+    LONG GetDeviceLevel(DWORD device, DWORD* value) const;
+    // Four bytes; bit 3 of the third byte: the handset is in use (off hook).
+    LONG GetDeviceStatus(BYTE status[4]) const;
+    LONG GetModemCaps(DWORD* caps) const;
+    // The line's wave device, for QRVWave::OpenPlaybackPhone; -1 without a device.
+    int GetWaveDeviceId() const;
+
+    // Answers the ringing call (media 0 voice, 4 video: the virtual line carries both alike).
+    LONG Pickup(DWORD media);
+    LONG MakeCall(const std::string& dialable, const std::string& asEntered,
+                  const std::string& displayable, DWORD media, DWORD reserved);
+    // Dials touch tones on the connected call, after those still sounding.
+    LONG GenerateDigits(const std::string& digits);
+    LONG Flash();
+    // Ends the call; streams still running on it stop. Without a call it does nothing.
+    LONG Hangup();
+    // Non-zero while no call is connected.
+    BOOL IsOnHook() const;
+
+private:
+    friend class QRVStream;
+    QRVLine(std::string name, CVirtualLine* line, unsigned generation);
+
+    void AttachStream(QRVStream* stream);
+    void DetachStream(QRVStream* stream);
+    LineAudioFrame OnAudio(const LineAudioFrame& in);
+    void OnRinging(int count);
+    void OnCallerId(const QString& number, const QString& name);
+    void OnConnected();
+    void OnDisconnected(LineDisconnectMode mode);
+    void EndCall(bool farEndHungUp);
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+    bool IsLive() const;
+    LPARAM SelfParam() const;
+
+    std::string m_strName;
+    QPointer<CVirtualLine> m_pVirtual; // the provider's line; gone after QRVApp::Shutdown
+    unsigned m_nGeneration;
+    QObject m_context; // scopes the signal connections to this object
+    HWND m_hNotify;
+    bool m_bOpen = false;
+    DWORD m_dwNumRings = 4;
+    DWORD m_dwAudioMode = 0;
+    DWORD m_dwLevels[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    std::vector<QRVStream*> m_streams; // running streams, in the order they started
+    kx::dsp::DtmfGenerator m_digitsOut;
+    kx::dsp::DtmfReceiver m_digitsIn;
+    std::unique_ptr<kx::dsp::FaxToneDetector> m_faxTone;
+    std::deque<std::unique_ptr<QRVCall>> m_calls; // the newest last
+};

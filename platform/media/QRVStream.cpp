@@ -1,0 +1,83 @@
+#include "platform/media/QRVStream.h"
+
+#include "platform/media/QRVLine.h"
+#include "platform/media/QRVTypes.h"
+#include "platform/win/WinApi.h"
+
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<LPARAM, QRVStream*>& liveStreams()
+{
+    static std::unordered_map<LPARAM, QRVStream*> streams;
+    return streams;
+}
+
+LPARAM g_nextHandle = 0x5000;
+
+} // namespace
+
+QRVStream::QRVStream(QRVLine* line) : m_pLine(line), m_handle(g_nextHandle++)
+{
+    liveStreams().emplace(m_handle, this);
+}
+
+QRVStream::~QRVStream()
+{
+    DetachFromLine();
+    liveStreams().erase(m_handle);
+}
+
+QRVStream* QRVStream::FromHandle(LPARAM handle)
+{
+    auto it = liveStreams().find(handle);
+    return it == liveStreams().end() ? nullptr : it->second;
+}
+
+bool QRVStream::AttachToLine()
+{
+    if (!m_pLine || m_bAttached)
+        return false;
+    m_pLine->AttachStream(this);
+    m_bAttached = true;
+    return true;
+}
+
+void QRVStream::DetachFromLine()
+{
+    if (m_bAttached && m_pLine)
+        m_pLine->DetachStream(this);
+    m_bAttached = false;
+}
+
+LONG QRVStream::StartOnCall(const std::string& number, bool& connected)
+{
+    if (!m_pLine)
+        return QRVERR_NO_DEVICE;
+    connected = !m_pLine->IsOnHook();
+    if (!connected) {
+        if (number.empty())
+            return QRVERR_NO_CALL;
+        const LONG dialled = m_pLine->MakeCall(number, number, number, 0, 0);
+        if (dialled != QRV_OK)
+            return dialled;
+    }
+    AttachToLine();
+    return QRV_OK;
+}
+
+void QRVStream::NotifyStopped(WPARAM reason)
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    DetachFromLine();
+    Post(MSGID_QRV_STREAM_STOPPED, reason, m_handle);
+}
+
+void QRVStream::Post(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    if (m_hNotify)
+        ::PostMessage(m_hNotify, message, wParam, lParam);
+}

@@ -1,0 +1,312 @@
+#include "platform/media/QRVWave.h"
+
+#include "platform/dsp/LineAudio.h"
+#include "platform/media/QRVApp.h"
+#include "platform/media/QRVLine.h"
+#include "platform/media/QRVTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+constexpr DWORD kDefaultMaxSeconds = 6000;
+constexpr int kBeepHz = 1000;
+constexpr int kBeepDbm0 = -12;
+constexpr int kBeepMs = 400;
+} // namespace
+
+std::unique_ptr<QRVWave> QRVWave::New(QRVLine* line)
+{
+    return std::unique_ptr<QRVWave>(new QRVWave(line));
+}
+
+QRVWave::QRVWave(QRVLine* line) : QRVStream(line) {}
+
+QRVWave::~QRVWave()
+{
+    m_deviceStream.reset(); // no callback after this
+}
+
+LONG QRVWave::OpenPlayback(QRVLine* line, const std::string& files, DWORD /*mode*/, HWND window)
+{
+    if (m_phase != Phase::Closed)
+        return QRVERR_BAD_STATE;
+    if (line)
+        m_pLine = line;
+    if (!m_pLine)
+        return QRVERR_NO_DEVICE;
+    for (const QString& file : QString::fromStdString(files).split('|', Qt::SkipEmptyParts))
+        m_files.push_back(file.toStdString());
+    // Skip to the first file that can be read; the others are checked as they come.
+    while (m_nextFile < m_files.size() && !m_reader) {
+        auto reader = kx::sound::SoundFileReader::open(m_files[m_nextFile++]);
+        if (reader.ok()) {
+            m_dwFirstLength = reader.value().seconds();
+            m_reader.emplace(std::move(reader).value());
+        }
+    }
+    if (!m_reader) {
+        m_files.clear();
+        return QRVERR_NO_FILE;
+    }
+    SetNotifyWindow(window);
+    m_mode = Mode::PlayLine;
+    m_phase = Phase::Opened;
+    return QRV_OK;
+}
+
+LONG QRVWave::OpenDeviceCommon(int device, HWND window, Mode deviceMode, Mode phoneMode)
+{
+    if (device == -1) {
+        m_mode = deviceMode;
+    } else {
+        if (!m_pLine || device != m_pLine->GetWaveDeviceId())
+            return QRVERR_NO_DEVICE;
+        m_mode = phoneMode;
+    }
+    SetNotifyWindow(window);
+    m_phase = Phase::Opened;
+    return QRV_OK;
+}
+
+LONG QRVWave::OpenPlaybackDevice(int device, const std::string& file, DWORD mode, HWND window)
+{
+    if (m_phase != Phase::Closed)
+        return QRVERR_BAD_STATE;
+    if (device != -1)
+        return OpenPlaybackPhone(device, file, mode, window);
+    auto reader = kx::sound::SoundFileReader::open(file);
+    if (!reader.ok())
+        return QRVERR_NO_FILE;
+    m_dwFirstLength = reader.value().seconds();
+    m_reader.emplace(std::move(reader).value());
+    return OpenDeviceCommon(-1, window, Mode::PlayDevice, Mode::PlayLine);
+}
+
+LONG QRVWave::OpenPlaybackPhone(int waveDevice, const std::string& file, DWORD mode, HWND window)
+{
+    if (waveDevice == -1)
+        return OpenPlaybackDevice(-1, file, mode, window);
+    if (!m_pLine || waveDevice != m_pLine->GetWaveDeviceId())
+        return QRVERR_NO_DEVICE;
+    return OpenPlayback(nullptr, file, mode, window);
+}
+
+LONG QRVWave::Play()
+{
+    if (m_phase != Phase::Opened || (m_mode != Mode::PlayLine && m_mode != Mode::PlayDevice))
+        return QRVERR_BAD_STATE;
+    if (m_mode == Mode::PlayLine) {
+        if (!m_pLine || m_pLine->IsOnHook())
+            return QRVERR_NO_CALL;
+        AttachToLine();
+    } else {
+        kx::sound::SoundDevice* device =
+            QRVApp::Current() ? QRVApp::Current()->GetSoundDevice() : nullptr;
+        if (!device)
+            return QRVERR_NO_DEVICE;
+        auto stream =
+            device->play([this](std::span<std::int16_t> out) { return ReadPlaylist(out); },
+                         [this] { Finish(QRV_REASON_DONE); });
+        if (!stream.ok())
+            return stream.error() == kx::sound::SoundError::NoSoundDevice ? QRVERR_NO_DEVICE
+                                                                          : QRVERR_FAILED;
+        m_deviceStream = std::move(stream).value();
+    }
+    m_phase = Phase::Running;
+    return QRV_OK;
+}
+
+LONG QRVWave::Pause()
+{
+    if (m_phase != Phase::Running || (m_mode != Mode::PlayLine && m_mode != Mode::PlayDevice))
+        return QRVERR_BAD_STATE;
+    m_bPaused = !m_bPaused;
+    if (m_deviceStream)
+        m_deviceStream->setPaused(m_bPaused);
+    return QRV_OK;
+}
+
+LONG QRVWave::OpenRecord(QRVLine* line, const std::string& file, const std::string& quality,
+                         DWORD maxSeconds, BOOL beep, DWORD o1, DWORD o2, DWORD o3, HWND window)
+{
+    if (m_phase != Phase::Closed)
+        return QRVERR_BAD_STATE;
+    if (line)
+        m_pLine = line;
+    if (!m_pLine)
+        return QRVERR_NO_DEVICE;
+    if (file.empty())
+        return QRVERR_BAD_INPUT;
+    m_strRecordFile = file;
+    m_format = kx::sound::recordFormatForQuality(quality);
+    m_nMaxSamples = static_cast<std::int64_t>(maxSeconds ? maxSeconds : kDefaultMaxSeconds) *
+                    kx::dsp::kSampleRate;
+    if (beep)
+        m_beep.emplace(kBeepHz, kBeepDbm0, kBeepMs);
+    if (o1 || o2) {
+        const float threshold = -10.0f * static_cast<float>(o3 ? o3 : 4);
+        m_silence.emplace(threshold, static_cast<std::int64_t>(o1) * kx::dsp::kSampleRate,
+                          static_cast<std::int64_t>(o2) * kx::dsp::kSampleRate);
+    }
+    SetNotifyWindow(window);
+    m_mode = Mode::RecordLine;
+    m_phase = Phase::Opened;
+    return QRV_OK;
+}
+
+LONG QRVWave::OpenRecordDevice(int device, const std::string& file, const std::string& quality,
+                               DWORD maxSeconds, HWND window)
+{
+    if (m_phase != Phase::Closed)
+        return QRVERR_BAD_STATE;
+    if (file.empty())
+        return QRVERR_BAD_INPUT;
+    m_strRecordFile = file;
+    m_format = kx::sound::recordFormatForQuality(quality);
+    m_nMaxSamples = static_cast<std::int64_t>(maxSeconds ? maxSeconds : kDefaultMaxSeconds) *
+                    kx::dsp::kSampleRate;
+    return OpenDeviceCommon(device, window, Mode::RecordDevice, Mode::RecordLine);
+}
+
+LONG QRVWave::StartRecord()
+{
+    if (m_phase != Phase::Opened || (m_mode != Mode::RecordLine && m_mode != Mode::RecordDevice))
+        return QRVERR_BAD_STATE;
+    kx::sound::SoundDevice* device = nullptr;
+    if (m_mode == Mode::RecordLine) {
+        if (!m_pLine || m_pLine->IsOnHook())
+            return QRVERR_NO_CALL;
+    } else {
+        device = QRVApp::Current() ? QRVApp::Current()->GetSoundDevice() : nullptr;
+        if (!device)
+            return QRVERR_NO_DEVICE;
+    }
+    auto writer = kx::sound::SoundFileWriter::create(m_strRecordFile, m_format);
+    if (!writer.ok())
+        return QRVERR_NO_FILE;
+    m_writer = std::move(writer).value();
+    if (m_mode == Mode::RecordLine) {
+        AttachToLine();
+    } else {
+        auto stream = device->record([this](std::span<const std::int16_t> in) { Record(in); },
+                                     [this] { Finish(QRV_REASON_DONE); });
+        if (!stream.ok()) {
+            m_writer.reset();
+            return stream.error() == kx::sound::SoundError::NoSoundDevice ? QRVERR_NO_DEVICE
+                                                                          : QRVERR_FAILED;
+        }
+        m_deviceStream = std::move(stream).value();
+    }
+    m_phase = Phase::Running;
+    return QRV_OK;
+}
+
+LONG QRVWave::CloseRecord()
+{
+    if (m_phase == Phase::Running)
+        return QRVERR_BAD_STATE;
+    m_writer.reset();
+    return QRV_OK;
+}
+
+LONG QRVWave::Stop()
+{
+    if (m_phase != Phase::Running)
+        return m_phase == Phase::Opened ? QRVERR_BAD_STATE : QRV_OK;
+    Finish(QRV_REASON_DONE);
+    return QRV_OK;
+}
+
+DWORD QRVWave::GetLength() const
+{
+    if (m_mode == Mode::RecordLine || m_mode == Mode::RecordDevice)
+        return m_writer ? static_cast<DWORD>(m_writer->samplesWritten() / kx::dsp::kSampleRate) : 0;
+    return m_dwFirstLength;
+}
+
+void QRVWave::OnLineInput(const LineAudioFrame& in)
+{
+    if (m_mode != Mode::RecordLine || (m_beep && !m_beep->finished()))
+        return;
+    Record(in);
+}
+
+bool QRVWave::OnLineOutput(LineAudioFrame& out)
+{
+    if (m_mode == Mode::RecordLine) {
+        if (!m_beep || m_beep->finished())
+            return false;
+        m_beep->generate(out);
+        return true;
+    }
+    if (m_bPaused) {
+        out.fill(0);
+        return true;
+    }
+    const std::size_t n = ReadPlaylist(out);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), std::int16_t{0});
+    if (n < out.size())
+        Finish(QRV_REASON_DONE); // this frame carries the last samples
+    return true;
+}
+
+void QRVWave::OnCallEnded(bool /*farEndHungUp*/)
+{
+    Finish(m_mode == Mode::PlayLine ? QRV_REASON_ERROR : QRV_REASON_DONE);
+}
+
+std::size_t QRVWave::ReadPlaylist(std::span<std::int16_t> out)
+{
+    std::size_t written = 0;
+    while (written < out.size() && m_reader) {
+        written += m_reader->read(out.subspan(written));
+        if (written == out.size())
+            break;
+        m_reader.reset();
+        while (m_nextFile < m_files.size() && !m_reader) {
+            auto reader = kx::sound::SoundFileReader::open(m_files[m_nextFile++]);
+            if (reader.ok())
+                m_reader.emplace(std::move(reader).value());
+        }
+    }
+    return written;
+}
+
+void QRVWave::Record(std::span<const std::int16_t> samples)
+{
+    if (m_phase != Phase::Running || !m_writer)
+        return;
+    const std::int64_t room = m_nMaxSamples - m_writer->samplesWritten();
+    const auto take = static_cast<std::size_t>(
+        std::min<std::int64_t>(room, static_cast<std::int64_t>(samples.size())));
+    if (!m_writer->write(samples.first(take)).ok()) {
+        Finish(QRV_REASON_ERROR);
+        return;
+    }
+    if (m_writer->samplesWritten() >= m_nMaxSamples) {
+        Finish(QRV_REASON_DONE);
+        return;
+    }
+    if (m_silence && m_silence->process(samples)) {
+        Post(MSGID_QRV_SILENCE, 0, 0);
+        Finish(QRV_REASON_DONE);
+    }
+}
+
+// The one place a running stream ends: the recording is committed, the device let go and the
+// stream-stopped message posted.
+void QRVWave::Finish(WPARAM reason)
+{
+    if (m_phase != Phase::Running)
+        return;
+    m_phase = Phase::Finished;
+    if (m_deviceStream) {
+        m_deviceStream->stop();
+        m_deviceStream.reset();
+    }
+    if (m_writer && !m_writer->commit().ok())
+        reason = QRV_REASON_ERROR;
+    NotifyStopped(reason);
+}

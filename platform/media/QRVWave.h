@@ -1,0 +1,110 @@
+// QRVWave: a sound stream: plays files or records one, on the line or on the computer.
+//
+// Playback on the line (OpenPlayback, then Play) plays a list of files joined by "|" as one
+// stream; files that cannot be read are skipped, and opening fails only when none can. Any sound
+// file plays, resampled to the line. Playback on the computer (OpenPlaybackDevice with -1) or on
+// the line's telephone device (OpenPlaybackPhone with GetWaveDeviceId of the line) plays one
+// file. Opening only checks the file; GetLength then tells its length, with no device needed.
+//
+// Recording on the line (OpenRecord, then StartRecord) writes the far end's audio into a WAV
+// file in the format the quality names (RecordFormat). Options:
+//   maxSeconds  the recording ends after this much line time (0: 6000 seconds);
+//   beep        non-zero: a 1000 Hz beep of 400 ms sounds first and is not recorded;
+//   o1          seconds of silence, after the caller has spoken, that end the recording
+//               (0: silence does not end it);
+//   o2          seconds of silence before the caller has spoken that end it (0: as o1);
+//   o3          the silence threshold in tens of dB below 0 dBm0 (4: -40 dBm0; 0: -40 dBm0).
+// A recording that ends on silence posts MSGID_QRV_SILENCE before its stream-stopped message.
+// The file appears, whole, when the recording stops (it is written atomically); CloseRecord
+// after the stop releases the stream's hold on it.
+//
+// How a stream ends, and the reason its stream-stopped message carries:
+//   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended: 1;
+//   recording maximum length, silence, Stop or the call ending: 0 with the file kept; the file
+//             could not be written: 1 and no file.
+// The stream posts to the window given when it was opened.
+#pragma once
+
+#include "platform/dsp/SilenceDetector.h"
+#include "platform/dsp/ToneGenerator.h"
+#include "platform/media/QRVStream.h"
+#include "platform/sound/SoundDevice.h"
+#include "platform/sound/SoundFileReader.h"
+#include "platform/sound/SoundFileWriter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QRVWave : public QRVStream
+{
+public:
+    static std::unique_ptr<QRVWave> New(QRVLine* line);
+    ~QRVWave() override;
+
+    LONG OpenPlayback(QRVLine* line, const std::string& files, DWORD mode, HWND window);
+    LONG OpenPlaybackDevice(int device, const std::string& file, DWORD mode, HWND window);
+    LONG OpenPlaybackPhone(int waveDevice, const std::string& file, DWORD mode, HWND window);
+    LONG Play();
+    // Pauses a running playback, or resumes a paused one.
+    LONG Pause();
+
+    LONG OpenRecord(QRVLine* line, const std::string& file, const std::string& quality,
+                    DWORD maxSeconds, BOOL beep, DWORD o1, DWORD o2, DWORD o3, HWND window);
+    // Records from the computer's microphone (device -1) or the line's telephone device.
+    LONG OpenRecordDevice(int device, const std::string& file, const std::string& quality,
+                          DWORD maxSeconds, HWND window);
+    LONG StartRecord();
+    LONG CloseRecord();
+
+    LONG Stop() override;
+
+    // The length in seconds of the file opened for playback (the first one of a list), or of
+    // what was recorded.
+    DWORD GetLength() const;
+
+private:
+    enum class Mode
+    {
+        None,
+        PlayLine,
+        PlayDevice,
+        RecordLine,
+        RecordDevice
+    };
+    enum class Phase
+    {
+        Closed,
+        Opened,
+        Running,
+        Finished
+    };
+
+    explicit QRVWave(QRVLine* line);
+
+    void OnLineInput(const LineAudioFrame& in) override;
+    bool OnLineOutput(LineAudioFrame& out) override;
+    void OnCallEnded(bool farEndHungUp) override;
+
+    std::size_t ReadPlaylist(std::span<std::int16_t> out);
+    void Record(std::span<const std::int16_t> samples);
+    void Finish(WPARAM reason);
+    LONG OpenDeviceCommon(int device, HWND window, Mode deviceMode, Mode phoneMode);
+
+    Mode m_mode = Mode::None;
+    Phase m_phase = Phase::Closed;
+    bool m_bPaused = false;
+    std::vector<std::string> m_files;
+    std::size_t m_nextFile = 0;
+    std::optional<kx::sound::SoundFileReader> m_reader;
+    DWORD m_dwFirstLength = 0;
+
+    std::string m_strRecordFile;
+    kx::sound::RecordFormat m_format = kx::sound::RecordFormat::Pcm16;
+    std::unique_ptr<kx::sound::SoundFileWriter> m_writer;
+    std::int64_t m_nMaxSamples = 0;
+    std::optional<kx::dsp::ToneGenerator> m_beep;
+    std::optional<kx::dsp::SilenceDetector> m_silence;
+    std::unique_ptr<kx::sound::SoundDevice::Stream> m_deviceStream;
+};

@@ -1,0 +1,234 @@
+#include "platform/resources/CResourceModule.h"
+
+#include "platform/resources/CByteReader.h"
+#include "platform/resources/ResourceModuleFormat.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <cstring>
+
+namespace {
+
+ResourceFault damaged(const std::string& name, const std::string& what)
+{
+    return {ResourceError::Damaged, name + ": " + what};
+}
+
+// Reads a directory entry's type or name: an ordinal, or a text record inside the file.
+std::optional<CResourceName> readName(const QByteArray& data, unsigned kind, DWORD value)
+{
+    if (kind == kxrm::kKindOrdinal) {
+        if (value > 0xFFFF)
+            return std::nullopt;
+        return CResourceName(static_cast<WORD>(value));
+    }
+    if (kind != kxrm::kKindText || value < kxrm::kHeaderSize)
+        return std::nullopt;
+    CByteReader reader(data.constData(), static_cast<std::size_t>(data.size()));
+    if (!reader.Seek(value))
+        return std::nullopt;
+    const auto length = reader.ReadWord();
+    if (!length || *length == 0 || *length > reader.Remaining())
+        return std::nullopt;
+    const std::string text(reader.Here(), *length);
+    const CResourceName name = CResourceName::FromText(text);
+    // A stored text name is upper case and never a number; anything else was altered.
+    if (name.IsOrdinal() || name.Text() != text)
+        return std::nullopt;
+    return name;
+}
+
+} // namespace
+
+kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
+CResourceModule::Open(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.exists())
+        return kx::fail(ResourceFault{ResourceError::FileNotFound, path});
+    if (!file.open(QIODevice::ReadOnly))
+        return kx::fail(ResourceFault{ResourceError::ReadFailed,
+                                      path + ": " + file.errorString().toStdString()});
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return kx::fail(ResourceFault{ResourceError::ReadFailed,
+                                      path + ": " + file.errorString().toStdString()});
+    return FromData(std::move(data), path);
+}
+
+kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
+CResourceModule::FromData(QByteArray data, const std::string& name)
+{
+    std::shared_ptr<CResourceModule> module(new CResourceModule(std::move(data), name));
+    if (auto result = module->ReadDirectory(); !result)
+        return kx::fail(result.error());
+    return std::shared_ptr<const CResourceModule>(std::move(module));
+}
+
+std::shared_ptr<const CResourceModule> CResourceModule::Empty(const std::string& name)
+{
+    return std::shared_ptr<const CResourceModule>(new CResourceModule({}, name));
+}
+
+kx::Result<void, ResourceFault> CResourceModule::ReadDirectory()
+{
+    const std::size_t size = static_cast<std::size_t>(m_data.size());
+    CByteReader reader(m_data.constData(), size);
+    if (size < 4 || std::memcmp(m_data.constData(), kxrm::kMagic, 4) != 0)
+        return kx::fail(ResourceFault{ResourceError::NotAModule, m_strName});
+    if (size < kxrm::kHeaderSize)
+        return kx::fail(damaged(m_strName, "truncated header"));
+    reader.Skip(4);
+    const WORD version = *reader.ReadWord();
+    const WORD headerSize = *reader.ReadWord();
+    const DWORD fileSize = *reader.ReadDword();
+    const DWORD count = *reader.ReadDword();
+    const DWORD directory = *reader.ReadDword();
+    const DWORD reserved = *reader.ReadDword();
+    if (version != kxrm::kModuleVersion)
+        return kx::fail(ResourceFault{ResourceError::UnsupportedVersion,
+                                      m_strName + ": version " + std::to_string(version)});
+    if (headerSize != kxrm::kHeaderSize || reserved != 0)
+        return kx::fail(damaged(m_strName, "bad header"));
+    if (fileSize != size)
+        return kx::fail(damaged(m_strName, "file is " + std::to_string(size) +
+                                               " bytes, its header says " +
+                                               std::to_string(fileSize)));
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
+        QCryptographicHash::Sha256);
+    if (QByteArrayView(m_data).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize) != digest)
+        return kx::fail(ResourceFault{ResourceError::ChecksumMismatch, m_strName});
+    if (directory < kxrm::kHeaderSize || directory > size ||
+        count > (size - directory) / kxrm::kEntrySize)
+        return kx::fail(damaged(m_strName, "directory outside the file"));
+
+    reader.Seek(directory);
+    for (DWORD i = 0; i < count; ++i) {
+        const WORD typeKind = *reader.ReadWord();
+        const WORD nameKind = *reader.ReadWord();
+        const DWORD typeValue = *reader.ReadDword();
+        const DWORD nameValue = *reader.ReadDword();
+        const DWORD offset = *reader.ReadDword();
+        const DWORD length = *reader.ReadDword();
+        const DWORD entryReserved = *reader.ReadDword();
+        const std::string where = "directory entry " + std::to_string(i);
+        const auto type = readName(m_data, typeKind, typeValue);
+        const auto name = readName(m_data, nameKind, nameValue);
+        if (!type || !name || entryReserved != 0)
+            return kx::fail(damaged(m_strName, where + " is malformed"));
+        if (offset < kxrm::kHeaderSize || offset > size || length > size - offset)
+            return kx::fail(damaged(m_strName, where + " points outside the file"));
+        if (!m_entries.emplace(std::make_pair(*type, *name), Entry{offset, length}).second)
+            return kx::fail(damaged(m_strName, where + " repeats " + type->ToString() + " " +
+                                                   name->ToString()));
+    }
+    return {};
+}
+
+bool CResourceModule::Contains(const CResourceName& type, const CResourceName& name) const
+{
+    return m_entries.count(std::make_pair(type, name)) != 0;
+}
+
+kx::Result<QByteArray, ResourceFault> CResourceModule::Find(const CResourceName& type,
+                                                            const CResourceName& name) const
+{
+    const auto it = m_entries.find(std::make_pair(type, name));
+    if (it == m_entries.end())
+        return kx::fail(
+            ResourceFault{ResourceError::NotFound,
+                          m_strName + ": type " + type.ToString() + " name " + name.ToString()});
+    return m_data.mid(static_cast<qsizetype>(it->second.offset),
+                      static_cast<qsizetype>(it->second.size));
+}
+
+bool CResourceModule::HasString(UINT id) const
+{
+    return id <= 0xFFFF && Contains(RT_STRING, static_cast<WORD>(id));
+}
+
+std::optional<std::string> CResourceModule::LoadString(UINT id) const
+{
+    if (id > 0xFFFF)
+        return std::nullopt;
+    auto data = Find(RT_STRING, static_cast<WORD>(id));
+    if (!data)
+        return std::nullopt;
+    return data.value().toStdString();
+}
+
+kx::Result<std::string, ResourceFault>
+CResourceModule::FormatString(UINT id, std::initializer_list<FormatArg> args) const
+{
+    const auto format = LoadString(id);
+    if (!format)
+        return kx::fail(
+            ResourceFault{ResourceError::NotFound, m_strName + ": string " + std::to_string(id)});
+    auto text = CStringFormatter::Format(*format, args);
+    if (!text)
+        return kx::fail(
+            ResourceFault{ResourceError::BadFormat,
+                          m_strName + ": string " + std::to_string(id) + ": " + text.error()});
+    return std::move(text).value();
+}
+
+kx::Result<QImage, ResourceFault> CResourceModule::LoadBitmap(WORD id) const
+{
+    auto dib = Find(RT_BITMAP, id);
+    if (!dib)
+        return kx::fail(dib.error());
+    // A bitmap resource is a file without its 14-byte file header; the reader wants the header,
+    // whose pixel offset is the info header's size plus the colour table's.
+    const QByteArray& info = dib.value();
+    CByteReader reader(info.constData(), static_cast<std::size_t>(info.size()));
+    const auto headerSize = reader.ReadDword();
+    reader.Seek(14);
+    const auto bitCount = reader.ReadWord();
+    const auto compression = reader.ReadDword();
+    reader.Seek(32);
+    const auto usedColours = reader.ReadDword();
+    if (!headerSize || !bitCount || !usedColours || *headerSize < 40 || *headerSize > info.size())
+        return kx::fail(
+            ResourceFault{ResourceError::BadFormat, m_strName + ": bitmap " + std::to_string(id)});
+    std::size_t colours = *usedColours;
+    if (colours == 0 && *bitCount <= 8)
+        colours = std::size_t{1} << *bitCount;
+    std::size_t pixels = *headerSize + 4 * colours;
+    if (compression && *compression == 3 && *headerSize == 40)
+        pixels += 12; // the three colour masks of a bit-field bitmap
+
+    QByteArray file("BM");
+    const std::size_t total = 14 + static_cast<std::size_t>(info.size());
+    for (std::size_t value : {total, std::size_t{0}, 14 + pixels})
+        for (int i = 0; i < 4; ++i)
+            file.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    file.append(info);
+    QImage image;
+    if (pixels > static_cast<std::size_t>(info.size()) || !image.loadFromData(file, "BMP"))
+        return kx::fail(
+            ResourceFault{ResourceError::BadFormat, m_strName + ": bitmap " + std::to_string(id)});
+    return image;
+}
+
+kx::Result<QImage, ResourceFault> CResourceModule::LoadIcon(WORD id) const
+{
+    auto data = Find(RT_ICON, id);
+    if (!data)
+        return kx::fail(data.error());
+    QBuffer buffer(&data.value());
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage best;
+    do {
+        QImage image = reader.read();
+        if (!image.isNull() && image.width() * image.height() > best.width() * best.height())
+            best = std::move(image);
+    } while (reader.jumpToNextImage());
+    if (best.isNull())
+        return kx::fail(
+            ResourceFault{ResourceError::BadFormat, m_strName + ": icon " + std::to_string(id)});
+    return best;
+}

@@ -1,0 +1,316 @@
+#include "platform/win/ui/CDialog.h"
+
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/ui/CDataExchange.h"
+#include "platform/win/ui/CDialogControls.h"
+#include "platform/win/ui/CDialogWidget.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+bool isAutoRadio(const QWidget* control)
+{
+    return qobject_cast<const QRadioButton*>(control) &&
+           (CDialogControls::ControlStyle(control) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
+} // namespace
+
+CDialog::CDialog(WORD templateId, CWnd* pParent) : m_wTemplateId(templateId), m_pParentWnd(pParent)
+{
+}
+
+CDialog::~CDialog() = default;
+
+BOOL CDialog::Create(CWnd* pParent)
+{
+    return CreateDialogWindow(pParent ? pParent : m_pParentWnd, false);
+}
+
+BOOL CDialog::CreateDialogWindow(CWnd* pParent, bool bModal)
+{
+    if (IsWindow())
+        return FALSE;
+    m_pReader = std::make_unique<CDialogTemplateReader>(m_wTemplateId);
+    if (!m_pReader->IsLoaded()) {
+        m_templateError = m_pReader->GetLoadError();
+        return FALSE;
+    }
+    const CDialogTemplate& t = *m_pReader->GetTemplate();
+    m_pUnits.emplace(*m_pReader->GetUnits());
+    const bool child = t.m_dwStyle & WS_CHILD;
+    std::unique_ptr<QWidget> widget;
+    if (child) {
+        // Made inside its parent from the start, so that it never is a window of its own.
+        auto* parentWindow = dynamic_cast<CWidgetWnd*>(pParent);
+        widget = std::make_unique<QWidget>(parentWindow ? parentWindow->GetWidget() : nullptr);
+    } else
+        widget = std::make_unique<CDialogWidget>();
+    widget->setFont(CDialogUnits::TemplateFont(t));
+    widget->resize(m_pUnits->MapSize(t.m_cx, t.m_cy));
+    if (!child) {
+        widget->setFixedSize(widget->size());
+        widget->setWindowModality(bModal ? Qt::ApplicationModal : Qt::NonModal);
+    }
+    m_bEnded = false;
+    if (!CreateVisible(std::move(widget), t.m_strTitle.toStdString(),
+                       pParent ? pParent->GetSafeHwnd() : HWND{}))
+        return FALSE;
+    if (auto* dialog = dynamic_cast<CDialogWidget*>(GetWidget()))
+        dialog->SetOwner(GetSafeHwnd());
+    if (!child && pParent)
+        PlaceWindow(pParent);
+    m_pReader->CreateItems(*this);
+    ArrangeControls();
+    SendMessage(WM_INITDIALOG);
+    if (t.m_dwStyle & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CDialog::PlaceWindow(CWnd* pParent)
+{
+    // Centred over the owner, as the user expects a dialog to open.
+    auto* owner = dynamic_cast<CWidgetWnd*>(pParent);
+    QWidget* widget = GetWidget();
+    if (!owner || !owner->GetWidget())
+        return;
+    const QRect area = owner->GetWidget()->frameGeometry();
+    widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+void CDialog::ArrangeControls()
+{
+    const int count = m_pReader->GetItemCount();
+    std::vector<QWidget*> controls;
+    for (int n = 0; n < count; ++n)
+        controls.push_back(m_pReader->FindItemWindow(n, *this));
+
+    // Focus order is template order.
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (!control || control->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    // Auto radio buttons are exclusive within their WS_GROUP run.
+    QButtonGroup* group = nullptr;
+    for (int n = 0; n < count; ++n) {
+        if (m_pReader->GetItemStyle(n) & WS_GROUP)
+            group = nullptr;
+        if (!isAutoRadio(controls[static_cast<std::size_t>(n)]))
+            continue;
+        if (!group) {
+            group = new QButtonGroup(GetWidget());
+            group->setExclusive(true);
+        }
+        group->addButton(qobject_cast<QAbstractButton*>(controls[static_cast<std::size_t>(n)]));
+    }
+    // A label's mnemonic moves the focus to the control after it.
+    for (int n = 0; n + 1 < count; ++n) {
+        auto* label = qobject_cast<QLabel*>(controls[static_cast<std::size_t>(n)]);
+        if (label && !(m_pReader->GetItemStyle(n) & SS_NOPREFIX) && label->text().contains('&'))
+            label->setBuddy(controls[static_cast<std::size_t>(n) + 1]);
+    }
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!IsWindow() && !CreateDialogWindow(m_pParentWnd, true))
+        return -1;
+    if (!CDialogWidget::RunModal(*this, m_bEnded))
+        m_nResult = IDCANCEL;
+    if (IsWindow())
+        DestroyWindow();
+    return m_nResult;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nResult = nResult;
+    m_bEnded = true;
+    ShowWindow(SW_HIDE);
+}
+
+void CDialog::MapDialogRect(QRect& rect) const
+{
+    const QRect mapped = m_pUnits->MapRect(rect.x(), rect.y(), rect.width(), rect.height());
+    rect = mapped;
+}
+
+QWidget* CDialog::GetDlgItem(int id) const
+{
+    return CDialogControls::FindControl(GetWidget(), static_cast<WORD>(id));
+}
+
+std::string CDialog::GetDlgItemText(int id) const
+{
+    return CDialogControls::GetText(GetDlgItem(id)).toStdString();
+}
+
+void CDialog::SetDlgItemText(int id, const std::string& text)
+{
+    CDialogControls::SetText(GetDlgItem(id), QString::fromStdString(text));
+}
+
+UINT CDialog::GetDlgItemInt(int id, BOOL* pTranslated, BOOL bSigned) const
+{
+    bool ok = false;
+    const QString text = CDialogControls::GetText(GetDlgItem(id)).trimmed();
+    const UINT value = bSigned ? static_cast<UINT>(text.toInt(&ok)) : text.toUInt(&ok);
+    if (pTranslated)
+        *pTranslated = ok ? TRUE : FALSE;
+    return ok ? value : 0;
+}
+
+void CDialog::SetDlgItemInt(int id, UINT value, BOOL bSigned)
+{
+    const QString text =
+        bSigned ? QString::number(static_cast<int>(value)) : QString::number(value);
+    CDialogControls::SetText(GetDlgItem(id), text);
+}
+
+void CDialog::CheckDlgButton(int id, UINT nCheck)
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    if (auto* box = qobject_cast<QCheckBox*>(button))
+        box->setCheckState(nCheck == BST_INDETERMINATE ? Qt::PartiallyChecked
+                           : nCheck                    ? Qt::Checked
+                                                       : Qt::Unchecked);
+    else if (button)
+        button->setChecked(nCheck != BST_UNCHECKED);
+}
+
+UINT CDialog::IsDlgButtonChecked(int id) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    if (auto* box = qobject_cast<QCheckBox*>(button))
+        if (box->checkState() == Qt::PartiallyChecked)
+            return BST_INDETERMINATE;
+    return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CDialog::CheckRadioButton(int firstId, int lastId, int checkId)
+{
+    for (int id = firstId; id <= lastId; ++id)
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+            button->setChecked(id == checkId);
+}
+
+BOOL CDialog::EnableDlgItem(int id, BOOL bEnable)
+{
+    QWidget* control = GetDlgItem(id);
+    if (!control)
+        return FALSE;
+    const BOOL wasDisabled = control->isEnabled() ? FALSE : TRUE;
+    control->setEnabled(bEnable);
+    return wasDisabled;
+}
+
+void CDialog::GotoDlgCtrl(QWidget* control)
+{
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<QAbstractButton*> CDialog::RadioGroup(int firstId) const
+{
+    std::vector<QAbstractButton*> group;
+    if (!m_pReader)
+        return group;
+    bool inGroup = false;
+    for (int n = 0; n < m_pReader->GetItemCount(); ++n) {
+        if (inGroup && (m_pReader->GetItemStyle(n) & WS_GROUP))
+            break;
+        if (m_pReader->GetItemId(n) == firstId)
+            inGroup = true;
+        if (!inGroup)
+            continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(m_pReader->FindItemWindow(n, *this)))
+            group.push_back(radio);
+    }
+    return group;
+}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(*this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return dx.Failed() ? FALSE : TRUE;
+}
+
+void CDialog::ReportValidationFailure(const std::string& message, QWidget* /*control*/)
+{
+    QMessageBox::warning(GetWidget(), GetWidget()->windowTitle(), QString::fromStdString(message));
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
+{
+    if (HIWORD(wParam) != BN_CLICKED)
+        return FALSE;
+    const WORD id = LOWORD(wParam);
+    if (id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        if (OnInitDialog()) {
+            for (int n = 0; n < m_pReader->GetItemCount(); ++n) {
+                QWidget* control = m_pReader->FindItemWindow(n, *this);
+                if (control && (m_pReader->GetItemStyle(n) & WS_TABSTOP) && control->isEnabled() &&
+                    !control->isHidden()) {
+                    control->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+        return TRUE;
+    case WM_COMMAND:
+        return OnCommand(wParam, lParam);
+    case WM_CLOSE:
+        // The close box of a dialog is its Cancel.
+        OnCommand(MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    default:
+        return CWidgetWnd::WindowProc(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,226 @@
+#include "platform/win/ui/CDialogTemplateReader.h"
+
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/ui/CDialogControls.h"
+#include "platform/win/ui/CWidgetWnd.h"
+#include "platform/win/ui/DialogConstants.h"
+
+#include <QWidget>
+
+CDialogTemplateReader::CDialogTemplateReader(WORD id) : m_id(id)
+{
+    Load();
+}
+
+CDialogTemplateReader::CDialogTemplateReader(const CResourceName& name) : m_id(name)
+{
+    Load();
+}
+
+CDialogTemplateReader::CDialogTemplateReader(CDialogTemplate dialogTemplate)
+    : m_id(WORD{0}), m_template(std::move(dialogTemplate))
+{
+}
+
+void CDialogTemplateReader::Load()
+{
+    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    auto data = module.Find(RT_DIALOG, m_id);
+    if (!data) {
+        m_loadError = data.error();
+        return;
+    }
+    auto parsed = CDialogTemplate::Parse(data.value());
+    if (!parsed) {
+        m_loadError = parsed.error();
+        m_loadError->detail =
+            module.Name() + ": dialog " + m_id.ToString() + ": " + m_loadError->detail;
+        return;
+    }
+    m_template = std::move(parsed).value();
+}
+
+void CDialogTemplateReader::Free()
+{
+    m_units.reset();
+    m_template.reset();
+}
+
+const DialogItem* CDialogTemplateReader::Item(int n) const
+{
+    if (!m_template || n < 0 || static_cast<std::size_t>(n) >= m_template->m_items.size())
+        return nullptr;
+    return &m_template->m_items[static_cast<std::size_t>(n)];
+}
+
+QPoint CDialogTemplateReader::GetPos() const
+{
+    return m_template ? QPoint(m_template->m_x, m_template->m_y) : QPoint(-1, -1);
+}
+
+QSize CDialogTemplateReader::GetSize() const
+{
+    return m_template ? QSize(m_template->m_cx, m_template->m_cy) : QSize(-1, -1);
+}
+
+DWORD CDialogTemplateReader::GetStyle() const
+{
+    return m_template ? m_template->m_dwStyle : 0;
+}
+
+int CDialogTemplateReader::GetItemCount() const
+{
+    return m_template ? static_cast<int>(m_template->m_items.size()) : 0;
+}
+
+QPoint CDialogTemplateReader::GetItemPos(int n) const
+{
+    const DialogItem* item = Item(n);
+    return item ? QPoint(item->x, item->y) : QPoint(-1, -1);
+}
+
+QSize CDialogTemplateReader::GetItemSize(int n) const
+{
+    const DialogItem* item = Item(n);
+    return item ? QSize(item->cx, item->cy) : QSize(-1, -1);
+}
+
+WORD CDialogTemplateReader::GetItemId(int n) const
+{
+    const DialogItem* item = Item(n);
+    return item ? item->id : 0;
+}
+
+DWORD CDialogTemplateReader::GetItemStyle(int n) const
+{
+    const DialogItem* item = Item(n);
+    return item ? item->style : 0;
+}
+
+QString CDialogTemplateReader::GetItemClass(int n) const
+{
+    const DialogItem* item = Item(n);
+    return item ? item->ClassName() : QString();
+}
+
+const DialogField* CDialogTemplateReader::GetItemText(int n) const
+{
+    const DialogItem* item = Item(n);
+    return item ? &item->text : nullptr;
+}
+
+const CDialogUnits* CDialogTemplateReader::GetUnits()
+{
+    if (!m_template)
+        return nullptr;
+    if (!m_units)
+        m_units.emplace(CDialogUnits::TemplateFont(*m_template));
+    return &*m_units;
+}
+
+BOOL CDialogTemplateReader::MapPos(QPoint& point)
+{
+    const CDialogUnits* units = GetUnits();
+    if (!units)
+        return FALSE;
+    point = units->MapPoint(point.x(), point.y());
+    return TRUE;
+}
+
+BOOL CDialogTemplateReader::MapSize(QSize& size)
+{
+    const CDialogUnits* units = GetUnits();
+    if (!units)
+        return FALSE;
+    size = units->MapSize(size.width(), size.height());
+    return TRUE;
+}
+
+BOOL CDialogTemplateReader::CreateItem(int n, CWidgetWnd& target, BOOL /*b3d*/)
+{
+    const DialogItem* item = Item(n);
+    QWidget* parent = target.GetWidget();
+    if (!item || !parent)
+        return FALSE;
+    QWidget* anchor = m_wAnchorId ? CDialogControls::FindControl(parent, m_wAnchorId) : nullptr;
+    const QPoint offset = anchor ? anchor->pos() : QPoint(0, 0);
+
+    // Directly below the nearest earlier item that exists, else below the anchor; found before
+    // the new control exists, so that it cannot find itself.
+    QWidget* above = nullptr;
+    for (int earlier = n - 1; earlier >= 0 && !above; --earlier)
+        above = FindItemWindow(earlier, target);
+    if (!above)
+        above = anchor;
+
+    QPoint pos(item->x, item->y);
+    QSize size(item->cx, item->cy);
+    MapPos(pos);
+    MapSize(size);
+    // Notifications go through the handle, so that a control outliving its window's object
+    // reaches nothing.
+    const HWND hWnd = target.GetSafeHwnd();
+    const auto notify = [hWnd](UINT message, WPARAM wParam, LPARAM lParam) {
+        ::SendMessage(hWnd, message, wParam, lParam);
+    };
+    const QString text = item->text.ordinal ? QString() : item->text.text;
+    QWidget* control =
+        CDialogControls::Create(item->ClassName(), item->style, text, item->id, parent, notify);
+    if (!control)
+        return FALSE;
+    control->setGeometry(QRect(pos + offset, size));
+
+    if (above)
+        control->stackUnder(above);
+    return TRUE;
+}
+
+int CDialogTemplateReader::CreateItems(CWidgetWnd& target, BOOL b3d)
+{
+    int created = 0;
+    for (int n = 0; n < GetItemCount(); ++n)
+        created += CreateItem(n, target, b3d) ? 1 : 0;
+    return created;
+}
+
+QWidget* CDialogTemplateReader::FindItemWindow(int n, const CWidgetWnd& target) const
+{
+    const DialogItem* item = Item(n);
+    const QWidget* parent = target.GetWidget();
+    if (!item || !parent)
+        return nullptr;
+    if (item->id != IDC_STATIC)
+        return CDialogControls::FindControl(parent, item->id);
+    const QString className = item->ClassName();
+    const QString text = item->text.ordinal ? QString() : item->text.text;
+    const QObjectList& children = parent->children();
+    // Qt lists children from the bottom of the stacking order up.
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* widget = qobject_cast<QWidget*>(*it);
+        if (!widget || CDialogControls::ControlClass(widget).isNull() ||
+            CDialogControls::ControlId(widget) != IDC_STATIC)
+            continue;
+        if (CDialogControls::ControlClass(widget).compare(className, Qt::CaseInsensitive) == 0 &&
+            CDialogControls::GetText(widget) == text)
+            return widget;
+    }
+    return nullptr;
+}
+
+BOOL CDialogTemplateReader::DestroyItem(int n, CWidgetWnd& target)
+{
+    QWidget* control = FindItemWindow(n, target);
+    if (!control)
+        return FALSE;
+    delete control;
+    return TRUE;
+}
+
+int CDialogTemplateReader::DestroyItems(CWidgetWnd& target)
+{
+    int destroyed = 0;
+    for (int n = 0; n < GetItemCount(); ++n)
+        destroyed += DestroyItem(n, target) ? 1 : 0;
+    return destroyed;
+}

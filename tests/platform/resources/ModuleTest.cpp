@@ -1,0 +1,245 @@
+#include "TestModules.h"
+#include "platform/resources/CAcceleratorTable.h"
+#include "platform/resources/CDialogTemplate.h"
+#include "platform/resources/CMenuResource.h"
+#include "platform/resources/CResourceModuleLocator.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/resources/CResourceModuleWriter.h"
+#include "platform/resources/CVersionResource.h"
+#include "platform/resources/ResourceModuleFormat.h"
+#include "resources/module/ResourceIds.h"
+#include "resources/skins/SkinIds.h"
+#include "tests/platform/resources/testdata/TestIds.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const CResourceModule> open(const char* fileName)
+{
+    auto module = CResourceModule::Open(testModulePath(fileName));
+    EXPECT_TRUE(module.ok()) << (module.ok() ? "" : module.error().toString());
+    return module.ok() ? module.value() : nullptr;
+}
+
+QByteArray fileBytes(const char* fileName)
+{
+    QFile file(QString::fromStdString(testModulePath(fileName)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+} // namespace
+
+TEST(ResourceModule, ResourceModuleHoldsTitleAndVersion)
+{
+    // Found by its default name, the way start-up finds it when "ResourceDll" is missing.
+    const std::string path = CResourceModuleLocator::ResourceModulePath(std::nullopt);
+    auto module = CResourceModule::Open(path);
+    ASSERT_TRUE(module.ok()) << path;
+    EXPECT_EQ(module.value()->LoadString(IDS_APP_TITLE), "Marbek Kexora");
+    EXPECT_TRUE(module.value()->HasString(IDS_SKINS_NOT_LOADED));
+    EXPECT_FALSE(module.value()->HasString(1));
+    EXPECT_EQ(module.value()->LoadString(1), std::nullopt);
+
+    auto data = module.value()->Find(RT_VERSION, 1);
+    ASSERT_TRUE(data.ok());
+    auto version = CVersionResource::Parse(data.value());
+    ASSERT_TRUE(version.ok());
+    ASSERT_FALSE(version.value().m_translations.empty());
+    const auto translation = version.value().m_translations.front();
+    EXPECT_EQ(translation.language, 0x409);
+    EXPECT_EQ(translation.codePage, 1200);
+    EXPECT_EQ(version.value().QueryString(0x409, 1200, "ProductName"), "Marbek Kexora");
+    EXPECT_EQ(version.value().m_fixed.dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(version.value().m_fixed.dwFileVersionLS, 0x00000001u);
+}
+
+TEST(ResourceModule, TestSkinHoldsWhatAPanelLayoutNeeds)
+{
+    const auto skin = open("testskin.kxr");
+    ASSERT_TRUE(skin);
+    auto layout = skin->Find(RT_DIALOG, IDL_PHONE_IDLE);
+    ASSERT_TRUE(layout.ok());
+    auto parsed = CDialogTemplate::Parse(layout.value());
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toString();
+    EXPECT_EQ(parsed.value().m_cx, 120);
+    EXPECT_EQ(parsed.value().m_cy, 80);
+    ASSERT_EQ(parsed.value().m_items.size(), 5u);
+    EXPECT_EQ(parsed.value().m_items[0].id, IDC_CAPTION_AREA);
+
+    auto background = skin->LoadBitmap(IDL_PHONE_IDLE);
+    ASSERT_TRUE(background.ok()) << background.error().toString();
+    EXPECT_EQ(background.value().size(), QSize(120, 80));
+    EXPECT_EQ(background.value().format(), QImage::Format_Indexed8);
+    EXPECT_EQ(background.value().pixel(0, 40), qRgb(255, 0, 255));
+    EXPECT_EQ(background.value().pixel(20, 10), qRgb(200, 200, 210));
+
+    auto accelerators = skin->Find(RT_ACCELERATOR, IDL_PHONE_IDLE);
+    ASSERT_TRUE(accelerators.ok());
+    auto table = CAcceleratorTable::Parse(accelerators.value());
+    ASSERT_TRUE(table.ok());
+    ASSERT_EQ(table.value().Entries().size(), 3u);
+    EXPECT_EQ(table.value().Entries()[2].key, 0x1B);
+    EXPECT_EQ(table.value().Entries()[2].fFlags, FVIRTKEY);
+    EXPECT_EQ(table.value().Entries()[0].key, '1');
+
+    EXPECT_EQ(skin->LoadString(IDS_TRANSPARENT_COLOUR), "255,0,255");
+    EXPECT_EQ(skin->LoadString(12180), "0,100,10");
+}
+
+TEST(ResourceModule, FormatsItsStrings)
+{
+    const auto module = open("kxtest.kxr");
+    ASSERT_TRUE(module);
+    auto text = module->FormatString(IDS_COUNT_FORMAT, {"Inbox", 3});
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), "Inbox has 3 new messages");
+    auto wrong = module->FormatString(IDS_COUNT_FORMAT, {3, "Inbox"});
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error().code, ResourceError::BadFormat);
+    auto missing = module->FormatString(9999, {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ResourceError::NotFound);
+}
+
+TEST(ResourceModule, MissingFileIsReported)
+{
+    QTemporaryDir dir;
+    auto module = CResourceModule::Open(dir.filePath("absent.kxr").toStdString());
+    ASSERT_FALSE(module.ok());
+    EXPECT_EQ(module.error().code, ResourceError::FileNotFound);
+}
+
+TEST(ResourceModule, EveryTruncationIsRefused)
+{
+    const QByteArray valid = fileBytes("kexora.kxr");
+    ASSERT_TRUE(CResourceModule::FromData(valid, "valid").ok());
+    for (qsizetype size = 0; size < valid.size(); ++size) {
+        auto module = CResourceModule::FromData(valid.left(size), "cut");
+        ASSERT_FALSE(module.ok()) << "accepted at " << size << " bytes";
+    }
+}
+
+TEST(ResourceModule, EveryFlippedByteIsRefused)
+{
+    const QByteArray valid = fileBytes("kexora.kxr");
+    for (qsizetype at = 0; at < valid.size(); ++at) {
+        QByteArray damaged = valid;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+        auto module = CResourceModule::FromData(damaged, "flipped");
+        ASSERT_FALSE(module.ok()) << "accepted a flip at " << at;
+    }
+}
+
+TEST(ResourceModule, DamagedFileOnDiskIsRefusedWithAClearError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.kxr");
+    QByteArray bytes = fileBytes("testskin.kxr");
+    bytes.chop(100);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    auto module = CResourceModule::Open(path.toStdString());
+    ASSERT_FALSE(module.ok());
+    EXPECT_EQ(module.error().code, ResourceError::Damaged);
+    EXPECT_NE(module.error().toString().find("damaged.kxr"), std::string::npos);
+}
+
+TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChecksum)
+{
+    // A writer of another tool could produce a consistent checksum over a bad directory.
+    CResourceModuleWriter writer;
+    ASSERT_TRUE(writer.Add(RT_STRING, 1, "one"));
+    QByteArray bytes = writer.Build();
+    const qsizetype entry = bytes.size() - static_cast<qsizetype>(kxrm::kEntrySize);
+    bytes[entry + 16] = static_cast<char>(0xFF); // payload size
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(bytes).sliced(kxrm::kHeaderSize), QCryptographicHash::Sha256);
+    bytes.replace(kxrm::kChecksumOffset, digest.size(), digest);
+    auto module = CResourceModule::FromData(bytes, "bad-entry");
+    ASSERT_FALSE(module.ok());
+    EXPECT_EQ(module.error().code, ResourceError::Damaged);
+}
+
+TEST(ResourceModule, NamedTypesAndNamesAreFoundInAnyCase)
+{
+    CResourceModuleWriter writer;
+    ASSERT_TRUE(writer.Add(CResourceName::FromText("Region"), 6000, "shape"));
+    ASSERT_TRUE(writer.Add(RT_RCDATA, CResourceName::FromText("Layout"), "data"));
+    EXPECT_FALSE(writer.Add(CResourceName::FromText("REGION"), 6000, "again"));
+    auto module = CResourceModule::FromData(writer.Build(), "named");
+    ASSERT_TRUE(module.ok());
+    EXPECT_EQ(module.value()->Find(CResourceName::FromText("region"), 6000).value(), "shape");
+    EXPECT_EQ(module.value()->Find(RT_RCDATA, CResourceName::FromText("#layout")).ok(), false);
+    EXPECT_EQ(module.value()->Find(RT_RCDATA, CResourceName::FromText("LAYOUT")).value(), "data");
+    EXPECT_EQ(CResourceName::FromText("#12"), CResourceName(12));
+}
+
+TEST(ResourceModuleStack, NestedLoadsAndFreesRestoreThePreviousModule)
+{
+    CResourceModuleStack stack("program");
+    EXPECT_EQ(stack.Current().Name(), "program");
+    EXPECT_FALSE(stack.FreeResourceLibrary()); // the program's own module stays
+
+    ASSERT_TRUE(stack.LoadResourceLibrary(testModulePath("kexora.kxr")));
+    ASSERT_TRUE(stack.LoadResourceLibrary("testskin.kxr")); // a bare name is looked for
+    EXPECT_TRUE(stack.Current().HasString(IDS_TRANSPARENT_COLOUR));
+    EXPECT_FALSE(stack.Current().HasString(IDS_APP_TITLE));
+    EXPECT_TRUE(stack.FreeResourceLibrary());
+    EXPECT_EQ(stack.Current().LoadString(IDS_APP_TITLE), "Marbek Kexora");
+    EXPECT_TRUE(stack.FreeResourceLibrary());
+    EXPECT_EQ(stack.Current().Name(), "program");
+    EXPECT_FALSE(stack.FreeResourceLibrary());
+    EXPECT_EQ(stack.Depth(), 0u);
+}
+
+TEST(ResourceModuleStack, FailedLoadLeavesTheCurrentModule)
+{
+    QTemporaryDir dir;
+    CResourceModuleStack stack;
+    ASSERT_TRUE(stack.LoadResourceLibrary(testModulePath("kexora.kxr")));
+    EXPECT_FALSE(stack.LoadResourceLibrary(dir.filePath("missing.kxr").toStdString()));
+    EXPECT_EQ(stack.LastError().code, ResourceError::FileNotFound);
+    EXPECT_EQ(stack.Depth(), 1u);
+    EXPECT_EQ(stack.Current().LoadString(IDS_APP_TITLE), "Marbek Kexora");
+}
+
+TEST(ResourceModuleLocator, ResourceDllValueChoosesTheModule)
+{
+    EXPECT_EQ(CResourceModuleLocator::ResourceModulePath(std::string("/opt/x/kx.kxr")),
+              "/opt/x/kx.kxr");
+    EXPECT_EQ(CResourceModuleLocator::ResourceModulePath(std::string("")),
+              CResourceModuleLocator::ResourceModulePath(std::nullopt));
+    EXPECT_EQ(CResourceModuleLocator::Resolve("nowhere.kxr"), "nowhere.kxr");
+}
+
+TEST(MenuResource, DamagedMenusAreRefused)
+{
+    // Pop-up "&File" with "&Open" (id 5) and a separator, the last ones flagged.
+    const std::u16string file = u"&File", open = u"&Open";
+    QByteArray menu;
+    const auto word = [&](unsigned v) { menu.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto text = [&](const std::u16string& t) {
+        for (char16_t c : t)
+            word(c);
+        word(0);
+    };
+    word(0), word(0);
+    word(MF_POPUP | MF_END), text(file);
+    word(0), word(5), text(open);
+    word(MF_END), word(0), word(0);
+    auto parsed = CMenuResource::Parse(menu);
+    ASSERT_TRUE(parsed.ok());
+    ASSERT_EQ(parsed.value().Items().size(), 1u);
+    ASSERT_EQ(parsed.value().Items()[0].children.size(), 2u);
+    EXPECT_EQ(parsed.value().Items()[0].children[0].text, QString("&Open"));
+    EXPECT_TRUE(parsed.value().Items()[0].children[1].IsSeparator());
+    for (qsizetype size = 0; size < menu.size(); ++size)
+        EXPECT_FALSE(CMenuResource::Parse(menu.left(size)).ok()) << size;
+}
