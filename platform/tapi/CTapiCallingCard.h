@@ -1,9 +1,10 @@
 // CTapiCallingCard: a calling card of the telephony interface, kept in the machine hive.
 //
-// Cards live under "Telephony\Cards" as "Card<id>" (the permanent id) with "Name", "CardNumber"
-// (the account or PIN the card's rules dial) and one dialling rule per kind of call:
-// "LocalRule", "LongDistanceRule", "InternationalRule". A rule is what is dialled after the
-// outside-line code, written with the letters
+// Cards live under "Telephony\Cards" as "Card<id>" (the permanent id) with "Name" and one
+// dialling rule per kind of call: "LocalRule", "LongDistanceRule", "InternationalRule". The card
+// number (the account or PIN the rules dial) is a secret and is not kept in the registry: it
+// lies in "cards/Card<id>" of the configuration directory, readable by the user only. A rule is
+// what is dialled after the outside-line code, written with the letters
 //   E  the country code,  F  the area code,  G  the subscriber number,  H  the card number,
 // and digits, '*', '#', ',' (pause), 'W' (wait for dial tone) and '@' (wait for quiet) as they
 // stand, e.g. "18005551000W H,,01EFG". A kind without a rule is dialled without the card.
@@ -46,6 +47,7 @@ public:
     void SetCardNumber(std::string_view number) { m_strCardNumber = number; }
     void SetRule(CallKind kind, std::string_view rule);
 
+    // Writes the card; OpenFailed when the card number's file cannot be written.
     [[nodiscard]] kx::Result<void, kx::RegistryError> Save() const;
 
 private:

@@ -2,6 +2,8 @@
 #include "platform/registry/CRegistry.h"
 #include "platform/tapi/CTapiApp.h"
 
+#include <QFileInfo>
+
 namespace {
 
 TEST_F(TapiTest, LocationsAndCardsComeBackAsStored)
@@ -44,6 +46,18 @@ TEST_F(TapiTest, LocationsAndCardsComeBackAsStored)
     EXPECT_EQ(card.GetCardNumber(), "4711");
     EXPECT_EQ(card.GetRule(CTapiCallingCard::CallKind::LongDistance), "H1FG");
     EXPECT_EQ(CTapiCallingCard::GetNumCards(), 1u);
+    // The card number stays out of the registry, in a file only the user may read.
+    auto machine = kx::CRegistry::open(kx::Hive::Machine);
+    ASSERT_TRUE(machine.ok());
+    EXPECT_EQ(
+        machine.value()->valueNames("Telephony\\Cards\\Card2").value(),
+        (std::vector<std::string>{"Name", "LocalRule", "LongDistanceRule", "InternationalRule"}));
+    const QFileInfo secret(m_dir.filePath("config/cards/Card2"));
+    ASSERT_TRUE(secret.exists());
+    constexpr QFileDevice::Permissions kGroupAndOthers(0x0077);
+    EXPECT_TRUE(secret.permissions() & QFileDevice::ReadOwner);
+    EXPECT_FALSE(secret.permissions() & kGroupAndOthers);
+    EXPECT_FALSE(QFileInfo(secret.path()).permissions() & kGroupAndOthers);
     EXPECT_FALSE(card.FindCallingCardName("Nobody's Card"));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/win/WinApi.h"
 
 #include <QDir>
+#include <QProcess>
 #include <vector>
 
 namespace {
@@ -204,6 +205,25 @@ TEST_F(TapiLineTest, AMakeCallRequestFromAnotherProgramReachesTheRecipient)
     ASSERT_EQ(m_app.lineRegisterRequestRecipient(0, LINEREQUESTMODE_MAKECALL, FALSE, nullptr),
               LINEERR_OK);
     EXPECT_FALSE(IsWindow(FindWindow(CTapiApp::kRequestWindowName)));
+}
+
+TEST_F(TapiLineTest, AnotherProcessAsksForACallThroughTheRequestWindowsEndpoint)
+{
+    std::vector<std::string> numbers;
+    ASSERT_EQ(m_app.lineRegisterRequestRecipient(0, LINEREQUESTMODE_MAKECALL, TRUE,
+                                                 [&](DWORD, DWORD, DWORD, DWORD) {
+                                                     LINEREQMAKECALL request;
+                                                     if (m_app.lineGetRequest(1, request) == 0)
+                                                         numbers.push_back(request.strDestAddress);
+                                                 }),
+              LINEERR_OK);
+    QProcess sender;
+    sender.start(KEXORA_SEND, {"--string", "+1 (425) 555-1212", CTapiApp::kRequestWindowName,
+                               CTapiApp::kRequestMessageName});
+    ASSERT_EQ(kx::WaitUntil([&] { return sender.state() == QProcess::NotRunning; }, 10s),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(sender.exitCode(), 0) << sender.readAll().toStdString();
+    EXPECT_EQ(numbers, std::vector<std::string>{"+1 (425) 555-1212"});
 }
 
 } // namespace
