@@ -31,8 +31,8 @@ BOOL CTapiCall::UpdateCallInfo()
         return FALSE;
     m_info.dwAddressID = 0;
     if (m_info.dwOrigin == LINECALLORIGIN_INBOUND) {
-        m_info.dwMediaMode =
-            pDevice->mediaMode() ? pDevice->mediaMode() : LINEMEDIAMODE_INTERACTIVEVOICE;
+        // A call that announced no media mode is of unknown media until someone listens.
+        m_info.dwMediaMode = pDevice->mediaMode() ? pDevice->mediaMode() : LINEMEDIAMODE_UNKNOWN;
         const std::string number = pDevice->callerNumber().toStdString();
         const std::string name = pDevice->callerName().toStdString();
         if (m_line.HasCallerId()) {

@@ -1,6 +1,7 @@
 // The values and records of the telephony interface: line, media, call-state and caller-ID
-// constants with their usual numeric values, error codes, and the records the interface fills in
-// (line and phone capabilities, call information, translated addresses, make-call requests).
+// constants with their usual numeric values, the interface's error codes (0 is success, errors
+// have the top bit set), and the records the interface fills in (line and phone capabilities,
+// call information, translated addresses, make-call requests).
 //
 // The records hold what this system's callers read of them; text fields are std::string in
 // place of offsets into a variable-sized block, so nothing has to be freed by the caller.
@@ -78,7 +79,7 @@ inline constexpr DWORD LINETRANSLATERESULT_INTOLLLIST = 0x10;
 inline constexpr DWORD LINETRANSLATERESULT_NOTINTOLLLIST = 0x20;
 inline constexpr DWORD LINETRANSLATERESULT_DIALBILLING = 0x40;
 
-// Results of the line operations: 0 is success, errors have the top bit set.
+// Results of the line operations.
 inline constexpr LONG LINEERR_OK = 0;
 inline constexpr LONG LINEERR_BADDEVICEID = static_cast<LONG>(0x80000002);
 inline constexpr LONG LINEERR_INVALADDRESS = static_cast<LONG>(0x80000010);
