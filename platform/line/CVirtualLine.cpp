@@ -103,6 +103,7 @@ kx::Result<void, LineError> CVirtualLine::dial(const QString& number)
     m_strCallerNumber.clear();
     m_strCallerName.clear();
     m_pCallPeer->send(CLineFrame::dial(number));
+    emit callStartedOrEndedBySystem();
     return {};
 }
 
@@ -112,6 +113,7 @@ void CVirtualLine::hangup()
         return;
     m_pCallPeer->send(CLineFrame::hangup(LineDisconnectMode::Normal));
     dropPeer(m_pCallPeer);
+    emit callStartedOrEndedBySystem();
 }
 
 kx::Result<void, LineError> CVirtualLine::flash()

@@ -141,6 +141,8 @@ LONG CTapiLine::lineOpen(DWORD dwPrivilege, DWORD dwMediaModes)
     QObject::connect(pDevice, &CVirtualLine::connected, pWatch, [this] { Sync(0); });
     QObject::connect(pDevice, &CVirtualLine::disconnected, pWatch,
                      [this](LineDisconnectMode mode) { Sync(static_cast<DWORD>(mode)); });
+    QObject::connect(pDevice, &CVirtualLine::callStartedOrEndedBySystem, pWatch,
+                     [this] { Sync(LINEDISCONNECTMODE_NORMAL); });
     QObject::connect(pDevice, &QObject::destroyed, pWatch, [this] { EndCall(0); });
     Sync(0);
     return LINEERR_OK;

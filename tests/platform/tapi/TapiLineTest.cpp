@@ -138,6 +138,24 @@ TEST_F(TapiLineTest, AMonitorSeesAnIncomingCallWithItsCallerIdUntilTheFarEndHang
     EXPECT_EQ(monitor.m_events[0].dwOrigin, LINECALLORIGIN_INBOUND);
 }
 
+TEST_F(TapiLineTest, AMonitorSeesTheSystemHangUpAtOnce)
+{
+    CRecordingLine monitor;
+    ASSERT_TRUE(monitor.FindLineIndex(0));
+    ASSERT_EQ(monitor.lineOpen(LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_ALL), LINEERR_OK);
+    auto pFar = ring("+1 (425) 5551212", "Ada Lovelace");
+    CVirtualLine* pLine = m_pProvider->line("Kexora Line 1").value();
+    ASSERT_EQ(kx::WaitUntil([&] { return monitor.GetNumCalls(0) == 1; }, 5s),
+              kx::WaitResult::Satisfied);
+    ASSERT_TRUE(pLine->answer().ok());
+
+    // No signal comes from the far end: the monitor learns of the end from the line itself.
+    pLine->hangup();
+    EXPECT_EQ(monitor.GetNumCalls(0), 0u);
+    ASSERT_FALSE(monitor.States().empty());
+    EXPECT_EQ(monitor.States().back(), LINECALLSTATE_IDLE);
+}
+
 TEST_F(TapiLineTest, WithheldCallerIdIsFlaggedAndNotPassedOn)
 {
     for (const auto& [number, flags] :
