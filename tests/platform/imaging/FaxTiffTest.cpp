@@ -3,6 +3,7 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
+#include "tests/support/FaxPages.h"
 
 #include <QFile>
 #include <QPainter>
@@ -22,32 +23,6 @@ QImage Page(FaxResolution resolution, int number)
     painter.fillRect(100 + number * 50, 100, 300, 200, Qt::black);
     painter.drawLine(0, 0, 1727, page.height() - 1);
     return page;
-}
-
-struct TiffTags
-{
-    uint32_t width = 0, length = 0;
-    float xres = 0, yres = 0;
-    uint16_t compression = 0;
-};
-
-std::vector<TiffTags> ReadTags(const QString& path)
-{
-    std::vector<TiffTags> tags;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (tif == nullptr)
-        return tags;
-    do {
-        TiffTags t;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.length);
-        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &t.xres);
-        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &t.yres);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &t.compression);
-        tags.push_back(t);
-    } while (TIFFReadDirectory(tif) == 1);
-    TIFFClose(tif);
-    return tags;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -76,9 +51,9 @@ TEST(FaxTiff, PagesRoundTripWithSizeResolutionAndCompression)
                                      Page(c.resolution, 2)};
         ASSERT_TRUE(CFaxTiffWriter::Write(path, pages, c.compression, "Letter").ok());
 
-        std::vector<TiffTags> tags = ReadTags(path);
+        std::vector<test::TiffPage> tags = test::readTiffPages(path);
         ASSERT_EQ(tags.size(), 3u);
-        for (const TiffTags& t : tags) {
+        for (const test::TiffPage& t : tags) {
             EXPECT_EQ(t.width, 1728u);
             EXPECT_EQ(t.length, static_cast<uint32_t>(pages[0].height()));
             EXPECT_EQ(t.xres, 204);
@@ -116,6 +91,35 @@ TEST(FaxTiff, PackRowsThresholdsAnyImage)
     inverted.fill(1);
     inverted.setPixel(3, 0, 0);
     EXPECT_EQ(CFaxImage::PackRows(inverted), std::vector<unsigned char>{0x10});
+}
+
+TEST(FaxTiff, WiderPaperSizesKeepTheirWidth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.tif");
+    const std::vector<int> widths = {2048, 2432};
+    std::vector<QImage> pages;
+    for (int width : widths) {
+        QImage page(width, 50, QImage::Format_Mono);
+        page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        page.fill(0);
+        page.setPixel(width - 1, 49, 1);
+        CFaxImage::SetResolution(page, CFaxImage::kDpiX, 196);
+        pages.push_back(page);
+    }
+    ASSERT_TRUE(CFaxTiffWriter::Write(path, pages, FaxCompression::G4).ok());
+    const std::vector<test::TiffPage> tags = test::readTiffPages(path);
+    ASSERT_EQ(tags.size(), widths.size());
+    auto reader = CFaxTiffReader::Open(path);
+    ASSERT_TRUE(reader.ok());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        SCOPED_TRACE(widths[i]);
+        EXPECT_EQ(tags[i].width, static_cast<uint32_t>(widths[i]));
+        auto page = reader.value()->ReadPage(static_cast<int>(i));
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(qGray(page.value().pixel(widths[i] - 1, 49)), 0);
+        EXPECT_EQ(qGray(page.value().pixel(widths[i] - 2, 49)), 255);
+    }
 }
 
 TEST(FaxTiff, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary)
