@@ -72,7 +72,7 @@ protected:
             EXPECT_TRUE(waitFor([&] { return m_line->isFarEndWaiting(); }));
             onWaiting();
         }
-        EXPECT_TRUE(waitFor([&] { return session->isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return session->isFinished(); }, std::chrono::seconds(10)));
         return session;
     }
 
