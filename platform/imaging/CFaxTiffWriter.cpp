@@ -3,11 +3,7 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CTiffFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
-#include <unistd.h>
+#include <QSaveFile>
 
 namespace kx {
 
@@ -71,12 +67,12 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
         if (!IsFaxWidth(page.width()) || page.height() <= 0)
             return fail(ImagingError::BadPage);
     }
-    QFileInfo target(path);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".kxfax-XXXXXX.tif")));
-    if (!temp.open())
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly))
         return fail(ImagingError::CannotWrite);
     {
-        CTiffFile file(temp.fileName(), "w");
+        // libtiff writes (and seeks) through the temporary file's descriptor.
+        CTiffFile file(save.handle(), path, "w");
         if (!file)
             return fail(ImagingError::CannotWrite);
         QByteArray name = documentName.toUtf8();
@@ -88,12 +84,8 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
         if (!file.Close())
             return fail(ImagingError::CannotWrite);
     }
-    if (!temp.flush() || ::fsync(temp.handle()) != 0)
+    if (!save.commit())
         return fail(ImagingError::CannotWrite);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(ImagingError::CannotWrite);
-    temp.setAutoRemove(false);
     return {};
 }
 
