@@ -25,6 +25,39 @@ QImage Page(FaxResolution resolution, int number)
     return page;
 }
 
+// Makes the byte count of the first page's (only) strip run far past the end of the file, as in
+// a file cut off inside that page's data. The writer's files are little-endian ("II").
+bool StretchFirstStrip(QByteArray& tiff)
+{
+    auto u16 = [&](qsizetype at) {
+        return static_cast<quint16>(static_cast<quint8>(tiff[at]) |
+                                    static_cast<quint8>(tiff[at + 1]) << 8);
+    };
+    auto u32 = [&](qsizetype at) {
+        return static_cast<quint32>(u16(at)) | static_cast<quint32>(u16(at + 2)) << 16;
+    };
+    if (tiff.size() < 8 || !tiff.startsWith("II"))
+        return false;
+    const qsizetype ifd = u32(4);
+    if (ifd + 2 > tiff.size())
+        return false;
+    const int entries = u16(ifd);
+    for (int n = 0; n < entries; ++n) {
+        const qsizetype entry = ifd + 2 + 12 * n;
+        if (entry + 12 > tiff.size())
+            return false;
+        constexpr quint16 kStripByteCounts = 279;
+        constexpr quint16 kLong = 4;
+        if (u16(entry) == kStripByteCounts && u16(entry + 2) == kLong && u32(entry + 4) == 1) {
+            const quint32 stretched = u32(entry + 8) + 1000000;
+            for (int i = 0; i < 4; ++i)
+                tiff[entry + 8 + i] = static_cast<char>(stretched >> (8 * i));
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -165,12 +198,19 @@ TEST(FaxTiff, DamagedFilesGiveErrors)
               ImagingError::CannotOpen);
     EXPECT_EQ(CFaxTiffReader::CountPages(dir.filePath("missing.tif")), 0);
 
-    // Page data cut off: the first page reads as damaged, never as half a page.
-    QByteArray cut = data.left(400);
-    auto reader = CFaxTiffReader::Open(write("cut.tif", cut));
-    if (reader.ok() && reader.value()->PageCount() > 0) {
-        EXPECT_FALSE(reader.value()->ReadPage(0).ok());
-    }
+    // A file cut off before its first directory is no fax file at all.
+    EXPECT_EQ(CFaxTiffReader::Open(write("cut.tif", data.left(400))).error(),
+              ImagingError::CannotOpen);
+
+    // Page data cut off (the first page's directory says its data runs past the end of the
+    // file): the page reads as damaged, never as half a page, and the next page still reads.
+    QByteArray cutData = data;
+    ASSERT_TRUE(StretchFirstStrip(cutData));
+    auto reader = CFaxTiffReader::Open(write("cutdata.tif", cutData));
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader.value()->PageCount(), 2);
+    EXPECT_EQ(reader.value()->ReadPage(0).error(), ImagingError::DamagedPage);
+    EXPECT_TRUE(reader.value()->ReadPage(1).ok());
 
     // Garbage in the page data: whatever is decoded, nothing crashes.
     QByteArray noisy = data;
