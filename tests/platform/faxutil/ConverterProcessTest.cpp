@@ -1,7 +1,9 @@
 // Outside converters: how a run ends is the result, and a hung converter is killed at its deadline.
 #include "platform/faxutil/CConverterProcess.h"
+#include "platform/win/WinApi.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kx;
@@ -45,4 +47,20 @@ TEST(ConverterProcess, AHungConverterIsKilledAtItsDeadline)
     ASSERT_FALSE(run.ok());
     EXPECT_EQ(run.error(), RenderError::TimedOut);
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(ConverterProcess, AConverterStillRunningWhenTheProgramQuitsIsKilledAndFails)
+{
+    const QString sh = CConverterProcess::Find("sh");
+    ASSERT_FALSE(sh.isEmpty());
+    // The quit comes while the converter runs; its run must not count as a converted document.
+    QTimer::singleShot(20, [] { PostQuitMessage(0); });
+    QElapsedTimer clock;
+    clock.start();
+    const auto run = CConverterProcess::Run(sh, {"-c", "exec sleep 60"}, 30s);
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.error(), RenderError::ConverterFailed);
+    EXPECT_LT(clock.elapsed(), 10000);
+    // The wait took the quit request: later waits run normally.
+    EXPECT_TRUE(CConverterProcess::Run(sh, {"-c", "exit 0"}, 10s).ok());
 }
