@@ -35,10 +35,15 @@ QString FaxApplicationFile()
            "/kexora/faxprinter.txt";
 }
 
+// Paths cross this library's interface as the file system's bytes.
+QString ToPath(std::string_view path)
+{
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
 QString FromField(const char* field)
 {
-    return QFile::decodeName(
-        QByteArray(field, static_cast<qsizetype>(strnlen(field, kFaxPathSize))));
+    return ToPath(std::string_view(field, strnlen(field, kFaxPathSize)));
 }
 
 // A new empty file in the temporary folder that outlives this call.
@@ -183,18 +188,18 @@ BOOL FaxPrintTextDocument(HFAXDRIVER handle, const QTextDocument& document,
 
 int CountFaxPages(const std::string& tiffPath)
 {
-    return CFaxTiffReader::CountPages(QFile::decodeName(QByteArray::fromStdString(tiffPath)));
+    return CFaxTiffReader::CountPages(ToPath(tiffPath));
 }
 
 BOOL CreateFaxCoverPage(const std::string& templatePath, const std::string& outputPath,
                         const COVERPAGE_DATA& data)
 {
-    auto coverPage = CCoverPage::Load(QFile::decodeName(QByteArray::fromStdString(templatePath)));
+    auto coverPage = CCoverPage::Load(ToPath(templatePath));
     if (!coverPage)
         return FALSE;
     QImage page = coverPage.value().Render(data, FaxResolution::Fine);
-    return CFaxTiffWriter::Write(QFile::decodeName(QByteArray::fromStdString(outputPath)), {page},
-                                 FaxCompression::G3, coverPage.value().Name())
+    return CFaxTiffWriter::Write(ToPath(outputPath), {page}, FaxCompression::G3,
+                                 coverPage.value().Name())
                ? TRUE
                : FALSE;
 }
@@ -202,7 +207,7 @@ BOOL CreateFaxCoverPage(const std::string& templatePath, const std::string& outp
 BOOL DrawFaxCoverPageThumbnail(QPainter& painter, const std::string& templatePath, int width,
                                int height, DWORD)
 {
-    auto coverPage = CCoverPage::Load(QFile::decodeName(QByteArray::fromStdString(templatePath)));
+    auto coverPage = CCoverPage::Load(ToPath(templatePath));
     if (!coverPage)
         return FALSE;
     coverPage.value().DrawThumbnail(painter, QRectF(0, 0, width, height));
@@ -211,13 +216,12 @@ BOOL DrawFaxCoverPageThumbnail(QPainter& painter, const std::string& templatePat
 
 BOOL IsKXPFile(const std::string& path)
 {
-    return CCoverPage::IsCoverPageFile(QFile::decodeName(QByteArray::fromStdString(path))) ? TRUE
-                                                                                           : FALSE;
+    return CCoverPage::IsCoverPageFile(ToPath(path)) ? TRUE : FALSE;
 }
 
 std::string GetFaxDocumentTitle(const std::string& tiffPath)
 {
-    QString path = QFile::decodeName(QByteArray::fromStdString(tiffPath));
+    QString path = ToPath(tiffPath);
     auto reader = CFaxTiffReader::Open(path);
     QString title = reader ? reader.value()->DocumentName() : QString();
     if (title.isEmpty())

@@ -2,9 +2,9 @@
 //
 // A fax sent from a message goes out in one call even when its pages come from several files (one
 // fax image per document of the message). QRVFax hands such a list here and sends the result.
-// Every page is decoded and written again as CCITT Group 4 with its own width, length and
-// resolution; only bilevel pages (one bit, one sample) are taken. The caller owns the output
-// file; after a failure what was written is no fax and the caller removes it.
+// Every page is read and written again as CCITT Group 4 with its own width, length and resolution,
+// through the imaging layer's reader and writer; only bilevel pages (one bit, one sample) are
+// taken. The output is written atomically: after a failure any previous file is left as it was.
 #pragma once
 
 #include "platform/base/Result.h"

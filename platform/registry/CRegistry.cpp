@@ -134,6 +134,20 @@ private:
     bool m_bOpen = false;
 };
 
+// Runs body inside one immediate transaction and commits when it succeeds; a failed body or
+// commit rolls back.
+template <typename Body> Result<void, RegistryError> inTransaction(sqlite3* pDb, Body&& body)
+{
+    Transaction transaction(pDb);
+    if (!transaction.open())
+        return fail(RegistryError::Database);
+    if (auto done = body(); !done)
+        return done;
+    if (!transaction.commit())
+        return fail(RegistryError::Database);
+    return {};
+}
+
 std::vector<BYTE> bytesOf(std::string_view text)
 {
     return std::vector<BYTE>(reinterpret_cast<const BYTE*>(text.data()),
@@ -192,8 +206,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    Transaction transaction(pRaw);
-    if (!transaction.open() || !pRegistry->exec(kSchema) || !transaction.commit())
+    if (!inTransaction(pRaw, [&] { return pRegistry->exec(kSchema); }))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
 }
@@ -211,21 +224,29 @@ Result<void, RegistryError> CRegistry::exec(const char* pszSql)
     return {};
 }
 
+Result<long long, RegistryError> CRegistry::childKey(long long llParent, std::string_view strFold)
+{
+    Statement stmt(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, llParent);
+    stmt.bind(2, strFold);
+    const int iStep = stmt.step();
+    if (iStep == SQLITE_DONE)
+        return 0LL;
+    if (iStep != SQLITE_ROW)
+        return fail(RegistryError::Database);
+    return stmt.columnInt(0);
+}
+
 Result<long long, RegistryError> CRegistry::findKey(std::string_view path)
 {
     long long llKey = kRootKey;
     for (const std::string_view part : splitPath(path)) {
-        Statement stmt(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-        if (!stmt.valid())
-            return fail(RegistryError::Database);
-        stmt.bind(1, llKey);
-        stmt.bind(2, fold(part));
-        const int iStep = stmt.step();
-        if (iStep == SQLITE_DONE)
-            return 0LL;
-        if (iStep != SQLITE_ROW)
-            return fail(RegistryError::Database);
-        llKey = stmt.columnInt(0);
+        auto child = childKey(llKey, fold(part));
+        if (!child || child.value() == 0)
+            return child;
+        llKey = child.value();
     }
     return llKey;
 }
@@ -244,8 +265,7 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
     for (const std::string_view part : splitPath(path)) {
         Statement insert(m_pDb.get(), "INSERT INTO keys (parent, name, fold) VALUES (?1, ?2, ?3) "
                                       "ON CONFLICT (parent, fold) DO NOTHING");
-        Statement select(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-        if (!insert.valid() || !select.valid())
+        if (!insert.valid())
             return fail(RegistryError::Database);
         const std::string strFold = fold(part);
         insert.bind(1, llKey);
@@ -253,26 +273,24 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
         insert.bind(3, strFold);
         if (insert.step() != SQLITE_DONE)
             return fail(RegistryError::Database);
-        select.bind(1, llKey);
-        select.bind(2, strFold);
-        if (select.step() != SQLITE_ROW)
+        auto child = childKey(llKey, strFold);
+        if (!child)
+            return child;
+        if (child.value() == 0)
             return fail(RegistryError::Database);
-        llKey = select.columnInt(0);
+        llKey = child.value();
     }
     return llKey;
 }
 
 Result<void, RegistryError> CRegistry::createKey(std::string_view path)
 {
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = createKeyPath(path);
-    if (!key)
-        return fail(key.error());
-    if (!transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = createKeyPath(path);
+        if (!key)
+            return fail(key.error());
+        return {};
+    });
 }
 
 Result<bool, RegistryError> CRegistry::keyExists(std::string_view path)
@@ -316,20 +334,19 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
 {
     if (splitPath(path).empty())
         return fail(RegistryError::InvalidName);
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = requireKey(path);
-    if (!key)
-        return fail(key.error());
-    // The foreign keys cascade to every subkey and value below.
-    Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    if (stmt.step() != SQLITE_DONE || !transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = requireKey(path);
+        if (!key)
+            return fail(key.error());
+        // The foreign keys cascade to every subkey and value below.
+        Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        if (stmt.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        return {};
+    });
 }
 
 Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std::string_view name)
@@ -354,39 +371,42 @@ Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std
     return result;
 }
 
-Result<std::string, RegistryError> CRegistry::getString(std::string_view path,
-                                                        std::string_view name)
+Result<std::vector<BYTE>, RegistryError>
+CRegistry::typedData(std::string_view path, std::string_view name, RegistryValueType type)
 {
     auto found = value(path, name);
     if (!found)
         return fail(found.error());
-    if (found.value().type != RegistryValueType::String)
+    if (found.value().type != type)
         return fail(RegistryError::WrongType);
-    const auto& data = found.value().data;
-    return std::string(data.begin(), data.end());
+    return std::move(found.value().data);
+}
+
+Result<std::string, RegistryError> CRegistry::getString(std::string_view path,
+                                                        std::string_view name)
+{
+    auto data = typedData(path, name, RegistryValueType::String);
+    if (!data)
+        return fail(data.error());
+    return std::string(data.value().begin(), data.value().end());
 }
 
 Result<DWORD, RegistryError> CRegistry::getDWord(std::string_view path, std::string_view name)
 {
-    auto found = value(path, name);
-    if (!found)
-        return fail(found.error());
-    const auto& data = found.value().data;
-    if (found.value().type != RegistryValueType::DWord || data.size() != 4)
+    auto data = typedData(path, name, RegistryValueType::DWord);
+    if (!data)
+        return fail(data.error());
+    const std::vector<BYTE>& d = data.value();
+    if (d.size() != 4)
         return fail(RegistryError::WrongType);
-    return static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-           static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
+    return static_cast<DWORD>(d[0]) | static_cast<DWORD>(d[1]) << 8 |
+           static_cast<DWORD>(d[2]) << 16 | static_cast<DWORD>(d[3]) << 24;
 }
 
 Result<std::vector<BYTE>, RegistryError> CRegistry::getBinary(std::string_view path,
                                                               std::string_view name)
 {
-    auto found = value(path, name);
-    if (!found)
-        return fail(found.error());
-    if (found.value().type != RegistryValueType::Binary)
-        return fail(RegistryError::WrongType);
-    return std::move(found.value().data);
+    return typedData(path, name, RegistryValueType::Binary);
 }
 
 Result<void, RegistryError> CRegistry::setString(std::string_view path, std::string_view name,
@@ -412,49 +432,45 @@ Result<void, RegistryError> CRegistry::setBinary(std::string_view path, std::str
 Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::string_view name,
                                                 RegistryValueType type, std::span<const BYTE> data)
 {
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = createKeyPath(path);
-    if (!key)
-        return fail(key.error());
-    // An existing value keeps its row, so its name's spelling and its place in enumeration.
-    Statement stmt(m_pDb.get(),
-                   "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-                   "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
-                   "data = excluded.data");
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    stmt.bind(2, name);
-    stmt.bind(3, fold(name));
-    stmt.bind(4, static_cast<long long>(type));
-    stmt.bindBlob(5, data);
-    if (stmt.step() != SQLITE_DONE || !transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = createKeyPath(path);
+        if (!key)
+            return fail(key.error());
+        // An existing value keeps its row, so its name's spelling and its place in enumeration.
+        Statement stmt(m_pDb.get(),
+                       "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+                       "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
+                       "data = excluded.data");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        stmt.bind(2, name);
+        stmt.bind(3, fold(name));
+        stmt.bind(4, static_cast<long long>(type));
+        stmt.bindBlob(5, data);
+        if (stmt.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        return {};
+    });
 }
 
 Result<void, RegistryError> CRegistry::deleteValue(std::string_view path, std::string_view name)
 {
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = requireKey(path);
-    if (!key)
-        return fail(key.error());
-    Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    stmt.bind(2, fold(name));
-    if (stmt.step() != SQLITE_DONE)
-        return fail(RegistryError::Database);
-    if (sqlite3_changes(m_pDb.get()) == 0)
-        return fail(RegistryError::ValueNotFound);
-    if (!transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = requireKey(path);
+        if (!key)
+            return fail(key.error());
+        Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        stmt.bind(2, fold(name));
+        if (stmt.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        if (sqlite3_changes(m_pDb.get()) == 0)
+            return fail(RegistryError::ValueNotFound);
+        return {};
+    });
 }
 
 } // namespace kx

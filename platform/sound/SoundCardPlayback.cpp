@@ -1,6 +1,5 @@
 #include "platform/sound/SoundCardPlayback.h"
 
-#include <QAudioSink>
 #include <algorithm>
 #include <cstring>
 
@@ -9,10 +8,9 @@ namespace kx::sound {
 SoundCardPlayback::SoundCardPlayback(const QAudioDevice& device, const QAudioFormat& format,
                                      const DeviceAudioFormat& deviceFormat,
                                      SoundDevice::Source source, SoundDevice::Ended ended)
-    : m_sink(std::make_unique<QAudioSink>(device, format)), m_converter(deviceFormat),
+    : SoundCardStream(device, format, QIODevice::ReadOnly), m_converter(deviceFormat),
       m_source(std::move(source)), m_ended([this, ended = std::move(ended)] { ended(m_end); })
 {
-    QObject::connect(m_sink.get(), &QAudioSink::stateChanged, this, [this] { onStateChanged(); });
 }
 
 SoundCardPlayback::~SoundCardPlayback()
@@ -20,33 +18,9 @@ SoundCardPlayback::~SoundCardPlayback()
     stop();
 }
 
-bool SoundCardPlayback::start()
+void SoundCardPlayback::stopped()
 {
-    if (!open(QIODevice::ReadOnly))
-        return false;
-    m_sink->start(this);
-    return m_sink->error() == QAudio::NoError;
-}
-
-void SoundCardPlayback::stop()
-{
-    if (m_stopped)
-        return;
-    m_stopped = true;
     m_ended.cancel();
-    QObject::disconnect(m_sink.get(), nullptr, this, nullptr);
-    m_sink->stop();
-    close();
-}
-
-void SoundCardPlayback::setPaused(bool paused)
-{
-    if (m_stopped)
-        return;
-    if (paused)
-        m_sink->suspend();
-    else
-        m_sink->resume();
 }
 
 qint64 SoundCardPlayback::bytesAvailable() const
@@ -56,7 +30,7 @@ qint64 SoundCardPlayback::bytesAvailable() const
 
 qint64 SoundCardPlayback::readData(char* data, qint64 maxSize)
 {
-    if (m_stopped || maxSize <= 0)
+    if (isStopped() || maxSize <= 0)
         return 0;
     const auto wanted = static_cast<std::size_t>(maxSize);
     fill(wanted);
@@ -90,12 +64,11 @@ void SoundCardPlayback::fill(std::size_t bytes)
     }
 }
 
-void SoundCardPlayback::onStateChanged()
+void SoundCardPlayback::stateChanged()
 {
     const bool drained =
-        m_sourceDry && m_pending.size() == m_pendingOffset && m_sink->state() == QAudio::IdleState;
-    const bool failed =
-        m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError;
+        m_sourceDry && m_pending.size() == m_pendingOffset && audio().state() == QAudio::IdleState;
+    const bool failed = deviceFailed();
     if (drained || failed) {
         m_end = drained ? SoundDevice::End::SourceDry : SoundDevice::End::DeviceFailed;
         m_ended.post();

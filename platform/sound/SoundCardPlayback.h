@@ -1,4 +1,5 @@
-// SoundCardPlayback: one playback on the computer's speaker, a SoundDevice stream.
+// SoundCardPlayback: one playback on the computer's speaker, a SoundDevice stream
+// (SoundCardStream over a QAudioSink).
 //
 // Made by SoundCard. The audio sink pulls device bytes from this object (it is the QIODevice the
 // sink reads), which asks the source for line samples and converts them (DeviceAudioConverter).
@@ -9,19 +10,14 @@
 
 #include "platform/sound/DeviceAudioConverter.h"
 #include "platform/sound/QueuedCallback.h"
-#include "platform/sound/SoundDevice.h"
+#include "platform/sound/SoundCardStream.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QIODevice>
-#include <memory>
+#include <QAudioSink>
 #include <vector>
-
-class QAudioSink;
 
 namespace kx::sound {
 
-class SoundCardPlayback : public QIODevice, public SoundDevice::Stream
+class SoundCardPlayback : public SoundCardStream<QAudioSink>
 {
 public:
     SoundCardPlayback(const QAudioDevice& device, const QAudioFormat& format,
@@ -29,13 +25,6 @@ public:
                       SoundDevice::Ended ended);
     ~SoundCardPlayback() override;
 
-    // Starts the sink; false when the device refused to start.
-    [[nodiscard]] bool start();
-
-    void stop() override;
-    void setPaused(bool paused) override;
-
-    bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
 
 protected:
@@ -43,10 +32,10 @@ protected:
     qint64 writeData(const char* data, qint64 maxSize) override;
 
 private:
+    void stateChanged() override;
+    void stopped() override;
     void fill(std::size_t bytes);
-    void onStateChanged();
 
-    std::unique_ptr<QAudioSink> m_sink;
     DeviceAudioConverter m_converter;
     SoundDevice::Source m_source;
     QueuedCallback m_ended;
@@ -54,7 +43,6 @@ private:
     std::size_t m_pendingOffset = 0;
     bool m_sourceDry = false;
     SoundDevice::End m_end = SoundDevice::End::SourceDry; // what the ended callback reports
-    bool m_stopped = false;
 };
 
 } // namespace kx::sound

@@ -1,18 +1,14 @@
 #include "platform/sound/SoundCardRecording.h"
 
-#include <QAudioSource>
-
 namespace kx::sound {
 
 SoundCardRecording::SoundCardRecording(const QAudioDevice& device, const QAudioFormat& format,
                                        const DeviceAudioFormat& deviceFormat,
                                        SoundDevice::Sink sink, SoundDevice::Ended ended)
-    : m_source(std::make_unique<QAudioSource>(device, format)), m_converter(deviceFormat),
+    : SoundCardStream(device, format, QIODevice::WriteOnly), m_converter(deviceFormat),
       m_sink(std::move(sink)), m_delivery([this] { deliver(); }),
       m_ended([ended = std::move(ended)] { ended(SoundDevice::End::DeviceFailed); })
 {
-    QObject::connect(m_source.get(), &QAudioSource::stateChanged, this,
-                     [this] { onStateChanged(); });
 }
 
 SoundCardRecording::~SoundCardRecording()
@@ -20,34 +16,10 @@ SoundCardRecording::~SoundCardRecording()
     stop();
 }
 
-bool SoundCardRecording::start()
+void SoundCardRecording::stopped()
 {
-    if (!open(QIODevice::WriteOnly))
-        return false;
-    m_source->start(this);
-    return m_source->error() == QAudio::NoError;
-}
-
-void SoundCardRecording::stop()
-{
-    if (m_stopped)
-        return;
-    m_stopped = true;
     m_delivery.cancel();
     m_ended.cancel();
-    QObject::disconnect(m_source.get(), nullptr, this, nullptr);
-    m_source->stop();
-    close();
-}
-
-void SoundCardRecording::setPaused(bool paused)
-{
-    if (m_stopped)
-        return;
-    if (paused)
-        m_source->suspend();
-    else
-        m_source->resume();
 }
 
 qint64 SoundCardRecording::readData(char* /*data*/, qint64 /*maxSize*/)
@@ -57,7 +29,7 @@ qint64 SoundCardRecording::readData(char* /*data*/, qint64 /*maxSize*/)
 
 qint64 SoundCardRecording::writeData(const char* data, qint64 maxSize)
 {
-    if (m_stopped)
+    if (isStopped())
         return maxSize;
     m_converter.fromDevice(std::span<const char>(data, static_cast<std::size_t>(maxSize)),
                            m_recorded);
@@ -75,9 +47,9 @@ void SoundCardRecording::deliver()
     sink(samples);
 }
 
-void SoundCardRecording::onStateChanged()
+void SoundCardRecording::stateChanged()
 {
-    if (m_source->state() == QAudio::StoppedState && m_source->error() != QAudio::NoError)
+    if (deviceFailed())
         m_ended.post();
 }
 

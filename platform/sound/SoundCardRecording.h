@@ -1,4 +1,5 @@
-// SoundCardRecording: one recording from the computer's microphone, a SoundDevice stream.
+// SoundCardRecording: one recording from the computer's microphone, a SoundDevice stream
+// (SoundCardStream over a QAudioSource).
 //
 // Made by SoundCard. The audio source writes device bytes into this object (it is the QIODevice
 // the source writes to); they are converted to line audio (DeviceAudioConverter) and handed to the
@@ -9,19 +10,14 @@
 
 #include "platform/sound/DeviceAudioConverter.h"
 #include "platform/sound/QueuedCallback.h"
-#include "platform/sound/SoundDevice.h"
+#include "platform/sound/SoundCardStream.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QIODevice>
-#include <memory>
+#include <QAudioSource>
 #include <vector>
-
-class QAudioSource;
 
 namespace kx::sound {
 
-class SoundCardRecording : public QIODevice, public SoundDevice::Stream
+class SoundCardRecording : public SoundCardStream<QAudioSource>
 {
 public:
     SoundCardRecording(const QAudioDevice& device, const QAudioFormat& format,
@@ -29,29 +25,20 @@ public:
                        SoundDevice::Ended ended);
     ~SoundCardRecording() override;
 
-    // Starts the source; false when the device refused to start.
-    [[nodiscard]] bool start();
-
-    void stop() override;
-    void setPaused(bool paused) override;
-
-    bool isSequential() const override { return true; }
-
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 maxSize) override;
 
 private:
+    void stateChanged() override;
+    void stopped() override;
     void deliver();
-    void onStateChanged();
 
-    std::unique_ptr<QAudioSource> m_source;
     DeviceAudioConverter m_converter;
     SoundDevice::Sink m_sink;
     QueuedCallback m_delivery;
     QueuedCallback m_ended;
     std::vector<std::int16_t> m_recorded; // line samples not yet handed to the sink
-    bool m_stopped = false;
 };
 
 } // namespace kx::sound

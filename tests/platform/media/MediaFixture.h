@@ -13,7 +13,7 @@
 #include "platform/media/QRVTypes.h"
 #include "platform/sound/SoundFileWriter.h"
 #include "platform/win/CWnd.h"
-#include "platform/win/Wait.h"
+#include "tests/support/WaitFor.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -79,10 +79,7 @@ struct FarEnd
     void start() { line.sendAudio(source(LineAudioFrame{})); }
 };
 
-inline bool waitFor(const std::function<bool()>& condition)
-{
-    return kx::WaitUntil(condition, std::chrono::milliseconds(5000)) == kx::WaitResult::Satisfied;
-}
+using kx::test::waitFor;
 
 inline void writeTone(const std::string& path, int hz, int ms)
 {

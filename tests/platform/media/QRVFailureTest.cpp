@@ -5,8 +5,8 @@
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVPage.h"
 #include "platform/media/QRVWave.h"
-#include "tests/platform/dsp/FaxPages.h"
 #include "tests/platform/media/MediaFixture.h"
+#include "tests/support/FaxPages.h"
 
 namespace {
 

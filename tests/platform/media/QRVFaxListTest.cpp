@@ -2,36 +2,10 @@
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/media/FaxPageMerger.h"
 #include "platform/media/QRVFax.h"
-#include "tests/platform/dsp/FaxPages.h"
 #include "tests/platform/media/MediaFixture.h"
+#include "tests/support/FaxPages.h"
 
-#include <tiffio.h>
-
-namespace {
-
-// The black rows of each page of a TIFF: the fixture's pages differ in their number of bars.
-std::vector<int> blackRowsPerPage(const std::string& path)
-{
-    std::vector<int> pages;
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    if (!tiff)
-        return pages;
-    do {
-        uint32_t length = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
-        std::vector<unsigned char> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
-        int black = 0;
-        for (uint32_t r = 0; r < length; ++r)
-            if (TIFFReadScanline(tiff, row.data(), r, 0) >= 0 &&
-                std::any_of(row.begin(), row.end(), [](unsigned char b) { return b != 0; }))
-                ++black;
-        pages.push_back(black);
-    } while (TIFFReadDirectory(tiff));
-    TIFFClose(tiff);
-    return pages;
-}
-
-} // namespace
+using kx::test::blackRowsPerPage;
 
 TEST(FaxPageMerger, JoinsThePagesOfEveryFileInListOrder)
 {

@@ -8,8 +8,8 @@
 #include "platform/media/QRVPage.h"
 #include "platform/media/QRVWave.h"
 #include "platform/sound/SoundFileReader.h"
-#include "tests/platform/dsp/FaxPages.h"
 #include "tests/platform/media/MediaFixture.h"
+#include "tests/support/FaxPages.h"
 
 #include <cstring>
 
