@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class CMailboxDoc;
+
 class CMsgAddress : public CObject
 {
     KX_DECLARE_SERIAL(CMsgAddress)
@@ -54,6 +56,11 @@ public:
                          const std::string& number, const std::string& extension);
     void SetCallerIdNumber(const std::string& number);
     void SetFaxStationId(const std::string& stationId);
+    // The address of a local mailbox (CMsgAddressMailbox.cpp): its user name and, by type, its
+    // mailbox address (mailbox, fax, pager) or its e-mail address; other types give no address
+    // and type 0. The id form changes nothing when the mailbox cannot be opened.
+    void SetFromMailbox(const CMailboxDoc& mailbox, DWORD type);
+    void SetFromMailboxId(DWORD mailboxId, DWORD type);
     LONG GetMailboxId() const;
     int GetImageIndex() const;
     int GetImageIndexByType() const;

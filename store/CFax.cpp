@@ -1,0 +1,164 @@
+#include "store/CFax.h"
+
+#include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CArchive.h"
+#include "store/CMailboxData.h"
+#include "store/CMessage.h"
+#include "store/CStoreHost.h"
+#include "store/ComponentFiles.h"
+#include "store/StoreFiles.h"
+#include "store/StorePath.h"
+#include "store/StoreText.h"
+
+KX_IMPLEMENT_SERIAL(CFax, 1)
+
+namespace {
+constexpr int kImageList = 1;
+constexpr int kImage = 16;
+constexpr UINT kIdsCoverPage = 1606;
+constexpr UINT kIdsPages = 9604;
+constexpr UINT kIdsRemoveFax = 9657;
+constexpr UINT kIdsSaveDescription = 1008;
+constexpr int kMissingFile = -5;
+} // namespace
+
+CFax::CFax()
+{
+    componentfiles::SetPageTransportMasks(*this);
+    CFax::Refresh();
+}
+
+CFax::CFax(const COMPONENT_IDS& ids) : CMsgComponent(ids)
+{
+    componentfiles::SetPageTransportMasks(*this);
+    CFax::Refresh();
+}
+
+void CFax::Serialize(CArchive& ar)
+{
+    CMsgComponent::Serialize(ar);
+    if (ar.IsStoring()) {
+        SerializePath(ar, m_strFaxFilename);
+        ar.WriteWord(0);
+        ar.WriteWordOf(m_bCoverPage);
+    } else {
+        SerializePath(ar, m_strFaxFilename);
+        ar.ReadWord();
+        m_bCoverPage = StoreHost().GetMailboxData().GetTreeLoadVersion() >= 3 ? ar.ReadWord() : 0;
+    }
+    Refresh();
+}
+
+std::unique_ptr<CTreeObject> CFax::Clone() const
+{
+    auto target = std::make_unique<CFax>(m_Ids);
+    CloneInto(*target);
+    return target;
+}
+
+void CFax::CloneInto(CTreeObject& target) const
+{
+    if (auto* fax = dynamic_cast<CFax*>(&target)) {
+        fax->m_bCoverPage = m_bCoverPage;
+        // The copy gets a file of its own; one that cannot be copied leaves it without a file
+        // rather than naming a missing one.
+        std::string path;
+        if (const CMessage* message = GetMessage()) {
+            const std::string ext =
+                componentfiles::ExtensionOf(m_strFaxFilename, componentfiles::FaxImageExtension());
+            path = componentfiles::CopyIntoMailbox(message->GetHeader()->dwMailboxId,
+                                                   m_strFaxFilename, ext)
+                       .value_or(std::string());
+        }
+        fax->SetPath(path);
+    }
+    CMsgComponent::CloneInto(target);
+}
+
+void CFax::SetPath(const std::string& path)
+{
+    m_strFaxFilename = path;
+    Refresh();
+}
+
+BOOL CFax::QueryCommand(UINT id, BOOL* enabled)
+{
+    switch (id) {
+    case kCmdSaveAs:
+        *enabled = storefiles::FileExists(m_strFaxFilename);
+        return TRUE;
+    case kCmdOpen:
+        *enabled = TRUE;
+        return TRUE;
+    default:
+        return CMsgComponent::QueryCommand(id, enabled);
+    }
+}
+
+void CFax::Refresh()
+{
+    m_iImageList = kImageList;
+    m_iImage = kImage;
+    if (m_bCoverPage)
+        m_strDescription = StoreHost().LoadString(kIdsCoverPage);
+    else
+        m_strDescription = FormatStoreString(kIdsPages, {FormatArg(GetPageCount())}, 31);
+}
+
+BOOL CFax::OnCommand(UINT id, int* result)
+{
+    switch (id) {
+    case kCmdOpenComponent:
+    case kCmdOpen:
+        *result = Open();
+        return TRUE;
+    case kCmdSaveAs:
+        *result = SaveFileAs();
+        return TRUE;
+    default:
+        return CMsgComponent::OnCommand(id, result);
+    }
+}
+
+int CFax::Open()
+{
+    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::FaxPages);
+    MarkMessageRead(TRUE);
+    return 0;
+}
+
+int CFax::SaveFileAs()
+{
+    return SaveCopy(m_strFaxFilename, kIdsSaveDescription, {5, 6, true});
+}
+
+int CFax::PrepareForTransmission(DWORD transports)
+{
+    if (!storefiles::FileExists(m_strFaxFilename))
+        return kMissingFile;
+    return CMsgComponent::PrepareForTransmission(transports);
+}
+
+int CFax::GetPageCount()
+{
+    return m_strFaxFilename.empty() ? 0 : kx::CountFaxPages(m_strFaxFilename);
+}
+
+BOOL CFax::ConfirmRemove()
+{
+    return AskYesNo(StoreHost().LoadString(kIdsRemoveFax));
+}
+
+void CFax::DeleteFiles()
+{
+    componentfiles::RemoveFile(m_strFaxFilename);
+}
+
+BOOL CFax::Print(const char* printer)
+{
+    if (!storefiles::FileExists(m_strFaxFilename))
+        return FALSE;
+    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    return StoreHost().PrintFaxPages(name, m_strFaxFilename);
+}
