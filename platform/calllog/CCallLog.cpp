@@ -1,6 +1,9 @@
 #include "platform/calllog/CCallLog.h"
 
+#include "platform/base/CSqliteStatement.h"
+
 #include <QIODevice>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <sqlite3.h>
@@ -37,79 +40,23 @@ constexpr const char* kCallColumns = "start, finish, duration, direction, result
 
 using Error = CCallLog::Error;
 
-// One prepared statement; finalized when it goes out of scope.
-class Statement
+using Statement = kx::CSqliteStatement;
+using Transaction = kx::CSqliteTransaction;
+
+// A record's text field: up to its terminating zero, never past the field.
+template <size_t N> void bindField(Statement& statement, int iIndex, const char (&field)[N])
 {
-public:
-    Statement(sqlite3* pDb, const std::string& sql)
-    {
-        if (sqlite3_prepare_v2(pDb, sql.c_str(), -1, &m_pStmt, nullptr) != SQLITE_OK)
-            m_pStmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(m_pStmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    statement.bind(iIndex, std::string_view(field, strnlen(field, N)));
+}
 
-    bool valid() const { return m_pStmt != nullptr; }
-    void bind(int iIndex, long long llValue) { sqlite3_bind_int64(m_pStmt, iIndex, llValue); }
-    // A record's text field: up to its terminating zero, never past the field.
-    template <size_t N> void bind(int iIndex, const char (&field)[N])
-    {
-        sqlite3_bind_text(m_pStmt, iIndex, field, static_cast<int>(strnlen(field, N)),
-                          SQLITE_TRANSIENT);
-    }
-    int step() { return sqlite3_step(m_pStmt); }
-    // Ready to run again with new parameters.
-    void reset()
-    {
-        sqlite3_reset(m_pStmt);
-        sqlite3_clear_bindings(m_pStmt);
-    }
-    long long column(int iColumn) { return sqlite3_column_int64(m_pStmt, iColumn); }
-    template <size_t N> void column(int iColumn, char (&field)[N])
-    {
-        const auto* psz = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, iColumn));
-        const size_t n =
-            psz ? std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(m_pStmt, iColumn)),
-                                   N - 1)
-                : 0;
-        std::memcpy(field, psz ? psz : "", n);
-        std::memset(field + n, 0, N - n);
-    }
-
-private:
-    sqlite3_stmt* m_pStmt = nullptr;
-};
-
-// An immediate transaction; rolls back unless committed.
-class Transaction
+// A text column into a record's field, cut to fit and zero-filled.
+template <size_t N> void columnField(Statement& statement, int iColumn, char (&field)[N])
 {
-public:
-    explicit Transaction(sqlite3* pDb) : m_pDb(pDb)
-    {
-        m_bOpen = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~Transaction()
-    {
-        if (m_bOpen)
-            sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool open() const { return m_bOpen; }
-    bool commit()
-    {
-        if (!m_bOpen || sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        m_bOpen = false;
-        return true;
-    }
-
-private:
-    sqlite3* m_pDb;
-    bool m_bOpen = false;
-};
+    const std::string text = statement.columnText(iColumn);
+    const size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}
 
 // Binds a call record's columns, in the order of kCallColumns, from parameter 1.
 void bindCall(Statement& statement, const CLOGINFO& info)
@@ -121,11 +68,11 @@ void bindCall(Statement& statement, const CLOGINFO& info)
     statement.bind(5, info.dwResult);
     statement.bind(6, info.dwOtherApplication);
     statement.bind(7, info.dwActivities);
-    statement.bind(8, info.szNumber);
-    statement.bind(9, info.szName);
-    statement.bind(10, info.szApplication);
+    bindField(statement, 8, info.szNumber);
+    bindField(statement, 9, info.szName);
+    bindField(statement, 10, info.szApplication);
     statement.bind(11, info.dwLineIndex);
-    statement.bind(12, info.szLineName);
+    bindField(statement, 12, info.szLineName);
     statement.bind(13, info.dwAddressId);
 }
 
@@ -133,20 +80,20 @@ void bindCall(Statement& statement, const CLOGINFO& info)
 CLOGINFO readCall(Statement& statement)
 {
     CLOGINFO info;
-    info.dwEntry = static_cast<DWORD>(statement.column(0));
-    info.tStart = static_cast<LONG>(statement.column(1));
-    info.tEnd = static_cast<LONG>(statement.column(2));
-    info.dwDuration = static_cast<DWORD>(statement.column(3));
-    info.dwDirection = static_cast<DWORD>(statement.column(4));
-    info.dwResult = static_cast<DWORD>(statement.column(5));
-    info.dwOtherApplication = static_cast<DWORD>(statement.column(6));
-    info.dwActivities = static_cast<DWORD>(statement.column(7));
-    statement.column(8, info.szNumber);
-    statement.column(9, info.szName);
-    statement.column(10, info.szApplication);
-    info.dwLineIndex = static_cast<DWORD>(statement.column(11));
-    statement.column(12, info.szLineName);
-    info.dwAddressId = static_cast<DWORD>(statement.column(13));
+    info.dwEntry = static_cast<DWORD>(statement.columnInt(0));
+    info.tStart = static_cast<LONG>(statement.columnInt(1));
+    info.tEnd = static_cast<LONG>(statement.columnInt(2));
+    info.dwDuration = static_cast<DWORD>(statement.columnInt(3));
+    info.dwDirection = static_cast<DWORD>(statement.columnInt(4));
+    info.dwResult = static_cast<DWORD>(statement.columnInt(5));
+    info.dwOtherApplication = static_cast<DWORD>(statement.columnInt(6));
+    info.dwActivities = static_cast<DWORD>(statement.columnInt(7));
+    columnField(statement, 8, info.szNumber);
+    columnField(statement, 9, info.szName);
+    columnField(statement, 10, info.szApplication);
+    info.dwLineIndex = static_cast<DWORD>(statement.columnInt(11));
+    columnField(statement, 12, info.szLineName);
+    info.dwAddressId = static_cast<DWORD>(statement.columnInt(13));
     return info;
 }
 
@@ -340,12 +287,12 @@ kx::Result<std::vector<CCallLogEntry>, Error> CCallLog::View()
         ofCall.bind(1, entry.info.dwEntry);
         while ((iStep = ofCall.step()) == SQLITE_ROW) {
             CLOGACTIVITYINFO activity;
-            activity.dwEntry = static_cast<DWORD>(ofCall.column(0));
-            activity.dwActivity = static_cast<DWORD>(ofCall.column(1));
-            activity.tStart = static_cast<LONG>(ofCall.column(2));
-            activity.tEnd = static_cast<LONG>(ofCall.column(3));
-            activity.dwDuration = static_cast<DWORD>(ofCall.column(4));
-            activity.dwResult = static_cast<DWORD>(ofCall.column(5));
+            activity.dwEntry = static_cast<DWORD>(ofCall.columnInt(0));
+            activity.dwActivity = static_cast<DWORD>(ofCall.columnInt(1));
+            activity.tStart = static_cast<LONG>(ofCall.columnInt(2));
+            activity.tEnd = static_cast<LONG>(ofCall.columnInt(3));
+            activity.dwDuration = static_cast<DWORD>(ofCall.columnInt(4));
+            activity.dwResult = static_cast<DWORD>(ofCall.columnInt(5));
             entry.activities.push_back(activity);
         }
         if (iStep != SQLITE_DONE)

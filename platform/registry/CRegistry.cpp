@@ -1,5 +1,6 @@
 #include "platform/registry/CRegistry.h"
 
+#include "platform/base/CSqliteStatement.h"
 #include "platform/registry/KxPaths.h"
 
 #include <QString>
@@ -54,85 +55,8 @@ std::vector<std::string_view> splitPath(std::string_view path)
     return parts;
 }
 
-// One prepared statement; finalized when it goes out of scope.
-class Statement
-{
-public:
-    Statement(sqlite3* pDb, const char* pszSql)
-    {
-        if (sqlite3_prepare_v2(pDb, pszSql, -1, &m_pStmt, nullptr) != SQLITE_OK)
-            m_pStmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(m_pStmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool valid() const { return m_pStmt != nullptr; }
-    void bind(int iIndex, long long llValue) { sqlite3_bind_int64(m_pStmt, iIndex, llValue); }
-    void bind(int iIndex, std::string_view text)
-    {
-        sqlite3_bind_text(m_pStmt, iIndex, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    }
-    void bindBlob(int iIndex, std::span<const BYTE> data)
-    {
-        // A zero-length blob still has to be a blob, not NULL: the column is NOT NULL.
-        static const BYTE kEmpty = 0;
-        sqlite3_bind_blob(m_pStmt, iIndex, data.empty() ? &kEmpty : data.data(),
-                          static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return sqlite3_step(m_pStmt); }
-    long long columnInt(int iColumn) { return sqlite3_column_int64(m_pStmt, iColumn); }
-    std::string columnText(int iColumn)
-    {
-        const auto* psz = sqlite3_column_text(m_pStmt, iColumn);
-        return psz ? std::string(reinterpret_cast<const char*>(psz),
-                                 static_cast<size_t>(sqlite3_column_bytes(m_pStmt, iColumn)))
-                   : std::string();
-    }
-    std::vector<BYTE> columnBlob(int iColumn)
-    {
-        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(m_pStmt, iColumn));
-        const int n = sqlite3_column_bytes(m_pStmt, iColumn);
-        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
-    }
-
-private:
-    sqlite3_stmt* m_pStmt = nullptr;
-};
-
-// An immediate transaction: takes the write lock at once (waiting up to the busy time-out), so
-// that a read-then-write inside it cannot be overtaken by another process. Rolls back unless
-// committed.
-class Transaction
-{
-public:
-    explicit Transaction(sqlite3* pDb) : m_pDb(pDb)
-    {
-        m_bOpen = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~Transaction()
-    {
-        if (m_bOpen)
-            sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool open() const { return m_bOpen; }
-    bool commit()
-    {
-        if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        m_bOpen = false;
-        return true;
-    }
-
-private:
-    sqlite3* m_pDb;
-    bool m_bOpen = false;
-};
+using Statement = CSqliteStatement;
+using Transaction = CSqliteTransaction;
 
 // Runs body inside one immediate transaction and commits when it succeeds; a failed body or
 // commit rolls back.
