@@ -1,5 +1,6 @@
 #include "platform/dsp/FaxTerminal.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/imaging/CFaxTiffReader.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 
 bool tiffHasPage(const std::string& path)
 {
-    return kx::CFaxTiffReader::CountPages(QFile::decodeName(QByteArray::fromStdString(path))) > 0;
+    return kx::CFaxTiffReader::CountPages(kx::ToQtPath(path)) > 0;
 }
 
 bool canCreate(const std::string& path)

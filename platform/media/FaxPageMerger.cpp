@@ -1,26 +1,16 @@
 #include "platform/media/FaxPageMerger.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 
-#include <QFile>
-
-namespace {
-
-// The paths came from the caller as the file system's bytes; the imaging layer takes QStrings.
-QString toPath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-} // namespace
 
 kx::Result<int, FaxPageMerger::Error> FaxPageMerger::merge(const std::vector<std::string>& inputs,
                                                            const std::string& output)
 {
     std::vector<QImage> pages;
     for (const std::string& path : inputs) {
-        auto reader = kx::CFaxTiffReader::Open(toPath(path));
+        auto reader = kx::CFaxTiffReader::Open(kx::ToQtPath(path));
         if (!reader)
             return kx::fail(Error::CannotRead);
         for (int n = 0; n < reader.value()->PageCount(); ++n) {
@@ -32,7 +22,7 @@ kx::Result<int, FaxPageMerger::Error> FaxPageMerger::merge(const std::vector<std
             pages.push_back(std::move(page.value()));
         }
     }
-    if (!kx::CFaxTiffWriter::Write(toPath(output), pages, kx::FaxCompression::G4))
+    if (!kx::CFaxTiffWriter::Write(kx::ToQtPath(output), pages, kx::FaxCompression::G4))
         return kx::fail(Error::CannotWrite);
     return static_cast<int>(pages.size());
 }
