@@ -3,8 +3,11 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
+#include "platform/resources/CResourceModuleLocator.h"
 #include "platform/win/CSingleInstanceLock.h"
 #include "platform/win/RuntimeDirectory.h"
+#include "uisupport/ErrorLog.h"
+#include "uisupport/MessageBox.h"
 
 #include <cassert>
 
@@ -25,11 +28,15 @@ const char* CKexApp::toString(StartError error)
         return "the data directory cannot be created";
     case StartError::NoRegistry:
         return "the registry cannot be opened";
+    case StartError::NoResourceModule:
+        return "the resource module cannot be loaded";
+    case StartError::MessageStoreDamaged:
+        return "the mailbox index or the global mailbox data cannot be read (see KEXORA.ERR)";
     }
     return "unknown start-up error";
 }
 
-CKexApp::CKexApp()
+CKexApp::CKexApp() : CHaldenApp(kProductName)
 {
     assert(!g_pApp && "only one application object per process");
     g_pApp = this;
@@ -62,6 +69,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoDataDirectory);
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
+    SetErrorLogPath(m_strErrorLogPath);
+    SetProfilePath(m_strDefaultDir + "KXAPP.INI");
 
     if (!kx::ensureDirectory(kx::configDirectory()))
         return kx::fail(StartError::NoRegistry);
@@ -71,6 +80,23 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoRegistry);
     m_pUserHive = std::move(user).value();
     m_pMachineHive = std::move(machine).value();
+
+    // A damaged index or global data file is kept as it is and reported; starting over it
+    // would hand out message ids again and lose the list of mailboxes.
+    if (auto store = OpenMessageStore(); !store) {
+        AppendErrorLog(store.error().toString());
+        return kx::fail(StartError::MessageStoreDamaged);
+    }
+
+    const std::string strModule =
+        CResourceModuleLocator::ResourceModulePath(kxhelpGetRegistryLocalString("", "ResourceDll"));
+    if (!LoadResourceLibrary(strModule)) {
+        MessageBoxOwned(nullptr,
+                        "The resource DLL could not be loaded.  Please re-install the application.",
+                        kProductName, MB_OK | MB_ICONEXCLAMATION);
+        return kx::fail(StartError::NoResourceModule);
+    }
+    m_bResourceModuleLoaded = true;
     return {};
 }
 
@@ -79,6 +105,10 @@ void CKexApp::ExitInstance()
     if (m_bExitDone)
         return;
     m_bExitDone = true;
+    if (m_bResourceModuleLoaded)
+        FreeResourceLibrary();
+    m_bResourceModuleLoaded = false;
+    CloseMessageStore();
     m_pMachineHive.reset();
     m_pUserHive.reset();
     m_pInstanceLock.reset();

@@ -9,13 +9,27 @@
 // Members that a later subsystem adds are grouped by the subsystem that reads them.
 #pragma once
 
+#include "app/CLogLineBase.h"
 #include "platform/base/Result.h"
+#include "platform/media/QRVApp.h"
+#include "platform/media/QRVLine.h"
+#include "platform/tapi/CTapiApp.h"
+#include "platform/tapi/TapiTypes.h"
+#include "platform/win/HWND.h"
+#include "platform/win/ui/CWidgetWnd.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFile.h"
+#include "uisupport/CHaldenApp.h"
+#include "uisupport/CImageList.h"
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+class CResourceModule;
 class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
@@ -25,15 +39,17 @@ namespace kx {
 class CRegistry;
 }
 
-class CKexApp
+class CKexApp : public CHaldenApp
 {
 public:
     enum class StartError
     {
-        AlreadyRunning,     // another instance holds the single-instance lock
-        NoRuntimeDirectory, // the per-user runtime directory cannot be used
-        NoDataDirectory,    // the default data directory cannot be made
-        NoRegistry,         // a registry hive cannot be opened
+        AlreadyRunning,      // another instance holds the single-instance lock
+        NoRuntimeDirectory,  // the per-user runtime directory cannot be used
+        NoDataDirectory,     // the default data directory cannot be made
+        NoRegistry,          // a registry hive cannot be opened
+        NoResourceModule,    // the resource module cannot be loaded
+        MessageStoreDamaged, // the mailbox index or the global mailbox data cannot be read
     };
     static const char* toString(StartError error);
 
@@ -64,6 +80,55 @@ private:
     std::string m_strDefaultDir;
     std::string m_strErrorLogPath;
     bool m_bExitDone = false;
+    bool m_bResourceModuleLoaded = false;
+
+    // Path macro, command-line options and shared resources
+public:
+    // Stored paths: the default data directory written as the macro "<<DefDir>>". A path that
+    // does not lie under the directory stays as it is.
+    static constexpr const char* kDefDirMacro = "<<DefDir>>";
+    void CollapseDefDir(std::string& path) const;
+    void ExpandDefDir(std::string& path) const;
+
+    // The command line without the program's name, and how the main window is to be shown.
+    void SetCommandLine(std::string strCmdLine, int nCmdShow = SW_SHOWNORMAL);
+    const std::string& GetCommandLine() const { return m_strCmdLine; }
+    // Position of "/name" or "-name" in the command line from the start offset, or -1. Unless
+    // bExactCase, the name is found written in upper or in lower case.
+    int FindCommandLineOption(std::string_view name, std::size_t nStart, BOOL bExactCase) const;
+    // The mailbox id of MBX:"<id>", or -1.
+    int GetCommandLineMailbox() const;
+    // 0 (phone) when the whole line is "/gophone", 1 (answering machine) when it is "/gotam",
+    // in any case; -1 otherwise.
+    int GetCommandLineStartMode() const;
+    // TRUE when "SplashScreen" is 0, "NOSPLASH" is on the command line or the window is hidden.
+    BOOL IsSplashSuppressed() const;
+
+    // Simple MAPI does not exist on this system: the module never loads and mail through MAPI
+    // stays off, as where the module is missing.
+    BOOL LoadMapiModule();
+    BOOL IsMapiLoaded() const { return FALSE; }
+
+    // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
+    static constexpr int kImageListCount = 6;
+    int LoadImageLists();
+    int DestroyImageLists();
+    const CImageList* GetImageList(int nKind) const;
+
+    // The advanced and the basic skin module of the phone panel. With a file name both are that
+    // file; without, the "Filename" values of "\CPI\Sleekset Advanced" and "\CPI\Sleekset
+    // Basic". TRUE only when both loaded.
+    BOOL LoadSkinModules(const char* pszModule = nullptr);
+    BOOL FreeSkinModules();
+    std::shared_ptr<const CResourceModule> GetAdvancedSkin() const { return m_pAdvancedSkin; }
+    std::shared_ptr<const CResourceModule> GetBasicSkin() const { return m_pBasicSkin; }
+
+private:
+    std::string m_strCmdLine;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    std::shared_ptr<const CResourceModule> m_pAdvancedSkin;
+    std::shared_ptr<const CResourceModule> m_pBasicSkin;
 
     // Mailbox manager
 public:
@@ -113,4 +178,102 @@ private:
     };
     MailboxManager& Mailboxes() const;
     std::unique_ptr<MailboxManager, MailboxManagerDeleter> m_pMailboxManager;
+
+    // Product line, logged lines, translation and line tests
+public:
+    // The call-log lines' class, installed by the call handling before the lines are opened.
+    using LogLineFactory = std::function<std::unique_ptr<CLogLineBase>()>;
+    // How the call handler holds the current call, asked by CanRecordConversation.
+    enum class PickupState
+    {
+        None,      // no call, or one not taken up by the user
+        Handset,   // the handset is picked up
+        HandsFree, // a hands-free call
+    };
+    using PickupStateQuery = std::function<PickupState()>;
+
+    // Line support codes of IsTapiLineSupported, in the order the tests run.
+    enum LineSupport
+    {
+        LNS_SUPPORTED = 0,
+        LNS_NO_LINE = 1,
+        LNS_NO_PHONE = 2,
+        LNS_NO_BM_VOICE = 3,
+        LNS_NO_BM_PASSTHROUGH = 4,
+        LNS_NO_MM_UNKNOWN = 5,
+        LNS_NO_MM_AUTOMATEDVOICE = 6,
+        LNS_NO_MM_INTERACTIVEVOICE = 7,
+        LNS_NO_MM_G3FAX = 8,
+        LNS_NO_PHONE_SPEAKER = 9,
+    };
+
+    // Start-up's telephony: the media framework (its lines in the user's runtime directory)
+    // with the telephony interface over its lines, the placeholder line, then the product line
+    // and the logged lines. FALSE when the media framework does not start or the placeholder
+    // line cannot be made. StopTelephony releases it all in reverse order.
+    BOOL StartTelephony();
+    void StopTelephony();
+    QRVApp* GetMediaApp() const { return m_pMediaApp.get(); }
+    CTapiApp* GetTapiApp() const { return m_pTapiApp.get(); }
+    // The window the product line reports to (the call handler's).
+    void SetLineNotifyWnd(HWND hWnd);
+    void SetLogLineFactory(LogLineFactory factory) { m_logLineFactory = std::move(factory); }
+    void SetPickupStateQuery(PickupStateQuery query) { m_pickupQuery = std::move(query); }
+
+    // The product line, or the placeholder line while there is none; null before start-up.
+    QRVLine* GetKexoraLine() const;
+    BOOL GetDefaultTapiLineName(std::string& strName);
+    BOOL OpenKexoraLine();
+    BOOL OpenLoggedLines();
+    BOOL CloseLoggedLines();
+    int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
+    BOOL ReinitTapiIfNeeded();
+    // The idle hook: re-initialises the telephony interface when it asks for it.
+    BOOL OnIdle(LONG lCount);
+
+    // The call-log line that watches the product line, or null.
+    CLogLineBase* GetLoggedLine() const;
+    void StartCallLogActivity(DWORD dwActivity);
+    void EndCallLogActivity(DWORD dwActivity, DWORD dwResult);
+    void SetLineOwnerKexora(BOOL bOwned);
+
+    // Numbers in the canonical form, dialable and displayable (see CAddressTranslator). A card
+    // name that no calling card has is ignored. FALSE leaves the result as it was, except that
+    // an invalid number reads as string 950 for display.
+    BOOL TranslateDialableAddress(const char* pszNumber, std::string& strDialable,
+                                  const char* pszCallingCard);
+    BOOL TranslateDisplayableAddress(const char* pszNumber, std::string& strDisplayable,
+                                     BOOL bStripAccessCode, const char* pszCallingCard);
+
+    int IsTapiLineSupported(const std::string& strLineName);
+    // The support code of a line's capabilities (null: none could be had).
+    static int CheckLineCaps(const LINEDEVCAPS* pLineCaps, const PHONECAPS* pPhoneCaps);
+    static UINT GetLineSupportMessageId(int nCode);
+    BOOL FindConfiguredLine(CTapiLine& line);
+    BOOL GetCurrentCityCode(std::string& strCode);
+    BOOL GetCurrentCountryCode(std::string& strCode);
+    BOOL CanRecordConversation(BOOL bCheckCallState);
+    BOOL IsPagerSupported();
+    BOOL IsPersistentDialAllowed();
+    BOOL IsCallerIdEnabled();
+    BOOL IsVoiceDeliveryEnabled();
+    BOOL TestModemCap200000();
+    BOOL TestModemCap400000();
+
+private:
+    // The product line's modem-capability flags, read afresh.
+    DWORD GetModemCaps() const;
+    void CloseKexoraLine();
+    std::string ReadConfiguredLineName() const;
+
+    std::unique_ptr<QRVApp> m_pMediaApp;
+    std::unique_ptr<CTapiApp> m_pTapiApp;
+    std::unique_ptr<QRVLine> m_pPlaceholderLine;
+    std::unique_ptr<QRVLine> m_pKexoraLine;
+    std::vector<std::unique_ptr<CLogLineBase>> m_pLoggedLines;
+    bool m_bLoggedLines = false; // the logged-line array exists (it may be empty)
+    std::string m_strConfiguredLineName;
+    HWND m_hLineNotify;
+    LogLineFactory m_logLineFactory;
+    PickupStateQuery m_pickupQuery;
 };

@@ -6,9 +6,11 @@
 // error output and every question gets its safe answer (No, Cancel), so nothing is ever
 // deleted, re-created or unlocked without the user.
 #include "app/CKexApp.h"
+#include "platform/faxutil/FaxPrint.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/rtf/CRtfReader.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
@@ -18,6 +20,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QtGlobal>
 #include <algorithm>
 #include <cassert>
@@ -34,6 +38,21 @@ constexpr UINT kIdsCannotDeleteFirst = 6422;
 constexpr UINT kIdsCannotCreate = 6423;
 constexpr UINT kIdsDeleteMailbox = 9615;
 constexpr UINT kIdsMailboxName = 9644;
+
+// A rich-text file on the named printer (the system's default when empty); true when printed.
+bool PrintRichTextFile(const std::string& printerName, const std::string& rtfPath)
+{
+    QTextDocument document;
+    if (!kx::CRtfReader::ReadFile(QString::fromStdString(rtfPath), document))
+        return false;
+    QPrinter printer;
+    if (!printerName.empty())
+        printer.setPrinterName(QString::fromStdString(printerName));
+    if (!printer.isValid())
+        return false;
+    document.print(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
 
 class CKexStoreHost : public CStoreHost
 {
@@ -112,6 +131,17 @@ public:
     int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
     void StopMessagePlayback() override {}
     void UpdateMessageCount() override {}
+
+    BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) override
+    {
+        return kx::PrintFaxPages(printer, tiffPath, -1, -1);
+    }
+    BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) override
+    {
+        return PrintRichTextFile(printer, rtfPath);
+    }
+    // The message viewer belongs to the windows layer, which is not there yet: nothing shows.
+    BOOL ShowComponent(CMsgComponent&, ComponentView) override { return FALSE; }
 
     void PlayErrorSound() override {}
     void ShowWarning(UINT stringId) override { ShowWarningText(LoadString(stringId)); }

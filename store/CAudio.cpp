@@ -7,6 +7,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StorePath.h"
@@ -14,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 KX_IMPLEMENT_SERIAL(CAudio, 1)
 
@@ -101,16 +101,9 @@ void CAudio::CloneInto(CTreeObject& target) const
             } else if (const CMessage* message = GetMessage()) {
                 // The copy gets its own file in the mailbox named in the message's header; a
                 // copy that fails leaves it without one rather than naming a missing file.
-                const DWORD mailboxId = message->GetHeader()->dwMailboxId;
-                if (CMailboxDoc* doc = CMailboxDoc::OpenMailbox(mailboxId, FALSE)) {
-                    if (auto name = doc->GetUniqueFilename("WAV")) {
-                        if (storefiles::CopyFileWithTimes(m_strWaveFilename, *name))
-                            path = *name;
-                        else
-                            QFile::remove(QString::fromStdString(*name));
-                    }
-                    CMailboxDoc::CloseMailbox(mailboxId);
-                }
+                path = componentfiles::CopyIntoMailbox(message->GetHeader()->dwMailboxId,
+                                                       m_strWaveFilename, "WAV")
+                           .value_or(std::string());
             }
         }
         audio->m_strWaveFilename = path;
@@ -200,10 +193,7 @@ int CAudio::Open()
     MarkMessageRead(TRUE);
     if (!storefiles::FileExists(m_strWaveFilename))
         return MissingFile();
-    // The desktop's program for the file; the path is one argument, never a command line.
-    const bool started = QProcess::startDetached(QStringLiteral("xdg-open"),
-                                                 {QString::fromStdString(m_strWaveFilename)});
-    return started ? 0 : 2;
+    return componentfiles::OpenWithDesktop(m_strWaveFilename) ? 0 : 2;
 }
 
 int CAudio::Play()

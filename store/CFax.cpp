@@ -4,76 +4,51 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
-#include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
-#include "store/CStoreServices.h"
+#include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StorePath.h"
 #include "store/StoreText.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 KX_IMPLEMENT_SERIAL(CFax, 1)
 
 namespace {
-constexpr UINT kCmdSaveAs = 45501;
+constexpr int kImageList = 1;
+constexpr int kImage = 16;
 constexpr UINT kIdsCoverPage = 1606;
 constexpr UINT kIdsPages = 9604;
 constexpr UINT kIdsRemoveFax = 9657;
-constexpr UINT kIdsImageExtension = 1677;
 constexpr UINT kIdsSaveDescription = 1008;
-constexpr int kImageListTree = 1;
-constexpr int kFaxImage = 16;
-constexpr int kFileMissing = -5;
-
-bool IsOldFaxFile(const std::string& path)
-{
-    return QFileInfo(QString::fromStdString(path))
-               .suffix()
-               .compare(QStringLiteral("kxx"), Qt::CaseInsensitive) == 0;
-}
+constexpr int kMissingFile = -5;
 } // namespace
 
 CFax::CFax()
 {
-    SetTransportMasks();
+    componentfiles::SetPageTransportMasks(*this);
     CFax::Refresh();
 }
 
 CFax::CFax(const COMPONENT_IDS& ids) : CMsgComponent(ids)
 {
-    SetTransportMasks();
+    componentfiles::SetPageTransportMasks(*this);
     CFax::Refresh();
-}
-
-void CFax::SetTransportMasks()
-{
-    m_dwTransports = 71;
-    m_dwNoTransports = 0;
-    m_dwAskTransports = StoreHost().IsVoiceDeliveryEnabled() ? 4 : 0;
 }
 
 void CFax::Serialize(CArchive& ar)
 {
     CMsgComponent::Serialize(ar);
-    SerializePath(ar, m_strFaxFilename);
     if (ar.IsStoring()) {
+        SerializePath(ar, m_strFaxFilename);
         ar.WriteWord(0);
         ar.WriteWordOf(m_bCoverPage);
     } else {
+        SerializePath(ar, m_strFaxFilename);
         ar.ReadWord();
-        m_bCoverPage =
-            StoreHost().GetMailboxData().GetTreeLoadVersion() >= 3 ? ar.ReadWord() : FALSE;
-        if (StoreHost().IsUpgradingMailboxes() && !ar.failed()) {
-            // Old received-fax files wait for the fax viewer's converter: they stay where they
-            // are, only found again under the data directory (the upgrade logs them).
-            m_strFaxFilename = IsOldFaxFile(m_strFaxFilename)
-                                   ? ReRootComponentPath(m_strFaxFilename)
-                                   : UpgradeComponentPath(m_strFaxFilename, "TIF");
-        }
+        m_bCoverPage = StoreHost().GetMailboxData().GetTreeLoadVersion() >= 3 ? ar.ReadWord() : 0;
+        if (StoreHost().IsUpgradingMailboxes() && !ar.failed())
+            m_strFaxFilename = UpgradeFaxPath(m_strFaxFilename);
     }
     Refresh();
 }
@@ -81,19 +56,27 @@ void CFax::Serialize(CArchive& ar)
 std::unique_ptr<CTreeObject> CFax::Clone() const
 {
     auto target = std::make_unique<CFax>(m_Ids);
-    target->m_bCoverPage = m_bCoverPage;
-    std::string path;
-    if (const CMessage* message = GetMessage()) {
-        std::string ext =
-            QFileInfo(QString::fromStdString(m_strFaxFilename)).suffix().toStdString();
-        if (ext.empty())
-            ext = StoreHost().LoadString(kIdsImageExtension);
-        path = CMailboxDoc::CopyComponentFile(message->GetHeader()->dwMailboxId, m_strFaxFilename,
-                                              ext);
-    }
-    target->SetPath(path);
-    CMsgComponent::CloneInto(*target);
+    CloneInto(*target);
     return target;
+}
+
+void CFax::CloneInto(CTreeObject& target) const
+{
+    if (auto* fax = dynamic_cast<CFax*>(&target)) {
+        fax->m_bCoverPage = m_bCoverPage;
+        // The copy gets a file of its own; one that cannot be copied leaves it without a file
+        // rather than naming a missing one.
+        std::string path;
+        if (const CMessage* message = GetMessage()) {
+            const std::string ext =
+                componentfiles::ExtensionOf(m_strFaxFilename, componentfiles::FaxImageExtension());
+            path = componentfiles::CopyIntoMailbox(message->GetHeader()->dwMailboxId,
+                                                   m_strFaxFilename, ext)
+                       .value_or(std::string());
+        }
+        fax->SetPath(path);
+    }
+    CMsgComponent::CloneInto(target);
 }
 
 void CFax::SetPath(const std::string& path)
@@ -104,34 +87,37 @@ void CFax::SetPath(const std::string& path)
 
 BOOL CFax::QueryCommand(UINT id, BOOL* enabled)
 {
-    if (id == kCmdSaveAs) {
+    switch (id) {
+    case kCmdSaveAs:
         *enabled = storefiles::FileExists(m_strFaxFilename);
         return TRUE;
-    }
-    if (id == kCmdOpenPages) {
+    case kCmdOpen:
         *enabled = TRUE;
         return TRUE;
+    default:
+        return CMsgComponent::QueryCommand(id, enabled);
     }
-    return CMsgComponent::QueryCommand(id, enabled);
 }
 
 void CFax::Refresh()
 {
-    m_iImageList = kImageListTree;
-    m_iImage = kFaxImage;
-    m_strDescription = m_bCoverPage ? StoreHost().LoadString(kIdsCoverPage)
-                                    : FormatStoreString(kIdsPages, {FormatArg(GetPageCount())}, 31);
+    m_iImageList = kImageList;
+    m_iImage = kImage;
+    if (m_bCoverPage)
+        m_strDescription = StoreHost().LoadString(kIdsCoverPage);
+    else
+        m_strDescription = FormatStoreString(kIdsPages, {FormatArg(GetPageCount())}, 31);
 }
 
 BOOL CFax::OnCommand(UINT id, int* result)
 {
     switch (id) {
+    case kCmdOpenComponent:
     case kCmdOpen:
-    case kCmdOpenPages:
         *result = Open();
         return TRUE;
     case kCmdSaveAs:
-        *result = SaveCopy(m_strFaxFilename, kIdsSaveDescription, {5, 6, true});
+        *result = SaveFileAs();
         return TRUE;
     default:
         return CMsgComponent::OnCommand(id, result);
@@ -140,20 +126,20 @@ BOOL CFax::OnCommand(UINT id, int* result)
 
 int CFax::Open()
 {
-    CMessage* message = GetMessage();
-    if (message == nullptr)
-        return 0;
-    message->OpenViewer(nullptr, 1, nullptr);
-    if (CMessageViewer* viewer = message->GetViewer())
-        viewer->OpenImage(this);
+    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::FaxPages);
     MarkMessageRead(TRUE);
     return 0;
+}
+
+int CFax::SaveFileAs()
+{
+    return SaveCopy(m_strFaxFilename, kIdsSaveDescription, {5, 6, true});
 }
 
 int CFax::PrepareForTransmission(DWORD transports)
 {
     if (!storefiles::FileExists(m_strFaxFilename))
-        return kFileMissing;
+        return kMissingFile;
     return CMsgComponent::PrepareForTransmission(transports);
 }
 
@@ -169,12 +155,13 @@ BOOL CFax::ConfirmRemove()
 
 void CFax::DeleteFiles()
 {
-    if (!m_strFaxFilename.empty())
-        QFile::remove(QString::fromStdString(m_strFaxFilename));
+    componentfiles::RemoveFile(m_strFaxFilename);
 }
 
 BOOL CFax::Print(const char* printer)
 {
-    const std::string name = printer != nullptr ? printer : kxhelpGetDefaultPrinter();
-    return StoreServices().PrintFaxPages(name, m_strFaxFilename);
+    if (!storefiles::FileExists(m_strFaxFilename))
+        return FALSE;
+    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    return StoreHost().PrintFaxPages(name, m_strFaxFilename);
 }

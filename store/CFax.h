@@ -1,9 +1,10 @@
-// CFax: the fax-image part of a message, one multi-page TIFF file in its mailbox's directory.
+// CFax: the part of a message that holds fax pages (a received fax, the cover page generated for
+// an outgoing message, or a copy of either): one multi-page fax file in its mailbox's directory.
 //
-// A received fax (made by the call handler), the cover page generated for an outgoing message
-// (marked m_bCoverPage), or a copy of either. It labels itself with its page count, opens its
-// pages in the message's viewer, saves a copy, prints through the store services, and deletes
-// its file only in DeleteFiles. The message owns the part; the part owns the file.
+// Shows its page count in its label, shows its pages in the message's viewer (through the host),
+// saves a copy, prints its pages (through the host) and deletes its file when the message throws
+// it away. The message owns the part; the part owns its file. The call handler and the cover-page
+// builder make it with its ids and then name the file with SetPath.
 #pragma once
 
 #include "store/CMsgComponent.h"
@@ -13,15 +14,17 @@ class CFax : public CMsgComponent
     KX_DECLARE_SERIAL(CFax)
 
 public:
-    static constexpr UINT kCmdOpen = 45204;
-    static constexpr UINT kCmdOpenPages = 45701;
+    static constexpr DWORD kType = 0x80010000;
+    static constexpr UINT kCmdOpenComponent = 45204;
+    static constexpr UINT kCmdOpen = 45701;
 
     CFax();
     explicit CFax(const COMPONENT_IDS& ids);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
-    DWORD GetType() const override { return 0x80010000; }
+    void CloneInto(CTreeObject& target) const override;
+    DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
 
@@ -30,17 +33,16 @@ public:
     int GetPageCount() override;
     BOOL ConfirmRemove() override;
     void DeleteFiles() override;
+    // The pages on the printer (null: the default printer); TRUE when they were printed.
     BOOL Print(const char* printer) override;
 
     void SetPath(const std::string& path);
     int Open();
+    int SaveFileAs();
 
     std::string m_strFaxFilename;
     BOOL m_bCoverPage = FALSE;
 
 protected:
     std::string GetSaveSource() const override { return m_strFaxFilename; }
-
-private:
-    void SetTransportMasks();
 };

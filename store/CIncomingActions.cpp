@@ -120,7 +120,7 @@ BOOL CIncoming::Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL w
     int result = 0;
     added->OnCommand(owner, kCmdNewTextPart, &result);
     if (withComponents)
-        added->CopyComponents(*this, FALSE);
+        ReportCopyFailures(added->CopyComponents(*this, FALSE).failedFiles, false);
     if (!added->Compose(owner)) {
         added->Delete();
         return FALSE;
@@ -136,7 +136,7 @@ BOOL CIncoming::AutoForward(const CMsgAddress& forward)
     recipient->SetSendTime(CTime::GetCurrentTime());
     message->AddRecipient(std::move(recipient));
     message->SetSubject(m_strSubject);
-    message->CopyComponents(*this, TRUE);
+    ReportCopyFailures(message->CopyComponents(*this, TRUE).failedFiles, true);
     message->RemoveNonTransportableComponents();
     StoreHost().GetMailboxIndex().SetSendNow(m_Header.dwMailboxId, TRUE);
     if (message->GetChildList().empty())

@@ -195,7 +195,9 @@ int CMailboxDoc::CopyMessage(DWORD messageId, DWORD targetFolder)
     copy->CopyCopyRecipientsFrom(*source);
     copy->m_Header.dwFolderId = targetFolder;
     copy->SetMessageId(static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId()));
-    copy->CopyComponents(*source, TRUE);
+    // A clone made its own copies of the parts; the fresh ones replace them with their files.
+    copy->DeleteComponentFiles();
+    ReportCopyFailures(copy->CopyComponents(*source, TRUE).failedFiles, false);
     if (AddMessage(copy) != 0) {
         copy->DeleteComponentFiles();
         return -1;
@@ -225,7 +227,14 @@ int CMailboxDoc::MoveMessage(DWORD messageId, DWORD targetFolder)
     std::unique_ptr<CMessage> moved(static_cast<CMessage*>(folder->DetachChild(message).release()));
     if (targetFolder == CFolder::kDrafts && kind != kOutgoingType) {
         std::unique_ptr<CMessage> converted = ConvertToOutgoing(*moved);
-        converted->CopyComponents(*moved, FALSE);
+        const CMessage::CopyReport report = converted->CopyComponents(*moved, FALSE);
+        if (!report.ok()) {
+            // Parts that could not be copied would be lost with the old message: it stays.
+            ReportCopyFailures(report.failedFiles, false);
+            converted->DeleteComponentFiles();
+            folder->AddChild(std::move(moved));
+            return -1;
+        }
         // The new message has its own copies of the files.
         moved->DeleteComponentFiles();
         moved = std::move(converted);
@@ -332,7 +341,13 @@ int CMailboxDoc::MoveFaxQueueToDrafts()
             AddNewMessage(NewOutgoing(CFolder::kDrafts, 0, {}, CTime::GetCurrentTime()));
         if (added == nullptr)
             return 0;
-        added->CopyComponents(*old, TRUE);
+        const CMessage::CopyReport report = added->CopyComponents(*old, TRUE);
+        if (!report.ok()) {
+            // The queue keeps what could not be copied.
+            ReportCopyFailures(report.failedFiles, false);
+            added->DeletePermanently();
+            return 0;
+        }
         StoreServices().MessageBox(nullptr, "Fax Queue moved to Drafts folder.",
                                    CStoreServices::Buttons::Ok, CStoreServices::Icon::Information);
     }
@@ -368,7 +383,8 @@ int CMailboxDoc::RecombineMessage(DWORD messageId)
         copy->m_idGroupOrigin = messageId;
         copy->RemoveAllRecipients();
         copy->RemoveAllCopyRecipients();
-        copy->CopyComponents(*message, TRUE);
+        copy->DeleteComponentFiles();
+        ReportCopyFailures(copy->CopyComponents(*message, TRUE).failedFiles, true);
         auto* outgoing = static_cast<COutgoing*>(copy.get());
         outgoing->SetStatus(COutgoing::kStatusGroupCopy, COutgoing::kScopeMessage);
         if (AddMessage(copy) == 0)

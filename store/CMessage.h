@@ -10,6 +10,8 @@
 #include "store/CMsgAddress.h"
 #include "store/CTreeObject.h"
 
+#include <vector>
+
 class CMailboxDoc;
 class CMessageViewer;
 class CMsgComponent;
@@ -96,16 +98,32 @@ public:
         AddCopyRecipients(other.m_CopyRecipients);
     }
     const CAddressList& GetRecipients() const { return m_Recipients; }
+
+    // Component operations (CMessageComponents.cpp).
+    // Sets the message id of the message and of every component.
+    void SetMessageId(DWORD id);
+    // A file as a new component: an external sound part for a ".wav" file, else a document part
+    // that names the file (which is not copied). The holding mailbox is saved.
+    CMsgComponent* AttachFile(const std::string& path);
+    // What a copy of components could not copy: the source files, in order. A component whose
+    // own file could not be copied is left out; a document's image or a text's image that could
+    // not be copied leaves that path empty (it is rendered again when needed).
+    struct CopyReport
+    {
+        std::vector<std::string> failedFiles;
+        bool ok() const { return failedFiles.empty(); }
+    };
+    // Copies the components of source with their files into the directory of this message's
+    // mailbox, with fresh component ids; removeExisting first deletes this message's own.
+    [[nodiscard]] CopyReport CopyComponents(const CMessage& source, BOOL removeExisting);
+    // Every component deletes its files (before the message or its components are thrown away).
+    void DeleteComponentFiles();
+    // The fax pages of all components.
+    int GetPageCount();
+
     const CAddressList& GetCopyRecipients() const { return m_CopyRecipients; }
 
     // Components.
-    // Copies of every component of source, renumbered for this message, behind the own ones
-    // or in their place (the replaced parts' files are deleted).
-    void CopyComponents(const CMessage& source, BOOL removeExisting);
-    void DeleteComponentFiles();
-    // The message id, also in every component.
-    void SetMessageId(DWORD id);
-    int GetPageCount();
     CMsgComponent* GetFirstComponent() const;
     template <typename T> T* FindFirstComponent() const
     {

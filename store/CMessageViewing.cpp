@@ -1,5 +1,4 @@
-// CMessage: components and the viewer window. Copying, renumbering and deleting the parts, and
-// the bookkeeping of the one viewer a message has while it is open.
+// CMessage: the viewer window, the bookkeeping of the one viewer a message has while it is open.
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
@@ -19,57 +18,6 @@ CMessage::~CMessage()
     m_bDeletePending = FALSE;
     if (m_pViewer != nullptr && m_nViewerRefs > 0)
         ReleaseViewer();
-}
-
-void CMessage::CopyComponents(const CMessage& source, BOOL removeExisting)
-{
-    if (removeExisting) {
-        // The parts replaced are this message's own copies (a clone's): their files go too, or
-        // they would stay behind in the directory with nothing naming them.
-        DeleteComponentFiles();
-        RemoveAllChildren();
-    }
-    for (const auto& child : source.GetChildList()) {
-        std::unique_ptr<CTreeObject> copy = child->Clone();
-        if (auto* component = dynamic_cast<CMsgComponent*>(copy.get())) {
-            COMPONENT_IDS ids = component->GetIds();
-            ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
-            ids.dwMessageId = m_Header.dwMessageId;
-            component->SetIds(ids);
-        }
-        AddChild(std::move(copy));
-    }
-}
-
-void CMessage::DeleteComponentFiles()
-{
-    for (const auto& child : GetChildList()) {
-        if (auto* component = dynamic_cast<CMsgComponent*>(child.get()))
-            component->DeleteFiles();
-    }
-}
-
-void CMessage::SetMessageId(DWORD id)
-{
-    m_Header.dwMessageId = id;
-    for (const auto& child : GetChildList()) {
-        if (auto* component = dynamic_cast<CMsgComponent*>(child.get())) {
-            COMPONENT_IDS ids = component->GetIds();
-            ids.dwMessageId = id;
-            component->SetIds(ids);
-        }
-    }
-    MarkModified(FALSE);
-}
-
-int CMessage::GetPageCount()
-{
-    int pages = 0;
-    for (const auto& child : GetChildList()) {
-        if (auto* component = dynamic_cast<CMsgComponent*>(child.get()))
-            pages += component->GetPageCount();
-    }
-    return pages;
 }
 
 CMsgComponent* CMessage::GetFirstComponent() const

@@ -13,10 +13,10 @@
 #include "store/CTime.h"
 
 #include <memory>
-
-class CMailboxDoc;
 #include <string>
 #include <vector>
+
+class CMailboxDoc;
 
 class CMsgAddress : public CObject
 {
@@ -55,13 +55,12 @@ public:
     void SetPhoneAddress(const std::string& country, const std::string& area,
                          const std::string& number, const std::string& extension);
     void SetCallerIdNumber(const std::string& number);
-    // The mailbox as sender: its owner's name, and the address text of the type (the mailbox
-    // address for mailbox, fax and pager, its e-mail address for e-mail; other types: none).
-    void SetFromMailbox(const CMailboxDoc& mailbox, DWORD type);
-    // The same for a mailbox by id, opened through the mailbox manager; an unknown mailbox
-    // leaves the address as it is.
-    void SetFromMailboxId(DWORD mailboxId, DWORD type);
     void SetFaxStationId(const std::string& stationId);
+    // The address of a local mailbox (CMsgAddressMailbox.cpp): its user name and, by type, its
+    // mailbox address (mailbox, fax, pager) or its e-mail address; other types give no address
+    // and type 0. The id form changes nothing when the mailbox cannot be opened.
+    void SetFromMailbox(const CMailboxDoc& mailbox, DWORD type);
+    void SetFromMailboxId(DWORD mailboxId, DWORD type);
     LONG GetMailboxId() const;
     int GetImageIndex() const;
     int GetImageIndexByType() const;

@@ -1,4 +1,4 @@
-// CMsgAddress: the addresses a mailbox sends from.
+// CMsgAddress: the address of a local mailbox, taken from its document.
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
 
@@ -9,7 +9,6 @@ void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
     m_strName = record.strUserName;
     m_strGroup.clear();
     m_dwType = type;
-    m_dwKind = 0;
     switch (type) {
     case kTypeMailbox:
     case kTypeFax:
@@ -24,12 +23,14 @@ void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
         m_dwType = 0;
         break;
     }
+    m_dwKind = 0;
 }
 
 void CMsgAddress::SetFromMailboxId(DWORD mailboxId, DWORD type)
 {
-    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE)) {
-        SetFromMailbox(*mailbox, type);
-        CMailboxDoc::CloseMailbox(mailboxId);
-    }
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE);
+    if (mailbox == nullptr)
+        return;
+    SetFromMailbox(*mailbox, type);
+    CMailboxDoc::CloseMailbox(mailboxId);
 }

@@ -196,7 +196,8 @@ int CMsgComponent::SaveFileAs()
     return SaveCopy(GetSaveSource(), kIdsSaveDescription, {2, 3, false});
 }
 
-int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveResults results)
+int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveResults results,
+                            const CopyFunction& copy)
 {
     CStoreHost& host = StoreHost();
     const std::optional<std::string> target = host.ChooseSaveFile(descriptionId, kIdsSaveTitle);
@@ -205,7 +206,7 @@ int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveR
     UINT refusal = 0;
     if (storefiles::SamePathIgnoringCase(*target, source))
         refusal = kIdsSameFile;
-    else if (!storefiles::CopyFileWithTimes(source, *target))
+    else if (!(copy ? copy(source, *target) : storefiles::CopyFileWithTimes(source, *target)))
         refusal = kIdsCopyFailed;
     if (refusal == 0)
         return 0;

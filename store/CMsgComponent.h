@@ -10,6 +10,7 @@
 
 #include "store/CTreeObject.h"
 
+#include <functional>
 #include <string>
 
 class CMessage;
@@ -82,6 +83,9 @@ protected:
         int refused;
         bool errorSound; // the refusals sound the error sound too
     };
-    int SaveCopy(const std::string& source, UINT descriptionId, SaveResults results);
+    // copy writes the chosen file (true when written); without it the file is copied as it is.
+    using CopyFunction = std::function<bool(const std::string& source, const std::string& target)>;
+    int SaveCopy(const std::string& source, UINT descriptionId, SaveResults results,
+                 const CopyFunction& copy = {});
     BOOL IsInRequestBack() const;
 };

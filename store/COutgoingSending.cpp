@@ -372,7 +372,9 @@ BOOL COutgoing::ResendCopy(QObject* owner, WORD action)
         return FALSE;
     std::unique_ptr<CMessage> clone(static_cast<CMessage*>(Clone().release()));
     auto* copy = static_cast<COutgoing*>(clone.get());
-    copy->CopyComponents(*this, TRUE);
+    // The clone's own copies of the parts give way to fresh ones: their files go with them.
+    copy->DeleteComponentFiles();
+    ReportCopyFailures(copy->CopyComponents(*this, TRUE).failedFiles, false);
     copy->SetMessageId(static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId()));
     copy->m_Header.dwFolderId = CFolder::kOutbox;
     copy->m_idGroup = kNone;

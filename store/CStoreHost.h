@@ -19,6 +19,7 @@ class CTreeObject;
 struct MAILBOX_RECORD;
 struct StoreFileError;
 class CMailboxIndex;
+class CMsgComponent;
 
 class CStoreHost
 {
@@ -96,6 +97,22 @@ public:
     virtual int PlayMessage(const std::string& path, CTreeObject* component) = 0;
     virtual void StopMessagePlayback() = 0;
     virtual void UpdateMessageCount() = 0;
+
+    // Printing and viewing of message parts; the store has neither print support nor windows.
+    // The pages of a fax file, all of them, on the named printer; TRUE when printed.
+    virtual BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) = 0;
+    // A rich-text file on the named printer; TRUE when printed.
+    virtual BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) = 0;
+    enum class ComponentView
+    {
+        FaxPages,      // a fax part's pages
+        DocumentImage, // a document part's fax image
+        TextImage,     // a text part's fax image
+        TextEditor,    // a text part in the editor
+    };
+    // The message's viewer window opens (or comes to the front) and shows the part; FALSE when
+    // it could not.
+    virtual BOOL ShowComponent(CMsgComponent& component, ComponentView view) = 0;
 
     // The user.
     virtual void PlayErrorSound() = 0;

@@ -24,3 +24,16 @@ CStoreServices::Answer StoreMessageBox(QObject* owner, UINT stringId,
 {
     return StoreServices().MessageBox(owner, StoreHost().LoadString(stringId), buttons, icon);
 }
+
+void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unattended)
+{
+    if (failedFiles.empty())
+        return;
+    std::string text = "These files of the message could not be copied:";
+    for (const std::string& file : failedFiles)
+        text += "\n" + file;
+    if (unattended)
+        StoreServices().ReportError(text);
+    else
+        StoreHost().ShowWarningText(text);
+}

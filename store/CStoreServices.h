@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CMailboxDoc;
 class CMessage;
@@ -39,8 +40,6 @@ public:
     virtual void Destroy() = 0;
     virtual void PostCommand(UINT id) = 0;
     virtual void OpenComponent(CMsgComponent* component) = 0;
-    // Shows a fax-image part's pages in the viewer (the fax document), or activates them.
-    virtual void OpenImage(CMsgComponent* component) = 0;
     virtual void SelectComponent(CMsgComponent* component) = 0;
     virtual void CloseComponent(CMsgComponent* component) = 0;
     virtual void FillComponentTree() = 0;
@@ -100,9 +99,6 @@ public:
     // The line can send pager messages.
     virtual BOOL IsPagerSupported() = 0;
 
-    // Prints the pages of a fax-image file on a printer.
-    virtual BOOL PrintFaxPages(const std::string& printer, const std::string& path) = 0;
-
     // The phone panel's error report (status text, error log).
     virtual void ReportError(const std::string& text) = 0;
 
@@ -145,6 +141,10 @@ public:
 void InstallStoreServices(CStoreServices* services);
 // The installed services; the message operations run only while they are installed.
 CStoreServices& StoreServices();
+
+// The files that a copy of message parts could not copy, told to the user (unattended: into the
+// panel's error report). Nothing happens for an empty list.
+void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unattended);
 
 // A message box with a string of the resource module.
 CStoreServices::Answer StoreMessageBox(QObject* owner, UINT stringId,

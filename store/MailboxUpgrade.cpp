@@ -278,3 +278,11 @@ std::string UpgradeComponentPath(const std::string& path, const std::string& ext
     QFile::remove(QString::fromStdString(rerooted));
     return *target;
 }
+
+std::string UpgradeFaxPath(const std::string& path)
+{
+    const bool oldFormat = QFileInfo(QString::fromStdString(path))
+                               .suffix()
+                               .compare(QStringLiteral("kxx"), Qt::CaseInsensitive) == 0;
+    return oldFormat ? ReRootComponentPath(path) : UpgradeComponentPath(path, "TIF");
+}

@@ -31,3 +31,6 @@ std::string ReRootComponentPath(const std::string& path);
 // of a mailbox numbered 10 or above is copied into mailbox 0's directory under a free name with
 // the extension and the old one deleted. The new path.
 std::string UpgradeComponentPath(const std::string& path, const std::string& extension);
+// The same for a fax part's image: old received-fax files (".kxx") wait for the fax viewer's
+// converter and stay where they are, only re-rooted; the upgrade logs them.
+std::string UpgradeFaxPath(const std::string& path);

@@ -1,6 +1,7 @@
 #include "store/StoreClasses.h"
 
 #include "store/CAudio.h"
+#include "store/CDocFile.h"
 #include "store/CFax.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
@@ -10,13 +11,14 @@
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CRequestBack.h"
+#include "store/CTextMsg.h"
 #include "store/CTreeObject.h"
 
 #include <array>
 
 CClassTable StoreClasses()
 {
-    static const std::array<const CRuntimeClass*, 11> classes = {
+    static const std::array<const CRuntimeClass*, 13> classes = {
         &CTreeObject::classCTreeObject,
         &CMessage::classCMessage,
         &CIncoming::classCIncoming,
@@ -28,6 +30,8 @@ CClassTable StoreClasses()
         &CMsgComponent::classCMsgComponent,
         &CAudio::classCAudio,
         &CFax::classCFax,
+        &CDocFile::classCDocFile,
+        &CTextMsg::classCTextMsg,
     };
     return classes;
 }

@@ -15,6 +15,9 @@ int main(int argc, char** argv)
 
     CKexApp app;
     CTerminationSignals terminationSignals;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    app.SetCommandLine(arguments.join(' ').toStdString());
     auto started = app.InitInstance();
     if (!started) {
         std::fprintf(stderr, "kexora: %s\n", CKexApp::toString(started.error()));

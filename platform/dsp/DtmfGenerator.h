@@ -49,7 +49,6 @@ private:
         void operator()(dtmf_tx_state_s* state) const;
     };
     std::unique_ptr<dtmf_tx_state_s, Free> m_state;
-    int m_queued = 0;
     bool m_idle = true;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/dsp/FaxTerminal.h"
 
+#include "platform/base/FilePath.h"
+#include "platform/imaging/CFaxTiffReader.h"
+
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <spandsp.h>
@@ -10,13 +14,7 @@ namespace {
 
 bool tiffHasPage(const std::string& path)
 {
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    if (!tiff)
-        return false;
-    uint32_t width = 0;
-    const bool ok = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 && width > 0;
-    TIFFClose(tiff);
-    return ok;
+    return kx::CFaxTiffReader::CountPages(kx::ToQtPath(path)) > 0;
 }
 
 bool canCreate(const std::string& path)

@@ -1,9 +1,9 @@
 #include "platform/faxutil/CConverterProcess.h"
 
-#include <QEventLoop>
+#include "platform/win/Wait.h"
+
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 namespace kx {
 
@@ -23,27 +23,20 @@ Result<void, RenderError> CConverterProcess::Run(const QString& program,
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(QProcess::nullDevice());
 
-    QEventLoop loop;
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+    bool failedToStart = false;
+    QObject::connect(&process, &QProcess::errorOccurred, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
-            loop.quit();
+            failedToStart = true;
     });
     process.start();
-    deadline.start(timeout);
-    if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
-        loop.exec();
-    if (timedOut) {
+    const WaitResult waited = WaitUntil(
+        [&] { return failedToStart || process.state() == QProcess::NotRunning; }, timeout);
+    if (waited != WaitResult::Satisfied) {
+        // A hung converter, or the program is ending: the converter is not waited for.
         process.kill();
         process.waitForFinished(1000); // reaps the killed child
-        return fail(RenderError::TimedOut);
+        return fail(waited == WaitResult::TimedOut ? RenderError::TimedOut
+                                                   : RenderError::ConverterFailed);
     }
     if (process.error() == QProcess::FailedToStart ||
         process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

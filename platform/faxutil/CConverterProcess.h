@@ -1,6 +1,6 @@
 // CConverterProcess: runs an outside converter (Ghostscript, LibreOffice) with an argument list,
-// never through a shell, and waits for it in a nested event loop with a deadline, so that the
-// program stays responsive and a hung converter is killed.
+// never through a shell, and waits for it with kx::WaitUntil and a deadline, so that the program
+// stays responsive and a hung converter is killed. Used by CGhostscript and CDocumentRenderer.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -17,7 +17,9 @@ class CConverterProcess
 public:
     // The program's path on PATH; empty when it is not installed.
     static QString Find(const QString& program);
-    // Ok when the program ran to its end with exit code 0.
+    // Ok when the program ran to its end with exit code 0. A converter still running at the
+    // deadline is killed (TimedOut), as is one still running when the program is told to quit
+    // (ConverterFailed).
     [[nodiscard]] static Result<void, RenderError>
     Run(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout);
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/faxutil/IFaxDocumentHost.h"
 
 #include <chrono>
 #include <string>
@@ -32,26 +33,6 @@ enum FaxDocumentResult : int
     kFaxDocumentNoDefault = -6,   // the fax printer could not be made the default printer
     kFaxDocumentNotStarted = -7,  // the job never began and the user stopped waiting
     kFaxDocumentNotFinished = -8, // the job began but did not end in time
-};
-
-class IFaxDocumentHost
-{
-public:
-    virtual ~IFaxDocumentHost() = default;
-    virtual bool SelectFaxPrinter(bool select) = 0;
-    // The dialog server's queue of job kinds for the next print job.
-    virtual void QueuePrintJobKind(WORD kind) = 0;
-    virtual void WithdrawPrintJobKind() = 0;
-    // One idle call of the application (count 0), before the wait.
-    virtual void Idle() = 0;
-    // The message of a failure (3200, 3202), formatted with the document's path.
-    virtual void ShowPrintError(UINT stringId, const std::string& path) = 0;
-    // Question 6505 with the document's file name: TRUE to wait longer.
-    virtual bool AskWaitLonger(const std::string& fileName) = 0;
-    // A job that began and did not end in time.
-    virtual void ShowJobNotFinished(const std::string& fileName) = 0;
-    // "PrintTimeout": how long to wait for the job to begin.
-    virtual std::chrono::milliseconds PrintTimeout() = 0;
 };
 
 struct FaxDocumentTimes

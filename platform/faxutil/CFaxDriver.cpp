@@ -1,5 +1,6 @@
 #include "platform/faxutil/CFaxDriver.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 
@@ -131,8 +132,8 @@ void CFaxDriver::ProcessJob(int serial)
         if (Call(kFaxJobRecipients, job, &recipients) == kFaxAnswerRecipientsChosen) {
             FAX_JOB_FILES files{};
             CopyToField(files.szDocumentName, job.spool.title.toStdString());
-            CopyToField(files.szTextFile, QFile::encodeName(job.spool.textFile).toStdString());
-            CopyToField(files.szFaxFile, QFile::encodeName(job.spool.faxFile).toStdString());
+            CopyToField(files.szTextFile, ToNativePath(job.spool.textFile));
+            CopyToField(files.szFaxFile, ToNativePath(job.spool.faxFile));
             Call(kFaxJobFiles, job, &files);
         }
     }
@@ -182,7 +183,7 @@ bool CFaxDriver::Capture(const Job& job)
     if (pages.error() != QFileDevice::NoError || copy.write(data) != data.size() || !copy.flush())
         return false;
     copy.setAutoRemove(false);
-    CopyToField(m_pTrap->szTiffFile, QFile::encodeName(copy.fileName()).toStdString());
+    CopyToField(m_pTrap->szTiffFile, ToNativePath(copy.fileName()));
     m_pTrap->bCaptured = 1;
     return true;
 }

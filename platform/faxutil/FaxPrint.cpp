@@ -1,5 +1,6 @@
 #include "platform/faxutil/FaxPrint.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/faxutil/CFaxPagePrinter.h"
 #include "platform/faxutil/FaxUtil.h"
 
@@ -17,10 +18,7 @@ BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath, int 
         return FALSE;
     QPrinter device(info, QPrinter::HighResolution);
     device.setDocName(QString::fromStdString(GetFaxDocumentTitle(tiffPath)));
-    return CFaxPagePrinter::Print(device, QFile::decodeName(QByteArray::fromStdString(tiffPath)),
-                                  firstPage, lastPage)
-               ? TRUE
-               : FALSE;
+    return CFaxPagePrinter::Print(device, ToQtPath(tiffPath), firstPage, lastPage) ? TRUE : FALSE;
 }
 
 } // namespace kx

@@ -1,5 +1,6 @@
 #include "platform/faxutil/FaxUtil.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/faxutil/CCoverPage.h"
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxDriver.h"
@@ -37,8 +38,7 @@ QString FaxApplicationFile()
 
 QString FromField(const char* field)
 {
-    return QFile::decodeName(
-        QByteArray(field, static_cast<qsizetype>(strnlen(field, kFaxPathSize))));
+    return kx::ToQtPath(std::string_view(field, strnlen(field, kFaxPathSize)));
 }
 
 // A new empty file in the temporary folder that outlives this call.
@@ -144,8 +144,8 @@ int GenerateFaxImages(HFAXDRIVER, FAX_IMAGE_REQUEST* request)
         QFile::remove(text);
         return kFaxImagesFailed;
     }
-    CopyToField(request->szTextFile, QFile::encodeName(text).toStdString());
-    CopyToField(request->szTiffFile, QFile::encodeName(tiff).toStdString());
+    CopyToField(request->szTextFile, ToNativePath(text));
+    CopyToField(request->szTiffFile, ToNativePath(tiff));
     return 0;
 }
 
@@ -183,18 +183,18 @@ BOOL FaxPrintTextDocument(HFAXDRIVER handle, const QTextDocument& document,
 
 int CountFaxPages(const std::string& tiffPath)
 {
-    return CFaxTiffReader::CountPages(QFile::decodeName(QByteArray::fromStdString(tiffPath)));
+    return CFaxTiffReader::CountPages(kx::ToQtPath(tiffPath));
 }
 
 BOOL CreateFaxCoverPage(const std::string& templatePath, const std::string& outputPath,
                         const COVERPAGE_DATA& data)
 {
-    auto coverPage = CCoverPage::Load(QFile::decodeName(QByteArray::fromStdString(templatePath)));
+    auto coverPage = CCoverPage::Load(kx::ToQtPath(templatePath));
     if (!coverPage)
         return FALSE;
     QImage page = coverPage.value().Render(data, FaxResolution::Fine);
-    return CFaxTiffWriter::Write(QFile::decodeName(QByteArray::fromStdString(outputPath)), {page},
-                                 FaxCompression::G3, coverPage.value().Name())
+    return CFaxTiffWriter::Write(kx::ToQtPath(outputPath), {page}, FaxCompression::G3,
+                                 coverPage.value().Name())
                ? TRUE
                : FALSE;
 }
@@ -202,7 +202,7 @@ BOOL CreateFaxCoverPage(const std::string& templatePath, const std::string& outp
 BOOL DrawFaxCoverPageThumbnail(QPainter& painter, const std::string& templatePath, int width,
                                int height, DWORD)
 {
-    auto coverPage = CCoverPage::Load(QFile::decodeName(QByteArray::fromStdString(templatePath)));
+    auto coverPage = CCoverPage::Load(kx::ToQtPath(templatePath));
     if (!coverPage)
         return FALSE;
     coverPage.value().DrawThumbnail(painter, QRectF(0, 0, width, height));
@@ -211,13 +211,12 @@ BOOL DrawFaxCoverPageThumbnail(QPainter& painter, const std::string& templatePat
 
 BOOL IsKXPFile(const std::string& path)
 {
-    return CCoverPage::IsCoverPageFile(QFile::decodeName(QByteArray::fromStdString(path))) ? TRUE
-                                                                                           : FALSE;
+    return CCoverPage::IsCoverPageFile(kx::ToQtPath(path)) ? TRUE : FALSE;
 }
 
 std::string GetFaxDocumentTitle(const std::string& tiffPath)
 {
-    QString path = QFile::decodeName(QByteArray::fromStdString(tiffPath));
+    QString path = kx::ToQtPath(tiffPath);
     auto reader = CFaxTiffReader::Open(path);
     QString title = reader ? reader.value()->DocumentName() : QString();
     if (title.isEmpty())

@@ -3,22 +3,25 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CTiffFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
-#include <unistd.h>
+#include <QSaveFile>
 
 namespace kx {
 
 namespace {
 
+// The page widths a fax terminal sends: A4, B4 and A3 at 204 pels an inch.
+bool IsFaxWidth(int width)
+{
+    return width == CFaxImage::kWidth || width == 2048 || width == 2432;
+}
+
 bool WritePage(TIFF* tif, const QImage& page, int number, int count, FaxCompression compression,
                const QByteArray& name)
 {
+    const uint32_t width = static_cast<uint32_t>(page.width());
     const uint32_t lines = static_cast<uint32_t>(page.height());
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(CFaxImage::kWidth));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, lines);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
@@ -43,7 +46,7 @@ bool WritePage(TIFF* tif, const QImage& page, int number, int count, FaxCompress
         TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
     }
     std::vector<unsigned char> rows = CFaxImage::PackRows(page);
-    const std::size_t rowBytes = CFaxImage::kWidth / 8;
+    const std::size_t rowBytes = width / 8;
     for (uint32_t y = 0; y < lines; ++y) {
         if (TIFFWriteScanline(tif, rows.data() + y * rowBytes, y, 0) != 1)
             return false;
@@ -61,15 +64,15 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
     if (pages.empty())
         return fail(ImagingError::BadPage);
     for (const QImage& page : pages) {
-        if (page.width() != CFaxImage::kWidth || page.height() <= 0)
+        if (!IsFaxWidth(page.width()) || page.height() <= 0)
             return fail(ImagingError::BadPage);
     }
-    QFileInfo target(path);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".kxfax-XXXXXX.tif")));
-    if (!temp.open())
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly))
         return fail(ImagingError::CannotWrite);
     {
-        CTiffFile file(temp.fileName(), "w");
+        // libtiff writes (and seeks) through the temporary file's descriptor.
+        CTiffFile file(save.handle(), path, "w");
         if (!file)
             return fail(ImagingError::CannotWrite);
         QByteArray name = documentName.toUtf8();
@@ -81,12 +84,8 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
         if (!file.Close())
             return fail(ImagingError::CannotWrite);
     }
-    if (!temp.flush() || ::fsync(temp.handle()) != 0)
+    if (!save.commit())
         return fail(ImagingError::CannotWrite);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(ImagingError::CannotWrite);
-    temp.setAutoRemove(false);
     return {};
 }
 

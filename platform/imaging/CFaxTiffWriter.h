@@ -1,7 +1,10 @@
-// CFaxTiffWriter: writes fax pages (QImages of 1728 pels, resolution in their dots-per-metre,
-// CFaxImage) as one multi-page TIFF file, CCITT G3 (1-D, byte-aligned lines) or G4.
-// The file is written beside its final name and renamed into place only when every page is
-// written, so a failure or a full disk leaves any previous file whole and no partial file.
+// CFaxTiffWriter: writes fax pages (QImages of 1728 pels, or 2048 and 2432 for the wider paper
+// sizes, resolution in their dots-per-metre, CFaxImage) as one multi-page TIFF file, CCITT G3
+// (1-D, byte-aligned lines) or G4. The one writer of fax files: the document renderer, the cover
+// pages and the media layer's page merger write through it.
+// The file is written through a QSaveFile: beside its final name, and renamed into place only when
+// every page is written, so a failure or a full disk leaves any previous file whole and no partial
+// file.
 #pragma once
 
 #include "platform/base/Result.h"

@@ -1,6 +1,7 @@
 #include "platform/imaging/CTiffFile.h"
 
 #include <QFile>
+#include <unistd.h>
 
 namespace kx {
 
@@ -16,6 +17,18 @@ CTiffFile::CTiffFile(const QString& path, const char* mode)
     TIFFSetWarningHandler(Quiet);
     TIFFSetErrorHandler(Quiet);
     m_tiff = TIFFOpen(QFile::encodeName(path).constData(), mode);
+}
+
+CTiffFile::CTiffFile(int fd, const QString& name, const char* mode)
+{
+    TIFFSetWarningHandler(Quiet);
+    TIFFSetErrorHandler(Quiet);
+    const int copy = ::dup(fd);
+    if (copy < 0)
+        return;
+    m_tiff = TIFFFdOpen(copy, QFile::encodeName(name).constData(), mode);
+    if (m_tiff == nullptr)
+        ::close(copy); // a failed open leaves the descriptor to its caller
 }
 
 CTiffFile::~CTiffFile()

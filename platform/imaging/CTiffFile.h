@@ -1,5 +1,6 @@
 // CTiffFile: the one owner of a libtiff handle. Closes it once; cannot be copied or moved.
-// Used only inside the imaging layer by the fax-file reader and writer.
+// Used only inside the imaging layer by the fax-file reader and writer; the writer opens it on
+// the descriptor of its QSaveFile.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,9 @@ class CTiffFile
 {
 public:
     CTiffFile(const QString& path, const char* mode);
+    // On a copy of an open descriptor, so that closing the handle leaves fd open; name is only
+    // what libtiff's messages call the file.
+    CTiffFile(int fd, const QString& name, const char* mode);
     ~CTiffFile();
     CTiffFile(const CTiffFile&) = delete;
     CTiffFile& operator=(const CTiffFile&) = delete;

@@ -11,7 +11,7 @@ enum class ImagingError
     NoSuchPage,      // a page number beyond the file's pages
     UnsupportedPage, // a page that is not a 1-bit image, or of absurd size
     DamagedPage,     // the page's data could not be decoded
-    BadPage,         // a page handed to the writer is not a fax page (1728 pels wide)
+    BadPage,         // a page handed to the writer is not a fax page (1728, 2048 or 2432 wide)
     CannotWrite,     // the file could not be written or put in place
 };
 
@@ -27,7 +27,7 @@ constexpr std::string_view toString(ImagingError error)
     case ImagingError::DamagedPage:
         return "the page is damaged";
     case ImagingError::BadPage:
-        return "the page is not 1728 pels wide";
+        return "the page is not as wide as a fax page";
     case ImagingError::CannotWrite:
         return "the fax file could not be written";
     }

@@ -15,6 +15,12 @@ std::string& productName()
     return s_strName;
 }
 
+// The key of a subkey of the product key.
+std::string productPath(std::string_view subkey)
+{
+    return joinKey(kxhelpGetProductKey(), subkey);
+}
+
 std::optional<kx::RegistryValue> readValue(Hive which, std::string_view path, std::string_view name)
 {
     kx::CRegistry* pHive = hive(which);
@@ -26,10 +32,10 @@ std::optional<kx::RegistryValue> readValue(Hive which, std::string_view path, st
     return std::move(found.value());
 }
 
-std::optional<std::vector<BYTE>> readBinary(Hive which, std::string_view subkey,
+std::optional<std::vector<BYTE>> readBinary(Hive which, std::string_view path,
                                             std::string_view name)
 {
-    auto found = readValue(which, joinKey(kxhelpGetProductKey(), subkey), name);
+    auto found = readValue(which, path, name);
     if (!found)
         return std::nullopt;
     return std::move(found->data);
@@ -47,13 +53,13 @@ BOOL writeBinary(Hive which, std::string_view subkey, std::string_view name,
                  std::span<const BYTE> data)
 {
     kx::CRegistry* pHive = hive(which);
-    return pHive && pHive->setBinary(joinKey(kxhelpGetProductKey(), subkey), name, data).ok();
+    return pHive && pHive->setBinary(productPath(subkey), name, data).ok();
 }
 
 BOOL writeString(Hive which, std::string_view subkey, std::string_view name, std::string_view text)
 {
     kx::CRegistry* pHive = hive(which);
-    return pHive && pHive->setString(joinKey(kxhelpGetProductKey(), subkey), name, text).ok();
+    return pHive && pHive->setString(productPath(subkey), name, text).ok();
 }
 
 } // namespace
@@ -79,12 +85,12 @@ std::string kxhelpGetProductKey()
 std::optional<std::vector<BYTE>> kxhelpGetRegistryLocalBinary(std::string_view subkey,
                                                               std::string_view value)
 {
-    return readBinary(Hive::Machine, subkey, value);
+    return readBinary(Hive::Machine, productPath(subkey), value);
 }
 
 std::optional<DWORD> kxhelpGetRegistryLocalDWord(std::string_view subkey, std::string_view value)
 {
-    auto found = readValue(Hive::Machine, joinKey(kxhelpGetProductKey(), subkey), value);
+    auto found = readValue(Hive::Machine, productPath(subkey), value);
     if (!found || found->type == RegistryValueType::String || found->data.size() != 4)
         return std::nullopt;
     const auto& d = found->data;
@@ -95,19 +101,19 @@ std::optional<DWORD> kxhelpGetRegistryLocalDWord(std::string_view subkey, std::s
 std::optional<std::string> kxhelpGetRegistryLocalString(std::string_view subkey,
                                                         std::string_view value)
 {
-    return readString(Hive::Machine, joinKey(kxhelpGetProductKey(), subkey), value);
+    return readString(Hive::Machine, productPath(subkey), value);
 }
 
 std::optional<std::vector<BYTE>> kxhelpGetRegistryUserBinary(std::string_view subkey,
                                                              std::string_view value)
 {
-    return readBinary(Hive::User, subkey, value);
+    return readBinary(Hive::User, productPath(subkey), value);
 }
 
 std::optional<std::string> kxhelpGetRegistryUserString(std::string_view subkey,
                                                        std::string_view value)
 {
-    return readString(Hive::User, joinKey(kxhelpGetProductKey(), subkey), value);
+    return readString(Hive::User, productPath(subkey), value);
 }
 
 BOOL kxhelpSetRegistryLocalBinary(std::string_view subkey, std::string_view value,

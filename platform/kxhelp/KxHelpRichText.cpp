@@ -1,28 +1,23 @@
 #include "platform/kxhelp/kxhelpRichText.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/rtf/CRtfFile.h"
 
-#include <QFile>
-
-namespace {
-QString toPath(std::string_view path)
-{
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-} // namespace
 
 BOOL kxhelpConvertRTFtoASCII(std::string_view source, std::string_view target)
 {
-    return kx::CRtfFile::ConvertToText(toPath(source), toPath(target)).ok() ? TRUE : FALSE;
+    return kx::CRtfFile::ConvertToText(kx::ToQtPath(source), kx::ToQtPath(target)).ok() ? TRUE
+                                                                                        : FALSE;
 }
 
 BOOL kxhelpConvertASCIItoRTF(std::string_view source, std::string_view target)
 {
-    return kx::CRtfFile::ConvertFromText(toPath(source), toPath(target)).ok() ? TRUE : FALSE;
+    return kx::CRtfFile::ConvertFromText(kx::ToQtPath(source), kx::ToQtPath(target)).ok() ? TRUE
+                                                                                          : FALSE;
 }
 
 BOOL kxhelpIsRtfFileEmpty(std::string_view path)
 {
-    const auto empty = kx::CRtfFile::IsEmpty(toPath(path));
+    const auto empty = kx::CRtfFile::IsEmpty(kx::ToQtPath(path));
     return empty.ok() && empty.value() ? TRUE : FALSE;
 }

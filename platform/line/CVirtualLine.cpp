@@ -1,5 +1,6 @@
 #include "platform/line/CVirtualLine.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/line/CLineFrame.h"
 #include "platform/line/CLinePeer.h"
 #include "platform/win/CEndpointServer.h"
@@ -35,7 +36,7 @@ kx::Result<void, LineError> CVirtualLine::open()
         return {};
     if (QFile::exists(m_strSocketPath)) {
         // A live line of another instance keeps its socket; a crashed run's file goes.
-        if (CEndpointServer::IsLive(QFile::encodeName(m_strSocketPath).toStdString()))
+        if (CEndpointServer::IsLive(kx::ToNativePath(m_strSocketPath)))
             return kx::fail(LineError::ListenFailed);
         QLocalServer::removeServer(m_strSocketPath);
     }
@@ -103,6 +104,7 @@ kx::Result<void, LineError> CVirtualLine::dial(const QString& number)
     m_strCallerNumber.clear();
     m_strCallerName.clear();
     m_pCallPeer->send(CLineFrame::dial(number));
+    emit callStartedOrEndedBySystem();
     return {};
 }
 
@@ -112,6 +114,7 @@ void CVirtualLine::hangup()
         return;
     m_pCallPeer->send(CLineFrame::hangup(LineDisconnectMode::Normal));
     dropPeer(m_pCallPeer);
+    emit callStartedOrEndedBySystem();
 }
 
 kx::Result<void, LineError> CVirtualLine::flash()

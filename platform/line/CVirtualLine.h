@@ -94,6 +94,10 @@ signals:
     // by the system itself is not reported.
     void disconnected(LineDisconnectMode mode);
     void handsetChanged(bool offHook);
+    // The system dialled or hung up (also by closing the line): the call state changed by the
+    // system's own doing, which the far end's signals above do not report. Watchers of the line
+    // (the call log's monitors) follow it here.
+    void callStartedOrEndedBySystem();
     // A far end was refused (other user, protocol error) or vanished; reported before the
     // disconnected() of its call, if it had one.
     void farEndFailed(LineError reason);

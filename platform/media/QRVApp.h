@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,11 @@ public:
     void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
     kx::sound::SoundDevice* GetSoundDevice() const { return m_pSoundDevice; }
 
+    // How long a stream that dials (fax, pager) waits for the answer before it hangs up.
+    static constexpr std::chrono::milliseconds kDefaultNoAnswerTimeout{60000};
+    void SetNoAnswerTimeout(std::chrono::milliseconds timeout) { m_noAnswerTimeout = timeout; }
+    std::chrono::milliseconds GetNoAnswerTimeout() const { return m_noAnswerTimeout; }
+
     CLineProvider* GetLineProvider() const { return m_pProvider.get(); }
     const std::string& GetDataDir() const { return m_strDataDir; }
 
@@ -48,5 +54,6 @@ private:
     std::string m_strProductName;
     std::string m_strDataDir;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
+    std::chrono::milliseconds m_noAnswerTimeout = kDefaultNoAnswerTimeout;
     unsigned m_nGeneration = 0; // grows with every Shutdown; lines of older ones are dead
 };

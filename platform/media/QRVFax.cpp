@@ -1,9 +1,16 @@
 #include "platform/media/QRVFax.h"
 
+#include "platform/media/FaxPageMerger.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinApi.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <vector>
 
 std::unique_ptr<QRVFax> QRVFax::New(QRVLine* line)
 {
@@ -56,15 +63,30 @@ LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
         return QRVERR_BAD_STATE;
     if (!m_pLine)
         return QRVERR_NO_DEVICE;
-    if (files.empty() || files.find('|') != std::string::npos)
+    // The list names each file followed by "|"; the last bar may be missing.
+    std::vector<std::string> list;
+    for (const QString& file : QString::fromStdString(files).split('|', Qt::SkipEmptyParts))
+        list.push_back(file.toStdString());
+    if (list.empty())
         return QRVERR_BAD_INPUT;
+    std::string document = list.front();
+    std::unique_ptr<QTemporaryFile> merged;
+    if (list.size() > 1) {
+        merged = std::make_unique<QTemporaryFile>(QDir::temp().filePath("kexora-fax-XXXXXX.tif"));
+        if (!merged->open())
+            return QRVERR_NO_FILE;
+        document = merged->fileName().toStdString();
+        if (!FaxPageMerger::merge(list, document).ok())
+            return QRVERR_NO_FILE;
+    }
     kx::dsp::FaxTerminal::Settings settings{kx::dsp::FaxTerminal::Role::Calling,
                                             stationId.empty() ? localNumber : stationId,
                                             systemName};
-    auto terminal = kx::dsp::FaxTerminal::createSender(settings, files, Events());
+    auto terminal = kx::dsp::FaxTerminal::createSender(settings, document, Events());
     if (!terminal.ok())
         return QRVERR_NO_FILE;
     m_pTerminal = std::move(terminal).value();
+    m_pMergedDocument = std::move(merged);
     m_strDialNumber = dialNumber;
     SetNotifyWindow(window);
     return QRV_OK;

@@ -12,7 +12,9 @@
 // only when every page went through (QRVFAX_STATUS_DONE); reason 1 for every other end. A Stop,
 // and a hang-up by the system, give QRVFAX_STATUS_STOPPED with reason 1: a stopped transfer is
 // never reported as done. A received file keeps the pages that were complete; deleting it after a
-// failure is the caller's choice. One file per transmission: a list of several is refused.
+// failure is the caller's choice. A transmission takes a list of TIFF files, each followed by
+// "|": their pages go out in one call, in the order of the list (several files are joined into a
+// temporary TIFF that lives as long as the stream); a file that cannot be read fails the opening.
 #pragma once
 
 #include "platform/dsp/FaxTerminal.h"
@@ -20,6 +22,8 @@
 
 #include <memory>
 #include <string>
+
+class QTemporaryFile;
 
 class QRVFax : public QRVStream
 {
@@ -52,6 +56,7 @@ private:
     void OnFinished();
     void End(int status);
 
+    std::unique_ptr<QTemporaryFile> m_pMergedDocument; // the pages of a list of several files
     std::unique_ptr<kx::dsp::FaxTerminal> m_pTerminal;
     std::string m_strDialNumber;
     bool m_bStarted = false;

@@ -301,7 +301,7 @@ void QRVLine::OnConnected()
     Post(MSGID_QRV_LINE_STATE, 1, 0);
     Post(MSGID_QRV_CONNECTED, 0, SelfParam());
     for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
-        stream->OnConnected();
+        stream->Connected();
 }
 
 void QRVLine::OnDisconnected(LineDisconnectMode mode)

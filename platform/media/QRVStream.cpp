@@ -1,9 +1,11 @@
 #include "platform/media/QRVStream.h"
 
+#include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinApi.h"
 
+#include <QTimer>
 #include <unordered_map>
 
 namespace {
@@ -62,9 +64,28 @@ LONG QRVStream::StartOnCall(const std::string& number, bool& connected)
         const LONG dialled = m_pLine->MakeCall(number, number, number, 0, 0);
         if (dialled != QRV_OK)
             return dialled;
+        m_pNoAnswer = std::make_unique<QTimer>();
+        m_pNoAnswer->setSingleShot(true);
+        QObject::connect(m_pNoAnswer.get(), &QTimer::timeout, [this] { OnNoAnswer(); });
+        m_pNoAnswer->start(QRVApp::Current() ? QRVApp::Current()->GetNoAnswerTimeout()
+                                             : QRVApp::kDefaultNoAnswerTimeout);
     }
     AttachToLine();
     return QRV_OK;
+}
+
+void QRVStream::Connected()
+{
+    if (m_pNoAnswer)
+        m_pNoAnswer->stop();
+    OnConnected();
+}
+
+// Nobody answered the stream's dial: it hangs up, and the call ending unconnected ends the stream.
+void QRVStream::OnNoAnswer()
+{
+    if (!m_bStopped && m_pLine && m_pLine->IsOnHook())
+        m_pLine->Hangup();
 }
 
 void QRVStream::NotifyStopped(WPARAM reason)
@@ -72,6 +93,8 @@ void QRVStream::NotifyStopped(WPARAM reason)
     if (m_bStopped)
         return;
     m_bStopped = true;
+    if (m_pNoAnswer)
+        m_pNoAnswer->stop();
     DetachFromLine();
     Post(MSGID_QRV_STREAM_STOPPED, reason, m_handle);
 }

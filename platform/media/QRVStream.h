@@ -9,15 +9,19 @@
 // QRV_REASON_DONE or QRV_REASON_ERROR.
 //
 // While it runs on a line, the line (QRVLine) hands the stream every incoming frame and asks it
-// for the outgoing one; the call ending under it is reported with OnCallEnded.
+// for the outgoing one; the call ending under it is reported with OnCallEnded. A stream that
+// dialled hangs up when nobody answers within QRVApp::GetNoAnswerTimeout; the call ending before
+// it was connected is then its OnCallEnded.
 #pragma once
 
 #include "platform/line/LineTypes.h"
 #include "platform/win/HWND.h"
 
+#include <memory>
 #include <string>
 
 class QRVLine;
+class QTimer;
 
 class QRVStream
 {
@@ -46,6 +50,8 @@ protected:
     virtual void OnCallEnded(bool farEndHungUp) = 0;
     // The call the stream dialled was answered.
     virtual void OnConnected() {}
+    // The line's call was connected: the dial was answered.
+    void Connected();
     // Whether the stream carries a fax over the line (touch tones and fax tones are not looked
     // for then).
     virtual bool IsFaxStream() const { return false; }
@@ -63,6 +69,9 @@ protected:
     QRVLine* m_pLine;
 
 private:
+    void OnNoAnswer();
+
+    std::unique_ptr<QTimer> m_pNoAnswer; // runs while the stream's dial is unanswered
     LPARAM m_handle;
     HWND m_hNotify;
     bool m_bStopped = false;

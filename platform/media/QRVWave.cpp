@@ -14,6 +14,18 @@ constexpr DWORD kDefaultMaxSeconds = 6000;
 constexpr int kBeepHz = 1000;
 constexpr int kBeepDbm0 = -12;
 constexpr int kBeepMs = 400;
+
+// What a sound-device failure means to the caller of the wave stream.
+LONG FromSoundError(kx::sound::SoundError error)
+{
+    return error == kx::sound::SoundError::NoSoundDevice ? QRVERR_NO_DEVICE : QRVERR_FAILED;
+}
+
+// The computer's sound device the application handed in, or null.
+kx::sound::SoundDevice* ComputerSoundDevice()
+{
+    return QRVApp::Current() ? QRVApp::Current()->GetSoundDevice() : nullptr;
+}
 } // namespace
 
 std::unique_ptr<QRVWave> QRVWave::New(QRVLine* line)
@@ -30,12 +42,8 @@ QRVWave::~QRVWave()
 
 LONG QRVWave::OpenPlayback(QRVLine* line, const std::string& files, DWORD /*mode*/, HWND window)
 {
-    if (m_phase != Phase::Closed)
-        return QRVERR_BAD_STATE;
-    if (line)
-        m_pLine = line;
-    if (!m_pLine)
-        return QRVERR_NO_DEVICE;
+    if (const LONG usable = TakeLine(line); usable != QRV_OK)
+        return usable;
     for (const QString& file : QString::fromStdString(files).split('|', Qt::SkipEmptyParts))
         m_files.push_back(file.toStdString());
     // Skip to the first file that can be read; the others are checked as they come.
@@ -54,6 +62,15 @@ LONG QRVWave::OpenPlayback(QRVLine* line, const std::string& files, DWORD /*mode
     m_mode = Mode::PlayLine;
     m_phase = Phase::Opened;
     return QRV_OK;
+}
+
+LONG QRVWave::TakeLine(QRVLine* line)
+{
+    if (m_phase != Phase::Closed)
+        return QRVERR_BAD_STATE;
+    if (line)
+        m_pLine = line;
+    return m_pLine ? QRV_OK : QRVERR_NO_DEVICE;
 }
 
 LONG QRVWave::OpenDeviceCommon(int device, HWND window, Mode deviceMode, Mode phoneMode)
@@ -101,20 +118,74 @@ LONG QRVWave::Play()
         if (!m_pLine || m_pLine->IsOnHook())
             return QRVERR_NO_CALL;
         AttachToLine();
-    } else {
-        kx::sound::SoundDevice* device =
-            QRVApp::Current() ? QRVApp::Current()->GetSoundDevice() : nullptr;
-        if (!device)
-            return QRVERR_NO_DEVICE;
-        auto stream =
-            device->play([this](std::span<std::int16_t> out) { return ReadPlaylist(out); },
-                         [this] { Finish(QRV_REASON_DONE); });
-        if (!stream.ok())
-            return stream.error() == kx::sound::SoundError::NoSoundDevice ? QRVERR_NO_DEVICE
-                                                                          : QRVERR_FAILED;
-        m_deviceStream = std::move(stream).value();
+    } else if (const LONG started = PlayOnDevice(); started != QRV_OK) {
+        return started;
     }
     m_phase = Phase::Running;
+    return QRV_OK;
+}
+
+LONG QRVWave::SetOutputDevice(int device)
+{
+    if (device != -1)
+        return SetOutputPhone(device);
+    if (!IsMovablePlayback())
+        return QRVERR_BAD_STATE;
+    if (m_mode == Mode::PlayDevice)
+        return QRV_OK;
+    if (m_phase == Phase::Running) {
+        // The computer takes over first: when it cannot, the line plays on.
+        if (const LONG started = PlayOnDevice(); started != QRV_OK)
+            return started;
+        DetachFromLine();
+    }
+    m_mode = Mode::PlayDevice;
+    return QRV_OK;
+}
+
+LONG QRVWave::SetOutputPhone(int waveDevice)
+{
+    if (waveDevice == -1)
+        return SetOutputDevice(-1);
+    if (!IsMovablePlayback())
+        return QRVERR_BAD_STATE;
+    if (!m_pLine || waveDevice != m_pLine->GetWaveDeviceId())
+        return QRVERR_NO_DEVICE;
+    if (m_mode == Mode::PlayLine)
+        return QRV_OK;
+    if (m_phase == Phase::Running) {
+        // The telephone device plays on the call; without one the computer plays on.
+        if (m_pLine->IsOnHook())
+            return QRVERR_NO_CALL;
+        m_deviceStream->stop();
+        m_deviceStream.reset();
+        AttachToLine();
+    }
+    m_mode = Mode::PlayLine;
+    return QRV_OK;
+}
+
+bool QRVWave::IsMovablePlayback() const
+{
+    return (m_mode == Mode::PlayLine || m_mode == Mode::PlayDevice) &&
+           (m_phase == Phase::Opened || m_phase == Phase::Running);
+}
+
+LONG QRVWave::PlayOnDevice()
+{
+    kx::sound::SoundDevice* device = ComputerSoundDevice();
+    if (!device)
+        return QRVERR_NO_DEVICE;
+    auto stream =
+        device->play([this](std::span<std::int16_t> out) { return ReadPlaylist(out); },
+                     [this](kx::sound::SoundDevice::End end) {
+                         Finish(end == kx::sound::SoundDevice::End::SourceDry ? QRV_REASON_DONE
+                                                                              : QRV_REASON_ERROR);
+                     });
+    if (!stream.ok())
+        return FromSoundError(stream.error());
+    m_deviceStream = std::move(stream).value();
+    m_deviceStream->setPaused(m_bPaused);
     return QRV_OK;
 }
 
@@ -131,18 +202,10 @@ LONG QRVWave::Pause()
 LONG QRVWave::OpenRecord(QRVLine* line, const std::string& file, const std::string& quality,
                          DWORD maxSeconds, BOOL beep, DWORD o1, DWORD o2, DWORD o3, HWND window)
 {
-    if (m_phase != Phase::Closed)
-        return QRVERR_BAD_STATE;
-    if (line)
-        m_pLine = line;
-    if (!m_pLine)
-        return QRVERR_NO_DEVICE;
-    if (file.empty())
-        return QRVERR_BAD_INPUT;
-    m_strRecordFile = file;
-    m_format = kx::sound::recordFormatForQuality(quality);
-    m_nMaxSamples = static_cast<std::int64_t>(maxSeconds ? maxSeconds : kDefaultMaxSeconds) *
-                    kx::dsp::kSampleRate;
+    if (const LONG usable = TakeLine(line); usable != QRV_OK)
+        return usable;
+    if (const LONG target = SetRecordTarget(file, quality, maxSeconds); target != QRV_OK)
+        return target;
     if (beep)
         m_beep.emplace(kBeepHz, kBeepDbm0, kBeepMs);
     if (o1 || o2) {
@@ -161,13 +224,20 @@ LONG QRVWave::OpenRecordDevice(int device, const std::string& file, const std::s
 {
     if (m_phase != Phase::Closed)
         return QRVERR_BAD_STATE;
+    if (const LONG target = SetRecordTarget(file, quality, maxSeconds); target != QRV_OK)
+        return target;
+    return OpenDeviceCommon(device, window, Mode::RecordDevice, Mode::RecordLine);
+}
+
+LONG QRVWave::SetRecordTarget(const std::string& file, const std::string& quality, DWORD maxSeconds)
+{
     if (file.empty())
         return QRVERR_BAD_INPUT;
     m_strRecordFile = file;
     m_format = kx::sound::recordFormatForQuality(quality);
     m_nMaxSamples = static_cast<std::int64_t>(maxSeconds ? maxSeconds : kDefaultMaxSeconds) *
                     kx::dsp::kSampleRate;
-    return OpenDeviceCommon(device, window, Mode::RecordDevice, Mode::RecordLine);
+    return QRV_OK;
 }
 
 LONG QRVWave::StartRecord()
@@ -179,7 +249,7 @@ LONG QRVWave::StartRecord()
         if (!m_pLine || m_pLine->IsOnHook())
             return QRVERR_NO_CALL;
     } else {
-        device = QRVApp::Current() ? QRVApp::Current()->GetSoundDevice() : nullptr;
+        device = ComputerSoundDevice();
         if (!device)
             return QRVERR_NO_DEVICE;
     }
@@ -190,12 +260,13 @@ LONG QRVWave::StartRecord()
     if (m_mode == Mode::RecordLine) {
         AttachToLine();
     } else {
-        auto stream = device->record([this](std::span<const std::int16_t> in) { Record(in); },
-                                     [this] { Finish(QRV_REASON_DONE); });
+        auto stream =
+            device->record([this](std::span<const std::int16_t> in) { Record(in); },
+                           // A recording only ends by itself when the device fails.
+                           [this](kx::sound::SoundDevice::End) { Finish(QRV_REASON_ERROR); });
         if (!stream.ok()) {
-            m_writer.reset();
-            return stream.error() == kx::sound::SoundError::NoSoundDevice ? QRVERR_NO_DEVICE
-                                                                          : QRVERR_FAILED;
+            m_writer.reset(); // nothing was recorded: no file
+            return FromSoundError(stream.error());
         }
         m_deviceStream = std::move(stream).value();
     }

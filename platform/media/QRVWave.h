@@ -19,9 +19,11 @@
 // after the stop releases the stream's hold on it.
 //
 // How a stream ends, and the reason its stream-stopped message carries:
-//   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended: 1;
-//   recording maximum length, silence, Stop or the call ending: 0 with the file kept; the file
-//             could not be written: 1 and no file.
+//   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended, or the
+//             computer's sound device failed: 1;
+//   recording maximum length, silence, Stop or the call ending: 0 with the file kept; the
+//             computer's sound device failed: 1 with what it recorded kept; the file could not
+//             be written: 1 and no file.
 // The stream posts to the window given when it was opened.
 #pragma once
 
@@ -49,6 +51,12 @@ public:
     LONG Play();
     // Pauses a running playback, or resumes a paused one.
     LONG Pause();
+    // Move a playback, opened or running, to the computer (-1) or to the line's telephone device
+    // (its wave device id); a running one goes on where it was. When the new device cannot take
+    // it (no sound device; no call for the telephone device) the playback stays where it is and
+    // the result says why. Moving to where it already plays does nothing.
+    LONG SetOutputDevice(int device);
+    LONG SetOutputPhone(int waveDevice);
 
     LONG OpenRecord(QRVLine* line, const std::string& file, const std::string& quality,
                     DWORD maxSeconds, BOOL beep, DWORD o1, DWORD o2, DWORD o3, HWND window);
@@ -90,6 +98,14 @@ private:
     std::size_t ReadPlaylist(std::span<std::int16_t> out);
     void Record(std::span<const std::int16_t> samples);
     void Finish(WPARAM reason);
+    // Opening on the line: the stream is still closed and has a line (the one given, if any).
+    LONG TakeLine(QRVLine* line);
+    // The file, format and length of a recording being opened.
+    LONG SetRecordTarget(const std::string& file, const std::string& quality, DWORD maxSeconds);
+    // A playback opened or running: one that SetOutputDevice and SetOutputPhone may move.
+    bool IsMovablePlayback() const;
+    // Starts the running playback's stream on the computer's sound device.
+    LONG PlayOnDevice();
     LONG OpenDeviceCommon(int device, HWND window, Mode deviceMode, Mode phoneMode);
 
     Mode m_mode = Mode::None;

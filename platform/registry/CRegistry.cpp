@@ -1,5 +1,6 @@
 #include "platform/registry/CRegistry.h"
 
+#include "platform/base/CSqliteStatement.h"
 #include "platform/registry/KxPaths.h"
 
 #include <QString>
@@ -54,85 +55,22 @@ std::vector<std::string_view> splitPath(std::string_view path)
     return parts;
 }
 
-// One prepared statement; finalized when it goes out of scope.
-class Statement
+using Statement = CSqliteStatement;
+using Transaction = CSqliteTransaction;
+
+// Runs body inside one immediate transaction and commits when it succeeds; a failed body or
+// commit rolls back.
+template <typename Body> Result<void, RegistryError> inTransaction(sqlite3* pDb, Body&& body)
 {
-public:
-    Statement(sqlite3* pDb, const char* pszSql)
-    {
-        if (sqlite3_prepare_v2(pDb, pszSql, -1, &m_pStmt, nullptr) != SQLITE_OK)
-            m_pStmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(m_pStmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool valid() const { return m_pStmt != nullptr; }
-    void bind(int iIndex, long long llValue) { sqlite3_bind_int64(m_pStmt, iIndex, llValue); }
-    void bind(int iIndex, std::string_view text)
-    {
-        sqlite3_bind_text(m_pStmt, iIndex, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    }
-    void bindBlob(int iIndex, std::span<const BYTE> data)
-    {
-        // A zero-length blob still has to be a blob, not NULL: the column is NOT NULL.
-        static const BYTE kEmpty = 0;
-        sqlite3_bind_blob(m_pStmt, iIndex, data.empty() ? &kEmpty : data.data(),
-                          static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return sqlite3_step(m_pStmt); }
-    long long columnInt(int iColumn) { return sqlite3_column_int64(m_pStmt, iColumn); }
-    std::string columnText(int iColumn)
-    {
-        const auto* psz = sqlite3_column_text(m_pStmt, iColumn);
-        return psz ? std::string(reinterpret_cast<const char*>(psz),
-                                 static_cast<size_t>(sqlite3_column_bytes(m_pStmt, iColumn)))
-                   : std::string();
-    }
-    std::vector<BYTE> columnBlob(int iColumn)
-    {
-        const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(m_pStmt, iColumn));
-        const int n = sqlite3_column_bytes(m_pStmt, iColumn);
-        return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
-    }
-
-private:
-    sqlite3_stmt* m_pStmt = nullptr;
-};
-
-// An immediate transaction: takes the write lock at once (waiting up to the busy time-out), so
-// that a read-then-write inside it cannot be overtaken by another process. Rolls back unless
-// committed.
-class Transaction
-{
-public:
-    explicit Transaction(sqlite3* pDb) : m_pDb(pDb)
-    {
-        m_bOpen = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~Transaction()
-    {
-        if (m_bOpen)
-            sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool open() const { return m_bOpen; }
-    bool commit()
-    {
-        if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        m_bOpen = false;
-        return true;
-    }
-
-private:
-    sqlite3* m_pDb;
-    bool m_bOpen = false;
-};
+    Transaction transaction(pDb);
+    if (!transaction.open())
+        return fail(RegistryError::Database);
+    if (auto done = body(); !done)
+        return done;
+    if (!transaction.commit())
+        return fail(RegistryError::Database);
+    return {};
+}
 
 std::vector<BYTE> bytesOf(std::string_view text)
 {
@@ -192,8 +130,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    Transaction transaction(pRaw);
-    if (!transaction.open() || !pRegistry->exec(kSchema) || !transaction.commit())
+    if (!inTransaction(pRaw, [&] { return pRegistry->exec(kSchema); }))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
 }
@@ -211,21 +148,29 @@ Result<void, RegistryError> CRegistry::exec(const char* pszSql)
     return {};
 }
 
+Result<long long, RegistryError> CRegistry::childKey(long long llParent, std::string_view strFold)
+{
+    Statement stmt(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    if (!stmt.valid())
+        return fail(RegistryError::Database);
+    stmt.bind(1, llParent);
+    stmt.bind(2, strFold);
+    const int iStep = stmt.step();
+    if (iStep == SQLITE_DONE)
+        return 0LL;
+    if (iStep != SQLITE_ROW)
+        return fail(RegistryError::Database);
+    return stmt.columnInt(0);
+}
+
 Result<long long, RegistryError> CRegistry::findKey(std::string_view path)
 {
     long long llKey = kRootKey;
     for (const std::string_view part : splitPath(path)) {
-        Statement stmt(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-        if (!stmt.valid())
-            return fail(RegistryError::Database);
-        stmt.bind(1, llKey);
-        stmt.bind(2, fold(part));
-        const int iStep = stmt.step();
-        if (iStep == SQLITE_DONE)
-            return 0LL;
-        if (iStep != SQLITE_ROW)
-            return fail(RegistryError::Database);
-        llKey = stmt.columnInt(0);
+        auto child = childKey(llKey, fold(part));
+        if (!child || child.value() == 0)
+            return child;
+        llKey = child.value();
     }
     return llKey;
 }
@@ -244,8 +189,7 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
     for (const std::string_view part : splitPath(path)) {
         Statement insert(m_pDb.get(), "INSERT INTO keys (parent, name, fold) VALUES (?1, ?2, ?3) "
                                       "ON CONFLICT (parent, fold) DO NOTHING");
-        Statement select(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-        if (!insert.valid() || !select.valid())
+        if (!insert.valid())
             return fail(RegistryError::Database);
         const std::string strFold = fold(part);
         insert.bind(1, llKey);
@@ -253,26 +197,24 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
         insert.bind(3, strFold);
         if (insert.step() != SQLITE_DONE)
             return fail(RegistryError::Database);
-        select.bind(1, llKey);
-        select.bind(2, strFold);
-        if (select.step() != SQLITE_ROW)
+        auto child = childKey(llKey, strFold);
+        if (!child)
+            return child;
+        if (child.value() == 0)
             return fail(RegistryError::Database);
-        llKey = select.columnInt(0);
+        llKey = child.value();
     }
     return llKey;
 }
 
 Result<void, RegistryError> CRegistry::createKey(std::string_view path)
 {
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = createKeyPath(path);
-    if (!key)
-        return fail(key.error());
-    if (!transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = createKeyPath(path);
+        if (!key)
+            return fail(key.error());
+        return {};
+    });
 }
 
 Result<bool, RegistryError> CRegistry::keyExists(std::string_view path)
@@ -316,20 +258,19 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
 {
     if (splitPath(path).empty())
         return fail(RegistryError::InvalidName);
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = requireKey(path);
-    if (!key)
-        return fail(key.error());
-    // The foreign keys cascade to every subkey and value below.
-    Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    if (stmt.step() != SQLITE_DONE || !transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = requireKey(path);
+        if (!key)
+            return fail(key.error());
+        // The foreign keys cascade to every subkey and value below.
+        Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        if (stmt.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        return {};
+    });
 }
 
 Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std::string_view name)
@@ -354,39 +295,42 @@ Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std
     return result;
 }
 
-Result<std::string, RegistryError> CRegistry::getString(std::string_view path,
-                                                        std::string_view name)
+Result<std::vector<BYTE>, RegistryError>
+CRegistry::typedData(std::string_view path, std::string_view name, RegistryValueType type)
 {
     auto found = value(path, name);
     if (!found)
         return fail(found.error());
-    if (found.value().type != RegistryValueType::String)
+    if (found.value().type != type)
         return fail(RegistryError::WrongType);
-    const auto& data = found.value().data;
-    return std::string(data.begin(), data.end());
+    return std::move(found.value().data);
+}
+
+Result<std::string, RegistryError> CRegistry::getString(std::string_view path,
+                                                        std::string_view name)
+{
+    auto data = typedData(path, name, RegistryValueType::String);
+    if (!data)
+        return fail(data.error());
+    return std::string(data.value().begin(), data.value().end());
 }
 
 Result<DWORD, RegistryError> CRegistry::getDWord(std::string_view path, std::string_view name)
 {
-    auto found = value(path, name);
-    if (!found)
-        return fail(found.error());
-    const auto& data = found.value().data;
-    if (found.value().type != RegistryValueType::DWord || data.size() != 4)
+    auto data = typedData(path, name, RegistryValueType::DWord);
+    if (!data)
+        return fail(data.error());
+    const std::vector<BYTE>& d = data.value();
+    if (d.size() != 4)
         return fail(RegistryError::WrongType);
-    return static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-           static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
+    return static_cast<DWORD>(d[0]) | static_cast<DWORD>(d[1]) << 8 |
+           static_cast<DWORD>(d[2]) << 16 | static_cast<DWORD>(d[3]) << 24;
 }
 
 Result<std::vector<BYTE>, RegistryError> CRegistry::getBinary(std::string_view path,
                                                               std::string_view name)
 {
-    auto found = value(path, name);
-    if (!found)
-        return fail(found.error());
-    if (found.value().type != RegistryValueType::Binary)
-        return fail(RegistryError::WrongType);
-    return std::move(found.value().data);
+    return typedData(path, name, RegistryValueType::Binary);
 }
 
 Result<void, RegistryError> CRegistry::setString(std::string_view path, std::string_view name,
@@ -412,49 +356,45 @@ Result<void, RegistryError> CRegistry::setBinary(std::string_view path, std::str
 Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::string_view name,
                                                 RegistryValueType type, std::span<const BYTE> data)
 {
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = createKeyPath(path);
-    if (!key)
-        return fail(key.error());
-    // An existing value keeps its row, so its name's spelling and its place in enumeration.
-    Statement stmt(m_pDb.get(),
-                   "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-                   "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
-                   "data = excluded.data");
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    stmt.bind(2, name);
-    stmt.bind(3, fold(name));
-    stmt.bind(4, static_cast<long long>(type));
-    stmt.bindBlob(5, data);
-    if (stmt.step() != SQLITE_DONE || !transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = createKeyPath(path);
+        if (!key)
+            return fail(key.error());
+        // An existing value keeps its row, so its name's spelling and its place in enumeration.
+        Statement stmt(m_pDb.get(),
+                       "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+                       "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
+                       "data = excluded.data");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        stmt.bind(2, name);
+        stmt.bind(3, fold(name));
+        stmt.bind(4, static_cast<long long>(type));
+        stmt.bindBlob(5, data);
+        if (stmt.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        return {};
+    });
 }
 
 Result<void, RegistryError> CRegistry::deleteValue(std::string_view path, std::string_view name)
 {
-    Transaction transaction(m_pDb.get());
-    if (!transaction.open())
-        return fail(RegistryError::Database);
-    auto key = requireKey(path);
-    if (!key)
-        return fail(key.error());
-    Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    stmt.bind(2, fold(name));
-    if (stmt.step() != SQLITE_DONE)
-        return fail(RegistryError::Database);
-    if (sqlite3_changes(m_pDb.get()) == 0)
-        return fail(RegistryError::ValueNotFound);
-    if (!transaction.commit())
-        return fail(RegistryError::Database);
-    return {};
+    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+        auto key = requireKey(path);
+        if (!key)
+            return fail(key.error());
+        Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        stmt.bind(2, fold(name));
+        if (stmt.step() != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        if (sqlite3_changes(m_pDb.get()) == 0)
+            return fail(RegistryError::ValueNotFound);
+        return {};
+    });
 }
 
 } // namespace kx

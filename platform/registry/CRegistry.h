@@ -77,6 +77,11 @@ private:
 
     Result<void, RegistryError> setValue(std::string_view path, std::string_view name,
                                          RegistryValueType type, std::span<const BYTE> data);
+    // The data of a value of the given type; WrongType for a value of another type.
+    Result<std::vector<BYTE>, RegistryError> typedData(std::string_view path, std::string_view name,
+                                                       RegistryValueType type);
+    // The id of the key below llParent whose folded name is strFold, 0 when there is none.
+    Result<long long, RegistryError> childKey(long long llParent, std::string_view strFold);
     // The id of the key at path, 0 when it does not exist.
     Result<long long, RegistryError> findKey(std::string_view path);
     // The id of the key at path, KeyNotFound when it does not exist.

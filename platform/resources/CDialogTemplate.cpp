@@ -32,6 +32,23 @@ std::optional<DialogField> readField(CByteReader& reader)
     return field;
 }
 
+// Position and size in dialog units, as the header and every item store them.
+struct Box
+{
+    std::int16_t x, y, cx, cy;
+};
+
+std::optional<Box> readBox(CByteReader& reader)
+{
+    const auto x = reader.ReadShort();
+    const auto y = reader.ReadShort();
+    const auto cx = reader.ReadShort();
+    const auto cy = reader.ReadShort();
+    if (!cy)
+        return std::nullopt;
+    return Box{*x, *y, *cx, *cy};
+}
+
 kx::Failure<ResourceFault> bad(const std::string& what)
 {
     return kx::fail(ResourceFault{ResourceError::Damaged, "dialog template: " + what});
@@ -73,15 +90,12 @@ kx::Result<CDialogTemplate, ResourceFault> CDialogTemplate::Parse(const QByteArr
                                       "dialog template: the extended form is not read"});
     const auto exStyle = reader.ReadDword();
     const auto count = reader.ReadWord();
-    const auto x = reader.ReadShort();
-    const auto y = reader.ReadShort();
-    const auto cx = reader.ReadShort();
-    const auto cy = reader.ReadShort();
-    if (!cy)
+    const auto box = readBox(reader);
+    if (!box)
         return bad("header truncated");
     t.m_dwStyle = *style;
     t.m_dwExStyle = *exStyle;
-    t.m_x = *x, t.m_y = *y, t.m_cx = *cx, t.m_cy = *cy;
+    t.m_x = box->x, t.m_y = box->y, t.m_cx = box->cx, t.m_cy = box->cy;
     const auto menu = readField(reader);
     const auto windowClass = menu ? readField(reader) : std::nullopt;
     const auto title = windowClass ? readField(reader) : std::nullopt;
@@ -107,16 +121,13 @@ kx::Result<CDialogTemplate, ResourceFault> CDialogTemplate::Parse(const QByteArr
             return bad(where + " lies beyond the end (count " + std::to_string(*count) + ")");
         const auto itemStyle = reader.ReadDword();
         const auto itemExStyle = reader.ReadDword();
-        const auto ix = reader.ReadShort();
-        const auto iy = reader.ReadShort();
-        const auto icx = reader.ReadShort();
-        const auto icy = reader.ReadShort();
-        const auto id = reader.ReadWord();
+        const auto itemBox = readBox(reader);
+        const auto id = itemBox ? reader.ReadWord() : std::nullopt;
         if (!id)
             return bad(where + " truncated (count " + std::to_string(*count) + ")");
         item.style = *itemStyle;
         item.exStyle = *itemExStyle;
-        item.x = *ix, item.y = *iy, item.cx = *icx, item.cy = *icy;
+        item.x = itemBox->x, item.y = itemBox->y, item.cx = itemBox->cx, item.cy = itemBox->cy;
         item.id = *id;
         const auto itemClass = readField(reader);
         const auto text = itemClass ? readField(reader) : std::nullopt;

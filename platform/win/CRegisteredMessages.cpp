@@ -1,5 +1,6 @@
 #include "platform/win/CRegisteredMessages.h"
 
+#include "platform/base/CSqliteStatement.h"
 #include "platform/win/CWindowTable.h"
 #include "platform/win/RuntimeDirectory.h"
 #include "platform/win/WinMessages.h"
@@ -13,12 +14,8 @@ struct CloseDatabase
 {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
-struct FinalizeStatement
-{
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+using Statement = kx::CSqliteStatement;
 
 // A registering process holds the write lock for a moment only; others queue behind it.
 constexpr int kBusyTimeoutMs = 5000;
@@ -41,23 +38,15 @@ Database Open(const std::string& path)
     return db;
 }
 
-Statement Prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    return Statement(raw);
-}
-
 std::optional<UINT> SelectId(sqlite3* db, const std::string& folded)
 {
-    Statement select = Prepare(db, "SELECT id FROM messages WHERE folded = ?1");
-    if (!select)
+    Statement select(db, "SELECT id FROM messages WHERE folded = ?1");
+    if (!select.valid())
         return std::nullopt;
-    sqlite3_bind_text(select.get(), 1, folded.c_str(), static_cast<int>(folded.size()),
-                      SQLITE_TRANSIENT);
-    if (sqlite3_step(select.get()) != SQLITE_ROW)
+    select.bind(1, folded);
+    if (select.step() != SQLITE_ROW)
         return std::nullopt;
-    return static_cast<UINT>(sqlite3_column_int64(select.get(), 0));
+    return static_cast<UINT>(select.columnInt(0));
 }
 
 } // namespace
@@ -124,37 +113,31 @@ std::optional<UINT> CRegisteredMessages::Store(const std::string& path, const st
     if (!db)
         return std::nullopt;
     // IMMEDIATE takes the write lock before the read, so the next id cannot be taken twice.
-    if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    kx::CSqliteTransaction transaction(db.get());
+    if (!transaction.open())
         return std::nullopt;
     std::optional<UINT> id = SelectId(db.get(), folded);
     if (!id) {
-        Statement next = Prepare(db.get(), "SELECT COALESCE(MAX(id) + 1, ?1) FROM messages");
-        if (next) {
-            sqlite3_bind_int64(next.get(), 1, kFirstRegisteredMessage);
-            if (sqlite3_step(next.get()) == SQLITE_ROW) {
-                const auto candidate = static_cast<UINT>(sqlite3_column_int64(next.get(), 0));
+        Statement next(db.get(), "SELECT COALESCE(MAX(id) + 1, ?1) FROM messages");
+        if (next.valid()) {
+            next.bind(1, static_cast<long long>(kFirstRegisteredMessage));
+            if (next.step() == SQLITE_ROW) {
+                const auto candidate = static_cast<UINT>(next.columnInt(0));
                 if (candidate <= kLastRegisteredMessage)
                     id = candidate;
             }
         }
-        Statement insert =
-            Prepare(db.get(), "INSERT INTO messages (folded, name, id) VALUES (?1, ?2, ?3)");
-        if (id && insert) {
-            sqlite3_bind_text(insert.get(), 1, folded.c_str(), static_cast<int>(folded.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert.get(), 2, name.data(), static_cast<int>(name.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert.get(), 3, *id);
-            if (sqlite3_step(insert.get()) != SQLITE_DONE)
-                id.reset();
-        } else {
-            id.reset();
-        }
+        Statement insert(db.get(), "INSERT INTO messages (folded, name, id) VALUES (?1, ?2, ?3)");
+        if (!id || !insert.valid())
+            return std::nullopt;
+        insert.bind(1, folded);
+        insert.bind(2, name);
+        insert.bind(3, static_cast<long long>(*id));
+        if (insert.step() != SQLITE_DONE)
+            return std::nullopt;
     }
-    if (!id || sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!transaction.commit())
         return std::nullopt;
-    }
     return id;
 }
 
@@ -163,11 +146,11 @@ std::optional<std::string> CRegisteredMessages::Load(const std::string& path, UI
     Database db = Open(path);
     if (!db)
         return std::nullopt;
-    Statement select = Prepare(db.get(), "SELECT name FROM messages WHERE id = ?1");
-    if (!select)
+    Statement select(db.get(), "SELECT name FROM messages WHERE id = ?1");
+    if (!select.valid())
         return std::nullopt;
-    sqlite3_bind_int64(select.get(), 1, id);
-    if (sqlite3_step(select.get()) != SQLITE_ROW)
+    select.bind(1, static_cast<long long>(id));
+    if (select.step() != SQLITE_ROW)
         return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0)));
+    return select.columnText(0);
 }

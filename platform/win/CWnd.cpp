@@ -51,7 +51,11 @@ kx::Result<void, kx::WinError> CWnd::CreateWithObject(std::unique_ptr<QObject> o
         (void)m_pObject.release();
         DestroyWindow();
     });
-    Dispatch(WM_CREATE, 0, 0);
+    // A window that answers WM_CREATE with -1 refuses to exist: it is destroyed at once.
+    if (Dispatch(WM_CREATE, 0, 0) == -1) {
+        DestroyWindow();
+        return kx::fail(kx::WinError::CreateRefused);
+    }
     return {};
 }
 

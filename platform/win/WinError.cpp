@@ -29,6 +29,8 @@ const char* toString(WinError error)
         return "another instance is running";
     case WinError::LockFailed:
         return "the lock file could not be opened or locked";
+    case WinError::CreateRefused:
+        return "the window refused to be created";
     }
     return "unknown error";
 }

@@ -18,6 +18,7 @@ enum class WinError
     RequestRefused,       // the peer could not take the request (string too long for an atom)
     AlreadyRunning,       // the single-instance lock is held by another process
     LockFailed,           // the lock file could not be opened or locked
+    CreateRefused,        // the window answered WM_CREATE with -1
 };
 
 const char* toString(WinError error);

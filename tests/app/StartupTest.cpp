@@ -2,6 +2,8 @@
 // second start finds the first one running, and SIGTERM ends it in order.
 #include "platform/win/Wait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,4 +83,22 @@ TEST_F(StartupTest, SecondStartFindsTheFirstRunning)
 
     first.kill();
     ASSERT_TRUE(waitForExit(first));
+}
+
+TEST_F(StartupTest, DamagedMailboxIndexStopsStartUpAndIsKept)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("data")));
+    QFile index(m_dir.filePath("data/MAILBOX.IDX"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    const QByteArray garbage("not a mailbox index at all");
+    index.write(garbage);
+    index.close();
+
+    QProcess kexora;
+    start(kexora);
+    ASSERT_TRUE(waitForExit(kexora));
+    EXPECT_NE(kexora.exitCode(), 0);
+    EXPECT_TRUE(kexora.readAll().contains("mailbox index"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), garbage);
 }

@@ -247,3 +247,21 @@ bool KillDuringSave(const QString& path, const std::function<void(CArchive&)>& w
         close(fd);
     return wrote && WIFSIGNALED(status);
 }
+
+BOOL FakeStoreHost::PrintFaxPages(const std::string& printer, const std::string& tiffPath)
+{
+    m_Printed.emplace_back(printer, tiffPath);
+    return m_bPrintWorks;
+}
+
+BOOL FakeStoreHost::PrintRichText(const std::string& printer, const std::string& rtfPath)
+{
+    m_Printed.emplace_back(printer, rtfPath);
+    return m_bPrintWorks;
+}
+
+BOOL FakeStoreHost::ShowComponent(CMsgComponent& component, ComponentView view)
+{
+    m_Shown.emplace_back(&component, view);
+    return TRUE;
+}

@@ -49,6 +49,10 @@ public:
     int PlayMessage(const std::string& path, CTreeObject*) override;
     void StopMessagePlayback() override { ++m_nStops; }
     void UpdateMessageCount() override { ++m_nCountUpdates; }
+    // Printing records what was printed and answers m_bPrintWorks.
+    BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) override;
+    BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) override;
+    BOOL ShowComponent(CMsgComponent& component, ComponentView view) override;
     void PlayErrorSound() override { ++m_nErrorSounds; }
     void ShowWarning(UINT stringId) override { m_Warnings.push_back(stringId); }
     void ShowWarningText(const std::string& text) override { m_WarningTexts.push_back(text); }
@@ -88,6 +92,9 @@ public:
     int m_nStops = 0;
     int m_nCountUpdates = 0;
     int m_nErrorSounds = 0;
+    bool m_bPrintWorks = true;
+    std::vector<std::pair<std::string, std::string>> m_Printed; // printer, file
+    std::vector<std::pair<CMsgComponent*, ComponentView>> m_Shown;
 };
 
 class StoreTest : public testing::Test

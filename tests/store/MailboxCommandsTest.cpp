@@ -214,10 +214,11 @@ TEST_F(MailboxCommandsTest, PrintingAndTransportChecks)
     EXPECT_FALSE(message->Print("kexora fax"));
     ASSERT_EQ(m_services.m_Errors.size(), 1u);
     EXPECT_EQ(m_services.m_Errors[0], "mailbox 3: no printing on kexora fax");
-    EXPECT_TRUE(TestImagePart::s_Printed.empty());
+    EXPECT_TRUE(m_host->m_Printed.empty());
     // The sound part never prints, and is not reported.
     EXPECT_FALSE(message->Print("Office"));
-    EXPECT_EQ(TestImagePart::s_Printed, std::vector<std::string>{"Office"});
+    ASSERT_EQ(m_host->m_Printed.size(), 1u);
+    EXPECT_EQ(m_host->m_Printed[0].first, "Office");
     EXPECT_EQ(m_services.m_Errors.size(), 1u);
 
     struct Case

@@ -67,9 +67,12 @@ QByteArray Strings(int n)
     return QByteArray(n, '\0'); // n empty strings: a zero length byte each
 }
 
-QByteArray DefaultAddressBytes()
+// A fresh address as a record holds it; its send time is the given one (a new address takes the
+// time it is made, so a golden file takes the document's own).
+QByteArray DefaultAddressBytes(CTime sendTime = CTime::GetCurrentTime())
 {
     CMsgAddress address;
+    address.SetSendTime(sendTime);
     return StoredBytes(address);
 }
 
@@ -138,11 +141,12 @@ TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
         DW(0xDEADBEEF) + W(7) + W(3) + DW(12) + S("Box") + S("<<DefDir>>/00000012.mbx/") + DW(44) +
         placement + Zeros(16) + DW(18) + DW(18) + Words({0, 1, 1}) + S("Telephone Quality") +
         Words({1, 180}) + Words({1, 0, 10}) + S("FaxBack Cover Page.kxp") +
-        S("Default Mailbox Greeting.wav") + W(0) + DefaultAddressBytes() + Words({0, 0}) +
-        Strings(3) + Words({0, 0, 30}) + S("") + W(15) + S("") + S("a\x03") + W(0) +
-        Words({1, 3, 5, 1}) + Strings(2) + DW(0) + Words({0, 0, 0, 0, 0, 60, 5, 10}) +
-        Words({0, 1}) + S("") + W(60) + Zeros(60) + S("Default Cover Page.kxp") +
-        Words({1, 1, 1, 0}) + S("Box") + Strings(6) + W(0) + Strings(8) + W(1) + InboxRecord(12);
+        S("Default Mailbox Greeting.wav") + W(0) +
+        DefaultAddressBytes(doc->m_Rec.addrForward.GetSendTime()) + Words({0, 0}) + Strings(3) +
+        Words({0, 0, 30}) + S("") + W(15) + S("") + S("a\x03") + W(0) + Words({1, 3, 5, 1}) +
+        Strings(2) + DW(0) + Words({0, 0, 0, 0, 0, 60, 5, 10}) + Words({0, 1}) + S("") + W(60) +
+        Zeros(60) + S("Default Cover Page.kxp") + Words({1, 1, 1, 0}) + S("Box") + Strings(6) +
+        W(0) + Strings(8) + W(1) + InboxRecord(12);
     const QByteArray written = ReadFile(file);
     EXPECT_EQ(written.left(12).toHex(' '), QByteArray("ef be ad de 07 00 03 00 0c 00 00 00"));
     EXPECT_EQ(written.toHex().toStdString(), golden.toHex().toStdString());

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-std::vector<std::string> TestImagePart::s_Printed;
-
 CMailboxDoc* ManagedStoreHost::OpenMailbox(DWORD mailboxId, BOOL checkPassword)
 {
     if (std::find(m_FailingOpens.begin(), m_FailingOpens.end(), mailboxId) != m_FailingOpens.end())
@@ -90,28 +88,6 @@ BOOL FakeStoreServices::EditRecipients(QObject*, Recipients& recipients)
     return TRUE;
 }
 
-std::unique_ptr<CTreeObject> TestImagePart::Clone() const
-{
-    auto copy = std::make_unique<TestImagePart>(m_Ids);
-    copy->m_bPrints = m_bPrints;
-    if (const CMessage* message = GetMessage())
-        copy->m_strFile =
-            CMailboxDoc::CopyComponentFile(message->GetHeader()->dwMailboxId, m_strFile, "TIF");
-    CTreeObject::CloneInto(*copy);
-    return copy;
-}
-
-BOOL TestImagePart::Print(const char* printer)
-{
-    s_Printed.emplace_back(printer ? printer : "");
-    return m_bPrints;
-}
-
-void TestImagePart::DeleteFiles()
-{
-    QFile::remove(QString::fromStdString(m_strFile));
-}
-
 MailboxTest::MailboxTest()
 {
     m_host = std::make_unique<ManagedStoreHost>();
@@ -120,7 +96,6 @@ MailboxTest::MailboxTest()
     m_host->m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
     m_host->m_Strings[2] = "%%0%dlu - %%s";
     InstallStoreServices(&m_services);
-    TestImagePart::s_Printed.clear();
 }
 
 MailboxTest::~MailboxTest()
@@ -187,15 +162,15 @@ CAudio* MailboxTest::AddSound(CMailboxDoc& mailbox, CMessage& message)
     return added;
 }
 
-TestImagePart* MailboxTest::AddImage(CMailboxDoc& mailbox, CMessage& message)
+CFax* MailboxTest::AddImage(CMailboxDoc& mailbox, CMessage& message)
 {
     COMPONENT_IDS ids;
     ids.dwComponentId = static_cast<DWORD>(m_host->m_pData->NextComponentId());
     ids.dwMessageId = message.GetHeader()->dwMessageId;
-    auto part = std::make_unique<TestImagePart>(ids);
-    part->m_strFile = mailbox.GetUniqueFilename("TIF").value_or("");
-    TestImagePart* added = part.get();
-    message.AddChild(std::move(part));
+    auto fax = std::make_unique<CFax>(ids);
+    fax->SetPath(mailbox.GetUniqueFilename("TIF").value_or(""));
+    CFax* added = fax.get();
+    message.AddChild(std::move(fax));
     return added;
 }
 

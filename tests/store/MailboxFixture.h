@@ -5,6 +5,7 @@
 
 #include "FakeStoreHost.h"
 #include "store/CAudio.h"
+#include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
@@ -47,7 +48,6 @@ public:
     void Destroy() override;
     void PostCommand(UINT id) override { m_Commands.push_back(id); }
     void OpenComponent(CMsgComponent*) override {}
-    void OpenImage(CMsgComponent*) override { ++m_nImagesShown; }
     void SelectComponent(CMsgComponent*) override {}
     void CloseComponent(CMsgComponent*) override {}
     void FillComponentTree() override {}
@@ -57,7 +57,6 @@ public:
     CMessage& m_message;
     int m_nActivations = 0;
     int m_nCloseRequests = 0;
-    int m_nImagesShown = 0;
     bool m_bDestroyed = false;
     std::vector<UINT> m_Commands;
 };
@@ -70,11 +69,6 @@ public:
     void StopTransmission() override { ++m_nStops; }
     BOOL IsPagerSupported() override { return m_bPager; }
     void ReportError(const std::string& text) override { m_Errors.push_back(text); }
-    BOOL PrintFaxPages(const std::string& printer, const std::string&) override
-    {
-        m_FaxPrints.push_back(printer);
-        return TRUE;
-    }
     void UpdateViews(DWORD mailboxId, DWORD folderType) override
     {
         m_Views.emplace_back(mailboxId, folderType);
@@ -115,7 +109,6 @@ public:
     bool m_bPager = true;
     bool m_bShift = false;
     std::vector<std::string> m_Errors;
-    std::vector<std::string> m_FaxPrints;
     std::vector<std::string> m_Boxes;
     std::deque<Answer> m_Answers; // given in order; Yes once they run out
     std::vector<std::pair<DWORD, DWORD>> m_Views;
@@ -124,25 +117,6 @@ public:
     std::optional<std::vector<std::pair<std::string, DWORD>>> m_recipients;
     std::optional<CTime> m_sendTime;
     std::optional<ReplyAddress> m_reply;
-};
-
-// A part of fax pages or a document that prints as the test says and owns a file in its
-// mailbox's directory; copies get their own file.
-class TestImagePart : public CMsgComponent
-{
-public:
-    static constexpr DWORD kType = 0x80010000;
-
-    explicit TestImagePart(const COMPONENT_IDS& ids) : CMsgComponent(ids) { m_dwTransports = 71; }
-    DWORD GetType() const override { return kType; }
-    std::unique_ptr<CTreeObject> Clone() const override;
-    BOOL Print(const char* printer) override;
-    void DeleteFiles() override;
-    int GetPageCount() override { return 1; }
-
-    std::string m_strFile;
-    BOOL m_bPrints = TRUE;
-    static std::vector<std::string> s_Printed; // the printers, in order
 };
 
 class MailboxTest : public StoreTest
@@ -159,7 +133,7 @@ protected:
                        const std::string& callerNumber = "5551234");
     std::unique_ptr<COutgoing> NewOutgoing(CMailboxDoc& mailbox, DWORD folder);
     CAudio* AddSound(CMailboxDoc& mailbox, CMessage& message);
-    TestImagePart* AddImage(CMailboxDoc& mailbox, CMessage& message);
+    CFax* AddImage(CMailboxDoc& mailbox, CMessage& message);
     static std::vector<DWORD> Ids(const CMailboxDoc& mailbox, DWORD folder);
     // The component files of the mailbox directory.
     static QStringList Files(const CMailboxDoc& mailbox);

@@ -75,7 +75,8 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
         rec.addrForward.SetFromMailboxId(5, CMsgAddress::kTypeMailbox);
         const auto outboxBefore = OutboxKinds();
         const int checksBefore = m_services.m_nOutgoingChecks;
-        TestImagePart::s_Printed.clear();
+        m_host->m_Printed.clear();
+        m_host->m_bPrintWorks = c.printWorks;
 
         // The call handler's new message: a fax from a caller.
         MSG_HEADER header;
@@ -87,7 +88,7 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
         record.bUnread = TRUE;
         record.strCallerNumber = "5550123";
         auto message = std::make_unique<CIncoming>(header, record);
-        AddImage(m_box, *message)->m_bPrints = c.printWorks;
+        AddImage(m_box, *message);
         const DWORD id = header.dwMessageId;
         std::unique_ptr<CMessage> filed = std::move(message);
         ASSERT_EQ(m_box.AddMessage(filed), 0);
@@ -96,9 +97,9 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
         const CMessage* kept = m_box.FindMessage(id);
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(kept->GetHeader()->dwFolderId, c.deleted ? CFolder::kDeleted : CFolder::kInbox);
-        EXPECT_EQ(TestImagePart::s_Printed.size(), c.print ? 1u : 0u);
+        EXPECT_EQ(m_host->m_Printed.size(), c.print ? 1u : 0u);
         if (c.print) {
-            EXPECT_EQ(TestImagePart::s_Printed.front(), "Office");
+            EXPECT_EQ(m_host->m_Printed.front().first, "Office");
         }
         const auto outbox = OutboxKinds();
         EXPECT_EQ(outbox.first - outboxBefore.first, c.pager ? 1 : 0);
@@ -127,10 +128,10 @@ TEST_F(MessageOperationsTest, ForwardedCopyHasItsOwnFilesAndOnlyCarriablePartsGo
     ASSERT_EQ(outbox->GetChildList().size(), 1u);
     const auto* forwarded = static_cast<const COutgoing*>(outbox->GetChildList()[0].get());
     ASSERT_EQ(forwarded->GetChildList().size(), 1u);
-    const auto* copy = static_cast<const TestImagePart*>(forwarded->GetChildList()[0].get());
-    const auto* source = static_cast<const TestImagePart*>(original->GetChildList()[1].get());
-    EXPECT_NE(copy->m_strFile, source->m_strFile);
-    EXPECT_TRUE(Exists(copy->m_strFile));
+    const auto* copy = static_cast<const CFax*>(forwarded->GetChildList()[0].get());
+    const auto* source = static_cast<const CFax*>(original->GetChildList()[1].get());
+    EXPECT_NE(copy->m_strFaxFilename, source->m_strFaxFilename);
+    EXPECT_TRUE(Exists(copy->m_strFaxFilename));
     EXPECT_EQ(forwarded->GetSubject(), "Hello");
     EXPECT_EQ(forwarded->GetRecipients()[0]->m_strName, "Pager");
     EXPECT_TRUE(m_host->m_pIndex->FindEntry(3)->m_bSendNow);
@@ -213,10 +214,10 @@ TEST_F(MessageOperationsTest, RestoredInboxMessageIsNoNewArrival)
     m_box.GetRecordPtr()->bDeleteAfterPrint = TRUE;
     CIncoming* message = Receive(m_box, false, true);
     ASSERT_EQ(message->GetHeader()->dwFolderId, CFolder::kDeleted);
-    EXPECT_EQ(TestImagePart::s_Printed.size(), 1u);
+    EXPECT_EQ(m_host->m_Printed.size(), 1u);
     EXPECT_TRUE(message->Undelete());
     EXPECT_EQ(message->GetHeader()->dwFolderId, CFolder::kInbox);
-    EXPECT_EQ(TestImagePart::s_Printed.size(), 1u);
+    EXPECT_EQ(m_host->m_Printed.size(), 1u);
 }
 
 TEST_F(MessageOperationsTest, DeletingWithTheViewerOpenWaitsForTheViewer)
@@ -398,7 +399,7 @@ TEST_F(MessageOperationsTest, OutboxOrderAndTheLegacyFaxQueue)
     m_box.AddFolder(std::make_unique<CFolder>(record));
     auto queued = NewOutgoing(m_box, CFolder::kOldFaxQueue);
     queued->SetMessageId(1);
-    const std::string queuedFile = AddImage(m_box, *queued)->m_strFile;
+    const std::string queuedFile = AddImage(m_box, *queued)->m_strFaxFilename;
     ASSERT_NE(m_box.AddNewMessage(std::move(queued)), nullptr);
     const std::vector<DWORD> draftsBefore = Ids(m_box, CFolder::kDrafts);
     EXPECT_EQ(m_box.MoveFaxQueueToDrafts(), 1);
@@ -408,8 +409,7 @@ TEST_F(MessageOperationsTest, OutboxOrderAndTheLegacyFaxQueue)
     ASSERT_EQ(drafts.size(), draftsBefore.size() + 1);
     const CMessage* moved = m_box.FindMessage(drafts.back());
     ASSERT_EQ(moved->GetChildList().size(), 1u);
-    EXPECT_TRUE(
-        Exists(static_cast<const TestImagePart*>(moved->GetChildList()[0].get())->m_strFile));
+    EXPECT_TRUE(Exists(static_cast<const CFax*>(moved->GetChildList()[0].get())->m_strFaxFilename));
     EXPECT_FALSE(Exists(queuedFile));
     EXPECT_EQ(m_box.MoveFaxQueueToDrafts(), 0);
 }

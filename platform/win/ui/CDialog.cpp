@@ -127,10 +127,7 @@ INT_PTR CDialog::DoModal()
 {
     if (!IsWindow() && !CreateDialogWindow(m_pParentWnd, true))
         return -1;
-    if (!CDialogWidget::RunModal(*this, m_bEnded))
-        m_nResult = IDCANCEL;
-    if (IsWindow())
-        DestroyWindow();
+    CDialogWidget::RunModal(*this, m_bEnded, m_nResult);
     return m_nResult;
 }
 

@@ -9,12 +9,15 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-bool CDialogWidget::RunModal(CWidgetWnd& window, const bool& ended)
+void CDialogWidget::RunModal(CWidgetWnd& window, const bool& ended, int& result)
 {
     window.ShowWindow(SW_SHOW);
     const HWND hWnd = window.GetSafeHwnd();
     kx::WaitUntil([&ended, hWnd] { return ended || !::IsWindow(hWnd); }, kx::kWaitForever);
-    return ended;
+    if (!ended)
+        result = IDCANCEL;
+    if (window.IsWindow())
+        window.DestroyWindow();
 }
 
 void CDialogWidget::accept()

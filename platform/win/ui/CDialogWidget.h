@@ -14,10 +14,10 @@ class CDialogWidget : public QDialog
 public:
     CDialogWidget() = default;
 
-    // The modal loop of dialogs and sheets: shows the window and runs the event loop until
-    // `ended` is set or the window is gone. FALSE when it ended without `ended` (the window was
-    // destroyed, or the program was told to quit).
-    static bool RunModal(CWidgetWnd& window, const bool& ended);
+    // The modal loop of dialogs and sheets: shows the window, runs the event loop until `ended`
+    // is set or the window is gone, and destroys the window. A loop that ends without `ended`
+    // (the window was destroyed, or the program was told to quit) sets `result` to IDCANCEL.
+    static void RunModal(CWidgetWnd& window, const bool& ended, int& result);
 
     void SetOwner(HWND hWnd) { m_hWndOwner = hWnd; }
 

@@ -65,11 +65,8 @@ INT_PTR CPropertySheet::DoModal()
 {
     if (!IsWindow() && !CreateSheet(m_pParentWnd, true))
         return -1;
-    if (!CDialogWidget::RunModal(*this, m_bEnded))
-        m_nResult = IDCANCEL;
     // The pages' windows end with the sheet's.
-    if (IsWindow())
-        DestroyWindow();
+    CDialogWidget::RunModal(*this, m_bEnded, m_nResult);
     return m_nResult;
 }
 

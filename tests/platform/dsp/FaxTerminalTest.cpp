@@ -2,7 +2,7 @@
 #include "platform/dsp/FaxTerminal.h"
 
 #include "platform/dsp/LineAudio.h"
-#include "tests/platform/dsp/FaxPages.h"
+#include "tests/support/FaxPages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -82,7 +82,7 @@ TEST(CoverPage, DefaultTemplatesMakeOneFinePage)
         ASSERT_TRUE(CreateFaxCoverPage(page.toStdString(), withData.toStdString(), SampleData()));
         ASSERT_TRUE(
             CreateFaxCoverPage(page.toStdString(), without.toStdString(), COVERPAGE_DATA{}));
-        std::vector<TiffPage> pages = ReadTiffPages(withData);
+        std::vector<TiffPage> pages = readTiffPages(withData);
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0].width, 1728u);
         EXPECT_EQ(pages[0].yres, 196);

@@ -70,7 +70,7 @@ TEST(FaxImages, ThreePageTextBecomesAThreePageG3FaxFile)
     Generated g = Generate(dir.filePath("letter.txt"));
     ASSERT_EQ(g.result, 0);
 
-    std::vector<TiffPage> pages = ReadTiffPages(g.tiff);
+    std::vector<TiffPage> pages = readTiffPages(g.tiff);
     ASSERT_EQ(pages.size(), 3u);
     for (const TiffPage& p : pages) {
         EXPECT_EQ(p.width, 1728u);
@@ -142,7 +142,7 @@ TEST(FaxImages, PdfBecomesPagesThroughGhostscript)
     WritePdf(dir.filePath("report.pdf"), 3);
     Generated g = Generate(dir.filePath("report.pdf"));
     ASSERT_EQ(g.result, 0);
-    std::vector<TiffPage> pages = ReadTiffPages(g.tiff);
+    std::vector<TiffPage> pages = readTiffPages(g.tiff);
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0].width, 1728u);
     EXPECT_EQ(pages[0].yres, 196);

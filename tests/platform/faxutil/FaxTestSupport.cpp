@@ -7,7 +7,6 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 namespace kxtest {
 
@@ -44,25 +43,6 @@ void WriteFile(const QString& path, const QByteArray& data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
-}
-
-std::vector<TiffPage> ReadTiffPages(const QString& path)
-{
-    std::vector<TiffPage> pages;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (tif == nullptr)
-        return pages;
-    do {
-        TiffPage p;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.length);
-        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &p.xres);
-        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &p.yres);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &p.compression);
-        pages.push_back(p);
-    } while (TIFFReadDirectory(tif) == 1);
-    TIFFClose(tif);
-    return pages;
 }
 
 int BlackPels(const QString& tiffPath, int page, int x, int y, int w, int h)

@@ -1,11 +1,11 @@
 // Helpers of the fax-utility tests: a private runtime directory for the whole test program (the
-// fax printer's window and spool live there), documents made by the tests, and libtiff's view of
-// a fax file.
+// fax printer's window and spool live there) and documents made by the tests. libtiff's view of a
+// fax file is the shared one of tests/support/FaxPages.h.
 #pragma once
 
+#include "tests/support/FaxPages.h"
+
 #include <QString>
-#include <cstdint>
-#include <vector>
 
 namespace kxtest {
 
@@ -16,13 +16,8 @@ QString UseRuntimeDirectory();
 void WritePdf(const QString& path, int pages);
 void WriteFile(const QString& path, const QByteArray& data);
 
-struct TiffPage
-{
-    uint32_t width = 0, length = 0;
-    float xres = 0, yres = 0;
-    uint16_t compression = 0;
-};
-std::vector<TiffPage> ReadTiffPages(const QString& path);
+using kx::test::readTiffPages;
+using kx::test::TiffPage;
 
 // Number of black pels in a rectangle of a 1-bit page.
 int BlackPels(const QString& tiffPath, int page, int x, int y, int w, int h);

@@ -3,6 +3,7 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
+#include "tests/support/FaxPages.h"
 
 #include <QFile>
 #include <QPainter>
@@ -24,30 +25,37 @@ QImage Page(FaxResolution resolution, int number)
     return page;
 }
 
-struct TiffTags
+// Makes the byte count of the first page's (only) strip run far past the end of the file, as in
+// a file cut off inside that page's data. The writer's files are little-endian ("II").
+bool StretchFirstStrip(QByteArray& tiff)
 {
-    uint32_t width = 0, length = 0;
-    float xres = 0, yres = 0;
-    uint16_t compression = 0;
-};
-
-std::vector<TiffTags> ReadTags(const QString& path)
-{
-    std::vector<TiffTags> tags;
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (tif == nullptr)
-        return tags;
-    do {
-        TiffTags t;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.length);
-        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &t.xres);
-        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &t.yres);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &t.compression);
-        tags.push_back(t);
-    } while (TIFFReadDirectory(tif) == 1);
-    TIFFClose(tif);
-    return tags;
+    auto u16 = [&](qsizetype at) {
+        return static_cast<quint16>(static_cast<quint8>(tiff[at]) |
+                                    static_cast<quint8>(tiff[at + 1]) << 8);
+    };
+    auto u32 = [&](qsizetype at) {
+        return static_cast<quint32>(u16(at)) | static_cast<quint32>(u16(at + 2)) << 16;
+    };
+    if (tiff.size() < 8 || !tiff.startsWith("II"))
+        return false;
+    const qsizetype ifd = u32(4);
+    if (ifd + 2 > tiff.size())
+        return false;
+    const int entries = u16(ifd);
+    for (int n = 0; n < entries; ++n) {
+        const qsizetype entry = ifd + 2 + 12 * n;
+        if (entry + 12 > tiff.size())
+            return false;
+        constexpr quint16 kStripByteCounts = 279;
+        constexpr quint16 kLong = 4;
+        if (u16(entry) == kStripByteCounts && u16(entry + 2) == kLong && u32(entry + 4) == 1) {
+            const quint32 stretched = u32(entry + 8) + 1000000;
+            for (int i = 0; i < 4; ++i)
+                tiff[entry + 8 + i] = static_cast<char>(stretched >> (8 * i));
+            return true;
+        }
+    }
+    return false;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -76,9 +84,9 @@ TEST(FaxTiff, PagesRoundTripWithSizeResolutionAndCompression)
                                      Page(c.resolution, 2)};
         ASSERT_TRUE(CFaxTiffWriter::Write(path, pages, c.compression, "Letter").ok());
 
-        std::vector<TiffTags> tags = ReadTags(path);
+        std::vector<test::TiffPage> tags = test::readTiffPages(path);
         ASSERT_EQ(tags.size(), 3u);
-        for (const TiffTags& t : tags) {
+        for (const test::TiffPage& t : tags) {
             EXPECT_EQ(t.width, 1728u);
             EXPECT_EQ(t.length, static_cast<uint32_t>(pages[0].height()));
             EXPECT_EQ(t.xres, 204);
@@ -116,6 +124,35 @@ TEST(FaxTiff, PackRowsThresholdsAnyImage)
     inverted.fill(1);
     inverted.setPixel(3, 0, 0);
     EXPECT_EQ(CFaxImage::PackRows(inverted), std::vector<unsigned char>{0x10});
+}
+
+TEST(FaxTiff, WiderPaperSizesKeepTheirWidth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.tif");
+    const std::vector<int> widths = {2048, 2432};
+    std::vector<QImage> pages;
+    for (int width : widths) {
+        QImage page(width, 50, QImage::Format_Mono);
+        page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        page.fill(0);
+        page.setPixel(width - 1, 49, 1);
+        CFaxImage::SetResolution(page, CFaxImage::kDpiX, 196);
+        pages.push_back(page);
+    }
+    ASSERT_TRUE(CFaxTiffWriter::Write(path, pages, FaxCompression::G4).ok());
+    const std::vector<test::TiffPage> tags = test::readTiffPages(path);
+    ASSERT_EQ(tags.size(), widths.size());
+    auto reader = CFaxTiffReader::Open(path);
+    ASSERT_TRUE(reader.ok());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        SCOPED_TRACE(widths[i]);
+        EXPECT_EQ(tags[i].width, static_cast<uint32_t>(widths[i]));
+        auto page = reader.value()->ReadPage(static_cast<int>(i));
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(qGray(page.value().pixel(widths[i] - 1, 49)), 0);
+        EXPECT_EQ(qGray(page.value().pixel(widths[i] - 2, 49)), 255);
+    }
 }
 
 TEST(FaxTiff, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary)
@@ -161,12 +198,19 @@ TEST(FaxTiff, DamagedFilesGiveErrors)
               ImagingError::CannotOpen);
     EXPECT_EQ(CFaxTiffReader::CountPages(dir.filePath("missing.tif")), 0);
 
-    // Page data cut off: the first page reads as damaged, never as half a page.
-    QByteArray cut = data.left(400);
-    auto reader = CFaxTiffReader::Open(write("cut.tif", cut));
-    if (reader.ok() && reader.value()->PageCount() > 0) {
-        EXPECT_FALSE(reader.value()->ReadPage(0).ok());
-    }
+    // A file cut off before its first directory is no fax file at all.
+    EXPECT_EQ(CFaxTiffReader::Open(write("cut.tif", data.left(400))).error(),
+              ImagingError::CannotOpen);
+
+    // Page data cut off (the first page's directory says its data runs past the end of the
+    // file): the page reads as damaged, never as half a page, and the next page still reads.
+    QByteArray cutData = data;
+    ASSERT_TRUE(StretchFirstStrip(cutData));
+    auto reader = CFaxTiffReader::Open(write("cutdata.tif", cutData));
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader.value()->PageCount(), 2);
+    EXPECT_EQ(reader.value()->ReadPage(0).error(), ImagingError::DamagedPage);
+    EXPECT_TRUE(reader.value()->ReadPage(1).ok());
 
     // Garbage in the page data: whatever is decoded, nothing crashes.
     QByteArray noisy = data;

@@ -10,8 +10,8 @@
 #include "platform/line/CLineProvider.h"
 #include "platform/sound/SoundFileReader.h"
 #include "platform/sound/SoundFileWriter.h"
-#include "tests/platform/dsp/FaxPages.h"
 #include "tests/platform/line/LineTestSupport.h"
+#include "tests/support/FaxPages.h"
 #include "tools/kexora-line/CFarEndCommandLine.h"
 
 #include <QTemporaryDir>
@@ -72,7 +72,7 @@ protected:
             EXPECT_TRUE(waitFor([&] { return m_line->isFarEndWaiting(); }));
             onWaiting();
         }
-        EXPECT_TRUE(waitFor([&] { return session->isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return session->isFinished(); }, std::chrono::seconds(10)));
         return session;
     }
 

@@ -22,7 +22,8 @@ ProgramRun runKexoraLine(const QStringList& arguments)
     QProcess process;
     process.start(QStringLiteral(KEXORA_LINE_PROGRAM), arguments);
     ProgramRun run;
-    const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    const bool ended =
+        waitFor([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
     EXPECT_TRUE(ended);
     if (!ended)
         process.kill();

@@ -1,25 +1,10 @@
-// Test helper: runs the event loop until a condition holds or a deadline passes. Between events
-// the loop blocks in the dispatcher; the deadline's timer wakes it.
+// Test helpers of the line tests: the shared wait, and a log of a line's events.
 #pragma once
 
 #include "platform/line/CVirtualLine.h"
+#include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <functional>
-
-inline bool waitFor(const std::function<bool()>& condition, int deadlineMs = 2000)
-{
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(deadlineMs);
-    while (!condition()) {
-        if (!deadline.isActive())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using kx::test::waitFor;
 
 // Writes every event of a line into a list as a short text ("ring 2", "disconnected 32").
 inline void logLineEvents(CVirtualLine* line, QStringList& events)

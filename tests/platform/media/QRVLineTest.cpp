@@ -1,190 +1,17 @@
 // The media framework driven directly against a far end in the same event loop: calls, prompt
-// lists, touch tones, recordings, faxes both ways and numeric pages. The far end sets the pace:
-// it answers every frame it hears with its next one, so each call runs far faster than real time.
-#include "platform/media/QRVLine.h"
-
+// lists, touch tones, recordings, faxes both ways and numeric pages.
 #include "platform/dsp/DtmfGenerator.h"
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/dsp/FaxTerminal.h"
-#include "platform/dsp/ToneGenerator.h"
-#include "platform/line/CLineFarEnd.h"
-#include "platform/line/CLineProvider.h"
-#include "platform/media/QRVApp.h"
-#include "platform/media/QRVBlock.h"
 #include "platform/media/QRVCall.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVPage.h"
-#include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/sound/SoundFileReader.h"
-#include "platform/sound/SoundFileWriter.h"
-#include "platform/win/CWnd.h"
-#include "platform/win/Wait.h"
-#include "tests/platform/dsp/FaxPages.h"
+#include "tests/platform/media/MediaFixture.h"
+#include "tests/support/FaxPages.h"
 
-#include <QTemporaryDir>
-#include <chrono>
 #include <cstring>
-#include <functional>
-#include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
-
-namespace {
-
-// A hidden window that keeps every message it receives.
-class MessageLog : public CWnd
-{
-public:
-    std::vector<MSG> m_messages;
-    std::vector<MSG> of(UINT message) const
-    {
-        std::vector<MSG> found;
-        for (const MSG& m : m_messages)
-            if (m.message == message)
-                found.push_back(m);
-        return found;
-    }
-    bool has(UINT message) const { return !of(message).empty(); }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message >= WM_USER)
-            m_messages.push_back({GetSafeHwnd(), message, wParam, lParam});
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-// The far end: answers each frame of the system with the next frame of its source.
-struct FarEnd
-{
-    CLineFarEnd line;
-    bool ready = false;
-    bool answered = false;
-    QString dialled;
-    std::vector<std::int16_t> heard;
-    std::function<LineAudioFrame(const LineAudioFrame&)> source = [](const LineAudioFrame&) {
-        return LineAudioFrame{};
-    };
-    int framesLeft = 50 * 120; // two minutes of line time at most
-
-    FarEnd()
-    {
-        QObject::connect(&line, &CLineFarEnd::ready, [this] { ready = true; });
-        QObject::connect(&line, &CLineFarEnd::answered, [this] { answered = true; });
-        QObject::connect(&line, &CLineFarEnd::dialled, [this](const QString& n) { dialled = n; });
-        QObject::connect(&line, &CLineFarEnd::audioReceived, [this](const LineAudioFrame& f) {
-            heard.insert(heard.end(), f.begin(), f.end());
-            if (--framesLeft > 0)
-                line.sendAudio(source(f));
-        });
-    }
-    void start() { line.sendAudio(source(LineAudioFrame{})); }
-};
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    return kx::WaitUntil(condition, 5000ms) == kx::WaitResult::Satisfied;
-}
-
-void writeTone(const std::string& path, int hz, int ms)
-{
-    kx::dsp::ToneGenerator tone(hz, -10, ms);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(ms * 8));
-    tone.generate(samples);
-    auto writer = kx::sound::SoundFileWriter::create(path, kx::sound::RecordFormat::Pcm16);
-    ASSERT_TRUE(writer.ok());
-    ASSERT_TRUE(writer.value()->write(samples).ok());
-    ASSERT_TRUE(writer.value()->commit().ok());
-}
-
-// Samples from the first sound heard to the last.
-std::size_t loudSamples(const std::vector<std::int16_t>& samples)
-{
-    auto loud = [](std::int16_t s) { return s != 0; };
-    const auto first = std::find_if(samples.begin(), samples.end(), loud);
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
-    return first == samples.end() ? 0 : static_cast<std::size_t>(last.base() - first);
-}
-
-class MediaTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(
-            m_app.Initialize("Kexora", m_dir.path().toStdString(), m_dir.path().toStdString()));
-        ASSERT_TRUE(m_window.CreateHidden().ok());
-        m_line = QRVLine::New(kDefaultLineName);
-        ASSERT_TRUE(m_line);
-        ASSERT_TRUE(m_line->Open(m_window.GetSafeHwnd(), 4, 0x2E));
-        ASSERT_TRUE(m_far.line
-                        .open(CLineProvider::socketPath(m_dir.path(),
-                                                        QString::fromLatin1(kDefaultLineName)))
-                        .ok());
-        ASSERT_TRUE(waitFor([&] { return m_far.ready; }));
-    }
-    void TearDown() override
-    {
-        m_line.reset();
-        m_app.Shutdown();
-        EXPECT_EQ(QRVBlock::Count(), 0u);
-    }
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-
-    // An incoming call, rung `rings` times with caller ID and picked up.
-    void answeredCall(int rings = 1, DWORD media = kLineMediaInteractiveVoice)
-    {
-        for (int i = 1; i <= rings; ++i)
-            m_far.line.sendRing(i, media);
-        m_far.line.sendCallerId("5550100", "Ada Lovelace");
-        ASSERT_TRUE(waitFor([&] {
-            return static_cast<int>(m_window.of(MSGID_QRV_RING).size()) == rings &&
-                   m_window.has(MSGID_QRV_CALLER_ID);
-        }));
-        ASSERT_EQ(m_line->Pickup(0), QRV_OK);
-        ASSERT_TRUE(waitFor([&] { return m_far.answered && m_window.has(MSGID_QRV_CONNECTED); }));
-    }
-    // The system calls the waiting far end, which answers.
-    void farEndStandsBy()
-    {
-        m_far.line.sendStandby();
-        QObject::connect(&m_far.line, &CLineFarEnd::dialled, [this] {
-            m_far.line.sendAnswer();
-            m_far.start();
-        });
-        ASSERT_TRUE(waitFor([&] {
-            return m_app.GetLineProvider()->line(kDefaultLineName).value()->isFarEndWaiting();
-        }));
-    }
-    bool stopped(LPARAM handle, WPARAM* reason = nullptr)
-    {
-        for (const MSG& m : m_window.of(MSGID_QRV_STREAM_STOPPED))
-            if (m.lParam == handle) {
-                if (reason)
-                    *reason = m.wParam;
-                return true;
-            }
-        return false;
-    }
-    int stopCount(LPARAM handle) const
-    {
-        int n = 0;
-        for (const MSG& m : m_window.of(MSGID_QRV_STREAM_STOPPED))
-            n += m.lParam == handle ? 1 : 0;
-        return n;
-    }
-
-    QTemporaryDir m_dir;
-    QRVApp m_app;
-    MessageLog m_window;
-    std::unique_ptr<QRVLine> m_line;
-    FarEnd m_far;
-};
-
-} // namespace
 
 TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
 {
@@ -194,12 +21,7 @@ TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
         EXPECT_EQ(LOWORD(rings[static_cast<std::size_t>(i)].wParam), i + 1);
     EXPECT_EQ(reinterpret_cast<QRVCall*>(rings[0].lParam)->GetMediaMode(),
               kLineMediaInteractiveVoice);
-    const WPARAM block = m_window.of(MSGID_QRV_CALLER_ID)[0].wParam;
-    const std::vector<BYTE>* id = QRVBlock::Lock(block);
-    ASSERT_NE(id, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(id->data() + 4), "5550100");
-    EXPECT_STREQ(reinterpret_cast<const char*>(id->data() + 132), "Ada Lovelace");
-    QRVBlock::Free(block);
+    EXPECT_EQ(takeCallerId(m_window.of(MSGID_QRV_CALLER_ID)[0].wParam), "5550100/Ada Lovelace");
     EXPECT_FALSE(m_line->IsOnHook());
 
     writeTone(path("a.wav"), 440, 200);
@@ -346,15 +168,7 @@ TEST_F(MediaTest, TwoPageFaxFromTheFarEndArrivesAsTwoPageTiff)
 TEST_F(MediaTest, FaxSentByTheSystemArrivesAtTheFarEnd)
 {
     ASSERT_TRUE(kx::test::writeFaxTiff(path("out.tif"), 2));
-    auto receiver = kx::dsp::FaxTerminal::createReceiver(
-        {kx::dsp::FaxTerminal::Role::Answering, "FAR END 2", ""}, path("far.tif"), {});
-    ASSERT_TRUE(receiver.ok());
-    m_far.source = [&](const LineAudioFrame& in) {
-        LineAudioFrame out;
-        receiver.value()->process(in, out);
-        return out;
-    };
-    farEndStandsBy();
+    farEndReceivesFax(path("far.tif"), "FAR END 2");
 
     auto fax = QRVFax::New(m_line.get());
     ASSERT_EQ(fax->OpenSend(path("out.tif"), "555 0199", "5550142", "", "", "Kexora", "",
@@ -367,9 +181,9 @@ TEST_F(MediaTest, FaxSentByTheSystemArrivesAtTheFarEnd)
     EXPECT_EQ(reason, QRV_REASON_DONE);
     EXPECT_EQ(fax->GetStatus(), QRVFAX_STATUS_DONE);
     EXPECT_EQ(fax->GetRemoteId(), "FAR END 2");
-    ASSERT_TRUE(waitFor([&] { return receiver.value()->finished(); }));
-    EXPECT_EQ(receiver.value()->outcome(), kx::dsp::FaxTerminal::Outcome::Done);
-    EXPECT_EQ(receiver.value()->remoteId(), "555 0199");
+    ASSERT_TRUE(waitFor([&] { return m_farFax->finished(); }));
+    EXPECT_EQ(m_farFax->outcome(), kx::dsp::FaxTerminal::Outcome::Done);
+    EXPECT_EQ(m_farFax->remoteId(), "555 0199");
     EXPECT_EQ(kx::test::tiffPageCount(path("far.tif")), 2);
     for (const MSG& m : m_window.of(MSGID_QRV_FAX_REMOTE_ID))
         QRVBlock::Free(m.wParam);

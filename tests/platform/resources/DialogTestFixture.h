@@ -4,11 +4,13 @@
 
 #include "TestModules.h"
 #include "platform/resources/CResourceModuleStack.h"
-#include "platform/win/Wait.h"
 #include "platform/win/ui/CWidgetWnd.h"
+#include "tests/support/WaitFor.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
+
+using kx::test::waitFor;
 
 class DialogTest : public testing::Test
 {
@@ -25,12 +27,5 @@ protected:
         m_target.DestroyWindow();
         EXPECT_TRUE(CResourceModuleStack::Process().FreeResourceLibrary());
     }
-    // Runs the event loop until the condition holds, for at most two seconds.
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        return kx::WaitUntil(condition, std::chrono::milliseconds(2000)) ==
-               kx::WaitResult::Satisfied;
-    }
-
     CWidgetWnd m_target;
 };

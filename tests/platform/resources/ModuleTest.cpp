@@ -116,7 +116,7 @@ TEST(ResourceModule, MissingFileIsReported)
 
 TEST(ResourceModule, EveryTruncationIsRefused)
 {
-    const QByteArray valid = fileBytes("kexora.kxr");
+    const QByteArray valid = fileBytes("testskin.kxr");
     ASSERT_TRUE(CResourceModule::FromData(valid, "valid").ok());
     for (qsizetype size = 0; size < valid.size(); ++size) {
         auto module = CResourceModule::FromData(valid.left(size), "cut");
@@ -124,9 +124,11 @@ TEST(ResourceModule, EveryTruncationIsRefused)
     }
 }
 
+// The fixed test skin, not the resource module, which grows with every feature: every byte is tried
+// against the checksum, so the cost grows with the square of the size.
 TEST(ResourceModule, EveryFlippedByteIsRefused)
 {
-    const QByteArray valid = fileBytes("kexora.kxr");
+    const QByteArray valid = fileBytes("testskin.kxr");
     for (qsizetype at = 0; at < valid.size(); ++at) {
         QByteArray damaged = valid;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);

@@ -94,6 +94,22 @@ TEST_F(MessageTest, CloseDestroysByDefaultAndWindowsEndWithTheirParent)
     EXPECT_EQ(child.Messages(WM_DESTROY), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
 }
 
+TEST_F(MessageTest, WindowAnsweringCreateWithMinusOneIsNotCreated)
+{
+    CRecordingWnd refusing;
+    refusing.m_onMessage = [](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_CREATE)
+            return -1;
+        return std::nullopt;
+    };
+    const auto created = refusing.CreateHidden("refusing");
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error(), kx::WinError::CreateRefused);
+    EXPECT_FALSE(refusing.IsWindow());
+    EXPECT_FALSE(FindWindow("refusing"));
+    EXPECT_EQ(refusing.Messages(WM_CREATE).front(), static_cast<UINT>(WM_CREATE));
+}
+
 TEST_F(MessageTest, TimerDeliversItsIdUntilKilled)
 {
     CRecordingWnd window;

@@ -1,0 +1,192 @@
+// CKexApp: the product line, the logged lines and the re-initialisation of the telephony
+// interface.
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "uisupport/MessageBox.h"
+
+namespace {
+
+// Opening of the product line: owner of its calls, voice and fax.
+constexpr DWORD kOwnerPrivilege = LINECALLPRIVILEGE_OWNER;
+constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTERACTIVEVOICE |
+                                     LINEMEDIAMODE_AUTOMATEDVOICE | LINEMEDIAMODE_G3FAX;
+// The configured line name is kept to the length the settings store.
+constexpr std::size_t kMaxLineName = 511;
+
+bool logsAllLines()
+{
+    int nAll = 1;
+    kxhelpGetConfigInt("", "CallLogAllLines", 1, nAll);
+    return nAll != 0;
+}
+
+} // namespace
+
+BOOL CKexApp::StartTelephony()
+{
+    auto pMedia = std::make_unique<QRVApp>();
+    if (!pMedia->Initialize(kProductName, m_strDefaultDir))
+        return FALSE;
+    m_pMediaApp = std::move(pMedia);
+    m_pTapiApp = std::make_unique<CTapiApp>();
+    m_pTapiApp->Initialize(m_pMediaApp->GetLineProvider());
+    m_pPlaceholderLine = QRVLine::New("");
+    if (!m_pPlaceholderLine)
+        return FALSE;
+    OpenKexoraLine();
+    if (!m_bLoggedLines)
+        OpenLoggedLines();
+    return TRUE;
+}
+
+void CKexApp::StopTelephony()
+{
+    CloseLoggedLines();
+    CloseKexoraLine();
+    m_pPlaceholderLine.reset();
+    m_pTapiApp.reset();
+    m_pMediaApp.reset();
+}
+
+void CKexApp::SetLineNotifyWnd(HWND hWnd)
+{
+    m_hLineNotify = hWnd;
+    if (m_pKexoraLine)
+        m_pKexoraLine->SetNotifyWnd(hWnd);
+}
+
+QRVLine* CKexApp::GetKexoraLine() const
+{
+    return m_pKexoraLine ? m_pKexoraLine.get() : m_pPlaceholderLine.get();
+}
+
+BOOL CKexApp::GetDefaultTapiLineName(std::string& strName)
+{
+    const DWORD dwLines = m_pTapiApp ? m_pTapiApp->GetNumLines() : 0;
+    for (DWORD i = 0; i < dwLines; ++i) {
+        CTapiLine line;
+        if (!line.FindLineIndex(i))
+            continue;
+        strName = line.GetLineName();
+        if (IsTapiLineSupported(strName) == LNS_SUPPORTED)
+            return TRUE;
+    }
+    strName.clear();
+    return FALSE;
+}
+
+std::string CKexApp::ReadConfiguredLineName() const
+{
+    return kxhelpGetConfigString("", "TapiLineName", "");
+}
+
+void CKexApp::CloseKexoraLine()
+{
+    if (!m_pKexoraLine)
+        return;
+    m_pKexoraLine->Close();
+    m_pKexoraLine.reset();
+}
+
+BOOL CKexApp::OpenKexoraLine()
+{
+    std::string strDefault;
+    GetDefaultTapiLineName(strDefault);
+    m_strConfiguredLineName = kxhelpGetConfigString("", "TapiLineName", strDefault);
+    if (m_strConfiguredLineName.size() > kMaxLineName)
+        m_strConfiguredLineName.resize(kMaxLineName);
+
+    if (m_pKexoraLine && m_pKexoraLine->GetLineName() != m_strConfiguredLineName)
+        CloseKexoraLine();
+    if (!m_pKexoraLine)
+        m_pKexoraLine = QRVLine::New(m_strConfiguredLineName);
+    if (m_pKexoraLine)
+        m_pKexoraLine->Open(m_hLineNotify, kOwnerPrivilege, kProductMediaModes);
+    // With only the product line logged, its logged line follows it.
+    if (!logsAllLines())
+        OpenLoggedLines();
+
+    if (m_pKexoraLine && m_pKexoraLine->IsOpen()) {
+        kxhelpSetConfigString("", "TapiLineName", m_strConfiguredLineName);
+        return TRUE;
+    }
+    const int nCode = IsTapiLineSupported(m_strConfiguredLineName);
+    if (nCode != LNS_SUPPORTED) {
+        const UINT nMessage = GetLineSupportMessageId(nCode);
+        const std::string strText =
+            CResourceModuleStack::Process().Current().LoadString(nMessage).value_or("");
+        if (!strText.empty())
+            MessageBoxText(nullptr, strText, 0, MB_ICONEXCLAMATION);
+    }
+    return FALSE;
+}
+
+BOOL CKexApp::OpenLoggedLines()
+{
+    CloseLoggedLines();
+    if (!m_logLineFactory || !m_pTapiApp)
+        return FALSE;
+    if (!logsAllLines()) {
+        std::unique_ptr<CLogLineBase> pLine = m_logLineFactory();
+        if (!pLine || !pLine->FindLineName(ReadConfiguredLineName()))
+            return FALSE;
+        pLine->OpenMonitor(pLine->GetLineIndex());
+        m_pLoggedLines.push_back(std::move(pLine));
+        m_bLoggedLines = true;
+        return TRUE;
+    }
+    // A line that fails to open stays in the array unopened.
+    const DWORD dwLines = m_pTapiApp->GetNumLines();
+    for (DWORD i = 0; i < dwLines; ++i) {
+        std::unique_ptr<CLogLineBase> pLine = m_logLineFactory();
+        if (!pLine)
+            continue;
+        pLine->OpenMonitor(i);
+        m_pLoggedLines.push_back(std::move(pLine));
+    }
+    m_bLoggedLines = true;
+    return TRUE;
+}
+
+BOOL CKexApp::CloseLoggedLines()
+{
+    if (!m_bLoggedLines)
+        return FALSE;
+    m_pLoggedLines.clear();
+    m_bLoggedLines = false;
+    return TRUE;
+}
+
+BOOL CKexApp::ReinitTapiIfNeeded()
+{
+    if (!m_pTapiApp || !m_pMediaApp ||
+        (!m_pTapiApp->DoesLineRequireReinit() && !m_pTapiApp->DoesPhoneRequireReinit()))
+        return FALSE;
+    // The re-initialisation waits until the product line is free.
+    if (m_pKexoraLine && !m_pKexoraLine->IsOnHook())
+        return FALSE;
+    const std::string strRegistered = kxhelpGetRegistryLocalString("", "TapiLineName").value_or("");
+    const std::string strLineName = kxhelpGetConfigString("", "TapiLineName", strRegistered);
+
+    CloseLoggedLines();
+    CloseKexoraLine();
+    m_pTapiApp->Shutdown();
+    m_pMediaApp->Shutdown();
+    // The result is not tested: without the media framework no line opens, and the next
+    // OpenKexoraLine reports that.
+    m_pMediaApp->Initialize(kProductName, m_strDefaultDir);
+    m_pTapiApp->Initialize(m_pMediaApp->GetLineProvider());
+    m_pKexoraLine = QRVLine::New(strLineName);
+    if (m_pKexoraLine)
+        m_pKexoraLine->Open(m_hLineNotify, kOwnerPrivilege, kProductMediaModes);
+    OpenLoggedLines();
+    return TRUE;
+}
+
+BOOL CKexApp::OnIdle(LONG /*lCount*/)
+{
+    ReinitTapiIfNeeded();
+    return FALSE;
+}

@@ -1,0 +1,207 @@
+// CKexApp: the path macro, the command-line options and the shared resources (image lists, skin
+// modules, MAPI).
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleLocator.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/UiSupportIds.h"
+#include "uisupport/ErrorLog.h"
+
+#include <QString>
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+struct ImageListSource
+{
+    WORD nBitmapId;
+    QRgb crMask;
+};
+
+// By kind: 0 the message dialogs' lists, 1 folders, messages and components, 2 and 5 spare,
+// 3 states of received messages, 4 the panel's lists.
+constexpr ImageListSource kImageLists[CKexApp::kImageListCount] = {
+    {IDB_IMAGELIST_DIALOGS, qRgb(255, 0, 255)}, {IDB_IMAGELIST_TREE, qRgb(0, 0, 255)},
+    {IDB_IMAGELIST_SPARE, qRgb(0, 0, 255)},     {IDB_IMAGELIST_STATES, qRgb(0, 0, 255)},
+    {IDB_IMAGELIST_PANEL, qRgb(255, 255, 255)}, {IDB_IMAGELIST_PANEL_SPARE, qRgb(255, 255, 255)},
+};
+constexpr int kImageWidth = 16;
+
+std::string withCase(std::string_view text, int (*convert)(int))
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(convert(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// The macro stands for the directory without its trailing separator.
+std::string withoutSeparator(std::string directory)
+{
+    if (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    return directory;
+}
+
+std::shared_ptr<const CResourceModule> openModule(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    auto module = CResourceModule::Open(CResourceModuleLocator::Resolve(name));
+    if (!module) {
+        AppendErrorLog("skin module " + name + ": " + module.error().toString());
+        return nullptr;
+    }
+    return std::move(module).value();
+}
+
+} // namespace
+
+void CKexApp::CollapseDefDir(std::string& path) const
+{
+    if (auto collapsed = kxhelpCollapseMacro(path, kDefDirMacro, withoutSeparator(m_strDefaultDir)))
+        path = std::move(*collapsed);
+}
+
+void CKexApp::ExpandDefDir(std::string& path) const
+{
+    if (auto expanded = kxhelpExpandMacro(path, kDefDirMacro, withoutSeparator(m_strDefaultDir)))
+        path = std::move(*expanded);
+}
+
+void CKexApp::SetCommandLine(std::string strCmdLine, int nCmdShow)
+{
+    m_strCmdLine = std::move(strCmdLine);
+    m_nCmdShow = nCmdShow;
+}
+
+int CKexApp::FindCommandLineOption(std::string_view name, std::size_t nStart, BOOL bExactCase) const
+{
+    if (nStart > m_strCmdLine.size())
+        return -1;
+    const std::string_view line = std::string_view(m_strCmdLine).substr(nStart);
+    auto find = [&](const std::string& option) -> int {
+        for (char lead : {'/', '-'}) {
+            const std::size_t found = line.find(lead + option);
+            if (found != std::string_view::npos)
+                return static_cast<int>(nStart + found);
+        }
+        return -1;
+    };
+    if (bExactCase)
+        return find(std::string(name));
+    const int upper = find(withCase(name, ::toupper));
+    return upper >= 0 ? upper : find(withCase(name, ::tolower));
+}
+
+int CKexApp::GetCommandLineMailbox() const
+{
+    const int found = FindCommandLineOption("MBX:", 0, FALSE);
+    if (found < 0)
+        return -1;
+    // The id follows in double quotes: MBX:"12".
+    const std::size_t open = static_cast<std::size_t>(found) + 5;
+    if (open >= m_strCmdLine.size() || m_strCmdLine[open] != '"')
+        return -1;
+    const std::size_t close = m_strCmdLine.find('"', open + 1);
+    if (close == std::string::npos)
+        return -1;
+    const char* first = m_strCmdLine.data() + open + 1;
+    const char* last = m_strCmdLine.data() + close;
+    int id = -1;
+    const auto [end, error] = std::from_chars(first, last, id);
+    return error == std::errc() && end == last && id >= 0 ? id : -1;
+}
+
+int CKexApp::GetCommandLineStartMode() const
+{
+    const std::string line = withCase(m_strCmdLine, ::tolower);
+    if (line == "/gophone")
+        return 0;
+    if (line == "/gotam")
+        return 1;
+    return -1;
+}
+
+BOOL CKexApp::IsSplashSuppressed() const
+{
+    DWORD splash = 1;
+    if (auto value = kxhelpGetRegistryLocalBinary("", "SplashScreen"); value && value->size() == 4)
+        splash = (*value)[0] | ((*value)[1] << 8) | ((*value)[2] << 16) |
+                 (static_cast<DWORD>((*value)[3]) << 24);
+    return splash == 0 || FindCommandLineOption("NOSPLASH", 0, FALSE) >= 0 || m_nCmdShow == SW_HIDE
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CKexApp::LoadMapiModule()
+{
+    // The profile switch is honoured as far as it can be: the user learns from the error log
+    // why mail through MAPI stays off.
+    if (GetProfileInt("Kexora", "MAPIEnabled", 0) != 0)
+        AppendErrorLog("MAPIEnabled is set, but Simple MAPI is not available on this system; "
+                       "mail through MAPI stays off.");
+    return FALSE;
+}
+
+int CKexApp::LoadImageLists()
+{
+    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    int loaded = 0;
+    for (int kind = 0; kind < kImageListCount; ++kind) {
+        if (m_pImageLists[kind])
+            continue;
+        auto strip = module.LoadBitmap(kImageLists[kind].nBitmapId);
+        if (!strip)
+            continue;
+        auto list = CImageList::FromStrip(strip.value(), kImageWidth, kImageLists[kind].crMask);
+        if (list.GetImageCount() == 0)
+            continue;
+        m_pImageLists[kind] = std::make_unique<CImageList>(std::move(list));
+        ++loaded;
+    }
+    return loaded;
+}
+
+int CKexApp::DestroyImageLists()
+{
+    int destroyed = 0;
+    for (auto& list : m_pImageLists) {
+        if (list) {
+            list.reset();
+            ++destroyed;
+        }
+    }
+    return destroyed;
+}
+
+const CImageList* CKexApp::GetImageList(int nKind) const
+{
+    if (nKind < 0 || nKind >= kImageListCount)
+        return nullptr;
+    return m_pImageLists[nKind].get();
+}
+
+BOOL CKexApp::LoadSkinModules(const char* pszModule)
+{
+    FreeSkinModules();
+    if (pszModule) {
+        m_pAdvancedSkin = openModule(pszModule);
+        m_pBasicSkin = m_pAdvancedSkin;
+    } else {
+        m_pAdvancedSkin = openModule(
+            kxhelpGetRegistryLocalString("\\CPI\\Sleekset Advanced", "Filename").value_or(""));
+        m_pBasicSkin = openModule(
+            kxhelpGetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename").value_or(""));
+    }
+    return m_pAdvancedSkin && m_pBasicSkin ? TRUE : FALSE;
+}
+
+BOOL CKexApp::FreeSkinModules()
+{
+    m_pAdvancedSkin.reset();
+    m_pBasicSkin.reset();
+    return TRUE;
+}

@@ -1,0 +1,149 @@
+// CKexApp: dial-string translation through the telephony interface, and the call-log
+// activities of the product line's current call.
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/tapi/CTapiCall.h"
+#include "platform/tapi/CTapiCallingCard.h"
+#include "platform/tapi/CTapiLocation.h"
+#include "resources/module/TelephonyIds.h"
+
+#include <QString>
+#include <optional>
+
+namespace {
+
+// The canonical number is kept to the length the old buffers held.
+constexpr std::size_t kMaxCanonical = 80;
+
+struct Translation
+{
+    LONG lResult;
+    LINETRANSLATEOUTPUT output;
+};
+
+// Canonicalises the number and translates it on the configured line (else line 0), with the
+// calling card of that name when there is one. Nothing when there is no line.
+std::optional<Translation> translate(const char* pszNumber, const char* pszCallingCard)
+{
+    std::string strCanonical = kxhelpTranslateDialString(pszNumber ? pszNumber : "");
+    if (strCanonical.size() > kMaxCanonical)
+        strCanonical.resize(kMaxCanonical);
+    CTapiLine line;
+    if (!line.FindLineName(kxhelpGetConfigString("", "TapiLineName", "")) && !line.FindLineIndex(0))
+        return std::nullopt;
+    CTapiCallingCard card;
+    const bool bCard = pszCallingCard && card.FindCallingCardName(pszCallingCard);
+    Translation translation{0, {}};
+    translation.lResult =
+        line.TranslateAddress(strCanonical, bCard ? &card : nullptr, 0, translation.output);
+    return translation;
+}
+
+void trimLeadingBlanks(std::string& text)
+{
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+}
+
+std::string invalidNumberText()
+{
+    return CResourceModuleStack::Process().Current().LoadString(IDS_INVALID_NUMBER).value_or("");
+}
+
+} // namespace
+
+BOOL CKexApp::TranslateDialableAddress(const char* pszNumber, std::string& strDialable,
+                                       const char* pszCallingCard)
+{
+    const std::optional<Translation> translation = translate(pszNumber, pszCallingCard);
+    if (!translation || translation->lResult != LINEERR_OK)
+        return FALSE;
+    strDialable = translation->output.strDialableString;
+    return TRUE;
+}
+
+BOOL CKexApp::TranslateDisplayableAddress(const char* pszNumber, std::string& strDisplayable,
+                                          BOOL bStripAccessCode, const char* pszCallingCard)
+{
+    const std::optional<Translation> translation = translate(pszNumber, pszCallingCard);
+    if (!translation)
+        return FALSE;
+    if (translation->lResult != LINEERR_OK) {
+        if (translation->lResult == LINEERR_INVALADDRESS)
+            strDisplayable = invalidNumberText();
+        return FALSE;
+    }
+    std::string strText = translation->output.strDisplayableString;
+    trimLeadingBlanks(strText);
+    if (bStripAccessCode) {
+        std::string strCity;
+        GetCurrentCityCode(strCity);
+        CTapiLocation location;
+        if (location.FindLocationCurrent()) {
+            std::string strCode = kxhelpCompareCityCodes(pszNumber ? pszNumber : "", strCity)
+                                      ? location.GetLocalAccessCode()
+                                      : location.GetLongDistanceAccessCode();
+            // The code counts only with the blank that separates it from the number.
+            if (!strCode.empty()) {
+                strCode += ' ';
+                const QString text = QString::fromStdString(strText);
+                if (text.startsWith(QString::fromStdString(strCode), Qt::CaseInsensitive))
+                    strText.erase(0, strCode.size());
+            }
+        }
+        trimLeadingBlanks(strText);
+    }
+    strDisplayable = strText.empty() ? invalidNumberText() : strText;
+    return TRUE;
+}
+
+CLogLineBase* CKexApp::GetLoggedLine() const
+{
+    if (!m_pKexoraLine || !m_bLoggedLines || m_pLoggedLines.empty())
+        return nullptr;
+    if (m_pLoggedLines.size() == 1)
+        return m_pLoggedLines.front().get();
+    CTapiLine line;
+    if (!line.FindLineName(m_pKexoraLine->GetLineName()))
+        return nullptr;
+    const DWORD dwIndex = line.GetLineIndex();
+    return dwIndex < m_pLoggedLines.size() ? m_pLoggedLines[dwIndex].get() : nullptr;
+}
+
+namespace {
+
+// The first call of the line, or null.
+CTapiCall* headCall(const CTapiLine& line)
+{
+    POSITION position = line.GetHeadCallPosition(0);
+    return position ? line.GetNextCall(position, 0) : nullptr;
+}
+
+} // namespace
+
+void CKexApp::StartCallLogActivity(DWORD dwActivity)
+{
+    CLogLineBase* pLine = GetLoggedLine();
+    if (!pLine)
+        return;
+    CTapiCall* pCall = headCall(*pLine);
+    pLine->SetLineOwnerKexora(TRUE);
+    pLine->LogCallActivityStart(pCall, dwActivity);
+}
+
+void CKexApp::EndCallLogActivity(DWORD dwActivity, DWORD dwResult)
+{
+    CLogLineBase* pLine = GetLoggedLine();
+    if (!pLine)
+        return;
+    CTapiCall* pCall = headCall(*pLine);
+    pLine->SetLineOwnerKexora(TRUE);
+    pLine->LogCallActivityEnd(pCall, dwActivity, dwResult);
+}
+
+void CKexApp::SetLineOwnerKexora(BOOL bOwned)
+{
+    if (CLogLineBase* pLine = GetLoggedLine())
+        pLine->SetLineOwnerKexora(bOwned);
+}

@@ -1,0 +1,30 @@
+// FaxPageMerger: joins the pages of several fax TIFFs into one multi-page TIFF, in order.
+//
+// A fax sent from a message goes out in one call even when its pages come from several files (one
+// fax image per document of the message). QRVFax hands such a list here and sends the result.
+// Every page is read and written again as CCITT Group 4 with its own width, length and resolution,
+// through the imaging layer's reader and writer; only bilevel pages (one bit, one sample) are
+// taken. The output is written atomically: after a failure any previous file is left as it was.
+#pragma once
+
+#include "platform/base/Result.h"
+
+#include <string>
+#include <vector>
+
+class FaxPageMerger
+{
+public:
+    enum class Error
+    {
+        CannotRead,  // an input is missing, is no TIFF or a page cannot be decoded
+        NotBilevel,  // an input page is not black and white
+        CannotWrite, // the output cannot be created or written
+    };
+
+    // The number of pages written.
+    [[nodiscard]] static kx::Result<int, Error> merge(const std::vector<std::string>& inputs,
+                                                      const std::string& output);
+
+    static const char* toString(Error error);
+};

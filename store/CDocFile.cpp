@@ -1,0 +1,344 @@
+#include "store/CDocFile.h"
+
+#include "platform/faxutil/CDocumentRenderer.h"
+#include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CArchive.h"
+#include "store/CMailboxData.h"
+#include "store/CMessage.h"
+#include "store/CStoreHost.h"
+#include "store/ComponentFiles.h"
+#include "store/StoreFiles.h"
+#include "store/StorePath.h"
+#include "store/StoreText.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+KX_IMPLEMENT_SERIAL(CDocFile, 1)
+
+namespace {
+constexpr int kImageList = 1;
+constexpr int kImage = 17;
+constexpr UINT kIdsMissingDocument = 1203;
+constexpr UINT kIdsRemoveDocument = 9656;
+constexpr UINT kIdsNoProgram = 9643;
+constexpr UINT kIdsCannotOpen = 3206;
+constexpr std::size_t kTextLimit = 1023;
+
+using componentfiles::NeedsPages;
+
+QString Q(const std::string& path)
+{
+    return QString::fromStdString(path);
+}
+} // namespace
+
+CDocFile::CDocFile()
+{
+    componentfiles::SetPageTransportMasks(*this);
+    CDocFile::Refresh();
+}
+
+CDocFile::CDocFile(const COMPONENT_IDS& ids, const DOC_RECORD& record)
+    : CMsgComponent(ids), m_DocRec(record)
+{
+    componentfiles::SetPageTransportMasks(*this);
+    CDocFile::Refresh();
+}
+
+void CDocFile::Serialize(CArchive& ar)
+{
+    CMsgComponent::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteString(m_DocRec.strName);
+        SerializePath(ar, m_DocRec.strDocFilename);
+        SerializePath(ar, m_DocRec.strFaxFilename);
+        SerializePath(ar, m_DocRec.strDocFilename2);
+        SerializePath(ar, m_strTextFilename);
+    } else {
+        const WORD version = StoreHost().GetMailboxData().GetTreeLoadVersion();
+        m_DocRec.strName = ar.ReadString();
+        SerializePath(ar, m_DocRec.strDocFilename);
+        SerializePath(ar, m_DocRec.strFaxFilename);
+        m_DocRec.strDocFilename2.clear();
+        m_strTextFilename.clear();
+        if (version >= 2)
+            SerializePath(ar, m_DocRec.strDocFilename2);
+        if (version >= 3)
+            SerializePath(ar, m_strTextFilename);
+    }
+    Refresh();
+}
+
+std::unique_ptr<CTreeObject> CDocFile::Clone() const
+{
+    auto target = std::make_unique<CDocFile>(m_Ids, m_DocRec);
+    CloneInto(*target);
+    return target;
+}
+
+void CDocFile::CloneInto(CTreeObject& target) const
+{
+    if (auto* doc = dynamic_cast<CDocFile*>(&target)) {
+        // The copy shares the user's document and gets copies of the part's own files; a file
+        // that is missing or cannot be copied leaves that path of the copy empty.
+        DOC_RECORD record = m_DocRec;
+        std::string text;
+        if (const CMessage* message = GetMessage()) {
+            const DWORD mailboxId = message->GetHeader()->dwMailboxId;
+            auto copy = [&](const std::string& path, const std::string& fallbackExt) {
+                return componentfiles::CopyIntoMailbox(
+                           mailboxId, path, componentfiles::ExtensionOf(path, fallbackExt))
+                    .value_or(std::string());
+            };
+            record.strFaxFilename =
+                copy(m_DocRec.strFaxFilename, componentfiles::FaxImageExtension());
+            record.strDocFilename2 = copy(m_DocRec.strDocFilename2, "");
+            text = copy(m_strTextFilename, "");
+        } else {
+            record.strFaxFilename.clear();
+            record.strDocFilename2.clear();
+        }
+        doc->SetDocRecord(record);
+        doc->m_strTextFilename = text;
+        doc->Refresh();
+    }
+    CMsgComponent::CloneInto(target);
+}
+
+BOOL CDocFile::QueryCommand(UINT id, BOOL* enabled)
+{
+    switch (id) {
+    case kCmdViewImage:
+        *enabled = storefiles::FileExists(m_DocRec.strFaxFilename);
+        return TRUE;
+    case kCmdOpenDocument:
+        *enabled = storefiles::FileExists(m_DocRec.strDocFilename) ||
+                   storefiles::FileExists(m_DocRec.strDocFilename2);
+        return TRUE;
+    case kCmdOpenText:
+        *enabled = storefiles::FileExists(m_strTextFilename);
+        return TRUE;
+    case kCmdRender:
+        *enabled = IsTextOutOfDate() || IsFaxImageOutOfDate();
+        return TRUE;
+    default:
+        return CMsgComponent::QueryCommand(id, enabled);
+    }
+}
+
+void CDocFile::Refresh()
+{
+    m_iImageList = kImageList;
+    m_iImage = kImage;
+    if (!m_DocRec.strName.empty())
+        m_strDescription = m_DocRec.strName;
+    else if (storefiles::FileExists(m_DocRec.strDocFilename))
+        m_strDescription = storefiles::FileNamePart(m_DocRec.strDocFilename);
+    else
+        m_strDescription = FormatStoreString(kIdsMissingDocument,
+                                             {FormatArg(m_DocRec.strDocFilename.c_str())}, 255);
+}
+
+std::string CDocFile::GetSaveSource() const
+{
+    if (storefiles::FileExists(m_DocRec.strDocFilename))
+        return m_DocRec.strDocFilename;
+    if (storefiles::FileExists(m_DocRec.strDocFilename2))
+        return m_DocRec.strDocFilename2;
+    return m_DocRec.strFaxFilename;
+}
+
+BOOL CDocFile::OnCommand(UINT id, int* result)
+{
+    switch (id) {
+    case kCmdOpenComponent:
+        if (storefiles::FileExists(m_DocRec.strDocFilename) ||
+            storefiles::FileExists(m_DocRec.strDocFilename2)) {
+            *result = OpenDocument();
+            return TRUE;
+        }
+        if (storefiles::FileExists(m_DocRec.strFaxFilename)) {
+            *result = ViewFaxImage();
+            return TRUE;
+        }
+        *result = -1;
+        return FALSE;
+    case kCmdViewImage:
+        *result = ViewFaxImage();
+        return TRUE;
+    case kCmdOpenDocument:
+        *result = OpenDocument();
+        return TRUE;
+    case kCmdOpenText:
+        *result = OpenTextFile();
+        return TRUE;
+    case kCmdRender:
+        *result = RenderFaxImages();
+        return TRUE;
+    default:
+        return CMsgComponent::OnCommand(id, result);
+    }
+}
+
+BOOL CDocFile::IsTextOutOfDate() const
+{
+    return componentfiles::IsRenditionOutOfDate(m_DocRec.strDocFilename, m_strTextFilename);
+}
+
+BOOL CDocFile::IsFaxImageOutOfDate() const
+{
+    return componentfiles::IsRenditionOutOfDate(m_DocRec.strDocFilename, m_DocRec.strFaxFilename);
+}
+
+BOOL CDocFile::IsPrepared(DWORD transports)
+{
+    if (NeedsPages(transports) && IsFaxImageOutOfDate())
+        return FALSE;
+    return CMsgComponent::IsPrepared(transports);
+}
+
+bool CDocFile::CanRender() const
+{
+    return kx::CDocumentRenderer::Detect(Q(m_DocRec.strDocFilename)) != kx::DocumentKind::Unknown;
+}
+
+BOOL CDocFile::IsTransportable(DWORD transports) const
+{
+    if (!CMsgComponent::IsTransportable(transports))
+        return FALSE;
+    if (!NeedsPages(transports))
+        return TRUE;
+    if (storefiles::FileExists(m_DocRec.strDocFilename))
+        return CanRender();
+    return storefiles::FileExists(m_DocRec.strFaxFilename);
+}
+
+BOOL CDocFile::CannotTransport(DWORD transports) const
+{
+    if (CMsgComponent::CannotTransport(transports))
+        return TRUE;
+    if (!NeedsPages(transports))
+        return FALSE;
+    // Pages come from the document when it can be rendered; a print job without a document
+    // travels as the image it came with.
+    if (storefiles::FileExists(m_DocRec.strDocFilename))
+        return !CanRender();
+    return !storefiles::FileExists(m_DocRec.strFaxFilename);
+}
+
+int CDocFile::PrepareForTransmission(DWORD transports)
+{
+    if (!NeedsPages(transports))
+        return CMsgComponent::PrepareForTransmission(transports);
+    if (!storefiles::FileExists(m_DocRec.strDocFilename))
+        return kNoDocument;
+    componentfiles::RemoveFile(m_strTextFilename);
+    componentfiles::RemoveFile(m_DocRec.strFaxFilename);
+    m_strTextFilename.clear();
+    m_DocRec.strFaxFilename.clear();
+
+    const componentfiles::RenderedFiles rendered =
+        componentfiles::RenderFaxImages(m_DocRec.strDocFilename, *this);
+
+    // The library's files move into the mailbox named in the message's header; what cannot be
+    // moved, and everything of a failed rendering, is removed rather than left behind unnamed.
+    std::optional<std::string> image;
+    CMessage* message = GetMessage();
+    if (rendered.result == 0 && message != nullptr) {
+        const DWORD mailboxId = message->GetHeader()->dwMailboxId;
+        m_strTextFilename = componentfiles::MoveIntoMailbox(mailboxId, rendered.text, "TXT")
+                                .value_or(std::string());
+        image = componentfiles::MoveIntoMailbox(mailboxId, rendered.image, "TIF");
+        m_DocRec.strFaxFilename = image.value_or(std::string());
+    }
+    componentfiles::RemoveFile(rendered.text);
+    componentfiles::RemoveFile(rendered.image);
+    if (message != nullptr)
+        message->MarkModified(FALSE);
+
+    switch (rendered.result) {
+    case 0:
+        return image ? 0 : kRenderFailed;
+    case kx::kFaxImagesUnknownType:
+        return kUnknownType;
+    case kx::kFaxImagesConverterMissing:
+        return kConverterMissing;
+    default:
+        return kRenderFailed;
+    }
+}
+
+int CDocFile::GetPageCount()
+{
+    return m_DocRec.strFaxFilename.empty() ? 0 : kx::CountFaxPages(m_DocRec.strFaxFilename);
+}
+
+BOOL CDocFile::ConfirmRemove()
+{
+    const std::string text = FormatStoreString(
+        kIdsRemoveDocument, {FormatArg(storefiles::FileNamePart(m_DocRec.strDocFilename).c_str())},
+        511);
+    return AskYesNo(text);
+}
+
+void CDocFile::DeleteFiles()
+{
+    componentfiles::RemoveFile(m_DocRec.strFaxFilename);
+    componentfiles::RemoveFile(m_DocRec.strDocFilename2);
+    componentfiles::RemoveFile(m_strTextFilename);
+}
+
+BOOL CDocFile::Print(const char* printer)
+{
+    if (IsFaxImageOutOfDate() || !storefiles::FileExists(m_DocRec.strFaxFilename))
+        return FALSE;
+    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    return StoreHost().PrintFaxPages(name, m_DocRec.strFaxFilename);
+}
+
+int CDocFile::ViewFaxImage()
+{
+    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::DocumentImage);
+    MarkMessageRead(TRUE);
+    return 0;
+}
+
+int CDocFile::OpenInDesktop(const std::string& path)
+{
+    CStoreHost& host = StoreHost();
+    const bool known =
+        storefiles::FileExists(path) && !QMimeDatabase().mimeTypeForFile(Q(path)).isDefault();
+    if (storefiles::FileExists(path) && !known) {
+        // A type the desktop knows nothing of has no program to open it.
+        const std::string ext = QFileInfo(Q(path)).suffix().toUpper().toStdString();
+        host.ShowWarningText(FormatStoreString(
+            kIdsNoProgram, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, kTextLimit));
+        return 1;
+    }
+    if (!known || !componentfiles::OpenWithDesktop(path)) {
+        host.ShowWarningText(
+            FormatStoreString(kIdsCannotOpen, {FormatArg(path.c_str())}, kTextLimit));
+        return 1;
+    }
+    MarkMessageRead(TRUE);
+    return 0;
+}
+
+int CDocFile::OpenDocument()
+{
+    return OpenInDesktop(m_DocRec.strDocFilename.empty() ? m_DocRec.strDocFilename2
+                                                         : m_DocRec.strDocFilename);
+}
+
+int CDocFile::OpenTextFile()
+{
+    return OpenInDesktop(m_strTextFilename);
+}
+
+int CDocFile::RenderFaxImages()
+{
+    componentfiles::RenderForFaxCommand(*this);
+    return 0;
+}

@@ -1,0 +1,267 @@
+#include "store/CTextMsg.h"
+
+#include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/kxhelpRichText.h"
+#include "store/CArchive.h"
+#include "store/CMessage.h"
+#include "store/CStoreHost.h"
+#include "store/ComponentFiles.h"
+#include "store/StoreFiles.h"
+#include "store/StorePath.h"
+#include "store/StoreText.h"
+
+#include <QFileInfo>
+
+KX_IMPLEMENT_SERIAL(CTextMsg, 1)
+
+namespace {
+constexpr int kImageList = 1;
+constexpr int kImage = 19;
+constexpr UINT kIdsSinglePart = 9640;
+constexpr UINT kIdsPartOf = 9641;
+constexpr UINT kIdsRemoveText = 9658;
+constexpr UINT kIdsSaveDescription = 1007;
+
+using componentfiles::NeedsPages;
+
+// "Save a copy" onto a ".txt" name writes plain text; any other name gets the rich text.
+bool SaveText(const std::string& source, const std::string& target)
+{
+    if (QFileInfo(QString::fromStdString(target))
+            .suffix()
+            .compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
+        componentfiles::RemoveFile(target);
+        return kxhelpConvertRTFtoASCII(source, target) != FALSE;
+    }
+    return storefiles::CopyFileWithTimes(source, target);
+}
+} // namespace
+
+CTextMsg::CTextMsg()
+{
+    componentfiles::SetPageTransportMasks(*this);
+    CTextMsg::Refresh();
+}
+
+CTextMsg::CTextMsg(const COMPONENT_IDS& ids, const TEXT_RECORD& record)
+    : CMsgComponent(ids), m_TextRec(record)
+{
+    componentfiles::SetPageTransportMasks(*this);
+    CTextMsg::Refresh();
+}
+
+void CTextMsg::Serialize(CArchive& ar)
+{
+    CMsgComponent::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteWord(1);
+        ar.WriteWord(static_cast<WORD>(m_TextRec.nPart));
+        ar.WriteWord(static_cast<WORD>(m_TextRec.nPartCount));
+    } else {
+        ar.ReadWord();
+        m_TextRec.nPart = ar.ReadWord();
+        m_TextRec.nPartCount = ar.ReadWord();
+    }
+    SerializePath(ar, m_TextRec.strRtfFilename);
+    SerializePath(ar, m_TextRec.strTifFilename);
+    Refresh();
+}
+
+std::unique_ptr<CTreeObject> CTextMsg::Clone() const
+{
+    auto target = std::make_unique<CTextMsg>(m_Ids, m_TextRec);
+    CloneInto(*target);
+    return target;
+}
+
+void CTextMsg::CloneInto(CTreeObject& target) const
+{
+    if (auto* text = dynamic_cast<CTextMsg*>(&target)) {
+        // The copy gets its own rich text and its own image, so that deleting either part's
+        // files leaves the other's whole; a file that is missing or cannot be copied leaves
+        // that path of the copy empty (a missing image is made again when it is needed).
+        TEXT_RECORD record = m_TextRec;
+        record.strRtfFilename.clear();
+        record.strTifFilename.clear();
+        if (const CMessage* message = GetMessage()) {
+            const DWORD mailboxId = message->GetHeader()->dwMailboxId;
+            record.strRtfFilename =
+                componentfiles::CopyIntoMailbox(mailboxId, m_TextRec.strRtfFilename,
+                                                componentfiles::RichTextExtension())
+                    .value_or(std::string());
+            record.strTifFilename =
+                componentfiles::CopyIntoMailbox(
+                    mailboxId, m_TextRec.strTifFilename,
+                    componentfiles::ExtensionOf(m_TextRec.strTifFilename,
+                                                componentfiles::FaxImageExtension()))
+                    .value_or(std::string());
+        }
+        text->SetTextRecord(record);
+        text->Refresh();
+    }
+    CMsgComponent::CloneInto(target);
+}
+
+BOOL CTextMsg::QueryCommand(UINT id, BOOL* enabled)
+{
+    switch (id) {
+    case kCmdViewImage:
+        *enabled = storefiles::FileExists(m_TextRec.strTifFilename);
+        return TRUE;
+    case kCmdEdit:
+        *enabled = storefiles::FileExists(m_TextRec.strRtfFilename);
+        return TRUE;
+    case kCmdPrepareForFax:
+        *enabled = IsFaxImageOutOfDate();
+        return TRUE;
+    case kCmdReserved1:
+    case kCmdReserved2:
+        *enabled = FALSE;
+        return TRUE;
+    default:
+        return CMsgComponent::QueryCommand(id, enabled);
+    }
+}
+
+void CTextMsg::Refresh()
+{
+    m_iImageList = kImageList;
+    m_iImage = kImage;
+    if (m_TextRec.nPartCount > 1)
+        m_strDescription = FormatStoreString(
+            kIdsPartOf, {FormatArg(m_TextRec.nPart), FormatArg(m_TextRec.nPartCount)}, 255);
+    else
+        m_strDescription = StoreHost().LoadString(kIdsSinglePart);
+}
+
+BOOL CTextMsg::OnCommand(UINT id, int* result)
+{
+    switch (id) {
+    case kCmdOpenComponent:
+        if (storefiles::FileExists(m_TextRec.strRtfFilename)) {
+            *result = EditText();
+            return TRUE;
+        }
+        if (storefiles::FileExists(m_TextRec.strTifFilename)) {
+            *result = ViewFaxImage();
+            return TRUE;
+        }
+        *result = -1;
+        return FALSE;
+    case kCmdViewImage:
+        *result = ViewFaxImage();
+        return TRUE;
+    case kCmdEdit:
+        *result = EditText();
+        return TRUE;
+    case kCmdPrepareForFax:
+        *result = PrepareForFax();
+        return TRUE;
+    case kCmdReserved1:
+    case kCmdReserved2:
+        *result = -1;
+        return TRUE;
+    case kCmdSaveAs:
+        *result = SaveFileAs();
+        return TRUE;
+    default:
+        return CMsgComponent::OnCommand(id, result);
+    }
+}
+
+BOOL CTextMsg::IsFaxImageOutOfDate() const
+{
+    return componentfiles::IsRenditionOutOfDate(m_TextRec.strRtfFilename, m_TextRec.strTifFilename);
+}
+
+BOOL CTextMsg::IsPrepared(DWORD transports)
+{
+    if (NeedsPages(transports) && IsFaxImageOutOfDate())
+        return FALSE;
+    return CMsgComponent::IsPrepared(transports);
+}
+
+int CTextMsg::PrepareForTransmission(DWORD transports)
+{
+    if (!NeedsPages(transports))
+        return CMsgComponent::PrepareForTransmission(transports);
+    if (!storefiles::FileExists(m_TextRec.strRtfFilename))
+        return kNoText;
+    componentfiles::RemoveFile(m_TextRec.strTifFilename);
+    m_TextRec.strTifFilename.clear();
+
+    // The fax-utility library paints the rich text into fax pages.
+    const componentfiles::RenderedFiles rendered =
+        componentfiles::RenderFaxImages(m_TextRec.strRtfFilename, *this);
+    std::optional<std::string> image;
+    CMessage* message = GetMessage();
+    if (rendered.result == 0 && message != nullptr)
+        image = componentfiles::MoveIntoMailbox(message->GetHeader()->dwMailboxId, rendered.image,
+                                                "TIF");
+    componentfiles::RemoveFile(rendered.text);
+    componentfiles::RemoveFile(rendered.image);
+    m_TextRec.strTifFilename = image.value_or(std::string());
+    if (message != nullptr)
+        message->MarkModified(FALSE);
+    return image ? 0 : kRenderFailed;
+}
+
+int CTextMsg::PrepareForFax()
+{
+    componentfiles::RenderForFaxCommand(*this);
+    return 0;
+}
+
+int CTextMsg::GetPageCount()
+{
+    return m_TextRec.strTifFilename.empty() ? 0 : kx::CountFaxPages(m_TextRec.strTifFilename);
+}
+
+BOOL CTextMsg::ConfirmRemove()
+{
+    return AskYesNo(StoreHost().LoadString(kIdsRemoveText));
+}
+
+void CTextMsg::DeleteFiles()
+{
+    componentfiles::RemoveFile(m_TextRec.strRtfFilename);
+    componentfiles::RemoveFile(m_TextRec.strTifFilename);
+}
+
+BOOL CTextMsg::Print(const char* printer)
+{
+    if (!storefiles::FileExists(m_TextRec.strRtfFilename))
+        return FALSE;
+    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    return StoreHost().PrintRichText(name, m_TextRec.strRtfFilename);
+}
+
+BOOL CTextMsg::IsEmpty()
+{
+    const QFileInfo info(QString::fromStdString(m_TextRec.strRtfFilename));
+    if (m_TextRec.strRtfFilename.empty() || !info.isFile())
+        return FALSE;
+    if (info.size() == 0)
+        return TRUE;
+    return kxhelpIsRtfFileEmpty(m_TextRec.strRtfFilename);
+}
+
+int CTextMsg::ViewFaxImage()
+{
+    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::TextImage);
+    MarkMessageRead(TRUE);
+    return 0;
+}
+
+int CTextMsg::EditText()
+{
+    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::TextEditor);
+    MarkMessageRead(TRUE);
+    return 0;
+}
+
+int CTextMsg::SaveFileAs()
+{
+    return SaveCopy(m_TextRec.strRtfFilename, kIdsSaveDescription, {2, 3, false}, SaveText);
+}

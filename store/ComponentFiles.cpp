@@ -1,0 +1,130 @@
+#include "store/ComponentFiles.h"
+
+#include "platform/faxutil/FaxUtil.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMessage.h"
+#include "store/CMsgComponent.h"
+#include "store/CStoreHost.h"
+#include "store/StoreFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace componentfiles {
+
+namespace {
+constexpr UINT kIdsRichTextExtension = 1664;
+constexpr UINT kIdsFaxImageExtension = 1677;
+
+std::string ExtensionString(UINT id, const char* fallback)
+{
+    std::string ext = StoreHost().LoadString(id);
+    return ext.empty() ? fallback : ext;
+}
+} // namespace
+
+std::string RichTextExtension()
+{
+    return ExtensionString(kIdsRichTextExtension, "RTF");
+}
+
+std::string FaxImageExtension()
+{
+    return ExtensionString(kIdsFaxImageExtension, "TIF");
+}
+
+std::string ExtensionOf(const std::string& path, const std::string& fallback)
+{
+    const std::string name = storefiles::FileNamePart(path);
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 == name.size())
+        return fallback;
+    return name.substr(dot + 1);
+}
+
+std::optional<std::string> CopyIntoMailbox(DWORD mailboxId, const std::string& source,
+                                           const std::string& ext)
+{
+    if (!storefiles::FileExists(source))
+        return std::nullopt;
+    CMailboxDoc* doc = CMailboxDoc::OpenMailbox(mailboxId, FALSE);
+    if (doc == nullptr)
+        return std::nullopt;
+    std::optional<std::string> name = doc->GetUniqueFilename(ext);
+    CMailboxDoc::CloseMailbox(mailboxId);
+    if (name && !storefiles::CopyFileWithTimes(source, *name)) {
+        QFile::remove(QString::fromStdString(*name));
+        name.reset();
+    }
+    return name;
+}
+
+std::optional<std::string> MoveIntoMailbox(DWORD mailboxId, const std::string& source,
+                                           const std::string& ext)
+{
+    std::optional<std::string> name = CopyIntoMailbox(mailboxId, source, ext);
+    if (name)
+        RemoveFile(source);
+    return name;
+}
+
+bool IsRenditionOutOfDate(const std::string& source, const std::string& rendition)
+{
+    if (!storefiles::FileExists(source))
+        return false;
+    if (!storefiles::FileExists(rendition))
+        return true;
+    const QDateTime sourceTime = QFileInfo(QString::fromStdString(source)).lastModified();
+    const QDateTime renditionTime = QFileInfo(QString::fromStdString(rendition)).lastModified();
+    if (!sourceTime.isValid() || !renditionTime.isValid())
+        return false;
+    return sourceTime > renditionTime;
+}
+
+void SetPageTransportMasks(CMsgComponent& component)
+{
+    component.m_dwTransports = 71;
+    component.m_dwNoTransports = 0;
+    component.m_dwAskTransports = StoreHost().IsVoiceDeliveryEnabled() ? 4 : 0;
+}
+
+RenderedFiles RenderFaxImages(const std::string& source, CMsgComponent& component)
+{
+    kx::FAX_IMAGE_REQUEST request{};
+    request.dwSize = 30;
+    kx::CopyToField(request.szDocument, source);
+    request.dwFlags = 3;
+    component.m_bBusy = TRUE;
+    RenderedFiles files;
+    files.result = kx::GenerateFaxImages(0, &request);
+    component.m_bBusy = FALSE;
+    files.text = request.szTextFile;
+    files.image = request.szTiffFile;
+    return files;
+}
+
+void RenderForFaxCommand(CMsgComponent& component)
+{
+    constexpr DWORD kFax = 2;
+    const int rendered = component.PrepareForTransmission(kFax);
+    if (rendered != 0) {
+        component.ReportPrepareError(rendered, kFax);
+    } else if (CMessage* message = component.GetMessage()) {
+        message->Refresh();
+        StoreHost().UpdateAllMailboxFrames();
+    }
+}
+
+bool OpenWithDesktop(const std::string& path)
+{
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
+}
+
+void RemoveFile(const std::string& path)
+{
+    if (storefiles::FileExists(path))
+        QFile::remove(QString::fromStdString(path));
+}
+
+} // namespace componentfiles

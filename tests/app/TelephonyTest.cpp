@@ -1,0 +1,370 @@
+// The application's telephone line: the product line and its placeholder, the logged lines, the
+// dialling translation shown as a table of cases, the line-support codes and the modem questions,
+// and the re-initialisation of the telephony interface.
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineFarEnd.h"
+#include "platform/line/CLineProvider.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/resources/CResourceModuleWriter.h"
+#include "platform/tapi/CTapiCall.h"
+#include "platform/tapi/CTapiCallingCard.h"
+#include "platform/tapi/CTapiLocation.h"
+#include "platform/win/Wait.h"
+#include "uisupport/CScriptedMessageBoxes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A call-log line that writes down what the application asks of it.
+class CRecordingLogLine : public CLogLineBase
+{
+public:
+    struct Activity
+    {
+        bool bStart;
+        bool bWithCall;
+        DWORD dwActivity;
+        DWORD dwResult;
+    };
+    std::vector<Activity> m_activities;
+    std::vector<BOOL> m_owner;
+    DWORD m_dwOpenedIndex = 0xFFFFFFFF;
+
+    BOOL OpenMonitor(DWORD dwLineIndex) override
+    {
+        m_dwOpenedIndex = dwLineIndex;
+        return FindLineIndex(dwLineIndex) &&
+               lineOpen(LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_ALL) == LINEERR_OK;
+    }
+    void LogCallActivityStart(CTapiCall* pCall, DWORD dwActivity) override
+    {
+        m_activities.push_back({true, pCall != nullptr, dwActivity, 0});
+    }
+    void LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult) override
+    {
+        m_activities.push_back({false, pCall != nullptr, dwActivity, dwResult});
+    }
+    void SetLineOwnerKexora(BOOL bOwned) override { m_owner.push_back(bOwned); }
+};
+
+constexpr UINT kInvalidNumberText = 950;
+
+class TelephonyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+        m_pApp = std::make_unique<CKexApp>();
+        ASSERT_TRUE(m_pApp->InitInstance().ok());
+        // Over the resource module start-up loaded, so the texts are the test's own.
+        pushStrings(false);
+        m_pApp->SetLogLineFactory([] { return std::make_unique<CRecordingLogLine>(); });
+    }
+    void TearDown() override
+    {
+        m_pApp.reset();
+        while (CResourceModuleStack::Process().FreeResourceLibrary()) {
+        }
+    }
+
+    // The strings the line code shows, and with bPager the pager settings page.
+    static void pushStrings(bool bPager)
+    {
+        CResourceModuleWriter writer;
+        ASSERT_TRUE(writer.Add(RT_STRING, kInvalidNumberText, "(no number)"));
+        for (WORD id : {17053, 17054, 17055, 17056})
+            ASSERT_TRUE(writer.Add(RT_STRING, id, "line message " + QByteArray::number(id)));
+        if (bPager) {
+            ASSERT_TRUE(writer.Add(RT_DIALOG, 18013, "page"));
+        }
+        auto module = CResourceModule::FromData(writer.Build(), "test-module");
+        ASSERT_TRUE(module.ok());
+        CResourceModuleStack::Process().PushModule(module.value());
+    }
+
+    static void setLocation(DWORD dwCountry, const char* pszArea, const char* pszOutside,
+                            const char* pszLongDistance)
+    {
+        CTapiLocation location;
+        location.SetPermanentLocationId(1);
+        location.SetCountryCode(dwCountry);
+        location.SetCityCode(pszArea);
+        location.SetLocalAccessCode(pszOutside);
+        location.SetLongDistanceAccessCode(pszLongDistance);
+        ASSERT_TRUE(location.Save().ok());
+        ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
+    }
+
+    CRecordingLogLine* loggedLine() const
+    {
+        return static_cast<CRecordingLogLine*>(m_pApp->GetLoggedLine());
+    }
+
+    // A far end that rings the product line.
+    std::unique_ptr<CLineFarEnd> ring()
+    {
+        auto line = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+        EXPECT_TRUE(line.ok());
+        auto pFar = std::make_unique<CLineFarEnd>();
+        EXPECT_TRUE(pFar->open(line.value()->socketPath()).ok());
+        bool bReady = false;
+        QObject::connect(pFar.get(), &CLineFarEnd::ready, [&] { bReady = true; });
+        EXPECT_EQ(kx::WaitUntil([&] { return bReady; }, 5s), kx::WaitResult::Satisfied);
+        pFar->sendRing(1, LINEMEDIAMODE_INTERACTIVEVOICE);
+        return pFar;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKexApp> m_pApp;
+};
+
+TEST_F(TelephonyTest, TheFirstSupportedLineBecomesTheOpenProductLineAndStaysOnReopening)
+{
+    EXPECT_EQ(m_pApp->GetKexoraLine(), nullptr); // before start-up made any line
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    QRVLine* pLine = m_pApp->GetKexoraLine();
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetLineName(), kDefaultLineName);
+    EXPECT_TRUE(pLine->IsOpen());
+    EXPECT_EQ(kxhelpGetConfigString("", "TapiLineName", ""), kDefaultLineName);
+    EXPECT_EQ(m_pApp->GetNumLoggedLines(), 1);
+    EXPECT_TRUE(m_pApp->OpenKexoraLine());
+    EXPECT_EQ(m_pApp->GetKexoraLine(), pLine);
+}
+
+TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)
+{
+    ASSERT_TRUE(kxhelpSetConfigString("", "TapiLineName", "Modem"));
+    CScriptedMessageBoxes boxes;
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    QRVLine* pLine = m_pApp->GetKexoraLine();
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetLineName(), ""); // the placeholder belongs to no line
+    EXPECT_FALSE(pLine->IsOpen());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].strText, "line message 17053");
+    EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(kxhelpGetConfigString("", "TapiLineName", ""), "Modem");
+    // Every line is still logged; with only the product line logged there is none to watch.
+    EXPECT_EQ(m_pApp->GetNumLoggedLines(), 1);
+    ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
+    EXPECT_FALSE(m_pApp->OpenLoggedLines());
+    EXPECT_EQ(m_pApp->GetLoggedLine(), nullptr);
+    m_pApp->StartCallLogActivity(2); // dropped without a logged line
+}
+
+TEST_F(TelephonyTest, LineSupportCodesFollowTheCapabilitiesInTheOrderOfTheTests)
+{
+    constexpr DWORD kBearers = LINEBEARERMODE_VOICE | LINEBEARERMODE_PASSTHROUGH;
+    constexpr DWORD kMedia = 0x2E;
+    struct Case
+    {
+        const char* pszWhat;
+        DWORD dwBearers;
+        DWORD dwMedia;
+        bool bPhone;
+        DWORD dwHookSwitch;
+        int nCode;
+        UINT nMessage;
+    };
+    const Case cases[] = {
+        {"everything", kBearers, kMedia, true, PHONEHOOKSWITCHDEV_SPEAKER, 0, 0},
+        {"no voice bearer, no fax", LINEBEARERMODE_PASSTHROUGH, kMedia & ~0x20u, true, 2, 3, 17053},
+        {"no pass-through", LINEBEARERMODE_VOICE, kMedia, true, 2, 4, 17053},
+        {"no unknown media", kBearers, kMedia & ~0x2u, true, 2, 5, 17053},
+        {"no interactive voice", kBearers, kMedia & ~0x4u, true, 2, 7, 17055},
+        {"no automated voice", kBearers, kMedia & ~0x8u, true, 2, 6, 17056},
+        {"no fax", kBearers, kMedia & ~0x20u, true, 2, 8, 17054},
+        {"no phone", kBearers, kMedia, false, 0, 2, 17053},
+        {"no speaker phone", kBearers, kMedia, true, PHONEHOOKSWITCHDEV_HANDSET, 9, 17055},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        LINEDEVCAPS line;
+        line.dwBearerModes = c.dwBearers;
+        line.dwMediaModes = c.dwMedia;
+        PHONECAPS phone;
+        phone.dwHookSwitchDevs = c.dwHookSwitch;
+        const int nCode = CKexApp::CheckLineCaps(&line, c.bPhone ? &phone : nullptr);
+        EXPECT_EQ(nCode, c.nCode);
+        EXPECT_EQ(CKexApp::GetLineSupportMessageId(nCode), c.nMessage);
+    }
+    EXPECT_EQ(CKexApp::CheckLineCaps(nullptr, nullptr), CKexApp::LNS_NO_LINE);
+    EXPECT_EQ(CKexApp::GetLineSupportMessageId(1), 17053u);
+    EXPECT_EQ(CKexApp::GetLineSupportMessageId(10), 0u);
+
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    EXPECT_EQ(m_pApp->IsTapiLineSupported(kDefaultLineName), CKexApp::LNS_SUPPORTED);
+    EXPECT_EQ(m_pApp->IsTapiLineSupported("Modem"), CKexApp::LNS_NO_LINE);
+    EXPECT_EQ(m_pApp->IsTapiLineSupported(""), CKexApp::LNS_NO_LINE);
+    CTapiLine line;
+    ASSERT_TRUE(kxhelpSetConfigString("", "TapiLineName", "Modem"));
+    EXPECT_TRUE(m_pApp->FindConfiguredLine(line)); // falls back on line 0
+    EXPECT_EQ(line.GetLineIndex(), 0u);
+}
+
+TEST_F(TelephonyTest, NumbersTranslateForDiallingAndDisplayByTheKindOfCall)
+{
+    std::string strUntouched = "untouched";
+    // No telephony yet: no line to translate on, the result stays as it was.
+    EXPECT_FALSE(m_pApp->TranslateDialableAddress("555-1212", strUntouched, nullptr));
+    EXPECT_EQ(strUntouched, "untouched");
+
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    CTapiCallingCard card;
+    card.SetPermanentCardId(1);
+    card.SetCardName("Travel Card");
+    card.SetCardNumber("4711");
+    card.SetRule(CTapiCallingCard::CallKind::LongDistance, "18005550100W H1FG");
+    ASSERT_TRUE(card.Save().ok());
+    struct Case
+    {
+        const char* pszWhat;
+        bool bLocation;
+        const char* pszNumber;
+        const char* pszCard;
+        const char* pszDialable;
+        const char* pszDisplayable;
+        const char* pszStripped;
+    };
+    const Case cases[] = {
+        {"same area", true, "555-1212", nullptr, "95551212", "9 5551212", "5551212"},
+        {"other area", true, "(206) 555-1212", nullptr, "812065551212", "8 1 206 5551212",
+         "1 206 5551212"},
+        {"other country", true, "+44 (20) 7946 0000", nullptr, "8011442079460000",
+         "8 011 44 20 79460000", "011 44 20 79460000"},
+        {"calling card", true, "(206) 555-1212", "travel card", "818005550100W471112065551212",
+         "8 18005550100W [card] 1 206 5551212", "18005550100W [card] 1 206 5551212"},
+        {"unknown card", true, "(206) 555-1212", "", "812065551212", "8 1 206 5551212",
+         "1 206 5551212"},
+        {"no location", false, "+1 (206) 555-1212", nullptr, "12065551212", "1 206 5551212",
+         "1 206 5551212"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        if (c.bLocation) {
+            setLocation(1, "425", "9", "8");
+        } else {
+            ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(99).ok());
+        }
+        std::string strDialable, strDisplayable, strStripped;
+        EXPECT_TRUE(m_pApp->TranslateDialableAddress(c.pszNumber, strDialable, c.pszCard));
+        EXPECT_EQ(strDialable, c.pszDialable);
+        EXPECT_TRUE(
+            m_pApp->TranslateDisplayableAddress(c.pszNumber, strDisplayable, FALSE, c.pszCard));
+        EXPECT_EQ(strDisplayable, c.pszDisplayable);
+        EXPECT_TRUE(m_pApp->TranslateDisplayableAddress(c.pszNumber, strStripped, TRUE, c.pszCard));
+        EXPECT_EQ(strStripped, c.pszStripped);
+    }
+
+    std::string strShown = "untouched";
+    EXPECT_FALSE(m_pApp->TranslateDisplayableAddress("", strShown, FALSE, nullptr));
+    EXPECT_EQ(strShown, "(no number)");
+    std::string strDial = "untouched";
+    EXPECT_FALSE(m_pApp->TranslateDialableAddress("", strDial, nullptr));
+    EXPECT_EQ(strDial, "untouched");
+}
+
+TEST_F(TelephonyTest, ActivitiesGoToTheLoggedLineOfTheProductLineWithItsCurrentCall)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    CRecordingLogLine* pLine = loggedLine();
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->m_dwOpenedIndex, 0u);
+    m_pApp->StartCallLogActivity(2); // no call yet: the line keeps it for the next call
+    auto pFar = ring();
+    ASSERT_EQ(kx::WaitUntil([&] { return pLine->GetNumCalls(0) == 1; }, 5s),
+              kx::WaitResult::Satisfied);
+    m_pApp->EndCallLogActivity(2, 1);
+    m_pApp->SetLineOwnerKexora(FALSE);
+    ASSERT_EQ(pLine->m_activities.size(), 2u);
+    EXPECT_TRUE(pLine->m_activities[0].bStart);
+    EXPECT_FALSE(pLine->m_activities[0].bWithCall);
+    EXPECT_FALSE(pLine->m_activities[1].bStart);
+    EXPECT_TRUE(pLine->m_activities[1].bWithCall);
+    EXPECT_EQ(pLine->m_activities[1].dwResult, 1u);
+    EXPECT_EQ(pLine->m_owner, (std::vector<BOOL>{TRUE, TRUE, FALSE}));
+
+    // With only the product line logged, its logged line follows the product line.
+    ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
+    EXPECT_TRUE(m_pApp->OpenKexoraLine());
+    ASSERT_NE(loggedLine(), nullptr);
+    EXPECT_EQ(loggedLine()->GetLineName(), kDefaultLineName);
+}
+
+TEST_F(TelephonyTest, ModemQuestionsReadTheProductLinesCapabilities)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    EXPECT_TRUE(m_pApp->CanRecordConversation(FALSE));
+    EXPECT_FALSE(m_pApp->CanRecordConversation(TRUE)); // idle
+    CKexApp::PickupState state = CKexApp::PickupState::Handset;
+    m_pApp->SetPickupStateQuery([&] { return state; });
+    EXPECT_TRUE(m_pApp->CanRecordConversation(TRUE));
+    state = CKexApp::PickupState::HandsFree;
+    EXPECT_TRUE(m_pApp->CanRecordConversation(TRUE));
+    EXPECT_FALSE(m_pApp->IsPagerSupported()); // the module has no pager page
+    pushStrings(true);
+    EXPECT_TRUE(m_pApp->IsPagerSupported());
+    EXPECT_TRUE(m_pApp->IsPersistentDialAllowed());
+    EXPECT_TRUE(m_pApp->TestModemCap200000()); // the virtual line lacks that capability
+    EXPECT_FALSE(m_pApp->TestModemCap400000());
+    EXPECT_FALSE(m_pApp->IsVoiceDeliveryEnabled());
+
+    // The placeholder line has no modem: nothing can be recorded.
+    ASSERT_TRUE(kxhelpSetConfigString("", "TapiLineName", "Modem"));
+    CScriptedMessageBoxes boxes;
+    EXPECT_FALSE(m_pApp->OpenKexoraLine());
+    EXPECT_FALSE(m_pApp->CanRecordConversation(FALSE));
+    EXPECT_FALSE(m_pApp->IsPagerSupported());
+}
+
+TEST_F(TelephonyTest, CallerIdAndLocationCodesComeFromTheSettings)
+{
+    EXPECT_TRUE(m_pApp->IsCallerIdEnabled());
+    const BYTE one[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\Features", "DisableCallerID", one));
+    EXPECT_FALSE(m_pApp->IsCallerIdEnabled());
+    const BYTE zero[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\Features", "DisableCallerID", zero));
+    EXPECT_TRUE(m_pApp->IsCallerIdEnabled());
+
+    std::string strCity = "kept", strCountry = "kept";
+    EXPECT_FALSE(m_pApp->GetCurrentCityCode(strCity));
+    EXPECT_FALSE(m_pApp->GetCurrentCountryCode(strCountry));
+    EXPECT_EQ(strCity, "kept");
+    setLocation(44, "020", "", "");
+    EXPECT_TRUE(m_pApp->GetCurrentCityCode(strCity));
+    EXPECT_TRUE(m_pApp->GetCurrentCountryCode(strCountry));
+    EXPECT_EQ(strCity, "020");
+    EXPECT_EQ(strCountry, "44");
+}
+
+TEST_F(TelephonyTest, LinesLostUnderTheInterfaceAreReopenedInIdleTimeOnceTheLineIsFree)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    EXPECT_FALSE(m_pApp->ReinitTapiIfNeeded());
+    // Someone restarts the media framework: the product line's device is gone.
+    m_pApp->GetMediaApp()->Shutdown();
+    ASSERT_TRUE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
+    EXPECT_FALSE(m_pApp->GetKexoraLine()->IsOpen());
+    EXPECT_FALSE(m_pApp->OnIdle(0));
+    EXPECT_FALSE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
+    ASSERT_NE(m_pApp->GetKexoraLine(), nullptr);
+    EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
+    EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
+    ASSERT_NE(loggedLine(), nullptr);
+    EXPECT_TRUE(loggedLine()->IsOpen());
+}
+
+} // namespace

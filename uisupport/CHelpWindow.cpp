@@ -1,0 +1,112 @@
+#include "uisupport/CHelpWindow.h"
+
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/UiSupportIds.h"
+#include "uisupport/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<CHelpWindow> g_pWindow;
+constexpr const char* kTopicScheme = "topic";
+} // namespace
+
+CHelpWindow::CHelpWindow(CHelpFile help)
+    : m_help(std::move(help)), m_pBrowser(new QTextBrowser(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pBrowser);
+    m_pBrowser->setOpenLinks(false);
+    connect(m_pBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() == kTopicScheme)
+            ShowPage(url.path().toUInt());
+        else
+            ShowPage(std::nullopt);
+    });
+    // A help window still open at the end of the program goes with it.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &QObject::deleteLater);
+    resize(480, 400);
+}
+
+CHelpWindow* CHelpWindow::Current()
+{
+    return g_pWindow && g_pWindow->isVisible() ? g_pWindow.data() : nullptr;
+}
+
+CHelpWindow* CHelpWindow::Open(const std::string& helpFile)
+{
+    if (g_pWindow && g_pWindow->m_strFile == helpFile)
+        return g_pWindow.data();
+    auto help = CHelpFile::Load(helpFile);
+    if (!help) {
+        auto text = CResourceModuleStack::Process().Current().FormatString(
+            IDS_HELP_NOT_AVAILABLE, {helpFile, CHelpFile::toString(help.error())});
+        MessageBoxText(nullptr, text ? text.value() : helpFile, 0, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (g_pWindow)
+        g_pWindow->m_help = std::move(help).value();
+    else
+        g_pWindow = new CHelpWindow(std::move(help).value());
+    g_pWindow->m_strFile = helpFile;
+    return g_pWindow.data();
+}
+
+BOOL CHelpWindow::ShowTopic(const std::string& helpFile, DWORD contextId)
+{
+    CHelpWindow* window = Open(helpFile);
+    if (!window)
+        return FALSE;
+    window->ShowPage(contextId);
+    return TRUE;
+}
+
+BOOL CHelpWindow::ShowIndex(const std::string& helpFile)
+{
+    CHelpWindow* window = Open(helpFile);
+    if (!window)
+        return FALSE;
+    window->ShowPage(std::nullopt);
+    return TRUE;
+}
+
+void CHelpWindow::ShowPage(std::optional<DWORD> contextId)
+{
+    const CHelpFile::Page* page = contextId ? m_help.Topic(*contextId) : nullptr;
+    m_shownId = page ? contextId : std::nullopt;
+    QString html;
+    if (page) {
+        html = "<h2>" + page->strTitle.toHtmlEscaped() + "</h2>" + page->strBody +
+               "<p><a href=\"index:\">" + m_help.Index().strTitle.toHtmlEscaped() + "</a></p>";
+    } else {
+        page = &m_help.Index();
+        html = "<h2>" + page->strTitle.toHtmlEscaped() + "</h2>" + page->strBody + "<ul>";
+        for (const auto& [id, topic] : m_help.Topics())
+            html += QString("<li><a href=\"%1:%2\">%3</a></li>")
+                        .arg(kTopicScheme)
+                        .arg(id)
+                        .arg(topic.strTitle.toHtmlEscaped());
+        html += "</ul>";
+    }
+    setWindowTitle(page->strTitle);
+    m_pBrowser->setHtml(html);
+    show();
+    raise();
+    activateWindow();
+}
+
+QString CHelpWindow::PageTitle() const
+{
+    return windowTitle();
+}
+
+QString CHelpWindow::PageText() const
+{
+    return m_pBrowser->toPlainText();
+}
