@@ -187,6 +187,7 @@ protected:
     int OnDeleteMessage(QObject* owner);
     int OnUndeleteMessage(QObject* owner);
     int OnRecordSound(QObject* owner);
+    int OnNewTextPart();
 
 private:
     // The list operations, each marking the mailbox modified.

@@ -3,12 +3,16 @@
 // that cannot carry some of its parts.
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CAudio.h"
+#include "store/CDocFile.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CTextMsg.h"
+#include "store/ComponentFiles.h"
+#include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
 #include <QFile>
@@ -19,7 +23,11 @@ namespace {
 constexpr UINT kCmdDelete = 45202;
 constexpr UINT kCmdOpen = 45204;
 constexpr UINT kCmdUndelete = 45209;
+constexpr UINT kCmdNewTextPart = 45210;
 constexpr UINT kCmdRecordSound = 45212;
+constexpr UINT kCmdOpenDocument = 45214;
+constexpr UINT kCmdNewTextPartOnDemand = 45307;
+constexpr DWORD kFaxOnDemandFolder = 5;
 constexpr UINT kCmdPlay = 45213;
 constexpr UINT kCmdAudioPlay = 45601;
 constexpr UINT kCmdAudioStop = 45602;
@@ -106,6 +114,21 @@ BOOL CMessage::QueryCommand(UINT id, BOOL* enabled)
     case kCmdRecordSound:
         *enabled = m_Header.dwFolderId == kDraftsFolder;
         return TRUE;
+    case kCmdNewTextPart:
+        *enabled = m_Header.dwFolderId == kDraftsFolder && !HasDescendantOfType(kText);
+        return TRUE;
+    case kCmdNewTextPartOnDemand:
+        *enabled = m_Header.dwFolderId == kFaxOnDemandFolder && !HasDescendantOfType(kText);
+        return TRUE;
+    case kCmdOpenDocument: {
+        const auto* document = dynamic_cast<const CDocFile*>(first);
+        DOC_RECORD record;
+        if (document != nullptr)
+            document->GetDocRecordCopy(record);
+        *enabled = document != nullptr && (storefiles::FileExists(record.strDocFilename) ||
+                                           storefiles::FileExists(record.strDocFilename2));
+        return TRUE;
+    }
     default:
         // Commands without a rule are known and disabled.
         *enabled = FALSE;
@@ -134,6 +157,15 @@ BOOL CMessage::OnCommand(QObject* owner, UINT id, int* result)
     case kCmdRecordSound:
         *result = OnRecordSound(owner);
         return TRUE;
+    case kCmdNewTextPart:
+    case kCmdNewTextPartOnDemand:
+        *result = OnNewTextPart();
+        return TRUE;
+    case kCmdOpenDocument:
+        if (auto* document = dynamic_cast<CDocFile*>(GetFirstComponent()))
+            document->OnCommand(CDocFile::kCmdOpenDocument, result);
+        *result = 0;
+        return TRUE;
     default:
         *result = -1;
         return FALSE;
@@ -153,6 +185,34 @@ int CMessage::OnUndeleteMessage(QObject* owner)
     if (!ConfirmUndelete(owner))
         return 1;
     Undelete();
+    return 0;
+}
+
+int CMessage::OnNewTextPart()
+{
+    CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(m_idHolderMailbox);
+    if (holder == nullptr)
+        return 1;
+    const std::optional<std::string> file =
+        holder->GetUniqueFilename(componentfiles::RichTextExtension());
+    if (!file)
+        return -1;
+    TEXT_RECORD record;
+    int parts = 0;
+    for (const auto& child : GetChildList())
+        parts += child->GetType() == kText ? 1 : 0;
+    record.nPart = record.nPartCount = static_cast<DWORD>(parts + 1);
+    record.strRtfFilename = *file; // made empty
+    const COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
+                            m_Header.dwMessageId};
+    auto text = std::make_unique<CTextMsg>(ids, record);
+    CTextMsg* added = text.get();
+    if (holder->AddComponent(std::move(text), FALSE) != 0) {
+        componentfiles::RemoveFile(*file);
+        return -1;
+    }
+    if (m_pViewer != nullptr)
+        m_pViewer->OpenComponent(added);
     return 0;
 }
 

@@ -153,7 +153,10 @@ TEST_F(MailboxCommandsTest, ForwardAndReplyGoThroughDrafts)
     ASSERT_EQ(drafts.size(), 1u);
     const CMessage* forward = m_box.FindMessage(drafts[0]);
     EXPECT_EQ(forward->GetSubject(), "Hello");
-    EXPECT_EQ(forward->GetChildList().size(), 1u);
+    // A new text part first, then the copied sound.
+    ASSERT_EQ(forward->GetChildList().size(), 2u);
+    EXPECT_EQ(forward->GetChildList()[0]->GetType(), 0x80200000u);
+    EXPECT_EQ(forward->GetChildList()[1]->GetType(), 0x80020000u);
     EXPECT_TRUE(forward->GetRecipients().empty());
 
     // A telephone sender: the reply-address dialog decides; cancelled, nothing changes.
@@ -168,7 +171,8 @@ TEST_F(MailboxCommandsTest, ForwardAndReplyGoThroughDrafts)
     const CMessage* reply = m_box.FindMessage(drafts[1]);
     ASSERT_EQ(reply->GetRecipients().size(), 1u);
     EXPECT_EQ(reply->GetRecipients()[0]->m_strAddress, "5550199");
-    EXPECT_TRUE(reply->GetChildList().empty());
+    ASSERT_EQ(reply->GetChildList().size(), 1u); // its new text part
+    EXPECT_EQ(reply->GetChildList()[0]->GetType(), 0x80200000u);
     EXPECT_EQ(reply->GetSubject(), "Hello");
 
     // Opening marks read.

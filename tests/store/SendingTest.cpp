@@ -5,6 +5,7 @@
 #include "platform/faxutil/FaxUtil.h"
 #include "store/CFax.h"
 #include "store/CMailboxIndex.h"
+#include "store/CTextMsg.h"
 
 #include <QFileInfo>
 
@@ -53,7 +54,17 @@ TEST_F(SendingTest, FaxToTwoRecipientsIsPreparedQueuedAndTracked)
     ASSERT_FALSE(kx::CCoverPage::DefaultDirectory().isEmpty());
     const CTime now = CTime::GetCurrentTime();
     COutgoing* fax = Draft(now + 600, now + 1200, true);
-    EXPECT_FALSE(fax->IsPrepared()); // the cover page is missing
+    // A typed text part: it goes as fax pages once rendered.
+    int result = -1;
+    ASSERT_TRUE(fax->OnCommand(nullptr, 45210, &result));
+    ASSERT_EQ(result, 0);
+    auto* text = dynamic_cast<CTextMsg*>(fax->GetChildList().back().get());
+    ASSERT_NE(text, nullptr);
+    TEXT_RECORD record;
+    text->GetTextRecordCopy(record);
+    WriteFile(QString::fromStdString(record.strRtfFilename),
+              "{\\rtf1\\ansi Our offer stands until Friday.\\par}");
+    EXPECT_FALSE(fax->IsPrepared()); // text not rendered, cover page missing
     const int checks = m_services.m_nOutgoingChecks;
 
     ASSERT_TRUE(fax->Send(nullptr));
@@ -62,8 +73,11 @@ TEST_F(SendingTest, FaxToTwoRecipientsIsPreparedQueuedAndTracked)
     EXPECT_TRUE(fax->IsPrepared());
     EXPECT_GT(m_services.m_nOutgoingChecks, checks);
     EXPECT_TRUE(fax->m_bIdle);
+    // The text was rendered into pages.
+    text->GetTextRecordCopy(record);
+    EXPECT_GE(kx::CountFaxPages(record.strTifFilename), 1);
     // The cover page for all recipients is the first part, a fax image of its own.
-    ASSERT_EQ(fax->GetChildList().size(), 2u);
+    ASSERT_EQ(fax->GetChildList().size(), 3u);
     const auto* cover = dynamic_cast<const CFax*>(fax->GetChildList()[0].get());
     ASSERT_NE(cover, nullptr);
     EXPECT_TRUE(cover->m_bCoverPage);
@@ -83,7 +97,7 @@ TEST_F(SendingTest, FaxToTwoRecipientsIsPreparedQueuedAndTracked)
     // The outgoing check gives each recipient a cover page of its own.
     const std::string general = cover->m_strFaxFilename;
     ASSERT_TRUE(fax->CreateCoverPage(fax->GetRecipients()[0].get()));
-    EXPECT_EQ(fax->GetChildList().size(), 2u);
+    EXPECT_EQ(fax->GetChildList().size(), 3u);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(general)));
 
     // Bob fails once and is due again after the retry interval; Cy is delivered.
