@@ -8,6 +8,7 @@
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
 #include "store/ComponentFiles.h"
+#include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StorePath.h"
 #include "store/StoreText.h"
@@ -67,6 +68,17 @@ void CDocFile::Serialize(CArchive& ar)
             SerializePath(ar, m_DocRec.strDocFilename2);
         if (version >= 3)
             SerializePath(ar, m_strTextFilename);
+        // Old documents keep their paths; the renditions move with their mailbox.
+        if (StoreHost().IsUpgradingMailboxes() && !ar.failed()) {
+            if (!m_strTextFilename.empty())
+                m_strTextFilename = UpgradeComponentPath(
+                    m_strTextFilename.substr(
+                        0, m_strTextFilename.size() -
+                               std::min<std::size_t>(4, m_strTextFilename.size())) +
+                        ".txt",
+                    "TXT");
+            m_DocRec.strFaxFilename = UpgradeFaxPath(m_DocRec.strFaxFilename);
+        }
     }
     Refresh();
 }

@@ -7,6 +7,7 @@
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
 #include "store/ComponentFiles.h"
+#include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StorePath.h"
 #include "store/StoreText.h"
@@ -65,6 +66,10 @@ void CTextMsg::Serialize(CArchive& ar)
     }
     SerializePath(ar, m_TextRec.strRtfFilename);
     SerializePath(ar, m_TextRec.strTifFilename);
+    if (!ar.IsStoring() && StoreHost().IsUpgradingMailboxes() && !ar.failed()) {
+        m_TextRec.strRtfFilename = UpgradeTextPath(m_TextRec.strRtfFilename);
+        m_TextRec.strTifFilename = UpgradeFaxPath(m_TextRec.strTifFilename);
+    }
     Refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "store/MailboxUpgrade.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/kxhelpRichText.h"
 #include "store/CFax.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -285,4 +286,30 @@ std::string UpgradeFaxPath(const std::string& path)
                                .suffix()
                                .compare(QStringLiteral("kxx"), Qt::CaseInsensitive) == 0;
     return oldFormat ? ReRootComponentPath(path) : UpgradeComponentPath(path, "TIF");
+}
+
+std::string UpgradeTextPath(const std::string& path)
+{
+    const std::string plain = ReRootComponentPath(path);
+    if (plain.empty() || plain.size() < 4)
+        return plain;
+    std::string rich = plain.substr(0, plain.size() - 4) + ".rtf";
+    kxhelpConvertASCIItoRTF(plain, rich);
+    const QString dirName = QFileInfo(QString::fromStdString(plain)).dir().dirName();
+    int mailbox = 0;
+    std::sscanf(dirName.chopped(std::min<qsizetype>(4, dirName.size())).toStdString().c_str(), "%d",
+                &mailbox);
+    if (mailbox >= static_cast<int>(kFirstDissolved)) {
+        const auto target =
+            storefiles::MakeUniqueFile(StoreHost().GetMailboxPath(kSystemMailbox), "RTF");
+        if (target && storefiles::CopyFileWithTimes(rich, *target)) {
+            QFile::remove(QString::fromStdString(rich));
+            rich = *target;
+        } else if (target) {
+            QFile::remove(QString::fromStdString(*target));
+        }
+    }
+    if (plain != rich && storefiles::FileExists(rich))
+        QFile::remove(QString::fromStdString(plain));
+    return rich;
 }

@@ -34,3 +34,6 @@ std::string UpgradeComponentPath(const std::string& path, const std::string& ext
 // The same for a fax part's image: old received-fax files (".kxx") wait for the fax viewer's
 // converter and stay where they are, only re-rooted; the upgrade logs them.
 std::string UpgradeFaxPath(const std::string& path);
+// The same for a text part's plain text of the old release: the text becomes a rich-text file of
+// the same name with ".rtf" (moved into mailbox 0 for a dissolved mailbox), the plain text goes.
+std::string UpgradeTextPath(const std::string& path);

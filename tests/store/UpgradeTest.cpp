@@ -5,6 +5,7 @@
 #include "store/CFax.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
+#include "store/CTextMsg.h"
 #include "store/MailboxUpgrade.h"
 
 #include <QDir>
@@ -52,6 +53,12 @@ QByteArray IncomingV2(unsigned id, unsigned folder, unsigned mailbox, unsigned p
 QByteArray AudioV2(unsigned id, unsigned message, const char* path)
 {
     return Tree(0, {}) + DW(id) + DW(message) + S("") + S(path) + W(12);
+}
+
+// A text part of the old release: a plain-text file.
+QByteArray TextV2(unsigned id, unsigned message, const char* path)
+{
+    return Tree(0, {}) + DW(id) + DW(message) + S("") + W(1) + W(1) + W(1) + S(path) + S("");
 }
 
 // A fax-image part of version 2: no cover-page flag.
@@ -130,17 +137,22 @@ TEST_F(UpgradeTest, OldDataDirectoryUpgradesInPlaceWithEveryMessage)
     // on Demand, and Drafts.
     Touch(MailboxDir(3) + "/00000020.WAV");
     Touch(MailboxDir(3) + "/00000050.KXX", "old fax");
+    Touch(MailboxDir(3) + "/00000060.TXT", "typed text");
     WriteMailbox(
         3, "Anna", 3,
         NewClass("CFolder") +
-            Tree(2, NewClass("CIncoming") +
+            Tree(3, NewClass("CIncoming") +
                         IncomingV2(70, 1, 3, 1,
                                    NewClass("CAudio") +
                                        AudioV2(20, 70, "C:\\OLD\\00000003.mbx\\00000020.WAV")) +
                         W(0x8003) +
                         IncomingV2(73, 1, 3, 1,
                                    NewClass("CFax") +
-                                       FaxV2(50, 73, "C:\\OLD\\00000003.mbx\\00000050.KXX"))) +
+                                       FaxV2(50, 73, "C:\\OLD\\00000003.mbx\\00000050.KXX")) +
+                        W(0x8003) +
+                        IncomingV2(74, 1, 3, 1,
+                                   NewClass("CTextMsg") +
+                                       TextV2(60, 74, "C:\\OLD\\00000003.mbx\\00000060.TXT"))) +
             FolderRecord(1, 3, "Inbox") + W(0x8001) +
             Tree(2, W(0x8003) + IncomingV2(71, 5, 3, 0, {}) + W(0x8003) +
                         IncomingV2(72, 5, 3, 0, {})) +
@@ -185,7 +197,16 @@ TEST_F(UpgradeTest, OldDataDirectoryUpgradesInPlaceWithEveryMessage)
     // The files are in the current version: loaded again without upgrading.
     CMailboxDoc* anna = m_host->OpenMailbox(3, FALSE);
     ASSERT_NE(anna, nullptr);
-    ASSERT_EQ(Ids(*anna, CFolder::kInbox), (std::vector<DWORD>{70, 73}));
+    ASSERT_EQ(Ids(*anna, CFolder::kInbox), (std::vector<DWORD>{70, 73, 74}));
+    // The old plain text became rich text beside it.
+    const auto* text =
+        dynamic_cast<const CTextMsg*>(anna->FindMessage(74)->GetChildList()[0].get());
+    ASSERT_NE(text, nullptr);
+    TEXT_RECORD record;
+    text->GetTextRecordCopy(record);
+    EXPECT_EQ(record.strRtfFilename, (MailboxDir(3) + "/00000060.rtf").toStdString());
+    EXPECT_TRUE(ReadFile(MailboxDir(3) + "/00000060.rtf").contains("typed text"));
+    EXPECT_FALSE(QFileInfo::exists(MailboxDir(3) + "/00000060.TXT"));
     const CMessage* voice = anna->FindMessage(70);
     ASSERT_EQ(voice->GetChildList().size(), 1u);
     const auto* sound = dynamic_cast<const CAudio*>(voice->GetChildList()[0].get());
