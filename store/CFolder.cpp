@@ -2,9 +2,14 @@
 
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
+#include "store/StoreText.h"
+
+#include <set>
 
 KX_IMPLEMENT_SERIAL(CFolder, 1)
 
@@ -15,6 +20,11 @@ constexpr DWORD kFolderBit = 1;
 constexpr DWORD kComponentBit = 0x80000000;
 constexpr int kFolderImageList = 1;
 constexpr int kFolderImage = 2;
+// "Delete every message in the folder %s?" and "Some messages in %s could not be deleted."
+constexpr UINT kIdsConfirmEmpty = 9608;
+constexpr UINT kIdsEmptyFailed = 9659;
+// The message of this id is never deleted by emptying a folder.
+constexpr DWORD kKeptMessageId = 4;
 
 struct StandardName
 {
@@ -182,4 +192,89 @@ void CFolder::MarkMailboxModified(BOOL open)
     StoreHost().MarkMailboxModified(m_Rec.dwMailboxId,
                                     open ? CStoreHost::MarkMode::OpenAndSave
                                          : CStoreHost::MarkMode::OpenDocumentOnly);
+}
+
+BOOL CFolder::OnCommand(QObject* owner, UINT id, int* result)
+{
+    if (id != kCmdEmptyFolder) {
+        *result = -1;
+        return FALSE;
+    }
+    *result = EmptyFolder(owner);
+    return TRUE;
+}
+
+int CFolder::EmptyFolder(QObject* owner)
+{
+    if (!ConfirmEmpty(owner))
+        return 1;
+    if (!DeleteAllMessages()) {
+        StoreServices().MessageBox(owner, FormatStoreString(kIdsEmptyFailed, {m_Rec.strName}, 255),
+                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Warning);
+    }
+    return 0;
+}
+
+BOOL CFolder::ConfirmEmpty(QObject* owner)
+{
+    if (StoreServices().IsShiftDown())
+        return TRUE;
+    const std::string question = FormatStoreString(kIdsConfirmEmpty, {m_Rec.strName}, 255);
+    return StoreServices().MessageBox(owner, question, CStoreServices::Buttons::YesNo,
+                                      CStoreServices::Icon::Warning) == CStoreServices::Answer::Yes
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CFolder::DeleteAllMessages()
+{
+    if (m_Rec.dwFolderType == kOldFaxQueue || m_Rec.dwFolderType == kType10)
+        return TRUE;
+    // The folder's mailbox and the system mailbox (the one "DefaultMailboxId" names, which holds
+    // reference copies) stay open and save once, at their release, not after every deletion.
+    const DWORD mailboxId = m_Rec.dwMailboxId;
+    const DWORD systemId = CMailboxDoc::GetDefaultMailboxId();
+    struct Held
+    {
+        DWORD id;
+        CMailboxDoc* doc;
+        BOOL autosave;
+    };
+    std::vector<Held> held;
+    for (const DWORD id : {mailboxId, systemId}) {
+        if (!held.empty() && id == held.front().id)
+            continue;
+        if (CMailboxDoc* doc = CMailboxDoc::OpenMailbox(id, FALSE)) {
+            held.push_back({id, doc, doc->GetAutoSave()});
+            doc->SetAutoSave(FALSE);
+        }
+    }
+
+    BOOL allDeleted = TRUE;
+    // Every deletion changes the child list, so the walk starts again from the first message;
+    // a message is tried once, so one that refuses (or that a deletion leaves in place) cannot
+    // hold the walk.
+    std::set<DWORD> tried;
+    for (bool again = true; again;) {
+        again = false;
+        for (Position pos = GetFirstMessagePosition(); pos != kEnd;) {
+            CMessage* message = GetNextMessage(pos);
+            const MSG_HEADER* header = message->GetHeader();
+            if (header->dwMailboxId != mailboxId || header->dwMessageId == kKeptMessageId ||
+                !tried.insert(header->dwMessageId).second)
+                continue;
+            if (message->GetViewer() != nullptr || !message->Delete()) {
+                allDeleted = FALSE;
+                continue;
+            }
+            again = true;
+            break;
+        }
+    }
+
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        it->doc->SetAutoSave(it->autosave);
+        CMailboxDoc::CloseMailbox(it->id);
+    }
+    return allDeleted;
 }

@@ -8,6 +8,8 @@
 
 #include "store/CTreeObject.h"
 
+class QObject;
+
 #include <cstddef>
 #include <string>
 
@@ -55,6 +57,17 @@ public:
     DWORD GetType() const override { return 1; }
     void Refresh() override;
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
+    // Command 45107 (empty the folder): result 0 done, 1 cancelled; TRUE when handled. Any
+    // other command: result -1, FALSE.
+    BOOL OnCommand(QObject* owner, UINT id, int* result);
+
+    // Asks (unless Shift is held), then deletes the folder's messages; reports messages that
+    // refused. 0 done, 1 cancelled.
+    int EmptyFolder(QObject* owner);
+    BOOL ConfirmEmpty(QObject* owner);
+    // Deletes every message of this folder's own mailbox (reference copies in the system mailbox
+    // stay); FALSE when a message refused, which stays in the folder.
+    BOOL DeleteAllMessages();
 
     Position GetFirstMessagePosition() const;
     CMessage* GetNextMessage(Position& position) const;

@@ -413,3 +413,48 @@ TEST_F(MessageOperationsTest, OutboxOrderAndTheLegacyFaxQueue)
     EXPECT_FALSE(Exists(queuedFile));
     EXPECT_EQ(m_box.MoveFaxQueueToDrafts(), 0);
 }
+
+TEST_F(MessageOperationsTest, EmptyingAFolderAsksFirstAndKeepsWhatRefuses)
+{
+    CIncoming* first = Receive(m_box, false, true);
+    Receive(m_box, false, true);
+    const DWORD firstId = first->GetHeader()->dwMessageId;
+    CFolder* inbox = m_box.GetFolder(CFolder::kInbox);
+    ASSERT_EQ(Ids(m_box, CFolder::kInbox).size(), 2u);
+
+    // No: nothing changes.
+    m_services.m_Answers = {CStoreServices::Answer::No};
+    int result = -1;
+    ASSERT_TRUE(inbox->OnCommand(nullptr, CFolder::kCmdEmptyFolder, &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Ids(m_box, CFolder::kInbox).size(), 2u);
+
+    // A message whose viewer is open refuses and stays; the other goes into Deleted, and the
+    // refusal is reported.
+    ASSERT_TRUE(first->OpenViewer(nullptr, 1, nullptr));
+    m_services.m_Boxes.clear();
+    m_services.m_bShift = true;
+    ASSERT_TRUE(inbox->OnCommand(nullptr, CFolder::kCmdEmptyFolder, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Ids(m_box, CFolder::kInbox), std::vector<DWORD>{firstId});
+    EXPECT_EQ(Ids(m_box, CFolder::kDeleted).size(), 1u);
+    ASSERT_EQ(m_services.m_Boxes.size(), 1u); // only the failure: Shift skipped the question
+
+    int unknown = 0;
+    EXPECT_FALSE(inbox->OnCommand(nullptr, 45108, &unknown));
+    EXPECT_EQ(unknown, -1);
+}
+
+TEST_F(MessageOperationsTest, EmptyingInTheSystemMailboxKeepsOtherMailboxesReferenceCopies)
+{
+    // Bob's mailbox is the system mailbox here.
+    ASSERT_TRUE(kxhelpSetConfigInt("", "DefaultMailboxId", 5));
+    Receive(m_other, false, true);
+    CIncoming* reference = Receive(m_other, false, true);
+    reference->GetHeader()->dwMailboxId = 3; // a copy of one of Ann's messages
+    const DWORD referenceId = reference->GetHeader()->dwMessageId;
+
+    m_services.m_bShift = true;
+    EXPECT_TRUE(m_other.GetFolder(CFolder::kInbox)->DeleteAllMessages());
+    EXPECT_EQ(Ids(m_other, CFolder::kInbox), std::vector<DWORD>{referenceId});
+}
