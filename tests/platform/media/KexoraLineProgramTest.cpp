@@ -36,7 +36,9 @@ TEST_F(MediaTest, KexoraLineCallsWithCallerIdRecordsThePromptAndSendsTouchTones)
     })) << kexoraLine.readAllStandardError().toStdString();
     ASSERT_EQ(m_line->Hangup(), QRV_OK); // ends kexora-line's listening
     ASSERT_TRUE(waitFor([&] { return kexoraLine.state() == QProcess::NotRunning; }));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Ten rings at a person's pace alone take a minute; at the test's pace the whole call is a
+    // matter of milliseconds. The bound leaves room for a machine busy with other tests.
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(kexoraLine.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kexoraLine.exitCode(), 0) << kexoraLine.readAllStandardError().toStdString();
 

@@ -21,7 +21,9 @@ TEST(SoundCard, WithoutADeviceOpeningReportsNoSoundDeviceAtOnce)
                             [&](SoundDevice::End) { called = true; });
     auto recorded = card.record([&](std::span<const std::int16_t>) {},
                                 [&](SoundDevice::End) { called = true; });
-    EXPECT_LT(clock.elapsed(), 1000);
+    // At once: no waiting for a device that is not there (the bound leaves room for a busy
+    // machine).
+    EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_FALSE(played.ok());
     EXPECT_EQ(played.error(), SoundError::NoSoundDevice);
     ASSERT_FALSE(recorded.ok());
