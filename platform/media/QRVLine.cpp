@@ -246,6 +246,11 @@ BOOL QRVLine::IsOnHook() const
     return IsOpen() && m_pVirtual->callState() == CVirtualLine::CallState::Connected ? FALSE : TRUE;
 }
 
+DWORD QRVLine::GetNumCalls() const
+{
+    return IsOpen() && m_pVirtual->callState() != CVirtualLine::CallState::Idle ? 1 : 0;
+}
+
 void QRVLine::AttachStream(QRVStream* stream)
 {
     m_streams.push_back(stream);

@@ -83,6 +83,9 @@ public:
     LONG Hangup();
     // Non-zero while no call is connected.
     BOOL IsOnHook() const;
+    // The calls on the line now, whatever their state (offered, ringing, dialling, connected):
+    // 1 or 0, since the line carries one call at a time.
+    DWORD GetNumCalls() const;
 
 private:
     friend class QRVStream;
