@@ -97,6 +97,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoResourceModule);
     }
     m_bResourceModuleLoaded = true;
+    InstallIdleHook();
     return {};
 }
 
@@ -105,6 +106,7 @@ void CKexApp::ExitInstance()
     if (m_bExitDone)
         return;
     m_bExitDone = true;
+    RemoveIdleHook();
     if (m_bResourceModuleLoaded)
         FreeResourceLibrary();
     m_bResourceModuleLoaded = false;

@@ -30,6 +30,7 @@
 #include <vector>
 
 class CResourceModule;
+class CWnd;
 class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
@@ -233,8 +234,14 @@ public:
     BOOL CloseLoggedLines();
     int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
     BOOL ReinitTapiIfNeeded();
-    // The idle hook: re-initialises the telephony interface when it asks for it.
+    // The idle hook of the message loop (installed by start-up, removed by the exit):
+    // re-initialises the telephony interface when it asks for it and the product line has no
+    // call, then answers the window core's own idle result.
     BOOL OnIdle(LONG lCount);
+    // The phone panel's last active pop-up, owner of the line's messages; null while there is
+    // no panel. The panel installs it when its window exists.
+    using PanelPopupQuery = std::function<CWnd*()>;
+    void SetPanelPopupQuery(PanelPopupQuery query) { m_panelPopupQuery = std::move(query); }
 
     // The call-log line that watches the product line, or null.
     CLogLineBase* GetLoggedLine() const;
@@ -270,6 +277,8 @@ private:
     DWORD GetModemCaps() const;
     void CloseKexoraLine();
     std::string ReadConfiguredLineName() const;
+    void InstallIdleHook();
+    void RemoveIdleHook();
 
     std::unique_ptr<QRVApp> m_pMediaApp;
     std::unique_ptr<CTapiApp> m_pTapiApp;
@@ -281,4 +290,6 @@ private:
     HWND m_hLineNotify;
     LogLineFactory m_logLineFactory;
     PickupStateQuery m_pickupQuery;
+    PanelPopupQuery m_panelPopupQuery;
+    bool m_bIdleHook = false;
 };
