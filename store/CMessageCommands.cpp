@@ -2,6 +2,7 @@
 // folder or for good, undeletion, and the checks that warn before a message goes by a transport
 // that cannot carry some of its parts.
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/FaxPrinterIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
@@ -364,7 +365,7 @@ BOOL CMessage::Print(const char* printer)
     const std::string faxPrinter = StoreHost().LoadString(IDS_FAX_PRINTER_NAME);
     if (!faxPrinter.empty() && QString::fromStdString(name).compare(
                                    QString::fromStdString(faxPrinter), Qt::CaseInsensitive) == 0) {
-        StoreServices().ReportError(PrintReport(IDS_PRINT_REFUSED, m_idHolderMailbox, name));
+        StoreServices().ReportError(PrintReport(IDS_MESSAGE_PRINT_REFUSED, m_idHolderMailbox, name));
         return FALSE;
     }
     BOOL all = TRUE;
@@ -374,7 +375,7 @@ BOOL CMessage::Print(const char* printer)
             continue;
         all = FALSE;
         if (component->GetType() != kAudio)
-            StoreServices().ReportError(PrintReport(IDS_PRINT_FAILED, m_idHolderMailbox, name));
+            StoreServices().ReportError(PrintReport(IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
     }
     return all;
 }

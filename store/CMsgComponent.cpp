@@ -1,5 +1,6 @@
 #include "store/CMsgComponent.h"
 
+#include "resources/module/FaxPrinterIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CIncoming.h"
