@@ -6,14 +6,15 @@
 #include "calls/CCallServers.h"
 #include "calls/CStateGoodbye.h"
 #include "calls/CStateHangup.h"
-#include "resources/module/CallIds.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
+#include "platform/media/QRVCall.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVPage.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinApi.h"
+#include "resources/module/CallIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 
@@ -35,8 +36,7 @@ std::string BlockText(const std::vector<BYTE>& block, std::size_t offset, std::s
 } // namespace
 
 CCallHandler::CCallHandler(CCallHost& host)
-    : m_host(host),
-      m_streamDeadline([](std::chrono::milliseconds length) {
+    : m_host(host), m_streamDeadline([](std::chrono::milliseconds length) {
           return length + std::chrono::seconds(5);
       }),
       m_timeLastHangup(CTime::GetCurrentTime())
@@ -291,7 +291,7 @@ void CCallHandler::OnRing(WPARAM rings, LPARAM call)
     if (m_pPanel)
         m_pPanel->NoteRing();
     if (m_pCurrentState) {
-        m_pCurrentState->OnRing(*this, LOWORD(rings), reinterpret_cast<QRVCall*>(call));
+        m_pCurrentState->OnRing(*this, LOWORD(rings), QRVCall::FromHandle(call));
         PerformStateTransition();
     }
 }
@@ -393,7 +393,7 @@ void CCallHandler::OnHandsetState(WPARAM offHook)
 BOOL CCallHandler::IsOwnLine(LPARAM line) const
 {
     QRVLine* own = m_host.GetKexoraLine();
-    return own && reinterpret_cast<LPARAM>(own) == line;
+    return own && own->GetHandle() == line;
 }
 
 void CCallHandler::OnLineConnected(LPARAM line)

@@ -1,6 +1,5 @@
 // CCallHandler: the audio queue, the prompts it expands, and the playback and recording streams.
 #include "calls/CCallHandler.h"
-
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
@@ -283,9 +282,8 @@ BOOL CCallHandler::WaitForSynchronousAudio()
 {
     if (!m_bSynchronousAudio)
         return TRUE;
-    if (IsWindow() &&
-        kx::WaitUntil([this] { return !m_bSynchronousAudio; }, DeadlineFor(m_synchronousLength)) ==
-            kx::WaitResult::Satisfied)
+    if (IsWindow() && kx::WaitUntil([this] { return !m_bSynchronousAudio; },
+                                    DeadlineFor(m_synchronousLength)) == kx::WaitResult::Satisfied)
         return TRUE;
     m_bSynchronousAudio = FALSE;
     AbandonStream(m_pStreamAudioOut);
@@ -376,10 +374,9 @@ int CCallHandler::InputAudioFile(const std::string& path, BOOL playBeep)
     }
     m_pStreamAudioIn = QRVWave::New(line);
     bool started = false;
-    if (m_pStreamAudioIn &&
-        m_pStreamAudioIn->OpenRecord(line, path, quality, maxSeconds, playBeep, kMessageSilence,
-                                     kMessageLeadSilence, kMessageThreshold,
-                                     GetSafeHwnd()) == QRV_OK) {
+    if (m_pStreamAudioIn && m_pStreamAudioIn->OpenRecord(
+                                line, path, quality, maxSeconds, playBeep, kMessageSilence,
+                                kMessageLeadSilence, kMessageThreshold, GetSafeHwnd()) == QRV_OK) {
         m_bIgnoreDtmf = TRUE;
         started = m_pStreamAudioIn->StartRecord() == QRV_OK;
         m_bIgnoreDtmf = FALSE;

@@ -1,7 +1,6 @@
 // CCallHandler: the active mailbox of a call, the one message a call leaves in it, and the
 // recording of a conversation into the Conversation folder.
 #include "calls/CCallHandler.h"
-
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
@@ -211,9 +210,9 @@ BOOL CCallHandler::SaveNewMessage()
         return TRUE;
     }
     if (auto saved = m_pActiveMailbox->SaveModified(); !saved)
-        m_host.ReportError("Mailbox " + std::to_string(m_pActiveMailbox->GetMailboxId()) +
-                           " could not be saved with the call's new message: " +
-                           saved.error().toString());
+        m_host.ReportError(
+            "Mailbox " + std::to_string(m_pActiveMailbox->GetMailboxId()) +
+            " could not be saved with the call's new message: " + saved.error().toString());
     m_pActiveMailbox->UpdateViews(CFolder::kInbox);
     return TRUE;
 }

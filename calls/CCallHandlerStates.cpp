@@ -1,7 +1,6 @@
 // CCallHandler: the call-state machine. Requests are queued by SwitchStates and take effect in
 // PerformStateTransition, the one place the current state changes.
 #include "calls/CCallHandler.h"
-
 #include "calls/CCallHost.h"
 #include "calls/CCallMenuState.h"
 #include "calls/CCallPanel.h"

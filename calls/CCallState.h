@@ -34,9 +34,9 @@ enum CH_STATE_ID : WORD
     CH_STATE_GOODBYE = 12,
     CH_STATE_HANGUP = 13,
     CH_STATE_COUNT = 14,
-    CH_MENU_FIRST = 1000,     // the voice menu's entry
+    CH_MENU_FIRST = 1000, // the voice menu's entry
     CH_MENU_LEAVE_OWNER = 1003,
-    CH_MENU_OWNER = 1014,     // the mailbox-owner menus
+    CH_MENU_OWNER = 1014, // the mailbox-owner menus
 };
 
 class CCallState

@@ -9,6 +9,6 @@
 
 // Word-order markers of the spoken date and time. A module defines them only for a language
 // that speaks that order; only whether they exist matters.
-#define IDS_ORDER_DAY_BEFORE_MONTH 900  // the day before the month
-#define IDS_ORDER_DATE_BEFORE_TIME 901  // a message's date before its time
+#define IDS_ORDER_DAY_BEFORE_MONTH 900   // the day before the month
+#define IDS_ORDER_DATE_BEFORE_TIME 901   // a message's date before its time
 #define IDS_ORDER_SUFFIX_BEFORE_TIME 917 // "AM"/"PM" before the hour

@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(m_handler->Start());
         m_log.clear();
     }
-    LPARAM ownLine() const { return reinterpret_cast<LPARAM>(m_app->GetKexoraLine()); }
+    LPARAM ownLine() const { return m_app->GetKexoraLine()->GetHandle(); }
 
     Log m_log;
     std::map<WORD, EventState*> m_states;
@@ -153,8 +153,11 @@ TEST_F(CallEventsTest, ARemoteHangUpEndsTheCallByItsDisconnectMode)
     const WPARAM normal = static_cast<WPARAM>(LineDisconnectMode::Normal);
     const WPARAM busy = static_cast<WPARAM>(LineDisconnectMode::Busy);
     const std::vector<Case> cases = {
-        {"a normal hang-up in the voice menu's place is two silences", 2, normal,
-         {"silence", "silence"}, false},
+        {"a normal hang-up in the voice menu's place is two silences",
+         2,
+         normal,
+         {"silence", "silence"},
+         false},
         {"a normal hang-up of a hands-free call hangs up", 8, normal, {"begin 13"}, false},
         {"a busy line always hangs up and tells the redial", 2, busy, {"begin 13"}, true},
         {"mode 0 does nothing", 8, 0, {}, false},

@@ -46,7 +46,8 @@ void writeTone(const std::string& path, int hz, int ms)
 }
 
 // Where the first loud stretch of a prompt starts in what the far end heard; npos when the
-// prompt's samples are not there as they were played.
+// prompt's samples are not there as they were played (give or take the rounding of the line's
+// sample conversions).
 std::size_t findPrompt(const std::vector<std::int16_t>& heard, int id)
 {
     const std::vector<std::int16_t> prompt = readSamples(kxhelpGetPromptFilename(id));
@@ -54,7 +55,9 @@ std::size_t findPrompt(const std::vector<std::int16_t>& heard, int id)
                                    [](std::int16_t s) { return std::abs(s) > 2000; });
     if (prompt.end() - loud < 400)
         return std::string::npos;
-    const auto at = std::search(heard.begin(), heard.end(), loud, loud + 400);
+    const auto at =
+        std::search(heard.begin(), heard.end(), loud, loud + 400,
+                    [](std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 2; });
     return at == heard.end() ? std::string::npos : static_cast<std::size_t>(at - heard.begin());
 }
 
@@ -75,7 +78,8 @@ public:
 };
 
 // Plays two prompts, then records two messages: the first ends at silence, the second at the
-// caller's hang-up.
+// caller's hang-up. The silence that ends a recording is not the end of the call; the two
+// silences of the caller's hang-up after the last recording are.
 class MessageState : public CCallState
 {
 public:
@@ -86,6 +90,11 @@ public:
         handler.QueuePrompt(kSecondPrompt);
         EXPECT_EQ(handler.OutputAudioQueue(FALSE), 0);
         return kSuccess;
+    }
+    int OnSilence(CCallHandler& handler) override
+    {
+        m_log.push_back("silence");
+        return m_nStep > 2 ? CCallState::OnSilence(handler) : kSuccess;
     }
     int OnStreamStopped(CCallHandler& handler, QRVStream*, WPARAM reason) override
     {
@@ -110,7 +119,11 @@ class CallRecordingTest : public CallHandlerTest
 protected:
     QString socketPath() const
     {
-        return m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName).value()->socketPath();
+        return m_app->GetMediaApp()
+            ->GetLineProvider()
+            ->line(kDefaultLineName)
+            .value()
+            ->socketPath();
     }
 };
 
@@ -140,10 +153,11 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
     CFarEndSession session(script);
     ASSERT_TRUE(session.start(socketPath()).ok());
     ASSERT_TRUE(kx::test::waitFor([&] { return session.isFinished(); }, 30s));
-    EXPECT_EQ(session.outcome(), CFarEndSession::Outcome::Done) << session.failureText().toStdString();
-    ASSERT_TRUE(kx::test::waitFor(
-        [&] { return m_handler->IsIdle() && !m_handler->GetActiveMailbox(); }));
-    EXPECT_EQ(log, (Log{"stopped 0", "stopped 0", "stopped 0"}));
+    EXPECT_EQ(session.outcome(), CFarEndSession::Outcome::Done)
+        << session.failureText().toStdString();
+    ASSERT_TRUE(
+        kx::test::waitFor([&] { return m_handler->IsIdle() && !m_handler->GetActiveMailbox(); }));
+    EXPECT_EQ(log, (Log{"stopped 0", "silence", "stopped 0", "stopped 0", "silence"}));
     EXPECT_TRUE(m_host->m_errors.empty()) << m_host->m_errors.front();
 
     const std::vector<std::int16_t> heard = readSamples(script.m_strRecordPath.toStdString());
@@ -174,10 +188,10 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
         EXPECT_TRUE(QFile::exists(QString::fromStdString(audio->m_strWaveFilename)));
         durations.push_back(audio->m_nDuration);
     }
-    // The first runs from its start to 5 s after the caller's second of speech; the second
-    // from its start to the hang-up.
-    EXPECT_GE(durations[1], 5u);
-    EXPECT_LE(durations[0], 3u);
+    // The first runs from its start through the caller's second of speech to 5 s of silence;
+    // the second from its start to the hang-up, about 2 s later.
+    EXPECT_GE(durations[0], 6u);
+    EXPECT_LE(durations[1], 3u);
     m_app->CloseMailbox(1);
 }
 

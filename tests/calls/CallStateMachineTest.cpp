@@ -102,7 +102,9 @@ TEST_F(CallStateMachineTest, TransitionsRunInTheOrderTheTableGives)
     };
     const std::vector<Case> cases = {
         {"a plain transition ends the old state, then begins the new one",
-         [&] { go(3); }, {"end 2", "begin 3"}, 3},
+         [&] { go(3); },
+         {"end 2", "begin 3"},
+         3},
         {"a hang-up while suppressed is not queued",
          [&] {
              m_handler->SetSuppressHangup(TRUE);
@@ -111,19 +113,22 @@ TEST_F(CallStateMachineTest, TransitionsRunInTheOrderTheTableGives)
              m_handler->SetSuppressHangup(FALSE);
              m_handler->PerformStateTransition();
          },
-         {}, 2},
+         {},
+         2},
         {"a state queued in End is dropped",
          [&] {
              m_states[2]->onEnd = [](CCallHandler& h) { h.SwitchStates(5); };
              go(3);
          },
-         {"end 2", "begin 3"}, 3},
+         {"end 2", "begin 3"},
+         3},
         {"a state queued in Begin runs in the same drain",
          [&] {
              m_states[3]->onBegin = [](CCallHandler& h) { h.SwitchStates(4); };
              go(3);
          },
-         {"end 2", "begin 3", "end 3", "begin 4"}, 4},
+         {"end 2", "begin 3", "end 3", "begin 4"},
+         4},
         {"a nested transition returns and the outer drain runs what it queued",
          [&] {
              m_states[3]->onBegin = [&](CCallHandler& h) {
@@ -134,11 +139,16 @@ TEST_F(CallStateMachineTest, TransitionsRunInTheOrderTheTableGives)
              };
              go(3);
          },
-         {"end 2", "begin 3", "nested returned", "end 3", "begin 4"}, 4},
+         {"end 2", "begin 3", "nested returned", "end 3", "begin 4"},
+         4},
         {"hang-up runs waiting for the call in the same drain",
-         [&] { go(13); }, {"end 2", "begin 13", "end 13", "begin 2"}, 2},
+         [&] { go(13); },
+         {"end 2", "begin 13", "end 13", "begin 2"},
+         2},
         {"a voice-menu id from another state resets the menu first",
-         [&] { go(1005); }, {"end 2", "reset menu", "menu id 1005", "begin menu"}, 1},
+         [&] { go(1005); },
+         {"end 2", "reset menu", "menu id 1005", "begin menu"},
+         1},
         {"a voice-menu id inside the menu does not reset it; leaving it does",
          [&] {
              go(1005);
@@ -146,7 +156,8 @@ TEST_F(CallStateMachineTest, TransitionsRunInTheOrderTheTableGives)
              go(1006);
              go(3);
          },
-         {"end menu", "menu id 1006", "begin menu", "end menu", "reset menu", "begin 3"}, 3},
+         {"end menu", "menu id 1006", "begin menu", "end menu", "reset menu", "begin 3"},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +198,7 @@ TEST_F(CallStateMachineTest, WaitingForACallForgetsTheCallerAndRefreshesThePanel
     m_handler->SendMessage(MSGID_QRV_CALLER_ID, QRVBlock::AllocCallerId("5550100", "Ada"));
     ASSERT_EQ(m_handler->GetCallerName(), "Ada");
     go(3);
+    m_log.clear();
     m_panel.m_log.clear();
     m_states[2]->onBegin = [&](CCallHandler& h) {
         m_log.push_back("caller " + h.GetCallerName() + "/" + h.GetCallerNumber());

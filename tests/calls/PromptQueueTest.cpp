@@ -72,7 +72,8 @@ protected:
         auto hive = kx::CRegistry::open(kx::Hive::User);
         ASSERT_TRUE(hive.ok());
         if (iTime)
-            ASSERT_TRUE(hive.value()->setString("Control Panel\\International", "iTime", iTime).ok());
+            ASSERT_TRUE(
+                hive.value()->setString("Control Panel\\International", "iTime", iTime).ok());
         else
             ASSERT_TRUE(hive.value()->setDWord("Control Panel\\International", "iTime", 1).ok());
     }
@@ -124,8 +125,8 @@ TEST_F(PromptQueueTest, CompositePromptsExpandByTheMailboxSettings)
     };
     const std::vector<Case> cases = {
         {"no prompt", [] {}, 0, 0, ""},
-        {"the code menu without a code speaks only its choices", [&] { record->strPassword.clear(); },
-         60, 0, prompts({59})},
+        {"the code menu without a code speaks only its choices",
+         [&] { record->strPassword.clear(); }, 60, 0, prompts({59})},
         {"the code menu tells both switches of a stored code",
          [&] {
              record->strPassword = "scrambled";
@@ -193,8 +194,8 @@ TEST_F(PromptQueueTest, TheTimeIsSpokenInTheUsersClockForm)
         {"1", true, 14, 30, prompts({214, 600, 230, 601})},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.clock ? c.clock : "dword") + " " + std::to_string(c.hour) +
-                     ":" + std::to_string(c.minute) + (c.suffixFirst ? " suffix first" : ""));
+        SCOPED_TRACE(std::string(c.clock ? c.clock : "dword") + " " + std::to_string(c.hour) + ":" +
+                     std::to_string(c.minute) + (c.suffixFirst ? " suffix first" : ""));
         setClock(c.clock);
         if (c.suffixFirst)
             pushOrderStrings({917});
@@ -241,8 +242,8 @@ TEST_F(PromptQueueTest, AMessageIsAnnouncedBySenderTimeAndPartsForEachLanguage)
          join({prompts({101}), when, audio, prompts({4})})},
         {"a sender without readable characters is not spoken", 1033, "  ", 4, [] {}, FALSE,
          join({prompts({101}), when, audio, prompts({4})})},
-        {"another mailbox is spoken by its number", 1033, FormatMailboxAddress(12), 1, [] {},
-         FALSE, join({prompts({101, 108, 280, 201, 202}), when, audio, prompts({4})})},
+        {"another mailbox is spoken by its number", 1033, FormatMailboxAddress(12), 1, [] {}, FALSE,
+         join({prompts({101, 108, 280, 201, 202}), when, audio, prompts({4})})},
         {"the date before the time where the language says so", 1033, "", 4,
          [&] { pushOrderStrings({901}); }, FALSE,
          join({prompts({101, 278, 112, 128, 107, 214, 600, 230, 601}), audio, prompts({4})})},
@@ -276,9 +277,9 @@ TEST_F(PromptQueueTest, InJapaneseTheFaxPagesComeBeforeTheTime)
     incoming->AddChild(std::move(fax));
     const int pages = part->GetPageCount();
     m_handler->QueueMessageStamp(*incoming, TRUE);
-    const std::string faxPrompts = pages >= 0 && pages <= 59
-                                       ? prompts({277, 377, 200 + pages})
-                                       : prompts({277});
-    EXPECT_EQ(take(), join({prompts({100}), faxPrompts, prompts({107, 214, 600, 230, 601, 112, 128}),
-                            dataPath("message.wav"), prompts({4})}));
+    const std::string faxPrompts =
+        pages >= 0 && pages <= 59 ? prompts({277, 377, 200 + pages}) : prompts({277});
+    EXPECT_EQ(take(),
+              join({prompts({100}), faxPrompts, prompts({107, 214, 600, 230, 601, 112, 128}),
+                    dataPath("message.wav"), prompts({4})}));
 }
