@@ -107,6 +107,8 @@ void CKexApp::ExitInstance()
         return;
     m_bExitDone = true;
     RemoveIdleHook();
+    if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
+        m_hFaxDriver = 0;
     if (m_bResourceModuleLoaded)
         FreeResourceLibrary();
     m_bResourceModuleLoaded = false;

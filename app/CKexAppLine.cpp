@@ -119,8 +119,7 @@ BOOL CKexApp::OpenKexoraLine()
         const std::string strText =
             CResourceModuleStack::Process().Current().LoadString(nMessage).value_or("");
         if (!strText.empty())
-            MessageBoxText(m_panelPopupQuery ? m_panelPopupQuery() : nullptr, strText, 0,
-                           MB_ICONEXCLAMATION);
+            MessageBoxText(GetPanelPopup(), strText, 0, MB_ICONEXCLAMATION);
     }
     return FALSE;
 }
