@@ -12,9 +12,11 @@ namespace kx::dsp {
 
 namespace {
 
+// At least one page, and every page of a size and depth a fax page can have.
 bool tiffHasPage(const std::string& path)
 {
-    return kx::CFaxTiffReader::CountPages(kx::ToQtPath(path)) > 0;
+    const auto pages = kx::CFaxTiffReader::CheckPages(kx::ToQtPath(path));
+    return pages && pages.value() > 0;
 }
 
 bool canCreate(const std::string& path)
