@@ -6,14 +6,30 @@
 
 namespace kx {
 
-std::optional<uid_t> PeerUid(const QLocalSocket& socket)
+namespace {
+
+std::optional<ucred> PeerCredentials(const QLocalSocket& socket)
 {
     ucred peer{};
     socklen_t length = sizeof(peer);
     if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
                      &length) != 0)
         return std::nullopt;
-    return peer.uid;
+    return peer;
+}
+
+} // namespace
+
+std::optional<uid_t> PeerUid(const QLocalSocket& socket)
+{
+    const auto peer = PeerCredentials(socket);
+    return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
+}
+
+std::optional<pid_t> PeerPid(const QLocalSocket& socket)
+{
+    const auto peer = PeerCredentials(socket);
+    return peer ? std::optional<pid_t>(peer->pid) : std::nullopt;
 }
 
 bool IsPeerSameUser(const QLocalSocket& socket)

@@ -14,6 +14,9 @@ namespace kx {
 // (SO_PEERCRED); nothing when the kernel cannot tell.
 std::optional<uid_t> PeerUid(const QLocalSocket& socket);
 
+// The process id of the peer, likewise.
+std::optional<pid_t> PeerPid(const QLocalSocket& socket);
+
 // Whether the peer runs as this process's effective user.
 bool IsPeerSameUser(const QLocalSocket& socket);
 
