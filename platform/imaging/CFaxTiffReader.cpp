@@ -44,18 +44,6 @@ QString CFaxTiffReader::DocumentName()
     return QString::fromUtf8(name);
 }
 
-Result<int, ImagingError> CFaxTiffReader::CheckPages(const QString& path)
-{
-    auto reader = Open(path);
-    if (!reader)
-        return fail(reader.error());
-    for (int page = 0; page < reader.value()->PageCount(); ++page) {
-        if (auto header = reader.value()->ReadHeader(page); !header)
-            return fail(header.error());
-    }
-    return reader.value()->PageCount();
-}
-
 Result<CFaxTiffReader::PageHeader, ImagingError> CFaxTiffReader::ReadHeader(int page)
 {
     TIFF* tif = m_file.get();

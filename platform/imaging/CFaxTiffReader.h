@@ -37,9 +37,6 @@ public:
 
     // The number of pages of a fax file; 0 when it cannot be read.
     static int CountPages(const QString& path);
-    // The number of pages once every page's size and depth is checked (nothing is decoded):
-    // what a fax must pass before it is sent.
-    [[nodiscard]] static Result<int, ImagingError> CheckPages(const QString& path);
 
 private:
     explicit CFaxTiffReader(const QString& path);

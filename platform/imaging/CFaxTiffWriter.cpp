@@ -7,12 +7,6 @@ namespace kx {
 
 namespace {
 
-// The page widths a fax terminal sends: A4, B4 and A3 at 204 pels an inch.
-bool IsFaxWidth(int width)
-{
-    return width == CFaxImage::kWidth || width == 2048 || width == 2432;
-}
-
 bool WritePage(TIFF* tif, const QImage& page, int number, int count, FaxCompression compression,
                const QByteArray& name)
 {
@@ -60,7 +54,7 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
                                                  const QString& documentName)
 {
     for (const QImage& page : pages) {
-        if (!IsFaxWidth(page.width()) || page.height() <= 0)
+        if (!CFaxImage::IsFaxWidth(page.width()) || page.height() <= 0)
             return fail(ImagingError::BadPage);
     }
     auto writer = Create(path, static_cast<int>(pages.size()), compression, documentName);
@@ -103,7 +97,7 @@ Result<void, ImagingError> CFaxTiffWriter::AddPage(const QImage& page)
 {
     if (m_bFailed)
         return fail(ImagingError::CannotWrite);
-    if (!IsFaxWidth(page.width()) || page.height() <= 0 || m_nWritten == m_nPageCount)
+    if (!CFaxImage::IsFaxWidth(page.width()) || page.height() <= 0 || m_nWritten == m_nPageCount)
         return fail(ImagingError::BadPage);
     if (!WritePage(m_file->get(), page, m_nWritten, m_nPageCount, m_compression, m_name)) {
         m_bFailed = true;

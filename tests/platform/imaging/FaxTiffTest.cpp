@@ -260,17 +260,12 @@ TEST(FaxTiff, PagesLargerThanAnyFaxPageAreRefused)
         ASSERT_TRUE(reader.ok());
         EXPECT_TRUE(reader.value()->ReadPage(0).ok());
         auto page = reader.value()->ReadPage(1);
-        auto checked = CFaxTiffReader::CheckPages(path);
         if (c.accepted) {
             ASSERT_TRUE(page.ok());
             EXPECT_EQ(page.value().size(), QSize(c.width, c.lines));
-            ASSERT_TRUE(checked.ok());
-            EXPECT_EQ(checked.value(), 2);
         } else {
             ASSERT_FALSE(page.ok());
             EXPECT_EQ(page.error(), ImagingError::PageTooLarge);
-            ASSERT_FALSE(checked.ok());
-            EXPECT_EQ(checked.error(), ImagingError::PageTooLarge);
         }
     }
 }
