@@ -36,6 +36,7 @@ class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
+class CStoreServices;
 struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
@@ -139,6 +140,10 @@ public:
     [[nodiscard]] StoreFileResult OpenMessageStore();
     void CloseMessageStore();
     CMailboxData* GetMailboxData() const;
+    // The call handler's and the windows' services for the message operations, installed over
+    // the application's own (which tell the error log what they could not show); null puts the
+    // application's own back. Only while the message store is open.
+    void SetStoreServices(CStoreServices* services);
     CMailboxIndex* GetMailboxIndex() const;
 
     // The open document of a mailbox, loaded on its first open; every successful open is

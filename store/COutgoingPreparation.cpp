@@ -1,5 +1,6 @@
 // COutgoing: preparation for transport. Which parts the transports of the addresses carry, the
 // rendering of the others into a form they carry, and the cover page as the first part.
+#include "resources/module/StoreIds.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
-constexpr UINT kIdsCoverPageMissing = 9673;
-constexpr UINT kIdsCoverPageFailed = 9674;
 
 } // namespace
 
@@ -53,8 +52,8 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
             part->ReportPrepareError(code, types);
     }
     if (NeedsCoverPage() && !CreateCoverPage(nullptr)) {
-        const UINT id =
-            storefiles::FileExists(m_strCoverPageFile) ? kIdsCoverPageFailed : kIdsCoverPageMissing;
+        const UINT id = storefiles::FileExists(m_strCoverPageFile) ? IDS_COVER_PAGE_FAILED
+                                                                   : IDS_COVER_PAGE_MISSING;
         StoreServices().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
                                    CStoreServices::Buttons::Ok, CStoreServices::Icon::Exclamation);
     }
