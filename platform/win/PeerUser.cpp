@@ -8,12 +8,7 @@ namespace kx {
 
 namespace {
 
-std::optional<ucred> PeerCredentials(const QLocalSocket& socket)
-{
-    return PeerUid(static_cast<int>(socket.socketDescriptor()));
-}
-
-std::optional<uid_t> PeerUid(int fd)
+std::optional<ucred> PeerCredentials(int fd)
 {
     ucred peer{};
     socklen_t length = sizeof(peer);
@@ -26,13 +21,18 @@ std::optional<uid_t> PeerUid(int fd)
 
 std::optional<uid_t> PeerUid(const QLocalSocket& socket)
 {
-    const auto peer = PeerCredentials(socket);
+    return PeerUid(static_cast<int>(socket.socketDescriptor()));
+}
+
+std::optional<uid_t> PeerUid(int fd)
+{
+    const auto peer = PeerCredentials(fd);
     return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
 }
 
 std::optional<pid_t> PeerPid(const QLocalSocket& socket)
 {
-    const auto peer = PeerCredentials(socket);
+    const auto peer = PeerCredentials(static_cast<int>(socket.socketDescriptor()));
     return peer ? std::optional<pid_t>(peer->pid) : std::nullopt;
 }
 
