@@ -8,10 +8,14 @@ namespace kx {
 
 std::optional<uid_t> PeerUid(const QLocalSocket& socket)
 {
+    return PeerUid(static_cast<int>(socket.socketDescriptor()));
+}
+
+std::optional<uid_t> PeerUid(int fd)
+{
     ucred peer{};
     socklen_t length = sizeof(peer);
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                     &length) != 0)
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
         return std::nullopt;
     return peer.uid;
 }
