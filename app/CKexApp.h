@@ -37,6 +37,8 @@ class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
 class CStoreServices;
+class CStoreUser;
+class CStoreViews;
 struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
@@ -144,6 +146,13 @@ public:
     // the application's own (which tell the error log what they could not show); null puts the
     // application's own back. Only while the message store is open.
     void SetStoreServices(CStoreServices* services);
+    // The windows' side of the store's questions and messages to the user, and of its views,
+    // viewers and printing, installed over the application's own in the same way.
+    void SetStoreUser(CStoreUser* user);
+    void SetStoreViews(CStoreViews* views);
+    // Every open mailbox window refreshes its title and tool-tip style; after settings change and
+    // after the mailbox-number length changes.
+    void UpdateAllMailboxFrames();
     CMailboxIndex* GetMailboxIndex() const;
 
     // The open document of a mailbox, loaded on its first open; every successful open is
