@@ -97,6 +97,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoResourceModule);
     }
     m_bResourceModuleLoaded = true;
+    InstallIdleHook();
     return {};
 }
 
@@ -105,6 +106,9 @@ void CKexApp::ExitInstance()
     if (m_bExitDone)
         return;
     m_bExitDone = true;
+    RemoveIdleHook();
+    if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
+        m_hFaxDriver = 0;
     if (m_bResourceModuleLoaded)
         FreeResourceLibrary();
     m_bResourceModuleLoaded = false;

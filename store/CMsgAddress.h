@@ -8,7 +8,7 @@
 // lists are object lists of "CMsgAddress" records.
 #pragma once
 
-#include "store/AddrRecord.h"
+#include "store/PersonRecordUpgrade.h"
 #include "store/CObject.h"
 #include "store/CTime.h"
 

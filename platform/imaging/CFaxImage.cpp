@@ -12,6 +12,11 @@ constexpr double kInchesPerMetre = 39.37007874;
 
 } // namespace
 
+bool CFaxImage::IsFaxWidth(int width)
+{
+    return width == kWidth || width == 2048 || width == 2432;
+}
+
 int CFaxImage::LinesPerInch(FaxResolution resolution)
 {
     switch (resolution) {

@@ -9,12 +9,6 @@ namespace kx {
 
 namespace {
 
-// The page widths a fax terminal sends: A4, B4 and A3 at 204 pels an inch.
-bool IsFaxWidth(int width)
-{
-    return width == CFaxImage::kWidth || width == 2048 || width == 2432;
-}
-
 bool WritePage(TIFF* tif, const QImage& page, int number, int count, FaxCompression compression,
                const QByteArray& name)
 {
@@ -64,7 +58,7 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
     if (pages.empty())
         return fail(ImagingError::BadPage);
     for (const QImage& page : pages) {
-        if (!IsFaxWidth(page.width()) || page.height() <= 0)
+        if (!CFaxImage::IsFaxWidth(page.width()) || page.height() <= 0)
             return fail(ImagingError::BadPage);
     }
     QSaveFile save(path);

@@ -28,4 +28,15 @@ struct TiffPage
 };
 std::vector<TiffPage> readTiffPages(const QString& path);
 
+// Writes a one-page TIFF with libtiff as another program might: `page` gives its size,
+// resolution (dots an inch) and compression, with `bits` a sample and `samples` a pel; the page
+// carries diagonal stripes. For files the project's own writer would never make.
+bool writeTiffPage(const std::string& path, const TiffPage& page, int bits = 1, int samples = 1);
+
+// Writes a fax TIFF whose file ends right after its directory: the page's strip is missing.
+bool writeTiffCutAfterDirectory(const std::string& path);
+
+// Whether two fax files hold the same pages, pel for pel, at the same sizes.
+bool samePages(const std::string& a, const std::string& b);
+
 } // namespace kx::test

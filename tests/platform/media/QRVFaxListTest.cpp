@@ -55,6 +55,8 @@ TEST_F(MediaTest, FaxOfTwoFilesArrivesAsOneThreePageFax)
 TEST_F(MediaTest, FaxListsThatCannotBeSentAreRefusedAtOpening)
 {
     ASSERT_TRUE(kx::test::writeFaxTiff(path("one.tif"), 1));
+    ASSERT_TRUE(kx::test::writeTiffPage(path("colour.tif"), {1728, 100, 204, 196, 1}, 8, 3));
+    ASSERT_TRUE(kx::test::writeTiffCutAfterDirectory(path("cut.tif")));
     struct Case
     {
         std::string files;
@@ -65,6 +67,10 @@ TEST_F(MediaTest, FaxListsThatCannotBeSentAreRefusedAtOpening)
         {"|", QRVERR_BAD_INPUT},
         {path("one.tif") + "|" + path("none.tif") + "|", QRVERR_NO_FILE},
         {path("none.tif") + "|", QRVERR_NO_FILE},
+        // A single file is checked as a list is, before anything is dialled.
+        {path("colour.tif"), QRVERR_NO_FILE},
+        {path("cut.tif") + "|", QRVERR_NO_FILE},
+        {path("one.tif") + "|" + path("colour.tif") + "|", QRVERR_NO_FILE},
         {path("one.tif") + "|", QRV_OK}, // one file, with the transport's bar
     };
     for (const Case& c : cases) {
