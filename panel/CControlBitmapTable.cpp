@@ -100,6 +100,15 @@ void CControlBitmapTable::SetResourceHandle(std::shared_ptr<const CResourceModul
     m_module = std::move(module);
 }
 
+void CControlBitmapTable::ReloadFrom(std::shared_ptr<const CResourceModule> module)
+{
+    if (module == m_module)
+        return;
+    m_module = std::move(module);
+    if (m_nBitmapId != 0)
+        SetBitmapTable(m_nBitmapId, m_nLastColumn + 1, m_nLastRow + 1, FALSE);
+}
+
 BOOL CControlBitmapTable::StartRowAnimation(UINT nPeriod, BOOL bLoop)
 {
     StopRowAnimation();

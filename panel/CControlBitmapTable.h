@@ -42,6 +42,9 @@ public:
     BOOL SetBackgroundBitmap(UINT nBitmapId, const QRect& source);
     // Null: the module current at each load.
     void SetResourceHandle(std::shared_ptr<const CResourceModule> module);
+    // After a skin change: the module becomes the new skin's and the cell bitmap is loaded from
+    // it again; column, row and every other state stay.
+    void ReloadFrom(std::shared_ptr<const CResourceModule> module);
 
     BOOL StartRowAnimation(UINT nPeriod, BOOL bLoop);
     BOOL StopRowAnimation();

@@ -4,6 +4,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/InputMessages.h"
+#include "platform/win/ui/VirtualKeys.h"
 #include "platform/win/ui/WindowInput.h"
 
 #include <QKeyEvent>
@@ -24,47 +25,6 @@ WPARAM KeyFlags(const QMouseEvent* event)
     if (event->modifiers() & Qt::ControlModifier)
         flags |= MK_CONTROL;
     return flags;
-}
-
-// The virtual-key code of a Qt key: letters and digits are their upper-case character, the
-// function keys and the modifiers their own codes; 0 for keys the windows do not use.
-WPARAM VirtualKey(int key)
-{
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return static_cast<WPARAM>(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 0x70 + static_cast<WPARAM>(key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Shift:
-        return VK_SHIFT;
-    case Qt::Key_Control:
-        return VK_CONTROL;
-    case Qt::Key_Alt:
-        return VK_MENU;
-    case Qt::Key_Escape:
-        return VK_ESCAPE;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-        return 0x09;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Delete:
-        return 0x2E;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -137,7 +97,7 @@ void CMessageWidget::mouseMoveEvent(QMouseEvent* event)
 
 void CMessageWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (const WPARAM key = VirtualKey(event->key()))
+    if (const WPARAM key = VirtualKeyFromQtKey(event->key()))
         ::SendMessage(m_hWnd, WM_KEYDOWN, key, event->isAutoRepeat() ? 0x40000000 : 0);
     else
         QWidget::keyPressEvent(event);
@@ -145,7 +105,7 @@ void CMessageWidget::keyPressEvent(QKeyEvent* event)
 
 void CMessageWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (const WPARAM key = VirtualKey(event->key()))
+    if (const WPARAM key = VirtualKeyFromQtKey(event->key()))
         ::SendMessage(m_hWnd, WM_KEYUP, key, 0);
     else
         QWidget::keyReleaseEvent(event);
