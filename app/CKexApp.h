@@ -36,6 +36,9 @@ class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
+class CStoreServices;
+class CStoreUser;
+class CStoreViews;
 struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
@@ -139,6 +142,17 @@ public:
     [[nodiscard]] StoreFileResult OpenMessageStore();
     void CloseMessageStore();
     CMailboxData* GetMailboxData() const;
+    // The call handler's and the windows' services for the message operations, installed over
+    // the application's own (which tell the error log what they could not show); null puts the
+    // application's own back. Only while the message store is open.
+    void SetStoreServices(CStoreServices* services);
+    // The windows' side of the store's questions and messages to the user, and of its views,
+    // viewers and printing, installed over the application's own in the same way.
+    void SetStoreUser(CStoreUser* user);
+    void SetStoreViews(CStoreViews* views);
+    // Every open mailbox window refreshes its title and tool-tip style; after settings change and
+    // after the mailbox-number length changes.
+    void UpdateAllMailboxFrames();
     CMailboxIndex* GetMailboxIndex() const;
 
     // The open document of a mailbox, loaded on its first open; every successful open is

@@ -1,5 +1,7 @@
 #include "store/PersonRecordUpgrade.h"
 
+#include "resources/module/StoreIds.h"
+
 #include <cstring>
 #include <vector>
 
@@ -191,11 +193,11 @@ private:
         const char* text = reinterpret_cast<const char*>(m_src.data() + src + from.kind.offset);
         const std::string kind(text, strnlen(text, from.kind.width));
         DWORD code = 0;
-        if (kind == KindName(1680))
+        if (kind == KindName(IDS_KIND_FAX))
             code = 1;
-        else if (kind == KindName(1681))
+        else if (kind == KindName(IDS_KIND_HOME))
             code = 0;
-        else if (kind == KindName(1682))
+        else if (kind == KindName(IDS_KIND_BUSINESS_FAX))
             code = 2;
         PutDword(dst + to.kind.offset, code);
     }

@@ -54,8 +54,6 @@ public:
     void SetLineOwnerKexora(BOOL bOwned) override { m_owner.push_back(bOwned); }
 };
 
-constexpr UINT kInvalidNumberText = 950;
-
 class TelephonyTest : public ::testing::Test
 {
 protected:
@@ -79,11 +77,11 @@ protected:
         }
     }
 
-    // The strings the line code shows, and with bPager the pager settings page.
+    // The strings the line code shows, and with bPager the pager settings page. The text of a
+    // number that cannot be shown is the helper library's, from the shipped module.
     static void pushStrings(bool bPager)
     {
         CResourceModuleWriter writer;
-        ASSERT_TRUE(writer.Add(RT_STRING, kInvalidNumberText, "(no number)"));
         ASSERT_TRUE(writer.Add(RT_STRING, 0xE000, "Test Title"));
         for (WORD id : {17053, 17054, 17055, 17056})
             ASSERT_TRUE(writer.Add(RT_STRING, id, "line message " + QByteArray::number(id)));
