@@ -19,6 +19,7 @@
 //  - Stored paths use '/'.
 #pragma once
 
+#include "platform/base/LogFont.h"
 #include "platform/base/WinTypes.h"
 #include "platform/kxhelp/SystemTime.h"
 #include "platform/registry/RegistryTypes.h"
@@ -153,6 +154,12 @@ BOOL kxhelpIsDiskFull();
 // prompts directory is $KEXORA_PROMPT_DIR, else "prompts" beside the program, else
 // "../share/kexora/prompts" from the program's directory. The file need not exist.
 std::string kxhelpGetPromptFilename(int nPromptId);
+
+// Fonts by name ("FaxMarkup"), kept as the 60 bytes of a LOGFONT in the user value of that
+// name under "\Fonts". Get answers FALSE, leaving the font as it was, when nothing of that
+// size is stored.
+BOOL kxhelpGetFont(std::string_view key, LOGFONT* pFont, UINT nSize);
+BOOL kxhelpSetFont(std::string_view key, const LOGFONT* pFont, UINT nSize);
 
 // The configuration integer "ToolTips" of the current configuration (default 1).
 BOOL kxhelpAreToolTipsEnabled();
