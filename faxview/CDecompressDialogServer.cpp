@@ -107,7 +107,7 @@ COldFaxConverter::Conversion CDecompressDialogServer::ConvertToTiff(const std::s
     COldFaxConverter::Conversion result;
     result.strPath = path;
     const QString name = QString::fromStdString(path);
-    if (name.size() < 4 || !name.right(3).startsWith(QLatin1String("kxx"), Qt::CaseInsensitive))
+    if (QFileInfo(name).suffix().compare(QLatin1String("kxx"), Qt::CaseInsensitive) != 0)
         return result;
     result.nPagesDeclared = GetFaxFilePageCount(path);
     if (result.nPagesDeclared == 0)

@@ -24,7 +24,7 @@ public:
 
     virtual BOOL Create();
 
-    // Converts one file. A file whose name does not end in "kxx" (any case), a file without
+    // Converts one file. A file whose extension is not "kxx" (any case), a file without
     // pages and one whose first page cannot be decoded come back as they are, with no page
     // written. Otherwise the pages are decoded in order up to the first that fails, and those
     // pages are written, all at once and atomically, to the name with ".tif" in place of the
