@@ -11,6 +11,7 @@
 
 #include "app/CLogLineBase.h"
 #include "platform/base/Result.h"
+#include "platform/faxutil/FaxUtil.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/tapi/CTapiApp.h"
@@ -30,10 +31,14 @@
 #include <vector>
 
 class CResourceModule;
+class CWnd;
 class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
+class CStoreServices;
+class CStoreUser;
+class CStoreViews;
 struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
@@ -137,6 +142,17 @@ public:
     [[nodiscard]] StoreFileResult OpenMessageStore();
     void CloseMessageStore();
     CMailboxData* GetMailboxData() const;
+    // The call handler's and the windows' services for the message operations, installed over
+    // the application's own (which tell the error log what they could not show); null puts the
+    // application's own back. Only while the message store is open.
+    void SetStoreServices(CStoreServices* services);
+    // The windows' side of the store's questions and messages to the user, and of its views,
+    // viewers and printing, installed over the application's own in the same way.
+    void SetStoreUser(CStoreUser* user);
+    void SetStoreViews(CStoreViews* views);
+    // Every open mailbox window refreshes its title and tool-tip style; after settings change and
+    // after the mailbox-number length changes.
+    void UpdateAllMailboxFrames();
     CMailboxIndex* GetMailboxIndex() const;
 
     // The open document of a mailbox, loaded on its first open; every successful open is
@@ -228,8 +244,15 @@ public:
     BOOL CloseLoggedLines();
     int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
     BOOL ReinitTapiIfNeeded();
-    // The idle hook: re-initialises the telephony interface when it asks for it.
+    // The idle hook of the message loop (installed by start-up, removed by the exit):
+    // re-initialises the telephony interface when it asks for it and the product line has no
+    // call, then answers the window core's own idle result.
     BOOL OnIdle(LONG lCount);
+    // The phone panel's last active pop-up, owner of the line's messages; null while there is
+    // no panel. The panel installs it when its window exists.
+    using PanelPopupQuery = std::function<CWnd*()>;
+    void SetPanelPopupQuery(PanelPopupQuery query) { m_panelPopupQuery = std::move(query); }
+    CWnd* GetPanelPopup() const { return m_panelPopupQuery ? m_panelPopupQuery() : nullptr; }
 
     // The call-log line that watches the product line, or null.
     CLogLineBase* GetLoggedLine() const;
@@ -265,6 +288,8 @@ private:
     DWORD GetModemCaps() const;
     void CloseKexoraLine();
     std::string ReadConfiguredLineName() const;
+    void InstallIdleHook();
+    void RemoveIdleHook();
 
     std::unique_ptr<QRVApp> m_pMediaApp;
     std::unique_ptr<CTapiApp> m_pTapiApp;
@@ -276,4 +301,52 @@ private:
     HWND m_hLineNotify;
     LogLineFactory m_logLineFactory;
     PickupStateQuery m_pickupQuery;
+    PanelPopupQuery m_panelPopupQuery;
+    bool m_bIdleHook = false;
+
+    // Fax printer driver and printing of documents
+public:
+    // The dialog server's queue of job kinds for the next print job, installed by start-up
+    // once the server exists; without it nothing is queued.
+    struct PrintJobKindQueue
+    {
+        std::function<void(WORD kind)> push;
+        std::function<void()> withdraw;
+    };
+    void SetPrintJobKindQueue(PrintJobKindQueue queue) { m_printJobKinds = std::move(queue); }
+    const PrintJobKindQueue& GetPrintJobKindQueue() const { return m_printJobKinds; }
+    // The call handling's callback that turns the fax printer's jobs into faxes; installed
+    // before the driver is registered.
+    void SetFaxDriverCallback(kx::FaxDriverCallbackFn pfnCallback)
+    {
+        m_pfnFaxDriverCallback = pfnCallback;
+    }
+    // The program that takes a document to the fax printer (kexora-print); by default the one
+    // beside the program, else on the search path.
+    void SetPrintIntake(std::string strProgram) { m_strPrintIntake = std::move(strProgram); }
+
+    // Records this program as the product's fax application and registers it as the fax
+    // printer driver's client. TRUE when registered; a registration that exists stays.
+    BOOL InstallFaxDriver(int nOption);
+    // Unregisters (FALSE, the handle kept, when the driver refuses) and removes the record.
+    BOOL UninstallFaxDriver();
+    kx::HFAXDRIVER GetFaxDriverHandle() const { return m_hFaxDriver; }
+    // TRUE: makes the fax printer (string 17002) the default printer and remembers the one
+    // before; FALSE: puts that one back, unless the user chose another default meanwhile.
+    BOOL SelectFaxPrinter(BOOL bSelect);
+    // Prints a document to the fax printer and waits for its job (see CFaxDocumentPrinter for
+    // the results). One document at a time: a second call while one waits answers -5.
+    int FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare);
+    int GetPendingPrintJobs() const { return m_nPendingPrintJobs; }
+
+private:
+    kx::HFAXDRIVER m_hFaxDriver = 0;
+    int m_nPendingPrintJobs = 0;
+    kx::FaxDriverCallbackFn m_pfnFaxDriverCallback = nullptr;
+    PrintJobKindQueue m_printJobKinds;
+    std::string m_strPrintIntake;
+    // While the fax printer is the default: the printer that was the default before, and the
+    // fax printer's name as it was made the default.
+    std::string m_strPreviousPrinter;
+    std::string m_strSelectedFaxPrinter;
 };

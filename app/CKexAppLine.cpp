@@ -4,6 +4,7 @@
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
 #include "uisupport/MessageBox.h"
 
 namespace {
@@ -118,7 +119,7 @@ BOOL CKexApp::OpenKexoraLine()
         const std::string strText =
             CResourceModuleStack::Process().Current().LoadString(nMessage).value_or("");
         if (!strText.empty())
-            MessageBoxText(nullptr, strText, 0, MB_ICONEXCLAMATION);
+            MessageBoxText(GetPanelPopup(), strText, 0, MB_ICONEXCLAMATION);
     }
     return FALSE;
 }
@@ -164,9 +165,14 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     if (!m_pTapiApp || !m_pMediaApp ||
         (!m_pTapiApp->DoesLineRequireReinit() && !m_pTapiApp->DoesPhoneRequireReinit()))
         return FALSE;
-    // The re-initialisation waits until the product line is free.
-    if (m_pKexoraLine && !m_pKexoraLine->IsOnHook())
+    // The re-initialisation waits until the product line is free: a call offered, ringing or
+    // being dialled would be closed under it as much as a connected one.
+    if (m_pKexoraLine && m_pKexoraLine->GetNumCalls() != 0)
         return FALSE;
+    const std::string strTitle = CResourceModuleStack::Process()
+                                     .Current()
+                                     .LoadString(IDS_APPLICATION_TITLE)
+                                     .value_or(kProductName);
     const std::string strRegistered = kxhelpGetRegistryLocalString("", "TapiLineName").value_or("");
     const std::string strLineName = kxhelpGetConfigString("", "TapiLineName", strRegistered);
 
@@ -176,7 +182,7 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     m_pMediaApp->Shutdown();
     // The result is not tested: without the media framework no line opens, and the next
     // OpenKexoraLine reports that.
-    m_pMediaApp->Initialize(kProductName, m_strDefaultDir);
+    m_pMediaApp->Initialize(strTitle, m_strDefaultDir);
     m_pTapiApp->Initialize(m_pMediaApp->GetLineProvider());
     m_pKexoraLine = QRVLine::New(strLineName);
     if (m_pKexoraLine)
@@ -185,8 +191,21 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     return TRUE;
 }
 
-BOOL CKexApp::OnIdle(LONG /*lCount*/)
+BOOL CKexApp::OnIdle(LONG lCount)
 {
     ReinitTapiIfNeeded();
-    return FALSE;
+    return kx::DefaultIdle(lCount);
+}
+
+void CKexApp::InstallIdleHook()
+{
+    kx::SetIdleHook([this](LONG lCount) { return OnIdle(lCount); });
+    m_bIdleHook = true;
+}
+
+void CKexApp::RemoveIdleHook()
+{
+    if (m_bIdleHook)
+        kx::SetIdleHook({});
+    m_bIdleHook = false;
 }

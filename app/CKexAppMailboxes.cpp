@@ -2,26 +2,29 @@
 //
 // Every open mailbox document is kept here once, with the number of its holders; the last
 // release saves and destroys it. The host gives the store the manager, the resource strings and
-// the line questions; until the windows layer takes over the user's side, messages go to the
-// error output and every question gets its safe answer (No, Cancel), so nothing is ever
-// deleted, re-created or unlocked without the user.
+// the line questions; until the windows layer takes over the user's side, messages and questions
+// go to the error log with the safe answer they got (No, Cancel), so nothing is ever deleted,
+// re-created or unlocked without the user, and nothing is answered without a trace.
 #include "app/CKexApp.h"
-#include "platform/faxutil/FaxPrint.h"
+#include "app/CKexStoreServices.h"
+#include "app/CKexStoreUser.h"
+#include "app/CKexStoreViews.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
-#include "platform/rtf/CRtfReader.h"
+#include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
+#include "uisupport/ErrorLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QTextDocument>
 #include <QtGlobal>
 #include <algorithm>
 #include <cassert>
@@ -31,28 +34,6 @@ namespace {
 
 constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
 constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
-constexpr UINT kIdsSystemMailboxName = 1604;
-constexpr UINT kIdsAddressState = 1659;
-constexpr UINT kIdsAddressCity = 1660;
-constexpr UINT kIdsCannotDeleteFirst = 6422;
-constexpr UINT kIdsCannotCreate = 6423;
-constexpr UINT kIdsDeleteMailbox = 9615;
-constexpr UINT kIdsMailboxName = 9644;
-
-// A rich-text file on the named printer (the system's default when empty); true when printed.
-bool PrintRichTextFile(const std::string& printerName, const std::string& rtfPath)
-{
-    QTextDocument document;
-    if (!kx::CRtfReader::ReadFile(QString::fromStdString(rtfPath), document))
-        return false;
-    QPrinter printer;
-    if (!printerName.empty())
-        printer.setPrinterName(QString::fromStdString(printerName));
-    if (!printer.isValid())
-        return false;
-    document.print(&printer);
-    return printer.printerState() != QPrinter::Error;
-}
 
 class CKexStoreHost : public CStoreHost
 {
@@ -101,7 +82,7 @@ public:
         }
         return MessageLookup::NotFound;
     }
-    void UpdateAllMailboxFrames() override {}
+    void UpdateAllMailboxFrames() override { m_app.UpdateAllMailboxFrames(); }
     std::optional<std::string> GetDefaultCoverPageFile(DWORD mailboxId) override
     {
         CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE);
@@ -132,40 +113,6 @@ public:
     void StopMessagePlayback() override {}
     void UpdateMessageCount() override {}
 
-    BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) override
-    {
-        return kx::PrintFaxPages(printer, tiffPath, -1, -1);
-    }
-    BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) override
-    {
-        return PrintRichTextFile(printer, rtfPath);
-    }
-    // The message viewer belongs to the windows layer, which is not there yet: nothing shows.
-    BOOL ShowComponent(CMsgComponent&, ComponentView) override { return FALSE; }
-
-    void PlayErrorSound() override {}
-    void ShowWarning(UINT stringId) override { ShowWarningText(LoadString(stringId)); }
-    void ShowWarningText(const std::string& text) override { qWarning("kexora: %s", text.c_str()); }
-    BOOL AskYesNo(UINT) override { return FALSE; }
-    BOOL AskYesNoText(const std::string&) override { return FALSE; }
-    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override
-    {
-        qWarning("kexora: mailbox %u could not be read; its record file is kept as %s",
-                 static_cast<unsigned>(mailboxId), keptAs.c_str());
-        return FALSE;
-    }
-    BOOL VerifyPassword(const std::string&, UINT,
-                        const std::function<bool(const std::string&)>&) override
-    {
-        return FALSE;
-    }
-    std::optional<std::string> ChooseSaveFile(UINT, UINT) override { return std::nullopt; }
-    DiskFullChoice AskAfterDiskFull() override { return DiskFullChoice::GiveUp; }
-    void ReportSaveFailure(const StoreFileError& error) override
-    {
-        qWarning("kexora: %s", error.toString().c_str());
-    }
-
 private:
     CKexApp& m_app;
 };
@@ -190,6 +137,10 @@ struct CKexApp::MailboxManager
     std::unique_ptr<CMailboxData> m_pMailboxData;
     std::unique_ptr<CMailboxIndex> m_pMailboxIndex;
     std::unique_ptr<CStoreHost> m_pStoreHost;
+    // The application's own services, in use while the layers above have installed none.
+    CKexStoreServices m_DefaultServices;
+    CKexStoreUser m_DefaultUser;
+    CKexStoreViews m_DefaultViews;
     std::vector<std::unique_ptr<CMailboxDoc>> m_OpenMailboxes;
     BOOL m_bClosingAllMailboxes = FALSE;
 };
@@ -223,6 +174,9 @@ StoreFileResult CKexApp::OpenMessageStore()
     m.m_pMailboxData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
     m.m_pMailboxIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
     m.m_pStoreHost = std::make_unique<CKexStoreHost>(*this);
+    InstallStoreServices(&m.m_DefaultServices);
+    InstallStoreUser(&m.m_DefaultUser);
+    InstallStoreViews(&m.m_DefaultViews);
     if (auto data = m.m_pMailboxData->Load();
         !data && data.error().cause != StoreFileError::Cause::FileNotFound)
         return data;
@@ -237,7 +191,31 @@ void CKexApp::CloseMessageStore()
     if (!m_pMailboxManager)
         return;
     CloseAllMailboxes();
+    InstallStoreServices(nullptr);
+    InstallStoreUser(nullptr);
+    InstallStoreViews(nullptr);
     m_pMailboxManager.reset();
+}
+
+void CKexApp::SetStoreServices(CStoreServices* services)
+{
+    InstallStoreServices(services != nullptr ? services : &Mailboxes().m_DefaultServices);
+}
+
+void CKexApp::SetStoreUser(CStoreUser* user)
+{
+    InstallStoreUser(user != nullptr ? user : &Mailboxes().m_DefaultUser);
+}
+
+void CKexApp::SetStoreViews(CStoreViews* views)
+{
+    InstallStoreViews(views != nullptr ? views : &Mailboxes().m_DefaultViews);
+}
+
+void CKexApp::UpdateAllMailboxFrames()
+{
+    for (const auto& doc : Mailboxes().m_OpenMailboxes)
+        StoreViews().UpdateFrameTitle(doc->GetMailboxId());
 }
 
 CMailboxDoc* CKexApp::FindOpenMailbox(DWORD mailboxId) const
@@ -268,7 +246,7 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
 void CKexApp::SaveForRelease(CMailboxDoc& doc)
 {
     if (auto saved = doc.SaveModified(); !saved)
-        Mailboxes().m_pStoreHost->ReportSaveFailure(saved.error());
+        StoreUser().ReportSaveFailure(saved.error());
 }
 
 void CKexApp::CloseMailbox(DWORD mailboxId)
@@ -327,7 +305,7 @@ int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHos
     MAILBOX_RECORD defaults;
     defaults.idMailbox = record.idMailbox;
     defaults.strUserName = record.idMailbox == 0
-                               ? Mailboxes().m_pStoreHost->LoadString(kIdsSystemMailboxName)
+                               ? Mailboxes().m_pStoreHost->LoadString(IDS_SYSTEM_MAILBOX_NAME)
                                : std::string();
     defaults.strMailboxDir = path + '/';
     defaults.strGreetingFilename = defaults.strMailboxDir + kDefaultGreeting;
@@ -347,10 +325,10 @@ void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
     const std::string city = RegistrationValue("City");
     address += city;
     if (!city.empty())
-        address += Mailboxes().m_pStoreHost->LoadString(kIdsAddressCity);
+        address += Mailboxes().m_pStoreHost->LoadString(IDS_ADDRESS_CITY_SEPARATOR);
     address += RegistrationValue("State");
     if (!address.empty())
-        address += Mailboxes().m_pStoreHost->LoadString(kIdsAddressState);
+        address += Mailboxes().m_pStoreHost->LoadString(IDS_SPACING);
     address += RegistrationValue("ZipCode");
     doc.m_strOwnerAddress = address;
     doc.m_strOwnerVoice = RegistrationValue("VoiceNumber");
@@ -365,7 +343,8 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
                                  .toStdString();
     Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
     if (record.strUserName.empty())
-        record.strUserName = FormatStoreString(kIdsMailboxName, {FormatArg(record.idMailbox)}, 31);
+        record.strUserName =
+            FormatStoreString(IDS_DEFAULT_MAILBOX_NAME, {FormatArg(record.idMailbox)}, 31);
     auto entry = std::make_unique<CMailboxIndexEntry>();
     entry->m_strFilename = file;
     entry->m_strName = record.strUserName;
@@ -381,8 +360,8 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
     doc.CreateStandardFolders();
     doc.SetModifiedFlag();
     if (auto saved = doc.SaveModified(); !saved) {
-        Mailboxes().m_pStoreHost->ReportSaveFailure(saved.error());
-        Mailboxes().m_pStoreHost->ShowWarning(kIdsCannotCreate);
+        StoreUser().ReportSaveFailure(saved.error());
+        StoreUser().ShowWarning(IDS_CANNOT_CREATE_MAILBOX);
         Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
         // Nothing of the new mailbox stays: not its half-made document, not its directory.
         doc.SetModifiedFlag(FALSE);
@@ -405,16 +384,16 @@ int CKexApp::DeleteMailbox(MAILBOX_RECORD& record)
 
 int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
 {
-    CStoreHost& host = *Mailboxes().m_pStoreHost;
+    CStoreUser& user = StoreUser();
     if (mailboxId == 0) {
         const std::string once = FormatStoreString(
-            kIdsCannotDeleteFirst,
+            IDS_CANNOT_DELETE_FIRST_MAILBOX,
             {FormatArg(Mailboxes().m_pMailboxData->GetMailboxNumberLength())}, 256);
-        host.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
+        user.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
         return -1;
     }
     const std::string name = Mailboxes().m_pMailboxIndex->GetMailboxName(mailboxId);
-    if (!host.AskYesNoText(FormatStoreString(kIdsDeleteMailbox, {FormatArg(name)}, 256)))
+    if (!user.AskYesNoText(FormatStoreString(IDS_CONFIRM_DELETE_MAILBOX, {FormatArg(name)}, 256)))
         return -1;
     CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
     if (doc == nullptr)

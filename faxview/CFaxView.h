@@ -12,7 +12,7 @@
 
 #include "faxview/CFaxDocument.h"
 #include "faxview/CPageMapping.h"
-#include "platform/base/LogFont.h"
+#include "platform/win/ui/LogFont.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -118,7 +118,7 @@ private:
     QPoint m_ptLast;
     QRect m_rcDragStart;
     QFont m_font;
-    LOGFONT m_lfMarkup{};
+    LOGFONT m_lfMarkup;
     CEditText* m_pEdit = nullptr;
     BOOL m_bReEdit = FALSE;
     int m_nTextAngle = 0;

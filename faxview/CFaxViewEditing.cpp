@@ -466,7 +466,8 @@ void CFaxView::OnLButtonDblClk(QPoint point)
     SwapTextFrame(*object);
     object->kind = MarkupKind::TypedText;
     m_lfMarkup = object->lfFont;
-    m_lfMarkup.lfHeight = -static_cast<LONG>(std::lround(Mapping().Scale() * object->dFontHeight));
+    m_lfMarkup.lfHeight =
+        -static_cast<std::int32_t>(std::lround(Mapping().Scale() * object->dFontHeight));
     markupfont::Write(m_lfMarkup);
     m_font = markupfont::ToQFont(m_lfMarkup);
     m_bReEdit = TRUE;

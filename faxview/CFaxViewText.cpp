@@ -132,7 +132,7 @@ void CFaxView::OnFont()
                                               QFontDialog::ScalableFonts);
     if (!ok)
         return;
-    m_lfMarkup = markupfont::FromQFont(chosen);
+    m_lfMarkup = LogFontFromQFont(chosen);
     m_lfMarkup.lfWidth = 0;
     m_font = markupfont::ToQFont(m_lfMarkup);
     if (m_pEdit != nullptr) {

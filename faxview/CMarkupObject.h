@@ -7,7 +7,7 @@
 // its page's list until the page is saved, and drawing and hit tests skip it.
 #pragma once
 
-#include "platform/base/LogFont.h"
+#include "platform/win/ui/LogFont.h"
 
 #include <QPoint>
 #include <QRect>
@@ -52,7 +52,7 @@ public:
     // Filled block: a Qt brush style of the hatch patterns.
     int nHatch = 0;
     // Text.
-    LOGFONT lfFont{};
+    LOGFONT lfFont;
     double dFontHeight = 0.0; // character height at scale 1
     double dMargin = 0.0;     // frame margin at scale 1
     QString strText;

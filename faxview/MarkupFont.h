@@ -2,7 +2,7 @@
 // "FaxMarkup", and the QFont drawn with it.
 #pragma once
 
-#include "platform/base/LogFont.h"
+#include "platform/win/ui/LogFont.h"
 
 #include <QFont>
 
@@ -16,8 +16,7 @@ LOGFONT ReadOrDefault();
 LOGFONT ReadOrSystem();
 void Write(const LOGFONT& font);
 
-// The font at a character height in pels (the LOGFONT's height when 0).
-QFont ToQFont(const LOGFONT& font, double dPixelHeight = 0.0);
-LOGFONT FromQFont(const QFont& font);
+// The font at a character height in pels (the LOGFONT's own height when 0).
+QFont ToQFont(LOGFONT font, double dPixelHeight = 0.0);
 
 } // namespace markupfont

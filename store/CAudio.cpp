@@ -2,11 +2,13 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/sound/SoundFileReader.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -21,11 +23,6 @@ KX_IMPLEMENT_SERIAL(CAudio, 1)
 namespace {
 constexpr int kImageList = 1;
 constexpr int kImage = 15;
-constexpr UINT kIdsDuration = 9605;
-constexpr UINT kIdsMissingFile = 6450;
-constexpr UINT kIdsRemoveSound = 9655;
-constexpr UINT kIdsCannotSendSound = 4075;
-constexpr UINT kIdsSaveDescription = 1000;
 constexpr DWORD kBytesPerSecond = 11025; // the estimate for files the sound library cannot read
 } // namespace
 
@@ -116,14 +113,14 @@ void CAudio::CloneInto(CTreeObject& target) const
 BOOL CAudio::QueryCommand(UINT id, BOOL* enabled)
 {
     switch (id) {
-    case kCmdSaveAs:
+    case ID_COMPONENT_SAVE_AS:
         *enabled = storefiles::FileExists(m_strWaveFilename);
         return TRUE;
-    case kCmdOpenFile:
-    case kCmdPlay:
+    case ID_SOUND_OPEN_FILE:
+    case ID_SOUND_PLAY:
         *enabled = TRUE;
         return TRUE;
-    case kCmdStop:
+    case ID_SOUND_STOP:
         *enabled = m_bPlaying;
         return TRUE;
     default:
@@ -135,23 +132,23 @@ void CAudio::Refresh()
 {
     m_iImageList = kImageList;
     m_iImage = kImage;
-    m_strDescription = FormatStoreString(kIdsDuration, {FormatArg(m_nDuration)}, 32);
+    m_strDescription = FormatStoreString(IDS_SOUND_DURATION, {FormatArg(m_nDuration)}, 32);
 }
 
 BOOL CAudio::OnCommand(UINT id, int* result)
 {
     switch (id) {
-    case kCmdOpenFile:
+    case ID_SOUND_OPEN_FILE:
         *result = Open();
         return TRUE;
-    case kCmdOpenComponent:
-    case kCmdPlay:
+    case ID_MESSAGE_OPEN:
+    case ID_SOUND_PLAY:
         *result = Play();
         return TRUE;
-    case kCmdStop:
+    case ID_SOUND_STOP:
         *result = Stop();
         return TRUE;
-    case kCmdSaveAs:
+    case ID_COMPONENT_SAVE_AS:
         *result = SaveFileAs();
         return TRUE;
     default:
@@ -174,9 +171,8 @@ void CAudio::UpdateDuration()
 
 int CAudio::MissingFile()
 {
-    CStoreHost& host = StoreHost();
-    host.PlayErrorSound();
-    if (!host.AskYesNo(kIdsMissingFile))
+    StoreUser().PlayErrorSound();
+    if (!StoreUser().AskYesNo(IDS_MISSING_SOUND_FILE))
         return 1;
     CMessage* message = GetMessage();
     CMailboxDoc* doc = GetHolderMailbox();
@@ -217,7 +213,7 @@ int CAudio::Stop()
 
 int CAudio::SaveFileAs()
 {
-    return SaveCopy(m_strWaveFilename, kIdsSaveDescription, {5, 6, true});
+    return SaveCopy(m_strWaveFilename, IDS_SAVE_SOUND_FILTER, {5, 6, true});
 }
 
 int CAudio::PrepareForTransmission(DWORD transports)
@@ -231,8 +227,8 @@ void CAudio::ReportPrepareError(int code, DWORD transports)
 {
     if (code == -1 && (transports == 2 || transports == 4)) {
         CStoreHost& host = StoreHost();
-        host.PlayErrorSound();
-        host.ShowWarningText(host.LoadString(kIdsCannotSendSound));
+        StoreUser().PlayErrorSound();
+        StoreUser().ShowWarningText(host.LoadString(IDS_CANNOT_SEND_SOUND));
         return;
     }
     CMsgComponent::ReportPrepareError(code, transports);
@@ -240,7 +236,7 @@ void CAudio::ReportPrepareError(int code, DWORD transports)
 
 BOOL CAudio::ConfirmRemove()
 {
-    return AskYesNo(StoreHost().LoadString(kIdsRemoveSound));
+    return AskYesNo(StoreHost().LoadString(IDS_REMOVE_SOUND));
 }
 
 void CAudio::DeleteFiles()

@@ -15,11 +15,6 @@ class CAudio : public CMsgComponent
     KX_DECLARE_SERIAL(CAudio)
 
 public:
-    static constexpr UINT kCmdOpenFile = 45600;
-    static constexpr UINT kCmdPlay = 45601;
-    static constexpr UINT kCmdStop = 45602;
-    static constexpr UINT kCmdOpenComponent = 45204;
-
     CAudio();
     explicit CAudio(const COMPONENT_IDS& ids);
     ~CAudio() override;

@@ -3,10 +3,13 @@
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -21,10 +24,6 @@ KX_IMPLEMENT_SERIAL(CDocFile, 1)
 namespace {
 constexpr int kImageList = 1;
 constexpr int kImage = 17;
-constexpr UINT kIdsMissingDocument = 1203;
-constexpr UINT kIdsRemoveDocument = 9656;
-constexpr UINT kIdsNoProgram = 9643;
-constexpr UINT kIdsCannotOpen = 3206;
 constexpr std::size_t kTextLimit = 1023;
 
 using componentfiles::NeedsPages;
@@ -122,17 +121,17 @@ void CDocFile::CloneInto(CTreeObject& target) const
 BOOL CDocFile::QueryCommand(UINT id, BOOL* enabled)
 {
     switch (id) {
-    case kCmdViewImage:
+    case ID_DOCUMENT_VIEW_IMAGE:
         *enabled = storefiles::FileExists(m_DocRec.strFaxFilename);
         return TRUE;
-    case kCmdOpenDocument:
+    case ID_DOCUMENT_OPEN:
         *enabled = storefiles::FileExists(m_DocRec.strDocFilename) ||
                    storefiles::FileExists(m_DocRec.strDocFilename2);
         return TRUE;
-    case kCmdOpenText:
+    case ID_DOCUMENT_OPEN_TEXT:
         *enabled = storefiles::FileExists(m_strTextFilename);
         return TRUE;
-    case kCmdRender:
+    case ID_DOCUMENT_RENDER:
         *enabled = IsTextOutOfDate() || IsFaxImageOutOfDate();
         return TRUE;
     default:
@@ -149,7 +148,7 @@ void CDocFile::Refresh()
     else if (storefiles::FileExists(m_DocRec.strDocFilename))
         m_strDescription = storefiles::FileNamePart(m_DocRec.strDocFilename);
     else
-        m_strDescription = FormatStoreString(kIdsMissingDocument,
+        m_strDescription = FormatStoreString(IDS_MISSING_DOCUMENT,
                                              {FormatArg(m_DocRec.strDocFilename.c_str())}, 255);
 }
 
@@ -165,7 +164,7 @@ std::string CDocFile::GetSaveSource() const
 BOOL CDocFile::OnCommand(UINT id, int* result)
 {
     switch (id) {
-    case kCmdOpenComponent:
+    case ID_MESSAGE_OPEN:
         if (storefiles::FileExists(m_DocRec.strDocFilename) ||
             storefiles::FileExists(m_DocRec.strDocFilename2)) {
             *result = OpenDocument();
@@ -177,16 +176,16 @@ BOOL CDocFile::OnCommand(UINT id, int* result)
         }
         *result = -1;
         return FALSE;
-    case kCmdViewImage:
+    case ID_DOCUMENT_VIEW_IMAGE:
         *result = ViewFaxImage();
         return TRUE;
-    case kCmdOpenDocument:
+    case ID_DOCUMENT_OPEN:
         *result = OpenDocument();
         return TRUE;
-    case kCmdOpenText:
+    case ID_DOCUMENT_OPEN_TEXT:
         *result = OpenTextFile();
         return TRUE;
-    case kCmdRender:
+    case ID_DOCUMENT_RENDER:
         *result = RenderFaxImages();
         return TRUE;
     default:
@@ -290,7 +289,7 @@ int CDocFile::GetPageCount()
 BOOL CDocFile::ConfirmRemove()
 {
     const std::string text = FormatStoreString(
-        kIdsRemoveDocument, {FormatArg(storefiles::FileNamePart(m_DocRec.strDocFilename).c_str())},
+        IDS_REMOVE_DOCUMENT, {FormatArg(storefiles::FileNamePart(m_DocRec.strDocFilename).c_str())},
         511);
     return AskYesNo(text);
 }
@@ -307,31 +306,30 @@ BOOL CDocFile::Print(const char* printer)
     if (IsFaxImageOutOfDate() || !storefiles::FileExists(m_DocRec.strFaxFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreHost().PrintFaxPages(name, m_DocRec.strFaxFilename);
+    return StoreViews().PrintFaxPages(name, m_DocRec.strFaxFilename);
 }
 
 int CDocFile::ViewFaxImage()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::DocumentImage);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::DocumentImage);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CDocFile::OpenInDesktop(const std::string& path)
 {
-    CStoreHost& host = StoreHost();
     const bool known =
         storefiles::FileExists(path) && !QMimeDatabase().mimeTypeForFile(Q(path)).isDefault();
     if (storefiles::FileExists(path) && !known) {
         // A type the desktop knows nothing of has no program to open it.
         const std::string ext = QFileInfo(Q(path)).suffix().toUpper().toStdString();
-        host.ShowWarningText(FormatStoreString(
-            kIdsNoProgram, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, kTextLimit));
+        StoreUser().ShowWarningText(FormatStoreString(
+            IDS_NO_PROGRAM, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, kTextLimit));
         return 1;
     }
     if (!known || !componentfiles::OpenWithDesktop(path)) {
-        host.ShowWarningText(
-            FormatStoreString(kIdsCannotOpen, {FormatArg(path.c_str())}, kTextLimit));
+        StoreUser().ShowWarningText(
+            FormatStoreString(IDS_CANNOT_OPEN_FILE, {FormatArg(path.c_str())}, kTextLimit));
         return 1;
     }
     MarkMessageRead(TRUE);

@@ -26,11 +26,6 @@ class CDocFile : public CMsgComponent
 
 public:
     static constexpr DWORD kType = 0x80040000;
-    static constexpr UINT kCmdOpenComponent = 45204;
-    static constexpr UINT kCmdViewImage = 45800;
-    static constexpr UINT kCmdOpenDocument = 45801;
-    static constexpr UINT kCmdOpenText = 45802;
-    static constexpr UINT kCmdRender = 45803;
     // Rendering failures beside the base's codes.
     static constexpr int kNoDocument = -3;
     static constexpr int kRenderFailed = -8;

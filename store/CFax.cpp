@@ -2,10 +2,12 @@
 
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -17,10 +19,6 @@ KX_IMPLEMENT_SERIAL(CFax, 1)
 namespace {
 constexpr int kImageList = 1;
 constexpr int kImage = 16;
-constexpr UINT kIdsCoverPage = 1606;
-constexpr UINT kIdsPages = 9604;
-constexpr UINT kIdsRemoveFax = 9657;
-constexpr UINT kIdsSaveDescription = 1008;
 constexpr int kMissingFile = -5;
 } // namespace
 
@@ -88,10 +86,10 @@ void CFax::SetPath(const std::string& path)
 BOOL CFax::QueryCommand(UINT id, BOOL* enabled)
 {
     switch (id) {
-    case kCmdSaveAs:
+    case ID_COMPONENT_SAVE_AS:
         *enabled = storefiles::FileExists(m_strFaxFilename);
         return TRUE;
-    case kCmdOpen:
+    case ID_FAX_OPEN:
         *enabled = TRUE;
         return TRUE;
     default:
@@ -104,19 +102,19 @@ void CFax::Refresh()
     m_iImageList = kImageList;
     m_iImage = kImage;
     if (m_bCoverPage)
-        m_strDescription = StoreHost().LoadString(kIdsCoverPage);
+        m_strDescription = StoreHost().LoadString(IDS_COVER_PAGE);
     else
-        m_strDescription = FormatStoreString(kIdsPages, {FormatArg(GetPageCount())}, 31);
+        m_strDescription = FormatStoreString(IDS_FAX_PAGES, {FormatArg(GetPageCount())}, 31);
 }
 
 BOOL CFax::OnCommand(UINT id, int* result)
 {
     switch (id) {
-    case kCmdOpenComponent:
-    case kCmdOpen:
+    case ID_MESSAGE_OPEN:
+    case ID_FAX_OPEN:
         *result = Open();
         return TRUE;
-    case kCmdSaveAs:
+    case ID_COMPONENT_SAVE_AS:
         *result = SaveFileAs();
         return TRUE;
     default:
@@ -126,14 +124,14 @@ BOOL CFax::OnCommand(UINT id, int* result)
 
 int CFax::Open()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::FaxPages);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::FaxPages);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CFax::SaveFileAs()
 {
-    return SaveCopy(m_strFaxFilename, kIdsSaveDescription, {5, 6, true});
+    return SaveCopy(m_strFaxFilename, IDS_SAVE_FAX_FILTER, {5, 6, true});
 }
 
 int CFax::PrepareForTransmission(DWORD transports)
@@ -150,7 +148,7 @@ int CFax::GetPageCount()
 
 BOOL CFax::ConfirmRemove()
 {
-    return AskYesNo(StoreHost().LoadString(kIdsRemoveFax));
+    return AskYesNo(StoreHost().LoadString(IDS_REMOVE_FAX));
 }
 
 void CFax::DeleteFiles()
@@ -163,5 +161,5 @@ BOOL CFax::Print(const char* printer)
     if (!storefiles::FileExists(m_strFaxFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreHost().PrintFaxPages(name, m_strFaxFilename);
+    return StoreViews().PrintFaxPages(name, m_strFaxFilename);
 }

@@ -15,8 +15,6 @@ class CFax : public CMsgComponent
 
 public:
     static constexpr DWORD kType = 0x80010000;
-    static constexpr UINT kCmdOpenComponent = 45204;
-    static constexpr UINT kCmdOpen = 45701;
 
     CFax();
     explicit CFax(const COMPONENT_IDS& ids);

@@ -1,5 +1,6 @@
 #include "store/CFolder.h"
 
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -7,6 +8,7 @@
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "store/StoreText.h"
 
 #include <set>
@@ -21,8 +23,6 @@ constexpr DWORD kComponentBit = 0x80000000;
 constexpr int kFolderImageList = 1;
 constexpr int kFolderImage = 2;
 // "Delete every message in the folder %s?" and "Some messages in %s could not be deleted."
-constexpr UINT kIdsConfirmEmpty = 9608;
-constexpr UINT kIdsEmptyFailed = 9659;
 // The message of this id is never deleted by emptying a folder.
 constexpr DWORD kKeptMessageId = 4;
 
@@ -33,9 +33,12 @@ struct StandardName
     const char* literal;
 };
 constexpr StandardName kStandardNames[] = {
-    {CFolder::kInbox, 1600, "Inbox"},        {CFolder::kOutbox, 1601, "Outbox"},
-    {CFolder::kSentMail, 1602, "Sent Mail"}, {CFolder::kFaxOnDemand, 1674, "Fax on Demand"},
-    {CFolder::kDrafts, 1661, "Drafts"},      {CFolder::kConversation, 1676, "Conversation"},
+    {CFolder::kInbox, IDS_FOLDER_INBOX, "Inbox"},
+    {CFolder::kOutbox, IDS_FOLDER_OUTBOX, "Outbox"},
+    {CFolder::kSentMail, IDS_FOLDER_SENT_MAIL, "Sent Mail"},
+    {CFolder::kFaxOnDemand, IDS_FOLDER_FAX_ON_DEMAND, "Fax on Demand"},
+    {CFolder::kDrafts, IDS_FOLDER_DRAFTS, "Drafts"},
+    {CFolder::kConversation, IDS_FOLDER_CONVERSATION, "Conversation"},
 };
 
 } // namespace
@@ -124,7 +127,7 @@ void CFolder::Refresh()
 
 BOOL CFolder::QueryCommand(UINT id, BOOL* enabled)
 {
-    if (id != kCmdEmptyFolder)
+    if (id != ID_FOLDER_EMPTY)
         return CTreeObject::QueryCommand(id, enabled);
     *enabled = HoldsMessages();
     return TRUE;
@@ -196,7 +199,7 @@ void CFolder::MarkMailboxModified(BOOL open)
 
 BOOL CFolder::OnCommand(QObject* owner, UINT id, int* result)
 {
-    if (id != kCmdEmptyFolder) {
+    if (id != ID_FOLDER_EMPTY) {
         *result = -1;
         return FALSE;
     }
@@ -209,19 +212,20 @@ int CFolder::EmptyFolder(QObject* owner)
     if (!ConfirmEmpty(owner))
         return 1;
     if (!DeleteAllMessages()) {
-        StoreServices().MessageBox(owner, FormatStoreString(kIdsEmptyFailed, {m_Rec.strName}, 255),
-                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Warning);
+        StoreUser().MessageBox(owner,
+                               FormatStoreString(IDS_EMPTY_FOLDER_FAILED, {m_Rec.strName}, 255),
+                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Warning);
     }
     return 0;
 }
 
 BOOL CFolder::ConfirmEmpty(QObject* owner)
 {
-    if (StoreServices().IsShiftDown())
+    if (StoreUser().IsShiftDown())
         return TRUE;
-    const std::string question = FormatStoreString(kIdsConfirmEmpty, {m_Rec.strName}, 255);
-    return StoreServices().MessageBox(owner, question, CStoreServices::Buttons::YesNo,
-                                      CStoreServices::Icon::Warning) == CStoreServices::Answer::Yes
+    const std::string question = FormatStoreString(IDS_CONFIRM_EMPTY_FOLDER, {m_Rec.strName}, 255);
+    return StoreUser().MessageBox(owner, question, CStoreUser::Buttons::YesNo,
+                                  CStoreUser::Icon::Warning) == CStoreUser::Answer::Yes
                ? TRUE
                : FALSE;
 }

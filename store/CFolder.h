@@ -45,7 +45,6 @@ public:
     // A walk over children of one kind: the index of the next one, kEnd when there is none.
     using Position = std::ptrdiff_t;
     static constexpr Position kEnd = -1;
-    static constexpr UINT kCmdEmptyFolder = 45107;
 
     CFolder();
     // Takes type, mailbox id and name of the record; the reserved fields start as in a new folder.

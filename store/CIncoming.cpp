@@ -1,6 +1,7 @@
 #include "store/CIncoming.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
@@ -12,7 +13,6 @@
 KX_IMPLEMENT_SERIAL(CIncoming, 1)
 
 namespace {
-constexpr UINT kIdsOwnerMailboxLabel = 2;
 constexpr int kImageListTree = 1;
 constexpr int kImageIncoming = 4;
 constexpr int kImageReference = 14;
@@ -23,7 +23,7 @@ std::string FormatOwnerMailboxLabel(DWORD mailboxId)
 {
     CStoreHost& host = StoreHost();
     const std::string format = FormatStoreString(
-        kIdsOwnerMailboxLabel, {host.GetMailboxData().GetMailboxNumberLength()}, 255);
+        IDS_OWNER_MAILBOX_LABEL, {host.GetMailboxData().GetMailboxNumberLength()}, 255);
     return FormatStoreText(format, {mailboxId, host.GetMailboxIndex().GetMailboxName(mailboxId)},
                            255);
 }

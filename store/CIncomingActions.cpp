@@ -1,6 +1,7 @@
 // CIncoming: what the user and the mailbox do with a received message. Marking it read, its
 // commands, and the three ways it becomes a new outgoing message: Forward and Reply, which the
 // user starts, and AutoForward, which the mailbox runs when the message arrives in its Inbox.
+#include "resources/module/StoreIds.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
@@ -9,13 +10,9 @@
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 
 namespace {
-
-constexpr UINT kCmdForward = 45203;
-constexpr UINT kCmdOpen = 45204;
-constexpr UINT kCmdReply = 45207;
-constexpr UINT kCmdNewTextPart = 45210;
 
 // A new outgoing message of the mailbox, filed there at once; null when it could not be.
 COutgoing* FileNewOutgoing(DWORD mailboxId, std::unique_ptr<COutgoing> message)
@@ -60,7 +57,7 @@ void CIncoming::SetRead(BOOL read)
 
 BOOL CIncoming::QueryCommand(UINT id, BOOL* enabled)
 {
-    if (id == kCmdForward || id == kCmdReply) {
+    if (id == ID_MESSAGE_FORWARD || id == ID_MESSAGE_REPLY) {
         *enabled = IsHeldByOwner();
         return TRUE;
     }
@@ -70,13 +67,13 @@ BOOL CIncoming::QueryCommand(UINT id, BOOL* enabled)
 BOOL CIncoming::OnCommand(QObject* owner, UINT id, int* result)
 {
     switch (id) {
-    case kCmdForward:
+    case ID_MESSAGE_FORWARD:
         *result = Forward(owner) ? 0 : -1;
         return TRUE;
-    case kCmdReply:
+    case ID_MESSAGE_REPLY:
         *result = Reply(owner) ? 0 : -1;
         return TRUE;
-    case kCmdOpen:
+    case ID_MESSAGE_OPEN:
         SetRead(TRUE);
         return CMessage::OnCommand(owner, id, result);
     default:
@@ -94,7 +91,7 @@ BOOL CIncoming::Reply(QObject* owner)
     CMsgAddress& originator = m_Header.originator;
     if (originator.m_dwType == CMsgAddress::kTypeFax ||
         originator.m_dwType == CMsgAddress::kTypeVoice) {
-        const auto chosen = StoreServices().ChooseReplyAddress(
+        const auto chosen = StoreUser().ChooseReplyAddress(
             owner, {originator.m_strName, originator.m_strAddress, FALSE});
         if (!chosen)
             return FALSE;
@@ -118,7 +115,7 @@ BOOL CIncoming::Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL w
     if (added == nullptr)
         return FALSE;
     int result = 0;
-    added->OnCommand(owner, kCmdNewTextPart, &result);
+    added->OnCommand(owner, ID_MESSAGE_NEW_TEXT_PART, &result);
     if (withComponents)
         ReportCopyFailures(added->CopyComponents(*this, FALSE).failedFiles, false);
     if (!added->Compose(owner)) {

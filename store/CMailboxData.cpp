@@ -3,7 +3,9 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 
+#include <algorithm>
 #include <limits>
 
 CMailboxData::CMailboxData(const QString& name, BOOL autosave)
@@ -53,7 +55,7 @@ StoreFileResult CMailboxData::Save()
 void CMailboxData::AutoSave()
 {
     if (StoreFileResult result = Save(); !result)
-        StoreHost().ReportSaveFailure(result.error());
+        StoreUser().ReportSaveFailure(result.error());
 }
 
 LONG CMailboxData::NextMessageId()
@@ -97,9 +99,11 @@ BOOL CMailboxData::SetMailboxNumberLength(WORD digits)
 void CMailboxData::SetCountersFromOldIndex(LONG first, LONG messageId, LONG componentId,
                                            WORD reserved1)
 {
-    m_lFirstCounter = first;
-    m_lMessageId = messageId;
-    m_lComponentId = componentId;
+    // The global data may already count further than the old index did (a current MAILBOX.DAT
+    // beside an old MAILBOX.IDX); lowering a counter would hand out its ids a second time.
+    m_lFirstCounter = std::max(m_lFirstCounter, first);
+    m_lMessageId = std::max(m_lMessageId, messageId);
+    m_lComponentId = std::max(m_lComponentId, componentId);
     m_wReserved1 = reserved1;
     m_bModified = TRUE;
 }

@@ -34,7 +34,8 @@ public:
     BOOL SetMailboxNumberLength(WORD digits);
     WORD GetMailboxNumberLength() const { return m_wMailboxNumberLength; }
 
-    // Set by an old mailbox index, which kept these here (and by the upgrade).
+    // Set by an old mailbox index, which kept these here (and by the upgrade); each counter keeps
+    // the larger of its own value and the given one, so ids never repeat.
     void SetCountersFromOldIndex(LONG first, LONG messageId, LONG componentId, WORD reserved1);
 
     // The version of the tree-object records being loaded; 3 outside a load.

@@ -1,11 +1,13 @@
 #include "store/CMailboxDoc.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/MailboxPassword.h"
 #include "store/StoreClasses.h"
 #include "store/StoreFiles.h"
@@ -20,11 +22,6 @@ int CMailboxDoc::s_nLoadDepth = 0;
 
 namespace {
 
-constexpr UINT kIdsMissingSystemMailbox = 6460;
-constexpr UINT kIdsRecreateMailbox = 6408;
-constexpr UINT kIdsFileError = 6407;
-constexpr UINT kIdsPasswordTitle = 6435;
-constexpr UINT kIdsWrongPassword = 6475;
 constexpr DWORD kIncomingType = 0x40000100;
 
 struct StandardFolder
@@ -34,8 +31,9 @@ struct StandardFolder
 };
 // In the order in which a new mailbox gets them.
 constexpr StandardFolder kStandardFolders[] = {
-    {CFolder::kInbox, 1600},   {CFolder::kOutbox, 1601}, {CFolder::kSentMail, 1602},
-    {CFolder::kDeleted, 1673}, {CFolder::kDrafts, 1661}, {CFolder::kConversation, 1676},
+    {CFolder::kInbox, IDS_FOLDER_INBOX},        {CFolder::kOutbox, IDS_FOLDER_OUTBOX},
+    {CFolder::kSentMail, IDS_FOLDER_SENT_MAIL}, {CFolder::kDeleted, IDS_FOLDER_DELETED},
+    {CFolder::kDrafts, IDS_FOLDER_DRAFTS},      {CFolder::kConversation, IDS_FOLDER_CONVERSATION},
 };
 
 // Raises the load depth for one load; loads inside another load report nothing.
@@ -101,7 +99,7 @@ CMailboxDoc::~CMailboxDoc()
 {
     if (m_bModified) {
         if (auto saved = SaveModified(); !saved)
-            StoreHost().ReportSaveFailure(saved.error());
+            StoreUser().ReportSaveFailure(saved.error());
     }
     DeleteAllFolders();
 }
@@ -159,16 +157,15 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
 
 BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
 {
-    CStoreHost& host = StoreHost();
-    host.PlayErrorSound();
+    StoreUser().PlayErrorSound();
     BOOL recreate = FALSE;
     switch (Classify(error)) {
     case Damage::Missing:
         if (m_Rec.idMailbox == GetDefaultMailboxId()) {
-            host.ShowWarning(kIdsMissingSystemMailbox);
+            StoreUser().ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
             recreate = TRUE;
         } else {
-            recreate = host.AskYesNo(kIdsRecreateMailbox);
+            recreate = StoreUser().AskYesNo(IDS_RECREATE_MAILBOX);
         }
         break;
     case Damage::Damaged: {
@@ -176,14 +173,14 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
         // where they are; a new empty record only with the user's consent.
         const std::optional<std::string> keptAs = MoveDamagedFileAside();
         if (!keptAs) {
-            host.ShowWarning(kIdsFileError);
+            StoreUser().ShowWarning(IDS_MAILBOX_FILE_ERROR);
             return FALSE;
         }
-        recreate = host.AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
+        recreate = StoreUser().AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
         break;
     }
     case Damage::Unusable:
-        host.ShowWarning(kIdsFileError);
+        StoreUser().ShowWarning(IDS_MAILBOX_FILE_ERROR);
         return FALSE;
     }
     return recreate && Recreate() && Load(FALSE);
@@ -234,7 +231,7 @@ void CMailboxDoc::Changed()
     if (!m_bAutoSave)
         return;
     if (auto saved = SaveModified(); !saved)
-        StoreHost().ReportSaveFailure(saved.error());
+        StoreUser().ReportSaveFailure(saved.error());
 }
 
 BOOL CMailboxDoc::CheckPassword()
@@ -242,11 +239,11 @@ BOOL CMailboxDoc::CheckPassword()
     if (!m_Rec.bPasswordLocal)
         return TRUE;
     CStoreHost& host = StoreHost();
-    const std::string title = host.LoadString(kIdsPasswordTitle) + m_Rec.strUserName;
+    const std::string title = host.LoadString(IDS_PASSWORD_TITLE) + m_Rec.strUserName;
     const std::string stored = m_Rec.strPassword;
-    return host.VerifyPassword(title, kIdsWrongPassword, [stored](const std::string& typed) {
-        return ComparePassword(stored, typed);
-    });
+    return StoreUser().VerifyPassword(
+        title, IDS_WRONG_PASSWORD,
+        [stored](const std::string& typed) { return ComparePassword(stored, typed); });
 }
 
 void CMailboxDoc::SetPassword(const std::string& typed)
@@ -387,7 +384,7 @@ void CMailboxDoc::SetRecord(const MAILBOX_RECORD& in)
     take(m_Rec.strEmailAddress, in.strEmailAddress);
     take(m_Rec.wReserved2, in.wReserved2);
     if (auto saved = index.Save(); !saved)
-        host.ReportSaveFailure(saved.error());
+        StoreUser().ReportSaveFailure(saved.error());
     if (changed)
         Changed();
 }
@@ -402,7 +399,7 @@ int CMailboxDoc::Rename(const std::string& name)
         entry->m_strName = name;
         index.SetModified();
         if (auto saved = index.Save(); !saved)
-            host.ReportSaveFailure(saved.error());
+            StoreUser().ReportSaveFailure(saved.error());
     }
     m_Rec.strUserName = name;
     m_bModified = TRUE;

@@ -2,28 +2,22 @@
 // the phone panel, the pager notice of a new message and the pager reminder, and the system
 // mailbox's reference copies of the other mailboxes' Inbox and Outbox.
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CMessageViewer.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/PagerNotice.h"
 #include "store/StoreFiles.h"
 
 namespace {
 
-constexpr UINT kCmdProperties = 45000;
-constexpr UINT kCmdCloseWindow = 45001;
-constexpr UINT kCmdCheckNow = 45003;
-constexpr UINT kCmdFont = 45004;
-constexpr UINT kCmdOpenWindow = 45007;
-constexpr UINT kCmdNewMessage = 45008;
-constexpr UINT kCmdFaxOnDemand1 = 45009;
-constexpr UINT kCmdFaxOnDemand2 = 45010;
-constexpr UINT kCmdNewTextPart = 45210;
-constexpr UINT kIdsPagerSubject = 1678;
 constexpr DWORD kAudioType = 0x80020000;
 
 PagerNoticeMessage NoticeOf(const CMessage& message)
@@ -89,14 +83,14 @@ void UpdateReference(CMessage& reference, const CMessage& source)
 BOOL CMailboxDoc::IsMailboxCommandEnabled(UINT command)
 {
     switch (command) {
-    case kCmdProperties:
-    case kCmdCloseWindow:
-    case kCmdCheckNow:
-    case kCmdFont:
-    case kCmdOpenWindow:
-    case kCmdNewMessage:
-    case kCmdFaxOnDemand1:
-    case kCmdFaxOnDemand2:
+    case ID_MAILBOX_PROPERTIES:
+    case ID_MAILBOX_CLOSE_WINDOW:
+    case ID_MAILBOX_CHECK_NOW:
+    case ID_MAILBOX_FONT:
+    case ID_MAILBOX_OPEN_WINDOW:
+    case ID_MAILBOX_NEW_MESSAGE:
+    case ID_MAILBOX_FAX_ON_DEMAND_1:
+    case ID_MAILBOX_FAX_ON_DEMAND_2:
         return TRUE;
     default:
         return FALSE;
@@ -107,36 +101,36 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
 {
     CStoreServices& services = StoreServices();
     switch (command) {
-    case kCmdProperties:
-        services.ShowMailboxProperties(owner, *this);
+    case ID_MAILBOX_PROPERTIES:
+        StoreViews().ShowMailboxProperties(owner, *this);
         *result = 0;
         return TRUE;
-    case kCmdCloseWindow:
-        services.CloseMailboxWindow(GetMailboxId());
+    case ID_MAILBOX_CLOSE_WINDOW:
+        StoreViews().CloseMailboxWindow(GetMailboxId());
         *result = 0;
         return TRUE;
-    case kCmdCheckNow:
+    case ID_MAILBOX_CHECK_NOW:
         services.PostOutgoingCheck();
         *result = 0;
         return TRUE;
-    case kCmdFont: {
+    case ID_MAILBOX_FONT: {
         // The open window takes the font (and hands it to the document as it closes); with no
         // window it goes straight into the stored font, which alone marks nothing modified.
-        const std::optional<WindowFont> shown = services.GetMailboxWindowFont(GetMailboxId());
-        if (const auto chosen = services.ChooseFont(owner, shown.value_or(m_Font))) {
+        const std::optional<WindowFont> shown = StoreViews().GetMailboxWindowFont(GetMailboxId());
+        if (const auto chosen = StoreUser().ChooseFont(owner, shown.value_or(m_Font))) {
             if (shown)
-                services.SetMailboxWindowFont(GetMailboxId(), *chosen);
+                StoreViews().SetMailboxWindowFont(GetMailboxId(), *chosen);
             else
                 m_Font = *chosen;
         }
         *result = 0;
         return TRUE;
     }
-    case kCmdOpenWindow:
-        services.OpenMailboxWindow(*this);
+    case ID_MAILBOX_OPEN_WINDOW:
+        StoreViews().OpenMailboxWindow(*this);
         *result = 0;
         return TRUE;
-    case kCmdNewMessage: {
+    case ID_MAILBOX_NEW_MESSAGE: {
         auto* outgoing = static_cast<COutgoing*>(
             AddNewMessage(NewOutgoing(CFolder::kDrafts, 0, {}, CTime::GetCurrentTime())));
         if (outgoing == nullptr)
@@ -146,7 +140,7 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
             return TRUE;
         }
         if (CMessageViewer* viewer = outgoing->GetViewer())
-            viewer->PostCommand(kCmdNewTextPart);
+            viewer->PostCommand(ID_MESSAGE_NEW_TEXT_PART);
         *result = 0;
         return TRUE;
     }
@@ -195,7 +189,7 @@ void CMailboxDoc::QueuePagerMessage()
 void CMailboxDoc::QueuePagerText(const std::string& text, CTime time)
 {
     auto pager = NewOutgoing(CFolder::kOutbox, CMsgAddress::kTypePager, text, time);
-    pager->SetSubject(StoreHost().LoadString(kIdsPagerSubject));
+    pager->SetSubject(StoreHost().LoadString(IDS_PAGER_SUBJECT));
     auto recipient = std::make_unique<CMsgAddress>();
     recipient->m_strName = m_Rec.strUserName;
     recipient->m_strAddress = m_Rec.strPagerNumber;

@@ -1,6 +1,7 @@
 #include "store/CMessage.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CStoreHost.h"
@@ -11,13 +12,6 @@ KX_IMPLEMENT_SERIAL(CMessage, 1)
 
 namespace {
 
-constexpr UINT kIdsTransportFax = 1200;
-constexpr UINT kIdsTransportMailbox = 1201;
-constexpr UINT kIdsTransportVoice = 1202;
-constexpr UINT kIdsNoSubject = 1633;
-constexpr UINT kIdsListSpacing = 1659;
-constexpr UINT kIdsSubjectPrefix = 1666;
-constexpr UINT kIdsListSeparator = 11072;
 constexpr DWORD kFolderInbox = 1;
 
 bool IsGroupHead(const CMsgAddress& address)
@@ -43,11 +37,11 @@ int TransportTypeFromName(const std::string& name)
     if (name.empty())
         return 0;
     CStoreHost& host = StoreHost();
-    if (name == host.LoadString(kIdsTransportMailbox))
+    if (name == host.LoadString(IDS_TRANSPORT_MAILBOX))
         return 1;
-    if (name == host.LoadString(kIdsTransportFax))
+    if (name == host.LoadString(IDS_TRANSPORT_FAX))
         return 2;
-    if (name == host.LoadString(kIdsTransportVoice))
+    if (name == host.LoadString(IDS_TRANSPORT_VOICE))
         return 4;
     return 0;
 }
@@ -202,8 +196,8 @@ void CMessage::CloneInto(CTreeObject& target) const
 void CMessage::Refresh()
 {
     m_strDescription.clear();
-    if (!m_strSubject.empty() && m_strSubject != StoreHost().LoadString(kIdsNoSubject))
-        m_strDescription = StoreHost().LoadString(kIdsSubjectPrefix) + m_strSubject;
+    if (!m_strSubject.empty() && m_strSubject != StoreHost().LoadString(IDS_NO_SUBJECT))
+        m_strDescription = StoreHost().LoadString(IDS_SUBJECT_PREFIX) + m_strSubject;
 }
 
 void CMessage::GetHeaderCopy(MSG_HEADER& header) const
@@ -250,7 +244,7 @@ std::string CMessage::FormatList(const CAddressList& list) const
 {
     // Linux keeps no regional list separator, so the resource module's one serves.
     const std::string separator =
-        StoreHost().LoadString(kIdsListSeparator) + StoreHost().LoadString(kIdsListSpacing);
+        StoreHost().LoadString(IDS_LIST_SEPARATOR) + StoreHost().LoadString(IDS_SPACING);
     std::string out;
     for (const auto& address : list) {
         std::string text;

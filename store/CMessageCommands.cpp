@@ -2,14 +2,18 @@
 // folder or for good, undeletion, and the checks that warn before a message goes by a transport
 // that cannot carry some of its parts.
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/FaxPrinterIds.h"
+#include "resources/module/StoreIds.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "store/CTextMsg.h"
 #include "store/ComponentFiles.h"
 #include "store/StoreFiles.h"
@@ -20,34 +24,7 @@
 
 namespace {
 
-constexpr UINT kCmdDelete = 45202;
-constexpr UINT kCmdOpen = 45204;
-constexpr UINT kCmdUndelete = 45209;
-constexpr UINT kCmdNewTextPart = 45210;
-constexpr UINT kCmdRecordSound = 45212;
-constexpr UINT kCmdOpenDocument = 45214;
-constexpr UINT kCmdNewTextPartOnDemand = 45307;
 constexpr DWORD kFaxOnDemandFolder = 5;
-constexpr UINT kCmdPlay = 45213;
-constexpr UINT kCmdAudioPlay = 45601;
-constexpr UINT kCmdAudioStop = 45602;
-constexpr UINT kIdsPhoneLocked = 6496;
-constexpr UINT kIdsConfirmDelete = 6438;
-constexpr UINT kIdsConfirmDeleteGroup = 6483;
-constexpr UINT kIdsConfirmUndelete = 9668;
-constexpr UINT kIdsFaxPrinterName = 17002;
-constexpr UINT kIdsPrintRefused = 9678;
-constexpr UINT kIdsPrintFailed = 9679;
-constexpr UINT kIdsMixedFax = 4050;
-constexpr UINT kIdsMixedVoice = 4051;
-constexpr UINT kIdsSoundCannotGo = 4027;
-constexpr UINT kIdsDocumentNoFax = 4025;
-constexpr UINT kIdsDocumentNoVoice = 4026;
-constexpr UINT kIdsAskSoundByFax = 4000;
-constexpr UINT kIdsAskDocumentByVoice = 4002;
-constexpr UINT kIdsAskFaxByVoice = 4003;
-constexpr UINT kIdsAskTextByVoice = 4004;
-constexpr UINT kIdsRemoveEmpty = 9653;
 constexpr DWORD kAudio = 0x80020000;
 constexpr DWORD kDocument = 0x80040000;
 constexpr DWORD kFax = 0x80010000;
@@ -56,13 +33,13 @@ constexpr DWORD kDraftsFolder = 6;
 constexpr DWORD kDeletedFolder = 7;
 constexpr DWORD kAlwaysForGood = 4; // message id deleted for good, never kept in Deleted
 
-using Answer = CStoreServices::Answer;
-using Buttons = CStoreServices::Buttons;
-using Icon = CStoreServices::Icon;
+using Answer = CStoreUser::Answer;
+using Buttons = CStoreUser::Buttons;
+using Icon = CStoreUser::Icon;
 
 Answer Ask(QObject* owner, const std::string& text, Buttons buttons)
 {
-    return StoreServices().MessageBox(owner, text, buttons, Icon::Warning);
+    return StoreUser().MessageBox(owner, text, buttons, Icon::Warning);
 }
 
 bool HoldsImage(const CMessage& message)
@@ -99,28 +76,28 @@ BOOL CMessage::QueryCommand(UINT id, BOOL* enabled)
 {
     const CMsgComponent* first = GetFirstComponent();
     switch (id) {
-    case kCmdDelete:
+    case ID_MESSAGE_DELETE:
         *enabled = IsHeldByOwner();
         return TRUE;
-    case kCmdOpen:
+    case ID_MESSAGE_OPEN:
         *enabled = TRUE;
         return TRUE;
-    case kCmdUndelete:
+    case ID_MESSAGE_UNDELETE:
         *enabled = CanUndelete();
         return TRUE;
-    case kCmdPlay:
+    case ID_MESSAGE_PLAY:
         *enabled = first != nullptr && first->GetType() == kAudio;
         return TRUE;
-    case kCmdRecordSound:
+    case ID_MESSAGE_RECORD_SOUND:
         *enabled = m_Header.dwFolderId == kDraftsFolder;
         return TRUE;
-    case kCmdNewTextPart:
+    case ID_MESSAGE_NEW_TEXT_PART:
         *enabled = m_Header.dwFolderId == kDraftsFolder && !HasDescendantOfType(kText);
         return TRUE;
-    case kCmdNewTextPartOnDemand:
+    case ID_REQUEST_NEW_TEXT_PART:
         *enabled = m_Header.dwFolderId == kFaxOnDemandFolder && !HasDescendantOfType(kText);
         return TRUE;
-    case kCmdOpenDocument: {
+    case ID_MESSAGE_OPEN_DOCUMENT: {
         const auto* document = dynamic_cast<const CDocFile*>(first);
         DOC_RECORD record;
         if (document != nullptr)
@@ -139,31 +116,31 @@ BOOL CMessage::QueryCommand(UINT id, BOOL* enabled)
 BOOL CMessage::OnCommand(QObject* owner, UINT id, int* result)
 {
     switch (id) {
-    case kCmdDelete:
+    case ID_MESSAGE_DELETE:
         *result = OnDeleteMessage(owner);
         return TRUE;
-    case kCmdOpen:
+    case ID_MESSAGE_OPEN:
         OpenViewer(nullptr, 1, nullptr);
         *result = 0;
         return TRUE;
-    case kCmdUndelete:
+    case ID_MESSAGE_UNDELETE:
         *result = OnUndeleteMessage(owner);
         return TRUE;
-    case kCmdPlay:
+    case ID_MESSAGE_PLAY:
         if (CMsgComponent* first = GetFirstComponent(); first && first->GetType() == kAudio)
-            first->OnCommand(kCmdAudioPlay, result);
+            first->OnCommand(ID_SOUND_PLAY, result);
         *result = 0;
         return TRUE;
-    case kCmdRecordSound:
+    case ID_MESSAGE_RECORD_SOUND:
         *result = OnRecordSound(owner);
         return TRUE;
-    case kCmdNewTextPart:
-    case kCmdNewTextPartOnDemand:
+    case ID_MESSAGE_NEW_TEXT_PART:
+    case ID_REQUEST_NEW_TEXT_PART:
         *result = OnNewTextPart();
         return TRUE;
-    case kCmdOpenDocument:
+    case ID_MESSAGE_OPEN_DOCUMENT:
         if (auto* document = dynamic_cast<CDocFile*>(GetFirstComponent()))
-            document->OnCommand(CDocFile::kCmdOpenDocument, result);
+            document->OnCommand(ID_DOCUMENT_OPEN, result);
         *result = 0;
         return TRUE;
     default:
@@ -224,7 +201,7 @@ int CMessage::OnRecordSound(QObject* owner)
     MAILBOX_RECORD record;
     holder->GetRecord(record);
     const std::optional<std::string> recorded =
-        StoreServices().RecordSound(owner, record.strMailboxDir);
+        StoreUser().RecordSound(owner, record.strMailboxDir);
     if (!recorded)
         return 1;
     const std::optional<std::string> target = holder->GetUniqueFilename("WAV");
@@ -252,14 +229,14 @@ int CMessage::OnRecordSound(QObject* owner)
 BOOL CMessage::ConfirmDelete(QObject* owner)
 {
     if (m_bPhoneLock) {
-        StoreHost().PlayErrorSound();
-        StoreMessageBox(owner, kIdsPhoneLocked, Buttons::Ok, Icon::Warning);
+        StoreUser().PlayErrorSound();
+        StoreMessageBox(owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Warning);
         return FALSE;
     }
     if (m_bDeleting)
         return FALSE;
     m_bDeleting = TRUE;
-    if (StoreServices().IsShiftDown())
+    if (StoreUser().IsShiftDown())
         return TRUE;
     bool group = false;
     const DWORD owning = m_Header.dwMailboxId;
@@ -268,7 +245,7 @@ BOOL CMessage::ConfirmDelete(QObject* owner)
         group = copy != nullptr && copy != this;
         CMailboxDoc::CloseMailbox(owning);
     }
-    const UINT question = group ? kIdsConfirmDeleteGroup : kIdsConfirmDelete;
+    const UINT question = group ? IDS_CONFIRM_DELETE_GROUP : IDS_CONFIRM_DELETE;
     if (StoreMessageBox(owner, question, Buttons::YesNo, Icon::Warning) == Answer::Yes)
         return TRUE;
     m_bDeleting = FALSE;
@@ -296,7 +273,7 @@ BOOL CMessage::Delete()
     for (const auto& child : GetChildList()) {
         if (auto* component = dynamic_cast<CMsgComponent*>(child.get())) {
             int ignored = 0;
-            component->OnCommand(kCmdAudioStop, &ignored);
+            component->OnCommand(ID_SOUND_STOP, &ignored);
         }
     }
     const DWORD folderType = m_Header.dwFolderId;
@@ -354,7 +331,7 @@ BOOL CMessage::CanUndelete() const
 
 BOOL CMessage::ConfirmUndelete(QObject* owner)
 {
-    if (StoreServices().IsShiftDown())
+    if (StoreUser().IsShiftDown())
         return TRUE;
     std::string folderName;
     const DWORD owning = m_Header.dwMailboxId;
@@ -365,7 +342,7 @@ BOOL CMessage::ConfirmUndelete(QObject* owner)
     }
     if (folderName.empty())
         return FALSE; // the folder it came from is gone: nothing to restore it into
-    const std::string text = FormatStoreString(kIdsConfirmUndelete, {folderName}, 512);
+    const std::string text = FormatStoreString(IDS_CONFIRM_UNDELETE, {folderName}, 512);
     return Ask(owner, text, Buttons::YesNo) == Answer::Yes;
 }
 
@@ -387,10 +364,11 @@ BOOL CMessage::Undelete()
 BOOL CMessage::Print(const char* printer)
 {
     const std::string name = printer != nullptr ? printer : kxhelpGetDefaultPrinter();
-    const std::string faxPrinter = StoreHost().LoadString(kIdsFaxPrinterName);
+    const std::string faxPrinter = StoreHost().LoadString(IDS_FAX_PRINTER_NAME);
     if (!faxPrinter.empty() && QString::fromStdString(name).compare(
                                    QString::fromStdString(faxPrinter), Qt::CaseInsensitive) == 0) {
-        StoreServices().ReportError(PrintReport(kIdsPrintRefused, m_idHolderMailbox, name));
+        StoreServices().ReportError(
+            PrintReport(IDS_MESSAGE_PRINT_REFUSED, m_idHolderMailbox, name));
         return FALSE;
     }
     BOOL all = TRUE;
@@ -400,7 +378,8 @@ BOOL CMessage::Print(const char* printer)
             continue;
         all = FALSE;
         if (component->GetType() != kAudio)
-            StoreServices().ReportError(PrintReport(kIdsPrintFailed, m_idHolderMailbox, name));
+            StoreServices().ReportError(
+                PrintReport(IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
     }
     return all;
 }
@@ -415,7 +394,7 @@ BOOL CMessage::WarnMixedContent(QObject* owner)
             const DWORD type = address->m_dwType;
             if (type != CMsgAddress::kTypeFax && type != CMsgAddress::kTypeVoice)
                 continue;
-            const UINT id = type == CMsgAddress::kTypeFax ? kIdsMixedFax : kIdsMixedVoice;
+            const UINT id = type == CMsgAddress::kTypeFax ? IDS_MIXED_FAX : IDS_MIXED_VOICE;
             Ask(owner, FormatStoreString(id, {address->m_strName}, 512), Buttons::Ok);
             shown = TRUE;
         }
@@ -433,10 +412,10 @@ BOOL CMessage::WarnUntransportable(QObject* owner)
         std::string text;
         if (type == CMsgAddress::kTypeFax || type == CMsgAddress::kTypeVoice) {
             if (part.GetType() == kAudio)
-                text = FormatStoreString(kIdsSoundCannotGo, {address.m_strName}, 512);
+                text = FormatStoreString(IDS_SOUND_CANNOT_GO, {address.m_strName}, 512);
             else if (part.GetType() == kDocument)
-                text = FormatStoreString(type == CMsgAddress::kTypeFax ? kIdsDocumentNoFax
-                                                                       : kIdsDocumentNoVoice,
+                text = FormatStoreString(type == CMsgAddress::kTypeFax ? IDS_DOCUMENT_NO_FAX
+                                                                       : IDS_DOCUMENT_NO_VOICE,
                                          {part.m_strDescription, address.m_strName}, 512);
         }
         if (text.empty())
@@ -456,14 +435,14 @@ BOOL CMessage::AskUntransportable(QObject* owner)
             return;
         std::string text;
         if (type == CMsgAddress::kTypeFax && part.GetType() == kAudio) {
-            text = FormatStoreString(kIdsAskSoundByFax, {address.m_strName}, 256);
+            text = FormatStoreString(IDS_ASK_SOUND_BY_FAX, {address.m_strName}, 256);
         } else if (type == CMsgAddress::kTypeVoice) {
             if (part.GetType() == kFax)
-                text = FormatStoreString(kIdsAskFaxByVoice, {address.m_strName}, 256);
+                text = FormatStoreString(IDS_ASK_FAX_BY_VOICE, {address.m_strName}, 256);
             else if (part.GetType() == kText)
-                text = FormatStoreString(kIdsAskTextByVoice, {address.m_strName}, 256);
+                text = FormatStoreString(IDS_ASK_TEXT_BY_VOICE, {address.m_strName}, 256);
             else if (part.GetType() == kDocument)
-                text = FormatStoreString(kIdsAskDocumentByVoice,
+                text = FormatStoreString(IDS_ASK_DOCUMENT_BY_VOICE,
                                          {part.m_strDescription, address.m_strName}, 256);
         }
         if (!text.empty() && Ask(owner, text, Buttons::OkCancel) == Answer::Cancel)
@@ -484,8 +463,9 @@ BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
             ++i;
             continue;
         }
-        StoreHost().PlayErrorSound();
-        const std::string text = FormatStoreString(kIdsRemoveEmpty, {part->m_strDescription}, 512);
+        StoreUser().PlayErrorSound();
+        const std::string text =
+            FormatStoreString(IDS_REMOVE_EMPTY_PART, {part->m_strDescription}, 512);
         switch (Ask(owner, text, Buttons::YesNoCancel)) {
         case Answer::Yes:
             if (mailbox != nullptr) {

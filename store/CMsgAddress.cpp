@@ -1,6 +1,7 @@
 #include "store/CMsgAddress.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CStoreHost.h"
@@ -16,10 +17,6 @@ namespace L = AddrRecordLayout;
 namespace {
 
 constexpr DWORD kOldestRecordSize = 3223;
-constexpr UINT kIdsMailboxSeparator = 1634;
-constexpr UINT kIdsMailboxAddressFormat = 9633;
-constexpr UINT kIdsPhoneWithArea = 9669;
-constexpr UINT kIdsPhoneWithoutArea = 9670;
 
 std::string Trimmed(const std::string& text)
 {
@@ -196,8 +193,8 @@ void CMsgAddress::UpdateAddressFromRecord()
         country = StoreHost().GetCurrentCountryCode();
     const std::string area = m_Record.GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
     m_strAddress = area.empty()
-                       ? FormatStoreString(kIdsPhoneWithoutArea, {country, number}, 255)
-                       : FormatStoreString(kIdsPhoneWithArea, {country, area, number}, 255);
+                       ? FormatStoreString(IDS_PHONE_WITHOUT_AREA, {country, number}, 255)
+                       : FormatStoreString(IDS_PHONE_WITH_AREA, {country, area, number}, 255);
     m_dwKind = kKindNumberFromPhone;
 }
 
@@ -247,7 +244,7 @@ LONG CMsgAddress::GetMailboxId() const
 {
     if (m_dwType != kTypeMailbox)
         return -1;
-    const std::string separator = StoreHost().LoadString(kIdsMailboxSeparator);
+    const std::string separator = StoreHost().LoadString(IDS_MAILBOX_SEPARATOR);
     std::string digits;
     const auto at = separator.empty() ? std::string::npos : m_strAddress.find(separator);
     if (at != std::string::npos) {
@@ -347,8 +344,8 @@ std::string FormatMailboxAddress(DWORD mailboxId)
     if (local.size() > 64)
         local.resize(64);
     const std::string format = FormatStoreString(
-        kIdsMailboxAddressFormat,
-        {host.LoadString(kIdsMailboxSeparator), host.GetMailboxData().GetMailboxNumberLength()},
+        IDS_MAILBOX_ADDRESS_FORMAT,
+        {host.LoadString(IDS_MAILBOX_SEPARATOR), host.GetMailboxData().GetMailboxNumberLength()},
         63);
     return FormatStoreText(format, {host.GetCurrentCityCode(), local, mailboxId}, 63);
 }

@@ -1,9 +1,12 @@
 #include "store/CMsgComponent.h"
 
+#include "resources/module/FaxPrinterIds.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
@@ -14,12 +17,6 @@ constexpr DWORD kIncomingType = 0x40000100;
 constexpr DWORD kOutgoingType = 0x40000200;
 constexpr DWORD kRequestBackType = 0x40000400;
 constexpr WORD kStatusSending = 2;
-constexpr UINT kIdsSaveDescription = 1001;
-constexpr UINT kIdsSaveTitle = 2428;
-constexpr UINT kIdsSameFile = 6479;
-constexpr UINT kIdsCopyFailed = 6482;
-constexpr UINT kIdsRenderFailed = 4076;
-constexpr UINT kIdsRenderWhat = 17002;
 constexpr int kDescriptionLimit = 512;
 
 // An outgoing message with an address that a transport is sending to.
@@ -99,16 +96,16 @@ BOOL CMsgComponent::QueryCommand(UINT id, BOOL* enabled)
     const CMessage* message = GetMessage();
     const bool requestBack = IsInRequestBack();
     switch (id) {
-    case kCmdRemove:
+    case ID_COMPONENT_REMOVE:
         *enabled = !m_bBusy && !requestBack && !(message && IsBeingSent(*message));
         return TRUE;
-    case kCmdSaveAs:
+    case ID_COMPONENT_SAVE_AS:
         *enabled = !requestBack;
         return TRUE;
-    case kCmdRemoveRequest:
+    case ID_COMPONENT_REMOVE_REQUEST:
         *enabled = !m_bBusy && requestBack;
         return TRUE;
-    case kCmdSaveAsRequest:
+    case ID_COMPONENT_SAVE_AS_REQUEST:
         *enabled = requestBack;
         return TRUE;
     default:
@@ -119,12 +116,12 @@ BOOL CMsgComponent::QueryCommand(UINT id, BOOL* enabled)
 BOOL CMsgComponent::OnCommand(UINT id, int* result)
 {
     switch (id) {
-    case kCmdRemove:
-    case kCmdRemoveRequest:
+    case ID_COMPONENT_REMOVE:
+    case ID_COMPONENT_REMOVE_REQUEST:
         *result = RemoveWithConfirm();
         return TRUE;
-    case kCmdSaveAs:
-    case kCmdSaveAsRequest:
+    case ID_COMPONENT_SAVE_AS:
+    case ID_COMPONENT_SAVE_AS_REQUEST:
         *result = SaveFileAs();
         return TRUE;
     default:
@@ -163,11 +160,12 @@ void CMsgComponent::ReportPrepareError(int code, DWORD)
     if (code != -10)
         return;
     CStoreHost& host = StoreHost();
-    const std::string text = FormatStoreString(
-        kIdsRenderFailed,
-        {FormatArg(m_strDescription.c_str()), FormatArg(host.LoadString(kIdsRenderWhat).c_str())},
-        kDescriptionLimit);
-    host.ShowWarningText(text);
+    const std::string text =
+        FormatStoreString(IDS_RENDER_FAILED,
+                          {FormatArg(m_strDescription.c_str()),
+                           FormatArg(host.LoadString(IDS_FAX_PRINTER_NAME).c_str())},
+                          kDescriptionLimit);
+    StoreUser().ShowWarningText(text);
 }
 
 void CMsgComponent::MarkMessageRead(BOOL read)
@@ -193,30 +191,30 @@ int CMsgComponent::RemoveWithConfirm()
 
 int CMsgComponent::SaveFileAs()
 {
-    return SaveCopy(GetSaveSource(), kIdsSaveDescription, {2, 3, false});
+    return SaveCopy(GetSaveSource(), IDS_SAVE_ANY_FILTER, {2, 3, false});
 }
 
 int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveResults results,
                             const CopyFunction& copy)
 {
-    CStoreHost& host = StoreHost();
-    const std::optional<std::string> target = host.ChooseSaveFile(descriptionId, kIdsSaveTitle);
+    const std::optional<std::string> target =
+        StoreUser().ChooseSaveFile(descriptionId, IDS_SAVE_AS_TITLE);
     if (!target || target->empty())
         return results.cancelled;
     UINT refusal = 0;
     if (storefiles::SamePathIgnoringCase(*target, source))
-        refusal = kIdsSameFile;
+        refusal = IDS_SAME_FILE;
     else if (!(copy ? copy(source, *target) : storefiles::CopyFileWithTimes(source, *target)))
-        refusal = kIdsCopyFailed;
+        refusal = IDS_COPY_FAILED;
     if (refusal == 0)
         return 0;
     if (results.errorSound)
-        host.PlayErrorSound();
-    host.ShowWarning(refusal);
+        StoreUser().PlayErrorSound();
+    StoreUser().ShowWarning(refusal);
     return results.refused;
 }
 
 BOOL CMsgComponent::AskYesNo(const std::string& text)
 {
-    return StoreHost().AskYesNoText(text);
+    return StoreUser().AskYesNoText(text);
 }

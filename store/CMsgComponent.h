@@ -27,11 +27,6 @@ class CMsgComponent : public CTreeObject
     KX_DECLARE_SERIAL(CMsgComponent)
 
 public:
-    static constexpr UINT kCmdRemove = 45500;
-    static constexpr UINT kCmdSaveAs = 45501;
-    static constexpr UINT kCmdRemoveRequest = 45502;
-    static constexpr UINT kCmdSaveAsRequest = 45503;
-
     CMsgComponent();
     explicit CMsgComponent(const COMPONENT_IDS& ids);
 

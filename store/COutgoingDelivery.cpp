@@ -1,5 +1,6 @@
 // COutgoing: delivery bookkeeping. The status, attempt count and send time of the message and of
 // its addresses, the attempts the transports report, and the texts of a cover page.
+#include "resources/module/StoreIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
@@ -162,7 +163,7 @@ kx::COVERPAGE_DATA COutgoing::BuildCoverPageData(const CMsgAddress* recipient,
         f[F::RecipientZip] = record.GetText(596, 17);
         f[F::RecipientCountry] = record.GetText(466, 65);
     } else {
-        const std::string all = StoreHost().LoadString(1645);
+        const std::string all = StoreHost().LoadString(IDS_ALL_RECIPIENTS);
         for (int field = F::RecipientName; field <= F::RecipientCountry; ++field)
             f[field] = all;
     }

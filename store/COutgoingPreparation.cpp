@@ -1,19 +1,20 @@
 // COutgoing: preparation for transport. Which parts the transports of the addresses carry, the
 // rendering of the others into a form they carry, and the cover page as the first part.
+#include "resources/module/StoreIds.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
 namespace {
 
 constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
-constexpr UINT kIdsCoverPageMissing = 9673;
-constexpr UINT kIdsCoverPageFailed = 9674;
 
 } // namespace
 
@@ -41,7 +42,7 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
     if (IsPrepared())
         return TRUE;
     m_bPreparing = TRUE;
-    StoreServices().RunIdleOnce();
+    StoreViews().RunIdleOnce();
     const DWORD types = GetTransportTypes();
     for (const auto& child : GetChildList()) {
         auto* part = dynamic_cast<CMsgComponent*>(child.get());
@@ -53,10 +54,10 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
             part->ReportPrepareError(code, types);
     }
     if (NeedsCoverPage() && !CreateCoverPage(nullptr)) {
-        const UINT id =
-            storefiles::FileExists(m_strCoverPageFile) ? kIdsCoverPageFailed : kIdsCoverPageMissing;
-        StoreServices().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
-                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Exclamation);
+        const UINT id = storefiles::FileExists(m_strCoverPageFile) ? IDS_COVER_PAGE_FAILED
+                                                                   : IDS_COVER_PAGE_MISSING;
+        StoreUser().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
+                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Exclamation);
     }
     m_bPreparing = FALSE;
     Refresh();

@@ -1,46 +1,29 @@
 // COutgoing: presentation, commands and the user operations Address, Compose, Schedule and Send,
 // resending from Sent Mail, and deletion during a transmission.
+#include "resources/module/StoreIds.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
 namespace {
 
-constexpr UINT kCmdAddress = 45200;
-constexpr UINT kCmdAddressCopies = 45201;
-constexpr UINT kCmdDelete = 45202;
-constexpr UINT kCmdOpen = 45204;
-constexpr UINT kCmdAddressToo = 45205;
-constexpr UINT kCmdSend = 45206;
-constexpr UINT kCmdSchedule = 45208;
-constexpr UINT kCmdUndelete = 45209;
-constexpr UINT kIdsSendingNoAddress = 6453;
-constexpr UINT kIdsSendingNoChange = 6454;
-constexpr UINT kIdsEmailNotSetUp = 6413;
-constexpr UINT kIdsResendOne = 6488;
-constexpr UINT kIdsResendAll = 6490;
-constexpr UINT kIdsNoComponents = 6504;
-constexpr UINT kIdsNothingCanGo = 9647;
-constexpr UINT kIdsSomethingCannotGo = 9648;
-constexpr UINT kIdsSendImpossible = 6492;
-constexpr UINT kIdsSendPartial = 6493;
-constexpr UINT kIdsPhoneLocked = 6496;
-constexpr UINT kIdsStopSending = 6444;
 constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
 constexpr DWORD kTextType = 0x80200000;
 constexpr int kImageListTree = 1;
 constexpr int kShowNormal = 1;
 
-using Answer = CStoreServices::Answer;
-using Buttons = CStoreServices::Buttons;
-using Icon = CStoreServices::Icon;
+using Answer = CStoreUser::Answer;
+using Buttons = CStoreUser::Buttons;
+using Icon = CStoreUser::Icon;
 
 Answer Box(QObject* owner, UINT id, Buttons buttons, Icon icon)
 {
@@ -110,27 +93,27 @@ BOOL COutgoing::QueryCommand(UINT id, BOOL* enabled)
     const DWORD types = GetTransportTypes();
     const bool own = IsHeldByOwner();
     switch (id) {
-    case kCmdAddress:
-    case kCmdAddressCopies:
-    case kCmdAddressToo:
+    case ID_MESSAGE_ADDRESS:
+    case ID_MESSAGE_ADDRESS_COPIES:
+    case ID_MESSAGE_ADDRESS_TOO:
         *enabled = IsFree() && m_Header.dwMessageId != 1 && m_Header.dwMessageId != 2 &&
                    (types & kPagerOnly) == 0 && own;
         return TRUE;
-    case kCmdSend:
+    case ID_MESSAGE_SEND:
         *enabled =
             IsFree() && (CountWithFlags(0x80000000, FALSE) > 0 || (types & kPagerOnly)) && own;
         return TRUE;
-    case kCmdSchedule:
+    case ID_MESSAGE_SCHEDULE:
         *enabled = IsFree() && m_Header.dwMessageId != 1 && !GetRecipients().empty() && own;
         return TRUE;
-    case kCmdDelete:
-    case kCmdUndelete:
+    case ID_MESSAGE_DELETE:
+    case ID_MESSAGE_UNDELETE:
         if (m_bPreparing) {
             *enabled = FALSE;
             return TRUE;
         }
         return CMessage::QueryCommand(id, enabled);
-    case kCmdOpen:
+    case ID_MESSAGE_OPEN:
         if (types == kPagerOnly) {
             *enabled = FALSE;
             return TRUE;
@@ -145,17 +128,17 @@ BOOL COutgoing::OnCommand(QObject* owner, UINT id, int* result)
 {
     BOOL done = FALSE;
     switch (id) {
-    case kCmdAddress:
-    case kCmdAddressToo:
+    case ID_MESSAGE_ADDRESS:
+    case ID_MESSAGE_ADDRESS_TOO:
         done = Address(owner, 1);
         break;
-    case kCmdAddressCopies:
+    case ID_MESSAGE_ADDRESS_COPIES:
         done = Address(owner, 2);
         break;
-    case kCmdSchedule:
+    case ID_MESSAGE_SCHEDULE:
         done = Schedule(owner);
         break;
-    case kCmdSend:
+    case ID_MESSAGE_SEND:
         done = Send(owner);
         if (done && GetViewer() != nullptr)
             GetViewer()->PostClose();
@@ -182,14 +165,14 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 1);
     if (IsSending()) {
-        StoreHost().PlayErrorSound();
-        Box(owner, kIdsSendingNoAddress, Buttons::Ok, Icon::Information);
+        StoreUser().PlayErrorSound();
+        Box(owner, IDS_SENDING_NO_ADDRESS, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     BOOL accepted = FALSE;
     {
         BusyScope busy(*this);
-        CStoreServices::Recipients choice;
+        CStoreUser::Recipients choice;
         choice.dwMailboxId = m_Header.dwMailboxId;
         choice.nFirstList = firstList;
         choice.strNote = m_OutgoingRec.strText;
@@ -197,7 +180,7 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
         choice.bUseCoverPage = NeedsCoverPage() && storefiles::FileExists(m_strCoverPageFile);
         CopyAddressList(GetRecipients(), choice.recipients, TRUE);
         CopyAddressList(GetCopyRecipients(), choice.copies, TRUE);
-        accepted = StoreServices().EditRecipients(owner, choice);
+        accepted = StoreUser().EditRecipients(owner, choice);
         if (accepted) {
             m_Header.dwMailboxId = choice.dwMailboxId;
             m_OutgoingRec.strText = choice.strNote;
@@ -241,14 +224,14 @@ BOOL COutgoing::Schedule(QObject* owner)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 2);
     if (IsSending()) {
-        Box(owner, kIdsSendingNoChange, Buttons::Ok, Icon::Information);
+        Box(owner, IDS_SENDING_NO_CHANGE, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     std::optional<CTime> chosen;
     {
         BusyScope busy(*this);
         const int mode = static_cast<int>(GetRecipients().size() + GetCopyRecipients().size());
-        chosen = StoreServices().ChooseSendTime(owner, CTime::GetCurrentTime(), mode);
+        chosen = StoreUser().ChooseSendTime(owner, CTime::GetCurrentTime(), mode);
     }
     if (!chosen)
         return FALSE;
@@ -266,7 +249,7 @@ BOOL COutgoing::Send(QObject* owner)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 3);
     if (IsSending()) {
-        Box(owner, kIdsSendingNoChange, Buttons::Ok, Icon::Information);
+        Box(owner, IDS_SENDING_NO_CHANGE, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     BusyScope busy(*this);
@@ -278,7 +261,7 @@ BOOL COutgoing::Send(QObject* owner)
         WithMailbox(owning, [&](CMailboxDoc& mailbox) {
             if (mailbox.m_bEmailConfirmed)
                 return;
-            switch (Box(owner, kIdsEmailNotSetUp, Buttons::YesNoCancel, Icon::Exclamation)) {
+            switch (Box(owner, IDS_EMAIL_NOT_SET_UP, Buttons::YesNoCancel, Icon::Exclamation)) {
             case Answer::Yes:
                 mailbox.m_bEmailConfirmed = TRUE;
                 mailbox.Changed();
@@ -296,8 +279,9 @@ BOOL COutgoing::Send(QObject* owner)
     }
 
     if (m_Header.dwFolderId == CFolder::kOutbox) {
-        const UINT question =
-            GetRecipients().size() + GetCopyRecipients().size() > 1 ? kIdsResendAll : kIdsResendOne;
+        const UINT question = GetRecipients().size() + GetCopyRecipients().size() > 1
+                                  ? IDS_RESEND_ALL
+                                  : IDS_RESEND_ONE;
         if (Box(owner, question, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
             return FALSE;
         SetRetries(0, kScopeAll);
@@ -312,7 +296,7 @@ BOOL COutgoing::Send(QObject* owner)
     if (!ConfirmRemoveEmptyComponents(owner, &removed))
         return FALSE;
     if (CountDescendants(FALSE) == 0) {
-        Box(owner, kIdsNoComponents, Buttons::Ok, Icon::Exclamation);
+        Box(owner, IDS_NO_COMPONENTS, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }
     if (GetRecipients().empty() && !Address(owner, 1))
@@ -328,23 +312,23 @@ BOOL COutgoing::Send(QObject* owner)
                 continue; // a group heading
             const DWORD type = address->m_dwType;
             if (CountTransportableComponents(type) == 0) {
-                StoreServices().MessageBox(
-                    owner, FormatStoreString(kIdsNothingCanGo, {address->m_strName}, 512),
+                StoreUser().MessageBox(
+                    owner, FormatStoreString(IDS_NOTHING_CAN_GO, {address->m_strName}, 512),
                     Buttons::Ok, Icon::Information);
                 impossible = true;
             } else if (CountNonTransportableComponents(type) != 0) {
-                StoreServices().MessageBox(
-                    owner, FormatStoreString(kIdsSomethingCannotGo, {address->m_strName}, 512),
+                StoreUser().MessageBox(
+                    owner, FormatStoreString(IDS_SOMETHING_CANNOT_GO, {address->m_strName}, 512),
                     Buttons::Ok, Icon::Information);
                 partial = true;
             }
         }
     }
     if (impossible) {
-        Box(owner, kIdsSendImpossible, Buttons::Ok, Icon::Exclamation);
+        Box(owner, IDS_SEND_IMPOSSIBLE, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }
-    if (partial && Box(owner, kIdsSendPartial, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
+    if (partial && Box(owner, IDS_SEND_PARTIAL, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
         return FALSE;
 
     m_timeSubmitted = CTime::GetCurrentTime();
@@ -415,14 +399,14 @@ BOOL COutgoing::ConfirmDelete(QObject* owner)
     if (!IsSending())
         return CMessage::ConfirmDelete(owner);
     if (m_bPhoneLock) {
-        StoreHost().PlayErrorSound();
-        Box(owner, kIdsPhoneLocked, Buttons::Ok, Icon::Exclamation);
+        StoreUser().PlayErrorSound();
+        Box(owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }
     if (m_bDeleting)
         return FALSE;
     m_bDeleting = TRUE;
-    if (Box(owner, kIdsStopSending, Buttons::YesNo, Icon::Exclamation) != Answer::Yes) {
+    if (Box(owner, IDS_STOP_SENDING, Buttons::YesNo, Icon::Exclamation) != Answer::Yes) {
         m_bDeleting = FALSE;
         return FALSE;
     }

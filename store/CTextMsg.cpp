@@ -3,9 +3,11 @@
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpRichText.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -19,10 +21,6 @@ KX_IMPLEMENT_SERIAL(CTextMsg, 1)
 namespace {
 constexpr int kImageList = 1;
 constexpr int kImage = 19;
-constexpr UINT kIdsSinglePart = 9640;
-constexpr UINT kIdsPartOf = 9641;
-constexpr UINT kIdsRemoveText = 9658;
-constexpr UINT kIdsSaveDescription = 1007;
 
 using componentfiles::NeedsPages;
 
@@ -111,17 +109,17 @@ void CTextMsg::CloneInto(CTreeObject& target) const
 BOOL CTextMsg::QueryCommand(UINT id, BOOL* enabled)
 {
     switch (id) {
-    case kCmdViewImage:
+    case ID_TEXT_VIEW_IMAGE:
         *enabled = storefiles::FileExists(m_TextRec.strTifFilename);
         return TRUE;
-    case kCmdEdit:
+    case ID_TEXT_EDIT:
         *enabled = storefiles::FileExists(m_TextRec.strRtfFilename);
         return TRUE;
-    case kCmdPrepareForFax:
+    case ID_TEXT_PREPARE_FOR_FAX:
         *enabled = IsFaxImageOutOfDate();
         return TRUE;
-    case kCmdReserved1:
-    case kCmdReserved2:
+    case ID_TEXT_RESERVED_1:
+    case ID_TEXT_RESERVED_2:
         *enabled = FALSE;
         return TRUE;
     default:
@@ -135,15 +133,15 @@ void CTextMsg::Refresh()
     m_iImage = kImage;
     if (m_TextRec.nPartCount > 1)
         m_strDescription = FormatStoreString(
-            kIdsPartOf, {FormatArg(m_TextRec.nPart), FormatArg(m_TextRec.nPartCount)}, 255);
+            IDS_TEXT_PART_OF, {FormatArg(m_TextRec.nPart), FormatArg(m_TextRec.nPartCount)}, 255);
     else
-        m_strDescription = StoreHost().LoadString(kIdsSinglePart);
+        m_strDescription = StoreHost().LoadString(IDS_TEXT_SINGLE_PART);
 }
 
 BOOL CTextMsg::OnCommand(UINT id, int* result)
 {
     switch (id) {
-    case kCmdOpenComponent:
+    case ID_MESSAGE_OPEN:
         if (storefiles::FileExists(m_TextRec.strRtfFilename)) {
             *result = EditText();
             return TRUE;
@@ -154,20 +152,20 @@ BOOL CTextMsg::OnCommand(UINT id, int* result)
         }
         *result = -1;
         return FALSE;
-    case kCmdViewImage:
+    case ID_TEXT_VIEW_IMAGE:
         *result = ViewFaxImage();
         return TRUE;
-    case kCmdEdit:
+    case ID_TEXT_EDIT:
         *result = EditText();
         return TRUE;
-    case kCmdPrepareForFax:
+    case ID_TEXT_PREPARE_FOR_FAX:
         *result = PrepareForFax();
         return TRUE;
-    case kCmdReserved1:
-    case kCmdReserved2:
+    case ID_TEXT_RESERVED_1:
+    case ID_TEXT_RESERVED_2:
         *result = -1;
         return TRUE;
-    case kCmdSaveAs:
+    case ID_COMPONENT_SAVE_AS:
         *result = SaveFileAs();
         return TRUE;
     default:
@@ -225,7 +223,7 @@ int CTextMsg::GetPageCount()
 
 BOOL CTextMsg::ConfirmRemove()
 {
-    return AskYesNo(StoreHost().LoadString(kIdsRemoveText));
+    return AskYesNo(StoreHost().LoadString(IDS_REMOVE_TEXT));
 }
 
 void CTextMsg::DeleteFiles()
@@ -239,7 +237,7 @@ BOOL CTextMsg::Print(const char* printer)
     if (!storefiles::FileExists(m_TextRec.strRtfFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreHost().PrintRichText(name, m_TextRec.strRtfFilename);
+    return StoreViews().PrintRichText(name, m_TextRec.strRtfFilename);
 }
 
 BOOL CTextMsg::IsEmpty()
@@ -254,19 +252,19 @@ BOOL CTextMsg::IsEmpty()
 
 int CTextMsg::ViewFaxImage()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::TextImage);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::TextImage);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CTextMsg::EditText()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::TextEditor);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::TextEditor);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CTextMsg::SaveFileAs()
 {
-    return SaveCopy(m_TextRec.strRtfFilename, kIdsSaveDescription, {2, 3, false}, SaveText);
+    return SaveCopy(m_TextRec.strRtfFilename, IDS_SAVE_TEXT_FILTER, {2, 3, false}, SaveText);
 }

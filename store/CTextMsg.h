@@ -24,12 +24,6 @@ class CTextMsg : public CMsgComponent
 
 public:
     static constexpr DWORD kType = 0x80200000;
-    static constexpr UINT kCmdOpenComponent = 45204;
-    static constexpr UINT kCmdViewImage = 45900;
-    static constexpr UINT kCmdEdit = 45901;
-    static constexpr UINT kCmdPrepareForFax = 45902;
-    static constexpr UINT kCmdReserved1 = 45903;
-    static constexpr UINT kCmdReserved2 = 45904;
     static constexpr int kNoText = -6;
     static constexpr int kRenderFailed = -8;
 

@@ -1,6 +1,7 @@
 #include "store/ComponentFiles.h"
 
 #include "platform/faxutil/FaxUtil.h"
+#include "resources/module/StoreIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
@@ -14,8 +15,6 @@
 namespace componentfiles {
 
 namespace {
-constexpr UINT kIdsRichTextExtension = 1664;
-constexpr UINT kIdsFaxImageExtension = 1677;
 
 std::string ExtensionString(UINT id, const char* fallback)
 {
@@ -26,12 +25,12 @@ std::string ExtensionString(UINT id, const char* fallback)
 
 std::string RichTextExtension()
 {
-    return ExtensionString(kIdsRichTextExtension, "RTF");
+    return ExtensionString(IDS_RICH_TEXT_EXTENSION, "RTF");
 }
 
 std::string FaxImageExtension()
 {
-    return ExtensionString(kIdsFaxImageExtension, "TIF");
+    return ExtensionString(IDS_FAX_IMAGE_EXTENSION, "TIF");
 }
 
 std::string ExtensionOf(const std::string& path, const std::string& fallback)

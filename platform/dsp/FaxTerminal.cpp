@@ -1,20 +1,44 @@
 #include "platform/dsp/FaxTerminal.h"
 
 #include "platform/base/FilePath.h"
+#include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <spandsp.h>
 
 namespace kx::dsp {
 
 namespace {
 
-bool tiffHasPage(const std::string& path)
+// A resolution the terminal sends as it stands: about 204 pels an inch across, and normal,
+// fine or superfine lines down. spandsp would send any other as the nearest it knows, or refuse
+// it only once the far end has answered.
+bool isFaxResolution(int dpiX, int dpiY)
 {
-    return kx::CFaxTiffReader::CountPages(kx::ToQtPath(path)) > 0;
+    const auto near = [](int dpi, int nominal) { return std::abs(dpi - nominal) * 25 <= nominal; };
+    return near(dpiX, kx::CFaxImage::kDpiX) &&
+           (near(dpiY, 98) || near(dpiY, 196) || near(dpiY, 391));
+}
+
+// Every page must decode to its last row, be black and white, as wide as a fax page and of a
+// fax resolution. A page whose data is missing would otherwise go out holding only its header
+// line, and an unsendable one would fail only after the far end was dialled and had answered.
+bool documentSendable(const std::string& path)
+{
+    auto reader = kx::CFaxTiffReader::Open(kx::ToQtPath(path));
+    if (!reader || reader.value()->PageCount() == 0)
+        return false;
+    for (int n = 0; n < reader.value()->PageCount(); ++n) {
+        auto page = reader.value()->ReadPage(n);
+        if (!page || !kx::CFaxImage::IsFaxWidth(page.value().width()) ||
+            !isFaxResolution(kx::CFaxImage::DpiX(page.value()), kx::CFaxImage::DpiY(page.value())))
+            return false;
+    }
+    return true;
 }
 
 bool canCreate(const std::string& path)
@@ -44,6 +68,15 @@ FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
     t30_set_supported_compressions(t30, T30_SUPPORT_T4_1D_COMPRESSION |
                                             T30_SUPPORT_T4_2D_COMPRESSION |
                                             T30_SUPPORT_T6_COMPRESSION);
+    // Every width and length the TIFF layer takes (A4, B4 and A3 across); spandsp offers only
+    // A4 width unless told.
+    t30_set_supported_image_sizes(
+        t30, T30_SUPPORT_215MM_WIDTH | T30_SUPPORT_255MM_WIDTH | T30_SUPPORT_303MM_WIDTH |
+                 T30_SUPPORT_UNLIMITED_LENGTH | T30_SUPPORT_A4_LENGTH | T30_SUPPORT_B4_LENGTH |
+                 T30_SUPPORT_US_LETTER_LENGTH | T30_SUPPORT_US_LEGAL_LENGTH);
+    t30_set_supported_resolutions(t30,
+                                  T30_SUPPORT_STANDARD_RESOLUTION | T30_SUPPORT_FINE_RESOLUTION |
+                                      T30_SUPPORT_SUPERFINE_RESOLUTION | T30_SUPPORT_R8_RESOLUTION);
     t30_set_ecm_capability(t30, TRUE);
     t30_set_phase_b_handler(t30, &onPhaseB, this);
     t30_set_phase_d_handler(t30, &onPhaseD, this);
@@ -53,7 +86,7 @@ FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>
 FaxTerminal::createSender(const Settings& settings, const std::string& path, Events events)
 {
-    if (!tiffHasPage(path))
+    if (!documentSendable(path))
         return kx::fail(DspError::FaxFileUnreadable);
     std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, true, std::move(events)));
     t30_set_tx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1, -1);
@@ -66,6 +99,7 @@ FaxTerminal::createReceiver(const Settings& settings, const std::string& path, E
     if (!canCreate(path))
         return kx::fail(DspError::FaxFileNotWritable);
     std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, false, std::move(events)));
+    terminal->m_strReceivePath = path;
     t30_set_rx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1);
     return terminal;
 }
@@ -75,6 +109,7 @@ FaxTerminal::~FaxTerminal()
     // Release without further callbacks: the owner is going away.
     m_events = {};
     fax_free(m_fax);
+    discardEmptyReception();
 }
 
 void FaxTerminal::process(std::span<const std::int16_t> in, std::span<std::int16_t> out)
@@ -100,6 +135,7 @@ void FaxTerminal::terminate()
     if (!m_finished) {
         m_completionCode = T30_ERR_CALLDROPPED;
         m_finished = true;
+        discardEmptyReception();
         if (m_events.finished)
             m_events.finished();
     }
@@ -109,7 +145,11 @@ FaxTerminal::Outcome FaxTerminal::outcome() const
 {
     switch (m_completionCode) {
     case T30_ERR_OK:
-        return Outcome::Done;
+        // spandsp ends a call that carried no page without error: nothing was received then.
+        return m_sending || m_pages > 0 ? Outcome::Done : Outcome::TransferFailed;
+    case T30_ERR_RX_DCNWHY:
+        // The sender heard our capabilities and hung up: it cannot send what we take.
+        return Outcome::DocumentRefused;
     case T30_ERR_FILEERROR:
     case T30_ERR_NOPAGE:
     case T30_ERR_BADTIFF:
@@ -128,9 +168,19 @@ FaxTerminal::Outcome FaxTerminal::outcome() const
     }
 }
 
-const char* FaxTerminal::completionText(int completionCode)
+const char* FaxTerminal::outcomeText() const
 {
-    return t30_completion_code_to_str(completionCode);
+    if (m_completionCode == T30_ERR_OK && outcome() != Outcome::Done)
+        return "no page was received";
+    return t30_completion_code_to_str(m_completionCode);
+}
+
+void FaxTerminal::discardEmptyReception()
+{
+    // Nothing of a reception without a page is worth keeping; the file made when the path was
+    // checked, or the empty TIFF spandsp began, goes.
+    if (!m_sending && m_pages == 0 && !m_strReceivePath.empty())
+        std::remove(m_strReceivePath.c_str());
 }
 
 int FaxTerminal::onPhaseB(t30_state_s* t30, void* user, int /*result*/)
@@ -171,6 +221,7 @@ void FaxTerminal::onPhaseE(t30_state_s* t30, void* user, int completionCode)
     self->m_pages = self->m_sending ? stats.pages_tx : stats.pages_rx;
     self->m_completionCode = completionCode;
     self->m_finished = true;
+    self->discardEmptyReception();
     if (self->m_events.finished)
         self->m_events.finished();
 }

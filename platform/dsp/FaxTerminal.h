@@ -56,10 +56,12 @@ public:
         std::function<void()> finished;
     };
 
-    // Sends the pages of the TIFF at `path`; fails when the file holds no readable page.
+    // Sends the pages of the TIFF at `path`; fails unless every page can go out as it is (black
+    // and white, complete, 1728, 2048 or 2432 pels wide at a fax resolution).
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
     createSender(const Settings& settings, const std::string& path, Events events);
-    // Receives into a new multi-page TIFF at `path`; fails when it cannot be created.
+    // Receives into a new multi-page TIFF at `path`; fails when it cannot be created. A call
+    // that stored no page is not done, and leaves no file behind.
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
     createReceiver(const Settings& settings, const std::string& path, Events events);
 
@@ -81,7 +83,8 @@ public:
     int pages() const { return m_pages; }
     const std::string& remoteId() const { return m_remoteId; }
 
-    static const char* completionText(int completionCode);
+    // What became of the call in words (spandsp's text for its completion code).
+    const char* outcomeText() const;
 
 private:
     FaxTerminal(const Settings& settings, bool sending, Events events);
@@ -89,6 +92,7 @@ private:
     static int onPhaseB(t30_state_s* t30, void* user, int result);
     static int onPhaseD(t30_state_s* t30, void* user, int result);
     static void onPhaseE(t30_state_s* t30, void* user, int completionCode);
+    void discardEmptyReception();
 
     fax_state_s* m_fax;
     bool m_sending;
@@ -98,6 +102,7 @@ private:
     int m_completionCode = 0;
     int m_pages = 0;
     std::string m_remoteId;
+    std::string m_strReceivePath; // empty when sending
 };
 
 } // namespace kx::dsp

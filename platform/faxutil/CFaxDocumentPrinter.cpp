@@ -1,5 +1,6 @@
 #include "platform/faxutil/CFaxDocumentPrinter.h"
 
+#include "platform/base/FilePath.h"
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxDriver.h"
 #include "platform/win/Wait.h"
@@ -8,6 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kx {
 
@@ -41,6 +46,29 @@ private:
     CFaxDriver& m_driver;
     int m_nId = 0;
 };
+
+// Another program holds the document locked for writing, with flock or a record lock: it may
+// be half written. Other systems call this a sharing violation.
+bool IsLockedForWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool locked = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        locked = errno == EWOULDBLOCK;
+    else
+        ::flock(fd, LOCK_UN);
+    if (!locked) {
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        // Open-file-description locks see the record locks of every other open of the file.
+        locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return locked;
+}
 
 } // namespace
 
@@ -90,6 +118,8 @@ int CFaxDocumentPrinter::PrintAndWait(const std::string& path, bool prepare)
     const std::string fileName = QFileInfo(file).fileName().toStdString();
     if (!QFileInfo(file).isFile())
         return refuse(kMsgPrintFailed, kFaxDocumentNoPrinter);
+    if (IsLockedForWriting(ToNativePath(QFileInfo(file).absoluteFilePath())))
+        return refuse(kMsgSharingViolation, kFaxDocumentSharing);
     if (CDocumentRenderer::Detect(file) == DocumentKind::Unknown)
         return refuse(kMsgNoAssociation, kFaxDocumentNoAssociation);
 

@@ -27,7 +27,9 @@ enum FaxDocumentResult : int
     kFaxDocumentPrinted = 0,
     kFaxDocumentNoPrinter = -1,     // no fax printer, or the intake could not be started
     kFaxDocumentNoAssociation = -2, // a kind of document the fax printer cannot print
-    kFaxDocumentSharing = -3,
+    kFaxDocumentSharing = -3,       // another program holds the document locked for writing
+    // Never produced: an intake that cannot start for want of memory is reported like any other
+    // that cannot start (QProcess tells no cause), so it reads as kFaxDocumentNoPrinter.
     kFaxDocumentNoMemory = -4,
     kFaxDocumentBusy = -5,        // another document is being printed
     kFaxDocumentNoDefault = -6,   // the fax printer could not be made the default printer
@@ -46,6 +48,7 @@ class CFaxDocumentPrinter
 public:
     static constexpr UINT kMsgPrintFailed = 3200;
     static constexpr UINT kMsgNoAssociation = 3202;
+    static constexpr UINT kMsgSharingViolation = 3203;
 
     CFaxDocumentPrinter(IFaxDocumentHost& host, CFaxDriver* driver, std::string intakeProgram,
                         FaxDocumentTimes times = {});

@@ -21,7 +21,7 @@ public:
     virtual void WithdrawPrintJobKind() = 0;
     // One idle call of the application (count 0), before the wait.
     virtual void Idle() = 0;
-    // The message of a failure (3200, 3202), formatted with the document's path.
+    // The message of a failure (3200, 3202, 3203), formatted with the document's path.
     virtual void ShowPrintError(UINT stringId, const std::string& path) = 0;
     // Question 6505 with the document's file name: TRUE to wait longer.
     virtual bool AskWaitLonger(const std::string& fileName) = 0;

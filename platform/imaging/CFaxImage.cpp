@@ -62,6 +62,11 @@ void PutLe32(QByteArray& out, int at, quint32 value)
 
 } // namespace
 
+bool CFaxImage::IsFaxWidth(int width)
+{
+    return width == kWidth || width == 2048 || width == 2432;
+}
+
 int CFaxImage::LinesPerInch(FaxResolution resolution)
 {
     switch (resolution) {

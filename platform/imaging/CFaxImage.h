@@ -25,6 +25,8 @@ public:
     static constexpr int kWidth = 1728;
     static constexpr int kDpiX = 204;
 
+    // The page widths a fax terminal sends: A4, B4 and A3 at 204 pels an inch.
+    static bool IsFaxWidth(int width);
     static int LinesPerInch(FaxResolution resolution);
     // A white page of the given resolution and number of lines.
     static QImage Blank(FaxResolution resolution, int lines);

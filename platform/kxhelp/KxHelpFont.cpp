@@ -1,6 +1,6 @@
 #include "platform/kxhelp/kxhelp.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -8,23 +8,17 @@ constexpr std::string_view kFontKey = "Fonts";
 
 } // namespace
 
-BOOL kxhelpGetFont(std::string_view key, LOGFONT* pFont, UINT nSize)
+std::optional<std::array<BYTE, 60>> kxhelpGetFont(std::string_view key)
 {
-    if (pFont == nullptr || nSize != sizeof(LOGFONT))
-        return FALSE;
     const auto bytes = kxhelpGetRegistryUserBinary(kFontKey, key);
-    if (!bytes || bytes->size() != sizeof(LOGFONT))
-        return FALSE;
-    std::memcpy(pFont, bytes->data(), sizeof(LOGFONT));
-    pFont->lfFaceName[LF_FACESIZE - 1] = '\0';
-    return TRUE;
+    std::array<BYTE, 60> font{};
+    if (!bytes || bytes->size() != font.size())
+        return std::nullopt;
+    std::copy(bytes->begin(), bytes->end(), font.begin());
+    return font;
 }
 
-BOOL kxhelpSetFont(std::string_view key, const LOGFONT* pFont, UINT nSize)
+BOOL kxhelpSetFont(std::string_view key, const std::array<BYTE, 60>& font)
 {
-    if (pFont == nullptr || nSize != sizeof(LOGFONT))
-        return FALSE;
-    const auto* bytes = reinterpret_cast<const BYTE*>(pFont);
-    return kxhelpSetRegistryUserBinary(kFontKey, key,
-                                       std::span<const BYTE>(bytes, sizeof(LOGFONT)));
+    return kxhelpSetRegistryUserBinary(kFontKey, key, font);
 }

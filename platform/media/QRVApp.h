@@ -44,6 +44,7 @@ public:
 
     CLineProvider* GetLineProvider() const { return m_pProvider.get(); }
     const std::string& GetDataDir() const { return m_strDataDir; }
+    const std::string& GetProductName() const { return m_strProductName; }
 
     // The initialised application object, or null.
     static QRVApp* Current();

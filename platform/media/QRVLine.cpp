@@ -4,6 +4,7 @@
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVCall.h"
+#include "platform/media/QRVHandleTable.h"
 #include "platform/media/QRVStream.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinApi.h"
@@ -12,6 +13,12 @@
 
 namespace {
 constexpr std::size_t kCallsKept = 8;
+
+QRVHandleTable<QRVLine>& liveLines()
+{
+    static QRVHandleTable<QRVLine> lines;
+    return lines;
+}
 
 LONG fromLineError(LineError error)
 {
@@ -31,6 +38,9 @@ LONG fromLineError(LineError error)
     case LineError::ProtocolError:
     case LineError::PeerRefused:
     case LineError::NoFarEndWaiting:
+    case LineError::NotReading:
+    case LineError::Silent:
+    case LineError::Stalled:
         return QRVERR_FAILED;
     }
     return QRVERR_FAILED;
@@ -54,8 +64,13 @@ std::unique_ptr<QRVLine> QRVLine::New(const std::string& lineName)
 
 QRVLine::QRVLine(std::string name, CVirtualLine* line, unsigned generation)
     : m_strName(std::move(name)), m_pVirtual(line), m_nGeneration(generation),
-      m_faxTone(std::make_unique<kx::dsp::FaxToneDetector>())
+      m_handle(liveLines().Add(this)), m_faxTone(std::make_unique<kx::dsp::FaxToneDetector>())
 {
+}
+
+QRVLine* QRVLine::FromHandle(LPARAM handle)
+{
+    return liveLines().Find(handle);
 }
 
 QRVLine::~QRVLine()
@@ -66,6 +81,7 @@ QRVLine::~QRVLine()
         stream->DetachFromLine();
         stream->m_pLine = nullptr;
     }
+    liveLines().Remove(m_handle);
 }
 
 bool QRVLine::IsLive() const
@@ -233,6 +249,11 @@ BOOL QRVLine::IsOnHook() const
     return IsOpen() && m_pVirtual->callState() == CVirtualLine::CallState::Connected ? FALSE : TRUE;
 }
 
+DWORD QRVLine::GetNumCalls() const
+{
+    return IsOpen() && m_pVirtual->callState() != CVirtualLine::CallState::Idle ? 1 : 0;
+}
+
 void QRVLine::AttachStream(QRVStream* stream)
 {
     m_streams.push_back(stream);
@@ -284,8 +305,7 @@ void QRVLine::OnRinging(int count)
             m_calls.pop_front();
         Post(MSGID_QRV_LINE_STATE, 1, 0);
     }
-    Post(MSGID_QRV_RING, static_cast<WPARAM>(count & 0xFFFF),
-         reinterpret_cast<LPARAM>(m_calls.back().get()));
+    Post(MSGID_QRV_RING, static_cast<WPARAM>(count & 0xFFFF), m_calls.back()->GetHandle());
 }
 
 void QRVLine::OnCallerId(const QString& number, const QString& name)
@@ -299,7 +319,7 @@ void QRVLine::OnConnected()
 {
     m_digitsIn.reset();
     Post(MSGID_QRV_LINE_STATE, 1, 0);
-    Post(MSGID_QRV_CONNECTED, 0, SelfParam());
+    Post(MSGID_QRV_CONNECTED, 0, m_handle);
     for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
         stream->Connected();
 }
@@ -309,7 +329,7 @@ void QRVLine::OnDisconnected(LineDisconnectMode mode)
     for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
         stream->OnCallEnded(true);
     m_digitsOut = kx::dsp::DtmfGenerator();
-    Post(MSGID_QRV_DISCONNECTED, static_cast<WPARAM>(mode), SelfParam());
+    Post(MSGID_QRV_DISCONNECTED, static_cast<WPARAM>(mode), m_handle);
     Post(MSGID_QRV_LINE_STATE, 0, 0);
 }
 
@@ -326,9 +346,4 @@ void QRVLine::Post(UINT message, WPARAM wParam, LPARAM lParam) const
 {
     if (m_hNotify)
         ::PostMessage(m_hNotify, message, wParam, lParam);
-}
-
-LPARAM QRVLine::SelfParam() const
-{
-    return reinterpret_cast<LPARAM>(this);
 }

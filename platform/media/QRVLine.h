@@ -54,6 +54,10 @@ public:
     BOOL IsOpen() const;
     void SetNotifyWnd(HWND notify) { m_hNotify = notify; }
     const std::string& GetLineName() const { return m_strName; }
+    // The handle the connected and disconnected messages carry in lParam; never reused.
+    LPARAM GetHandle() const { return m_handle; }
+    // The live line of a handle, or null.
+    static QRVLine* FromHandle(LPARAM handle);
 
     LONG lineGetNumRings(DWORD addressIndex, DWORD* rings) const;
     LONG lineSetNumRings(DWORD addressIndex, DWORD rings);
@@ -79,6 +83,9 @@ public:
     LONG Hangup();
     // Non-zero while no call is connected.
     BOOL IsOnHook() const;
+    // The calls on the line now, whatever their state (offered, ringing, dialling, connected):
+    // 1 or 0, since the line carries one call at a time.
+    DWORD GetNumCalls() const;
 
 private:
     friend class QRVStream;
@@ -94,11 +101,11 @@ private:
     void EndCall(bool farEndHungUp);
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
     bool IsLive() const;
-    LPARAM SelfParam() const;
 
     std::string m_strName;
     QPointer<CVirtualLine> m_pVirtual; // the provider's line; gone after QRVApp::Shutdown
     unsigned m_nGeneration;
+    LPARAM m_handle;
     QObject m_context; // scopes the signal connections to this object
     HWND m_hNotify;
     bool m_bOpen = false;

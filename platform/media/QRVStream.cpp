@@ -1,40 +1,34 @@
 #include "platform/media/QRVStream.h"
 
 #include "platform/media/QRVApp.h"
+#include "platform/media/QRVHandleTable.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinApi.h"
 
 #include <QTimer>
-#include <unordered_map>
 
 namespace {
 
-std::unordered_map<LPARAM, QRVStream*>& liveStreams()
+QRVHandleTable<QRVStream>& liveStreams()
 {
-    static std::unordered_map<LPARAM, QRVStream*> streams;
+    static QRVHandleTable<QRVStream> streams;
     return streams;
 }
 
-LPARAM g_nextHandle = 0x5000;
-
 } // namespace
 
-QRVStream::QRVStream(QRVLine* line) : m_pLine(line), m_handle(g_nextHandle++)
-{
-    liveStreams().emplace(m_handle, this);
-}
+QRVStream::QRVStream(QRVLine* line) : m_pLine(line), m_handle(liveStreams().Add(this)) {}
 
 QRVStream::~QRVStream()
 {
     DetachFromLine();
-    liveStreams().erase(m_handle);
+    liveStreams().Remove(m_handle);
 }
 
 QRVStream* QRVStream::FromHandle(LPARAM handle)
 {
-    auto it = liveStreams().find(handle);
-    return it == liveStreams().end() ? nullptr : it->second;
+    return liveStreams().Find(handle);
 }
 
 bool QRVStream::AttachToLine()

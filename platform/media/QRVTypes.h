@@ -8,7 +8,7 @@
 
 // Messages posted to the notify window of a line or a stream (wParam, lParam):
 inline constexpr UINT MSGID_QRV_STREAM_STOPPED = WM_USER + 100; // reason 0 or 1, stream handle
-inline constexpr UINT MSGID_QRV_RING = WM_USER + 102;           // ring count, call object
+inline constexpr UINT MSGID_QRV_RING = WM_USER + 102;           // ring count, call handle
 inline constexpr UINT MSGID_QRV_DTMF = WM_USER + 103;           // digit code (below), 0
 inline constexpr UINT MSGID_QRV_CNG = WM_USER + 104;            // 0, 0: a fax calling tone
 inline constexpr UINT MSGID_QRV_SILENCE = WM_USER + 105;        // 0, 0: a recording heard silence
@@ -18,8 +18,8 @@ inline constexpr UINT MSGID_QRV_FAX_PAGE = WM_USER + 108;       // page number, 
 inline constexpr UINT MSGID_QRV_FAX_REMOTE_ID = WM_USER + 109;  // QRVBlock: remote id, 0
 inline constexpr UINT MSGID_QRV_CALLER_ID = WM_USER + 110;      // QRVBlock: caller ID, 0
 inline constexpr UINT MSGID_QRV_HANDSET = WM_USER + 111;        // non-zero: off hook, 0
-inline constexpr UINT MSGID_QRV_CONNECTED = WM_USER + 114;      // 0, line object
-inline constexpr UINT MSGID_QRV_DISCONNECTED = WM_USER + 115;   // disconnect mode bits, line
+inline constexpr UINT MSGID_QRV_CONNECTED = WM_USER + 114;      // 0, line handle
+inline constexpr UINT MSGID_QRV_DISCONNECTED = WM_USER + 115;   // disconnect mode bits, line handle
 
 // Stream-stopped reasons.
 inline constexpr WPARAM QRV_REASON_DONE = 0;

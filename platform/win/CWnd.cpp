@@ -7,6 +7,7 @@
 #include "platform/win/WinMessages.h"
 
 #include <QTimer>
+#include <vector>
 
 CWnd::CWnd() = default;
 
@@ -135,9 +136,27 @@ CWnd* CWnd::FromHandle(HWND hWnd)
     return CWindowTable::Instance().Find(hWnd);
 }
 
-LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+// The messages being dispatched, innermost last (a handler may send further messages). The
+// default procedure marks the innermost one as unhandled.
+struct DispatchFrame
 {
-    return WindowProc(message, wParam, lParam);
+    UINT message;
+    bool defaulted = false;
+};
+std::vector<DispatchFrame> g_dispatching;
+
+} // namespace
+
+LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool* unhandled)
+{
+    g_dispatching.push_back({message});
+    const LRESULT result = WindowProc(message, wParam, lParam);
+    if (unhandled)
+        *unhandled = g_dispatching.back().defaulted;
+    g_dispatching.pop_back();
+    return result;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -147,6 +166,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
+    if (!g_dispatching.empty() && g_dispatching.back().message == message)
+        g_dispatching.back().defaulted = true;
     if (message == WM_CLOSE)
         DestroyWindow();
     return 0;

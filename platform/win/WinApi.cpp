@@ -152,6 +152,11 @@ void SetIdleHook(IdleHook hook)
     CMessageQueue::Instance().SetIdleHook(std::move(hook));
 }
 
+BOOL DefaultIdle(LONG count)
+{
+    return count < 1 ? TRUE : FALSE;
+}
+
 void SetMessageFilter(MessageFilter filter)
 {
     CMessageQueue::Instance().SetMessageFilter(std::move(filter));

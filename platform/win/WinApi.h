@@ -68,6 +68,10 @@ int RunMessageLoop();
 // again at once while it answers TRUE and no message has arrived.
 using IdleHook = std::function<BOOL(LONG count)>;
 void SetIdleHook(IdleHook hook);
+// The window core's own idle processing, which an idle hook ends with: the first call of an idle
+// time (count 0) asks for one more call, every later one is content. The core keeps no idle work
+// of its own (no temporary handle maps to free), so that is all it does.
+BOOL DefaultIdle(LONG count);
 
 // Sees every posted message before its window does; answering TRUE keeps it from the window.
 // Sent messages go straight to their window.

@@ -10,6 +10,7 @@
 #include "platform/tapi/CTapiCall.h"
 #include "platform/tapi/CTapiCallingCard.h"
 #include "platform/tapi/CTapiLocation.h"
+#include "platform/win/CWnd.h"
 #include "platform/win/Wait.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
@@ -53,8 +54,6 @@ public:
     void SetLineOwnerKexora(BOOL bOwned) override { m_owner.push_back(bOwned); }
 };
 
-constexpr UINT kInvalidNumberText = 950;
-
 class TelephonyTest : public ::testing::Test
 {
 protected:
@@ -78,11 +77,12 @@ protected:
         }
     }
 
-    // The strings the line code shows, and with bPager the pager settings page.
+    // The strings the line code shows, and with bPager the pager settings page. The text of a
+    // number that cannot be shown is the helper library's, from the shipped module.
     static void pushStrings(bool bPager)
     {
         CResourceModuleWriter writer;
-        ASSERT_TRUE(writer.Add(RT_STRING, kInvalidNumberText, "(no number)"));
+        ASSERT_TRUE(writer.Add(RT_STRING, 0xE000, "Test Title"));
         for (WORD id : {17053, 17054, 17055, 17056})
             ASSERT_TRUE(writer.Add(RT_STRING, id, "line message " + QByteArray::number(id)));
         if (bPager) {
@@ -155,6 +155,14 @@ TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].strText, "line message 17053");
     EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes.Shown()[0].pOwner, nullptr); // no panel yet
+    // Once the panel exists, its last active pop-up owns the message.
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateHidden().ok());
+    m_pApp->SetPanelPopupQuery([&] { return &popup; });
+    EXPECT_FALSE(m_pApp->OpenKexoraLine());
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].pOwner, &popup);
     EXPECT_EQ(kxhelpGetConfigString("", "TapiLineName", ""), "Modem");
     // Every line is still logged; with only the product line logged there is none to watch.
     EXPECT_EQ(m_pApp->GetNumLoggedLines(), 1);
@@ -232,6 +240,7 @@ TEST_F(TelephonyTest, NumbersTranslateForDiallingAndDisplayByTheKindOfCall)
     {
         const char* pszWhat;
         bool bLocation;
+        const char* pszLocalCode;
         const char* pszNumber;
         const char* pszCard;
         const char* pszDialable;
@@ -239,22 +248,27 @@ TEST_F(TelephonyTest, NumbersTranslateForDiallingAndDisplayByTheKindOfCall)
         const char* pszStripped;
     };
     const Case cases[] = {
-        {"same area", true, "555-1212", nullptr, "95551212", "9 5551212", "5551212"},
-        {"other area", true, "(206) 555-1212", nullptr, "812065551212", "8 1 206 5551212",
+        {"same area", true, "9", "555-1212", nullptr, "95551212", "9 5551212", "5551212"},
+        // The code goes only with its blank: the number's own 9 that follows stays.
+        {"number starting with 9", true, "9", "955-1212", nullptr, "99551212", "9 9551212",
+         "9551212"},
+        // Blanks that the interface puts in front never reach the caller.
+        {"blank access code", true, "  ", "555-1212", nullptr, "5551212", "5551212", "5551212"},
+        {"other area", true, "9", "(206) 555-1212", nullptr, "812065551212", "8 1 206 5551212",
          "1 206 5551212"},
-        {"other country", true, "+44 (20) 7946 0000", nullptr, "8011442079460000",
+        {"other country", true, "9", "+44 (20) 7946 0000", nullptr, "8011442079460000",
          "8 011 44 20 79460000", "011 44 20 79460000"},
-        {"calling card", true, "(206) 555-1212", "travel card", "818005550100W471112065551212",
+        {"calling card", true, "9", "(206) 555-1212", "travel card", "818005550100W471112065551212",
          "8 18005550100W [card] 1 206 5551212", "18005550100W [card] 1 206 5551212"},
-        {"unknown card", true, "(206) 555-1212", "", "812065551212", "8 1 206 5551212",
+        {"unknown card", true, "9", "(206) 555-1212", "", "812065551212", "8 1 206 5551212",
          "1 206 5551212"},
-        {"no location", false, "+1 (206) 555-1212", nullptr, "12065551212", "1 206 5551212",
+        {"no location", false, "", "+1 (206) 555-1212", nullptr, "12065551212", "1 206 5551212",
          "1 206 5551212"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         if (c.bLocation) {
-            setLocation(1, "425", "9", "8");
+            setLocation(1, "425", c.pszLocalCode, "8");
         } else {
             ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(99).ok());
         }
@@ -301,6 +315,24 @@ TEST_F(TelephonyTest, ActivitiesGoToTheLoggedLineOfTheProductLineWithItsCurrentC
     EXPECT_TRUE(m_pApp->OpenKexoraLine());
     ASSERT_NE(loggedLine(), nullptr);
     EXPECT_EQ(loggedLine()->GetLineName(), kDefaultLineName);
+}
+
+TEST_F(TelephonyTest, WithSeveralLoggedLinesActivitiesGoToTheOneAtTheProductLinesIndex)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    // The telephony interface sees three lines, the product line's at index 1.
+    QTemporaryDir other;
+    CLineProvider provider(other.path(), {"Kexora Line 0", kDefaultLineName, "Kexora Line 2"});
+    m_pApp->GetTapiApp()->Initialize(&provider);
+    ASSERT_TRUE(m_pApp->OpenLoggedLines());
+    ASSERT_EQ(m_pApp->GetNumLoggedLines(), 3);
+    CRecordingLogLine* pLine = loggedLine();
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->m_dwOpenedIndex, 1u);
+    m_pApp->StartCallLogActivity(4);
+    EXPECT_EQ(pLine->m_activities.size(), 1u);
+    m_pApp->CloseLoggedLines();
+    m_pApp->GetTapiApp()->Shutdown();
 }
 
 TEST_F(TelephonyTest, ModemQuestionsReadTheProductLinesCapabilities)
@@ -358,13 +390,54 @@ TEST_F(TelephonyTest, LinesLostUnderTheInterfaceAreReopenedInIdleTimeOnceTheLine
     m_pApp->GetMediaApp()->Shutdown();
     ASSERT_TRUE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
     EXPECT_FALSE(m_pApp->GetKexoraLine()->IsOpen());
-    EXPECT_FALSE(m_pApp->OnIdle(0));
+    // The window core's idle result: one more call after the first, then content.
+    EXPECT_TRUE(m_pApp->OnIdle(0));
+    EXPECT_FALSE(m_pApp->OnIdle(1));
     EXPECT_FALSE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
+    EXPECT_EQ(m_pApp->GetMediaApp()->GetProductName(), "Test Title"); // string 0xE000
     ASSERT_NE(m_pApp->GetKexoraLine(), nullptr);
     EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
     EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
     ASSERT_NE(loggedLine(), nullptr);
     EXPECT_TRUE(loggedLine()->IsOpen());
+}
+
+TEST_F(TelephonyTest, ADeviceChangeDuringARingingCallWaitsForTheCallsEndAndTheNextIdleTime)
+{
+    // The line's events go to a window, as they go to the call handler's in the program.
+    CWnd handler;
+    ASSERT_TRUE(handler.CreateHidden().ok());
+    m_pApp->SetLineNotifyWnd(handler.GetSafeHwnd());
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    QRVLine* pLine = m_pApp->GetKexoraLine();
+    auto pFar = ring();
+    ASSERT_EQ(kx::WaitUntil([&] { return pLine->GetNumCalls() == 1; }, 5s),
+              kx::WaitResult::Satisfied);
+    ASSERT_TRUE(pLine->IsOnHook()); // offered, not connected
+    bool bFarHeardHangup = false;
+    QObject::connect(pFar.get(), &CLineFarEnd::hungUp,
+                     [&](LineDisconnectMode) { bFarHeardHangup = true; });
+
+    // A device of the telephony interface goes away while the product line rings.
+    {
+        QTemporaryDir other;
+        CLineProvider provider(other.path(), {"Kexora Line 2"});
+        m_pApp->GetTapiApp()->Initialize(&provider);
+    }
+    ASSERT_TRUE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
+    EXPECT_TRUE(m_pApp->OnIdle(0));
+    EXPECT_TRUE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
+    EXPECT_EQ(pLine->GetNumCalls(), 1u);
+    EXPECT_TRUE(pLine->IsOpen());
+
+    // The caller gives up; the message loop's next idle time re-initialises.
+    pFar->sendHangup(LineDisconnectMode::Normal);
+    ASSERT_EQ(kx::WaitUntil([&] { return !m_pApp->GetTapiApp()->DoesLineRequireReinit(); }, 5s),
+              kx::WaitResult::Satisfied);
+    EXPECT_FALSE(bFarHeardHangup); // the call was never closed under the caller
+    ASSERT_NE(m_pApp->GetKexoraLine(), nullptr);
+    EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
+    EXPECT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 1u);
 }
 
 } // namespace

@@ -202,7 +202,7 @@ TEST_F(FaxEditingTest, ATextGrowsALineKeepingWhatWasTyped)
     EXPECT_EQ(text.strText, typed);
     EXPECT_EQ(text.nTextAngle, 0);
     EXPECT_DOUBLE_EQ(text.dFontHeight, 16 / 0.5);
-    EXPECT_STREQ(text.lfFont.lfFaceName, "Arial");
+    EXPECT_EQ(text.lfFont.lfFaceName, "Arial");
 }
 
 TEST_F(FaxEditingTest, ATextOnATurnedPageStandsUprightAndKeepsItsAngleWhenTypedAgain)

@@ -2,6 +2,7 @@
 // own, printing, rendering into fax pages, and the component operations of messages.
 #include "FakeStoreHost.h"
 #include "platform/faxutil/FaxUtil.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
@@ -292,9 +293,9 @@ TEST_F(ComponentTest, DocumentTransportByKind)
     EXPECT_TRUE(printJob->IsPrepared(2));
     EXPECT_EQ(printJob->PrepareForTransmission(2), CDocFile::kNoDocument);
     int result = 0;
-    EXPECT_TRUE(printJob->OnCommand(CDocFile::kCmdOpenComponent, &result));
+    EXPECT_TRUE(printJob->OnCommand(ID_MESSAGE_OPEN, &result));
     ASSERT_EQ(m_host->m_Shown.size(), 1u);
-    EXPECT_EQ(m_host->m_Shown[0].second, CStoreHost::ComponentView::DocumentImage);
+    EXPECT_EQ(m_host->m_Shown[0].second, CStoreViews::ComponentView::DocumentImage);
 }
 
 TEST_F(ComponentTest, TextBecomesFaxPagesAndKnowsWhenItIsEmpty)

@@ -225,3 +225,37 @@ TEST_F(MailboxIndexTest, NoSingleByteChangeCrashesTheLoad)
         }
     }
 }
+
+TEST_F(MailboxIndexTest, OldIndexBesideHigherCountersKeepsTheHigherOnes)
+{
+    const QByteArray oldEntry = S("<<DefDir>>\\00000003.mbx\\00000003.mbx") + S("Anna") + DW(3);
+    auto oldIndex = [&](LONG first, LONG messageId, LONG componentId) {
+        return DW(0xFADEDACE) + W(2) + W(2) + DW(first) + DW(messageId) + DW(componentId) + W(0) +
+               W(1) + kEntryClass + oldEntry;
+    };
+    struct Case
+    {
+        const char* name;
+        LONG first, messageId, componentId; // in the old index
+        LONG wantFirst, wantMessageId, wantComponentId;
+    };
+    // The global data counts 200, 1234 and 300 before the index loads.
+    const Case cases[] = {
+        {"every counter of the index lower", 60, 100, 40, 200, 1234, 300},
+        {"first counter higher in the index", 900, 100, 40, 900, 1234, 300},
+        {"message counter higher in the index", 60, 5000, 40, 200, 5000, 300},
+        {"component counter higher in the index", 60, 100, 7000, 200, 1234, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMailboxData& data = m_host->GetMailboxData();
+        data.SetDefaults();
+        data.SetCountersFromOldIndex(200, 1234, 300, 0);
+        WriteFile(IndexFile(), oldIndex(c.first, c.messageId, c.componentId));
+        ASSERT_TRUE(Index().Load());
+        EXPECT_EQ(data.GetFirstCounter(), c.wantFirst);
+        EXPECT_EQ(data.GetMessageIdCounter(), c.wantMessageId);
+        EXPECT_EQ(data.GetComponentIdCounter(), c.wantComponentId);
+        EXPECT_GT(data.NextMessageId(), 1234);
+    }
+}

@@ -2,6 +2,7 @@
 // moving, deleting, restoring and recombining, the drop rule and the forward-loop test.
 #include "MailboxFixture.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/StoreFiles.h"
 
@@ -423,9 +424,9 @@ TEST_F(MessageOperationsTest, EmptyingAFolderAsksFirstAndKeepsWhatRefuses)
     ASSERT_EQ(Ids(m_box, CFolder::kInbox).size(), 2u);
 
     // No: nothing changes.
-    m_services.m_Answers = {CStoreServices::Answer::No};
+    m_services.m_Answers = {CStoreUser::Answer::No};
     int result = -1;
-    ASSERT_TRUE(inbox->OnCommand(nullptr, CFolder::kCmdEmptyFolder, &result));
+    ASSERT_TRUE(inbox->OnCommand(nullptr, ID_FOLDER_EMPTY, &result));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Ids(m_box, CFolder::kInbox).size(), 2u);
 
@@ -434,7 +435,7 @@ TEST_F(MessageOperationsTest, EmptyingAFolderAsksFirstAndKeepsWhatRefuses)
     ASSERT_TRUE(first->OpenViewer(nullptr, 1, nullptr));
     m_services.m_Boxes.clear();
     m_services.m_bShift = true;
-    ASSERT_TRUE(inbox->OnCommand(nullptr, CFolder::kCmdEmptyFolder, &result));
+    ASSERT_TRUE(inbox->OnCommand(nullptr, ID_FOLDER_EMPTY, &result));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Ids(m_box, CFolder::kInbox), std::vector<DWORD>{firstId});
     EXPECT_EQ(Ids(m_box, CFolder::kDeleted).size(), 1u);

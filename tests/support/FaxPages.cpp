@@ -34,6 +34,29 @@ bool writeFaxTiff(const std::string& path, int pages, int rows)
     return CFaxTiffWriter::Write(toPath(path), images, FaxCompression::G4).ok();
 }
 
+bool writeWhiteTiff(const std::string& path, const std::vector<std::pair<int, int>>& widthAndLines)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    bool ok = true;
+    for (const auto& [width, lines] : widthAndLines) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(lines));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(lines));
+        std::vector<unsigned char> row((static_cast<std::size_t>(width) + 7) / 8, 0);
+        for (int y = 0; ok && y < lines; ++y)
+            ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
+        ok = ok && TIFFWriteDirectory(tif) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
 int tiffPageCount(const std::string& path)
 {
     auto reader = CFaxTiffReader::Open(toPath(path));
@@ -81,6 +104,97 @@ std::vector<TiffPage> readTiffPages(const QString& path)
     } while (TIFFReadDirectory(tif) == 1);
     TIFFClose(tif);
     return pages;
+}
+
+bool writeTiffPage(const std::string& path, const TiffPage& page, int bits, int samples)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.length);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(samples));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, page.compression);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, page.xres);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, page.yres);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.length);
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
+    bool good = rowBytes > 0;
+    for (uint32_t y = 0; good && y < page.length; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = ((i + y / 8) % 16) < 3 ? 0xFF : 0x00;
+        good = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    good = good && TIFFWriteDirectory(tif) == 1;
+    TIFFClose(tif);
+    return good;
+}
+
+bool writeTiffCutAfterDirectory(const std::string& path)
+{
+    // Little-endian header, then one directory of 11 entries, its two resolutions, and no strip.
+    QByteArray bytes("II*\0", 4);
+    auto put16 = [&bytes](uint16_t v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto put32 = [&put16](uint32_t v) {
+        put16(static_cast<uint16_t>(v & 0xFFFF));
+        put16(static_cast<uint16_t>(v >> 16));
+    };
+    constexpr uint16_t kEntries = 11;
+    constexpr uint32_t kDirectory = 8;
+    constexpr uint32_t kRationals = kDirectory + 2 + kEntries * 12 + 4;
+    constexpr uint32_t kStrip = kRationals + 16; // where the strip should begin: the file's end
+    put32(kDirectory);
+    put16(kEntries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+        put16(tag);
+        put16(type);
+        put32(1);
+        if (type == 3) {
+            put16(static_cast<uint16_t>(value));
+            put16(0);
+        } else {
+            put32(value);
+        }
+    };
+    entry(TIFFTAG_IMAGEWIDTH, 4, 1728);
+    entry(TIFFTAG_IMAGELENGTH, 4, 200);
+    entry(TIFFTAG_BITSPERSAMPLE, 3, 1);
+    entry(TIFFTAG_COMPRESSION, 3, COMPRESSION_CCITTFAX4);
+    entry(TIFFTAG_PHOTOMETRIC, 3, PHOTOMETRIC_MINISWHITE);
+    entry(TIFFTAG_STRIPOFFSETS, 4, kStrip);
+    entry(TIFFTAG_SAMPLESPERPIXEL, 3, 1);
+    entry(TIFFTAG_ROWSPERSTRIP, 4, 200);
+    entry(TIFFTAG_STRIPBYTECOUNTS, 4, 4000);
+    entry(TIFFTAG_XRESOLUTION, 5, kRationals);
+    entry(TIFFTAG_YRESOLUTION, 5, kRationals + 8);
+    put32(0); // no next directory
+    put32(204);
+    put32(1);
+    put32(196);
+    put32(1);
+    QFile file(toPath(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool samePages(const std::string& a, const std::string& b)
+{
+    auto first = CFaxTiffReader::Open(toPath(a));
+    auto second = CFaxTiffReader::Open(toPath(b));
+    if (!first || !second || first.value()->PageCount() != second.value()->PageCount())
+        return false;
+    for (int n = 0; n < first.value()->PageCount(); ++n) {
+        auto one = first.value()->ReadPage(n);
+        auto other = second.value()->ReadPage(n);
+        if (!one || !other || one.value().size() != other.value().size() ||
+            CFaxImage::PackRows(one.value()) != CFaxImage::PackRows(other.value()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace kx::test

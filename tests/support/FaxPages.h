@@ -6,12 +6,17 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx::test {
 
 // Writes `pages` pages of `rows` rows each; page n carries n + 1 black bars so pages differ.
 bool writeFaxTiff(const std::string& path, int pages, int rows = 120);
+
+// Writes white 1-bit G4 pages of the given sizes straight through libtiff, with no check of the
+// size: for files larger than a fax page can be.
+bool writeWhiteTiff(const std::string& path, const std::vector<std::pair<int, int>>& widthAndLines);
 
 // The number of pages in a fax file; -1 when it cannot be opened.
 int tiffPageCount(const std::string& path);
@@ -27,5 +32,16 @@ struct TiffPage
     uint16_t compression = 0;
 };
 std::vector<TiffPage> readTiffPages(const QString& path);
+
+// Writes a one-page TIFF with libtiff as another program might: `page` gives its size,
+// resolution (dots an inch) and compression, with `bits` a sample and `samples` a pel; the page
+// carries diagonal stripes. For files the project's own writer would never make.
+bool writeTiffPage(const std::string& path, const TiffPage& page, int bits = 1, int samples = 1);
+
+// Writes a fax TIFF whose file ends right after its directory: the page's strip is missing.
+bool writeTiffCutAfterDirectory(const std::string& path);
+
+// Whether two fax files hold the same pages, pel for pel, at the same sizes.
+bool samePages(const std::string& a, const std::string& b);
 
 } // namespace kx::test

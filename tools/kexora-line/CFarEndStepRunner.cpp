@@ -225,8 +225,7 @@ void CFarEndStepRunner::finishStep()
         const bool sending = step.m_kind == FarEndStep::Kind::SendFax;
         const auto fax = std::move(m_pFax);
         if (fax->outcome() != kx::dsp::FaxTerminal::Outcome::Done) {
-            fail(QStringLiteral("the fax failed: %1")
-                     .arg(kx::dsp::FaxTerminal::completionText(fax->completionCode())));
+            fail(QStringLiteral("the fax failed: %1").arg(fax->outcomeText()));
             return;
         }
         m_report(QStringLiteral("fax %1: %2 pages")

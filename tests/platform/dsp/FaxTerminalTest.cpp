@@ -4,8 +4,10 @@
 #include "platform/dsp/LineAudio.h"
 #include "tests/support/FaxPages.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <spandsp.h>
 
 using namespace kx::dsp;
 
@@ -66,9 +68,9 @@ TEST(FaxTerminal, TwoPageFaxArrivesAsTwoPageTiffWithStationIds)
     runCall(*sender.value(), *receiver.value(), 120);
 
     EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
-        << FaxTerminal::completionText(sender.value()->completionCode());
+        << sender.value()->outcomeText();
     EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
-        << FaxTerminal::completionText(receiver.value()->completionCode());
+        << receiver.value()->outcomeText();
     EXPECT_EQ(senderLog.finished, 1);
     EXPECT_EQ(receiverLog.finished, 1);
     EXPECT_EQ(senderLog.remoteId, "555 0100");
@@ -134,4 +136,152 @@ TEST(FaxTerminal, UnreadableOrUnwritableFilesAreRefusedUpFront)
         FaxTerminal::createReceiver({}, dir.filePath("no/such/dir/in.tif").toStdString(), {});
     ASSERT_FALSE(receiver.ok());
     EXPECT_EQ(receiver.error(), DspError::FaxFileNotWritable);
+}
+
+namespace {
+
+// A fax machine that is spandsp alone, set up as ours (error correction, every compression) but
+// sending whatever file it is given, as another program's would, at the resolutions it is told.
+class BareSender
+{
+public:
+    BareSender(const std::string& path, int resolutions) : m_fax(fax_init(nullptr, TRUE))
+    {
+        fax_set_transmit_on_idle(m_fax, TRUE);
+        t30_state_t* t30 = fax_get_t30_state(m_fax);
+        t30_set_tx_ident(t30, "bare");
+        t30_set_supported_resolutions(t30, resolutions);
+        t30_set_supported_compressions(t30, T30_SUPPORT_T4_1D_COMPRESSION |
+                                                T30_SUPPORT_T4_2D_COMPRESSION |
+                                                T30_SUPPORT_T6_COMPRESSION);
+        t30_set_ecm_capability(t30, TRUE);
+        t30_set_tx_file(t30, path.c_str(), -1, -1);
+        t30_set_phase_e_handler(
+            t30, [](t30_state_t*, void* user, int) { *static_cast<bool*>(user) = true; },
+            &m_bFinished);
+    }
+    ~BareSender() { fax_free(m_fax); }
+    BareSender(const BareSender&) = delete;
+    BareSender& operator=(const BareSender&) = delete;
+
+    // Runs the call against `receiver` until both ends finished or two minutes of line time.
+    void callInto(FaxTerminal& receiver)
+    {
+        Frame toReceiver{}, fromReceiver{};
+        for (int frame = 0; frame < 120 * 50 && !(m_bFinished && receiver.finished()); ++frame) {
+            fax_rx(m_fax, fromReceiver.data(), static_cast<int>(fromReceiver.size()));
+            const int n = fax_tx(m_fax, toReceiver.data(), static_cast<int>(toReceiver.size()));
+            std::fill(toReceiver.begin() + std::max(n, 0), toReceiver.end(), std::int16_t{0});
+            receiver.process(toReceiver, fromReceiver);
+        }
+        receiver.terminate();
+    }
+
+private:
+    fax_state_t* m_fax;
+    bool m_bFinished = false;
+};
+
+} // namespace
+
+TEST(FaxTerminal, EveryFaxWidthTravelsBothWaysPelForPel)
+{
+    struct Case
+    {
+        uint32_t width;
+        FaxTerminal::Role senderRole;
+    };
+    for (const Case& c :
+         {Case{1728, FaxTerminal::Role::Calling}, Case{2048, FaxTerminal::Role::Calling},
+          Case{2432, FaxTerminal::Role::Calling}, Case{2048, FaxTerminal::Role::Answering},
+          Case{2432, FaxTerminal::Role::Answering}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " pels, sender calling "
+                                        << (c.senderRole == FaxTerminal::Role::Calling));
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeTiffPage(sent, {c.width, 300, 204, 196, 4}));
+        const FaxTerminal::Role receiverRole = c.senderRole == FaxTerminal::Role::Calling
+                                                   ? FaxTerminal::Role::Answering
+                                                   : FaxTerminal::Role::Calling;
+        Log senderLog, receiverLog;
+        auto sender =
+            FaxTerminal::createSender({c.senderRole, "1", ""}, sent, eventsInto(senderLog));
+        auto receiver =
+            FaxTerminal::createReceiver({receiverRole, "2", ""}, received, eventsInto(receiverLog));
+        ASSERT_TRUE(sender.ok() && receiver.ok());
+        runCall(*sender.value(), *receiver.value(), 120);
+        EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+            << sender.value()->outcomeText();
+        EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+            << receiver.value()->outcomeText();
+        EXPECT_TRUE(kx::test::samePages(sent, received));
+    }
+}
+
+TEST(FaxTerminal, PagesThatCannotGoOutAsTheyAreAreRefusedBeforeTheCall)
+{
+    struct Case
+    {
+        const char* what;
+        kx::test::TiffPage page;
+        int bits, samples;
+    };
+    for (const Case& c : {Case{"colour", {1728, 100, 204, 196, 1}, 8, 3},
+                          Case{"grey", {1728, 100, 204, 196, 1}, 8, 1},
+                          Case{"16-bit", {1728, 100, 204, 196, 1}, 16, 1},
+                          Case{"300 dpi", {2480, 100, 300, 300, 4}, 1, 1},
+                          Case{"300 dpi at fax width", {1728, 100, 300, 300, 4}, 1, 1},
+                          Case{"no fax width", {1700, 100, 204, 196, 4}, 1, 1}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("odd.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeTiffPage(path, c.page, c.bits, c.samples));
+        auto sender = FaxTerminal::createSender({}, path, {});
+        ASSERT_FALSE(sender.ok());
+        EXPECT_EQ(sender.error(), DspError::FaxFileUnreadable);
+    }
+}
+
+TEST(FaxTerminal, APageCutAfterItsDirectoryIsNeitherSentNorReceivedAsAPage)
+{
+    QTemporaryDir dir;
+    const std::string cut = dir.filePath("cut.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeTiffCutAfterDirectory(cut));
+
+    auto sender = FaxTerminal::createSender({}, cut, {});
+    ASSERT_FALSE(sender.ok());
+    EXPECT_EQ(sender.error(), DspError::FaxFileUnreadable);
+
+    // Another program's fax machine sends it all the same: nothing arrives, so nothing is done.
+    Log log;
+    auto receiver = FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "2", ""}, received,
+                                                eventsInto(log));
+    ASSERT_TRUE(receiver.ok());
+    BareSender bare(cut, T30_SUPPORT_STANDARD_RESOLUTION | T30_SUPPORT_FINE_RESOLUTION);
+    bare.callInto(*receiver.value());
+    EXPECT_EQ(log.finished, 1);
+    EXPECT_NE(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+        << receiver.value()->outcomeText();
+    EXPECT_EQ(receiver.value()->pages(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(received)));
+}
+
+TEST(FaxTerminal, ASenderThatRefusesWhatWeTakeIsReportedAsRefusedAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("300dpi.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeTiffPage(sent, {2592, 100, 300, 300, 4}));
+    Log log;
+    auto receiver = FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "2", ""}, received,
+                                                eventsInto(log));
+    ASSERT_TRUE(receiver.ok());
+    BareSender bare(sent, T30_SUPPORT_300_300_RESOLUTION);
+    bare.callInto(*receiver.value());
+    EXPECT_EQ(log.finished, 1);
+    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::DocumentRefused)
+        << receiver.value()->outcomeText();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(received)));
 }

@@ -8,8 +8,11 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace kx;
 using namespace kxtest;
@@ -66,12 +69,17 @@ public:
         return yes;
     }
     void ShowJobNotFinished(const std::string&) override { log.push_back("not finished"); }
-    std::chrono::milliseconds PrintTimeout() override { return timeout; }
+    std::chrono::milliseconds PrintTimeout() override
+    {
+        ++timeoutReads;
+        return timeout;
+    }
 
     std::vector<std::string> log;
     bool selectWorks = true;
     std::vector<bool> answers;
-    std::chrono::milliseconds timeout{50};
+    std::chrono::milliseconds timeout{40};
+    int timeoutReads = 0;
     std::function<void()> onIdle;
 };
 
@@ -91,8 +99,9 @@ protected:
 
     CFaxDocumentPrinter Printer(const std::string& intake)
     {
+        // Each Yes waits longer than "PrintTimeout", so the two cannot be taken for each other.
         return CFaxDocumentPrinter(m_host, GetFaxDriver(m_handle), intake,
-                                   FaxDocumentTimes{50ms, 100ms});
+                                   FaxDocumentTimes{60ms, 100ms});
     }
     static std::string NoJobIntake()
     {
@@ -136,10 +145,12 @@ TEST_F(FaxDocumentPrinterTest, ASecondDocumentWhileOneWaitsIsRefusedAtOnce)
 TEST_F(FaxDocumentPrinterTest, AJobThatNeverStartsIsAFailureAfterTheUserStopsWaiting)
 {
     CFaxDocumentPrinter printer = Printer(NoJobIntake());
-    m_host.answers = {true, false}; // wait 20 seconds (here 50 ms) more once, then stop
+    m_host.answers = {true, false}; // wait 20 seconds (here 60 ms) more once, then stop
     EXPECT_EQ(printer.FaxDocument(m_letter, TRUE, TRUE), kFaxDocumentNotStarted);
     EXPECT_EQ(m_host.log, (std::vector<std::string>{"select", "queue 2", "ask letter.txt",
                                                     "ask letter.txt", "withdraw", "restore"}));
+    // Yes gives the fixed extra time, not "PrintTimeout" again.
+    EXPECT_EQ(m_host.timeoutReads, 1);
     EXPECT_EQ(printer.PendingPrintJobs(), 0);
 }
 
@@ -178,6 +189,18 @@ TEST_F(FaxDocumentPrinterTest, RefusalsRestoreThePrinterAndTheCount)
                                                         "ELF\0\0",
                                                         6));
     const std::string binary = m_dir.filePath("program.bin").toStdString();
+    // Documents another program holds locked for writing, with either kind of lock.
+    WriteFile(m_dir.filePath("flocked.txt"), "being written\n");
+    WriteFile(m_dir.filePath("recordlocked.txt"), "being written\n");
+    const std::string flocked = m_dir.filePath("flocked.txt").toStdString();
+    const std::string recordLocked = m_dir.filePath("recordlocked.txt").toStdString();
+    const int flockHolder = ::open(flocked.c_str(), O_RDWR | O_CLOEXEC);
+    const int recordHolder = ::open(recordLocked.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(flockHolder, LOCK_EX | LOCK_NB), 0);
+    struct flock writeLock = {};
+    writeLock.l_type = F_WRLCK;
+    writeLock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(recordHolder, F_OFD_SETLK, &writeLock), 0);
     const Case cases[] = {
         {"no default printer",
          m_letter,
@@ -204,6 +227,18 @@ TEST_F(FaxDocumentPrinterTest, RefusalsRestoreThePrinterAndTheCount)
          kFaxDocumentNoPrinter,
          {"select", "queue 2", "withdraw", "error 3200", "restore"}},
         {"no intake at all", m_letter, "", true, kFaxDocumentNoPrinter, {"select", "restore"}},
+        {"locked with flock",
+         flocked,
+         KX_PRINT_PROGRAM,
+         true,
+         kFaxDocumentSharing,
+         {"select", "queue 2", "withdraw", "error 3203", "restore"}},
+        {"locked with a record lock",
+         recordLocked,
+         KX_PRINT_PROGRAM,
+         true,
+         kFaxDocumentSharing,
+         {"select", "queue 2", "withdraw", "error 3203", "restore"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,4 +250,6 @@ TEST_F(FaxDocumentPrinterTest, RefusalsRestoreThePrinterAndTheCount)
         EXPECT_EQ(printer.PendingPrintJobs(), 0);
     }
     EXPECT_TRUE(g_requests.empty());
+    ::close(flockHolder);
+    ::close(recordHolder);
 }

@@ -12,6 +12,7 @@
 #include "tests/support/FaxPages.h"
 
 #include <cstring>
+#include <set>
 
 TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
 {
@@ -19,8 +20,7 @@ TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
     const auto rings = m_window.of(MSGID_QRV_RING);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(LOWORD(rings[static_cast<std::size_t>(i)].wParam), i + 1);
-    EXPECT_EQ(reinterpret_cast<QRVCall*>(rings[0].lParam)->GetMediaMode(),
-              kLineMediaInteractiveVoice);
+    EXPECT_EQ(QRVCall::FromHandle(rings[0].lParam)->GetMediaMode(), kLineMediaInteractiveVoice);
     EXPECT_EQ(takeCallerId(m_window.of(MSGID_QRV_CALLER_ID)[0].wParam), "5550100/Ada Lovelace");
     EXPECT_FALSE(m_line->IsOnHook());
 
@@ -104,6 +104,45 @@ TEST_F(MediaTest, RecordingStopsOnSilenceAfterTheBeepAndKeepsTheFile)
     EXPECT_NEAR(static_cast<double>(file.value().fileFrames()), 1.5 * 8000, 800.0);
 }
 
+TEST_F(MediaTest, LineEventsNameCallsAndTheLineByHandlesThatAreNeverReused)
+{
+    // Nine calls, each rung once and hung up by the far end: the line keeps the last eight.
+    std::vector<LPARAM> calls;
+    for (int call = 0; call < 9; ++call) {
+        if (call > 0)
+            connectFarEnd();
+        m_far.line.sendRing(1, call == 8 ? kLineMediaG3Fax : kLineMediaInteractiveVoice);
+        ASSERT_TRUE(
+            waitFor([&] { return m_window.of(MSGID_QRV_RING).size() == calls.size() + 1; }));
+        calls.push_back(m_window.of(MSGID_QRV_RING).back().lParam);
+        m_far.line.sendHangup(LineDisconnectMode::Normal);
+        ASSERT_TRUE(
+            waitFor([&] { return m_window.of(MSGID_QRV_DISCONNECTED).size() == calls.size(); }));
+    }
+    EXPECT_EQ(std::set<LPARAM>(calls.begin(), calls.end()).size(), calls.size());
+    EXPECT_EQ(QRVCall::FromHandle(calls.front()), nullptr); // gone, and not another call's
+    ASSERT_NE(QRVCall::FromHandle(calls.back()), nullptr);
+    EXPECT_EQ(QRVCall::FromHandle(calls.back())->GetMediaMode(), kLineMediaG3Fax);
+    EXPECT_NE(QRVCall::FromHandle(calls[1]), nullptr);
+
+    connectFarEnd();
+    m_far.line.sendRing(1, kLineMediaInteractiveVoice);
+    ASSERT_TRUE(waitFor([&] { return m_window.of(MSGID_QRV_RING).size() == 10; }));
+    ASSERT_EQ(m_line->Pickup(0), QRV_OK);
+    ASSERT_TRUE(waitFor([&] { return m_window.has(MSGID_QRV_CONNECTED); }));
+    const LPARAM line = m_window.of(MSGID_QRV_CONNECTED).back().lParam;
+    EXPECT_EQ(line, m_line->GetHandle());
+    EXPECT_EQ(QRVLine::FromHandle(line), m_line.get());
+    for (const MSG& m : m_window.of(MSGID_QRV_DISCONNECTED))
+        EXPECT_EQ(m.lParam, line);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), line), 0);
+    // A late message of a deleted line finds nothing, even where a new line takes its place.
+    m_line.reset();
+    m_line = QRVLine::New(kDefaultLineName);
+    EXPECT_EQ(QRVLine::FromHandle(line), nullptr);
+    EXPECT_NE(m_line->GetHandle(), line);
+}
+
 TEST_F(MediaTest, RecordingStopsWhenTheFarEndHangsUp)
 {
     answeredCall();
@@ -140,7 +179,7 @@ TEST_F(MediaTest, TwoPageFaxFromTheFarEndArrivesAsTwoPageTiff)
         {kx::dsp::FaxTerminal::Role::Calling, "FAR END 1", ""}, path("out.tif"), {});
     ASSERT_TRUE(sender.ok());
     answeredCall(1, kLineMediaG3Fax);
-    EXPECT_EQ(reinterpret_cast<QRVCall*>(m_window.of(MSGID_QRV_RING)[0].lParam)->GetMediaMode(),
+    EXPECT_EQ(QRVCall::FromHandle(m_window.of(MSGID_QRV_RING)[0].lParam)->GetMediaMode(),
               kLineMediaG3Fax);
 
     auto fax = QRVFax::New(m_line.get());

@@ -1,20 +1,17 @@
-// ADDR_RECORD: the address book's person record, 3789 bytes, and its older sizes.
+// ADDR_RECORD: the address book's person record, 3789 bytes.
 //
-// The record is carried as the packed little-endian bytes the address book exchanges; the fields
-// the store interprets are read and written at their offsets (AddrRecordLayout). In the address
-// book's own form the slot at 3647 held a pointer to the chosen entry; here every slot is plain
-// data and the chosen entry travels beside the bytes, in dwSelectedEntry, as an offset from the
-// record's start. UpgradePersonRecord converts a stored record of each of the five older sizes
-// step by step to the current one.
+// The record is carried as the packed little-endian bytes the address book stores and exchanges;
+// its fields are read and written at their offsets (AddrRecordLayout). In older forms the slot at
+// 3647 held a pointer to the chosen entry; here every slot is plain data and the chosen entry
+// travels beside the bytes, in dwSelectedEntry, as an offset from the record's start. The store
+// keeps copies inside its addresses and upgrades older sizes (store/PersonRecordUpgrade.h).
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 #include <array>
-#include <functional>
-#include <optional>
-#include <span>
 #include <string>
+#include <string_view>
 
 namespace AddrRecordLayout {
 inline constexpr std::size_t kSize = 3789;
@@ -60,13 +57,12 @@ struct ADDR_RECORD
 bool IsEmailEntryOffset(DWORD offset);
 bool IsPhoneEntryOffset(DWORD offset);
 
-// The known older sizes, oldest first; 3789 is the current one.
-inline constexpr std::array<std::size_t, 6> kPersonRecordSizes = {3223, 3551, 3648,
-                                                                  3713, 3775, 3789};
+namespace AddrRecordLayout {
+inline constexpr std::size_t kSelectedIndex = 3646;
+inline constexpr DWORD kNewPerson = 0xFFFFFFFF; // entry id -1
+} // namespace AddrRecordLayout
 
-// Converts a stored record of a known older size (or the current one) to the current layout;
-// kindName(n) gives the helper library's strings 1680 to 1682, against which the oldest layout's
-// telephone kind texts are compared. Empty for any other size.
-using KindNameSource = std::function<std::string(UINT id)>;
-std::optional<std::array<BYTE, AddrRecordLayout::kSize>>
-UpgradePersonRecord(std::span<const BYTE> stored, const KindNameSource& kindName);
+// Writes text into a fixed field, cut to width - 1 bytes on a UTF-8 character boundary and
+// zero-filled to the field's end.
+void SetRecordText(ADDR_RECORD& record, std::size_t offset, std::size_t width,
+                   std::string_view text);

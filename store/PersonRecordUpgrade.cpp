@@ -1,42 +1,11 @@
-#include "store/AddrRecord.h"
+#include "store/PersonRecordUpgrade.h"
+
+#include "resources/module/StoreIds.h"
 
 #include <cstring>
 #include <vector>
 
 namespace L = AddrRecordLayout;
-
-DWORD ADDR_RECORD::GetDword(std::size_t offset) const
-{
-    return static_cast<DWORD>(bytes[offset]) | (static_cast<DWORD>(bytes[offset + 1]) << 8) |
-           (static_cast<DWORD>(bytes[offset + 2]) << 16) |
-           (static_cast<DWORD>(bytes[offset + 3]) << 24);
-}
-
-void ADDR_RECORD::SetDword(std::size_t offset, DWORD value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
-}
-
-std::string ADDR_RECORD::GetText(std::size_t offset, std::size_t width) const
-{
-    const char* start = reinterpret_cast<const char*>(bytes.data() + offset);
-    return std::string(start, strnlen(start, width));
-}
-
-bool IsEmailEntryOffset(DWORD offset)
-{
-    return offset >= L::kEmailEntries &&
-           offset < L::kEmailEntries + L::kEmailCount * L::kEmailEntrySize &&
-           (offset - L::kEmailEntries) % L::kEmailEntrySize == 0;
-}
-
-bool IsPhoneEntryOffset(DWORD offset)
-{
-    return offset >= L::kPhoneEntries &&
-           offset < L::kPhoneEntries + L::kPhoneCount * L::kPhoneEntrySize &&
-           (offset - L::kPhoneEntries) % L::kPhoneEntrySize == 0;
-}
 
 namespace {
 
@@ -224,11 +193,11 @@ private:
         const char* text = reinterpret_cast<const char*>(m_src.data() + src + from.kind.offset);
         const std::string kind(text, strnlen(text, from.kind.width));
         DWORD code = 0;
-        if (kind == KindName(1680))
+        if (kind == KindName(IDS_KIND_FAX))
             code = 1;
-        else if (kind == KindName(1681))
+        else if (kind == KindName(IDS_KIND_HOME))
             code = 0;
-        else if (kind == KindName(1682))
+        else if (kind == KindName(IDS_KIND_BUSINESS_FAX))
             code = 2;
         PutDword(dst + to.kind.offset, code);
     }

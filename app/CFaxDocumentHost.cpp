@@ -1,0 +1,64 @@
+#include "app/CFaxDocumentHost.h"
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/resources/CStringFormatter.h"
+#include "resources/module/FaxPrinterIds.h"
+#include "uisupport/MessageBox.h"
+
+CFaxDocumentHost::CFaxDocumentHost(CKexApp& app) : m_app(app) {}
+
+bool CFaxDocumentHost::SelectFaxPrinter(bool select)
+{
+    return m_app.SelectFaxPrinter(select ? TRUE : FALSE) != FALSE;
+}
+
+void CFaxDocumentHost::QueuePrintJobKind(WORD kind)
+{
+    if (const CKexApp::PrintJobKindQueue& queue = m_app.GetPrintJobKindQueue(); queue.push)
+        queue.push(kind);
+}
+
+void CFaxDocumentHost::WithdrawPrintJobKind()
+{
+    if (const CKexApp::PrintJobKindQueue& queue = m_app.GetPrintJobKindQueue(); queue.withdraw)
+        queue.withdraw();
+}
+
+void CFaxDocumentHost::Idle()
+{
+    m_app.OnIdle(0);
+}
+
+void CFaxDocumentHost::ShowPrintError(UINT stringId, const std::string& path)
+{
+    MessageBoxText(m_app.GetPanelPopup(), FormatString(stringId, path), 0, MB_ICONEXCLAMATION);
+}
+
+bool CFaxDocumentHost::AskWaitLonger(const std::string& fileName)
+{
+    return MessageBoxText(m_app.GetPanelPopup(), FormatString(IDS_PRINT_WAIT_LONGER, fileName),
+                          IDS_APPLICATION_TITLE, MB_YESNO) == IDYES;
+}
+
+void CFaxDocumentHost::ShowJobNotFinished(const std::string& fileName)
+{
+    // The job began and never ended: the document was not printed.
+    ShowPrintError(IDS_PRINT_FAILED, fileName);
+}
+
+std::chrono::milliseconds CFaxDocumentHost::PrintTimeout()
+{
+    const std::optional<DWORD> seconds = kxhelpGetRegistryLocalDWord("", "PrintTimeout");
+    return seconds ? std::chrono::seconds(*seconds) : kDefaultPrintTimeout;
+}
+
+std::string CFaxDocumentHost::FormatString(UINT stringId, const std::string& text)
+{
+    const std::string format =
+        CResourceModuleStack::Process().Current().LoadString(stringId).value_or(std::string());
+    auto formatted = CStringFormatter::Format(format, {FormatArg(text)});
+    // A format that does not fit its one text still says something: the text itself.
+    return formatted ? formatted.value() : text;
+}

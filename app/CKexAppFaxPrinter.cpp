@@ -1,0 +1,100 @@
+// CKexApp: the application's side of the fax printer: installing it as the product's fax
+// application with the driver registration, the default-printer swap, and printing a document
+// to it.
+
+#include "app/CFaxDocumentHost.h"
+#include "app/CKexApp.h"
+#include "platform/faxutil/CFaxDocumentPrinter.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/FaxPrinterIds.h"
+#include "uisupport/FileUtils.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Printer names are kept to the length the printer settings hold.
+constexpr std::size_t kMaxPrinterName = 255;
+
+std::string printerName(std::string strName)
+{
+    if (strName.size() > kMaxPrinterName)
+        strName.resize(kMaxPrinterName);
+    return strName;
+}
+
+} // namespace
+
+BOOL CKexApp::InstallFaxDriver(int nOption)
+{
+    const std::string strProgram = QCoreApplication::applicationFilePath().toStdString();
+    std::string strDirectory;
+    GetDirectoryPart(strProgram, strDirectory);
+    RemoveTrailingBackslash(strDirectory);
+    const int nInstalled = kx::InstallFaxApplication(
+        kProductName, std::string(GetFileNamePart(strProgram)), strDirectory, 0, 0, nOption);
+    if (nInstalled != 0 && nInstalled != 1)
+        return FALSE;
+    // A second registration would be refused while this one serves the fax printer, and its
+    // handle lost.
+    if (m_hFaxDriver != 0)
+        return TRUE;
+    if (!m_pfnFaxDriverCallback)
+        return FALSE;
+    m_hFaxDriver = kx::RegisterFaxDriver(kProductName, m_pfnFaxDriverCallback);
+    return m_hFaxDriver != 0 ? TRUE : FALSE;
+}
+
+BOOL CKexApp::UninstallFaxDriver()
+{
+    if (m_hFaxDriver != 0) {
+        if (!kx::UnregisterFaxDriver(m_hFaxDriver))
+            return FALSE;
+        m_hFaxDriver = 0;
+    }
+    return kx::UninstallFaxApplication(kProductName) == 0 ? TRUE : FALSE;
+}
+
+BOOL CKexApp::SelectFaxPrinter(BOOL bSelect)
+{
+    const std::string strCurrent = printerName(kxhelpGetDefaultPrinter());
+    // Only a swap in force is compared: with no default printer at all the current name is as
+    // empty as the remembered one, and the fax printer must still be made the default.
+    const bool bSwapped = !m_strSelectedFaxPrinter.empty();
+    if (bSelect) {
+        if (bSwapped && strCurrent == m_strSelectedFaxPrinter)
+            return TRUE;
+        const std::string strFaxPrinter = printerName(CResourceModuleStack::Process()
+                                                          .Current()
+                                                          .LoadString(IDS_FAX_PRINTER_NAME)
+                                                          .value_or(std::string()));
+        if (strFaxPrinter.empty() || !kxhelpSetDefaultPrinter(strFaxPrinter))
+            return FALSE;
+        m_strPreviousPrinter = strCurrent;
+        m_strSelectedFaxPrinter = strFaxPrinter;
+        return TRUE;
+    }
+    BOOL bResult = TRUE;
+    if (bSwapped && strCurrent == m_strSelectedFaxPrinter)
+        bResult = kxhelpSetDefaultPrinter(m_strPreviousPrinter);
+    m_strPreviousPrinter.clear();
+    m_strSelectedFaxPrinter.clear();
+    return bResult;
+}
+
+int CKexApp::FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare)
+{
+    // The count is the application's: a second document may be asked for from a window while
+    // the first one's wait runs the message loop.
+    if (m_nPendingPrintJobs > 0)
+        return kx::kFaxDocumentBusy;
+    ++m_nPendingPrintJobs;
+    CFaxDocumentHost host(*this);
+    kx::CFaxDocumentPrinter printer(host, kx::GetFaxDriver(m_hFaxDriver),
+                                    m_strPrintIntake.empty() ? kx::CFaxDocumentPrinter::FindIntake()
+                                                             : m_strPrintIntake);
+    const int nResult = printer.FaxDocument(pszFile ? pszFile : "", bWait, bPrepare);
+    --m_nPendingPrintJobs;
+    return nResult;
+}

@@ -1,0 +1,76 @@
+// CFrameWnd: a top-level frame window on QMainWindow: its menu bar from a menu resource, its
+// accelerators from the accelerator table of the same id, and, as the subclass makes them, a tool
+// bar, a status bar and the client widget (OnCreateClient).
+//
+// Commands. A menu item, a button, an accelerator or a posted WM_COMMAND reaches OnCommand with
+// its id; the frame's command ranges (AddCommandRange) route an id range to one handler, as the
+// windows route commands to the objects they show. Before a menu opens, every item's update
+// object runs through RouteUpdate, and so do the tool-bar buttons at idle (after each message the
+// frame handles, and on RunIdleUpdate); an id that no range handles and no update answers is
+// disabled. WM_ACTIVATE (1 active, 0 inactive) follows the window's activation.
+#pragma once
+
+#include "platform/win/ui/CWidgetWnd.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCmdUI;
+class CMenu;
+class QMainWindow;
+class QTimer;
+
+inline constexpr UINT WA_INACTIVE = 0;
+inline constexpr UINT WA_ACTIVE = 1;
+
+class CFrameWnd : public CWidgetWnd
+{
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    // Creates the frame: menu and accelerators of nIDResource (either may be missing), the client
+    // (OnCreateClient), then the window, which gets WM_CREATE.
+    [[nodiscard]] kx::Result<void, kx::WinError>
+    LoadFrame(WORD nIDResource, const std::string& title = {}, HWND parent = {});
+
+    QMainWindow* GetMainWindow() const;
+    // The menu model; after changing it, DrawMenuBar shows the change.
+    CMenu* GetMenu() const { return m_pMenu.get(); }
+    void SetMenu(std::unique_ptr<CMenu> menu);
+    void DrawMenuBar();
+    void SetWindowText(const std::string& title);
+    std::string GetWindowText() const;
+
+    // Command routing. A range's command handler answers TRUE when it handled the id; its update
+    // handler TRUE when it decided the update object (both may be empty).
+    using CommandHandler = std::function<BOOL(UINT nID)>;
+    using UpdateHandler = std::function<BOOL(CCmdUI& update)>;
+    void AddCommandRange(UINT nFirst, UINT nLast, CommandHandler command, UpdateHandler update);
+    virtual BOOL OnCommand(UINT nID);
+    void RouteUpdate(CCmdUI& update);
+    // The idle update: the tool bars' buttons.
+    virtual void RunIdleUpdate();
+
+protected:
+    virtual BOOL OnCreateClient(QMainWindow& window);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ScheduleIdleUpdate();
+
+private:
+    struct Range
+    {
+        UINT nFirst;
+        UINT nLast;
+        CommandHandler command;
+        UpdateHandler update;
+    };
+    void InstallAccelerators(WORD nIDResource, QMainWindow& window);
+
+    std::unique_ptr<CMenu> m_pMenu;
+    std::vector<Range> m_ranges;
+    std::unique_ptr<QObject> m_pActivationFilter;
+    QTimer* m_pIdleTimer = nullptr;
+};

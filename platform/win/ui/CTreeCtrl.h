@@ -1,0 +1,140 @@
+// CTreeCtrl: the tree control of the windows, on a QTreeWidget that it creates and that its
+// parent widget owns. Items are handles (HTREEITEM) with a text, an image, a bold state and one
+// data pointer. What the user does reaches the owner as notifications through one callback, as a
+// WM_NOTIFY would: selection changes, double and right clicks, the keys a window acts on, the
+// start of a drag and the expanding or collapsing of an item. While the owner holds the mouse
+// (SetCapture), moves and the button release over the tree go to the owner's mouse callback.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class QFont;
+class CTreeCtrl;
+
+using HTREEITEM = QTreeWidgetItem*;
+
+// Where InsertItem puts an item among its siblings (besides after a given item).
+inline const HTREEITEM TVI_ROOT = nullptr;
+enum class TreeInsert
+{
+    First,
+    Last,
+    Sort, // by text, without regard to case
+};
+
+inline constexpr int NM_DBLCLK = -3;
+inline constexpr int NM_RCLICK = -5;
+inline constexpr int TVN_SELCHANGING = -401;
+inline constexpr int TVN_SELCHANGED = -402;
+inline constexpr int TVN_ITEMEXPANDED = -406;
+inline constexpr int TVN_BEGINDRAG = -407;
+inline constexpr int TVN_KEYDOWN = -412;
+
+inline constexpr UINT TVE_COLLAPSE = 1;
+inline constexpr UINT TVE_EXPAND = 2;
+
+inline constexpr WORD VK_TAB = 0x09;
+inline constexpr WORD VK_RETURN = 0x0D;
+inline constexpr WORD VK_DELETE = 0x2E;
+inline constexpr WORD VK_APPS = 0x5D;
+inline constexpr WORD VK_F10 = 0x79;
+
+struct NMTREEVIEW
+{
+    CTreeCtrl* pFrom = nullptr;
+    UINT idFrom = 0;
+    int code = 0;
+    UINT action = 0; // TVN_ITEMEXPANDED: TVE_COLLAPSE or TVE_EXPAND
+    HTREEITEM itemOld = nullptr;
+    HTREEITEM itemNew = nullptr;
+    QPoint ptDrag;       // TVN_BEGINDRAG: in the tree's viewport
+    WORD wVKey = 0;      // TVN_KEYDOWN
+    bool bShift = false; // TVN_KEYDOWN
+};
+
+class CTreeCtrl
+{
+public:
+    using NotifyHandler = std::function<LRESULT(NMTREEVIEW&)>;
+    // (message WM_MOUSEMOVE or WM_LBUTTONUP, global position, Ctrl held)
+    using MouseHandler = std::function<void(UINT message, QPoint global, bool bCtrl)>;
+
+    CTreeCtrl();
+    ~CTreeCtrl();
+    CTreeCtrl(const CTreeCtrl&) = delete;
+    CTreeCtrl& operator=(const CTreeCtrl&) = delete;
+
+    // Creates the control in parent (which owns the widget) with a control id.
+    BOOL Create(QWidget* parent, UINT nID);
+    QTreeWidget* GetWidget() const { return m_pTree; }
+    UINT GetDlgCtrlID() const { return m_nID; }
+    void SetNotifyHandler(NotifyHandler handler) { m_notify = std::move(handler); }
+
+    HTREEITEM InsertItem(const std::string& text, const QIcon& icon, void* data, HTREEITEM parent,
+                         TreeInsert where);
+    HTREEITEM InsertItemAfter(const std::string& text, const QIcon& icon, void* data,
+                              HTREEITEM parent, HTREEITEM after);
+    BOOL DeleteItem(HTREEITEM item);
+    BOOL DeleteAllItems();
+
+    HTREEITEM GetRootItem() const;
+    HTREEITEM GetChildItem(HTREEITEM item) const;
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;
+    HTREEITEM GetSelectedItem() const;
+    HTREEITEM GetDropHilightItem() const { return m_pDropHilight; }
+    int GetCount() const;
+
+    BOOL SelectItem(HTREEITEM item);
+    BOOL SelectDropTarget(HTREEITEM item);
+    BOOL Expand(HTREEITEM item, UINT nCode);
+    void EnsureVisible(HTREEITEM item);
+
+    void* GetItemData(HTREEITEM item) const;
+    std::string GetItemText(HTREEITEM item) const;
+    void SetItemText(HTREEITEM item, const std::string& text);
+    void SetItemBold(HTREEITEM item, bool bBold);
+    bool IsItemBold(HTREEITEM item) const;
+    // The item's text rectangle in the tree's viewport; empty when it is not shown.
+    QRect GetItemRect(HTREEITEM item) const;
+    // The item at a point of the tree's viewport, or null.
+    HTREEITEM HitTest(QPoint point) const;
+    // Sorts the children of parent with a compare of their data (negative: first before second);
+    // the sort is stable, and the compare must be a strict order.
+    void SortChildren(HTREEITEM parent, const std::function<int(void*, void*)>& compare);
+
+    void SetFont(const QFont& font);
+    void SetFocus();
+
+    // The owner holds the mouse: moves and the release of the left button go to handler.
+    void SetCapture(MouseHandler handler);
+    void ReleaseCapture();
+    bool HasCapture() const { return static_cast<bool>(m_capture); }
+
+private:
+    class Filter;
+    LRESULT Notify(NMTREEVIEW& nm);
+    QTreeWidgetItem* Take(HTREEITEM parent, int index);
+    bool HandleEvent(QObject* watched, class QEvent* event);
+
+    QTreeWidget* m_pTree = nullptr;
+    UINT m_nID = 0;
+    NotifyHandler m_notify;
+    MouseHandler m_capture;
+    HTREEITEM m_pDropHilight = nullptr;
+    HTREEITEM m_pPressed = nullptr;
+    QPoint m_pressPoint;
+    bool m_bDragStarted = false;
+    std::unique_ptr<Filter> m_pFilter;
+};

@@ -1,0 +1,8 @@
+# Frames, menus, bars and the tree control, part of kx_platform_winui.
+target_sources(kx_platform_winui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CFrameWnd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CStatusBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CToolBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTreeCtrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LogFont.cpp)

@@ -1,0 +1,201 @@
+// The message store inside the real application object: the application's store host and
+// services, the shipped resource module and the mailbox files on disk, with nothing faked.
+#include "app/CKexApp.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/StoreIds.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+class StoreInAppTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+        QDir().mkpath(m_dir.filePath("run"));
+        StartApp();
+    }
+    void TearDown() override { m_app.reset(); }
+
+    void StartApp()
+    {
+        m_app.reset();
+        m_app = std::make_unique<CKexApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+    }
+
+    DWORD AddMailbox(DWORD id)
+    {
+        MAILBOX_RECORD record;
+        record.idMailbox = id;
+        EXPECT_EQ(m_app->CreateMailbox(record, TRUE), 0);
+        EXPECT_EQ(m_app->AddMailbox(record), 0);
+        return id;
+    }
+
+    DWORD Receive(CMailboxDoc& mailbox)
+    {
+        MSG_HEADER header;
+        header.dwMessageId = static_cast<DWORD>(m_app->GetMailboxData()->NextMessageId());
+        header.dwFolderId = CFolder::kInbox;
+        header.dwMailboxId = mailbox.GetMailboxId();
+        header.originator.m_strName = "Caller";
+        header.originator.m_dwType = CMsgAddress::kTypeVoice;
+        INCOMING_RECORD record;
+        record.bUnread = TRUE;
+        std::unique_ptr<CMessage> message = std::make_unique<CIncoming>(header, record);
+        EXPECT_EQ(mailbox.AddMessage(message), 0);
+        return header.dwMessageId;
+    }
+
+    // A fresh application over the same data directory: what the files hold.
+    void Restart() { StartApp(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKexApp> m_app;
+};
+
+} // namespace
+
+TEST_F(StoreInAppTest, MessageOperationsReachTheFilesThroughTheApplication)
+{
+    const DWORD id = AddMailbox(4);
+    DWORD messageId = 0;
+    // Each step works on the mailbox as a fresh application loads it from the files, and the
+    // step after it sees its change there.
+    using Step = std::function<void(CMailboxDoc&, CMessage*)>;
+    const std::pair<const char*, Step> steps[] = {
+        {"receive and mark read",
+         [&](CMailboxDoc& box, CMessage*) {
+             messageId = Receive(box);
+             auto* message = dynamic_cast<CIncoming*>(box.FindMessage(messageId));
+             ASSERT_NE(message, nullptr);
+             message->SetRead(TRUE);
+         }},
+        {"move to Drafts",
+         [&](CMailboxDoc& box, CMessage* message) {
+             auto* incoming = dynamic_cast<CIncoming*>(message);
+             ASSERT_NE(incoming, nullptr);
+             EXPECT_FALSE(incoming->GetIncomingRecord()->bUnread);
+             ASSERT_EQ(box.MoveMessage(messageId, CFolder::kDrafts), 0);
+         }},
+        {"delete",
+         [&](CMailboxDoc&, CMessage* message) {
+             EXPECT_EQ(message->GetHeader()->dwFolderId, CFolder::kDrafts);
+             ASSERT_TRUE(message->Delete());
+         }},
+        {"restore",
+         [&](CMailboxDoc&, CMessage* message) {
+             EXPECT_EQ(message->GetHeader()->dwFolderId, CFolder::kDeleted);
+             ASSERT_TRUE(message->Undelete());
+         }},
+        {"back in Drafts",
+         [&](CMailboxDoc&, CMessage* message) {
+             EXPECT_EQ(message->GetHeader()->dwFolderId, CFolder::kDrafts);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        CMailboxDoc* box = m_app->OpenMailbox(id, FALSE);
+        ASSERT_NE(box, nullptr);
+        CMessage* message = messageId != 0 ? box->FindMessage(messageId) : nullptr;
+        if (messageId != 0) {
+            ASSERT_NE(message, nullptr);
+        }
+        step(*box, message);
+        m_app->CloseMailbox(id);
+        Restart();
+    }
+
+    // Deleting a mailbox: the question has no window yet, so the answer is No, and it is logged.
+    EXPECT_EQ(m_app->ConfirmDeleteMailbox(id), -1);
+    EXPECT_NE(m_app->GetMailboxIndex()->FindEntry(id), nullptr);
+    QFile log(QString::fromStdString(m_app->GetErrorLogPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("question answered No"));
+    MAILBOX_RECORD record;
+    record.idMailbox = id;
+    record.strMailboxDir = m_app->GetMailboxPath(id) + '/';
+    EXPECT_EQ(m_app->DeleteMailbox(record), 0);
+    Restart();
+    EXPECT_EQ(m_app->GetMailboxIndex()->FindEntry(id), nullptr);
+    EXPECT_EQ(m_app->OpenMailbox(id, FALSE), nullptr);
+    EXPECT_FALSE(QDir(QString::fromStdString(m_app->GetMailboxPath(id))).exists());
+}
+
+TEST_F(StoreInAppTest, NewMailboxHasTheStandardFoldersNamedByTheResourceModule)
+{
+    const DWORD id = AddMailbox(6);
+    Restart();
+    CMailboxDoc* box = m_app->OpenMailbox(id, FALSE);
+    ASSERT_NE(box, nullptr);
+    const std::map<DWORD, UINT> expected = {
+        {CFolder::kInbox, IDS_FOLDER_INBOX},
+        {CFolder::kOutbox, IDS_FOLDER_OUTBOX},
+        {CFolder::kSentMail, IDS_FOLDER_SENT_MAIL},
+        {CFolder::kDeleted, IDS_FOLDER_DELETED},
+        {CFolder::kDrafts, IDS_FOLDER_DRAFTS},
+        {CFolder::kConversation, IDS_FOLDER_CONVERSATION},
+    };
+    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    ASSERT_EQ(box->GetFolders().size(), expected.size());
+    for (const auto& [type, nameId] : expected) {
+        SCOPED_TRACE(type);
+        const CFolder* folder = box->GetFolder(type);
+        ASSERT_NE(folder, nullptr);
+        const std::string name = module.LoadString(nameId).value_or("");
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(folder->GetRecord().strName, name);
+    }
+    m_app->CloseMailbox(id);
+}
+
+TEST_F(StoreInAppTest, EveryStringTheStoreAsksForIsInTheShippedModule)
+{
+    // Every string id of the store's and the mailbox manager's header is in the module.
+    QFile header(QStringLiteral(KX_SOURCE_DIR "/resources/module/StoreIds.h"));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const QRegularExpression define(QStringLiteral("^#define (IDS_\\w+) (\\d+)$"),
+                                    QRegularExpression::MultilineOption);
+    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    int count = 0;
+    for (auto it = define.globalMatch(QString::fromUtf8(header.readAll())); it.hasNext(); ++count) {
+        const auto match = it.next();
+        EXPECT_TRUE(module.HasString(match.captured(2).toUInt()))
+            << match.captured(1).toStdString();
+    }
+    EXPECT_GT(count, 50);
+
+    // And the code asks for strings only by those names: no number written in place of an id.
+    const QRegularExpression literal(
+        QStringLiteral("(LoadString|FormatStoreString|StoreMessageBox\\(\\w+,|ShowWarning|AskYesNo"
+                       "|KindName)\\(\\s*\\d"));
+    for (const char* folder : {"/store", "/app"}) {
+        QDirIterator files(QStringLiteral(KX_SOURCE_DIR) + QLatin1String(folder),
+                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        while (files.hasNext()) {
+            QFile source(files.next());
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(QString::fromUtf8(source.readAll()).contains(literal))
+                << source.fileName().toStdString();
+        }
+    }
+}

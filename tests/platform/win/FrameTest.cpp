@@ -1,0 +1,294 @@
+// Frames, the menu model and its pop-up tracking, the tree control and the font conversion.
+#include "platform/win/WinMessages.h"
+#include "platform/win/ui/CCmdUI.h"
+#include "platform/win/ui/CFrameWnd.h"
+#include "platform/win/ui/CMenu.h"
+#include "platform/win/ui/CTreeCtrl.h"
+#include "platform/win/ui/LogFont.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CMenu> sampleMenu()
+{
+    auto file = std::make_unique<CMenu>();
+    file->AppendMenu(MF_STRING, 100, "&Open");
+    file->AppendMenu(MF_SEPARATOR);
+    file->AppendMenu(MF_STRING, 101, "&Delete");
+    file->AppendMenu(MF_STRING, 300, "&Unrouted");
+    auto view = std::make_unique<CMenu>();
+    view->AppendMenu(MF_STRING, 200, "&Tool bar");
+    auto bar = std::make_unique<CMenu>();
+    bar->AppendPopup(std::move(file), "&File");
+    bar->AppendPopup(std::move(view), "&View");
+    return bar;
+}
+
+class CTestFrame : public CFrameWnd
+{
+public:
+    std::vector<UINT> m_commands;
+    BOOL m_bDeleteEnabled = TRUE;
+
+    CTestFrame()
+    {
+        AddCommandRange(
+            100, 199,
+            [this](UINT nID) {
+                m_commands.push_back(nID);
+                return TRUE;
+            },
+            [this](CCmdUI& update) {
+                if (update.m_nID != 101)
+                    return FALSE;
+                update.Enable(m_bDeleteEnabled);
+                return TRUE;
+            });
+        AddCommandRange(200, 200, nullptr, [](CCmdUI& update) {
+            update.SetCheck(1);
+            return TRUE;
+        });
+    }
+};
+
+QAction* findAction(QMenu* menu, UINT nID)
+{
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->menu() && action->data().toUInt() == nID)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MenuModel, ChangesAndCopies)
+{
+    auto menu = sampleMenu();
+    EXPECT_EQ(menu->CommandIds(), (std::vector<UINT>{100, 101, 300, 200}));
+    EXPECT_EQ(menu->GetMenuItemID(0), 0xFFFFFFFFu);
+    EXPECT_EQ(menu->GetSubMenu(0)->GetMenuItemID(0), 100u);
+
+    // A copy is independent of its source.
+    auto copy = kxhelpCopyMenu(menu.get(), FALSE);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(kxhelpCopyMenu(nullptr, TRUE));
+    EXPECT_TRUE(menu->DeleteMenu(101, MF_BYCOMMAND)); // reaches into the pop-up
+    EXPECT_FALSE(menu->DeleteMenu(101, MF_BYCOMMAND));
+    EXPECT_TRUE(menu->DeleteMenu(1, MF_BYPOSITION));
+    EXPECT_FALSE(menu->DeleteMenu(5, MF_BYPOSITION));
+    EXPECT_EQ(menu->CommandIds(), (std::vector<UINT>{100, 300}));
+    EXPECT_EQ(copy->CommandIds(), (std::vector<UINT>{100, 101, 300, 200}));
+    EXPECT_EQ(copy->GetMenuString(1, MF_BYPOSITION), "&View");
+
+    EXPECT_EQ(copy->EnableMenuItem(101, MF_MENU_GRAYED), 0u);
+    EXPECT_EQ(copy->EnableMenuItem(101, 0), MF_MENU_GRAYED);
+    EXPECT_EQ(copy->CheckMenuItem(999, MF_MENU_CHECKED), 0xFFFFFFFFu);
+}
+
+TEST(PopupMenu, TrackedChoiceReachesTheOwner)
+{
+    CTestFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(9999, "Frame"));
+    auto menu = sampleMenu();
+    menu->GetSubMenu(0)->EnableMenuItem(300, MF_MENU_GRAYED);
+
+    struct Case
+    {
+        UINT chosen;
+        UINT flags;
+        UINT result;
+        std::vector<UINT> commands;
+    };
+    const Case cases[] = {
+        {100, TPM_RIGHTBUTTON, TRUE, {100}},
+        {100, TPM_RETURNCMD, 100, {}}, // the caller acts on the choice itself
+        {300, TPM_RETURNCMD, 0, {}},   // a grayed item cannot be chosen
+        {0, TPM_RIGHTBUTTON, FALSE, {}},
+        {4242, TPM_RETURNCMD, 0, {}}, // not in the menu
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        frame.m_commands.clear();
+        QPoint seen;
+        auto previous = SetPopupMenuTracker([&](const CMenu&, UINT, int x, int y) {
+            seen = QPoint(x, y);
+            return c.chosen;
+        });
+        EXPECT_EQ(TrackPopupMenu(*menu, c.flags, 40, 50, &frame), c.result);
+        SetPopupMenuTracker(previous);
+        EXPECT_EQ(seen, QPoint(40, 50));
+        EXPECT_EQ(frame.m_commands, c.commands);
+    }
+}
+
+TEST(Frame, MenuUpdatesRunBeforeTheMenuOpensAndCommandsRouteByRange)
+{
+    CTestFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(9999, "Frame"));
+    frame.SetMenu(sampleMenu());
+    const auto menus = frame.GetMainWindow()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    QMenu* file = menus[0]->menu();
+    QMenu* view = menus[1]->menu();
+
+    frame.m_bDeleteEnabled = FALSE;
+    emit file->aboutToShow();
+    EXPECT_TRUE(findAction(file, 100)->isEnabled());  // a range takes it: enabled
+    EXPECT_FALSE(findAction(file, 101)->isEnabled()); // its update says no
+    EXPECT_FALSE(findAction(file, 300)->isEnabled()); // nobody takes it
+    emit view->aboutToShow();
+    EXPECT_TRUE(findAction(view, 200)->isChecked());
+    EXPECT_TRUE(findAction(view, 200)->isEnabled()); // its update answered
+
+    frame.m_bDeleteEnabled = TRUE;
+    emit file->aboutToShow();
+    EXPECT_TRUE(findAction(file, 101)->isEnabled());
+    findAction(file, 101)->trigger();
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(150, 0), 0);
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(300, 0), 0);
+    EXPECT_EQ(frame.m_commands, (std::vector<UINT>{101, 150}));
+}
+
+TEST(TreeCtrl, ItemsOrderAndNotifications)
+{
+    QWidget parent;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(&parent, 1));
+    tree.GetWidget()->resize(200, 200);
+    std::vector<NMTREEVIEW> seen;
+    LRESULT answer = 0;
+    tree.SetNotifyHandler([&](NMTREEVIEW& nm) {
+        seen.push_back(nm);
+        return answer;
+    });
+
+    int a = 3, b = 1, c = 2, d = 1;
+    HTREEITEM root = tree.InsertItem("Root", {}, nullptr, TVI_ROOT, TreeInsert::Last);
+    tree.InsertItem("beta", {}, &a, root, TreeInsert::Sort);
+    tree.InsertItem("Alpha", {}, &b, root, TreeInsert::Sort);
+    tree.InsertItem("gamma", {}, &c, root, TreeInsert::Sort);
+    HTREEITEM first = tree.InsertItem("delta", {}, &d, root, TreeInsert::First);
+    tree.Expand(root, TVE_EXPAND);
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (HTREEITEM i = tree.GetChildItem(root); i; i = tree.GetNextSiblingItem(i))
+            out.push_back(tree.GetItemText(i));
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"delta", "Alpha", "beta", "gamma"}));
+    // Stable: the two items of value 1 keep their order.
+    tree.SortChildren(
+        root, [](void* x, void* y) { return *static_cast<int*>(x) - *static_cast<int*>(y); });
+    EXPECT_EQ(texts(), (std::vector<std::string>{"delta", "Alpha", "gamma", "beta"}));
+    EXPECT_TRUE(root->isExpanded());
+
+    parent.show();
+    seen.clear();
+    tree.SelectItem(first);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].code, TVN_SELCHANGED);
+    EXPECT_EQ(seen[0].itemNew, first);
+    EXPECT_EQ(tree.GetSelectedItem(), first);
+
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        WORD vk;
+        bool shift;
+    };
+    const Key keys[] = {{Qt::Key_Tab, Qt::NoModifier, VK_TAB, false},
+                        {Qt::Key_Return, Qt::NoModifier, VK_RETURN, false},
+                        {Qt::Key_F10, Qt::ShiftModifier, VK_F10, true},
+                        {Qt::Key_Menu, Qt::NoModifier, VK_APPS, false}};
+    answer = 1;
+    for (const Key& k : keys) {
+        seen.clear();
+        QTest::keyClick(tree.GetWidget(), k.key, k.modifiers);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].code, TVN_KEYDOWN);
+        EXPECT_EQ(seen[0].wVKey, k.vk);
+        EXPECT_EQ(seen[0].bShift, k.shift);
+        EXPECT_EQ(seen[0].idFrom, 1u);
+    }
+    answer = 0;
+
+    // A right click names the clicked item as the drop highlight while the owner is told.
+    HTREEITEM gamma = tree.GetNextSiblingItem(tree.GetNextSiblingItem(first));
+    const QPoint at = tree.GetItemRect(gamma).center();
+    HTREEITEM highlighted = nullptr;
+    tree.SetNotifyHandler([&](NMTREEVIEW& nm) {
+        seen.push_back(nm);
+        if (nm.code == NM_RCLICK)
+            highlighted = tree.GetDropHilightItem();
+        return LRESULT(0);
+    });
+    seen.clear();
+    QTest::mouseClick(tree.GetWidget()->viewport(), Qt::RightButton, {}, at);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].code, NM_RCLICK);
+    EXPECT_EQ(highlighted, gamma);
+    EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
+    EXPECT_EQ(tree.HitTest(at), gamma);
+
+    // Press and move start a drag of the pressed item; the owner's capture gets the rest.
+    seen.clear();
+    QTest::mousePress(tree.GetWidget()->viewport(), Qt::LeftButton, {}, at);
+    seen.clear();
+    std::vector<UINT> captured;
+    tree.SetNotifyHandler([&](NMTREEVIEW& nm) {
+        seen.push_back(nm);
+        if (nm.code == TVN_BEGINDRAG)
+            tree.SetCapture([&](UINT message, QPoint, bool) { captured.push_back(message); });
+        return LRESULT(0);
+    });
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 30)),
+                     QPointF(tree.GetWidget()->viewport()->mapToGlobal(at + QPoint(0, 30))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.GetWidget()->viewport(), &move);
+    QApplication::sendEvent(tree.GetWidget()->viewport(), &move);
+    QTest::mouseRelease(tree.GetWidget()->viewport(), Qt::LeftButton, {}, at + QPoint(0, 30));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].code, TVN_BEGINDRAG);
+    EXPECT_EQ(seen[0].itemNew, gamma);
+    EXPECT_EQ(captured, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONUP}));
+}
+
+TEST(LogFontConversion, BytesAndFonts)
+{
+    LOGFONT lf;
+    lf.lfHeight = -13;
+    lf.lfWeight = 700;
+    lf.lfItalic = 1;
+    lf.lfFaceName = "DejaVu Sans";
+    const auto bytes = lf.ToBytes();
+    EXPECT_EQ(bytes[0], 0xF3); // -13, little-endian
+    EXPECT_EQ(bytes[3], 0xFF);
+    EXPECT_EQ(bytes[16], 0xBC); // 700
+    EXPECT_EQ(bytes[20], 1);
+    EXPECT_EQ(bytes[28], 'D');
+    const LOGFONT back = LOGFONT::FromBytes(bytes);
+    EXPECT_EQ(back.lfHeight, -13);
+    EXPECT_EQ(back.lfWeight, 700);
+    EXPECT_EQ(back.lfFaceName, "DejaVu Sans");
+
+    const auto font = QFontFromLogFont(back);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->pixelSize(), 13);
+    EXPECT_TRUE(font->bold());
+    EXPECT_TRUE(font->italic());
+    EXPECT_EQ(LogFontFromQFont(*font).lfHeight, -13);
+    EXPECT_EQ(LogFontFromQFont(*font).lfFaceName, "DejaVu Sans");
+
+    EXPECT_FALSE(QFontFromLogFont(LOGFONT::FromBytes({})));
+    LOGFONT longName;
+    longName.lfHeight = 10;
+    longName.lfFaceName = std::string(40, 'x');
+    EXPECT_EQ(LOGFONT::FromBytes(longName.ToBytes()).lfFaceName, std::string(31, 'x'));
+}
