@@ -362,13 +362,11 @@ TEST_F(FarEndSessionTest, AnotherUsersLineSaysSoWhetherItsPermissionsOrItsOwnerR
     const pid_t server = fork();
     ASSERT_GE(server, 0);
     if (server == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        if (!becomeNobody())
             _exit(2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        const sockaddr_un address = unixAddress(path);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
             listen(fd, 4) != 0)
             _exit(3);
         (void)!write(ready[1], "r", 1);
@@ -391,7 +389,7 @@ TEST_F(FarEndSessionTest, AnotherUsersLineSaysSoWhetherItsPermissionsOrItsOwnerR
     const pid_t stranger = fork();
     ASSERT_GE(stranger, 0);
     if (stranger == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        if (!becomeNobody())
             _exit(2);
         auto connection = CLineConnection::connectTo(QFile::decodeName(ours));
         _exit(!connection && connection.error() == LineError::PeerRefused ? 0 : 4);
