@@ -305,3 +305,43 @@ TEST_F(CallRecordingTest, CallScreeningSilencesThePromptsAndGivesTheUserTheCalle
     EXPECT_EQ(mode, QRVAUDIO_MICROPHONE | QRVAUDIO_SPEAKER);
     EXPECT_EQ(level, level40);
 }
+
+TEST_F(CallRecordingTest, AConversationIsFiledAtOnceAndARecordingStartedMeanwhileEndsTheFirst)
+{
+    connectCall();
+    ASSERT_EQ(m_handler->RecordConversation(1), 0);
+    EXPECT_TRUE(m_handler->IsRecordingConversation());
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_far.heard.size() > 8000; })); // a second
+    // The user dials out in the middle: the next recording is of an outgoing call.
+    m_host->SetDialedNumber("5550142", "Charles Babbage");
+    m_handler->SetCallDirection(CCallHandler::kOutgoing);
+    ASSERT_EQ(m_handler->RecordConversation(1), 0);
+    const std::size_t heardBefore = m_far.heard.size();
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_far.heard.size() > heardBefore + 8000; }));
+    ASSERT_EQ(m_handler->EndConversation(), 0);
+    EXPECT_FALSE(m_handler->IsRecordingConversation());
+    EXPECT_EQ(m_host->m_activities,
+              (std::vector<std::string>{"start 1", "end 1 0", "start 1", "end 1 0"}));
+
+    ASSERT_FALSE(m_app->IsMailboxOpen(1));
+    CMailboxDoc* mailbox = m_app->OpenMailbox(1, FALSE);
+    ASSERT_NE(mailbox, nullptr);
+    const CFolder* conversations = mailbox->GetFolder(CFolder::kConversation);
+    ASSERT_NE(conversations, nullptr);
+    ASSERT_EQ(conversations->GetChildList().size(), 2u);
+    std::vector<std::string> originators;
+    for (const auto& child : conversations->GetChildList()) {
+        auto* message = dynamic_cast<CIncoming*>(child.get());
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(message->GetChildList().size(), 1u);
+        auto* audio = dynamic_cast<CAudio*>(message->GetChildList().front().get());
+        ASSERT_NE(audio, nullptr);
+        EXPECT_GE(audio->m_nDuration, 1u);
+        originators.push_back(message->GetHeader()->originator.m_strName + "/" +
+                              message->GetHeader()->originator.m_strAddress);
+    }
+    std::sort(originators.begin(), originators.end());
+    EXPECT_EQ(originators[0], "Charles Babbage/5550142");
+    EXPECT_EQ(originators[1].substr(0, 13), "Shown Caller/");
+    m_app->CloseMailbox(1);
+}
