@@ -125,6 +125,15 @@ protected:
             .value()
             ->socketPath();
     }
+    // A folder of mailbox 1 as the mailbox file on disk holds it (the test releases it again);
+    // null when the mailbox was still open or has no such folder.
+    const CFolder* reloadedFolder(DWORD type)
+    {
+        if (m_app->IsMailboxOpen(1))
+            return nullptr;
+        CMailboxDoc* mailbox = m_app->OpenMailbox(1, FALSE);
+        return mailbox ? mailbox->GetFolder(type) : nullptr;
+    }
 };
 
 } // namespace
@@ -168,10 +177,7 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
     EXPECT_LT(first, second);
 
     // The mailbox as a fresh load from disk has it.
-    ASSERT_FALSE(m_app->IsMailboxOpen(1));
-    CMailboxDoc* mailbox = m_app->OpenMailbox(1, FALSE);
-    ASSERT_NE(mailbox, nullptr);
-    const CFolder* inbox = mailbox->GetFolder(CFolder::kInbox);
+    const CFolder* inbox = reloadedFolder(CFolder::kInbox);
     ASSERT_NE(inbox, nullptr);
     ASSERT_EQ(inbox->GetChildList().size(), 1u);
     auto* message = dynamic_cast<CIncoming*>(inbox->GetChildList().front().get());
@@ -323,10 +329,7 @@ TEST_F(CallRecordingTest, AConversationIsFiledAtOnceAndARecordingStartedMeanwhil
     EXPECT_EQ(m_host->m_activities,
               (std::vector<std::string>{"start 1", "end 1 0", "start 1", "end 1 0"}));
 
-    ASSERT_FALSE(m_app->IsMailboxOpen(1));
-    CMailboxDoc* mailbox = m_app->OpenMailbox(1, FALSE);
-    ASSERT_NE(mailbox, nullptr);
-    const CFolder* conversations = mailbox->GetFolder(CFolder::kConversation);
+    const CFolder* conversations = reloadedFolder(CFolder::kConversation);
     ASSERT_NE(conversations, nullptr);
     ASSERT_EQ(conversations->GetChildList().size(), 2u);
     std::vector<std::string> originators;
