@@ -8,6 +8,7 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ void Report(std::vector<std::string>& log, const StoreFileResult& result, const 
 {
     if (!result) {
         log.push_back(std::string(what) + " could not be written: " + result.error().toString());
-        StoreHost().ReportSaveFailure(result.error());
+        StoreUser().ReportSaveFailure(result.error());
     }
 }
 

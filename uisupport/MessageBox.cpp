@@ -3,109 +3,7 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CWidgetWnd.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <algorithm>
-#include <vector>
-
 namespace {
-
-std::vector<int> buttonResults(UINT buttons)
-{
-    switch (buttons) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
-    default:
-        return {IDOK};
-    }
-}
-
-QMessageBox::StandardButton standardButton(int result)
-{
-    switch (result) {
-    case IDCANCEL:
-        return QMessageBox::Cancel;
-    case IDABORT:
-        return QMessageBox::Abort;
-    case IDRETRY:
-        return QMessageBox::Retry;
-    case IDIGNORE:
-        return QMessageBox::Ignore;
-    case IDYES:
-        return QMessageBox::Yes;
-    case IDNO:
-        return QMessageBox::No;
-    default:
-        return QMessageBox::Ok;
-    }
-}
-
-QMessageBox::Icon icon(UINT flags)
-{
-    switch (flags) {
-    case MB_ICONHAND:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
-        return QMessageBox::Warning;
-    case MB_ICONASTERISK:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-// The box the program shows: modal, over the owner's active pop-up or its top-level widget.
-class CQtMessageBoxPresenter : public IMessageBoxPresenter
-{
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return 0;
-        QWidget* parent = nullptr;
-        if (auto* owner = dynamic_cast<CWidgetWnd*>(request.pOwner); owner && owner->GetWidget()) {
-            parent = QApplication::activeModalWidget();
-            if (!parent)
-                parent = owner->GetWidget()->window();
-        }
-        QMessageBox box(icon(request.Icon()), QString::fromStdString(request.strCaption),
-                        QString::fromStdString(request.strText), QMessageBox::NoButton, parent);
-        const std::vector<int> results = buttonResults(request.Buttons());
-        std::vector<std::pair<QAbstractButton*, int>> buttons;
-        for (int result : results)
-            buttons.emplace_back(box.addButton(standardButton(result)), result);
-        box.setDefaultButton(
-            static_cast<QPushButton*>(box.button(standardButton(request.DefaultResult()))));
-        // As with the system's boxes, Escape and the close button mean Cancel where there is
-        // one, and OK in a box that has only OK.
-        for (int result : {IDCANCEL, IDOK}) {
-            if (std::find(results.begin(), results.end(), result) != results.end()) {
-                box.setEscapeButton(box.button(standardButton(result)));
-                break;
-            }
-        }
-        box.exec();
-        for (const auto& [button, result] : buttons) {
-            if (box.clickedButton() == button)
-                return result;
-        }
-        return 0;
-    }
-};
-
-CQtMessageBoxPresenter g_qtPresenter;
-IMessageBoxPresenter* g_pPresenter = &g_qtPresenter;
 
 std::string stringOf(UINT id)
 {
@@ -127,17 +25,10 @@ int show(MessageBoxRequest request, UINT nCaptionId)
         request.strCaption = ownerText(request.pOwner);
     else
         request.strCaption = stringOf(IDS_APPLICATION_TITLE);
-    return g_pPresenter->Show(request);
+    return ShowMessageBox(request);
 }
 
 } // namespace
-
-int MessageBoxRequest::DefaultResult() const
-{
-    const std::vector<int> results = buttonResults(Buttons());
-    const std::size_t index = (nType & MB_DEFMASK) >> 8;
-    return results[index < results.size() ? index : 0];
-}
 
 int MessageBoxId(CWnd* pOwner, UINT nTextId, UINT nCaptionId, UINT nType)
 {
@@ -147,17 +38,4 @@ int MessageBoxId(CWnd* pOwner, UINT nTextId, UINT nCaptionId, UINT nType)
 int MessageBoxText(CWnd* pOwner, const std::string& strText, UINT nCaptionId, UINT nType)
 {
     return show({0, strText, {}, nType, pOwner}, nCaptionId);
-}
-
-int MessageBoxOwned(CWnd* pOwner, const std::string& strText, const std::string& strCaption,
-                    UINT nType)
-{
-    return g_pPresenter->Show({0, strText, strCaption, nType, pOwner});
-}
-
-IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* pPresenter)
-{
-    IMessageBoxPresenter* previous = g_pPresenter;
-    g_pPresenter = pPresenter ? pPresenter : &g_qtPresenter;
-    return previous == &g_qtPresenter ? nullptr : previous;
 }

@@ -1,7 +1,9 @@
 #include "platform/line/CLineFarEnd.h"
 
-#include <QLocalSocket>
+#include "platform/line/CLineConnection.h"
+
 #include <QPointer>
+#include <unistd.h>
 
 CLineFarEnd::CLineFarEnd(QObject* parent) : QObject(parent) {}
 
@@ -13,47 +15,39 @@ CLineFarEnd::~CLineFarEnd()
 kx::Result<void, LineError> CLineFarEnd::open(const QString& socketPath)
 {
     close();
-    m_reader = CLineFrameReader();
-    m_bClosing = false;
-    m_pSocket = std::make_unique<QLocalSocket>();
-    QLocalSocket* socket = m_pSocket.get();
-    connect(socket, &QLocalSocket::readyRead, this, &CLineFarEnd::onReadyRead);
-    connect(socket, &QLocalSocket::disconnected, this, &CLineFarEnd::onDisconnected);
-    socket->connectToServer(socketPath);
-    switch (socket->state()) {
-    case QLocalSocket::UnconnectedState:
-        m_pSocket.reset();
-        return kx::fail(LineError::NotThere);
-    case QLocalSocket::ConnectedState:
-        QMetaObject::invokeMethod(this, &CLineFarEnd::ready, Qt::QueuedConnection);
-        break;
-    case QLocalSocket::ConnectingState:
-    case QLocalSocket::ClosingState:
-        connect(socket, &QLocalSocket::connected, this, &CLineFarEnd::ready);
-        connect(socket, &QLocalSocket::errorOccurred, this, [this] {
-            if (m_pSocket && m_pSocket->state() == QLocalSocket::UnconnectedState)
-                onDisconnected();
-        });
-        break;
-    }
+    auto connection = CLineConnection::connectTo(socketPath);
+    if (!connection)
+        return kx::fail(connection.error());
+    m_pConnection = std::move(connection).value();
+    m_bHeardFrame = false;
+    // A line of another user drops us unheard; the kernel tells whose line it is.
+    const auto owner = m_pConnection->peerUid();
+    m_bOtherUsersLine = owner && *owner != ::geteuid();
+    connect(m_pConnection.get(), &CLineConnection::frameReceived, this, &CLineFarEnd::onFrame);
+    connect(m_pConnection.get(), &CLineConnection::failed, this, &CLineFarEnd::onFailed);
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection = QPointer<CLineConnection>(m_pConnection.get())] {
+            if (connection && connection == m_pConnection.get())
+                emit ready();
+        },
+        Qt::QueuedConnection);
     return {};
 }
 
 void CLineFarEnd::close()
 {
-    if (!m_pSocket)
+    if (!m_pConnection)
         return;
-    m_bClosing = true;
-    disconnect(m_pSocket.get(), nullptr, this, nullptr);
-    m_pSocket->flush();
-    m_pSocket->disconnectFromServer();
+    disconnect(m_pConnection.get(), nullptr, this, nullptr);
+    m_pConnection->close();
     // Deleted once control is back in the event loop: this may run inside its notification.
-    m_pSocket.release()->deleteLater();
+    m_pConnection.release()->deleteLater();
 }
 
 bool CLineFarEnd::isOpen() const
 {
-    return m_pSocket != nullptr;
+    return m_pConnection != nullptr;
 }
 
 void CLineFarEnd::sendRing(int count, DWORD mediaMode)
@@ -92,6 +86,14 @@ void CLineFarEnd::sendAudio(const LineAudioFrame& samples)
     write(CLineFrame::audio(samples));
 }
 
+void CLineFarEnd::sendAudioFrames(const std::vector<LineAudioFrame>& frames)
+{
+    QByteArray message;
+    for (const LineAudioFrame& frame : frames)
+        message += CLineFrame::audio(frame);
+    write(message);
+}
+
 void CLineFarEnd::sendRawBytes(const QByteArray& bytes)
 {
     write(bytes);
@@ -99,66 +101,47 @@ void CLineFarEnd::sendRawBytes(const QByteArray& bytes)
 
 void CLineFarEnd::write(const QByteArray& frame)
 {
-    if (m_pSocket && m_pSocket->state() == QLocalSocket::ConnectedState)
-        m_pSocket->write(frame);
+    if (m_pConnection)
+        m_pConnection->send(frame);
 }
 
-void CLineFarEnd::onReadyRead()
+void CLineFarEnd::onFrame(const CLineFrame& frame)
 {
-    m_reader.append(m_pSocket->readAll());
-    // A handler may close this connection, or delete this object, while frames remain.
-    const QPointer<CLineFarEnd> self(this);
-    while (self && m_pSocket) {
-        auto next = m_reader.next();
-        if (!next) {
-            close();
-            emit lineLost(next.error());
-            return;
-        }
-        if (!next.value())
-            return;
-        const CLineFrame& frame = *next.value();
-        switch (frame.m_type) {
-        case LineFrameType::RingAck:
-            emit ringAcknowledged(frame.m_nRingCount);
-            break;
-        case LineFrameType::Answer:
-            emit answered();
-            break;
-        case LineFrameType::Hangup:
-            close();
-            emit hungUp(frame.m_disconnectMode);
-            return;
-        case LineFrameType::Dial:
-            emit dialled(frame.m_strNumber);
-            break;
-        case LineFrameType::Flash:
-            emit flashed();
-            break;
-        case LineFrameType::Audio:
-            emit audioReceived(frame.m_audio);
-            break;
-        case LineFrameType::Ring:
-        case LineFrameType::CallerId:
-        case LineFrameType::Standby:
-        case LineFrameType::Handset:
-            // Only a far end sends these.
-            close();
-            emit lineLost(LineError::ProtocolError);
-            return;
-        }
-    }
-}
-
-void CLineFarEnd::onDisconnected()
-{
-    if (m_bClosing || !m_pSocket)
+    m_bHeardFrame = true;
+    switch (frame.m_type) {
+    case LineFrameType::RingAck:
+        emit ringAcknowledged(frame.m_nRingCount);
         return;
-    const QPointer<CLineFarEnd> self(this);
-    if (m_pSocket->bytesAvailable() > 0)
-        onReadyRead(); // a final hang-up counts
-    if (self && m_pSocket) {
+    case LineFrameType::Answer:
+        emit answered();
+        return;
+    case LineFrameType::Hangup:
         close();
-        emit lineLost(LineError::ConnectionLost);
+        emit hungUp(frame.m_disconnectMode);
+        return;
+    case LineFrameType::Dial:
+        emit dialled(frame.m_strNumber);
+        return;
+    case LineFrameType::Flash:
+        emit flashed();
+        return;
+    case LineFrameType::Audio:
+        emit audioReceived(frame.m_audio);
+        return;
+    case LineFrameType::Ring:
+    case LineFrameType::CallerId:
+    case LineFrameType::Standby:
+    case LineFrameType::Handset:
+        // Only a far end sends these.
+        close();
+        emit lineLost(LineError::ProtocolError);
+        return;
     }
+}
+
+void CLineFarEnd::onFailed(LineError reason)
+{
+    const bool refused = reason == LineError::ConnectionLost && !m_bHeardFrame && m_bOtherUsersLine;
+    close();
+    emit lineLost(refused ? LineError::PeerRefused : reason);
 }

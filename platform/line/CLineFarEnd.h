@@ -1,20 +1,22 @@
 // CLineFarEnd: the far end's connection to a virtual telephone line, for kexora-line and tests.
 //
-// open() connects to the line's socket; ready() follows once the connection stands (never inside
-// open()). Every send* writes one frame (protocol in CLineFrame.h); what the system's end sends
-// arrives as signals. A malformed frame from the line, or the line closing the connection, ends
-// with lineLost(); the connection is then closed and the object may open again.
+// open() connects to the line's socket; ready() follows (never inside open()). Every send*
+// writes one frame (protocol in CLineFrame.h); what the system's end sends arrives as signals. A
+// malformed frame from the line, or the line closing the connection, ends with lineLost(); the
+// connection is then closed and the object may open again. A line of another user, which closes
+// the connection unheard, is reported as PeerRefused.
 //
 // The far end sets the pace: CFarEndSession sends audio frames and counts the answers.
 #pragma once
 
 #include "platform/base/Result.h"
-#include "platform/line/CLineFrameReader.h"
+#include "platform/line/CLineFrame.h"
 
 #include <QObject>
 #include <memory>
+#include <vector>
 
-class QLocalSocket;
+class CLineConnection;
 
 class CLineFarEnd : public QObject
 {
@@ -24,7 +26,7 @@ public:
     explicit CLineFarEnd(QObject* parent = nullptr);
     ~CLineFarEnd() override;
 
-    // NotThere when nobody listens at socketPath.
+    // NotThere when nobody listens at socketPath, PeerRefused when its permissions keep us out.
     [[nodiscard]] kx::Result<void, LineError> open(const QString& socketPath);
     void close();
     bool isOpen() const;
@@ -37,6 +39,8 @@ public:
     void sendStandby();
     void sendHandset(bool offHook);
     void sendAudio(const LineAudioFrame& samples);
+    // Several audio frames in one message.
+    void sendAudioFrames(const std::vector<LineAudioFrame>& frames);
     // Writes bytes as they are: for tests of the line's handling of broken far ends.
     void sendRawBytes(const QByteArray& bytes);
 
@@ -48,16 +52,16 @@ signals:
     void dialled(const QString& number);
     void flashed();
     void audioReceived(const LineAudioFrame& samples);
-    // The connection ended without a hang-up frame (ConnectionLost) or with a broken frame
-    // (ProtocolError).
+    // The connection ended without a hang-up frame (ConnectionLost; PeerRefused from another
+    // user's line), with a broken frame (ProtocolError), or we did not read (NotReading).
     void lineLost(LineError reason);
 
 private:
-    void onReadyRead();
-    void onDisconnected();
+    void onFrame(const CLineFrame& frame);
+    void onFailed(LineError reason);
     void write(const QByteArray& frame);
 
-    std::unique_ptr<QLocalSocket> m_pSocket;
-    CLineFrameReader m_reader;
-    bool m_bClosing = false;
+    std::unique_ptr<CLineConnection> m_pConnection;
+    bool m_bHeardFrame = false;
+    bool m_bOtherUsersLine = false;
 };

@@ -1,16 +1,22 @@
 #include "platform/line/CVirtualLine.h"
 
 #include "platform/base/FilePath.h"
+#include "platform/line/CLineConnection.h"
 #include "platform/line/CLineFrame.h"
 #include "platform/line/CLinePeer.h"
 #include "platform/win/CEndpointServer.h"
 #include "platform/win/PeerUser.h"
 
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,8 +27,11 @@ constexpr size_t kMaxPeers = 8;
 } // namespace
 
 CVirtualLine::CVirtualLine(const QString& name, const QString& socketPath, QObject* parent)
-    : QObject(parent), m_strName(name), m_strSocketPath(socketPath)
+    : QObject(parent), m_strName(name), m_strSocketPath(socketPath),
+      m_clock([] { return std::chrono::steady_clock::now(); })
 {
+    m_deadlineTimer.setInterval(std::chrono::seconds(1));
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &CVirtualLine::checkDeadlines);
 }
 
 CVirtualLine::~CVirtualLine()
@@ -34,18 +43,33 @@ kx::Result<void, LineError> CVirtualLine::open()
 {
     if (isOpen())
         return {};
+    const QByteArray path = QFile::encodeName(m_strSocketPath);
     if (QFile::exists(m_strSocketPath)) {
         // A live line of another instance keeps its socket; a crashed run's file goes.
         if (CEndpointServer::IsLive(kx::ToNativePath(m_strSocketPath)))
             return kx::fail(LineError::ListenFailed);
-        QLocalServer::removeServer(m_strSocketPath);
+        QFile::remove(m_strSocketPath);
     }
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_strSocketPath))
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
         return kx::fail(LineError::ListenFailed);
-    connect(server.get(), &QLocalServer::newConnection, this, &CVirtualLine::onNewConnection);
-    m_pServer = std::move(server);
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return kx::fail(LineError::ListenFailed);
+    // Only this user may connect: the file is made private before anyone can connect to it.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(path.constData(), S_IRWXU) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        QFile::remove(m_strSocketPath);
+        return kx::fail(LineError::ListenFailed);
+    }
+    m_listenFd = fd;
+    m_pListenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_pListenNotifier.get(), &QSocketNotifier::activated, this,
+            &CVirtualLine::onAcceptable);
+    m_deadlineTimer.start();
     return {};
 }
 
@@ -54,15 +78,23 @@ void CVirtualLine::close()
     hangup();
     while (!m_peers.empty())
         dropPeer(m_peers.back());
-    if (m_pServer) {
-        m_pServer->close(); // removes the socket file
-        m_pServer.reset();
-    }
+    closeListener();
+}
+
+void CVirtualLine::closeListener()
+{
+    if (m_listenFd < 0)
+        return;
+    m_deadlineTimer.stop();
+    m_pListenNotifier.reset();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    QFile::remove(m_strSocketPath);
 }
 
 bool CVirtualLine::isOpen() const
 {
-    return m_pServer != nullptr;
+    return m_listenFd >= 0;
 }
 
 bool CVirtualLine::isHandsetOffHook() const
@@ -84,6 +116,8 @@ kx::Result<void, LineError> CVirtualLine::answer()
     if (m_callState != CallState::Offering)
         return kx::fail(LineError::WrongCallState);
     m_callState = CallState::Connected;
+    m_pCallPeer->heardSinceLastAsked();
+    m_lastHeard = m_clock();
     m_pCallPeer->send(CLineFrame::answer());
     emit connected();
     return {};
@@ -132,24 +166,65 @@ void CVirtualLine::setAudioHandler(AudioHandler handler)
     m_audioHandler = std::move(handler);
 }
 
-void CVirtualLine::onNewConnection()
+void CVirtualLine::setClock(Clock clock)
 {
-    while (m_pServer && m_pServer->hasPendingConnections()) {
-        QLocalSocket* socket = m_pServer->nextPendingConnection();
-        if (!kx::IsPeerSameUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
-            emit farEndFailed(LineError::PeerRefused);
-            continue;
+    m_clock = std::move(clock);
+}
+
+void CVirtualLine::checkDeadlines()
+{
+    const auto now = m_clock();
+    for (CLinePeer* peer : std::vector<CLinePeer*>(m_peers)) {
+        if (!peer->isGone() && peer->role() == CLinePeer::Role::New &&
+            now - peer->connectedAt() >= kLineAnnounceDeadline) {
+            dropPeer(peer);
+            emit farEndFailed(LineError::Silent);
         }
-        if (m_peers.size() >= kMaxPeers) {
-            socket->write(CLineFrame::hangup(LineDisconnectMode::Busy));
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
-        }
-        m_peers.push_back(new CLinePeer(this, socket)); // owned as our child
     }
+    if (m_callState != CallState::Connected || !m_pCallPeer)
+        return;
+    if (m_pCallPeer->heardSinceLastAsked())
+        m_lastHeard = now;
+    else if (now - m_lastHeard >= kLineStallDeadline)
+        onPeerGone(m_pCallPeer, LineError::Stalled);
+}
+
+void CVirtualLine::onAcceptable()
+{
+    while (m_listenFd >= 0) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return; // EAGAIN: none left; anything else: the next notification retries
+        accept(fd);
+    }
+}
+
+void CVirtualLine::accept(int fd)
+{
+    const auto uid = kx::PeerUid(fd);
+    if (!uid || *uid != ::geteuid()) {
+        ::close(fd); // not a byte of theirs is read
+        emit farEndFailed(LineError::PeerRefused);
+        return;
+    }
+    if (m_peers.size() >= kMaxPeers) {
+        // The oldest connection that has not said what it wants makes room.
+        const auto idle = std::find_if(m_peers.begin(), m_peers.end(), [](CLinePeer* peer) {
+            return peer->role() == CLinePeer::Role::New;
+        });
+        if (idle == m_peers.end()) {
+            CLineConnection refused(fd);
+            refused.send(CLineFrame::hangup(LineDisconnectMode::Busy));
+            return;
+        }
+        dropPeer(*idle);
+        emit farEndFailed(LineError::Silent);
+        if (!isOpen()) {
+            ::close(fd);
+            return;
+        }
+    }
+    m_peers.push_back(new CLinePeer(this, std::make_unique<CLineConnection>(fd), m_clock()));
 }
 
 void CVirtualLine::onPeerFrame(CLinePeer* peer, const CLineFrame& frame)
@@ -237,9 +312,11 @@ void CVirtualLine::sendRingAckLater(CLinePeer* peer, int count)
         peer, [peer, count] { peer->send(CLineFrame::ringAck(count)); }, Qt::QueuedConnection);
 }
 
-void CVirtualLine::onFarEndAnswer(CLinePeer* /*peer*/)
+void CVirtualLine::onFarEndAnswer(CLinePeer* peer)
 {
     m_callState = CallState::Connected;
+    peer->heardSinceLastAsked();
+    m_lastHeard = m_clock();
     emit connected();
 }
 
@@ -282,7 +359,7 @@ void CVirtualLine::setHandset(CLinePeer* peer, bool offHook)
 void CVirtualLine::onPeerGone(CLinePeer* peer, LineError reason)
 {
     const bool hadCall = peer == m_pCallPeer;
-    if (reason == LineError::ProtocolError || hadCall)
+    if (reason != LineError::ConnectionLost || hadCall)
         emit farEndFailed(reason);
     const QPointer<CLinePeer> alive(peer);
     if (!alive || peer->isGone())

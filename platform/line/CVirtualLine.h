@@ -16,8 +16,14 @@
 // The handler may call hangup() or flash(); the line copes with the call ending under it.
 //
 // Events are Qt signals, emitted from the socket's notifications on the owner's thread. A far end
-// that vanishes, or sends a malformed frame, ends its call as a normal hang-up (farEndFailed
-// first, with the reason); the line stays open for the next call.
+// that vanishes, sends a malformed frame or does not read what the line sends it ends its call as
+// a normal hang-up (farEndFailed first, with the reason); the line stays open for the next call.
+//
+// Deadlines, on the line's clock (checkDeadlines): a connection must say what it wants (ring,
+// stand by, handset) within kLineAnnounceDeadline or is closed, and while the line is full the
+// oldest connection that has not yet said so makes room for a newcomer, so that idle connections
+// never keep a caller out. A connected call whose far end sends nothing for kLineStallDeadline
+// ends as lost: the fax and call logic count line time only, and would wait for ever.
 //
 // CLineProvider owns the lines; the media framework (QRVLine) drives one of them.
 #pragma once
@@ -27,12 +33,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 class CLinePeer;
+
+inline constexpr std::chrono::seconds kLineAnnounceDeadline{5};
+inline constexpr std::chrono::seconds kLineStallDeadline{30};
 
 class CVirtualLine : public QObject
 {
@@ -48,6 +59,7 @@ public:
     };
 
     using AudioHandler = std::function<LineAudioFrame(const LineAudioFrame& incoming)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // socketPath: the file the line listens on (CLineProvider chooses it).
     CVirtualLine(const QString& name, const QString& socketPath, QObject* parent = nullptr);
@@ -85,6 +97,12 @@ public:
 
     void setAudioHandler(AudioHandler handler);
 
+    // The clock of the deadlines (the steady clock unless a test gives its own).
+    void setClock(Clock clock);
+    // Closes the connections whose deadline has passed. The line's own timer calls it every
+    // second while the line is open; a test that moves its own clock calls it after each move.
+    void checkDeadlines();
+
 signals:
     void ringing(int count);
     void callerIdReceived(const QString& number, const QString& name);
@@ -104,7 +122,9 @@ signals:
 
 private:
     friend class CLinePeer;
-    void onNewConnection();
+    void onAcceptable();
+    void accept(int fd);
+    void closeListener();
     void onPeerFrame(CLinePeer* peer, const class CLineFrame& frame);
     void onPeerGone(CLinePeer* peer, LineError reason);
     void onRing(CLinePeer* peer, const CLineFrame& frame);
@@ -117,7 +137,11 @@ private:
 
     QString m_strName;
     QString m_strSocketPath;
-    std::unique_ptr<QLocalServer> m_pServer;
+    int m_listenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_pListenNotifier;
+    QTimer m_deadlineTimer;
+    Clock m_clock;
+    std::chrono::steady_clock::time_point m_lastHeard; // of the connected call's far end
     CallState m_callState = CallState::Idle;
     CLinePeer* m_pCallPeer = nullptr;    // the far end of the call; owned by m_peers
     CLinePeer* m_pWaitingPeer = nullptr; // the far end waiting for the system's call

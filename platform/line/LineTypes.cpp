@@ -25,6 +25,12 @@ const char* toString(LineError error)
         return "the call is not in a state that allows this";
     case LineError::NoFarEndWaiting:
         return "no far end waits for the system's call";
+    case LineError::NotReading:
+        return "the other end does not read what it is sent";
+    case LineError::Silent:
+        return "a connection did not say in time what it wants";
+    case LineError::Stalled:
+        return "the other end stopped sending";
     }
     return "unknown line error";
 }

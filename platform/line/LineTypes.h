@@ -40,6 +40,9 @@ enum class LineError
     NoCall,          // the operation needs a call and there is none
     WrongCallState,  // the call is not in the state the operation needs
     NoFarEndWaiting, // the system dialled, but no far end waits for its calls
+    NotReading,      // the other end does not read what it is sent
+    Silent,          // a connection did not say in time what it wants
+    Stalled,         // the far end of a connected call stopped sending
 };
 
 const char* toString(LineError error);

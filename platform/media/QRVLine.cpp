@@ -38,6 +38,9 @@ LONG fromLineError(LineError error)
     case LineError::ProtocolError:
     case LineError::PeerRefused:
     case LineError::NoFarEndWaiting:
+    case LineError::NotReading:
+    case LineError::Silent:
+    case LineError::Stalled:
         return QRVERR_FAILED;
     }
     return QRVERR_FAILED;

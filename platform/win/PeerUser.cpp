@@ -6,14 +6,34 @@
 
 namespace kx {
 
-std::optional<uid_t> PeerUid(const QLocalSocket& socket)
+namespace {
+
+std::optional<ucred> PeerCredentials(int fd)
 {
     ucred peer{};
     socklen_t length = sizeof(peer);
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                     &length) != 0)
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
         return std::nullopt;
-    return peer.uid;
+    return peer;
+}
+
+} // namespace
+
+std::optional<uid_t> PeerUid(const QLocalSocket& socket)
+{
+    return PeerUid(static_cast<int>(socket.socketDescriptor()));
+}
+
+std::optional<uid_t> PeerUid(int fd)
+{
+    const auto peer = PeerCredentials(fd);
+    return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
+}
+
+std::optional<pid_t> PeerPid(const QLocalSocket& socket)
+{
+    const auto peer = PeerCredentials(static_cast<int>(socket.socketDescriptor()));
+    return peer ? std::optional<pid_t>(peer->pid) : std::nullopt;
 }
 
 bool IsPeerSameUser(const QLocalSocket& socket)

@@ -13,6 +13,10 @@ namespace kx {
 // The uid of the process at the other end of a connected local socket, from the kernel
 // (SO_PEERCRED); nothing when the kernel cannot tell.
 std::optional<uid_t> PeerUid(const QLocalSocket& socket);
+std::optional<uid_t> PeerUid(int fd);
+
+// The process id of the peer, likewise.
+std::optional<pid_t> PeerPid(const QLocalSocket& socket);
 
 // Whether the peer runs as this process's effective user.
 bool IsPeerSameUser(const QLocalSocket& socket);

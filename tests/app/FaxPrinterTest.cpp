@@ -6,10 +6,10 @@
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/FaxPrinterIds.h"
+#include "tests/support/TestIsolation.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,12 +43,8 @@ class FaxPrinterTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(m_isolation.IsReady());
         ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("xdg-config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
         m_pApp = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_pApp->InitInstance().ok());
         m_pApp->SetPrintIntake(QStandardPaths::findExecutable("true").toStdString());
@@ -64,7 +60,8 @@ protected:
         ASSERT_EQ(file.write(data), data.size());
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_isolation; // fresh data, configuration and runtime directories
+    QTemporaryDir m_dir;       // the documents
     std::unique_ptr<CKexApp> m_pApp;
     std::string m_strLetter;
 };
@@ -148,6 +145,7 @@ TEST_F(FaxPrinterTest, AJobThatNeverBeginsAsksWhetherToWaitWithTheFileNameAndThe
               "seconds more?");
     EXPECT_EQ(boxes.Shown()[0].strCaption, "Marbek Kexora"); // string 0xE000
     EXPECT_EQ(boxes.Shown()[0].Buttons(), MB_YESNO);
+    EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONQUESTION);
     EXPECT_EQ(queued, (std::vector<std::string>{"queue 2", "withdraw"}));
     EXPECT_EQ(kxhelpGetDefaultPrinter(), "Office Laser");
     EXPECT_EQ(m_pApp->GetPendingPrintJobs(), 0);

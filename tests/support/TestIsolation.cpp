@@ -14,6 +14,8 @@ TestIsolation::TestIsolation()
         {"XDG_RUNTIME_DIR", "run"},
         {"KEXORA_DATA_DIR", "data"},
         {"KEXORA_CONFIG_DIR", "config"},
+        // Files that other parts of the desktop find there, such as the fax application record.
+        {"XDG_CONFIG_HOME", "xdg-config"},
     };
     for (const auto& place : places) {
         const QString path = m_dir.filePath(place.folder);

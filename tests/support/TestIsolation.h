@@ -1,5 +1,5 @@
 // Gives each test process directories of its own: the runtime directory (named windows, locks,
-// the virtual line's sockets), the data directory and the configuration directory. Test programs
+// the virtual line's sockets), the data directory and the configuration directories. Test programs
 // run in parallel, and without this two of them would meet under one window name or one registry.
 // A test that needs a fresh directory per test still sets its own.
 #pragma once

@@ -22,7 +22,13 @@ protected:
 
 TEST_F(HaldenAppTest, ResourceModulesNestAndUnwind)
 {
-    const std::size_t depth = CResourceModuleStack::Process().Depth();
+    // From an empty stack, as before start-up; what the test program had pushed comes back.
+    CResourceModuleStack& stack = CResourceModuleStack::Process();
+    std::vector<std::shared_ptr<const CResourceModule>> pushed;
+    while (stack.Depth() > 0) {
+        pushed.push_back(stack.CurrentShared());
+        ASSERT_TRUE(stack.FreeResourceLibrary());
+    }
     const std::string before = current().Name();
     ASSERT_TRUE(m_app.LoadResourceLibrary("kexora.kxr"));
     EXPECT_TRUE(current().HasString(IDS_APP_TITLE));
@@ -37,10 +43,12 @@ TEST_F(HaldenAppTest, ResourceModulesNestAndUnwind)
     EXPECT_TRUE(current().HasString(IDS_APP_TITLE));
     EXPECT_TRUE(m_app.FreeResourceLibrary());
     EXPECT_EQ(current().Name(), before);
-    EXPECT_EQ(CResourceModuleStack::Process().Depth(), depth);
-    if (depth == 0) {
-        EXPECT_FALSE(m_app.FreeResourceLibrary()); // the program's own module stays
-    }
+    EXPECT_EQ(stack.Depth(), 0u);
+    EXPECT_FALSE(m_app.FreeResourceLibrary()); // the program's own module stays
+    EXPECT_EQ(current().Name(), before);
+
+    for (auto module = pushed.rbegin(); module != pushed.rend(); ++module)
+        stack.PushModule(*module);
 }
 
 TEST_F(HaldenAppTest, PaletteComesFromTheSkinBitmapAndRealisesNothing)

@@ -5,11 +5,11 @@
 #include "platform/win/ui/CDataExchange.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/CDialogWidget.h"
+#include "platform/win/ui/MessageBoxPresenter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -247,7 +247,8 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 void CDialog::ReportValidationFailure(const std::string& message, QWidget* /*control*/)
 {
-    QMessageBox::warning(GetWidget(), GetWidget()->windowTitle(), QString::fromStdString(message));
+    MessageBoxOwned(this, message, GetWidget()->windowTitle().toStdString(),
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CDialog::OnInitDialog()

@@ -5,11 +5,11 @@
 #include "platform/win/ui/CDataExchange.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/CPropertySheet.h"
+#include "platform/win/ui/MessageBoxPresenter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
@@ -66,9 +66,11 @@ void CValidatingPropertyPage::ShowWarning(UINT stringId)
 {
     const std::string text =
         CResourceModuleStack::Process().Current().LoadString(stringId).value_or(std::string());
-    QWidget* owner = GetSheet() ? GetSheet()->GetWidget() : GetWidget();
-    QMessageBox::warning(owner, owner ? owner->windowTitle() : QString(),
-                         QString::fromStdString(text));
+    // Owned by the sheet, captioned with its title.
+    CWidgetWnd* owner = GetSheet() ? static_cast<CWidgetWnd*>(GetSheet()) : this;
+    const QWidget* widget = owner->GetWidget();
+    MessageBoxOwned(owner, text, widget ? widget->windowTitle().toStdString() : std::string(),
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CValidatingPropertyPage::IsProgramAssociated(int id)

@@ -1,12 +1,15 @@
 // The virtual line between its system end (CVirtualLine, through CLineProvider) and a far end
 // (CLineFarEnd) in the same event loop: signalling both ways, audio paced one for one, and far
 // ends that fail without leaving the line unusable.
+#include "platform/line/CLineConnection.h"
 #include "platform/line/CLineFarEnd.h"
+#include "platform/line/CLineFrame.h"
 #include "platform/line/CLineProvider.h"
 #include "tests/platform/line/LineTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -361,6 +364,95 @@ TEST_F(VirtualLineTest, BrokenFarEndsEndTheirCallAndLeaveTheLineUsable)
         ASSERT_TRUE(waitForEvent("disconnected 1"));
         m_events.clear();
     }
+}
+
+TEST_F(VirtualLineTest, SilentConnectionsNeverKeepACallerOutAndAreClosedAtTheirDeadline)
+{
+    auto now = std::chrono::steady_clock::now();
+    m_line->setClock([&now] { return now; });
+    std::vector<std::unique_ptr<FarEnd>> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(connectFarEnd());
+    auto caller = connectedCall(); // the oldest silent connection made room
+    EXPECT_EQ(m_line->callState(), CVirtualLine::CallState::Connected);
+    const auto lost = [&silent] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto& farEnd) {
+            return farEnd->m_log.m_events.contains("lost the connection to the other end was lost");
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return lost() == 1; }));
+
+    now += kLineAnnounceDeadline - std::chrono::milliseconds(1);
+    m_line->checkDeadlines();
+    now += std::chrono::milliseconds(1);
+    m_line->checkDeadlines();
+    ASSERT_TRUE(waitFor([&] { return lost() == 8; }));
+    EXPECT_EQ(m_events.count("failed a connection did not say in time what it wants"), 7);
+    EXPECT_EQ(m_line->callState(), CVirtualLine::CallState::Connected); // the caller had rung
+    EXPECT_FALSE(m_events.contains("disconnected 1"));
+}
+
+TEST_F(VirtualLineTest, AFarEndThatStopsSendingMidCallEndsAsLost)
+{
+    auto now = std::chrono::steady_clock::now();
+    m_line->setClock([&now] { return now; });
+    auto farEnd = connectedCall();
+    // Slow but alive: a frame between two checks keeps the call.
+    for (int i = 0; i < 3; ++i) {
+        farEnd->m_pLine->sendAudio({});
+        ASSERT_TRUE(waitFor([&] { return farEnd->m_log.m_audio.size() == size_t(i + 1); }));
+        now += kLineStallDeadline - std::chrono::seconds(1);
+        m_line->checkDeadlines();
+    }
+    // Then nothing, for just under the deadline and then for all of it.
+    now += kLineStallDeadline - std::chrono::seconds(1);
+    m_line->checkDeadlines();
+    EXPECT_TRUE(m_events.isEmpty());
+    now += std::chrono::seconds(1);
+    m_line->checkDeadlines();
+    EXPECT_EQ(m_events, (QStringList{"failed the other end stopped sending", "disconnected 1"}));
+    EXPECT_TRUE(m_line->isOnHook());
+    ASSERT_TRUE(waitFor([&] { return !farEnd->m_pLine->isOpen(); }));
+}
+
+TEST_F(VirtualLineTest, AFarEndThatWritesWithoutReadingIsDroppedBeforeItsRepliesPileUp)
+{
+    int handled = 0;
+    m_line->setAudioHandler([&handled](const LineAudioFrame&) {
+        ++handled;
+        return LineAudioFrame{};
+    });
+    // A plain socket, so that nothing reads what the line answers.
+    const QByteArray path = QFile::encodeName(m_line->socketPath());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const QByteArray ring = CLineFrame::ring(1, kLineMediaInteractiveVoice);
+    ASSERT_EQ(write(fd, ring.constData(), size_t(ring.size())), ring.size());
+    ASSERT_TRUE(waitForEvent("ring 1"));
+    ASSERT_TRUE(m_line->answer().ok());
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+
+    QByteArray flood;
+    for (int i = 0; i < 64; ++i)
+        flood += CLineFrame::audio(LineAudioFrame{});
+    bool writing = true;
+    EXPECT_TRUE(waitFor([&] {
+        if (writing && send(fd, flood.constData(), size_t(flood.size()), MSG_NOSIGNAL) < 0 &&
+            errno != EAGAIN)
+            writing = false; // the line closed the connection
+        return m_events.contains("disconnected 1");
+    }));
+    close(fd);
+    EXPECT_EQ(m_events, (QStringList{"ring 1", "connected",
+                                     "failed the other end does not read what it is sent",
+                                     "disconnected 1"}));
+    // What was answered and never read: the kernel's socket buffers and the line's own bound
+    // (well under a megabyte), not hundreds of megabytes.
+    EXPECT_LT(handled * CLineFrame::audio(LineAudioFrame{}).size(), 4 * 1024 * 1024);
+    auto next = connectedCall(); // and the line takes the next call
 }
 
 TEST_F(VirtualLineTest, OpenReplacesAStaleSocketFileButNotALiveLine)

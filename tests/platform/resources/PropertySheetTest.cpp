@@ -3,6 +3,7 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/CTemplatePropertySheet.h"
 #include "platform/win/ui/CValidatingPropertyPage.h"
+#include "platform/win/ui/MessageBoxPresenter.h"
 #include "tests/platform/resources/testdata/TestIds.h"
 
 #include <QAbstractButton>
@@ -92,6 +93,24 @@ public:
 
 private:
     Settings& m_stored;
+};
+
+// Records the boxes shown while it is installed and answers OK.
+class CRecordingBoxes : public IMessageBoxPresenter
+{
+public:
+    CRecordingBoxes() : m_pPrevious(SetMessageBoxPresenter(this)) {}
+    ~CRecordingBoxes() override { SetMessageBoxPresenter(m_pPrevious); }
+    CRecordingBoxes(const CRecordingBoxes&) = delete;
+    CRecordingBoxes& operator=(const CRecordingBoxes&) = delete;
+    int Show(const MessageBoxRequest& request) override
+    {
+        m_shown.push_back(request);
+        return IDOK;
+    }
+
+    IMessageBoxPresenter* m_pPrevious;
+    std::vector<MessageBoxRequest> m_shown;
 };
 
 void click(QWidget* button)
@@ -270,6 +289,23 @@ TEST_F(PropertySheet, ValidatorsReadTheControls)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_TRUE(m_name.IsFileFound(IDC_NAME));
+}
+
+TEST_F(PropertySheet, TheBaseWarningIsABoxOwnedAndCaptionedByTheSheet)
+{
+    CTemplatePropertySheet sheet(IDS_GREETING);
+    sheet.AddPage(&m_name);
+    ASSERT_TRUE(sheet.SetLayoutTemplate(IDD_SHEET_LAYOUT, IDC_PAGE_AREA));
+    ASSERT_TRUE(sheet.Create());
+    CRecordingBoxes boxes;
+    m_name.CValidatingPropertyPage::ShowWarning(IDS_BAD_NAME);
+    ASSERT_EQ(boxes.m_shown.size(), 1u);
+    const MessageBoxRequest& box = boxes.m_shown[0];
+    EXPECT_EQ(box.strText, "Enter a name.");
+    EXPECT_EQ(box.strCaption, "Hello, world");
+    EXPECT_EQ(box.Icon(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.Buttons(), MB_OK);
+    EXPECT_EQ(box.pOwner, &sheet);
 }
 
 TEST_F(PropertySheet, ApplyFollowsTheModifiedPages)
