@@ -13,7 +13,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
-#include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "windows/CMessageInfoWnd.h"
 #include "windows/CTreeCtrlView.h"
 
@@ -441,8 +441,8 @@ BOOL CMailboxFrame::OnMessageCommand(UINT nID)
     if (!own) {
         // The entry names a message that is gone from its mailbox.
         CMailboxDoc::CloseMailbox(mailboxId);
-        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreServices::Buttons::Ok,
-                        CStoreServices::Icon::Warning);
+        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
+                        CStoreUser::Icon::Warning);
         message->Delete();
         return TRUE;
     }
@@ -472,8 +472,8 @@ BOOL CMailboxFrame::OnComponentCommand(UINT nID)
         return TRUE;
     if (!owner->FindMessage(message->GetHeader()->dwMessageId)) {
         CMailboxDoc::CloseMailbox(mailboxId);
-        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreServices::Buttons::Ok,
-                        CStoreServices::Icon::Warning);
+        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
+                        CStoreUser::Icon::Warning);
         message->Delete();
         return TRUE;
     }

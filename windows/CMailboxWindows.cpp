@@ -14,12 +14,11 @@ void CMailboxWindows::UpdateViews(DWORD mailboxId, DWORD folderType)
         frame->FillMessageTree();
 }
 
-void CMailboxWindows::UpdateAll()
+void CMailboxWindows::UpdateFrameTitle(DWORD mailboxId)
 {
-    for (CMailboxFrame* frame : CMailboxFrame::OpenFrames()) {
+    if (CMailboxFrame* frame = CMailboxFrame::Find(mailboxId)) {
         frame->UpdateTitle();
         frame->UpdateToolTips();
-        frame->FillMessageTree();
     }
 }
 

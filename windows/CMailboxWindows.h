@@ -1,27 +1,21 @@
-// CMailboxWindows: what the message store asks of the mailbox windows: show a folder anew,
-// open or close a mailbox's window, and its font. The application's store services pass these
-// calls on here.
+// CMailboxWindows: the windows layer's side of what the message store shows: the mailbox
+// windows (show a folder anew, open or close a mailbox's window, its title and font). Viewers,
+// the parts on the screen, printing and the properties sheet stay the application's until their
+// windows exist. Start-up installs one (CKexApp::SetStoreViews).
 #pragma once
 
-#include "platform/base/WinTypes.h"
+#include "app/CKexStoreViews.h"
 
-#include <array>
-#include <optional>
-
-class CMailboxDoc;
-
-class CMailboxWindows
+class CMailboxWindows : public CKexStoreViews
 {
 public:
-    using WindowFont = std::array<BYTE, 60>;
-
     // The open window of the mailbox refills its messages when it shows that folder.
-    static void UpdateViews(DWORD mailboxId, DWORD folderType);
-    // Every open window takes the changed settings: title, tool tips, messages.
-    static void UpdateAll();
-    static BOOL OpenMailboxWindow(CMailboxDoc& mailbox);
+    void UpdateViews(DWORD mailboxId, DWORD folderType) override;
+    BOOL OpenMailboxWindow(CMailboxDoc& mailbox) override;
     // Asks the open window to close; FALSE when none is open.
-    static BOOL CloseMailboxWindow(DWORD mailboxId);
-    static std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId);
-    static void SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font);
+    BOOL CloseMailboxWindow(DWORD mailboxId) override;
+    // The window takes changed settings: title and tool tips.
+    void UpdateFrameTitle(DWORD mailboxId) override;
+    std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId) override;
+    void SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font) override;
 };

@@ -3,6 +3,7 @@
 #include "app/CKexApp.h"
 #include "app/main/CTerminationSignals.h"
 #include "platform/win/WinApi.h"
+#include "windows/CMailboxWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("kexora");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The mailbox windows outlive the application object, which uses them until its exit.
+    CMailboxWindows mailboxWindows;
     CKexApp app;
     CTerminationSignals terminationSignals;
     QStringList arguments = QApplication::arguments();
@@ -24,6 +27,7 @@ int main(int argc, char** argv)
         app.ExitInstance();
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
+    app.SetStoreViews(&mailboxWindows);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();

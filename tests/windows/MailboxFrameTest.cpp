@@ -429,7 +429,7 @@ TEST_F(MailboxFrameTest, PartUpdatesNeverOpenAClosedMailbox)
     EXPECT_FALSE(update.IsEnabled());
     frame.RunIdleUpdate();
     EXPECT_EQ(CMailboxDoc::GetOpenMailbox(12), nullptr);
-    EXPECT_TRUE(m_services.m_boxes.empty());
+    EXPECT_TRUE(m_user.m_boxes.empty());
 }
 
 TEST_F(MailboxFrameTest, ACommandOnAVanishedMessageSaysSoAndChangesNothingElse)
@@ -447,8 +447,8 @@ TEST_F(MailboxFrameTest, ACommandOnAVanishedMessageSaysSoAndChangesNothingElse)
     ASSERT_NE(frame.GetSelectedMessage(), nullptr);
     const int locks = doc.m_iLockCount;
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(WORD(ID_MESSAGE_OPEN), 0), 0);
-    ASSERT_EQ(m_services.m_boxes.size(), 1u);
-    EXPECT_EQ(m_services.m_boxes[0],
+    ASSERT_EQ(m_user.m_boxes.size(), 1u);
+    EXPECT_EQ(m_user.m_boxes[0],
               "This message no longer exists in its mailbox. It is taken off the list.");
     EXPECT_EQ(doc.m_iLockCount, locks);
     EXPECT_EQ(idsIn(doc, CFolder::kInbox).size(), 0u);

@@ -3,37 +3,10 @@
 #include "store/CFolder.h"
 #include "store/CMailboxData.h"
 #include "windows/CMailboxFrame.h"
-#include "windows/CMailboxWindows.h"
 
 #include <QDir>
 
-void TestStoreServices::UpdateViews(DWORD mailboxId, DWORD folderType)
-{
-    CMailboxWindows::UpdateViews(mailboxId, folderType);
-}
-
-BOOL TestStoreServices::OpenMailboxWindow(CMailboxDoc& mailbox)
-{
-    return CMailboxWindows::OpenMailboxWindow(mailbox);
-}
-
-BOOL TestStoreServices::CloseMailboxWindow(DWORD mailboxId)
-{
-    return CMailboxWindows::CloseMailboxWindow(mailboxId);
-}
-
-std::optional<CStoreServices::WindowFont> TestStoreServices::GetMailboxWindowFont(DWORD mailboxId)
-{
-    return CMailboxWindows::GetMailboxWindowFont(mailboxId);
-}
-
-void TestStoreServices::SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font)
-{
-    CMailboxWindows::SetMailboxWindowFont(mailboxId, font);
-}
-
-CStoreServices::Answer TestStoreServices::MessageBox(QObject*, const std::string& text, Buttons,
-                                                     Icon)
+CStoreUser::Answer TestStoreUser::MessageBox(QObject*, const std::string& text, Buttons, Icon)
 {
     m_boxes.push_back(text);
     if (m_answers.empty())
@@ -54,7 +27,9 @@ void WindowsTest::SetUp()
     ASSERT_TRUE(m_app->InitInstance());
     ASSERT_GT(m_app->LoadImageLists(), 0);
     ASSERT_TRUE(m_app->OpenMessageStore());
-    InstallStoreServices(&m_services);
+    m_app->SetStoreServices(&m_services);
+    m_app->SetStoreUser(&m_user);
+    m_app->SetStoreViews(&m_views);
 }
 
 void WindowsTest::TearDown()
@@ -64,7 +39,6 @@ void WindowsTest::TearDown()
     for (DWORD id : m_held)
         m_app->CloseMailbox(id);
     m_app->CloseMessageStore();
-    InstallStoreServices(nullptr);
     m_app->ExitInstance();
     m_app.reset();
 }

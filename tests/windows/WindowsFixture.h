@@ -4,12 +4,14 @@
 #pragma once
 
 #include "app/CKexApp.h"
+#include "app/CKexStoreUser.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
 #include "store/CStoreServices.h"
+#include "windows/CMailboxWindows.h"
 
 #include <QTemporaryDir>
 #include <deque>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+// The call handler and the panel, recorded.
 class TestStoreServices : public CStoreServices
 {
 public:
@@ -26,35 +29,21 @@ public:
     void StopTransmission() override {}
     BOOL IsPagerSupported() override { return TRUE; }
     void ReportError(const std::string& text) override { m_errors.push_back(text); }
-    void UpdateViews(DWORD mailboxId, DWORD folderType) override;
-    BOOL OpenMailboxWindow(CMailboxDoc& mailbox) override;
-    BOOL CloseMailboxWindow(DWORD mailboxId) override;
-    std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId) override;
-    void SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font) override;
-    void ShowMailboxProperties(QObject*, CMailboxDoc&) override {}
-    CMessageViewer* CreateViewer(CMessage&, QObject*) override { return nullptr; }
-    Answer MessageBox(QObject*, const std::string& text, Buttons, Icon) override;
+
+    std::vector<std::string> m_errors;
+};
+
+// The user, recorded: message boxes are answered from a list, Shift is held so that nothing asks
+// for confirmation unless a test wants it.
+class TestStoreUser : public CKexStoreUser
+{
+public:
+    Answer MessageBox(QObject* owner, const std::string& text, Buttons buttons, Icon icon) override;
     BOOL IsShiftDown() override { return m_bShift; }
-    void RunIdleOnce() override {}
-    BOOL EditRecipients(QObject*, Recipients&) override { return FALSE; }
-    std::optional<CTime> ChooseSendTime(QObject*, CTime, int) override { return std::nullopt; }
-    std::optional<WindowFont> ChooseFont(QObject*, const WindowFont&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> RecordSound(QObject*, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<ReplyAddress> ChooseReplyAddress(QObject*, const ReplyAddress&) override
-    {
-        return std::nullopt;
-    }
 
     std::vector<std::string> m_boxes;
-    std::vector<std::string> m_errors;
     std::deque<Answer> m_answers; // Yes once they run out
-    bool m_bShift = true;         // no confirmations unless a test asks for them
+    bool m_bShift = true;
 };
 
 class WindowsTest : public testing::Test
@@ -77,5 +66,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<CKexApp> m_app;
     TestStoreServices m_services;
+    TestStoreUser m_user;
+    CMailboxWindows m_views;
     std::vector<DWORD> m_held;
 };
