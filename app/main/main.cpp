@@ -2,6 +2,7 @@
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
 #include "app/main/CTerminationSignals.h"
+#include "faxview/COldFaxFileConverter.h"
 #include "platform/win/WinApi.h"
 #include "windows/CMailboxWindows.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("kexora");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
+    COldFaxFileConverter oldFaxConverter;
+    COldFaxConverter::Install(&oldFaxConverter);
     // The mailbox windows outlive the application object, which uses them until its exit.
     CMailboxWindows mailboxWindows;
     CKexApp app;
@@ -25,11 +29,13 @@ int main(int argc, char** argv)
     if (!started) {
         std::fprintf(stderr, "kexora: %s\n", CKexApp::toString(started.error()));
         app.ExitInstance();
+        COldFaxConverter::Install(nullptr);
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     app.SetStoreViews(&mailboxWindows);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();
+    COldFaxConverter::Install(nullptr);
     return exitCode;
 }
