@@ -175,7 +175,7 @@ void CVirtualLine::checkDeadlines()
 {
     const auto now = m_clock();
     for (CLinePeer* peer : std::vector<CLinePeer*>(m_peers)) {
-        if (!peer->isGone() && peer->role() == CLinePeer::Role::New &&
+        if (!peer->isGone() && !peer->hasSpoken() &&
             now - peer->connectedAt() >= kLineAnnounceDeadline) {
             dropPeer(peer);
             emit farEndFailed(LineError::Silent);
@@ -209,9 +209,8 @@ void CVirtualLine::accept(int fd)
     }
     if (m_peers.size() >= kMaxPeers) {
         // The oldest connection that has not said what it wants makes room.
-        const auto idle = std::find_if(m_peers.begin(), m_peers.end(), [](CLinePeer* peer) {
-            return peer->role() == CLinePeer::Role::New;
-        });
+        const auto idle = std::find_if(m_peers.begin(), m_peers.end(),
+                                       [](CLinePeer* peer) { return !peer->hasSpoken(); });
         if (idle == m_peers.end()) {
             CLineConnection refused(fd);
             refused.send(CLineFrame::hangup(LineDisconnectMode::Busy));
