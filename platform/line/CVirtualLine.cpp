@@ -69,7 +69,6 @@ kx::Result<void, LineError> CVirtualLine::open()
     m_pListenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_pListenNotifier.get(), &QSocketNotifier::activated, this,
             &CVirtualLine::onAcceptable);
-    m_deadlineTimer.start();
     return {};
 }
 
@@ -224,6 +223,9 @@ void CVirtualLine::accept(int fd)
         }
     }
     m_peers.push_back(new CLinePeer(this, std::make_unique<CLineConnection>(fd), m_clock()));
+    // The deadlines are looked at only while there are connections: an idle line never wakes.
+    if (!m_deadlineTimer.isActive())
+        m_deadlineTimer.start();
 }
 
 void CVirtualLine::onPeerFrame(CLinePeer* peer, const CLineFrame& frame)
@@ -381,6 +383,8 @@ void CVirtualLine::dropPeer(CLinePeer* peer)
     if (handsetDropped)
         m_pHandsetPeer = nullptr;
     m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), peer), m_peers.end());
+    if (m_peers.empty())
+        m_deadlineTimer.stop();
     // Deleted later: this may run inside the peer's own socket notification.
     peer->deleteLater();
     if (handsetDropped)

@@ -57,6 +57,8 @@ protected:
         ASSERT_TRUE(m_line->open().ok());
         logLineEvents(m_line, m_events);
     }
+    // The line outlives the event log: what it reports while it closes is not logged.
+    void TearDown() override { QObject::disconnect(m_line, nullptr, nullptr, nullptr); }
 
     struct FarEnd
     {
