@@ -11,10 +11,10 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
+#include "tests/support/FaxPages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -29,47 +29,6 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-QImage Page(int lines, int seed)
-{
-    QImage page = CFaxImage::Blank(FaxResolution::Fine, lines);
-    QPainter painter(&page);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("Sans"));
-    font.setPixelSize(26);
-    painter.setFont(font);
-    for (int y = 80; y + 40 < lines; y += 44)
-        painter.drawText(
-            60, y,
-            QStringLiteral("%1: the quick brown fox jumps over the lazy dog %2").arg(seed).arg(y));
-    painter.fillRect(100, 40, 1500, 6, Qt::black);
-    return page;
-}
-
-// The page as libtiff codes it in a G3 TIFF (1-D, no fill bits); the raw strip is the page data
-// of an old fax file, the file itself the baseline's input.
-QByteArray WriteG3(const QImage& page, const QString& path)
-{
-    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height());
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, 0);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.height());
-    const std::vector<unsigned char> rows = CFaxImage::PackRows(page);
-    for (int y = 0; y < page.height(); ++y)
-        TIFFWriteScanline(tif, const_cast<unsigned char*>(rows.data()) + y * 216, y, 0);
-    TIFFClose(tif);
-    tif = TIFFOpen(path.toUtf8().constData(), "r");
-    QByteArray raw(static_cast<qsizetype>(TIFFRawStripSize(tif, 0)), '\0');
-    TIFFReadRawStrip(tif, 0, raw.data(), raw.size());
-    TIFFClose(tif);
-    return raw;
 }
 
 double LibtiffDecode(const QString& path)
@@ -140,7 +99,7 @@ int main(int argc, char** argv)
     std::vector<QString> tiffs;
     for (int i = 0; i < pages; ++i) {
         tiffs.push_back(dir.filePath(QStringLiteral("g3-%1.tif").arg(i)));
-        streams.push_back(WriteG3(Page(2200, i), tiffs.back()));
+        streams.push_back(kx::test::writeG3Tiff(kx::test::textPage(2200, i), false, tiffs.back()));
     }
     std::vector<double> decode;
     for (int run = 0; run < runs; ++run) {
@@ -152,7 +111,7 @@ int main(int argc, char** argv)
         decode.push_back(base / ours);
     }
     const QString fax = dir.filePath(QStringLiteral("fax.tif"));
-    if (!CFaxTiffWriter::Write(fax, {Page(2200, 1)}, FaxCompression::G4)) {
+    if (!CFaxTiffWriter::Write(fax, {kx::test::textPage(2200, 1)}, FaxCompression::G4)) {
         std::fprintf(stderr, "the fax could not be written\n");
         return 1;
     }
