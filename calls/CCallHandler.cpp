@@ -19,21 +19,6 @@
 #include "store/CMailboxDoc.h"
 
 #include <QDateTime>
-#include <cstring>
-
-namespace {
-
-// The zero-terminated text at offset of a block, read no further than the block's end.
-std::string BlockText(const std::vector<BYTE>& block, std::size_t offset, std::size_t maxLength)
-{
-    if (offset >= block.size())
-        return {};
-    const std::size_t available = std::min(block.size() - offset, maxLength);
-    const char* text = reinterpret_cast<const char*>(block.data() + offset);
-    return std::string(text, strnlen(text, available));
-}
-
-} // namespace
 
 CCallHandler::CCallHandler(CCallHost& host)
     : m_host(host), m_streamDeadline([](std::chrono::milliseconds length) {
@@ -82,7 +67,7 @@ void CCallHandler::InstallMenuState(std::unique_ptr<CCallMenuState> state)
 
 kx::Result<void, kx::WinError> CCallHandler::Create()
 {
-    return CreateHidden("CCallHandler");
+    return CreateHidden();
 }
 
 BOOL CCallHandler::Start()
@@ -351,7 +336,7 @@ void CCallHandler::OnGlobalSilence()
 void CCallHandler::OnFaxRemoteId(WPARAM block)
 {
     if (const std::vector<BYTE>* bytes = QRVBlock::Lock(block)) {
-        m_strFaxRemoteId = BlockText(*bytes, 0, bytes->size());
+        m_strFaxRemoteId = QRVBlock::ReadText(*bytes, 0, bytes->size());
         QRVBlock::Free(block);
         if (m_pPanel)
             m_pPanel->ShowFaxRemoteId(m_strFaxRemoteId);
@@ -364,9 +349,9 @@ void CCallHandler::OnCallerId(WPARAM block)
     if (!bytes)
         return;
     constexpr std::size_t kNumberRoom = QRVBlock::kCallerNameOffset - QRVBlock::kCallerNumberOffset;
-    std::string number = BlockText(*bytes, QRVBlock::kCallerNumberOffset, kNumberRoom);
-    std::string name = BlockText(*bytes, QRVBlock::kCallerNameOffset,
-                                 QRVBlock::kCallerIdSize - QRVBlock::kCallerNameOffset);
+    std::string number = QRVBlock::ReadText(*bytes, QRVBlock::kCallerNumberOffset, kNumberRoom);
+    std::string name = QRVBlock::ReadText(*bytes, QRVBlock::kCallerNameOffset,
+                                          QRVBlock::kCallerIdSize - QRVBlock::kCallerNameOffset);
     QRVBlock::Free(block);
     if (m_pPanel && m_pPanel->IsInternetMode())
         return;

@@ -60,7 +60,7 @@ public:
     explicit CCallHandler(CCallHost& host);
     ~CCallHandler() override;
 
-    // Creates the hidden window "CCallHandler".
+    // Creates the hidden window; it has no name, so no other program can find it.
     [[nodiscard]] kx::Result<void, kx::WinError> Create();
     void SetPanel(CCallPanel* panel) { m_pPanel = panel; }
     void SetServers(CCallServers* servers) { m_pServers = servers; }
@@ -127,7 +127,11 @@ public:
     // passed first (the playback is then stopped and forgotten).
     BOOL WaitForSynchronousAudio();
     int InputAudioFile(const std::string& path, BOOL playBeep);
+    // Plays the hold audio: QueueHoldAudio, then the queue in the background.
     int OutputHoldFile();
+    // Queues the hold music with the courtesy message before or after it, as the line's
+    // settings say; nothing when the music is off or its file is missing.
+    void QueueHoldAudio();
     std::string GetHoldFilename() const;
     int StopAudioInput(BOOL wait);
     int StopAudioOutput(BOOL wait);

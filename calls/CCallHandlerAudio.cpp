@@ -302,11 +302,16 @@ int CCallHandler::StopAudioOutput(BOOL wait)
 
 int CCallHandler::OutputHoldFile()
 {
+    QueueHoldAudio();
+    return OutputAudioQueue(FALSE);
+}
+
+void CCallHandler::QueueHoldAudio()
+{
     const int line = LineIndex();
-    const std::string dir = kxhelpGetDefaultDirectory() + "/";
     std::string courtesy = kxhelpGetConfigLineString("", line, "HoldCourtesyFilename", "");
     if (courtesy.empty())
-        courtesy = dir + "On-Hold Courtesy Message.wav";
+        courtesy = kxhelpGetDefaultDirectory() + "/On-Hold Courtesy Message.wav";
     int when = 2;
     (void)kxhelpGetConfigLineInt("", line, "HoldCourtesyWhen", 2, when);
     if (!FileExists(courtesy))
@@ -316,14 +321,13 @@ int CCallHandler::OutputHoldFile()
     (void)kxhelpGetConfigLineInt("", line, "HoldPlayAudio", 1, play);
     if (!FileExists(music))
         play = 0;
-    if (play) {
-        if (when == 1)
-            QueueAudioFile(courtesy);
-        QueueAudioFile(music);
-        if (when == 2)
-            QueueAudioFile(courtesy);
-    }
-    return OutputAudioQueue(FALSE);
+    if (!play)
+        return;
+    if (when == 1)
+        QueueAudioFile(courtesy);
+    QueueAudioFile(music);
+    if (when == 2)
+        QueueAudioFile(courtesy);
 }
 
 std::string CCallHandler::GetHoldFilename() const

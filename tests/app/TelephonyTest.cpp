@@ -317,6 +317,32 @@ TEST_F(TelephonyTest, ActivitiesGoToTheLoggedLineOfTheProductLineWithItsCurrentC
     EXPECT_EQ(loggedLine()->GetLineName(), kDefaultLineName);
 }
 
+TEST_F(TelephonyTest, AnotherConfiguredLineReplacesTheProductLineAndTakesItsLoggedLine)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
+    // The media framework is restarted with two lines; the idle time takes them in.
+    ASSERT_TRUE(m_pApp->GetMediaApp()->Initialize(CKexApp::kProductName, m_pApp->GetDefaultDir(),
+                                                  {}, {kDefaultLineName, "Kexora Line 2"}));
+    ASSERT_TRUE(m_pApp->ReinitTapiIfNeeded());
+    ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
+    ASSERT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
+    auto first = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(first.value()->isOpen());
+
+    ASSERT_TRUE(kxhelpSetConfigString("", "TapiLineName", "Kexora Line 2"));
+    EXPECT_TRUE(m_pApp->OpenKexoraLine());
+    QRVLine* pLine = m_pApp->GetKexoraLine();
+    EXPECT_EQ(pLine->GetLineName(), "Kexora Line 2");
+    EXPECT_TRUE(pLine->IsOpen());
+    ASSERT_NE(loggedLine(), nullptr);
+    EXPECT_EQ(loggedLine()->GetLineName(), "Kexora Line 2");
+    EXPECT_EQ(loggedLine()->m_dwOpenedIndex, 1u);
+    // The first line was closed: nothing listens there for calls any more.
+    EXPECT_FALSE(first.value()->isOpen());
+}
+
 TEST_F(TelephonyTest, WithSeveralLoggedLinesActivitiesGoToTheOneAtTheProductLinesIndex)
 {
     ASSERT_TRUE(m_pApp->StartTelephony());

@@ -283,3 +283,58 @@ TEST_F(PromptQueueTest, InJapaneseTheFaxPagesComeBeforeTheTime)
               join({prompts({100}), faxPrompts, prompts({107, 214, 600, 230, 601, 112, 128}),
                     dataPath("message.wav"), prompts({4})}));
 }
+
+TEST_F(PromptQueueTest, SomeMenuPromptsAreFollowedByTheMenuChoices)
+{
+    QTemporaryDir promptDir;
+    ASSERT_TRUE(promptDir.isValid());
+    qputenv("KEXORA_PROMPT_DIR", promptDir.path().toUtf8());
+    for (int id : {350, 353, 354, 356, 369, 404, 502}) {
+        QFile file(QString::fromStdString(kxhelpGetPromptFilename(id)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (int id : {353, 356, 369, 404, 502}) {
+        SCOPED_TRACE(id);
+        m_handler->QueuePrompt(id);
+        EXPECT_EQ(take(), prompts({id, 350}));
+    }
+    m_handler->QueuePrompt(354);
+    EXPECT_EQ(take(), prompts({354}));
+    qputenv("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
+}
+
+TEST_F(PromptQueueTest, TheHoldMusicComesWithTheCourtesyMessageWhereTheLineSaysSo)
+{
+    const std::string music = dataPath("music.wav");
+    const std::string courtesy = dataPath("courtesy.wav");
+    for (const std::string& file : {music, courtesy}) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "HoldFilename", music));
+    ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "HoldCourtesyFilename", courtesy));
+    struct Case
+    {
+        int when;
+        int play;
+        bool musicThere;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, true, courtesy + "|" + music},
+        {2, 1, true, music + "|" + courtesy},
+        {0, 1, true, music},
+        {1, 0, true, ""},
+        {2, 1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.when) + " " + std::to_string(c.play) +
+                     (c.musicThere ? "" : " without music"));
+        ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "HoldCourtesyWhen", c.when));
+        ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "HoldPlayAudio", c.play));
+        if (!c.musicThere)
+            QFile::remove(QString::fromStdString(music));
+        m_handler->QueueHoldAudio();
+        EXPECT_EQ(take(), c.expected);
+    }
+}
