@@ -336,6 +336,9 @@ public:
     // Records this program as the product's fax application and registers it as the fax
     // printer driver's client. TRUE when registered; a registration that exists stays.
     BOOL InstallFaxDriver(int nOption);
+    // The registration alone, as start-up makes it: TRUE when registered (or already), FALSE
+    // without the callback or when the driver refuses (another system serves the fax printer).
+    BOOL RegisterFaxDriverClient();
     // Unregisters (FALSE, the handle kept, when the driver refuses) and removes the record.
     BOOL UninstallFaxDriver();
     kx::HFAXDRIVER GetFaxDriverHandle() const { return m_hFaxDriver; }

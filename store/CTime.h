@@ -6,6 +6,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <compare>
 #include <cstdint>
 
 class CTime

@@ -1,7 +1,9 @@
 // CFaxTiffReader: reads the pages of a multi-page fax TIFF file (CCITT G3 or G4, or any other
 // 1-bit compression libtiff knows) into QImages that carry their resolution (CFaxImage).
-// Pages may be of any fax width; the reader refuses pages that are not 1 bit a pel and pages of
-// absurd size, and reports a damaged page instead of returning half of it.
+// Pages may be of any width and length a fax page can have (kMaxPageWidth, kMaxPageLines); the
+// reader refuses larger pages before it decodes or allocates anything for them, refuses pages
+// that are not 1 bit a pel, and reports a damaged page instead of returning half of it. Every
+// reader of fax files goes through here: the viewer, printing, sending and received faxes.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -17,6 +19,13 @@ namespace kx {
 class CFaxTiffReader
 {
 public:
+    // The largest page a fax can be: the widest T.4 paper (A3, 2432 pels at 204 pels an inch)
+    // and the longest (A3, 420 mm) at the finest resolution a fax terminal sends (superfine, 391
+    // lines an inch: 6466 lines), with about a quarter more for header lines and scanners that
+    // run long. Such a page takes 2.4 MiB in memory.
+    static constexpr int kMaxPageWidth = 2432;
+    static constexpr int kMaxPageLines = 8192;
+
     [[nodiscard]] static Result<std::unique_ptr<CFaxTiffReader>, ImagingError>
     Open(const QString& path);
 
@@ -31,6 +40,17 @@ public:
 
 private:
     explicit CFaxTiffReader(const QString& path);
+
+    struct PageHeader
+    {
+        uint32_t width = 0;
+        uint32_t lines = 0;
+        uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+        int dpiX = 0;
+        int dpiY = 0;
+    };
+    // The current page's header, once its size and depth are those of a fax page.
+    Result<PageHeader, ImagingError> ReadHeader(int page);
 
     CTiffFile m_file;
     int m_nPages = 0;

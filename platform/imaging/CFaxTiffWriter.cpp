@@ -3,8 +3,6 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CTiffFile.h"
 
-#include <QSaveFile>
-
 namespace kx {
 
 namespace {
@@ -55,30 +53,66 @@ Result<void, ImagingError> CFaxTiffWriter::Write(const QString& path,
                                                  FaxCompression compression,
                                                  const QString& documentName)
 {
-    if (pages.empty())
-        return fail(ImagingError::BadPage);
     for (const QImage& page : pages) {
         if (!CFaxImage::IsFaxWidth(page.width()) || page.height() <= 0)
             return fail(ImagingError::BadPage);
     }
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly))
-        return fail(ImagingError::CannotWrite);
-    {
-        // libtiff writes (and seeks) through the temporary file's descriptor.
-        CTiffFile file(save.handle(), path, "w");
-        if (!file)
-            return fail(ImagingError::CannotWrite);
-        QByteArray name = documentName.toUtf8();
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (!WritePage(file.get(), pages[i], static_cast<int>(i),
-                           static_cast<int>(pages.size()), compression, name))
-                return fail(ImagingError::CannotWrite);
-        }
-        if (!file.Close())
-            return fail(ImagingError::CannotWrite);
+    auto writer = Create(path, static_cast<int>(pages.size()), compression, documentName);
+    if (!writer)
+        return fail(writer.error());
+    for (const QImage& page : pages) {
+        if (auto added = writer.value()->AddPage(page); !added)
+            return added;
     }
-    if (!save.commit())
+    return writer.value()->Commit();
+}
+
+Result<std::unique_ptr<CFaxTiffWriter>, ImagingError>
+CFaxTiffWriter::Create(const QString& path, int pageCount, FaxCompression compression,
+                       const QString& documentName)
+{
+    if (pageCount <= 0)
+        return fail(ImagingError::BadPage);
+    std::unique_ptr<CFaxTiffWriter> writer(
+        new CFaxTiffWriter(path, pageCount, compression, documentName));
+    if (!writer->m_save.open(QIODevice::WriteOnly))
+        return fail(ImagingError::CannotWrite);
+    // libtiff writes (and seeks) through the temporary file's descriptor.
+    writer->m_file = std::make_unique<CTiffFile>(writer->m_save.handle(), path, "w");
+    if (!*writer->m_file)
+        return fail(ImagingError::CannotWrite);
+    return writer;
+}
+
+CFaxTiffWriter::CFaxTiffWriter(const QString& path, int pageCount, FaxCompression compression,
+                               const QString& documentName)
+    : m_save(path), m_nPageCount(pageCount), m_compression(compression),
+      m_name(documentName.toUtf8())
+{
+}
+
+CFaxTiffWriter::~CFaxTiffWriter() = default;
+
+Result<void, ImagingError> CFaxTiffWriter::AddPage(const QImage& page)
+{
+    if (m_bFailed)
+        return fail(ImagingError::CannotWrite);
+    if (!CFaxImage::IsFaxWidth(page.width()) || page.height() <= 0 || m_nWritten == m_nPageCount)
+        return fail(ImagingError::BadPage);
+    if (!WritePage(m_file->get(), page, m_nWritten, m_nPageCount, m_compression, m_name)) {
+        m_bFailed = true;
+        return fail(ImagingError::CannotWrite);
+    }
+    ++m_nWritten;
+    return {};
+}
+
+Result<void, ImagingError> CFaxTiffWriter::Commit()
+{
+    if (m_bFailed || m_nWritten != m_nPageCount)
+        return fail(m_bFailed ? ImagingError::CannotWrite : ImagingError::BadPage);
+    m_bFailed = true; // a second commit has nothing left to put in place
+    if (!m_file->Close() || !m_save.commit())
         return fail(ImagingError::CannotWrite);
     return {};
 }

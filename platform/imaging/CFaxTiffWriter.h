@@ -5,13 +5,17 @@
 // The file is written through a QSaveFile: beside its final name, and renamed into place only when
 // every page is written, so a failure or a full disk leaves any previous file whole and no partial
 // file.
+// Write takes the pages at once; Create, AddPage and Commit take them one at a time, for callers
+// whose pages would not all fit in memory (the merger of many files).
 #pragma once
 
 #include "platform/base/Result.h"
 #include "platform/imaging/ImagingError.h"
 
 #include <QImage>
+#include <QSaveFile>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -22,6 +26,8 @@ enum class FaxCompression
     G4,
 };
 
+class CTiffFile;
+
 class CFaxTiffWriter
 {
 public:
@@ -29,6 +35,32 @@ public:
                                                           const std::vector<QImage>& pages,
                                                           FaxCompression compression,
                                                           const QString& documentName = {});
+
+    // A file of pageCount pages, written page by page. Nothing replaces the file at path until
+    // Commit succeeds; a writer dropped before that leaves no trace.
+    [[nodiscard]] static Result<std::unique_ptr<CFaxTiffWriter>, ImagingError>
+    Create(const QString& path, int pageCount, FaxCompression compression,
+           const QString& documentName = {});
+    ~CFaxTiffWriter();
+    CFaxTiffWriter(const CFaxTiffWriter&) = delete;
+    CFaxTiffWriter& operator=(const CFaxTiffWriter&) = delete;
+
+    // After the first failure every further call fails too.
+    [[nodiscard]] Result<void, ImagingError> AddPage(const QImage& page);
+    // Puts the file in place once exactly pageCount pages are written.
+    [[nodiscard]] Result<void, ImagingError> Commit();
+
+private:
+    CFaxTiffWriter(const QString& path, int pageCount, FaxCompression compression,
+                   const QString& documentName);
+
+    QSaveFile m_save;
+    std::unique_ptr<CTiffFile> m_file; // on m_save's descriptor, so closed before it
+    int m_nPageCount;
+    int m_nWritten = 0;
+    FaxCompression m_compression;
+    QByteArray m_name;
+    bool m_bFailed = false;
 };
 
 } // namespace kx

@@ -4,26 +4,58 @@
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 
+#include <memory>
+
+namespace {
+
+FaxPageMerger::Error readError(kx::ImagingError error)
+{
+    switch (error) {
+    case kx::ImagingError::UnsupportedPage:
+        return FaxPageMerger::Error::NotBilevel;
+    case kx::ImagingError::PageTooLarge:
+        return FaxPageMerger::Error::PageTooLarge;
+    case kx::ImagingError::CannotOpen:
+    case kx::ImagingError::NoSuchPage:
+    case kx::ImagingError::DamagedPage:
+    case kx::ImagingError::BadPage:
+    case kx::ImagingError::CannotWrite:
+        return FaxPageMerger::Error::CannotRead;
+    }
+    return FaxPageMerger::Error::CannotRead;
+}
+
+} // namespace
+
 kx::Result<int, FaxPageMerger::Error> FaxPageMerger::merge(const std::vector<std::string>& inputs,
                                                            const std::string& output)
 {
-    std::vector<QImage> pages;
+    std::vector<std::unique_ptr<kx::CFaxTiffReader>> readers;
+    int pageCount = 0;
     for (const std::string& path : inputs) {
         auto reader = kx::CFaxTiffReader::Open(kx::ToQtPath(path));
         if (!reader)
             return kx::fail(Error::CannotRead);
-        for (int n = 0; n < reader.value()->PageCount(); ++n) {
-            auto page = reader.value()->ReadPage(n);
+        pageCount += reader.value()->PageCount();
+        readers.push_back(std::move(reader.value()));
+    }
+    auto writer =
+        kx::CFaxTiffWriter::Create(kx::ToQtPath(output), pageCount, kx::FaxCompression::G4);
+    if (!writer)
+        return kx::fail(pageCount == 0 ? Error::CannotRead : Error::CannotWrite);
+    // One page in memory at a time, however many pages the inputs hold.
+    for (const auto& reader : readers) {
+        for (int n = 0; n < reader->PageCount(); ++n) {
+            auto page = reader->ReadPage(n);
             if (!page)
-                return kx::fail(page.error() == kx::ImagingError::UnsupportedPage
-                                    ? Error::NotBilevel
-                                    : Error::CannotRead);
-            pages.push_back(std::move(page.value()));
+                return kx::fail(readError(page.error()));
+            if (!writer.value()->AddPage(page.value()))
+                return kx::fail(Error::CannotWrite);
         }
     }
-    if (!kx::CFaxTiffWriter::Write(kx::ToQtPath(output), pages, kx::FaxCompression::G4))
+    if (!writer.value()->Commit())
         return kx::fail(Error::CannotWrite);
-    return static_cast<int>(pages.size());
+    return pageCount;
 }
 
 const char* FaxPageMerger::toString(Error error)
@@ -33,6 +65,8 @@ const char* FaxPageMerger::toString(Error error)
         return "a fax page cannot be read";
     case Error::NotBilevel:
         return "a fax page is not black and white";
+    case Error::PageTooLarge:
+        return "a fax page is larger than any fax paper";
     case Error::CannotWrite:
         return "the fax cannot be written";
     }

@@ -3,8 +3,10 @@
 // A fax sent from a message goes out in one call even when its pages come from several files (one
 // fax image per document of the message). QRVFax hands such a list here and sends the result.
 // Every page is read and written again as CCITT Group 4 with its own width, length and resolution,
-// through the imaging layer's reader and writer; only bilevel pages (one bit, one sample) are
-// taken. The output is written atomically: after a failure any previous file is left as it was.
+// through the imaging layer's reader and writer; only bilevel pages (one bit, one sample) of a size
+// a fax page can have are taken. Pages go through one at a time, so the memory a merge takes is
+// that of one page whatever the number of pages. The output is written atomically: after a
+// failure any previous file is left as it was.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -17,9 +19,10 @@ class FaxPageMerger
 public:
     enum class Error
     {
-        CannotRead,  // an input is missing, is no TIFF or a page cannot be decoded
-        NotBilevel,  // an input page is not black and white
-        CannotWrite, // the output cannot be created or written
+        CannotRead,   // an input is missing, is no TIFF or a page cannot be decoded
+        NotBilevel,   // an input page is not black and white
+        PageTooLarge, // an input page is wider or longer than any fax page
+        CannotWrite,  // the output cannot be created or written
     };
 
     // The number of pages written.

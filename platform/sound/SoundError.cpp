@@ -9,6 +9,8 @@ const char* toString(SoundError error)
         return "the sound file cannot be opened";
     case SoundError::NotSound:
         return "the file is not a sound file";
+    case SoundError::Unsupported:
+        return "the sound file is of an unsupported kind";
     case SoundError::CannotWrite:
         return "the sound file cannot be written";
     case SoundError::NoSoundDevice:

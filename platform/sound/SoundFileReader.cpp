@@ -8,6 +8,10 @@ namespace kx::sound {
 
 namespace {
 constexpr std::size_t kBlockFrames = 1024;
+// The sample rates a sound file can sensibly have; a header claiming more would make the
+// resampler do millions of operations for every sample of the line.
+constexpr int kMinFileRate = 1000;
+constexpr int kMaxFileRate = 384000;
 
 std::int16_t toSample(float value)
 {
@@ -34,6 +38,8 @@ kx::Result<SoundFileReader, SoundError> SoundFileReader::open(const std::string&
     reader.m_file.reset(sf_open(path.c_str(), SFM_READ, &info));
     if (!reader.m_file || info.channels < 1 || info.samplerate < 1)
         return kx::fail(SoundError::NotSound);
+    if (info.samplerate < kMinFileRate || info.samplerate > kMaxFileRate)
+        return kx::fail(SoundError::Unsupported);
     reader.m_channels = info.channels;
     reader.m_fileRate = info.samplerate;
     reader.m_fileFrames = info.frames;

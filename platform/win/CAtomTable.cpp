@@ -47,3 +47,9 @@ bool CAtomTable::Delete(ATOM atom)
         m_atoms.erase(it);
     return true;
 }
+
+int CAtomTable::References(ATOM atom) const
+{
+    const auto it = m_atoms.find(atom);
+    return it == m_atoms.end() ? 0 : it->second.count;
+}

@@ -21,6 +21,9 @@ public:
     ATOM Add(std::string_view text);
     std::optional<std::string> Name(ATOM atom) const;
     bool Delete(ATOM atom);
+    // How often an atom has been added and not yet deleted; 0 for no atom.
+    int References(ATOM atom) const;
+    std::size_t Size() const { return m_atoms.size(); }
 
 private:
     struct Entry

@@ -1,13 +1,20 @@
 #include "platform/win/CEndpointSession.h"
 
+#include "platform/win/CAtomTable.h"
+#include "platform/win/CEndpointPeer.h"
 #include "platform/win/CEndpointProtocol.h"
+#include "platform/win/CMessageQueue.h"
+#include "platform/win/CRegisteredMessages.h"
+#include "platform/win/CWnd.h"
+#include "platform/win/PeerUser.h"
 #include "platform/win/WinApi.h"
 
 #include <QLocalSocket>
 #include <QPointer>
 
 CEndpointSession::CEndpointSession(QLocalSocket* socket, HWND target)
-    : QObject(socket), m_pSocket(socket), m_hTarget(target)
+    : QObject(socket), m_pSocket(socket), m_hTarget(target),
+      m_peer(CEndpointPeer::ForProcess(kx::PeerPid(*socket)))
 {
     connect(socket, &QLocalSocket::readyRead, this, &CEndpointSession::Read);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -49,29 +56,59 @@ EndpointReply CEndpointSession::Handle(const EndpointRequest& request)
 {
     EndpointReply reply;
     reply.sequence = request.sequence;
-    const UINT message = RegisterWindowMessage(request.messageName);
+    const UINT message = MessageOf(request);
     if (message == 0) {
         reply.status = EndpointReply::Status::BadRequest;
         return reply;
     }
-    WPARAM wParam = request.wParam;
-    if (request.text) {
-        const ATOM atom = GlobalAddAtom(*request.text);
-        if (atom == 0) {
-            reply.status = EndpointReply::Status::BadRequest;
-            return reply;
-        }
-        wParam = atom;
-    }
-    if (!IsWindow(m_hTarget)) {
-        if (request.text)
-            GlobalDeleteAtom(static_cast<ATOM>(wParam));
+    CWnd* target = CWnd::FromHandle(m_hTarget);
+    if (!target) {
         reply.status = EndpointReply::Status::WindowGone;
         return reply;
     }
-    if (request.kind == EndpointRequest::Kind::Post)
-        PostMessage(m_hTarget, message, wParam, request.lParam);
-    else
-        reply.result = SendMessage(m_hTarget, message, wParam, request.lParam);
+    if (!request.text) {
+        if (request.kind == EndpointRequest::Kind::Post)
+            CMessageQueue::Instance().Post(MSG{m_hTarget, message, request.wParam, request.lParam});
+        else
+            reply.result = target->Dispatch(message, request.wParam, request.lParam);
+        return reply;
+    }
+
+    if (!m_peer->TakeAtom()) {
+        reply.status = EndpointReply::Status::BadRequest;
+        return reply;
+    }
+    const ATOM atom = GlobalAddAtom(*request.text);
+    if (atom == 0) {
+        m_peer->ReleaseAtom();
+        reply.status = EndpointReply::Status::BadRequest;
+        return reply;
+    }
+    // A handler reads the atom and deletes it. A message no handler took would leave it behind,
+    // so then the atom is deleted here, unless someone deleted it meanwhile after all.
+    auto done = [peer = m_peer, atom,
+                 references = CAtomTable::Instance().References(atom)](bool unhandled) {
+        if (unhandled && CAtomTable::Instance().References(atom) == references)
+            GlobalDeleteAtom(atom);
+        peer->ReleaseAtom();
+    };
+    if (request.kind == EndpointRequest::Kind::Post) {
+        CMessageQueue::Instance().Post(MSG{m_hTarget, message, atom, request.lParam},
+                                       std::move(done));
+    } else {
+        bool unhandled = true;
+        reply.result = target->Dispatch(message, atom, request.lParam, &unhandled);
+        done(unhandled);
+    }
     return reply;
+}
+
+UINT CEndpointSession::MessageOf(const EndpointRequest& request)
+{
+    CRegisteredMessages& messages = CRegisteredMessages::Instance();
+    if (const auto known = messages.Find(request.messageName))
+        return *known;
+    if (request.messageName.empty() || !m_peer->TakeNewName())
+        return 0;
+    return messages.Register(request.messageName);
 }

@@ -2,13 +2,18 @@
 // hands each to the window (PostMessage, or SendMessage and the result back) and answers it.
 // A window may run a nested wait while it handles a sent message; frames arriving meanwhile are
 // kept and handled in order afterwards. The session is a child of its socket and ends with it.
+// A string arrives as an atom that the window deletes; when no handler takes the message, the
+// session deletes it once the message is done. What the peer may hold meanwhile, and how many
+// names it may register, is bounded per peer process (CEndpointPeer).
 #pragma once
 
 #include "platform/win/HWND.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <memory>
 
+class CEndpointPeer;
 class QLocalSocket;
 struct EndpointRequest;
 struct EndpointReply;
@@ -21,9 +26,12 @@ public:
 private:
     void Read();
     EndpointReply Handle(const EndpointRequest& request);
+    // The id of the request's message, registering it within the peer's bound; 0 when refused.
+    UINT MessageOf(const EndpointRequest& request);
 
     QLocalSocket* m_pSocket;
     HWND m_hTarget;
+    std::shared_ptr<CEndpointPeer> m_peer;
     QByteArray m_buffer;
     bool m_bBusy = false;
 };

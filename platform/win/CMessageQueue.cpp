@@ -31,9 +31,9 @@ CMessageQueue::CMessageQueue() : QObject(QCoreApplication::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { RunIdle(); });
 }
 
-void CMessageQueue::Post(const MSG& message)
+void CMessageQueue::Post(const MSG& message, Done done)
 {
-    m_queue.push_back(Queued{message, false, 0});
+    m_queue.push_back(Queued{message, false, 0, std::move(done)});
     Wake();
 }
 
@@ -43,7 +43,7 @@ void CMessageQueue::PostTimer(HWND hWnd, UINT_PTR id, std::uint64_t generation)
     // handled does not queue a second one.
     if (!m_pendingTimers.emplace(hWnd, id).second)
         return;
-    m_queue.push_back(Queued{MSG{hWnd, WM_TIMER, id, 0}, true, generation});
+    m_queue.push_back(Queued{MSG{hWnd, WM_TIMER, id, 0}, true, generation, {}});
     Wake();
 }
 
@@ -132,19 +132,22 @@ bool CMessageQueue::TakeNext(Queued& out)
 
 void CMessageQueue::Deliver(const Queued& queued)
 {
+    bool unhandled = true;
     CWnd* window = CWnd::FromHandle(queued.msg.hwnd);
     // Too late: the window was destroyed after the message was queued. Handles are never reused,
     // so no other window can be reached by mistake.
-    if (!window)
-        return;
     // Too late as well: the timer was killed or restarted after this WM_TIMER was queued.
     // A WM_TIMER that someone posted is an ordinary message and always delivered.
-    if (queued.fromTimer && !window->IsTimerLive(queued.msg.wParam, queued.generation))
-        return;
-    m_bIdleDone = false; // a message ends the idle time; the next empty queue starts a new one
-    if (m_filter && m_filter(queued.msg))
-        return;
-    window->Dispatch(queued.msg.message, queued.msg.wParam, queued.msg.lParam);
+    if (window &&
+        !(queued.fromTimer && !window->IsTimerLive(queued.msg.wParam, queued.generation))) {
+        m_bIdleDone = false; // a message ends the idle time; the next empty queue starts a new one
+        if (m_filter && m_filter(queued.msg))
+            unhandled = false;
+        else
+            window->Dispatch(queued.msg.message, queued.msg.wParam, queued.msg.lParam, &unhandled);
+    }
+    if (queued.done)
+        queued.done(unhandled);
 }
 
 void CMessageQueue::RunIdle()

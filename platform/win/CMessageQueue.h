@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <deque>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -24,7 +25,10 @@ public:
     // The queue of this process; created with the first use, after the QCoreApplication.
     static CMessageQueue& Instance();
 
-    void Post(const MSG& message);
+    // done, when given, runs once the message is finished with: after its window handled it
+    // (unhandled: it reached the default procedure), or when it is dropped (unhandled too).
+    using Done = std::function<void(bool unhandled)>;
+    void Post(const MSG& message, Done done = {});
     void PostTimer(HWND hWnd, UINT_PTR id, std::uint64_t generation);
 
     void SetIdleHook(kx::IdleHook hook) { m_idleHook = std::move(hook); }
@@ -51,6 +55,7 @@ private:
         MSG msg;
         bool fromTimer = false;
         std::uint64_t generation = 0;
+        Done done;
     };
 
     CMessageQueue();

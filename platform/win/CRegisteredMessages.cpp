@@ -75,6 +75,21 @@ UINT CRegisteredMessages::Register(std::string_view name)
     return *id;
 }
 
+std::optional<UINT> CRegisteredMessages::Find(std::string_view name)
+{
+    std::string path;
+    if (name.empty() || !UseTableOf(path))
+        return std::nullopt;
+    const std::string folded = CWindowTable::FoldName(name);
+    if (const auto it = m_ids.find(folded); it != m_ids.end())
+        return it->second;
+    Database db = Open(path);
+    const auto id = db ? SelectId(db.get(), folded) : std::nullopt;
+    if (id)
+        m_ids.emplace(folded, *id);
+    return id;
+}
+
 std::optional<std::string> CRegisteredMessages::Name(UINT id)
 {
     if (id < kFirstRegisteredMessage || id > kLastRegisteredMessage)

@@ -18,6 +18,8 @@ public:
     static CRegisteredMessages& Instance();
 
     UINT Register(std::string_view name);
+    // The id of a name that is registered already; nothing when it is not (nothing is stored).
+    std::optional<UINT> Find(std::string_view name);
     std::optional<std::string> Name(UINT id);
 
 private:

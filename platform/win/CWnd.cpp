@@ -1,12 +1,14 @@
 #include "platform/win/CWnd.h"
 
 #include "platform/win/CEndpointServer.h"
+#include "platform/win/CManualTimerClock.h"
 #include "platform/win/CMessageQueue.h"
 #include "platform/win/CWindowTable.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 
 #include <QTimer>
+#include <vector>
 
 CWnd::CWnd() = default;
 
@@ -71,6 +73,8 @@ BOOL CWnd::DestroyWindow()
     Dispatch(WM_NCDESTROY, 0, 0);
 
     m_timers.clear();
+    if (auto* clock = CManualTimerClock::Current())
+        clock->CancelAll(hWnd);
     m_pEndpoint.reset();
     CWindowTable::Instance().Remove(hWnd);
     m_hWnd = {};
@@ -107,20 +111,26 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
     if (!m_hWnd || id == 0)
         return 0;
     Timer& entry = m_timers[id];
+    // A restart makes the WM_TIMER still queued from the earlier period stale.
+    entry.generation = ++m_nTimerGeneration;
+    if (auto* clock = CManualTimerClock::Current()) {
+        clock->Schedule(m_hWnd, id, elapse);
+        return id;
+    }
     if (!entry.timer) {
         entry.timer = std::make_unique<QTimer>();
         QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] {
             CMessageQueue::Instance().PostTimer(m_hWnd, id, m_timers.at(id).generation);
         });
     }
-    // A restart makes the WM_TIMER still queued from the earlier period stale.
-    entry.generation = ++m_nTimerGeneration;
     entry.timer->start(static_cast<int>(elapse));
     return id;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id)
 {
+    if (auto* clock = CManualTimerClock::Current())
+        clock->Cancel(m_hWnd, id);
     return m_timers.erase(id) > 0 ? TRUE : FALSE;
 }
 
@@ -135,9 +145,27 @@ CWnd* CWnd::FromHandle(HWND hWnd)
     return CWindowTable::Instance().Find(hWnd);
 }
 
-LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+// The messages being dispatched, innermost last (a handler may send further messages). The
+// default procedure marks the innermost one as unhandled.
+struct DispatchFrame
 {
-    return WindowProc(message, wParam, lParam);
+    UINT message;
+    bool defaulted = false;
+};
+std::vector<DispatchFrame> g_dispatching;
+
+} // namespace
+
+LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool* unhandled)
+{
+    g_dispatching.push_back({message});
+    const LRESULT result = WindowProc(message, wParam, lParam);
+    if (unhandled)
+        *unhandled = g_dispatching.back().defaulted;
+    g_dispatching.pop_back();
+    return result;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -147,6 +175,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
+    if (!g_dispatching.empty() && g_dispatching.back().message == message)
+        g_dispatching.back().defaulted = true;
     if (message == WM_CLOSE)
         DestroyWindow();
     return 0;

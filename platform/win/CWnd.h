@@ -66,7 +66,9 @@ public:
     static CWnd* FromHandle(HWND hWnd);
 
     // Called by the message queue and by SendMessage: the one entry point of every message.
-    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // unhandled, when given, tells whether the message reached DefWindowProc (no handler of the
+    // window took it).
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool* unhandled = nullptr);
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

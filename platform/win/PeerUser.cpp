@@ -6,6 +6,19 @@
 
 namespace kx {
 
+namespace {
+
+std::optional<ucred> PeerCredentials(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return std::nullopt;
+    return peer;
+}
+
+} // namespace
+
 std::optional<uid_t> PeerUid(const QLocalSocket& socket)
 {
     return PeerUid(static_cast<int>(socket.socketDescriptor()));
@@ -13,11 +26,14 @@ std::optional<uid_t> PeerUid(const QLocalSocket& socket)
 
 std::optional<uid_t> PeerUid(int fd)
 {
-    ucred peer{};
-    socklen_t length = sizeof(peer);
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
-        return std::nullopt;
-    return peer.uid;
+    const auto peer = PeerCredentials(fd);
+    return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
+}
+
+std::optional<pid_t> PeerPid(const QLocalSocket& socket)
+{
+    const auto peer = PeerCredentials(static_cast<int>(socket.socketDescriptor()));
+    return peer ? std::optional<pid_t>(peer->pid) : std::nullopt;
 }
 
 bool IsPeerSameUser(const QLocalSocket& socket)

@@ -15,6 +15,9 @@ namespace kx {
 std::optional<uid_t> PeerUid(const QLocalSocket& socket);
 std::optional<uid_t> PeerUid(int fd);
 
+// The process id of the peer, likewise.
+std::optional<pid_t> PeerPid(const QLocalSocket& socket);
+
 // Whether the peer runs as this process's effective user.
 bool IsPeerSameUser(const QLocalSocket& socket);
 

@@ -34,6 +34,29 @@ bool writeFaxTiff(const std::string& path, int pages, int rows)
     return CFaxTiffWriter::Write(toPath(path), images, FaxCompression::G4).ok();
 }
 
+bool writeWhiteTiff(const std::string& path, const std::vector<std::pair<int, int>>& widthAndLines)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    bool ok = true;
+    for (const auto& [width, lines] : widthAndLines) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(lines));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(lines));
+        std::vector<unsigned char> row((static_cast<std::size_t>(width) + 7) / 8, 0);
+        for (int y = 0; ok && y < lines; ++y)
+            ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
+        ok = ok && TIFFWriteDirectory(tif) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
 int tiffPageCount(const std::string& path)
 {
     auto reader = CFaxTiffReader::Open(toPath(path));

@@ -6,12 +6,17 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx::test {
 
 // Writes `pages` pages of `rows` rows each; page n carries n + 1 black bars so pages differ.
 bool writeFaxTiff(const std::string& path, int pages, int rows = 120);
+
+// Writes white 1-bit G4 pages of the given sizes straight through libtiff, with no check of the
+// size: for files larger than a fax page can be.
+bool writeWhiteTiff(const std::string& path, const std::vector<std::pair<int, int>>& widthAndLines);
 
 // The number of pages in a fax file; -1 when it cannot be opened.
 int tiffPageCount(const std::string& path);

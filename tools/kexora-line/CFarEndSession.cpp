@@ -7,6 +7,12 @@ namespace {
 // A ring cycle at real-time pace: two seconds of ringing, four of pause.
 constexpr int kRingCycleMs = 6000;
 
+// Fast pace keeps this many frames on the way: the first go in one message, and since the system
+// answers all the frames of a message in one message, and this end each answer at once, every
+// later message carries as many. 80 ms of line time a round trip is well within what fax and
+// touch-tone signalling bear on a real line, and it takes a quarter of the system calls.
+constexpr int kFastFramesInFlight = 4;
+
 } // namespace
 
 const char* CFarEndSession::toString(Outcome outcome)
@@ -151,8 +157,19 @@ void CFarEndSession::beginConnected()
         m_paceTimer.setTimerType(Qt::PreciseTimer);
         connect(&m_paceTimer, &QTimer::timeout, this, &CFarEndSession::sendNextFrame);
         m_paceTimer.start(kLineFrameMilliseconds);
+        sendNextFrame();
+        return;
     }
-    sendNextFrame();
+    std::vector<LineAudioFrame> first;
+    for (int i = 0; i < kFastFramesInFlight && !m_pRunner->failed() && !m_pRunner->allDone(); ++i) {
+        first.push_back(m_pRunner->speak());
+        ++m_nFramesSent;
+        ++m_nInFlight;
+    }
+    if (first.empty())
+        sendNextFrame(); // nothing to say: hangs up
+    else
+        m_line.sendAudioFrames(first);
 }
 
 void CFarEndSession::sendNextFrame()
@@ -160,6 +177,8 @@ void CFarEndSession::sendNextFrame()
     if (m_bFinished || !m_pRunner)
         return;
     if (m_pRunner->failed() || m_pRunner->allDone()) {
+        if (m_nInFlight > 0)
+            return; // the answers still on the way are heard (and recorded) first
         m_line.sendHangup(LineDisconnectMode::Normal);
         emit report(QStringLiteral("hung up"));
         finish(m_pRunner->failed() ? Outcome::StepFailed : Outcome::Done, m_pRunner->failure());
@@ -167,6 +186,8 @@ void CFarEndSession::sendNextFrame()
     }
     m_line.sendAudio(m_pRunner->speak());
     ++m_nFramesSent;
+    if (m_script.m_pace == FarEndScript::Pace::Fast)
+        ++m_nInFlight;
 }
 
 void CFarEndSession::onAudio(const LineAudioFrame& frame)
@@ -174,8 +195,10 @@ void CFarEndSession::onAudio(const LineAudioFrame& frame)
     if (m_bFinished || !m_pRunner)
         return;
     m_pRunner->hear(frame);
-    if (m_script.m_pace == FarEndScript::Pace::Fast)
+    if (m_script.m_pace == FarEndScript::Pace::Fast) {
+        --m_nInFlight;
         sendNextFrame();
+    }
 }
 
 void CFarEndSession::onHungUp(LineDisconnectMode mode)

@@ -8,9 +8,10 @@
 // hears (a numeric page arrives that way). After the last step it hangs up; a hang-up by the
 // system ends the session early.
 //
-// Pace: the session sends one audio frame per 20 ms of line time. At fast pace it sends the next
-// frame as soon as the system's answer to the last one has arrived, so a call runs as fast as
-// both ends compute; at real-time pace a 20 ms timer sends them, for a person listening. All
+// Pace: the session sends one audio frame per 20 ms of line time. At fast pace it keeps a few
+// frames on the way, in messages of several frames, sending the next frame as soon as the
+// system's answer to an earlier one has arrived, so a call runs as fast as both ends compute; at
+// real-time pace a 20 ms timer sends one frame at a time, for a person listening. All
 // durations (listening, silence, ring gaps at fast pace) count line time, not the clock.
 //
 // Progress goes out as report() lines; the end as finished() once, with the outcome. The
@@ -92,4 +93,5 @@ private:
     QString m_strDialled;
     std::string m_strDigits;
     int m_nFramesSent = 0;
+    int m_nInFlight = 0; // fast pace: frames the system has not answered yet
 };

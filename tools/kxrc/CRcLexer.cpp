@@ -89,15 +89,21 @@ std::vector<RcToken> CRcLexer::Run(const std::string& path)
 
 std::string CRcLexer::FindFile(const std::string& name, const std::string& fromFile) const
 {
-    if (fs::path(name).is_absolute())
-        return name;
     std::vector<fs::path> candidates;
-    candidates.push_back(fs::path(fromFile).parent_path() / name);
-    for (const std::string& dir : m_includeDirs)
-        candidates.push_back(fs::path(dir) / name);
-    for (const fs::path& candidate : candidates)
-        if (fs::is_regular_file(candidate))
+    if (fs::path(name).is_absolute()) {
+        candidates.push_back(name);
+    } else {
+        candidates.push_back(fs::path(fromFile).parent_path() / name);
+        for (const std::string& dir : m_includeDirs)
+            candidates.push_back(fs::path(dir) / name);
+    }
+    // A name the file system refuses (a component too long, say) is a file not found, not a
+    // thrown filesystem_error.
+    for (const fs::path& candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error))
             return candidate.lexically_normal().string();
+    }
     return {};
 }
 
@@ -111,7 +117,9 @@ bool CRcLexer::Active() const
 
 void CRcLexer::ProcessFile(const std::string& path, const RcLocation& includedFrom)
 {
-    const std::string canonical = fs::weakly_canonical(path).string();
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    const std::string canonical = error ? path : resolved.string();
     if (m_onceFiles.count(canonical))
         return;
     if (m_fileStack.size() >= kMaxIncludeDepth)
@@ -329,6 +337,8 @@ void CRcLexer::TokenizeLine(const std::string& line, const RcLocation& where,
                 token.value = static_cast<long long>(value);
             } catch (const std::invalid_argument&) {
                 throw CRcError(where, "malformed number \"" + line.substr(start, i - start) + "\"");
+            } catch (const std::out_of_range&) {
+                throw CRcError(where, "number too large");
             }
             while (i < line.size() && std::string("LlUu").find(line[i]) != std::string::npos) {
                 token.isLong = token.isLong || line[i] == 'L' || line[i] == 'l';

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+// The records are packed: a field may sit at any address, so the checks compare copies of
+// fields (DWORD{...}) and never bind a reference to one.
 namespace {
 
 class CallLogTest : public ::testing::Test
@@ -46,8 +48,8 @@ TEST_F(CallLogTest, UpdatesAddThenReplaceEntriesAndTheViewListsTheNewestFirst)
     CLOGINFO second = call(2000, "+44 (20) 79460000", crNotConnected);
     ASSERT_TRUE(m_pLog->Update(first).ok());
     ASSERT_TRUE(m_pLog->Update(second).ok());
-    EXPECT_NE(first.dwEntry, 0u);
-    EXPECT_NE(second.dwEntry, first.dwEntry);
+    EXPECT_NE(DWORD{first.dwEntry}, 0u);
+    EXPECT_NE(DWORD{second.dwEntry}, DWORD{first.dwEntry});
 
     first.dwResult = crAnswered;
     first.tEnd = 1060;
@@ -55,23 +57,23 @@ TEST_F(CallLogTest, UpdatesAddThenReplaceEntriesAndTheViewListsTheNewestFirst)
     CLOGACTIVITYINFO fax{4, 1010, 1010, 0, 0, 0};
     first.dwActivities |= fax.dwActivity;
     ASSERT_TRUE(m_pLog->Update(first, &fax).ok());
-    EXPECT_NE(fax.dwEntry, 0u);
+    EXPECT_NE(DWORD{fax.dwEntry}, 0u);
     fax.tEnd = 1050;
     fax.dwDuration = 40;
     ASSERT_TRUE(m_pLog->Update(first, &fax).ok()); // the same activity, ended
 
     const std::vector<CCallLogEntry> entries = view();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].info.dwEntry, second.dwEntry);
+    EXPECT_EQ(DWORD{entries[0].info.dwEntry}, DWORD{second.dwEntry});
     EXPECT_STREQ(entries[0].info.szNumber, "+44 (20) 79460000");
     const CCallLogEntry& answered = entries[1];
-    EXPECT_EQ(answered.info.dwResult, crAnswered);
-    EXPECT_EQ(answered.info.dwDuration, 60u);
-    EXPECT_EQ(answered.info.dwActivities, 4u);
+    EXPECT_EQ(DWORD{answered.info.dwResult}, crAnswered);
+    EXPECT_EQ(DWORD{answered.info.dwDuration}, 60u);
+    EXPECT_EQ(DWORD{answered.info.dwActivities}, 4u);
     EXPECT_STREQ(answered.info.szLineName, "Kexora Line 1");
     ASSERT_EQ(answered.activities.size(), 1u);
-    EXPECT_EQ(answered.activities[0].dwDuration, 40u);
-    EXPECT_EQ(answered.activities[0].dwEntry, fax.dwEntry);
+    EXPECT_EQ(DWORD{answered.activities[0].dwDuration}, 40u);
+    EXPECT_EQ(DWORD{answered.activities[0].dwEntry}, DWORD{fax.dwEntry});
 }
 
 TEST_F(CallLogTest, DeleteRemovesTheCallWithItsActivitiesAndClearsTheEntry)
@@ -81,7 +83,7 @@ TEST_F(CallLogTest, DeleteRemovesTheCallWithItsActivitiesAndClearsTheEntry)
     ASSERT_TRUE(m_pLog->Update(info, &page).ok());
     CLOGINFO copy = info;
     ASSERT_TRUE(m_pLog->Delete(info).ok());
-    EXPECT_EQ(info.dwEntry, 0u);
+    EXPECT_EQ(DWORD{info.dwEntry}, 0u);
     EXPECT_TRUE(view().empty());
     // A record whose entry is gone is refused, not silently stored again.
     ASSERT_FALSE(m_pLog->Delete(copy).ok());
@@ -123,7 +125,7 @@ TEST_F(CallLogTest, ACopyReadsBackIntoAnotherLogAndADamagedCopyAddsNothing)
     ASSERT_EQ(entries.value().size(), 2u);
     EXPECT_STREQ(entries.value()[0].info.szNumber, "+1 (425) 5551212");
     ASSERT_EQ(entries.value()[0].activities.size(), 1u);
-    EXPECT_EQ(entries.value()[0].activities[0].dwDuration, 25u);
+    EXPECT_EQ(DWORD{entries.value()[0].activities[0].dwDuration}, 25u);
 
     for (qsizetype cut : {qsizetype(3), copy.size() - 1}) {
         SCOPED_TRACE(cut);

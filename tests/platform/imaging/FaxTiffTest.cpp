@@ -212,13 +212,60 @@ TEST(FaxTiff, DamagedFilesGiveErrors)
     EXPECT_EQ(reader.value()->ReadPage(0).error(), ImagingError::DamagedPage);
     EXPECT_TRUE(reader.value()->ReadPage(1).ok());
 
-    // Garbage in the page data: whatever is decoded, nothing crashes.
+    // Garbage in the page data: each page reads as a whole page of its stored size or as
+    // damaged, never as anything between.
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    TIFF* tif = TIFFOpen(good.toLocal8Bit().constData(), "r");
+    ASSERT_NE(tif, nullptr);
+    ASSERT_EQ(TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets), 1);
+    ASSERT_EQ(TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts), 1);
+    const qsizetype first = static_cast<qsizetype>(offsets[0]);
+    const qsizetype end = first + static_cast<qsizetype>(counts[0]);
+    TIFFClose(tif);
     QByteArray noisy = data;
-    for (int i = 200; i < noisy.size() / 2; i += 7)
+    for (qsizetype i = first + 10; i < end; i += 7)
         noisy[i] = static_cast<char>(noisy[i] ^ 0x5A);
     auto noisyReader = CFaxTiffReader::Open(write("noisy.tif", noisy));
-    if (noisyReader.ok()) {
-        for (int i = 0; i < noisyReader.value()->PageCount(); ++i)
-            (void)noisyReader.value()->ReadPage(i);
+    ASSERT_TRUE(noisyReader.ok());
+    ASSERT_EQ(noisyReader.value()->PageCount(), 2);
+    for (int i = 0; i < noisyReader.value()->PageCount(); ++i) {
+        SCOPED_TRACE(i);
+        auto page = noisyReader.value()->ReadPage(i);
+        if (page.ok())
+            EXPECT_EQ(page.value().size(), QSize(1728, 2200));
+        else
+            EXPECT_EQ(page.error(), ImagingError::DamagedPage);
+    }
+}
+
+TEST(FaxTiff, PagesLargerThanAnyFaxPageAreRefused)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int width, lines;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {CFaxTiffReader::kMaxPageWidth, CFaxTiffReader::kMaxPageLines, true},
+        {CFaxTiffReader::kMaxPageWidth + 1, 16, false},
+        {CFaxImage::kWidth, CFaxTiffReader::kMaxPageLines + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.lines));
+        const QString path = dir.filePath("page.tif");
+        ASSERT_TRUE(test::writeWhiteTiff(path.toStdString(), {{1728, 100}, {c.width, c.lines}}));
+        auto reader = CFaxTiffReader::Open(path);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_TRUE(reader.value()->ReadPage(0).ok());
+        auto page = reader.value()->ReadPage(1);
+        if (c.accepted) {
+            ASSERT_TRUE(page.ok());
+            EXPECT_EQ(page.value().size(), QSize(c.width, c.lines));
+        } else {
+            ASSERT_FALSE(page.ok());
+            EXPECT_EQ(page.error(), ImagingError::PageTooLarge);
+        }
     }
 }

@@ -181,6 +181,10 @@ TEST_F(Compiler, ErrorsNameFileAndLine)
         {"1 BITMAP \"missing.bmp\"\n", "test.rc:1", "cannot find file"},
         {"1 BITMAP \"ids.h\"\n", "test.rc:1", "not an image"},
         {"1 DIALOG 0, 0, 1, 70000 BEGIN END\n", "test.rc:1", "does not fit 16 bits"},
+        {"STRINGTABLE BEGIN\n 1 \"a\"\n 0xFFFFFFFFFFFFFFFFFF \"b\"\nEND\n", "test.rc:3",
+         "number too large"},
+        {"STRINGTABLE BEGIN 123456789012345678901234567890 \"a\" END\n", "test.rc:1",
+         "number too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -192,14 +196,42 @@ TEST_F(Compiler, ErrorsNameFileAndLine)
     }
 }
 
+TEST_F(Compiler, FileNamesTheFileSystemRefusesAreFilesNotFound)
+{
+    const std::string tooLong(300, 'n');
+    const std::string cases[] = {
+        "#include \"" + tooLong + ".h\"\n",          "1 BITMAP \"" + tooLong + ".bmp\"\n",
+        "1 ICON \"" + tooLong + ".ico\"\n",          "1 RCDATA \"" + tooLong + ".bin\"\n",
+        "1 RCDATA \"/tmp/" + tooLong + "/x.bin\"\n",
+    };
+    for (const std::string& source : cases) {
+        SCOPED_TRACE(source.substr(0, 20));
+        CRcCompiler compiler({m_dir.path().toStdString() + "/" + tooLong});
+        auto result = compiler.Compile(write("test.rc", QByteArray::fromStdString(source)));
+        ASSERT_FALSE(result.ok());
+        EXPECT_NE(result.error().find("test.rc:1: error: cannot find"), std::string::npos)
+            << result.error();
+    }
+}
+
 TEST_F(Compiler, ProgramFailsTheBuildOnABrokenSource)
 {
-    const std::string source = write("broken.rc", "STRINGTABLE BEGIN 1 END\n");
-    const QString output = m_dir.filePath("out.kxr");
-    QProcess kxrc;
-    kxrc.start(KXRC_PATH, {"-o", output, QString::fromStdString(source)});
-    ASSERT_TRUE(kxrc.waitForFinished(10000));
-    EXPECT_EQ(kxrc.exitCode(), 1);
-    EXPECT_TRUE(kxrc.readAllStandardError().contains("broken.rc:1: error:"));
-    EXPECT_FALSE(QFile::exists(output));
+    const std::string tooLong(300, 'n');
+    const QByteArray sources[] = {
+        "STRINGTABLE BEGIN 1 END\n",
+        "STRINGTABLE BEGIN 99999999999999999999999 \"a\" END\n",
+        QByteArray::fromStdString("1 RCDATA \"" + tooLong + "\"\n"),
+    };
+    for (const QByteArray& text : sources) {
+        SCOPED_TRACE(text.left(30).toStdString());
+        const std::string source = write("broken.rc", text);
+        const QString output = m_dir.filePath("out.kxr");
+        QProcess kxrc;
+        kxrc.start(KXRC_PATH, {"-o", output, QString::fromStdString(source)});
+        ASSERT_TRUE(kxrc.waitForFinished(10000));
+        EXPECT_EQ(kxrc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(kxrc.exitCode(), 1);
+        EXPECT_TRUE(kxrc.readAllStandardError().contains("broken.rc:1: error:"));
+        EXPECT_FALSE(QFile::exists(output));
+    }
 }

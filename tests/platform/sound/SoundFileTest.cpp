@@ -175,6 +175,41 @@ TEST(SoundFile, MissingAndForeignFilesAreRefused)
     EXPECT_EQ(foreign.error(), SoundError::NotSound);
 }
 
+TEST(SoundFile, SampleRatesNoSoundFileHasAreRefusedAsUnsupported)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int rate;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {999, false}, {1000, true}, {384000, true}, {384001, false}, {999999999, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        // A short WAV whose header claims the rate; libsndfile takes any rate it is given.
+        const std::string path = dir.filePath("rate.wav").toStdString();
+        SF_INFO info{};
+        info.samplerate = c.rate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const std::vector<short> samples(64, 1000);
+        ASSERT_EQ(sf_write_short(file, samples.data(), 64), 64);
+        sf_close(file);
+
+        auto reader = SoundFileReader::open(path);
+        if (c.accepted) {
+            ASSERT_TRUE(reader.ok());
+            EXPECT_FALSE(readAll(reader.value()).empty());
+        } else {
+            ASSERT_FALSE(reader.ok());
+            EXPECT_EQ(reader.error(), SoundError::Unsupported);
+        }
+    }
+}
+
 TEST(SoundFileWriter, UncommittedRecordingLeavesThePreviousFileWhole)
 {
     QTemporaryDir dir;

@@ -2,6 +2,8 @@
 // program (kx_win_peer) on one side, this test on the other.
 #include "RecordingWnd.h"
 #include "WinTestFixture.h"
+#include "platform/win/CAtomTable.h"
+#include "platform/win/CEndpointPeer.h"
 #include "platform/win/CEndpointProtocol.h"
 #include "platform/win/CSingleInstanceLock.h"
 #include "platform/win/CWindowClient.h"
@@ -137,6 +139,79 @@ TEST_F(EndpointTest, KexoraSendSendsPostsAndPassesStrings)
     EXPECT_EQ(string.out, "11\n");
     EXPECT_EQ(window.m_received.back().lParam, 3);
     EXPECT_FALSE(GlobalGetAtomName(static_cast<ATOM>(window.m_received.back().wParam)));
+}
+
+TEST_F(EndpointTest, AtomsOfMessagesNoWindowTakesAreFreed)
+{
+    CWnd nobody; // handles nothing
+    ASSERT_TRUE(nobody.CreateHidden("KxNobody"));
+    CRecordingWnd keeper; // handles the message, and keeps the atom for later
+    ASSERT_TRUE(keeper.CreateHidden("KxKeeper"));
+    std::vector<ATOM> kept;
+    keeper.m_onMessage = [&](UINT, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        kept.push_back(static_cast<ATOM>(wParam));
+        return 0;
+    };
+    const std::size_t before = CAtomTable::Instance().Size();
+
+    const Finished posted = RunToEnd(KX_WIN_PEER, {"strings", "KxNobody", "KxUnhandled", "300"});
+    EXPECT_EQ(posted.out, "posted 300 refused 0\n");
+    const Finished sent = Send({"--string", "sent text", "KxNobody", "KxUnhandled", "1"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(kx::WaitUntil([&] { return CAtomTable::Instance().Size() == before; }, 5s),
+              kx::WaitResult::Satisfied)
+        << CAtomTable::Instance().Size() - before << " atoms left behind";
+
+    const Finished toKeeper = RunToEnd(KX_WIN_PEER, {"strings", "KxKeeper", "KxKeep", "2"});
+    EXPECT_EQ(toKeeper.out, "posted 2 refused 0\n");
+    ASSERT_EQ(kx::WaitUntil([&] { return kept.size() == 2; }, 5s), kx::WaitResult::Satisfied);
+    EXPECT_EQ(GlobalGetAtomName(kept[1]), "flood 1");
+    for (const ATOM atom : kept)
+        GlobalDeleteAtom(atom);
+}
+
+TEST_F(EndpointTest, APeerFloodingAnEndpointIsBoundedAndOthersAreStillServed)
+{
+    CRecordingWnd target;
+    ASSERT_TRUE(target.CreateHidden("KxFlooded"));
+    target.m_onMessage = [](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == RegisterWindowMessage("KxText"))
+            GlobalDeleteAtom(static_cast<ATOM>(wParam));
+        return std::nullopt;
+    };
+    CRecordingWnd other;
+    ASSERT_TRUE(other.CreateHidden({}));
+    const std::size_t before = CAtomTable::Instance().Size();
+    const int flood = CEndpointPeer::kMaxAtoms + 50;
+
+    // While this loop serves only another window, the flood's posts stay queued with their
+    // atoms: the peer reaches its bound, and a second peer is still served.
+    CPeer strings({"strings", "KxFlooded", "KxText", QString::number(flood)});
+    ASSERT_EQ(kx::WaitUntilForWindow(
+                  other.GetSafeHwnd(),
+                  [&] { return strings.Process().state() == QProcess::NotRunning; }, 20s),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(strings.Lines(),
+              QStringList{QString("posted %1 refused 50").arg(CEndpointPeer::kMaxAtoms)});
+    EXPECT_EQ(CAtomTable::Instance().Size(), before + CEndpointPeer::kMaxAtoms);
+    CPeer second({"strings", "KxFlooded", "KxText", "3"});
+    ASSERT_EQ(kx::WaitUntilForWindow(
+                  other.GetSafeHwnd(),
+                  [&] { return second.Process().state() == QProcess::NotRunning; }, 10s),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(second.Lines(), QStringList{"posted 3 refused 0"});
+
+    // Handled, the atoms are gone again.
+    EXPECT_EQ(kx::WaitUntil([&] { return CAtomTable::Instance().Size() == before; }, 5s),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(target.Messages().size(), static_cast<std::size_t>(CEndpointPeer::kMaxAtoms + 3));
+
+    // Names: past its bound a peer registers no more, while another peer still may.
+    const Finished names = RunToEnd(
+        KX_WIN_PEER, {"names", "KxFlooded", QString::number(CEndpointPeer::kMaxNewNames + 20)});
+    EXPECT_EQ(names.out, QString("posted %1 refused 20\n").arg(CEndpointPeer::kMaxNewNames));
+    const Finished fresh = RunToEnd(KX_WIN_PEER, {"names", "KxFlooded", "2"});
+    EXPECT_EQ(fresh.out, "posted 2 refused 0\n");
 }
 
 TEST_F(EndpointTest, KexoraSendFailsClearly)

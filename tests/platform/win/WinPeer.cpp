@@ -4,15 +4,20 @@
 //   kx_win_peer serve WINDOW       serves a window named WINDOW until "KxPeerQuit"; prints "ready"
 //                                  once it is published and a line for every message it gets
 //   kx_win_peer lock NAME          prints "acquired" or "running" for the single-instance lock
+//   kx_win_peer strings WINDOW MESSAGE N   posts N different strings with MESSAGE to WINDOW
+//   kx_win_peer names WINDOW N     posts N messages of names never registered to WINDOW
+//                                  (both print "posted P refused R")
 //
 // A watchdog ends the program after 20 seconds, so that a failing test never leaves it behind.
 #include "platform/win/CSingleInstanceLock.h"
+#include "platform/win/CWindowClient.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/WinApi.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -45,6 +50,16 @@ protected:
     }
 };
 
+// Floods a window's endpoint with count posts, as a misbehaving peer would.
+int Flood(const std::function<bool(int)>& post, int count)
+{
+    int posted = 0;
+    for (int n = 0; n < count; ++n)
+        posted += post(n) ? 1 : 0;
+    std::printf("posted %d refused %d\n", posted, count - posted);
+    return 0;
+}
+
 int Serve(const std::string& name)
 {
     CPeerWindow window;
@@ -73,6 +88,23 @@ int main(int argc, char** argv)
     }
     if (command == "serve")
         return Serve(argv[2]);
+    const std::string window = argv[2];
+    if (command == "strings" && argc == 5) {
+        return Flood(
+            [&](int n) {
+                const std::string text = "flood " + std::to_string(n);
+                return CWindowClient::PostString(window, argv[3], text, 0).ok();
+            },
+            std::stoi(argv[4]));
+    }
+    if (command == "names" && argc == 4) {
+        const std::string prefix = "KxFlood" + std::to_string(QCoreApplication::applicationPid());
+        return Flood(
+            [&](int n) {
+                return CWindowClient::Post(window, prefix + "-" + std::to_string(n), 0, 0).ok();
+            },
+            std::stoi(argv[3]));
+    }
     if (command == "lock") {
         CSingleInstanceLock lock;
         const auto acquired = lock.Acquire(argv[2]);
