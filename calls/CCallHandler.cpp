@@ -67,7 +67,7 @@ void CCallHandler::InstallMenuState(std::unique_ptr<CCallMenuState> state)
 
 kx::Result<void, kx::WinError> CCallHandler::Create()
 {
-    return CreateHidden("CCallHandler");
+    return CreateHidden();
 }
 
 BOOL CCallHandler::Start()

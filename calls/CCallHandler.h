@@ -60,7 +60,7 @@ public:
     explicit CCallHandler(CCallHost& host);
     ~CCallHandler() override;
 
-    // Creates the hidden window "CCallHandler".
+    // Creates the hidden window; it has no name, so no other program can find it.
     [[nodiscard]] kx::Result<void, kx::WinError> Create();
     void SetPanel(CCallPanel* panel) { m_pPanel = panel; }
     void SetServers(CCallServers* servers) { m_pServers = servers; }

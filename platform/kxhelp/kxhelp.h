@@ -23,6 +23,7 @@
 #include "platform/kxhelp/SystemTime.h"
 #include "platform/registry/RegistryTypes.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -172,6 +173,11 @@ BOOL kxhelpIsDiskFull();
 // prompts directory is $KEXORA_PROMPT_DIR, else "prompts" beside the program, else
 // "../share/kexora/prompts" from the program's directory. The file need not exist.
 std::string kxhelpGetPromptFilename(int nPromptId);
+
+// Fonts by name ("FaxMarkup"), kept as the 60 bytes of a LOGFONT (platform/win/ui/LogFont.h)
+// in the user value of that name under "\Fonts". Empty when nothing of that size is stored.
+std::optional<std::array<BYTE, 60>> kxhelpGetFont(std::string_view key);
+BOOL kxhelpSetFont(std::string_view key, const std::array<BYTE, 60>& font);
 
 // The configuration integer "ToolTips" of the current configuration (default 1).
 BOOL kxhelpAreToolTipsEnabled();

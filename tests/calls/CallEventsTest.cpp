@@ -1,6 +1,7 @@
 // The call handler's line events: stream-stopped notices matched by handle only, caller-ID and
 // remote-id blocks read within their bounds, digits queued while one is handled, and the remote
 // hang-up by disconnect mode.
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
 #include "tests/calls/CallFixture.h"
@@ -176,4 +177,30 @@ TEST_F(CallEventsTest, ARemoteHangUpEndsTheCallByItsDisconnectMode)
         m_handler->SendMessage(MSGID_QRV_DISCONNECTED, normal, ownLine() + 8);
         EXPECT_TRUE(m_log.empty());
     }
+}
+
+TEST_F(CallEventsTest, TheInactivityOfACallRunsOutIntoASilence)
+{
+    ASSERT_TRUE(kxhelpSetConfigInt("", "InactivityPeriod", 3));
+    m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    EXPECT_TRUE(m_log.empty()); // no call: the clock does not count
+    m_handler->SwitchStates(CH_STATE_PICKUP);
+    m_handler->PerformStateTransition();
+    m_log.clear();
+    for (int second = 0; second < 2; ++second)
+        m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    m_handler->SendMessage(MSGID_QRV_DTMF, 5); // a digit starts the count again
+    for (int second = 0; second < 2; ++second)
+        m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    EXPECT_EQ(m_log, (Log{"digit 5"}));
+    m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    EXPECT_EQ(m_log, (Log{"digit 5", "silence"}));
+}
+
+TEST_F(CallEventsTest, DestroyingTheCallHandlerHangsUpACallInProgress)
+{
+    m_handler->SwitchStates(CH_STATE_PICKUP);
+    m_handler->PerformStateTransition();
+    m_handler.reset();
+    EXPECT_EQ(m_log, (Log{"begin 10", "begin 13"}));
 }

@@ -125,6 +125,15 @@ protected:
             .value()
             ->socketPath();
     }
+    // A folder of mailbox 1 as the mailbox file on disk holds it (the test releases it again);
+    // null when the mailbox was still open or has no such folder.
+    const CFolder* reloadedFolder(DWORD type)
+    {
+        if (m_app->IsMailboxOpen(1))
+            return nullptr;
+        CMailboxDoc* mailbox = m_app->OpenMailbox(1, FALSE);
+        return mailbox ? mailbox->GetFolder(type) : nullptr;
+    }
 };
 
 } // namespace
@@ -168,10 +177,7 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
     EXPECT_LT(first, second);
 
     // The mailbox as a fresh load from disk has it.
-    ASSERT_FALSE(m_app->IsMailboxOpen(1));
-    CMailboxDoc* mailbox = m_app->OpenMailbox(1, FALSE);
-    ASSERT_NE(mailbox, nullptr);
-    const CFolder* inbox = mailbox->GetFolder(CFolder::kInbox);
+    const CFolder* inbox = reloadedFolder(CFolder::kInbox);
     ASSERT_NE(inbox, nullptr);
     ASSERT_EQ(inbox->GetChildList().size(), 1u);
     auto* message = dynamic_cast<CIncoming*>(inbox->GetChildList().front().get());
@@ -304,4 +310,41 @@ TEST_F(CallRecordingTest, CallScreeningSilencesThePromptsAndGivesTheUserTheCalle
     ASSERT_EQ(line->GetDeviceLevel(QRVAUDIO_SPEAKER, &level), QRV_OK);
     EXPECT_EQ(mode, QRVAUDIO_MICROPHONE | QRVAUDIO_SPEAKER);
     EXPECT_EQ(level, level40);
+}
+
+TEST_F(CallRecordingTest, AConversationIsFiledAtOnceAndARecordingStartedMeanwhileEndsTheFirst)
+{
+    connectCall();
+    ASSERT_EQ(m_handler->RecordConversation(1), 0);
+    EXPECT_TRUE(m_handler->IsRecordingConversation());
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_far.heard.size() > 8000; })); // a second
+    // The user dials out in the middle: the next recording is of an outgoing call.
+    m_host->SetDialedNumber("5550142", "Charles Babbage");
+    m_handler->SetCallDirection(CCallHandler::kOutgoing);
+    ASSERT_EQ(m_handler->RecordConversation(1), 0);
+    const std::size_t heardBefore = m_far.heard.size();
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_far.heard.size() > heardBefore + 8000; }));
+    ASSERT_EQ(m_handler->EndConversation(), 0);
+    EXPECT_FALSE(m_handler->IsRecordingConversation());
+    EXPECT_EQ(m_host->m_activities,
+              (std::vector<std::string>{"start 1", "end 1 0", "start 1", "end 1 0"}));
+
+    const CFolder* conversations = reloadedFolder(CFolder::kConversation);
+    ASSERT_NE(conversations, nullptr);
+    ASSERT_EQ(conversations->GetChildList().size(), 2u);
+    std::vector<std::string> originators;
+    for (const auto& child : conversations->GetChildList()) {
+        auto* message = dynamic_cast<CIncoming*>(child.get());
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(message->GetChildList().size(), 1u);
+        auto* audio = dynamic_cast<CAudio*>(message->GetChildList().front().get());
+        ASSERT_NE(audio, nullptr);
+        EXPECT_GE(audio->m_nDuration, 1u);
+        originators.push_back(message->GetHeader()->originator.m_strName + "/" +
+                              message->GetHeader()->originator.m_strAddress);
+    }
+    std::sort(originators.begin(), originators.end());
+    EXPECT_EQ(originators[0], "Charles Babbage/5550142");
+    EXPECT_EQ(originators[1].substr(0, 13), "Shown Caller/");
+    m_app->CloseMailbox(1);
 }

@@ -32,6 +32,8 @@ const char* CFarEndSession::toString(Outcome outcome)
         return "a step failed";
     case Outcome::HungUpEarly:
         return "the system hung up during the fax";
+    case Outcome::Refused:
+        return "refused";
     }
     return "unknown outcome";
 }
@@ -54,13 +56,30 @@ CFarEndSession::~CFarEndSession() = default;
 
 kx::Result<void, CFarEndSession::Outcome> CFarEndSession::start(const QString& socketPath)
 {
-    if (!m_line.open(socketPath).ok()) {
+    // Files are checked before the line rings: a call that cannot go as scripted is not made.
+    if (auto checked = CFarEndStepRunner::check(m_script); !checked) {
         m_bFinished = true;
-        m_outcome = Outcome::NotThere;
-        m_strFailure = QStringLiteral("nobody answers on %1: is Kexora running?").arg(socketPath);
-        return kx::fail(Outcome::NotThere);
+        m_outcome = Outcome::StepFailed;
+        m_strFailure = checked.error();
+        return kx::fail(m_outcome);
     }
+    auto opened = m_line.open(socketPath);
+    if (!opened) {
+        m_bFinished = true;
+        m_outcome = opened.error() == LineError::PeerRefused ? Outcome::Refused : Outcome::NotThere;
+        m_strFailure =
+            m_outcome == Outcome::Refused
+                ? refusedText(socketPath)
+                : QStringLiteral("nobody answers on %1: is Kexora running?").arg(socketPath);
+        return kx::fail(m_outcome);
+    }
+    m_strSocketPath = socketPath;
     return {};
+}
+
+QString CFarEndSession::refusedText(const QString& socketPath)
+{
+    return QStringLiteral("another user's line refused the connection on %1").arg(socketPath);
 }
 
 void CFarEndSession::onReady()
@@ -219,7 +238,11 @@ void CFarEndSession::onHungUp(LineDisconnectMode mode)
 
 void CFarEndSession::onLineLost(LineError reason)
 {
-    if (!m_bFinished)
+    if (m_bFinished)
+        return;
+    if (reason == LineError::PeerRefused)
+        finish(Outcome::Refused, refusedText(m_strSocketPath));
+    else
         finish(Outcome::LineLost, QStringLiteral("the line was lost: %1").arg(::toString(reason)));
 }
 

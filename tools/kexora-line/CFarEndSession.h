@@ -41,13 +41,15 @@ public:
         LineLost,    // the connection broke, or the system sent a broken frame
         StepFailed,  // a step could not start or did not finish (file, fax)
         HungUpEarly, // the system hung up while a fax was still going
+        Refused,     // the line belongs to another user, who keeps us out
     };
     static const char* toString(Outcome outcome);
 
     explicit CFarEndSession(FarEndScript script, QObject* parent = nullptr);
     ~CFarEndSession() override;
 
-    // Connects and begins; NotThere at once when the line's socket does not answer.
+    // Checks the script's files, connects and begins; at once StepFailed when a file cannot be
+    // used, NotThere when the line's socket does not answer, Refused when it is another user's.
     [[nodiscard]] kx::Result<void, Outcome> start(const QString& socketPath);
 
     bool isFinished() const { return m_bFinished; }
@@ -78,6 +80,7 @@ private:
     void beginConnected();
     void sendNextFrame();
     // stepFailure: the outcome when a step turns out to have failed as the call ends.
+    static QString refusedText(const QString& socketPath);
     void finish(Outcome outcome, const QString& failure = {},
                 Outcome stepFailure = Outcome::StepFailed);
 
@@ -90,6 +93,7 @@ private:
     bool m_bFinished = false;
     Outcome m_outcome = Outcome::Done;
     QString m_strFailure;
+    QString m_strSocketPath;
     QString m_strDialled;
     std::string m_strDigits;
     int m_nFramesSent = 0;
