@@ -1,6 +1,8 @@
 // The fax document over fax files: pages by number, the resolution of normal pages, zoom,
 // rotation, deleting pages and the enabling of the commands.
 #include "FaxViewerFixture.h"
+#include "faxview/CGotoPageDlg.h"
+#include "platform/win/WinMessages.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
@@ -209,4 +211,36 @@ TEST_F(FaxViewerTest, DamagedOrForeignFilesAreReportedAndNeverWritten)
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
         EXPECT_EQ(again.readAll(), c.bytes);
     }
+}
+
+TEST_F(FaxViewerTest, TheGoToPageDialogProposesTheNextPageAndRefusesOthers)
+{
+    const struct
+    {
+        int current, count, proposed;
+    } proposals[] = {{1, 4, 2}, {4, 4, 1}};
+    for (const auto& p : proposals) {
+        SCOPED_TRACE(p.current);
+        CGotoPageDlg dialog(p.current, p.count);
+        ASSERT_TRUE(dialog.Create());
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_FAX_GOTO_NUMBER), std::to_string(p.proposed));
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_FAX_GOTO_LABEL), "Go to page (1 to 4):");
+        dialog.DestroyWindow();
+    }
+    CGotoPageDlg dialog(1, 4);
+    ASSERT_TRUE(dialog.Create());
+    CScriptedMessageBoxes boxes;
+    for (const char* refused : {"0", "5", "x", "-2"}) {
+        SCOPED_TRACE(refused);
+        dialog.SetDlgItemText(IDC_FAX_GOTO_NUMBER, refused);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(dialog.IsEnded());
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().strText, "Please enter a page number between 1 and 4.");
+    }
+    dialog.SetDlgItemText(IDC_FAX_GOTO_NUMBER, "3");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(dialog.m_nPage, 3);
 }
