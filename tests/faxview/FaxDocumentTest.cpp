@@ -7,6 +7,7 @@
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QFile>
+#include <tiffio.h>
 
 using kx::CFaxImage;
 using kx::FaxResolution;
@@ -14,6 +15,24 @@ using kx::FaxResolution;
 namespace {
 
 const std::vector<FaxResolution> kFourFine(4, FaxResolution::Fine);
+
+// A one-page TIFF of any shape, made with libtiff itself: its strip is one row of zeros.
+QByteArray ForeignTiff(const QString& path, uint32_t width, uint32_t lines, uint16_t bits)
+{
+    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, lines);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, lines);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * bits / 8 + 1, 0);
+    TIFFWriteRawStrip(tif, 0, row.data(), static_cast<tmsize_t>(row.size()));
+    TIFFClose(tif);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 } // namespace
 
@@ -181,6 +200,9 @@ TEST_F(FaxViewerTest, DamagedOrForeignFilesAreReportedAndNeverWritten)
         QByteArray bytes;
     } cases[] = {
         {"not a tiff", QByteArray("II*\0garbage", 11)},
+        {"grey", ForeignTiff(QString::fromStdString(Path("grey.tif")), 1728, 100, 8)},
+        {"absurdly long", ForeignTiff(QString::fromStdString(Path("long.tif")), 1728, 4000000, 1)},
+        {"absurdly wide", ForeignTiff(QString::fromStdString(Path("wide.tif")), 3000000, 10, 1)},
         {"cut",
          [&] {
              QFile file(QString::fromStdString(WriteFax("whole.tif", kFourFine)));
