@@ -242,9 +242,9 @@ TEST_F(MailboxFrameTest, DragTableHoldsOnTheMailboxReloadedFromDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.target) + (c.bCtrl ? " with Ctrl" : ""));
         CFolder* target = doc.GetFolder(c.target);
-        ASSERT_NE(target, nullptr);
-        if (!itemOf(*frame.GetFolderTree(), target)) {
-            // A folder the store does not show takes no drop either.
+        // The old fax queue goes when the mailbox loads; a folder the store does not show or
+        // keep takes no drop either.
+        if (!target || !itemOf(*frame.GetFolderTree(), target)) {
             EXPECT_STREQ(c.outcome, "refused");
             continue;
         }
