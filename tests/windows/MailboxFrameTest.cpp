@@ -242,9 +242,14 @@ TEST_F(MailboxFrameTest, DragTableHoldsOnTheMailboxReloadedFromDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.target) + (c.bCtrl ? " with Ctrl" : ""));
         CFolder* target = doc.GetFolder(c.target);
-        // The old fax queue goes when the mailbox loads; a folder the store does not show or
-        // keep takes no drop either.
-        if (!target || !itemOf(*frame.GetFolderTree(), target)) {
+        if (!target) {
+            // Opening the mailbox moved the old fax queue into Drafts and removed it.
+            EXPECT_EQ(c.target, DWORD{CFolder::kOldFaxQueue});
+            EXPECT_STREQ(c.outcome, "refused");
+            continue;
+        }
+        if (!itemOf(*frame.GetFolderTree(), target)) {
+            // A folder the store does not show takes no drop either.
             EXPECT_STREQ(c.outcome, "refused");
             continue;
         }
