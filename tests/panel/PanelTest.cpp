@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using namespace kx::test;
 
@@ -369,7 +370,9 @@ TEST_F(Panel, ShapeIsTheBuildersRegionAndARegionResourceWins)
     const QRegion expected =
         CSkinRegion::Build({200, 100}, {QSize(10, 10), QSize(10, 10), QSize(10, 6), QSize(10, 10)},
                            &background, qRgb(255, 0, 255));
-    EXPECT_EQ(m_panel->GetWidget()->mask(), expected);
+    EXPECT_EQ(m_panel->GetWindowShape(), expected);
+    ASSERT_NE(m_panel->GetWidget()->windowHandle(), nullptr);
+    EXPECT_EQ(m_panel->GetWidget()->windowHandle()->mask(), expected);
     QRegion computed;
     EXPECT_TRUE(m_panel->CalcWindowRegion(computed, QRect(0, 0, 200, 100)));
     EXPECT_EQ(computed, expected);
@@ -384,7 +387,7 @@ TEST_F(Panel, ShapeIsTheBuildersRegionAndARegionResourceWins)
                 FixtureSkin("6000 REGION \"" + region.fileName().toUtf8() + "\"\n"),
                 FixtureBitmaps());
     ASSERT_TRUE(MakePanel());
-    EXPECT_EQ(m_panel->GetWidget()->mask(), shape);
+    EXPECT_EQ(m_panel->GetWidget()->windowHandle()->mask(), shape);
 }
 
 TEST_F(Panel, MouseClickOnAKeyReachesThePanelAsItsClick)
