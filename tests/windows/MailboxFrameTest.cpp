@@ -242,8 +242,8 @@ TEST_F(MailboxFrameTest, DragTableHoldsOnTheMailboxReloadedFromDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.target) + (c.bCtrl ? " with Ctrl" : ""));
         CFolder* target = doc.GetFolder(c.target);
-        if (target == nullptr) {
-            // Every open moves a legacy fax queue into Drafts and drops its folder.
+        if (!target) {
+            // Opening the mailbox moved the old fax queue into Drafts and removed it.
             EXPECT_EQ(c.target, DWORD{CFolder::kOldFaxQueue});
             EXPECT_STREQ(c.outcome, "refused");
             continue;
