@@ -39,7 +39,7 @@ void CFaxDocumentHost::ShowPrintError(UINT stringId, const std::string& path)
 bool CFaxDocumentHost::AskWaitLonger(const std::string& fileName)
 {
     return MessageBoxText(m_app.GetPanelPopup(), FormatString(IDS_PRINT_WAIT_LONGER, fileName),
-                          IDS_APPLICATION_TITLE, MB_YESNO) == IDYES;
+                          IDS_APPLICATION_TITLE, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CFaxDocumentHost::ShowJobNotFinished(const std::string& fileName)

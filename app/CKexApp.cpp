@@ -4,6 +4,7 @@
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
 #include "platform/resources/CResourceModuleLocator.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/CSingleInstanceLock.h"
 #include "platform/win/RuntimeDirectory.h"
 #include "uisupport/ErrorLog.h"
@@ -15,6 +16,9 @@ namespace {
 CKexApp* g_pApp = nullptr;
 // The lock file that tells a second start that this one runs.
 constexpr const char* kInstanceLockName = "kexora.instance";
+// Where the helper library's international and own strings begin in the resource module.
+constexpr UINT kIntlResourceBase = 900;
+constexpr UINT kKxhelpResourceBase = 950;
 } // namespace
 
 const char* CKexApp::toString(StartError error)
@@ -57,6 +61,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
 {
     m_bExitDone = false;
     kxhelpSetProductName(kProductName);
+    kxhelpSetIntlResourceBase(kIntlResourceBase);
+    kxhelpSetKxhelpResourceBase(kKxhelpResourceBase);
 
     if (!kx::RuntimeDirectory())
         return kx::fail(StartError::NoRuntimeDirectory);
@@ -97,6 +103,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoResourceModule);
     }
     m_bResourceModuleLoaded = true;
+    kxhelpLoadKexoraResources(CResourceModuleStack::Process().CurrentShared());
     InstallIdleHook();
     return {};
 }
@@ -109,8 +116,10 @@ void CKexApp::ExitInstance()
     RemoveIdleHook();
     if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
         m_hFaxDriver = 0;
-    if (m_bResourceModuleLoaded)
+    if (m_bResourceModuleLoaded) {
+        kxhelpLoadKexoraResources(nullptr);
         FreeResourceLibrary();
+    }
     m_bResourceModuleLoaded = false;
     CloseMessageStore();
     m_pMachineHive.reset();

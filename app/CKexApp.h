@@ -37,6 +37,8 @@ class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
 class CStoreServices;
+class CStoreUser;
+class CStoreViews;
 struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
@@ -144,6 +146,13 @@ public:
     // the application's own (which tell the error log what they could not show); null puts the
     // application's own back. Only while the message store is open.
     void SetStoreServices(CStoreServices* services);
+    // The windows' side of the store's questions and messages to the user, and of its views,
+    // viewers and printing, installed over the application's own in the same way.
+    void SetStoreUser(CStoreUser* user);
+    void SetStoreViews(CStoreViews* views);
+    // Every open mailbox window refreshes its title and tool-tip style; after settings change and
+    // after the mailbox-number length changes.
+    void UpdateAllMailboxFrames();
     CMailboxIndex* GetMailboxIndex() const;
 
     // The open document of a mailbox, loaded on its first open; every successful open is
@@ -319,6 +328,9 @@ public:
     // Records this program as the product's fax application and registers it as the fax
     // printer driver's client. TRUE when registered; a registration that exists stays.
     BOOL InstallFaxDriver(int nOption);
+    // The registration alone, as start-up makes it: TRUE when registered (or already), FALSE
+    // without the callback or when the driver refuses (another system serves the fax printer).
+    BOOL RegisterFaxDriverClient();
     // Unregisters (FALSE, the handle kept, when the driver refuses) and removes the record.
     BOOL UninstallFaxDriver();
     kx::HFAXDRIVER GetFaxDriverHandle() const { return m_hFaxDriver; }

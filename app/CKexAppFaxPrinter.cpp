@@ -4,6 +4,7 @@
 
 #include "app/CFaxDocumentHost.h"
 #include "app/CKexApp.h"
+#include "platform/base/FilePath.h"
 #include "platform/faxutil/CFaxDocumentPrinter.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -28,7 +29,7 @@ std::string printerName(std::string strName)
 
 BOOL CKexApp::InstallFaxDriver(int nOption)
 {
-    const std::string strProgram = QCoreApplication::applicationFilePath().toStdString();
+    const std::string strProgram = kx::ToNativePath(QCoreApplication::applicationFilePath());
     std::string strDirectory;
     GetDirectoryPart(strProgram, strDirectory);
     RemoveTrailingBackslash(strDirectory);
@@ -36,6 +37,11 @@ BOOL CKexApp::InstallFaxDriver(int nOption)
         kProductName, std::string(GetFileNamePart(strProgram)), strDirectory, 0, 0, nOption);
     if (nInstalled != 0 && nInstalled != 1)
         return FALSE;
+    return RegisterFaxDriverClient();
+}
+
+BOOL CKexApp::RegisterFaxDriverClient()
+{
     // A second registration would be refused while this one serves the fax printer, and its
     // handle lost.
     if (m_hFaxDriver != 0)

@@ -7,24 +7,24 @@
 // re-created or unlocked without the user, and nothing is answered without a trace.
 #include "app/CKexApp.h"
 #include "app/CKexStoreServices.h"
-#include "platform/faxutil/FaxPrint.h"
+#include "app/CKexStoreUser.h"
+#include "app/CKexStoreViews.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
-#include "platform/rtf/CRtfReader.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QTextDocument>
 #include <QtGlobal>
 #include <algorithm>
 #include <cassert>
@@ -34,21 +34,6 @@ namespace {
 
 constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
 constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
-
-// A rich-text file on the named printer (the system's default when empty); true when printed.
-bool PrintRichTextFile(const std::string& printerName, const std::string& rtfPath)
-{
-    QTextDocument document;
-    if (!kx::CRtfReader::ReadFile(QString::fromStdString(rtfPath), document))
-        return false;
-    QPrinter printer;
-    if (!printerName.empty())
-        printer.setPrinterName(QString::fromStdString(printerName));
-    if (!printer.isValid())
-        return false;
-    document.print(&printer);
-    return printer.printerState() != QPrinter::Error;
-}
 
 class CKexStoreHost : public CStoreHost
 {
@@ -97,7 +82,7 @@ public:
         }
         return MessageLookup::NotFound;
     }
-    void UpdateAllMailboxFrames() override {}
+    void UpdateAllMailboxFrames() override { m_app.UpdateAllMailboxFrames(); }
     std::optional<std::string> GetDefaultCoverPageFile(DWORD mailboxId) override
     {
         CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE);
@@ -128,54 +113,6 @@ public:
     void StopMessagePlayback() override {}
     void UpdateMessageCount() override {}
 
-    BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) override
-    {
-        return kx::PrintFaxPages(printer, tiffPath, -1, -1);
-    }
-    BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) override
-    {
-        return PrintRichTextFile(printer, rtfPath);
-    }
-    // The message viewer belongs to the windows layer, which is not there yet: nothing shows.
-    BOOL ShowComponent(CMsgComponent&, ComponentView) override { return FALSE; }
-
-    void PlayErrorSound() override {}
-    void ShowWarning(UINT stringId) override { ShowWarningText(LoadString(stringId)); }
-    void ShowWarningText(const std::string& text) override { AppendErrorLog("warning: " + text); }
-    BOOL AskYesNo(UINT stringId) override { return AskYesNoText(LoadString(stringId)); }
-    BOOL AskYesNoText(const std::string& text) override
-    {
-        AppendErrorLog("question answered No: " + text);
-        return FALSE;
-    }
-    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override
-    {
-        AppendErrorLog("mailbox " + std::to_string(mailboxId) +
-                       " could not be read; its record file is kept as " + keptAs +
-                       " and no new record was made");
-        return FALSE;
-    }
-    BOOL VerifyPassword(const std::string& title, UINT,
-                        const std::function<bool(const std::string&)>&) override
-    {
-        AppendErrorLog("password not asked, no window for it yet: " + title);
-        return FALSE;
-    }
-    std::optional<std::string> ChooseSaveFile(UINT, UINT) override
-    {
-        AppendErrorLog("save-file dialog not shown, no window for it yet");
-        return std::nullopt;
-    }
-    DiskFullChoice AskAfterDiskFull() override
-    {
-        AppendErrorLog("the disk is full; the save was given up");
-        return DiskFullChoice::GiveUp;
-    }
-    void ReportSaveFailure(const StoreFileError& error) override
-    {
-        AppendErrorLog(error.toString());
-    }
-
 private:
     CKexApp& m_app;
 };
@@ -202,6 +139,8 @@ struct CKexApp::MailboxManager
     std::unique_ptr<CStoreHost> m_pStoreHost;
     // The application's own services, in use while the layers above have installed none.
     CKexStoreServices m_DefaultServices;
+    CKexStoreUser m_DefaultUser;
+    CKexStoreViews m_DefaultViews;
     std::vector<std::unique_ptr<CMailboxDoc>> m_OpenMailboxes;
     BOOL m_bClosingAllMailboxes = FALSE;
 };
@@ -236,6 +175,8 @@ StoreFileResult CKexApp::OpenMessageStore()
     m.m_pMailboxIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
     m.m_pStoreHost = std::make_unique<CKexStoreHost>(*this);
     InstallStoreServices(&m.m_DefaultServices);
+    InstallStoreUser(&m.m_DefaultUser);
+    InstallStoreViews(&m.m_DefaultViews);
     if (auto data = m.m_pMailboxData->Load();
         !data && data.error().cause != StoreFileError::Cause::FileNotFound)
         return data;
@@ -251,12 +192,30 @@ void CKexApp::CloseMessageStore()
         return;
     CloseAllMailboxes();
     InstallStoreServices(nullptr);
+    InstallStoreUser(nullptr);
+    InstallStoreViews(nullptr);
     m_pMailboxManager.reset();
 }
 
 void CKexApp::SetStoreServices(CStoreServices* services)
 {
     InstallStoreServices(services != nullptr ? services : &Mailboxes().m_DefaultServices);
+}
+
+void CKexApp::SetStoreUser(CStoreUser* user)
+{
+    InstallStoreUser(user != nullptr ? user : &Mailboxes().m_DefaultUser);
+}
+
+void CKexApp::SetStoreViews(CStoreViews* views)
+{
+    InstallStoreViews(views != nullptr ? views : &Mailboxes().m_DefaultViews);
+}
+
+void CKexApp::UpdateAllMailboxFrames()
+{
+    for (const auto& doc : Mailboxes().m_OpenMailboxes)
+        StoreViews().UpdateFrameTitle(doc->GetMailboxId());
 }
 
 CMailboxDoc* CKexApp::FindOpenMailbox(DWORD mailboxId) const
@@ -287,7 +246,7 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
 void CKexApp::SaveForRelease(CMailboxDoc& doc)
 {
     if (auto saved = doc.SaveModified(); !saved)
-        Mailboxes().m_pStoreHost->ReportSaveFailure(saved.error());
+        StoreUser().ReportSaveFailure(saved.error());
 }
 
 void CKexApp::CloseMailbox(DWORD mailboxId)
@@ -401,8 +360,8 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
     doc.CreateStandardFolders();
     doc.SetModifiedFlag();
     if (auto saved = doc.SaveModified(); !saved) {
-        Mailboxes().m_pStoreHost->ReportSaveFailure(saved.error());
-        Mailboxes().m_pStoreHost->ShowWarning(IDS_CANNOT_CREATE_MAILBOX);
+        StoreUser().ReportSaveFailure(saved.error());
+        StoreUser().ShowWarning(IDS_CANNOT_CREATE_MAILBOX);
         Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
         // Nothing of the new mailbox stays: not its half-made document, not its directory.
         doc.SetModifiedFlag(FALSE);
@@ -425,16 +384,16 @@ int CKexApp::DeleteMailbox(MAILBOX_RECORD& record)
 
 int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
 {
-    CStoreHost& host = *Mailboxes().m_pStoreHost;
+    CStoreUser& user = StoreUser();
     if (mailboxId == 0) {
         const std::string once = FormatStoreString(
             IDS_CANNOT_DELETE_FIRST_MAILBOX,
             {FormatArg(Mailboxes().m_pMailboxData->GetMailboxNumberLength())}, 256);
-        host.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
+        user.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
         return -1;
     }
     const std::string name = Mailboxes().m_pMailboxIndex->GetMailboxName(mailboxId);
-    if (!host.AskYesNoText(FormatStoreString(IDS_CONFIRM_DELETE_MAILBOX, {FormatArg(name)}, 256)))
+    if (!user.AskYesNoText(FormatStoreString(IDS_CONFIRM_DELETE_MAILBOX, {FormatArg(name)}, 256)))
         return -1;
     CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
     if (doc == nullptr)

@@ -3,11 +3,9 @@
 
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiCall.h"
 #include "platform/tapi/CTapiCallingCard.h"
 #include "platform/tapi/CTapiLocation.h"
-#include "resources/module/TelephonyIds.h"
 
 #include <QString>
 #include <optional>
@@ -46,9 +44,10 @@ void trimLeadingBlanks(std::string& text)
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
 }
 
+// The helper library's text for a number that cannot be shown (string 950).
 std::string invalidNumberText()
 {
-    return CResourceModuleStack::Process().Current().LoadString(IDS_INVALID_NUMBER).value_or("");
+    return kxhelpLoadKxhelpString(KXHELP_STRING_NO_NUMBER).value_or("");
 }
 
 } // namespace

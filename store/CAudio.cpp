@@ -8,6 +8,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -170,9 +171,8 @@ void CAudio::UpdateDuration()
 
 int CAudio::MissingFile()
 {
-    CStoreHost& host = StoreHost();
-    host.PlayErrorSound();
-    if (!host.AskYesNo(IDS_MISSING_SOUND_FILE))
+    StoreUser().PlayErrorSound();
+    if (!StoreUser().AskYesNo(IDS_MISSING_SOUND_FILE))
         return 1;
     CMessage* message = GetMessage();
     CMailboxDoc* doc = GetHolderMailbox();
@@ -227,8 +227,8 @@ void CAudio::ReportPrepareError(int code, DWORD transports)
 {
     if (code == -1 && (transports == 2 || transports == 4)) {
         CStoreHost& host = StoreHost();
-        host.PlayErrorSound();
-        host.ShowWarningText(host.LoadString(IDS_CANNOT_SEND_SOUND));
+        StoreUser().PlayErrorSound();
+        StoreUser().ShowWarningText(host.LoadString(IDS_CANNOT_SEND_SOUND));
         return;
     }
     CMsgComponent::ReportPrepareError(code, transports);

@@ -8,6 +8,8 @@
 #include "store/CMailboxData.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -304,30 +306,29 @@ BOOL CDocFile::Print(const char* printer)
     if (IsFaxImageOutOfDate() || !storefiles::FileExists(m_DocRec.strFaxFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreHost().PrintFaxPages(name, m_DocRec.strFaxFilename);
+    return StoreViews().PrintFaxPages(name, m_DocRec.strFaxFilename);
 }
 
 int CDocFile::ViewFaxImage()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::DocumentImage);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::DocumentImage);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CDocFile::OpenInDesktop(const std::string& path)
 {
-    CStoreHost& host = StoreHost();
     const bool known =
         storefiles::FileExists(path) && !QMimeDatabase().mimeTypeForFile(Q(path)).isDefault();
     if (storefiles::FileExists(path) && !known) {
         // A type the desktop knows nothing of has no program to open it.
         const std::string ext = QFileInfo(Q(path)).suffix().toUpper().toStdString();
-        host.ShowWarningText(FormatStoreString(
+        StoreUser().ShowWarningText(FormatStoreString(
             IDS_NO_PROGRAM, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, kTextLimit));
         return 1;
     }
     if (!known || !componentfiles::OpenWithDesktop(path)) {
-        host.ShowWarningText(
+        StoreUser().ShowWarningText(
             FormatStoreString(IDS_CANNOT_OPEN_FILE, {FormatArg(path.c_str())}, kTextLimit));
         return 1;
     }

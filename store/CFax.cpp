@@ -7,6 +7,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -123,7 +124,7 @@ BOOL CFax::OnCommand(UINT id, int* result)
 
 int CFax::Open()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::FaxPages);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::FaxPages);
     MarkMessageRead(TRUE);
     return 0;
 }
@@ -160,5 +161,5 @@ BOOL CFax::Print(const char* printer)
     if (!storefiles::FileExists(m_strFaxFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreHost().PrintFaxPages(name, m_strFaxFilename);
+    return StoreViews().PrintFaxPages(name, m_strFaxFilename);
 }

@@ -8,6 +8,7 @@
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "store/StoreText.h"
 
 #include <set>
@@ -211,20 +212,20 @@ int CFolder::EmptyFolder(QObject* owner)
     if (!ConfirmEmpty(owner))
         return 1;
     if (!DeleteAllMessages()) {
-        StoreServices().MessageBox(owner,
-                                   FormatStoreString(IDS_EMPTY_FOLDER_FAILED, {m_Rec.strName}, 255),
-                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Warning);
+        StoreUser().MessageBox(owner,
+                               FormatStoreString(IDS_EMPTY_FOLDER_FAILED, {m_Rec.strName}, 255),
+                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Warning);
     }
     return 0;
 }
 
 BOOL CFolder::ConfirmEmpty(QObject* owner)
 {
-    if (StoreServices().IsShiftDown())
+    if (StoreUser().IsShiftDown())
         return TRUE;
     const std::string question = FormatStoreString(IDS_CONFIRM_EMPTY_FOLDER, {m_Rec.strName}, 255);
-    return StoreServices().MessageBox(owner, question, CStoreServices::Buttons::YesNo,
-                                      CStoreServices::Icon::Warning) == CStoreServices::Answer::Yes
+    return StoreUser().MessageBox(owner, question, CStoreUser::Buttons::YesNo,
+                                  CStoreUser::Icon::Warning) == CStoreUser::Answer::Yes
                ? TRUE
                : FALSE;
 }

@@ -10,6 +10,7 @@
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ BOOL CIncoming::Reply(QObject* owner)
     CMsgAddress& originator = m_Header.originator;
     if (originator.m_dwType == CMsgAddress::kTypeFax ||
         originator.m_dwType == CMsgAddress::kTypeVoice) {
-        const auto chosen = StoreServices().ChooseReplyAddress(
+        const auto chosen = StoreUser().ChooseReplyAddress(
             owner, {originator.m_strName, originator.m_strAddress, FALSE});
         if (!chosen)
             return FALSE;

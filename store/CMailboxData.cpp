@@ -3,6 +3,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 
 #include <algorithm>
 #include <limits>
@@ -54,7 +55,7 @@ StoreFileResult CMailboxData::Save()
 void CMailboxData::AutoSave()
 {
     if (StoreFileResult result = Save(); !result)
-        StoreHost().ReportSaveFailure(result.error());
+        StoreUser().ReportSaveFailure(result.error());
 }
 
 LONG CMailboxData::NextMessageId()

@@ -7,6 +7,7 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/MailboxPassword.h"
 #include "store/StoreClasses.h"
 #include "store/StoreFiles.h"
@@ -98,7 +99,7 @@ CMailboxDoc::~CMailboxDoc()
 {
     if (m_bModified) {
         if (auto saved = SaveModified(); !saved)
-            StoreHost().ReportSaveFailure(saved.error());
+            StoreUser().ReportSaveFailure(saved.error());
     }
     DeleteAllFolders();
 }
@@ -156,16 +157,15 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
 
 BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
 {
-    CStoreHost& host = StoreHost();
-    host.PlayErrorSound();
+    StoreUser().PlayErrorSound();
     BOOL recreate = FALSE;
     switch (Classify(error)) {
     case Damage::Missing:
         if (m_Rec.idMailbox == GetDefaultMailboxId()) {
-            host.ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
+            StoreUser().ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
             recreate = TRUE;
         } else {
-            recreate = host.AskYesNo(IDS_RECREATE_MAILBOX);
+            recreate = StoreUser().AskYesNo(IDS_RECREATE_MAILBOX);
         }
         break;
     case Damage::Damaged: {
@@ -173,14 +173,14 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
         // where they are; a new empty record only with the user's consent.
         const std::optional<std::string> keptAs = MoveDamagedFileAside();
         if (!keptAs) {
-            host.ShowWarning(IDS_MAILBOX_FILE_ERROR);
+            StoreUser().ShowWarning(IDS_MAILBOX_FILE_ERROR);
             return FALSE;
         }
-        recreate = host.AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
+        recreate = StoreUser().AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
         break;
     }
     case Damage::Unusable:
-        host.ShowWarning(IDS_MAILBOX_FILE_ERROR);
+        StoreUser().ShowWarning(IDS_MAILBOX_FILE_ERROR);
         return FALSE;
     }
     return recreate && Recreate() && Load(FALSE);
@@ -231,7 +231,7 @@ void CMailboxDoc::Changed()
     if (!m_bAutoSave)
         return;
     if (auto saved = SaveModified(); !saved)
-        StoreHost().ReportSaveFailure(saved.error());
+        StoreUser().ReportSaveFailure(saved.error());
 }
 
 BOOL CMailboxDoc::CheckPassword()
@@ -241,9 +241,9 @@ BOOL CMailboxDoc::CheckPassword()
     CStoreHost& host = StoreHost();
     const std::string title = host.LoadString(IDS_PASSWORD_TITLE) + m_Rec.strUserName;
     const std::string stored = m_Rec.strPassword;
-    return host.VerifyPassword(title, IDS_WRONG_PASSWORD, [stored](const std::string& typed) {
-        return ComparePassword(stored, typed);
-    });
+    return StoreUser().VerifyPassword(
+        title, IDS_WRONG_PASSWORD,
+        [stored](const std::string& typed) { return ComparePassword(stored, typed); });
 }
 
 void CMailboxDoc::SetPassword(const std::string& typed)
@@ -384,7 +384,7 @@ void CMailboxDoc::SetRecord(const MAILBOX_RECORD& in)
     take(m_Rec.strEmailAddress, in.strEmailAddress);
     take(m_Rec.wReserved2, in.wReserved2);
     if (auto saved = index.Save(); !saved)
-        host.ReportSaveFailure(saved.error());
+        StoreUser().ReportSaveFailure(saved.error());
     if (changed)
         Changed();
 }
@@ -399,7 +399,7 @@ int CMailboxDoc::Rename(const std::string& name)
         entry->m_strName = name;
         index.SetModified();
         if (auto saved = index.Save(); !saved)
-            host.ReportSaveFailure(saved.error());
+            StoreUser().ReportSaveFailure(saved.error());
     }
     m_Rec.strUserName = name;
     m_bModified = TRUE;

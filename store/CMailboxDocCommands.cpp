@@ -7,9 +7,12 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CMessageViewer.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/PagerNotice.h"
 #include "store/StoreFiles.h"
 
@@ -99,11 +102,11 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
     CStoreServices& services = StoreServices();
     switch (command) {
     case ID_MAILBOX_PROPERTIES:
-        services.ShowMailboxProperties(owner, *this);
+        StoreViews().ShowMailboxProperties(owner, *this);
         *result = 0;
         return TRUE;
     case ID_MAILBOX_CLOSE_WINDOW:
-        services.CloseMailboxWindow(GetMailboxId());
+        StoreViews().CloseMailboxWindow(GetMailboxId());
         *result = 0;
         return TRUE;
     case ID_MAILBOX_CHECK_NOW:
@@ -113,10 +116,10 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
     case ID_MAILBOX_FONT: {
         // The open window takes the font (and hands it to the document as it closes); with no
         // window it goes straight into the stored font, which alone marks nothing modified.
-        const std::optional<WindowFont> shown = services.GetMailboxWindowFont(GetMailboxId());
-        if (const auto chosen = services.ChooseFont(owner, shown.value_or(m_Font))) {
+        const std::optional<WindowFont> shown = StoreViews().GetMailboxWindowFont(GetMailboxId());
+        if (const auto chosen = StoreUser().ChooseFont(owner, shown.value_or(m_Font))) {
             if (shown)
-                services.SetMailboxWindowFont(GetMailboxId(), *chosen);
+                StoreViews().SetMailboxWindowFont(GetMailboxId(), *chosen);
             else
                 m_Font = *chosen;
         }
@@ -124,7 +127,7 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
         return TRUE;
     }
     case ID_MAILBOX_OPEN_WINDOW:
-        services.OpenMailboxWindow(*this);
+        StoreViews().OpenMailboxWindow(*this);
         *result = 0;
         return TRUE;
     case ID_MAILBOX_NEW_MESSAGE: {

@@ -10,6 +10,8 @@
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/StoreFiles.h"
 
 #include <QFile>
@@ -268,7 +270,7 @@ int CMailboxDoc::DeleteMessage(CMessage* message)
                 if (reference->m_Header.dwMailboxId == GetMailboxId() &&
                     system->DeleteMessage(reference) == 0) {
                     if (auto saved = system->SaveModified(); !saved)
-                        StoreHost().ReportSaveFailure(saved.error());
+                        StoreUser().ReportSaveFailure(saved.error());
                 }
             }
             CloseMailbox(systemId);
@@ -348,8 +350,8 @@ int CMailboxDoc::MoveFaxQueueToDrafts()
             added->DeletePermanently();
             return 0;
         }
-        StoreServices().MessageBox(nullptr, "Fax Queue moved to Drafts folder.",
-                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Information);
+        StoreUser().MessageBox(nullptr, "Fax Queue moved to Drafts folder.",
+                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Information);
     }
     DeleteFolder(queue);
     return 1;
@@ -571,6 +573,6 @@ void CMailboxDoc::UpdateNextSendTime()
 
 void CMailboxDoc::UpdateViews(DWORD folderType)
 {
-    StoreServices().UpdateViews(GetMailboxId(), folderType);
+    StoreViews().UpdateViews(GetMailboxId(), folderType);
     StoreHost().UpdateMessageCount();
 }

@@ -3,6 +3,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxData.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/StoreClasses.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void CMailboxIndex::Changed()
     if (!m_bAutoSave)
         return;
     if (StoreFileResult result = Save(); !result)
-        StoreHost().ReportSaveFailure(result.error());
+        StoreUser().ReportSaveFailure(result.error());
 }
 
 void CMailboxIndex::Serialize(CArchive& ar)

@@ -9,9 +9,11 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "store/CTextMsg.h"
 #include "store/ComponentFiles.h"
 #include "store/StoreFiles.h"
@@ -31,13 +33,13 @@ constexpr DWORD kDraftsFolder = 6;
 constexpr DWORD kDeletedFolder = 7;
 constexpr DWORD kAlwaysForGood = 4; // message id deleted for good, never kept in Deleted
 
-using Answer = CStoreServices::Answer;
-using Buttons = CStoreServices::Buttons;
-using Icon = CStoreServices::Icon;
+using Answer = CStoreUser::Answer;
+using Buttons = CStoreUser::Buttons;
+using Icon = CStoreUser::Icon;
 
 Answer Ask(QObject* owner, const std::string& text, Buttons buttons)
 {
-    return StoreServices().MessageBox(owner, text, buttons, Icon::Warning);
+    return StoreUser().MessageBox(owner, text, buttons, Icon::Warning);
 }
 
 bool HoldsImage(const CMessage& message)
@@ -199,7 +201,7 @@ int CMessage::OnRecordSound(QObject* owner)
     MAILBOX_RECORD record;
     holder->GetRecord(record);
     const std::optional<std::string> recorded =
-        StoreServices().RecordSound(owner, record.strMailboxDir);
+        StoreUser().RecordSound(owner, record.strMailboxDir);
     if (!recorded)
         return 1;
     const std::optional<std::string> target = holder->GetUniqueFilename("WAV");
@@ -227,14 +229,14 @@ int CMessage::OnRecordSound(QObject* owner)
 BOOL CMessage::ConfirmDelete(QObject* owner)
 {
     if (m_bPhoneLock) {
-        StoreHost().PlayErrorSound();
+        StoreUser().PlayErrorSound();
         StoreMessageBox(owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Warning);
         return FALSE;
     }
     if (m_bDeleting)
         return FALSE;
     m_bDeleting = TRUE;
-    if (StoreServices().IsShiftDown())
+    if (StoreUser().IsShiftDown())
         return TRUE;
     bool group = false;
     const DWORD owning = m_Header.dwMailboxId;
@@ -329,7 +331,7 @@ BOOL CMessage::CanUndelete() const
 
 BOOL CMessage::ConfirmUndelete(QObject* owner)
 {
-    if (StoreServices().IsShiftDown())
+    if (StoreUser().IsShiftDown())
         return TRUE;
     std::string folderName;
     const DWORD owning = m_Header.dwMailboxId;
@@ -365,7 +367,8 @@ BOOL CMessage::Print(const char* printer)
     const std::string faxPrinter = StoreHost().LoadString(IDS_FAX_PRINTER_NAME);
     if (!faxPrinter.empty() && QString::fromStdString(name).compare(
                                    QString::fromStdString(faxPrinter), Qt::CaseInsensitive) == 0) {
-        StoreServices().ReportError(PrintReport(IDS_MESSAGE_PRINT_REFUSED, m_idHolderMailbox, name));
+        StoreServices().ReportError(
+            PrintReport(IDS_MESSAGE_PRINT_REFUSED, m_idHolderMailbox, name));
         return FALSE;
     }
     BOOL all = TRUE;
@@ -375,7 +378,8 @@ BOOL CMessage::Print(const char* printer)
             continue;
         all = FALSE;
         if (component->GetType() != kAudio)
-            StoreServices().ReportError(PrintReport(IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
+            StoreServices().ReportError(
+                PrintReport(IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
     }
     return all;
 }
@@ -459,7 +463,7 @@ BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
             ++i;
             continue;
         }
-        StoreHost().PlayErrorSound();
+        StoreUser().PlayErrorSound();
         const std::string text =
             FormatStoreString(IDS_REMOVE_EMPTY_PART, {part->m_strDescription}, 512);
         switch (Ask(owner, text, Buttons::YesNoCancel)) {

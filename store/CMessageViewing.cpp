@@ -2,9 +2,11 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreViews.h"
 
 namespace {
 constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
@@ -59,7 +61,7 @@ BOOL CMessage::OpenViewer(QObject* owner, int showCommand, CMsgComponent* compon
     } else {
         if (m_wViewable != 1)
             return FALSE;
-        m_pViewer = StoreServices().CreateViewer(*this, owner);
+        m_pViewer = StoreViews().CreateViewer(*this, owner);
         if (m_pViewer == nullptr)
             return FALSE;
         m_bViewerOpen = TRUE;

@@ -8,9 +8,9 @@
 // lists are object lists of "CMsgAddress" records.
 #pragma once
 
-#include "store/PersonRecordUpgrade.h"
 #include "store/CObject.h"
 #include "store/CTime.h"
+#include "store/PersonRecordUpgrade.h"
 
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
@@ -164,7 +165,7 @@ void CMsgComponent::ReportPrepareError(int code, DWORD)
                           {FormatArg(m_strDescription.c_str()),
                            FormatArg(host.LoadString(IDS_FAX_PRINTER_NAME).c_str())},
                           kDescriptionLimit);
-    host.ShowWarningText(text);
+    StoreUser().ShowWarningText(text);
 }
 
 void CMsgComponent::MarkMessageRead(BOOL read)
@@ -196,8 +197,8 @@ int CMsgComponent::SaveFileAs()
 int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveResults results,
                             const CopyFunction& copy)
 {
-    CStoreHost& host = StoreHost();
-    const std::optional<std::string> target = host.ChooseSaveFile(descriptionId, IDS_SAVE_AS_TITLE);
+    const std::optional<std::string> target =
+        StoreUser().ChooseSaveFile(descriptionId, IDS_SAVE_AS_TITLE);
     if (!target || target->empty())
         return results.cancelled;
     UINT refusal = 0;
@@ -208,12 +209,12 @@ int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveR
     if (refusal == 0)
         return 0;
     if (results.errorSound)
-        host.PlayErrorSound();
-    host.ShowWarning(refusal);
+        StoreUser().PlayErrorSound();
+    StoreUser().ShowWarning(refusal);
     return results.refused;
 }
 
 BOOL CMsgComponent::AskYesNo(const std::string& text)
 {
-    return StoreHost().AskYesNoText(text);
+    return StoreUser().AskYesNoText(text);
 }

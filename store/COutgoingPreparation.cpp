@@ -7,6 +7,8 @@
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
@@ -40,7 +42,7 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
     if (IsPrepared())
         return TRUE;
     m_bPreparing = TRUE;
-    StoreServices().RunIdleOnce();
+    StoreViews().RunIdleOnce();
     const DWORD types = GetTransportTypes();
     for (const auto& child : GetChildList()) {
         auto* part = dynamic_cast<CMsgComponent*>(child.get());
@@ -54,8 +56,8 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
     if (NeedsCoverPage() && !CreateCoverPage(nullptr)) {
         const UINT id = storefiles::FileExists(m_strCoverPageFile) ? IDS_COVER_PAGE_FAILED
                                                                    : IDS_COVER_PAGE_MISSING;
-        StoreServices().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
-                                   CStoreServices::Buttons::Ok, CStoreServices::Icon::Exclamation);
+        StoreUser().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
+                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Exclamation);
     }
     m_bPreparing = FALSE;
     Refresh();

@@ -5,10 +5,12 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
@@ -19,9 +21,9 @@ constexpr DWORD kTextType = 0x80200000;
 constexpr int kImageListTree = 1;
 constexpr int kShowNormal = 1;
 
-using Answer = CStoreServices::Answer;
-using Buttons = CStoreServices::Buttons;
-using Icon = CStoreServices::Icon;
+using Answer = CStoreUser::Answer;
+using Buttons = CStoreUser::Buttons;
+using Icon = CStoreUser::Icon;
 
 Answer Box(QObject* owner, UINT id, Buttons buttons, Icon icon)
 {
@@ -163,14 +165,14 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 1);
     if (IsSending()) {
-        StoreHost().PlayErrorSound();
+        StoreUser().PlayErrorSound();
         Box(owner, IDS_SENDING_NO_ADDRESS, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     BOOL accepted = FALSE;
     {
         BusyScope busy(*this);
-        CStoreServices::Recipients choice;
+        CStoreUser::Recipients choice;
         choice.dwMailboxId = m_Header.dwMailboxId;
         choice.nFirstList = firstList;
         choice.strNote = m_OutgoingRec.strText;
@@ -178,7 +180,7 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
         choice.bUseCoverPage = NeedsCoverPage() && storefiles::FileExists(m_strCoverPageFile);
         CopyAddressList(GetRecipients(), choice.recipients, TRUE);
         CopyAddressList(GetCopyRecipients(), choice.copies, TRUE);
-        accepted = StoreServices().EditRecipients(owner, choice);
+        accepted = StoreUser().EditRecipients(owner, choice);
         if (accepted) {
             m_Header.dwMailboxId = choice.dwMailboxId;
             m_OutgoingRec.strText = choice.strNote;
@@ -229,7 +231,7 @@ BOOL COutgoing::Schedule(QObject* owner)
     {
         BusyScope busy(*this);
         const int mode = static_cast<int>(GetRecipients().size() + GetCopyRecipients().size());
-        chosen = StoreServices().ChooseSendTime(owner, CTime::GetCurrentTime(), mode);
+        chosen = StoreUser().ChooseSendTime(owner, CTime::GetCurrentTime(), mode);
     }
     if (!chosen)
         return FALSE;
@@ -310,12 +312,12 @@ BOOL COutgoing::Send(QObject* owner)
                 continue; // a group heading
             const DWORD type = address->m_dwType;
             if (CountTransportableComponents(type) == 0) {
-                StoreServices().MessageBox(
+                StoreUser().MessageBox(
                     owner, FormatStoreString(IDS_NOTHING_CAN_GO, {address->m_strName}, 512),
                     Buttons::Ok, Icon::Information);
                 impossible = true;
             } else if (CountNonTransportableComponents(type) != 0) {
-                StoreServices().MessageBox(
+                StoreUser().MessageBox(
                     owner, FormatStoreString(IDS_SOMETHING_CANNOT_GO, {address->m_strName}, 512),
                     Buttons::Ok, Icon::Information);
                 partial = true;
@@ -397,7 +399,7 @@ BOOL COutgoing::ConfirmDelete(QObject* owner)
     if (!IsSending())
         return CMessage::ConfirmDelete(owner);
     if (m_bPhoneLock) {
-        StoreHost().PlayErrorSound();
+        StoreUser().PlayErrorSound();
         Box(owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }

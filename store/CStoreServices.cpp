@@ -1,6 +1,6 @@
 #include "store/CStoreServices.h"
 
-#include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 
 #include <cassert>
 
@@ -19,12 +19,6 @@ CStoreServices& StoreServices()
     return *g_pServices;
 }
 
-CStoreServices::Answer StoreMessageBox(QObject* owner, UINT stringId,
-                                       CStoreServices::Buttons buttons, CStoreServices::Icon icon)
-{
-    return StoreServices().MessageBox(owner, StoreHost().LoadString(stringId), buttons, icon);
-}
-
 void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unattended)
 {
     if (failedFiles.empty())
@@ -35,5 +29,5 @@ void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unatte
     if (unattended)
         StoreServices().ReportError(text);
     else
-        StoreHost().ShowWarningText(text);
+        StoreUser().ShowWarningText(text);
 }

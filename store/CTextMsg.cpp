@@ -7,6 +7,7 @@
 #include "store/CArchive.h"
 #include "store/CMessage.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
@@ -236,7 +237,7 @@ BOOL CTextMsg::Print(const char* printer)
     if (!storefiles::FileExists(m_TextRec.strRtfFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreHost().PrintRichText(name, m_TextRec.strRtfFilename);
+    return StoreViews().PrintRichText(name, m_TextRec.strRtfFilename);
 }
 
 BOOL CTextMsg::IsEmpty()
@@ -251,14 +252,14 @@ BOOL CTextMsg::IsEmpty()
 
 int CTextMsg::ViewFaxImage()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::TextImage);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::TextImage);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CTextMsg::EditText()
 {
-    StoreHost().ShowComponent(*this, CStoreHost::ComponentView::TextEditor);
+    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::TextEditor);
     MarkMessageRead(TRUE);
     return 0;
 }

@@ -7,7 +7,9 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/COldFaxConverter.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
 
 #include <QDir>
@@ -34,12 +36,12 @@ void Report(std::vector<std::string>& log, const StoreFileResult& result, const 
 {
     if (!result) {
         log.push_back(std::string(what) + " could not be written: " + result.error().toString());
-        StoreHost().ReportSaveFailure(result.error());
+        StoreUser().ReportSaveFailure(result.error());
     }
 }
 
-// Old received-fax files stay as they are until the fax viewer's converter can turn them into
-// TIFF; their parts keep naming them.
+// Old received-fax files that the converter could not turn into TIFF stay as they are; their
+// parts keep naming them.
 int LogOldFaxFiles(const CMailboxDoc& mailbox, std::vector<std::string>& log)
 {
     int count = 0;
@@ -54,7 +56,7 @@ int LogOldFaxFiles(const CMailboxDoc& mailbox, std::vector<std::string>& log)
                     0) {
                     log.push_back("mailbox " + std::to_string(mailbox.GetMailboxId()) +
                                   ": old fax file " + path.toStdString() +
-                                  " kept unconverted (no converter for the old fax format yet)");
+                                  " kept unconverted (it could not be converted)");
                     ++count;
                 }
             }
@@ -285,7 +287,20 @@ std::string UpgradeFaxPath(const std::string& path)
     const bool oldFormat = QFileInfo(QString::fromStdString(path))
                                .suffix()
                                .compare(QStringLiteral("kxx"), Qt::CaseInsensitive) == 0;
-    return oldFormat ? ReRootComponentPath(path) : UpgradeComponentPath(path, "TIF");
+    if (!oldFormat)
+        return UpgradeComponentPath(path, "TIF");
+    const std::string rerooted = ReRootComponentPath(path);
+    COldFaxConverter* converter = COldFaxConverter::Installed();
+    if (rerooted.empty() || converter == nullptr)
+        return rerooted;
+    const COldFaxConverter::Conversion conversion = converter->ConvertToTiff(rerooted);
+    // Nothing converted: the part keeps its old file. Partly converted: the part shows what
+    // could be read, and the old file stays beside it so that nothing of it is lost.
+    if (conversion.nPagesWritten == 0)
+        return rerooted;
+    if (conversion.nPagesWritten == conversion.nPagesDeclared)
+        QFile::remove(QString::fromStdString(rerooted));
+    return UpgradeComponentPath(conversion.strPath, "TIF");
 }
 
 std::string UpgradeTextPath(const std::string& path)

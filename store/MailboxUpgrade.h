@@ -31,8 +31,10 @@ std::string ReRootComponentPath(const std::string& path);
 // of a mailbox numbered 10 or above is copied into mailbox 0's directory under a free name with
 // the extension and the old one deleted. The new path.
 std::string UpgradeComponentPath(const std::string& path, const std::string& extension);
-// The same for a fax part's image: old received-fax files (".kxx") wait for the fax viewer's
-// converter and stay where they are, only re-rooted; the upgrade logs them.
+// The same for a fax part's image: an old received-fax file (".kxx") is re-rooted and converted
+// into a TIFF through the installed COldFaxConverter. All its pages converted, the old file goes;
+// some, the TIFF is used and the old file stays; none (or no converter), the part keeps the old
+// file, which the upgrade logs.
 std::string UpgradeFaxPath(const std::string& path);
 // The same for a text part's plain text of the old release: the text becomes a rich-text file of
 // the same name with ".rtf" (moved into mailbox 0 for a dissolved mailbox), the plain text goes.

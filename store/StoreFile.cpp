@@ -1,6 +1,7 @@
 #include "store/StoreFile.h"
 
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ StoreFileResult RetryWhileDiskFull(const std::function<StoreFileResult()>& save)
     for (;;) {
         StoreFileResult result = save();
         if (result || result.error().cause != StoreFileError::Cause::DiskFull ||
-            StoreHost().AskAfterDiskFull() == CStoreHost::DiskFullChoice::GiveUp)
+            StoreUser().AskAfterDiskFull() == CStoreUser::DiskFullChoice::GiveUp)
             return result;
     }
 }

@@ -2,6 +2,7 @@
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
 #include "app/main/CTerminationSignals.h"
+#include "faxview/COldFaxFileConverter.h"
 #include "platform/win/WinApi.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("kexora");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
+    COldFaxFileConverter oldFaxConverter;
+    COldFaxConverter::Install(&oldFaxConverter);
     CKexApp app;
     CTerminationSignals terminationSignals;
     QStringList arguments = QApplication::arguments();
@@ -22,10 +26,12 @@ int main(int argc, char** argv)
     if (!started) {
         std::fprintf(stderr, "kexora: %s\n", CKexApp::toString(started.error()));
         app.ExitInstance();
+        COldFaxConverter::Install(nullptr);
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();
+    COldFaxConverter::Install(nullptr);
     return exitCode;
 }

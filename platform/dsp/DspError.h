@@ -7,7 +7,7 @@ enum class DspError
 {
     InvalidDigit,      // a character that is not 0-9, *, #, A-D
     DigitQueueFull,    // the generator holds as many digits as it can
-    FaxFileUnreadable, // a TIFF to send cannot be opened or holds no page
+    FaxFileUnreadable, // a TIFF to send cannot be read, holds no page or a page no fax carries
     FaxFileNotWritable // the TIFF to receive into cannot be created
 };
 

@@ -28,6 +28,8 @@ bool DtmfGenerator::isDigit(char c)
     return c != '\0' && std::strchr("0123456789*#ABCDabcd", c) != nullptr;
 }
 
+static_assert(DtmfGenerator::kMaxQueuedDigits == MAX_DTMF_DIGITS);
+
 kx::Result<void, DspError> DtmfGenerator::queue(std::string_view digits)
 {
     if (!std::all_of(digits.begin(), digits.end(), isDigit))

@@ -9,6 +9,7 @@
 #include "platform/base/Result.h"
 #include "platform/dsp/DspError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,8 @@ class DtmfGenerator
 public:
     static constexpr int kDefaultOnMs = 80;
     static constexpr int kDefaultOffMs = 80;
+    // The most digits spandsp holds queued at once.
+    static constexpr std::size_t kMaxQueuedDigits = 128;
 
     explicit DtmfGenerator(int onMs = kDefaultOnMs, int offMs = kDefaultOffMs);
     ~DtmfGenerator();

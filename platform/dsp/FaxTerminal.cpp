@@ -86,11 +86,18 @@ FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>
 FaxTerminal::createSender(const Settings& settings, const std::string& path, Events events)
 {
-    if (!documentSendable(path))
-        return kx::fail(DspError::FaxFileUnreadable);
+    if (auto checked = checkDocument(path); !checked)
+        return kx::fail(checked.error());
     std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, true, std::move(events)));
     t30_set_tx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1, -1);
     return terminal;
+}
+
+kx::Result<void, DspError> FaxTerminal::checkDocument(const std::string& path)
+{
+    if (!documentSendable(path))
+        return kx::fail(DspError::FaxFileUnreadable);
+    return {};
 }
 
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>

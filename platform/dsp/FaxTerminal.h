@@ -60,6 +60,8 @@ public:
     // and white, complete, 1728, 2048 or 2432 pels wide at a fax resolution).
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
     createSender(const Settings& settings, const std::string& path, Events events);
+    // Whether every page of the TIFF at `path` can be sent (see createSender).
+    [[nodiscard]] static kx::Result<void, DspError> checkDocument(const std::string& path);
     // Receives into a new multi-page TIFF at `path`; fails when it cannot be created. A call
     // that stored no page is not done, and leaves no file behind.
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>

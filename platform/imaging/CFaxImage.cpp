@@ -9,6 +9,56 @@ namespace kx {
 namespace {
 
 constexpr double kInchesPerMetre = 39.37007874;
+constexpr quint32 kDibHeaderSize = 40;
+
+// The page as Format_Mono with bit 1 black, the form the line operations below work on.
+QImage BlackIsOne(const QImage& page)
+{
+    if (page.format() == QImage::Format_Mono && page.colorCount() == 2 &&
+        qGray(page.color(1)) < qGray(page.color(0)))
+        return page;
+    std::vector<unsigned char> rows = CFaxImage::PackRows(page);
+    QImage mono(page.width(), page.height(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.setDotsPerMeterX(page.dotsPerMeterX());
+    mono.setDotsPerMeterY(page.dotsPerMeterY());
+    const std::size_t rowBytes = (page.width() + 7) / 8;
+    for (int y = 0; y < page.height(); ++y)
+        std::memcpy(mono.scanLine(y), rows.data() + y * rowBytes, rowBytes);
+    return mono;
+}
+
+QImage MonoLike(const QImage& page, int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    image.setDotsPerMeterX(page.dotsPerMeterX());
+    image.setDotsPerMeterY(page.dotsPerMeterY());
+    return image;
+}
+
+inline bool Pel(const uchar* row, int x)
+{
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+inline void SetPel(uchar* row, int x)
+{
+    row[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+}
+
+void PutLe16(QByteArray& out, int at, quint16 value)
+{
+    out[at] = static_cast<char>(value & 0xFF);
+    out[at + 1] = static_cast<char>(value >> 8);
+}
+
+void PutLe32(QByteArray& out, int at, quint32 value)
+{
+    PutLe16(out, at, static_cast<quint16>(value & 0xFFFF));
+    PutLe16(out, at + 2, static_cast<quint16>(value >> 16));
+}
 
 } // namespace
 
@@ -94,6 +144,92 @@ QImage CFaxImage::ToPage(const QImage& image, FaxResolution resolution, bool dit
     for (int y = 0; y < page.height(); ++y)
         std::memcpy(page.scanLine(y), rows.data() + y * rowBytes, copy);
     return page;
+}
+
+QImage CFaxImage::Rotate(const QImage& page, int degrees)
+{
+    const int turn = ((degrees % 360) + 360) % 360;
+    if (page.isNull() || turn % 90 != 0)
+        return page;
+    const QImage src = BlackIsOne(page);
+    if (turn == 0)
+        return src;
+    const int w = src.width();
+    const int h = src.height();
+    QImage dst = turn == 180 ? MonoLike(src, w, h) : MonoLike(src, h, w);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = src.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (!Pel(row, x))
+                continue;
+            switch (turn) {
+            case 90:
+                SetPel(dst.scanLine(x), h - 1 - y);
+                break;
+            case 180:
+                SetPel(dst.scanLine(h - 1 - y), w - 1 - x);
+                break;
+            default:
+                SetPel(dst.scanLine(w - 1 - x), y);
+                break;
+            }
+        }
+    }
+    return dst;
+}
+
+QImage CFaxImage::DoubleLines(const QImage& page)
+{
+    const QImage src = BlackIsOne(page);
+    QImage dst = MonoLike(src, src.width(), src.height() * 2);
+    const std::size_t bytes = (src.width() + 7) / 8;
+    for (int y = 0; y < src.height(); ++y) {
+        std::memcpy(dst.scanLine(2 * y), src.constScanLine(y), bytes);
+        std::memcpy(dst.scanLine(2 * y + 1), src.constScanLine(y), bytes);
+    }
+    return dst;
+}
+
+QImage CFaxImage::HalveLines(const QImage& page)
+{
+    const QImage src = BlackIsOne(page);
+    QImage dst = MonoLike(src, src.width(), (src.height() + 1) / 2);
+    const int bytes = (src.width() + 7) / 8;
+    for (int y = 0; y < dst.height(); ++y) {
+        uchar* out = dst.scanLine(y);
+        const uchar* first = src.constScanLine(2 * y);
+        const uchar* second = 2 * y + 1 < src.height() ? src.constScanLine(2 * y + 1) : first;
+        for (int i = 0; i < bytes; ++i)
+            out[i] = first[i] | second[i];
+    }
+    return dst;
+}
+
+QByteArray CFaxImage::ToDib(const QImage& page)
+{
+    if (page.isNull())
+        return {};
+    const QImage src = BlackIsOne(page);
+    const int stride = ((src.width() + 31) / 32) * 4;
+    const int header = static_cast<int>(kDibHeaderSize) + 2 * 4;
+    QByteArray dib(header + stride * src.height(), '\0');
+    PutLe32(dib, 0, kDibHeaderSize);
+    PutLe32(dib, 4, static_cast<quint32>(src.width()));
+    PutLe32(dib, 8, static_cast<quint32>(src.height()));
+    PutLe16(dib, 12, 1);
+    PutLe16(dib, 14, 1);
+    PutLe32(dib, 20, static_cast<quint32>(stride * src.height()));
+    PutLe32(dib, 24, static_cast<quint32>(src.dotsPerMeterX()));
+    PutLe32(dib, 28, static_cast<quint32>(src.dotsPerMeterY()));
+    PutLe32(dib, 32, 2);
+    // Colour 0 white, colour 1 black, as the page's bits are.
+    PutLe32(dib, 40, 0x00FFFFFF);
+    PutLe32(dib, 44, 0x00000000);
+    const std::size_t bytes = (src.width() + 7) / 8;
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(dib.data() + header + (src.height() - 1 - y) * stride, src.constScanLine(y),
+                    bytes);
+    return dib;
 }
 
 } // namespace kx

@@ -3,7 +3,9 @@
 // A page in memory is a QImage whose dots-per-metre carry its resolution: 204 pels an inch
 // across and 98 (normal) or 196 (fine) lines an inch down. Pages are 1728 pels wide. This unit
 // makes blank pages, tells a page's resolution, and packs any image into the 1-bit rows of a fax
-// page (1 = black, first pel in the high bit), thresholding grey at the middle.
+// page (1 = black, first pel in the high bit), thresholding grey at the middle. The fax viewer
+// turns pages (the canvas turned with them), doubles the lines of a normal-resolution page for
+// showing and halves them again for saving, and exports pages as device-independent bitmaps.
 #pragma once
 
 #include <QImage>
@@ -36,6 +38,19 @@ public:
     // A fax page of the image (any format, 1728 pels wide): thresholded, or for photographs
     // dithered, to one bit, with the given resolution.
     static QImage ToPage(const QImage& image, FaxResolution resolution, bool dither);
+
+    // The 1-bit page turned clockwise by 90, 180 or 270 degrees (-90 and the like turn it
+    // anticlockwise): width and height change places for a quarter turn. The resolution fields
+    // stay as they were, as the page's own resolution describes the file's orientation.
+    static QImage Rotate(const QImage& page, int degrees);
+    // Every line of the 1-bit page twice; the resolution fields stay.
+    static QImage DoubleLines(const QImage& page);
+    // Each pair of lines of the 1-bit page as one line, black where either line is black, so
+    // thin marks survive; the resolution fields stay. An odd last line stands alone.
+    static QImage HalveLines(const QImage& page);
+    // The page as a 1-bit device-independent bitmap (information header, two colours, rows
+    // bottom-up and padded to four bytes, resolution in pels a metre); empty for a null image.
+    static QByteArray ToDib(const QImage& page);
 };
 
 } // namespace kx

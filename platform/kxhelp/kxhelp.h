@@ -23,11 +23,15 @@
 #include "platform/kxhelp/SystemTime.h"
 #include "platform/registry/RegistryTypes.h"
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CResourceModule;
 
 // Root keys of kxhelpGetRegistryString and kxhelpRegistrySubKeyExists.
 using HKEY = kx::Hive;
@@ -42,6 +46,22 @@ BOOL kxhelpSetProductName(std::string_view name);
 std::string kxhelpGetProductName();
 // The product key's path inside either hive.
 std::string kxhelpGetProductKey();
+
+// --- The library's texts --------------------------------------------------------------------
+
+// The library's texts live in the resource module that start-up hands it, in two blocks of
+// strings whose first ids the bases give: its own strings from the kxhelp base (950 in this
+// system: its string 0 is the text for a number that cannot be shown), and the international
+// ones from the intl base (900: the fax page header's font name and character set are its
+// strings 15 and 16). A module that moves a block needs only another base.
+inline constexpr UINT KXHELP_STRING_NO_NUMBER = 0;
+BOOL kxhelpSetIntlResourceBase(UINT nBase);
+BOOL kxhelpSetKxhelpResourceBase(UINT nBase);
+// The module to read the texts from; null withdraws it (the exit does, before unloading it).
+BOOL kxhelpLoadKexoraResources(std::shared_ptr<const CResourceModule> pModule);
+// String n of either block; empty without a module or when the module lacks that string.
+std::optional<std::string> kxhelpLoadKxhelpString(UINT nString);
+std::optional<std::string> kxhelpLoadIntlString(UINT nString);
 
 // --- Configurations ----------------------------------------------------------------------------
 
@@ -153,6 +173,11 @@ BOOL kxhelpIsDiskFull();
 // prompts directory is $KEXORA_PROMPT_DIR, else "prompts" beside the program, else
 // "../share/kexora/prompts" from the program's directory. The file need not exist.
 std::string kxhelpGetPromptFilename(int nPromptId);
+
+// Fonts by name ("FaxMarkup"), kept as the 60 bytes of a LOGFONT (platform/win/ui/LogFont.h)
+// in the user value of that name under "\Fonts". Empty when nothing of that size is stored.
+std::optional<std::array<BYTE, 60>> kxhelpGetFont(std::string_view key);
+BOOL kxhelpSetFont(std::string_view key, const std::array<BYTE, 60>& font);
 
 // The configuration integer "ToolTips" of the current configuration (default 1).
 BOOL kxhelpAreToolTipsEnabled();

@@ -86,6 +86,14 @@ void CLineFarEnd::sendAudio(const LineAudioFrame& samples)
     write(CLineFrame::audio(samples));
 }
 
+void CLineFarEnd::sendAudioFrames(const std::vector<LineAudioFrame>& frames)
+{
+    QByteArray message;
+    for (const LineAudioFrame& frame : frames)
+        message += CLineFrame::audio(frame);
+    write(message);
+}
+
 void CLineFarEnd::sendRawBytes(const QByteArray& bytes)
 {
     write(bytes);

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <memory>
+#include <vector>
 
 class CLineConnection;
 
@@ -38,6 +39,8 @@ public:
     void sendStandby();
     void sendHandset(bool offHook);
     void sendAudio(const LineAudioFrame& samples);
+    // Several audio frames in one message.
+    void sendAudioFrames(const std::vector<LineAudioFrame>& frames);
     // Writes bytes as they are: for tests of the line's handling of broken far ends.
     void sendRawBytes(const QByteArray& bytes);
 

@@ -16,7 +16,7 @@ QRVApp::~QRVApp()
 }
 
 BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataDir,
-                        const std::string& runtimeDir)
+                        const std::string& runtimeDir, const QStringList& lineNames)
 {
     Shutdown();
     std::string dir = runtimeDir;
@@ -28,7 +28,11 @@ BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataD
     }
     m_strProductName = productName;
     m_strDataDir = dataDir;
-    m_pProvider = std::make_unique<CLineProvider>(QString::fromStdString(dir));
+    if (!lineNames.isEmpty())
+        m_lineNames = lineNames;
+    m_pProvider = m_lineNames.isEmpty()
+                      ? std::make_unique<CLineProvider>(QString::fromStdString(dir))
+                      : std::make_unique<CLineProvider>(QString::fromStdString(dir), m_lineNames);
     g_pCurrent = this;
     return TRUE;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QStringList>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -28,9 +29,11 @@ public:
     QRVApp& operator=(const QRVApp&) = delete;
 
     // TRUE when the line provider is up. The data directory is where received files go by
-    // default; runtimeDir empty: the user's runtime directory.
+    // default; runtimeDir empty: the user's runtime directory. lineNames: the virtual lines the
+    // provider offers; empty: those of the last Initialize that named them, at first the one
+    // default line (a restart offers the same lines again).
     BOOL Initialize(const std::string& productName, const std::string& dataDir,
-                    const std::string& runtimeDir = {});
+                    const std::string& runtimeDir = {}, const QStringList& lineNames = {});
     void Shutdown();
     bool IsInitialized() const { return m_pProvider != nullptr; }
 
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<CLineProvider> m_pProvider;
     std::string m_strProductName;
     std::string m_strDataDir;
+    QStringList m_lineNames;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
     std::chrono::milliseconds m_noAnswerTimeout = kDefaultNoAnswerTimeout;
     unsigned m_nGeneration = 0; // grows with every Shutdown; lines of older ones are dead

@@ -49,6 +49,27 @@ WPARAM QRVBlock::AllocString(std::string_view text)
     return Alloc(std::move(block));
 }
 
+WPARAM QRVBlock::AllocDialRequest(std::string_view destination, std::string_view appName,
+                                  std::string_view calledParty, std::string_view comment)
+{
+    std::vector<BYTE> block(kDialRequestSize, 0);
+    copyString(block, kDialDestinationOffset, kDialAppNameOffset, destination);
+    copyString(block, kDialAppNameOffset, kDialCalledPartyOffset - kDialAppNameOffset, appName);
+    copyString(block, kDialCalledPartyOffset, kDialCommentOffset - kDialCalledPartyOffset,
+               calledParty);
+    copyString(block, kDialCommentOffset, kDialRequestSize - kDialCommentOffset, comment);
+    return Alloc(std::move(block));
+}
+
+std::string QRVBlock::ReadText(const std::vector<BYTE>& block, std::size_t offset, std::size_t room)
+{
+    if (offset >= block.size())
+        return {};
+    const auto first = block.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto limit = first + static_cast<std::ptrdiff_t>(std::min(room, block.size() - offset));
+    return std::string(first, std::find(first, limit, BYTE{0}));
+}
+
 const std::vector<BYTE>* QRVBlock::Lock(WPARAM handle)
 {
     auto it = blocks().blocks.find(handle);

@@ -18,6 +18,7 @@ inline constexpr UINT MSGID_QRV_FAX_PAGE = WM_USER + 108;       // page number, 
 inline constexpr UINT MSGID_QRV_FAX_REMOTE_ID = WM_USER + 109;  // QRVBlock: remote id, 0
 inline constexpr UINT MSGID_QRV_CALLER_ID = WM_USER + 110;      // QRVBlock: caller ID, 0
 inline constexpr UINT MSGID_QRV_HANDSET = WM_USER + 111;        // non-zero: off hook, 0
+inline constexpr UINT MSGID_QRV_DIAL_REQUEST = WM_USER + 113;   // 0, QRVBlock: a dial request
 inline constexpr UINT MSGID_QRV_CONNECTED = WM_USER + 114;      // 0, line handle
 inline constexpr UINT MSGID_QRV_DISCONNECTED = WM_USER + 115;   // disconnect mode bits, line handle
 

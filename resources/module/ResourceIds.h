@@ -12,6 +12,9 @@
 #define IDS_SKINS_NOT_LOADED 6494
 #define IDS_MEDIA_NOT_STARTED 6511
 
+// The phone panel's redial key tip with the name and the number of the redial address.
+#define IDS_REDIAL_TIP 9683
+
 // Messages of the dialogs' data validation.
 #define IDS_VALIDATE_INTEGER 0xF110
 #define IDS_VALIDATE_INTEGER_RANGE 0xF111

@@ -145,6 +145,7 @@ TEST_F(FaxPrinterTest, AJobThatNeverBeginsAsksWhetherToWaitWithTheFileNameAndThe
               "seconds more?");
     EXPECT_EQ(boxes.Shown()[0].strCaption, "Marbek Kexora"); // string 0xE000
     EXPECT_EQ(boxes.Shown()[0].Buttons(), MB_YESNO);
+    EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONQUESTION);
     EXPECT_EQ(queued, (std::vector<std::string>{"queue 2", "withdraw"}));
     EXPECT_EQ(kxhelpGetDefaultPrinter(), "Office Laser");
     EXPECT_EQ(m_pApp->GetPendingPrintJobs(), 0);

@@ -54,8 +54,6 @@ public:
     void SetLineOwnerKexora(BOOL bOwned) override { m_owner.push_back(bOwned); }
 };
 
-constexpr UINT kInvalidNumberText = 950;
-
 class TelephonyTest : public ::testing::Test
 {
 protected:
@@ -79,11 +77,11 @@ protected:
         }
     }
 
-    // The strings the line code shows, and with bPager the pager settings page.
+    // The strings the line code shows, and with bPager the pager settings page. The text of a
+    // number that cannot be shown is the helper library's, from the shipped module.
     static void pushStrings(bool bPager)
     {
         CResourceModuleWriter writer;
-        ASSERT_TRUE(writer.Add(RT_STRING, kInvalidNumberText, "(no number)"));
         ASSERT_TRUE(writer.Add(RT_STRING, 0xE000, "Test Title"));
         for (WORD id : {17053, 17054, 17055, 17056})
             ASSERT_TRUE(writer.Add(RT_STRING, id, "line message " + QByteArray::number(id)));
@@ -317,6 +315,32 @@ TEST_F(TelephonyTest, ActivitiesGoToTheLoggedLineOfTheProductLineWithItsCurrentC
     EXPECT_TRUE(m_pApp->OpenKexoraLine());
     ASSERT_NE(loggedLine(), nullptr);
     EXPECT_EQ(loggedLine()->GetLineName(), kDefaultLineName);
+}
+
+TEST_F(TelephonyTest, AnotherConfiguredLineReplacesTheProductLineAndTakesItsLoggedLine)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
+    // The media framework is restarted with two lines; the idle time takes them in.
+    ASSERT_TRUE(m_pApp->GetMediaApp()->Initialize(CKexApp::kProductName, m_pApp->GetDefaultDir(),
+                                                  {}, {kDefaultLineName, "Kexora Line 2"}));
+    ASSERT_TRUE(m_pApp->ReinitTapiIfNeeded());
+    ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
+    ASSERT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
+    auto first = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(first.value()->isOpen());
+
+    ASSERT_TRUE(kxhelpSetConfigString("", "TapiLineName", "Kexora Line 2"));
+    EXPECT_TRUE(m_pApp->OpenKexoraLine());
+    QRVLine* pLine = m_pApp->GetKexoraLine();
+    EXPECT_EQ(pLine->GetLineName(), "Kexora Line 2");
+    EXPECT_TRUE(pLine->IsOpen());
+    ASSERT_NE(loggedLine(), nullptr);
+    EXPECT_EQ(loggedLine()->GetLineName(), "Kexora Line 2");
+    EXPECT_EQ(loggedLine()->m_dwOpenedIndex, 1u);
+    // The first line was closed: nothing listens there for calls any more.
+    EXPECT_FALSE(first.value()->isOpen());
 }
 
 TEST_F(TelephonyTest, WithSeveralLoggedLinesActivitiesGoToTheOneAtTheProductLinesIndex)

@@ -295,7 +295,7 @@ TEST_F(ComponentTest, DocumentTransportByKind)
     int result = 0;
     EXPECT_TRUE(printJob->OnCommand(ID_MESSAGE_OPEN, &result));
     ASSERT_EQ(m_host->m_Shown.size(), 1u);
-    EXPECT_EQ(m_host->m_Shown[0].second, CStoreHost::ComponentView::DocumentImage);
+    EXPECT_EQ(m_host->m_Shown[0].second, CStoreViews::ComponentView::DocumentImage);
 }
 
 TEST_F(ComponentTest, TextBecomesFaxPagesAndKnowsWhenItIsEmpty)

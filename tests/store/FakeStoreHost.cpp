@@ -60,7 +60,7 @@ std::optional<std::string> FakeStoreHost::GetDefaultCoverPageFile(DWORD)
     return std::nullopt;
 }
 
-CStoreHost::DiskFullChoice FakeStoreHost::AskAfterDiskFull()
+CStoreUser::DiskFullChoice FakeStoreHost::AskAfterDiskFull()
 {
     ++m_nDiskFullQuestions;
     return m_nDiskFullQuestions <= m_nRetriesAllowed ? DiskFullChoice::Retry
@@ -159,6 +159,8 @@ StoreTest::StoreTest()
     qputenv("KEXORA_CONFIG_DIR", m_dir.filePath(QStringLiteral("config")).toUtf8());
     m_host = std::make_unique<FakeStoreHost>();
     InstallStoreHost(m_host.get());
+    InstallStoreUser(m_host.get());
+    InstallStoreViews(m_host.get());
     m_host->m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
     m_host->m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
 }
@@ -167,6 +169,8 @@ StoreTest::~StoreTest()
 {
     m_host->m_pIndex.reset();
     m_host->m_pData.reset();
+    InstallStoreViews(nullptr);
+    InstallStoreUser(nullptr);
     InstallStoreHost(nullptr);
 }
 
@@ -264,4 +268,58 @@ BOOL FakeStoreHost::ShowComponent(CMsgComponent& component, ComponentView view)
 {
     m_Shown.emplace_back(&component, view);
     return TRUE;
+}
+
+CStoreUser::Answer FakeStoreHost::MessageBox(QObject*, const std::string& text, Buttons, Icon)
+{
+    ADD_FAILURE() << "unexpected message box: " << text;
+    return Answer::Cancel;
+}
+
+BOOL FakeStoreHost::EditRecipients(QObject*, Recipients&)
+{
+    ADD_FAILURE() << "unexpected recipients dialog";
+    return FALSE;
+}
+
+std::optional<CTime> FakeStoreHost::ChooseSendTime(QObject*, CTime, int)
+{
+    ADD_FAILURE() << "unexpected send-time dialog";
+    return std::nullopt;
+}
+
+std::optional<CStoreUser::WindowFont> FakeStoreHost::ChooseFont(QObject*, const WindowFont&)
+{
+    ADD_FAILURE() << "unexpected font dialog";
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeStoreHost::RecordSound(QObject*, const std::string&)
+{
+    ADD_FAILURE() << "unexpected sound-recording dialog";
+    return std::nullopt;
+}
+
+std::optional<CStoreUser::ReplyAddress> FakeStoreHost::ChooseReplyAddress(QObject*,
+                                                                          const ReplyAddress&)
+{
+    ADD_FAILURE() << "unexpected reply-address dialog";
+    return std::nullopt;
+}
+
+BOOL FakeStoreHost::OpenMailboxWindow(CMailboxDoc&)
+{
+    ADD_FAILURE() << "unexpected mailbox window";
+    return FALSE;
+}
+
+void FakeStoreHost::ShowMailboxProperties(QObject*, CMailboxDoc&)
+{
+    ADD_FAILURE() << "unexpected mailbox properties";
+}
+
+CMessageViewer* FakeStoreHost::CreateViewer(CMessage&, QObject*)
+{
+    ADD_FAILURE() << "unexpected message viewer";
+    return nullptr;
 }

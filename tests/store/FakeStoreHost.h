@@ -6,6 +6,8 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -15,9 +17,15 @@
 #include <memory>
 #include <vector>
 
-class FakeStoreHost : public CStoreHost
+// The host with the user's side and the views: it records warnings, questions, the password and
+// save-file dialogs, save failures, printing and the parts shown. The message boxes, the dialogs
+// of the message operations and the mailbox windows belong to FakeStoreServices
+// (MailboxFixture.h), which tests of message operations install over it; here they fail the test.
+class FakeStoreHost : public CStoreHost, public CStoreUser, public CStoreViews
 {
 public:
+    using WindowFont = CStoreUser::WindowFont;
+
     FakeStoreHost();
 
     CMailboxData& GetMailboxData() override { return *m_pData; }
@@ -53,6 +61,22 @@ public:
     BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) override;
     BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) override;
     BOOL ShowComponent(CMsgComponent& component, ComponentView view) override;
+    Answer MessageBox(QObject*, const std::string& text, Buttons, Icon) override;
+    BOOL IsShiftDown() override { return FALSE; }
+    BOOL EditRecipients(QObject*, Recipients&) override;
+    std::optional<CTime> ChooseSendTime(QObject*, CTime, int) override;
+    std::optional<WindowFont> ChooseFont(QObject*, const WindowFont&) override;
+    std::optional<std::string> RecordSound(QObject*, const std::string&) override;
+    std::optional<ReplyAddress> ChooseReplyAddress(QObject*, const ReplyAddress&) override;
+    void UpdateViews(DWORD, DWORD) override {}
+    BOOL OpenMailboxWindow(CMailboxDoc&) override;
+    BOOL CloseMailboxWindow(DWORD) override { return FALSE; }
+    void UpdateFrameTitle(DWORD) override {}
+    std::optional<WindowFont> GetMailboxWindowFont(DWORD) override { return std::nullopt; }
+    void SetMailboxWindowFont(DWORD, const WindowFont&) override {}
+    void ShowMailboxProperties(QObject*, CMailboxDoc&) override;
+    CMessageViewer* CreateViewer(CMessage&, QObject*) override;
+    void RunIdleOnce() override {}
     void PlayErrorSound() override { ++m_nErrorSounds; }
     void ShowWarning(UINT stringId) override { m_Warnings.push_back(stringId); }
     void ShowWarningText(const std::string& text) override { m_WarningTexts.push_back(text); }

@@ -46,7 +46,7 @@ TEST_F(MailboxCommandsTest, CommandRangeAndEnablingRule)
     EXPECT_EQ(m_services.m_nPropertySheets, 1);
 
     // The font goes into the stored font when no window is open, and marks nothing.
-    CStoreServices::WindowFont font{};
+    CStoreUser::WindowFont font{};
     font[0] = 12;
     m_services.m_chosenFont = font;
     m_box.SetModifiedFlag(FALSE);
@@ -54,7 +54,7 @@ TEST_F(MailboxCommandsTest, CommandRangeAndEnablingRule)
     EXPECT_EQ(m_box.m_Font[0], 12);
     EXPECT_FALSE(m_box.IsModified());
     // With a window open, the window takes it.
-    m_services.m_windowFont = CStoreServices::WindowFont{};
+    m_services.m_windowFont = CStoreUser::WindowFont{};
     font[0] = 14;
     m_services.m_chosenFont = font;
     EXPECT_TRUE(m_box.OnMailboxCommand(nullptr, 45004, &result));
@@ -162,7 +162,7 @@ TEST_F(MailboxCommandsTest, ForwardAndReplyGoThroughDrafts)
     // A telephone sender: the reply-address dialog decides; cancelled, nothing changes.
     EXPECT_FALSE(message->Reply(nullptr));
     EXPECT_EQ(Ids(m_box, CFolder::kDrafts).size(), 1u);
-    m_services.m_reply = CStoreServices::ReplyAddress{"Carl", "5550199", TRUE};
+    m_services.m_reply = CStoreUser::ReplyAddress{"Carl", "5550199", TRUE};
     ASSERT_TRUE(message->Reply(nullptr));
     EXPECT_EQ(message->GetHeader()->originator.m_strName, "Carl");
     EXPECT_EQ(message->GetHeader()->originator.m_dwKind, 0x80000000u);
@@ -190,7 +190,7 @@ TEST_F(MailboxCommandsTest, DeletionRules)
     const DWORD id = message->GetHeader()->dwMessageId;
     m_host->m_Strings[6438] = "delete?";
     // No: nothing happens. The phone caller's message cannot be deleted.
-    m_services.m_Answers = {CStoreServices::Answer::No};
+    m_services.m_Answers = {CStoreUser::Answer::No};
     EXPECT_FALSE(message->ConfirmDelete(nullptr));
     EXPECT_FALSE(message->m_bDeleting);
     EXPECT_EQ(m_services.m_Boxes.back(), "delete?");

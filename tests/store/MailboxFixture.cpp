@@ -62,8 +62,7 @@ CMessageViewer* FakeStoreServices::CreateViewer(CMessage& message, QObject*)
     return m_Viewers.back().get();
 }
 
-CStoreServices::Answer FakeStoreServices::MessageBox(QObject*, const std::string& text, Buttons,
-                                                     Icon)
+CStoreUser::Answer FakeStoreServices::MessageBox(QObject*, const std::string& text, Buttons, Icon)
 {
     m_Boxes.push_back(text);
     if (m_Answers.empty())
@@ -95,12 +94,17 @@ MailboxTest::MailboxTest()
     m_host->m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
     m_host->m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
     m_host->m_Strings[2] = "%%0%dlu - %%s";
+    m_services.m_pHost = m_host.get();
     InstallStoreServices(&m_services);
+    InstallStoreUser(&m_services);
+    InstallStoreViews(&m_services);
 }
 
 MailboxTest::~MailboxTest()
 {
     Host().CloseAll();
+    InstallStoreViews(m_host.get());
+    InstallStoreUser(m_host.get());
     InstallStoreServices(nullptr);
 }
 

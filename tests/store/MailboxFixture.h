@@ -8,6 +8,7 @@
 #include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CStoreServices.h"
@@ -61,9 +62,50 @@ public:
     std::vector<UINT> m_Commands;
 };
 
-class FakeStoreServices : public CStoreServices
+// The call handler, the message boxes and dialogs of the message operations and the mailbox
+// windows; the rest of the user's side and the views go on to the host's recorders.
+class FakeStoreServices : public CStoreServices, public CStoreUser, public CStoreViews
 {
 public:
+    using WindowFont = CStoreUser::WindowFont;
+
+    void PlayErrorSound() override { m_pHost->PlayErrorSound(); }
+    void ShowWarning(UINT stringId) override { m_pHost->ShowWarning(stringId); }
+    void ShowWarningText(const std::string& text) override { m_pHost->ShowWarningText(text); }
+    BOOL AskYesNo(UINT stringId) override { return m_pHost->AskYesNo(stringId); }
+    BOOL AskYesNoText(const std::string& text) override { return m_pHost->AskYesNoText(text); }
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override
+    {
+        return m_pHost->AskNewRecordAfterDamage(mailboxId, keptAs);
+    }
+    BOOL VerifyPassword(const std::string& title, UINT errorId,
+                        const std::function<bool(const std::string&)>& matches) override
+    {
+        return m_pHost->VerifyPassword(title, errorId, matches);
+    }
+    std::optional<std::string> ChooseSaveFile(UINT descriptionId, UINT titleId) override
+    {
+        return m_pHost->ChooseSaveFile(descriptionId, titleId);
+    }
+    DiskFullChoice AskAfterDiskFull() override { return m_pHost->AskAfterDiskFull(); }
+    void ReportSaveFailure(const StoreFileError& error) override
+    {
+        m_pHost->ReportSaveFailure(error);
+    }
+    BOOL ShowComponent(CMsgComponent& component, ComponentView view) override
+    {
+        return m_pHost->ShowComponent(component, view);
+    }
+    BOOL PrintFaxPages(const std::string& printer, const std::string& tiffPath) override
+    {
+        return m_pHost->PrintFaxPages(printer, tiffPath);
+    }
+    BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) override
+    {
+        return m_pHost->PrintRichText(printer, rtfPath);
+    }
+    void UpdateFrameTitle(DWORD mailboxId) override { m_FrameTitles.push_back(mailboxId); }
+
     void PostOutgoingCheck() override { ++m_nOutgoingChecks; }
     BOOL IsCallHandlerIdle() override { return m_bIdle; }
     void StopTransmission() override { ++m_nStops; }
@@ -97,6 +139,8 @@ public:
         return m_reply;
     }
 
+    FakeStoreHost* m_pHost = nullptr;
+    std::vector<DWORD> m_FrameTitles;
     int m_nOutgoingChecks = 0;
     int m_nWindowOpens = 0;
     int m_nPropertySheets = 0;

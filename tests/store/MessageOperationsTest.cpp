@@ -424,7 +424,7 @@ TEST_F(MessageOperationsTest, EmptyingAFolderAsksFirstAndKeepsWhatRefuses)
     ASSERT_EQ(Ids(m_box, CFolder::kInbox).size(), 2u);
 
     // No: nothing changes.
-    m_services.m_Answers = {CStoreServices::Answer::No};
+    m_services.m_Answers = {CStoreUser::Answer::No};
     int result = -1;
     ASSERT_TRUE(inbox->OnCommand(nullptr, ID_FOLDER_EMPTY, &result));
     EXPECT_EQ(result, 1);

@@ -151,8 +151,8 @@ TEST_F(SendingTest, SendRefusesWhatCannotGo)
     voice->RemoveAllChildren();
     AddSound(m_box, *voice);
     m_host->m_Strings[9647] = "nothing for %s";
-    m_services.m_Answers = {CStoreServices::Answer::Ok, CStoreServices::Answer::Ok,
-                            CStoreServices::Answer::Ok, CStoreServices::Answer::Ok};
+    m_services.m_Answers = {CStoreUser::Answer::Ok, CStoreUser::Answer::Ok, CStoreUser::Answer::Ok,
+                            CStoreUser::Answer::Ok};
     EXPECT_FALSE(voice->Send(nullptr));
     EXPECT_EQ(voice->GetHeader()->dwFolderId, CFolder::kDrafts);
     EXPECT_EQ(voice->m_wStatus, COutgoing::kStatusNotSubmitted);

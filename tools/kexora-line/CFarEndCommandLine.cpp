@@ -4,6 +4,7 @@
 #include "platform/line/CLineProvider.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <cmath>
 #include <map>
 
@@ -22,9 +23,11 @@ Pace: by default (--fast) each audio frame goes as soon as the system has answer
 before, so a scripted call takes as long as the computers need; --realtime sends a frame each
 20 ms and rings every 6 seconds, for a person. Durations count line time either way.
 
-Exit status: 0 when the call went as scripted; 1 when the system is not there, did not answer,
-was busy, hung up during a fax, or a step failed (the reason goes to standard error); 2 for a
-command line that cannot be used.)";
+Files to play, send, record into or receive into are checked before the line rings.
+
+Exit status: 0 when the call went as scripted; 1 when the system is not there, the line is
+another user's, the system did not answer, was busy or hung up during a fax, or a step failed
+(the reason goes to standard error); 2 for a command line that cannot be used.)";
 
 struct Options
 {
@@ -74,13 +77,21 @@ void setUp(QCommandLineParser& parser, const Options& options)
     options.addTo(parser);
 }
 
-kx::Result<int, QString> milliseconds(const QString& option, const QString& value)
+constexpr int kMaxSeconds = 24 * 3600;
+
+// Seconds as milliseconds: from 0 (or, for a duration that must pass, above 0) to a day.
+kx::Result<int, QString> milliseconds(const QString& option, const QString& value, bool zeroAllowed)
 {
     bool ok = false;
     const double seconds = value.toDouble(&ok);
-    if (!ok || seconds < 0 || seconds > 24 * 3600)
-        return kx::fail(QStringLiteral("--%1 needs seconds, not \"%2\"").arg(option, value));
-    return static_cast<int>(std::lround(seconds * 1000));
+    const int ms =
+        ok && std::isfinite(seconds) ? static_cast<int>(std::lround(seconds * 1000)) : -1;
+    if (ms < (zeroAllowed ? 0 : 1) || seconds > kMaxSeconds)
+        return kx::fail(QStringLiteral("--%1 needs seconds %2 to %3, not \"%4\"")
+                            .arg(option, zeroAllowed ? "from 0" : "above 0")
+                            .arg(kMaxSeconds)
+                            .arg(value));
+    return ms;
 }
 
 } // namespace
@@ -117,7 +128,10 @@ CFarEndCommandLine::parse(const QStringList& arguments)
         return kx::fail(QStringLiteral("--busy applies to answer only"));
 
     command.m_strLineName = parser.value(options.line);
-    command.m_strRuntimeDir = parser.value(options.runtimeDir);
+    // Made absolute here: a relative name would otherwise be taken from wherever the socket
+    // layer looks, not from where the user stands.
+    if (parser.isSet(options.runtimeDir))
+        command.m_strRuntimeDir = QFileInfo(parser.value(options.runtimeDir)).absoluteFilePath();
     script.m_strCallerNumber = parser.value(options.number);
     script.m_strCallerName = parser.value(options.name);
     bool ok = false;
@@ -128,7 +142,7 @@ CFarEndCommandLine::parse(const QStringList& arguments)
     script.m_bBusy = parser.isSet(options.busy);
     script.m_strRecordPath = parser.value(options.record);
     script.m_strStationId = parser.value(options.stationId);
-    auto silence = milliseconds("silence", parser.value(options.silence));
+    auto silence = milliseconds("silence", parser.value(options.silence), false);
     if (!silence)
         return kx::fail(silence.error());
     script.m_nSilenceMilliseconds = silence.value();
@@ -149,6 +163,10 @@ CFarEndCommandLine::parse(const QStringList& arguments)
         } else if (name == "tones") {
             if (value.isEmpty())
                 return kx::fail(QStringLiteral("--tones needs digits"));
+            if (static_cast<std::size_t>(value.size()) > kx::dsp::DtmfGenerator::kMaxQueuedDigits)
+                return kx::fail(QStringLiteral("--tones takes at most %1 digits at a time, not %2")
+                                    .arg(kx::dsp::DtmfGenerator::kMaxQueuedDigits)
+                                    .arg(value.size()));
             for (const QChar c : value) {
                 if (c.unicode() > 0x7F || !kx::dsp::DtmfGenerator::isDigit(c.toLatin1()))
                     return kx::fail(QStringLiteral("\"%1\" is not a touch-tone digit").arg(c));
@@ -156,7 +174,7 @@ CFarEndCommandLine::parse(const QStringList& arguments)
             step.m_kind = FarEndStep::Kind::Tones;
             step.m_strArgument = value;
         } else if (name == "listen") {
-            auto ms = milliseconds("listen", value);
+            auto ms = milliseconds("listen", value, true);
             if (!ms)
                 return kx::fail(ms.error());
             step.m_kind = FarEndStep::Kind::Listen;

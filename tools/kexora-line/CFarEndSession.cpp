@@ -7,6 +7,12 @@ namespace {
 // A ring cycle at real-time pace: two seconds of ringing, four of pause.
 constexpr int kRingCycleMs = 6000;
 
+// Fast pace keeps this many frames on the way: the first go in one message, and since the system
+// answers all the frames of a message in one message, and this end each answer at once, every
+// later message carries as many. 80 ms of line time a round trip is well within what fax and
+// touch-tone signalling bear on a real line, and it takes a quarter of the system calls.
+constexpr int kFastFramesInFlight = 4;
+
 } // namespace
 
 const char* CFarEndSession::toString(Outcome outcome)
@@ -26,6 +32,8 @@ const char* CFarEndSession::toString(Outcome outcome)
         return "a step failed";
     case Outcome::HungUpEarly:
         return "the system hung up during the fax";
+    case Outcome::Refused:
+        return "refused";
     }
     return "unknown outcome";
 }
@@ -48,13 +56,30 @@ CFarEndSession::~CFarEndSession() = default;
 
 kx::Result<void, CFarEndSession::Outcome> CFarEndSession::start(const QString& socketPath)
 {
-    if (!m_line.open(socketPath).ok()) {
+    // Files are checked before the line rings: a call that cannot go as scripted is not made.
+    if (auto checked = CFarEndStepRunner::check(m_script); !checked) {
         m_bFinished = true;
-        m_outcome = Outcome::NotThere;
-        m_strFailure = QStringLiteral("nobody answers on %1: is Kexora running?").arg(socketPath);
-        return kx::fail(Outcome::NotThere);
+        m_outcome = Outcome::StepFailed;
+        m_strFailure = checked.error();
+        return kx::fail(m_outcome);
     }
+    auto opened = m_line.open(socketPath);
+    if (!opened) {
+        m_bFinished = true;
+        m_outcome = opened.error() == LineError::PeerRefused ? Outcome::Refused : Outcome::NotThere;
+        m_strFailure =
+            m_outcome == Outcome::Refused
+                ? refusedText(socketPath)
+                : QStringLiteral("nobody answers on %1: is Kexora running?").arg(socketPath);
+        return kx::fail(m_outcome);
+    }
+    m_strSocketPath = socketPath;
     return {};
+}
+
+QString CFarEndSession::refusedText(const QString& socketPath)
+{
+    return QStringLiteral("another user's line refused the connection on %1").arg(socketPath);
 }
 
 void CFarEndSession::onReady()
@@ -151,8 +176,19 @@ void CFarEndSession::beginConnected()
         m_paceTimer.setTimerType(Qt::PreciseTimer);
         connect(&m_paceTimer, &QTimer::timeout, this, &CFarEndSession::sendNextFrame);
         m_paceTimer.start(kLineFrameMilliseconds);
+        sendNextFrame();
+        return;
     }
-    sendNextFrame();
+    std::vector<LineAudioFrame> first;
+    for (int i = 0; i < kFastFramesInFlight && !m_pRunner->failed() && !m_pRunner->allDone(); ++i) {
+        first.push_back(m_pRunner->speak());
+        ++m_nFramesSent;
+        ++m_nInFlight;
+    }
+    if (first.empty())
+        sendNextFrame(); // nothing to say: hangs up
+    else
+        m_line.sendAudioFrames(first);
 }
 
 void CFarEndSession::sendNextFrame()
@@ -160,6 +196,8 @@ void CFarEndSession::sendNextFrame()
     if (m_bFinished || !m_pRunner)
         return;
     if (m_pRunner->failed() || m_pRunner->allDone()) {
+        if (m_nInFlight > 0)
+            return; // the answers still on the way are heard (and recorded) first
         m_line.sendHangup(LineDisconnectMode::Normal);
         emit report(QStringLiteral("hung up"));
         finish(m_pRunner->failed() ? Outcome::StepFailed : Outcome::Done, m_pRunner->failure());
@@ -167,6 +205,8 @@ void CFarEndSession::sendNextFrame()
     }
     m_line.sendAudio(m_pRunner->speak());
     ++m_nFramesSent;
+    if (m_script.m_pace == FarEndScript::Pace::Fast)
+        ++m_nInFlight;
 }
 
 void CFarEndSession::onAudio(const LineAudioFrame& frame)
@@ -174,8 +214,10 @@ void CFarEndSession::onAudio(const LineAudioFrame& frame)
     if (m_bFinished || !m_pRunner)
         return;
     m_pRunner->hear(frame);
-    if (m_script.m_pace == FarEndScript::Pace::Fast)
+    if (m_script.m_pace == FarEndScript::Pace::Fast) {
+        --m_nInFlight;
         sendNextFrame();
+    }
 }
 
 void CFarEndSession::onHungUp(LineDisconnectMode mode)
@@ -196,7 +238,11 @@ void CFarEndSession::onHungUp(LineDisconnectMode mode)
 
 void CFarEndSession::onLineLost(LineError reason)
 {
-    if (!m_bFinished)
+    if (m_bFinished)
+        return;
+    if (reason == LineError::PeerRefused)
+        finish(Outcome::Refused, refusedText(m_strSocketPath));
+    else
         finish(Outcome::LineLost, QStringLiteral("the line was lost: %1").arg(::toString(reason)));
 }
 

@@ -8,9 +8,10 @@
 // hears (a numeric page arrives that way). After the last step it hangs up; a hang-up by the
 // system ends the session early.
 //
-// Pace: the session sends one audio frame per 20 ms of line time. At fast pace it sends the next
-// frame as soon as the system's answer to the last one has arrived, so a call runs as fast as
-// both ends compute; at real-time pace a 20 ms timer sends them, for a person listening. All
+// Pace: the session sends one audio frame per 20 ms of line time. At fast pace it keeps a few
+// frames on the way, in messages of several frames, sending the next frame as soon as the
+// system's answer to an earlier one has arrived, so a call runs as fast as both ends compute; at
+// real-time pace a 20 ms timer sends one frame at a time, for a person listening. All
 // durations (listening, silence, ring gaps at fast pace) count line time, not the clock.
 //
 // Progress goes out as report() lines; the end as finished() once, with the outcome. The
@@ -40,13 +41,15 @@ public:
         LineLost,    // the connection broke, or the system sent a broken frame
         StepFailed,  // a step could not start or did not finish (file, fax)
         HungUpEarly, // the system hung up while a fax was still going
+        Refused,     // the line belongs to another user, who keeps us out
     };
     static const char* toString(Outcome outcome);
 
     explicit CFarEndSession(FarEndScript script, QObject* parent = nullptr);
     ~CFarEndSession() override;
 
-    // Connects and begins; NotThere at once when the line's socket does not answer.
+    // Checks the script's files, connects and begins; at once StepFailed when a file cannot be
+    // used, NotThere when the line's socket does not answer, Refused when it is another user's.
     [[nodiscard]] kx::Result<void, Outcome> start(const QString& socketPath);
 
     bool isFinished() const { return m_bFinished; }
@@ -77,6 +80,7 @@ private:
     void beginConnected();
     void sendNextFrame();
     // stepFailure: the outcome when a step turns out to have failed as the call ends.
+    static QString refusedText(const QString& socketPath);
     void finish(Outcome outcome, const QString& failure = {},
                 Outcome stepFailure = Outcome::StepFailed);
 
@@ -89,7 +93,9 @@ private:
     bool m_bFinished = false;
     Outcome m_outcome = Outcome::Done;
     QString m_strFailure;
+    QString m_strSocketPath;
     QString m_strDialled;
     std::string m_strDigits;
     int m_nFramesSent = 0;
+    int m_nInFlight = 0; // fast pace: frames the system has not answered yet
 };

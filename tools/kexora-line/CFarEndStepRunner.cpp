@@ -2,6 +2,7 @@
 
 #include "platform/dsp/LineAudio.h"
 
+#include <QFileInfo>
 #include <span>
 
 namespace {
@@ -11,7 +12,51 @@ QString quoted(const QString& text)
     return QStringLiteral("\"%1\"").arg(text);
 }
 
+// Whether a file can be written at path: an existing file that may be written, or a new one in a
+// folder that exists and may be written.
+bool writable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.isFile() && file.isWritable();
+    const QFileInfo folder(file.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+const char* const kNotWritable = "the folder does not exist or the file cannot be written";
+
 } // namespace
+
+kx::Result<void, QString> CFarEndStepRunner::check(const FarEndScript& script)
+{
+    if (!script.m_strRecordPath.isEmpty() && !writable(script.m_strRecordPath))
+        return kx::fail(QStringLiteral("cannot record into %1: %2")
+                            .arg(quoted(script.m_strRecordPath), kNotWritable));
+    for (const FarEndStep& step : script.m_steps) {
+        const QString& file = step.m_strArgument;
+        switch (step.m_kind) {
+        case FarEndStep::Kind::Play:
+            if (auto player = kx::sound::SoundFileReader::open(file.toStdString()); !player)
+                return kx::fail(QStringLiteral("cannot play %1: %2")
+                                    .arg(quoted(file), kx::sound::toString(player.error())));
+            break;
+        case FarEndStep::Kind::SendFax:
+            if (auto document = kx::dsp::FaxTerminal::checkDocument(file.toStdString()); !document)
+                return kx::fail(QStringLiteral("cannot send the fax %1: %2")
+                                    .arg(quoted(file), kx::dsp::toString(document.error())));
+            break;
+        case FarEndStep::Kind::ReceiveFax:
+            if (!writable(file))
+                return kx::fail(QStringLiteral("cannot receive the fax %1: %2")
+                                    .arg(quoted(file), kNotWritable));
+            break;
+        case FarEndStep::Kind::Tones:
+        case FarEndStep::Kind::Listen:
+            break;
+        }
+    }
+    return {};
+}
 
 CFarEndStepRunner::CFarEndStepRunner(const FarEndScript& script, bool calling, Report report)
     : m_script(script), m_bCalling(calling), m_report(std::move(report))

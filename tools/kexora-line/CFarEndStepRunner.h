@@ -30,6 +30,10 @@ public:
     CFarEndStepRunner(const CFarEndStepRunner&) = delete;
     CFarEndStepRunner& operator=(const CFarEndStepRunner&) = delete;
 
+    // Whether every file of the script can be used (sound files to play and faxes to send read,
+    // the recording and received faxes written), before any call is made; the reason in words.
+    [[nodiscard]] static kx::Result<void, QString> check(const FarEndScript& script);
+
     // Opens the recording and starts the first step; the reason in words when either fails.
     [[nodiscard]] kx::Result<void, QString> begin();
 

@@ -6,6 +6,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CMenu.h"
+#include "platform/win/ui/VirtualKeys.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -14,33 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-// The Qt key of a virtual-key code, or 0 when there is none.
-int qtKey(WORD vk)
-{
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
-        return vk;
-    if (vk >= 0x70 && vk <= 0x7B)
-        return Qt::Key_F1 + (vk - 0x70);
-    switch (vk) {
-    case 0x08:
-        return Qt::Key_Backspace;
-    case 0x09:
-        return Qt::Key_Tab;
-    case 0x0D:
-        return Qt::Key_Return;
-    case 0x1B:
-        return Qt::Key_Escape;
-    case 0x20:
-        return Qt::Key_Space;
-    case 0x2D:
-        return Qt::Key_Insert;
-    case 0x2E:
-        return Qt::Key_Delete;
-    default:
-        return 0;
-    }
-}
 
 class ActivationFilter : public QObject
 {
@@ -189,16 +163,10 @@ void CFrameWnd::InstallAccelerators(WORD nIDResource, QMainWindow& window)
     if (!table)
         return;
     for (const Accelerator& entry : table.value().Entries()) {
-        int key = (entry.fFlags & FVIRTKEY) ? qtKey(entry.key) : entry.key;
-        if (key == 0)
+        const QKeySequence keys = AcceleratorKeySequence(entry);
+        if (keys.isEmpty())
             continue;
-        if (entry.fFlags & FSHIFT)
-            key |= Qt::SHIFT;
-        if (entry.fFlags & FCONTROL)
-            key |= Qt::CTRL;
-        if (entry.fFlags & FALT)
-            key |= Qt::ALT;
-        auto* shortcut = new QShortcut(QKeySequence(key), &window);
+        auto* shortcut = new QShortcut(keys, &window);
         const WORD nID = entry.cmd;
         QObject::connect(shortcut, &QShortcut::activated, &window, [this, nID] {
             CCmdUI update(nID);

@@ -269,3 +269,58 @@ TEST(FaxTiff, PagesLargerThanAnyFaxPageAreRefused)
         }
     }
 }
+
+TEST(FaxImage, QuarterTurnsTurnTheCanvasAndKeepTheResolutionFields)
+{
+    const QImage page = Page(FaxResolution::Normal, 1);
+    const struct
+    {
+        int degrees;
+        QPoint corner; // where the page's top-left pel goes
+    } cases[] = {{90, {1099, 0}}, {180, {1727, 1099}}, {270, {0, 1727}}, {-90, {0, 1727}}};
+    QImage marked = page;
+    marked.setPixel(0, 0, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const QImage turned = CFaxImage::Rotate(marked, c.degrees);
+        EXPECT_EQ(turned.size(), c.degrees % 180 == 0 ? page.size() : page.size().transposed());
+        EXPECT_EQ(qGray(turned.pixel(c.corner)), 0);
+        EXPECT_EQ(CFaxImage::DpiY(turned), 98);
+        EXPECT_EQ(CFaxImage::PackRows(CFaxImage::Rotate(turned, -c.degrees)),
+                  CFaxImage::PackRows(marked));
+    }
+}
+
+TEST(FaxImage, LinesDoubleAndHalveBackWithThinMarksKept)
+{
+    const QImage page = Page(FaxResolution::Normal, 2);
+    const QImage doubled = CFaxImage::DoubleLines(page);
+    ASSERT_EQ(doubled.height(), 2 * page.height());
+    EXPECT_EQ(CFaxImage::DpiY(doubled), 98);
+    EXPECT_EQ(CFaxImage::PackRows(CFaxImage::HalveLines(doubled)), CFaxImage::PackRows(page));
+    // A one-line mark on an odd line of the doubled page survives the halving.
+    QImage marked = doubled;
+    for (int x = 0; x < 100; ++x)
+        marked.setPixel(x, 501, 1);
+    EXPECT_EQ(qGray(CFaxImage::HalveLines(marked).pixel(50, 250)), 0);
+}
+
+TEST(FaxImage, PagesBecomeOneBitBitmapsThatReadBack)
+{
+    QImage page = Page(FaxResolution::Fine, 3);
+    const QByteArray dib = CFaxImage::ToDib(page);
+    // A bitmap file: the 14-byte file header before the DIB.
+    QByteArray file = QByteArray("BM") + QByteArray(12, '\0') + dib;
+    const quint32 size = static_cast<quint32>(file.size());
+    const quint32 bits = 14 + 40 + 8;
+    for (int i = 0; i < 4; ++i) {
+        file[2 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        file[10 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(file, "BMP"));
+    EXPECT_EQ(read.size(), page.size());
+    EXPECT_EQ(CFaxImage::PackRows(read), CFaxImage::PackRows(page));
+    EXPECT_EQ(read.dotsPerMeterY(), page.dotsPerMeterY());
+    EXPECT_TRUE(CFaxImage::ToDib(QImage()).isEmpty());
+}

@@ -1,4 +1,6 @@
 #include "KxHelpFixture.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleWriter.h"
 
 #include <QFile>
 #include <QLocale>
@@ -117,3 +119,26 @@ TEST(KxHelpFormat, NamesDatesAndTimeSpans)
 }
 
 } // namespace
+
+TEST_F(KxHelpTest, TheLibrarysTextsComeFromTheModuleItWasHandedAtItsBases)
+{
+    EXPECT_EQ(kxhelpLoadKxhelpString(KXHELP_STRING_NO_NUMBER), std::nullopt); // no module yet
+    CResourceModuleWriter writer;
+    ASSERT_TRUE(writer.Add(RT_STRING, 950, "(no number)"));
+    ASSERT_TRUE(writer.Add(RT_STRING, 916, "0"));
+    ASSERT_TRUE(writer.Add(RT_STRING, 2000, "moved"));
+    auto module = CResourceModule::FromData(writer.Build(), "texts");
+    ASSERT_TRUE(module.ok());
+    ASSERT_TRUE(kxhelpSetIntlResourceBase(900));
+    ASSERT_TRUE(kxhelpSetKxhelpResourceBase(950));
+    ASSERT_TRUE(kxhelpLoadKexoraResources(module.value()));
+    EXPECT_EQ(kxhelpLoadKxhelpString(KXHELP_STRING_NO_NUMBER), "(no number)");
+    EXPECT_EQ(kxhelpLoadIntlString(16), "0");
+    EXPECT_EQ(kxhelpLoadIntlString(15), std::nullopt);
+    // A module that keeps a block elsewhere is read from its own base.
+    ASSERT_TRUE(kxhelpSetKxhelpResourceBase(2000));
+    EXPECT_EQ(kxhelpLoadKxhelpString(KXHELP_STRING_NO_NUMBER), "moved");
+    ASSERT_TRUE(kxhelpSetKxhelpResourceBase(950));
+    ASSERT_TRUE(kxhelpLoadKexoraResources(nullptr));
+    EXPECT_EQ(kxhelpLoadKxhelpString(KXHELP_STRING_NO_NUMBER), std::nullopt);
+}

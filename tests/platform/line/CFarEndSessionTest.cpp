@@ -7,6 +7,7 @@
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/ToneGenerator.h"
+#include "platform/line/CLineConnection.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/sound/SoundFileReader.h"
 #include "platform/sound/SoundFileWriter.h"
@@ -14,8 +15,17 @@
 #include "tests/support/FaxPages.h"
 #include "tools/kexora-line/CFarEndCommandLine.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,14 +285,7 @@ TEST_F(FarEndSessionTest, FailedCallsSayWhy)
     EXPECT_EQ(refused->outcome(), Outcome::Done);
     ASSERT_TRUE(waitFor([&] { return m_events.contains("disconnected 32"); }));
 
-    // A recording that cannot be created ends the call at once.
     answerOnRing(1);
-    FarEndScript unwritable;
-    unwritable.m_strRecordPath = path("no/such/dir/x.wav");
-    auto noFile = run(unwritable);
-    EXPECT_EQ(noFile->outcome(), Outcome::StepFailed);
-    EXPECT_TRUE(noFile->failureText().startsWith("cannot record into"));
-
     // The system hangs up in the middle of a fax.
     ASSERT_TRUE(kx::test::writeFaxTiff(path("one.tif").toStdString(), 1));
     int frames = 0;
@@ -303,6 +306,97 @@ TEST_F(FarEndSessionTest, FailedCallsSayWhy)
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error(), Outcome::NotThere);
     EXPECT_TRUE(nowhere.failureText().contains("is Kexora running?"));
+}
+
+TEST_F(FarEndSessionTest, FilesThatCannotBeUsedAreRefusedBeforeTheLineRings)
+{
+    ASSERT_TRUE(
+        kx::test::writeTiffPage(path("colour.tif").toStdString(), {1728, 100, 204, 196, 1}, 8, 3));
+    ASSERT_TRUE(kx::test::writeTiffCutAfterDirectory(path("cut.tif").toStdString()));
+    const QString missing = path("no/such/dir/x");
+    struct Case
+    {
+        QString record;
+        FarEndStep step;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {missing, step(FarEndStep::Kind::Listen, {}, 100), "cannot record into"},
+        {{}, step(FarEndStep::Kind::Play, path("none.wav")), "cannot play"},
+        {{}, step(FarEndStep::Kind::SendFax, path("colour.tif")), "cannot send the fax"},
+        {{}, step(FarEndStep::Kind::SendFax, path("cut.tif")), "cannot send the fax"},
+        {{}, step(FarEndStep::Kind::ReceiveFax, missing + ".tif"), "cannot receive the fax"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        FarEndScript script;
+        script.m_strRecordPath = c.record;
+        script.m_steps = {c.step};
+        CFarEndSession session(script);
+        auto started = session.start(m_line->socketPath());
+        ASSERT_FALSE(started.ok());
+        EXPECT_EQ(started.error(), Outcome::StepFailed);
+        EXPECT_TRUE(session.failureText().startsWith(c.failure))
+            << session.failureText().toStdString();
+    }
+    // The fax's reason says what a fax page must be.
+    FarEndScript colour;
+    colour.m_steps = {step(FarEndStep::Kind::SendFax, path("colour.tif"))};
+    CFarEndSession session(colour);
+    ASSERT_FALSE(session.start(m_line->socketPath()).ok());
+    EXPECT_TRUE(session.failureText().contains("1728, 2048 or 2432 pels wide"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_events.isEmpty()); // no call was made
+}
+
+TEST_F(FarEndSessionTest, AnotherUsersLineSaysSoWhetherItsPermissionsOrItsOwnerRefuse)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // Another user serves a line here and drops every connection unheard, as the line does.
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(shared.filePath("other.line"));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        if (!becomeNobody())
+            _exit(2);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = unixAddress(path);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(fd, 4) != 0)
+            _exit(3);
+        (void)!write(ready[1], "r", 1);
+        for (;;)
+            close(accept(fd, nullptr, nullptr));
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    CFarEndSession dropped(FarEndScript{});
+    ASSERT_TRUE(dropped.start(QFile::decodeName(path)).ok());
+    EXPECT_TRUE(waitFor([&] { return dropped.isFinished(); }));
+    EXPECT_EQ(dropped.outcome(), Outcome::Refused);
+    EXPECT_TRUE(dropped.failureText().startsWith("another user's line refused the connection"))
+        << dropped.failureText().toStdString();
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+
+    // Our own line, reached by another user: the socket's permissions keep it out.
+    const QByteArray ours = QFile::encodeName(m_line->socketPath());
+    const pid_t stranger = fork();
+    ASSERT_GE(stranger, 0);
+    if (stranger == 0) {
+        if (!becomeNobody())
+            _exit(2);
+        auto connection = CLineConnection::connectTo(QFile::decodeName(ours));
+        _exit(!connection && connection.error() == LineError::PeerRefused ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(stranger, &status, 0), stranger);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(FarEndCommandLine, StepsComeInTheOrderWritten)
@@ -357,6 +451,12 @@ TEST(FarEndCommandLine, UnusableCommandLinesAreRefusedWithAReason)
         {"kexora-line", "call", "--rings", "0"},
         {"kexora-line", "call", "--tones", "12x"},
         {"kexora-line", "call", "--listen", "soon"},
+        {"kexora-line", "call", "--listen", "nan"},
+        {"kexora-line", "call", "--listen", "-1"},
+        {"kexora-line", "call", "--silence", "nan"},
+        {"kexora-line", "call", "--silence", "0"},
+        {"kexora-line", "call", "--silence", "inf"},
+        {"kexora-line", "call", "--tones", QString(129, '1')},
         {"kexora-line", "call", "--fast", "--realtime"},
         {"kexora-line", "call", "--no-such-option"},
     };
@@ -366,6 +466,19 @@ TEST(FarEndCommandLine, UnusableCommandLinesAreRefusedWithAReason)
         ASSERT_FALSE(command.ok());
         EXPECT_FALSE(command.error().isEmpty());
     }
+    // The limits are in the reasons.
+    EXPECT_EQ(CFarEndCommandLine::parse({"kexora-line", "call", "--silence", "0"}).error(),
+              "--silence needs seconds above 0 to 86400, not \"0\"");
+    EXPECT_TRUE(CFarEndCommandLine::parse({"kexora-line", "call", "--tones", QString(129, '1')})
+                    .error()
+                    .contains("at most 128 digits"));
+    EXPECT_TRUE(
+        CFarEndCommandLine::parse({"kexora-line", "call", "--tones", QString(128, '1')}).ok());
+    // A relative runtime directory is taken from where kexora-line is run.
+    EXPECT_EQ(CFarEndCommandLine::parse({"kexora-line", "--runtime-dir", "run/kx", "call"})
+                  .value()
+                  .m_strRuntimeDir,
+              QDir::current().absoluteFilePath("run/kx"));
     EXPECT_TRUE(CFarEndCommandLine::parse({"kexora-line", "--help"}).value().m_bHelp);
     EXPECT_TRUE(CFarEndCommandLine::helpText().contains("--receive-fax"));
 }

@@ -425,10 +425,8 @@ TEST_F(VirtualLineTest, AFarEndThatWritesWithoutReadingIsDroppedBeforeItsReplies
     // A plain socket, so that nothing reads what the line answers.
     const QByteArray path = QFile::encodeName(m_line->socketPath());
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const sockaddr_un address = unixAddress(path);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     const QByteArray ring = CLineFrame::ring(1, kLineMediaInteractiveVoice);
     ASSERT_EQ(write(fd, ring.constData(), size_t(ring.size())), ring.size());
     ASSERT_TRUE(waitForEvent("ring 1"));
@@ -485,13 +483,11 @@ TEST_F(VirtualLineTest, APeerOfAnotherUserIsRefused)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The child: only plain system calls, then _exit with what it saw.
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        if (!becomeNobody())
             _exit(2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        const sockaddr_un address = unixAddress(path);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
             _exit(3);
         // MSG_NOSIGNAL: the line may have dropped the connection already.
         if (send(fd, ring.constData(), static_cast<size_t>(ring.size()), MSG_NOSIGNAL) < 0)

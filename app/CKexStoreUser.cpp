@@ -1,0 +1,145 @@
+#include "app/CKexStoreUser.h"
+
+#include "store/CStoreHost.h"
+#include "store/StoreFile.h"
+#include "uisupport/ErrorLog.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace {
+
+const char* AnswerName(CStoreUser::Answer answer)
+{
+    switch (answer) {
+    case CStoreUser::Answer::Ok:
+        return "OK";
+    case CStoreUser::Answer::Cancel:
+        return "Cancel";
+    case CStoreUser::Answer::Yes:
+        return "Yes";
+    case CStoreUser::Answer::No:
+        return "No";
+    }
+    return "?";
+}
+
+// A dialog that has no window yet: the error log says what was not asked.
+void LogNotShown(const std::string& what)
+{
+    AppendErrorLog("not shown, no window for it yet: " + what);
+}
+
+} // namespace
+
+CStoreUser::Answer CKexStoreUser::UnattendedAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    case Buttons::YesNo:
+        return Answer::No;
+    }
+    return Answer::Cancel;
+}
+
+CStoreUser::Answer CKexStoreUser::MessageBox(QObject*, const std::string& text, Buttons buttons,
+                                             Icon)
+{
+    const Answer answer = UnattendedAnswer(buttons);
+    AppendErrorLog(std::string("message box answered ") + AnswerName(answer) + ": " + text);
+    return answer;
+}
+
+void CKexStoreUser::ShowWarning(UINT stringId)
+{
+    ShowWarningText(StoreHost().LoadString(stringId));
+}
+
+void CKexStoreUser::ShowWarningText(const std::string& text)
+{
+    AppendErrorLog("warning: " + text);
+}
+
+BOOL CKexStoreUser::AskYesNo(UINT stringId)
+{
+    return AskYesNoText(StoreHost().LoadString(stringId));
+}
+
+BOOL CKexStoreUser::AskYesNoText(const std::string& text)
+{
+    AppendErrorLog("question answered No: " + text);
+    return FALSE;
+}
+
+BOOL CKexStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs)
+{
+    AppendErrorLog("mailbox " + std::to_string(mailboxId) +
+                   " could not be read; its record file is kept as " + keptAs +
+                   " and no new record was made");
+    return FALSE;
+}
+
+BOOL CKexStoreUser::VerifyPassword(const std::string& title, UINT,
+                                   const std::function<bool(const std::string&)>&)
+{
+    LogNotShown("the password dialog (cancelled): " + title);
+    return FALSE;
+}
+
+std::optional<std::string> CKexStoreUser::ChooseSaveFile(UINT, UINT)
+{
+    LogNotShown("the save-file dialog (cancelled)");
+    return std::nullopt;
+}
+
+CStoreUser::DiskFullChoice CKexStoreUser::AskAfterDiskFull()
+{
+    AppendErrorLog("the disk is full; the save was given up");
+    return DiskFullChoice::GiveUp;
+}
+
+void CKexStoreUser::ReportSaveFailure(const StoreFileError& error)
+{
+    AppendErrorLog(error.toString());
+}
+
+BOOL CKexStoreUser::IsShiftDown()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+BOOL CKexStoreUser::EditRecipients(QObject*, Recipients&)
+{
+    LogNotShown("the recipients dialog (cancelled)");
+    return FALSE;
+}
+
+std::optional<CTime> CKexStoreUser::ChooseSendTime(QObject*, CTime, int)
+{
+    LogNotShown("the send-time dialog (cancelled)");
+    return std::nullopt;
+}
+
+std::optional<CStoreUser::WindowFont> CKexStoreUser::ChooseFont(QObject*, const WindowFont&)
+{
+    LogNotShown("the font dialog (cancelled)");
+    return std::nullopt;
+}
+
+std::optional<std::string> CKexStoreUser::RecordSound(QObject*, const std::string&)
+{
+    LogNotShown("the sound-recording dialog (cancelled)");
+    return std::nullopt;
+}
+
+std::optional<CStoreUser::ReplyAddress> CKexStoreUser::ChooseReplyAddress(QObject*,
+                                                                          const ReplyAddress&)
+{
+    LogNotShown("the reply-address dialog (cancelled)");
+    return std::nullopt;
+}

@@ -1,0 +1,258 @@
+// CCallHandler: the hidden window that runs every telephone call.
+//
+// The application creates it once (Create), hands it the panel and the servers, and calls Start
+// when the panel and the servers exist; it lives until the panel is closed. It is:
+//  - the window the media framework posts its line and stream events to (QRVTypes.h);
+//  - the owner of the call-state machine: fourteen state slots, the current state and the queue
+//    of requested transitions (CCallHandlerStates.cpp);
+//  - the owner of the call's streams and of the audio queue (CCallHandlerAudio.cpp) and of the
+//    message a call leaves behind in the active mailbox (CCallHandlerMessages.cpp);
+//  - the clock of a call: its one-second timer counts down the call's inactivity.
+//
+// Every event handler notes the event, calls the current state and then drains the queue of
+// transitions. Everything runs on the one thread; re-entry comes only from the waits that pump
+// messages (a synchronous prompt, a stream stopped with wait), and the guard flags below keep
+// nested events from corrupting the queues.
+//
+// Streams are matched by the framework's unique handle, never by address, and every wait for a
+// stream has a deadline (SetStreamDeadline): a stream that never reports its end is stopped and
+// forgotten when it passes.
+#pragma once
+
+#include "calls/CCallState.h"
+#include "platform/media/QRVTypes.h"
+#include "platform/media/QRVWave.h"
+#include "platform/win/CWnd.h"
+#include "store/CTime.h"
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CCallHost;
+class CCallMenuState;
+class CCallPanel;
+class CCallServers;
+class CIncoming;
+class CMailboxDoc;
+class CMessage;
+class CAudio;
+class QRVFax;
+class QRVPage;
+
+class CCallHandler : public CWnd
+{
+public:
+    static constexpr WORD kNoDirection = 0xFFFF;
+    static constexpr WORD kIncoming = 1;
+    static constexpr WORD kOutgoing = 2;
+    static constexpr DWORD kNoMailbox = 0xFFFFFFFF;
+    static constexpr UINT kTickTimer = 1;
+    static constexpr UINT kHoldTimer = 2;
+    // The panel's record command, sent when a conversation recording stops by itself.
+    static constexpr UINT kRecordCommand = 5064;
+    // Asks the outermost handler to drain the digits kept while a synchronous prompt played.
+    static constexpr UINT kMsgDrainDtmf = WM_USER + 120;
+
+    explicit CCallHandler(CCallHost& host);
+    ~CCallHandler() override;
+
+    // Creates the hidden window; it has no name, so no other program can find it.
+    [[nodiscard]] kx::Result<void, kx::WinError> Create();
+    void SetPanel(CCallPanel* panel) { m_pPanel = panel; }
+    void SetServers(CCallServers* servers) { m_pServers = servers; }
+    CCallPanel* GetPanel() const { return m_pPanel; }
+    CCallServers* GetServers() const { return m_pServers; }
+    CCallHost& GetHost() const { return m_host; }
+    // Replaces the state object of a slot (0-13 but 1 and 7) before Start; InstallMenuState
+    // gives slot 1 its voice menu.
+    void InstallState(WORD slot, std::unique_ptr<CCallState> state);
+    void InstallMenuState(std::unique_ptr<CCallMenuState> state);
+    // How long a wait for a stream's end may take, given the stream's own length: by default
+    // that length and five seconds more.
+    using StreamDeadline = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
+    void SetStreamDeadline(StreamDeadline deadline) { m_streamDeadline = std::move(deadline); }
+
+    // Begins the machine in WaitingForCall (a restart hangs up first). TRUE.
+    BOOL Start();
+
+    // State queries.
+    CCallState* GetCurrentState() const { return m_pCurrentState; }
+    CCallState* GetState(WORD slot) const;
+    BOOL IsCurrentState(WORD slot) const;
+    // No call: no current state, or WaitingForCall.
+    BOOL IsIdle() const;
+    WORD GetCallDirection() const { return m_wCallDirection; }
+    void SetCallDirection(WORD direction) { m_wCallDirection = direction; }
+    BOOL IsRecordingConversation() const { return m_pStreamConversation != nullptr; }
+    const std::string& GetCallerName() const { return m_strCallerName; }
+    const std::string& GetCallerNumber() const { return m_strCallerNumber; }
+    WORD GetInactivityCountdown() const { return m_wInactivityCountdown; }
+    BOOL IsPulseAssumed() const { return m_bPulseAssumed; }
+    BOOL IsOwnerMenus() const { return m_bOwnerMenus; }
+    int GetIncomingLine() const { return m_nIncomingLine; }
+    int GetOutgoingLine() const { return m_nOutgoingLine; }
+    void SetIncomingLineIndex(int line) { m_nIncomingLine = line; }
+    void SetOutgoingLineIndex(int line) { m_nOutgoingLine = line; }
+    void SetCallScreening(BOOL on) { m_bCallScreening = on; }
+    // Stops the hold audio's repeat timer.
+    void KillHoldTimer();
+    void SetSuppressHangup(BOOL on) { m_bSuppressHangup = on; }
+    void SetIgnoreStreamRequests(BOOL on) { m_bIgnoreStreamRequests = on; }
+    CTime GetLastHangupTime() const { return m_timeLastHangup; }
+    void SetLastHangupTime(CTime time) { m_timeLastHangup = time; }
+
+    // The state machine (CCallHandlerStates.cpp).
+    void SwitchStates(WORD id);
+    void PerformStateTransition();
+    BOOL IsTransitionPending() const;
+    int GoHangup();
+    // Reloads the inactivity countdown for the menus the caller is in.
+    void ReloadInactivity();
+
+    // The audio queue and the streams (CCallHandlerAudio.cpp). Results 0 or -1.
+    void ClearAudioQueue() { m_strAudioQueue.clear(); }
+    void QueueAudioFile(const std::string& path);
+    const std::string& GetAudioQueue() const { return m_strAudioQueue; }
+    int QueuePrompt(int id);
+    int QueueDatePrompts(CTime time);
+    int QueueTimePrompts(CTime time);
+    int QueueMessageStamp(CMessage& message, BOOL first);
+    int QueueTextFile();
+    int OutputAudioQueue(BOOL synchronous);
+    // Dispatches every message until the synchronous playback ended; FALSE when its deadline
+    // passed first (the playback is then stopped and forgotten).
+    BOOL WaitForSynchronousAudio();
+    int InputAudioFile(const std::string& path, BOOL playBeep);
+    // Plays the hold audio: QueueHoldAudio, then the queue in the background.
+    int OutputHoldFile();
+    // Queues the hold music with the courtesy message before or after it, as the line's
+    // settings say; nothing when the music is off or its file is missing.
+    void QueueHoldAudio();
+    std::string GetHoldFilename() const;
+    int StopAudioInput(BOOL wait);
+    int StopAudioOutput(BOOL wait);
+    // Stops the fax streams (waiting for each) and the pager stream.
+    void StopStreams();
+    void DeleteAudioFile();
+    BOOL IsStreamInProgress() const;
+
+    // The active mailbox and the call's message (CCallHandlerMessages.cpp).
+    BOOL SetActiveMailbox(DWORD mailboxId);
+    CMailboxDoc* GetActiveMailbox() const { return m_pActiveMailbox; }
+    int CreateAudioFilename();
+    const std::string& GetAudioFilename() const { return m_strAudioFilename; }
+    void SetFaxFile(const std::string& path, const std::string& remoteId);
+    BOOL CreateNewMessage();
+    CIncoming* GetNewMessage() const { return m_pNewMessage.get(); }
+    BOOL SaveAudioMsgComponent(BOOL save);
+    BOOL SaveFaxMsgComponent(BOOL save);
+    BOOL SaveNewMessage();
+    int RecordConversation(DWORD mailboxId);
+    int EndConversation();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Event handlers (CCallHandler.cpp).
+    void OnDestroy();
+    void OnTimer(UINT_PTR id);
+    LRESULT OnStreamStopped(WPARAM reason, LPARAM handle);
+    void OnRing(WPARAM rings, LPARAM call);
+    void OnDTMF(WPARAM code);
+    void DrainDtmf();
+    void OnCNG();
+    void OnGlobalSilence();
+    void OnFaxRemoteId(WPARAM block);
+    void OnCallerId(WPARAM block);
+    void OnHandsetState(WPARAM offHook);
+    void OnLineConnected(LPARAM line);
+    void OnLineDisconnected(WPARAM mode, LPARAM line);
+    BOOL IsOwnLine(LPARAM line) const;
+    void ResetCallerStrings();
+    void CreateStates();
+
+    // Streams (CCallHandlerAudio.cpp).
+    // Waits for the stream to be forgotten by its stopped notification, or for the deadline,
+    // after which it is stopped and forgotten here; FALSE then.
+    template <class Stream> BOOL WaitForStreamEnd(std::unique_ptr<Stream>& stream);
+    // A stream whose end did not come in time: stopped, reported and forgotten.
+    template <class Stream> void AbandonStream(std::unique_ptr<Stream>& stream);
+    std::chrono::milliseconds DeadlineFor(std::chrono::milliseconds length) const;
+    std::chrono::milliseconds QueueLength(const std::string& queue) const;
+    void QueuePromptFile(int id);
+    int LineIndex() const;
+    WORD LanguageId() const;
+    bool HasString(UINT id) const;
+    std::string LoadString(UINT id) const;
+
+    // Messages (CCallHandlerMessages.cpp).
+    // A new incoming message of the mailbox in the folder, from the caller (or, for a
+    // conversation of an outgoing call, the party dialled).
+    std::unique_ptr<CIncoming> BuildIncoming(DWORD mailboxId, DWORD folder,
+                                             bool fromDialledParty) const;
+
+    CCallHost& m_host;
+    CCallPanel* m_pPanel = nullptr;
+    CCallServers* m_pServers = nullptr;
+    StreamDeadline m_streamDeadline;
+
+    BOOL m_bEndingState = FALSE;
+    BOOL m_bInTransition = FALSE;
+    std::deque<WORD> m_aStateQueue;
+    std::array<std::unique_ptr<CCallState>, CH_STATE_COUNT> m_pStates;
+    CCallMenuState* m_pMenuState = nullptr; // slot 1 when a voice menu is installed
+    BOOL m_bHandsetOffHook = FALSE;
+    BOOL m_bHandsetAudio = FALSE;
+    BOOL m_bSuppressHangup = FALSE;
+    BOOL m_bPulseAssumed = TRUE;
+    BOOL m_bOutgoingCheckEnabled = FALSE;
+    CCallState* m_pCurrentState = nullptr;
+    CMailboxDoc* m_pActiveMailbox = nullptr;
+    CTime m_timeLastHangup;
+    WORD m_wCallDirection = kNoDirection;
+    BOOL m_bHandlingDtmf = FALSE;
+    BOOL m_bIgnoreDtmf = FALSE;
+    std::deque<WORD> m_aDtmfQueue;
+    BOOL m_bAutoAnswerEnabled = TRUE;
+    BOOL m_bCallScreening = FALSE;
+    DWORD m_dwLastRingTick = 0;
+    BOOL m_bIgnoreStreamRequests = FALSE;
+    std::string m_strAudioFilename;
+    std::string m_strCallerName;
+    std::string m_strCallerNumber;
+    std::string m_strFaxFilename;
+    std::string m_strFaxRemoteId;
+    std::string m_strAudioQueue;
+    std::unique_ptr<QRVWave> m_pStreamAudioIn;
+    std::unique_ptr<QRVWave> m_pStreamAudioOut;
+    std::unique_ptr<QRVFax> m_pStreamFaxIn;
+    std::unique_ptr<QRVFax> m_pStreamFaxOut;
+    std::unique_ptr<QRVPage> m_pStreamPager;
+    BOOL m_bSynchronousAudio = FALSE;
+    std::chrono::milliseconds m_synchronousLength{0};
+    std::unique_ptr<CIncoming> m_pNewMessage;
+    int m_nHoldReturnState = -1;
+    UINT m_nHoldTimer = 0;
+    WORD m_wHoldRepeatCountdown = 0xFFFF;
+    UINT m_nTickTimer = 0;
+    int m_nOutgoingCountdown = 0;
+    int m_nPagerMinuteCountdown = 0;
+    CAudio* m_pConversationAudio = nullptr;
+    std::unique_ptr<QRVWave> m_pStreamConversation;
+    DWORD m_idConversationMailbox = kNoMailbox;
+    int m_nIncomingLine = 1;
+    int m_nOutgoingLine = 1;
+    BOOL m_bOwnerMenus = FALSE;
+    WORD m_wInactivityCountdown = 5;
+    WORD m_wOwnerInactivityPeriod = 5;
+    BOOL m_bOnHold = FALSE;
+    BOOL m_bMuted = FALSE;
+    BOOL m_bHandlingSilence = FALSE;
+    // The speaker level call screening silenced for a prompt, restored for the recording.
+    DWORD m_dwScreenedSpeakerLevel = 0xFFFFFFFF;
+};

@@ -1,0 +1,290 @@
+// CCallHandler: the active mailbox of a call, the one message a call leaves in it, and the
+// recording of a conversation into the Conversation folder.
+#include "calls/CCallHandler.h"
+#include "calls/CCallHost.h"
+#include "calls/CCallPanel.h"
+#include "calls/CCallServers.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVFax.h"
+#include "platform/media/QRVLine.h"
+#include "platform/sound/SoundFileReader.h"
+#include "resources/module/CallIds.h"
+#include "store/CAudio.h"
+#include "store/CFax.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CStoreHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr DWORD kConversationSeconds = 6000;
+constexpr DWORD kConversationThreshold = 5;
+
+bool FileExists(const std::string& path)
+{
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+// Whether a recording holds any sound at all: one with none (the caller hung up before it
+// began) is no message.
+bool HoldsSound(const std::string& path)
+{
+    auto reader = kx::sound::SoundFileReader::open(path);
+    return reader.ok() && reader.value().fileFrames() > 0;
+}
+
+} // namespace
+
+BOOL CCallHandler::SetActiveMailbox(DWORD mailboxId)
+{
+    if (m_pActiveMailbox) {
+        if (m_pActiveMailbox->GetMailboxId() == mailboxId)
+            return TRUE;
+        SaveNewMessage();
+        const DWORD previous = m_pActiveMailbox->GetMailboxId();
+        m_pActiveMailbox = nullptr;
+        m_host.CloseMailbox(previous);
+    }
+    if (mailboxId == kNoMailbox)
+        return TRUE;
+    m_pActiveMailbox = m_host.OpenMailbox(mailboxId);
+    return m_pActiveMailbox != nullptr;
+}
+
+int CCallHandler::CreateAudioFilename()
+{
+    Q_ASSERT(m_pActiveMailbox);
+    m_strAudioFilename.clear();
+    if (!m_pActiveMailbox)
+        return -1;
+    std::optional<std::string> name = m_pActiveMailbox->GetUniqueFilename("WAV");
+    if (!name)
+        return -1;
+    m_strAudioFilename = *name;
+    return 0;
+}
+
+void CCallHandler::SetFaxFile(const std::string& path, const std::string& remoteId)
+{
+    m_strFaxFilename = path;
+    m_strFaxRemoteId = remoteId;
+}
+
+std::unique_ptr<CIncoming> CCallHandler::BuildIncoming(DWORD mailboxId, DWORD folder,
+                                                       bool fromDialledParty) const
+{
+    MSG_HEADER header;
+    header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+    header.dwFolderId = folder;
+    header.dwMailboxId = mailboxId;
+    CMsgAddress& from = header.originator;
+    from.m_dwType = CMsgAddress::kTypeVoice;
+    if (fromDialledParty) {
+        from.m_strName = m_host.GetDialedName();
+        from.m_strAddress = m_host.GetDialedNumber();
+        from.m_dwKind = 0x80000000;
+    } else {
+        from.m_strName = m_pPanel ? m_pPanel->GetCallerIdName() : m_strCallerName;
+        from.SetCallerIdNumber(m_strCallerNumber);
+    }
+    INCOMING_RECORD record;
+    record.bUnread = TRUE;
+    record.strCallerName = m_strCallerName;
+    record.strCallerNumber = m_strCallerNumber;
+    record.timeReceived = CTime::GetCurrentTime();
+    auto message = std::make_unique<CIncoming>(header, record);
+    message->SetSubject(LoadString(IDS_NO_CALLER));
+    return message;
+}
+
+BOOL CCallHandler::CreateNewMessage()
+{
+    if (m_pNewMessage || !m_pActiveMailbox)
+        return FALSE;
+    m_pNewMessage = BuildIncoming(m_pActiveMailbox->GetMailboxId(), CFolder::kInbox, false);
+    return TRUE;
+}
+
+BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
+{
+    StopAudioInput(FALSE);
+    if (m_strAudioFilename.empty())
+        return TRUE;
+    if (!FileExists(m_strAudioFilename))
+        return FALSE;
+    if (!HoldsSound(m_strAudioFilename)) {
+        DeleteAudioFile();
+        return TRUE;
+    }
+    CreateNewMessage();
+    if (!m_pNewMessage) {
+        m_host.ReportError("A recording could not be filed, no mailbox is active; it stays in " +
+                           m_strAudioFilename);
+        m_strAudioFilename.clear();
+        return TRUE;
+    }
+    COMPONENT_IDS ids;
+    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwMessageId = m_pNewMessage->GetHeader()->dwMessageId;
+    auto audio = std::make_unique<CAudio>(ids);
+    audio->m_strWaveFilename = m_strAudioFilename;
+    audio->UpdateDuration();
+    audio->m_nDuration = std::max<DWORD>(audio->m_nDuration, 1);
+    m_pNewMessage->AddChild(std::move(audio));
+    if (save)
+        SaveNewMessage();
+    if (m_pServers && m_pServers->HasOemServer() && m_pPanel &&
+        m_pPanel->GetShownMailboxId() == 0) {
+        if (CMailboxDoc* system = m_host.OpenMailbox(0)) {
+            m_pServers->UpdateMessageCounts(*system);
+            m_host.CloseMailbox(0);
+        }
+    }
+    m_strAudioFilename.clear();
+    return TRUE;
+}
+
+BOOL CCallHandler::SaveFaxMsgComponent(BOOL save)
+{
+    if (m_pStreamFaxIn)
+        (void)m_pStreamFaxIn->Stop();
+    if (m_strFaxFilename.empty())
+        return TRUE;
+    if (!FileExists(m_strFaxFilename))
+        return FALSE;
+    CreateNewMessage();
+    if (!m_pNewMessage) {
+        m_host.ReportError("A fax could not be filed, no mailbox is active; it stays in " +
+                           m_strFaxFilename);
+        m_strFaxFilename.clear();
+        return TRUE;
+    }
+    MSG_HEADER header;
+    m_pNewMessage->GetHeaderCopy(header);
+    if (header.originator.m_strName.empty())
+        header.originator.m_strName = m_strFaxRemoteId;
+    if (!m_strFaxRemoteId.empty())
+        header.originator.SetFaxStationId(m_strFaxRemoteId);
+    header.originator.m_dwType = CMsgAddress::kTypeFax;
+    m_pNewMessage->SetHeader(header);
+    COMPONENT_IDS ids;
+    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwMessageId = header.dwMessageId;
+    auto fax = std::make_unique<CFax>(ids);
+    fax->SetPath(m_strFaxFilename);
+    m_pNewMessage->AddChild(std::move(fax));
+    if (save)
+        SaveNewMessage();
+    m_strFaxFilename.clear();
+    return TRUE;
+}
+
+BOOL CCallHandler::SaveNewMessage()
+{
+    if (!m_pNewMessage)
+        return FALSE;
+    std::unique_ptr<CMessage> message = std::move(m_pNewMessage);
+    if (message->GetChildList().empty()) {
+        message->DeleteComponentFiles();
+        return TRUE;
+    }
+    if (!m_pActiveMailbox) {
+        m_host.ReportError("A message of the call could not be filed: no mailbox is active.");
+        return TRUE;
+    }
+    // A message that cannot be filed or saved keeps its files on disk and is reported, never
+    // dropped in silence.
+    if (m_pActiveMailbox->AddMessage(message) != 0) {
+        std::string files;
+        for (const auto& child : message->GetChildList())
+            if (auto* audio = dynamic_cast<CAudio*>(child.get()))
+                files += " " + audio->m_strWaveFilename;
+        m_host.ReportError("A message of the call could not be filed in mailbox " +
+                           std::to_string(m_pActiveMailbox->GetMailboxId()) +
+                           "; its recordings stay on disk:" + files);
+        return TRUE;
+    }
+    if (auto saved = m_pActiveMailbox->SaveModified(); !saved)
+        m_host.ReportError(
+            "Mailbox " + std::to_string(m_pActiveMailbox->GetMailboxId()) +
+            " could not be saved with the call's new message: " + saved.error().toString());
+    m_pActiveMailbox->UpdateViews(CFolder::kInbox);
+    return TRUE;
+}
+
+int CCallHandler::RecordConversation(DWORD mailboxId)
+{
+    EndConversation();
+    m_host.StartCallLogActivity(CCallHost::kActivityConversation);
+    CMailboxDoc* mailbox = m_host.OpenMailbox(mailboxId);
+    auto fail = [&] {
+        m_pStreamConversation.reset();
+        if (mailbox)
+            m_host.CloseMailbox(mailboxId);
+        m_host.EndCallLogActivity(CCallHost::kActivityConversation, 1);
+        return -1;
+    };
+    if (!mailbox)
+        return fail();
+    const std::optional<std::string> file = mailbox->GetUniqueFilename("WAV");
+    if (!file)
+        return fail();
+    QRVLine* line = m_host.GetKexoraLine();
+    m_pStreamConversation = QRVWave::New(line);
+    const std::string quality = mailbox->m_strRecordQuality.empty()
+                                    ? kxhelpGetDefaultRecordQuality()
+                                    : mailbox->m_strRecordQuality;
+    if (!m_pStreamConversation ||
+        m_pStreamConversation->OpenRecord(line, *file, quality, kConversationSeconds, 0, 0, 0,
+                                          kConversationThreshold, GetSafeHwnd()) != QRV_OK ||
+        m_pStreamConversation->StartRecord() != QRV_OK) {
+        QFile::remove(QString::fromStdString(*file));
+        return fail();
+    }
+    std::unique_ptr<CMessage> message =
+        BuildIncoming(mailboxId, CFolder::kConversation, m_wCallDirection == kOutgoing);
+    COMPONENT_IDS ids;
+    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwMessageId = message->GetHeader()->dwMessageId;
+    auto audio = std::make_unique<CAudio>(ids);
+    audio->m_strWaveFilename = *file;
+    audio->UpdateDuration();
+    CAudio* kept = audio.get();
+    message->AddChild(std::move(audio));
+    if (mailbox->AddMessage(message) != 0) {
+        m_host.ReportError("The conversation recording could not be filed in mailbox " +
+                           std::to_string(mailboxId) + "; it is recorded into " + *file);
+        kept = nullptr;
+    }
+    m_pConversationAudio = kept;
+    m_idConversationMailbox = mailboxId; // the recording holds the mailbox open until it ends
+    return 0;
+}
+
+int CCallHandler::EndConversation()
+{
+    if (m_pStreamConversation) {
+        (void)m_pStreamConversation->Stop();
+        (void)m_pStreamConversation->CloseRecord();
+        m_pStreamConversation.reset();
+        if (m_pConversationAudio)
+            m_pConversationAudio->UpdateDuration();
+        m_host.EndCallLogActivity(CCallHost::kActivityConversation, 0);
+    }
+    if (m_idConversationMailbox != kNoMailbox) {
+        if (CMailboxDoc* mailbox = m_host.OpenMailbox(m_idConversationMailbox)) {
+            mailbox->UpdateViews(CFolder::kConversation);
+            mailbox->SetModifiedFlag();
+            m_host.CloseMailbox(m_idConversationMailbox);
+        }
+        m_host.CloseMailbox(m_idConversationMailbox);
+    }
+    m_pConversationAudio = nullptr;
+    m_idConversationMailbox = kNoMailbox;
+    return 0;
+}

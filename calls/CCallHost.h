@@ -1,0 +1,59 @@
+// CCallHost: what the call handler asks of the application around it.
+//
+// The application object owns the telephone line, the mailbox manager, the call log and the
+// error log; the call handler links below it, so the application implements this interface and
+// passes it to the call handler's constructor. The host outlives the call handler.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <string>
+
+class CMailboxDoc;
+class QRVLine;
+
+class CCallHost
+{
+public:
+    // Call-log activity codes.
+    enum Activity : DWORD
+    {
+        kActivityConversation = 0x01,
+        kActivityFaxSent = 0x02,
+        kActivityFaxReceived = 0x04,
+        kActivityMessage = 0x08,
+        kActivityOwnerMenus = 0x10,
+        kActivityPager = 0x20,
+    };
+
+    virtual ~CCallHost() = default;
+
+    // The product's line, or the placeholder line while there is none.
+    virtual QRVLine* GetKexoraLine() = 0;
+
+    // The mailbox manager: every successful open is matched by one CloseMailbox.
+    virtual CMailboxDoc* OpenMailbox(DWORD mailboxId) = 0;
+    virtual void CloseMailbox(DWORD mailboxId) = 0;
+
+    virtual void StartCallLogActivity(DWORD activity) = 0;
+    virtual void EndCallLogActivity(DWORD activity, DWORD result) = 0;
+    virtual void SetLineOwnerKexora(BOOL owned) = 0;
+    // The number and name of the call being placed or identified.
+    virtual void SetDialedNumber(const std::string& number, const std::string& name) = 0;
+    virtual std::string GetDialedNumber() const = 0;
+    virtual std::string GetDialedName() const = 0;
+    // The dialable and the displayable form of a number in canonical form; FALSE when it cannot
+    // be translated.
+    virtual BOOL TranslateDialableAddress(const std::string& number, std::string& dialable) = 0;
+    virtual BOOL TranslateDisplayableAddress(const std::string& number,
+                                             std::string& displayable) = 0;
+
+    // TRUE when the line lacks the modem capability that lets call screening switch the
+    // speaker.
+    virtual BOOL TestModemCap200000() = 0;
+    // The resource module's language id (1033 US English).
+    virtual WORD GetLanguageId() const = 0;
+
+    // One line in the error log.
+    virtual void ReportError(const std::string& text) = 0;
+};

@@ -1,0 +1,46 @@
+// CCallServers: what the call handler asks of the remote-control servers.
+//
+// The dialog server lets registered client programs veto steps of a call; at most one OEM
+// server drives a device's display (an infrared module, a keyboard, a phone proxy). Both live
+// above the call handler, so they implement this interface and start-up hands it over
+// (CCallHandler::SetServers); without it no client is asked and no device is told.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+class CMailboxDoc;
+
+class CCallServers
+{
+public:
+    // Codes of NotifyClients.
+    enum NotifyCode
+    {
+        kNotifyRing = 1,
+        kNotifyAutoAnswer = 2,
+        kNotifyHandsFree = 3,
+        kNotifyFaxSend = 6,
+        kNotifyPagerSend = 7,
+    };
+    // Status codes of SetIRStatus that the call handler sends.
+    enum IRStatus
+    {
+        kIRIdle = 0,
+        kIROffHook = 1,
+        kIRRecording = 7,
+    };
+
+    virtual ~CCallServers() = default;
+
+    // Tells the registered clients; FALSE when one of them vetoes.
+    virtual BOOL NotifyClients(int code) = 0;
+
+    // The OEM server; the operations below do nothing without one.
+    virtual BOOL HasOemServer() const = 0;
+    virtual void SetIRStatus(int status) = 0;
+    virtual int GetPreviousIRStatus() const = 0;
+    virtual void DisplayIRInformation() = 0;
+    virtual void NotifyToPM(int event) = 0;
+    virtual void SetDisplayCountdown(int seconds) = 0;
+    virtual void UpdateMessageCounts(CMailboxDoc& mailbox) = 0;
+};

@@ -1,0 +1,18 @@
+#include "calls/CStateGoodbye.h"
+
+#include "calls/CCallHandler.h"
+#include "calls/PromptIds.h"
+
+int CStateGoodbye::Begin(CCallHandler& handler)
+{
+    handler.QueuePrompt(kPromptGoodbye);
+    if (handler.OutputAudioQueue(FALSE) != 0 || !handler.IsStreamInProgress())
+        handler.SwitchStates(CH_STATE_HANGUP);
+    return kSuccess;
+}
+
+int CStateGoodbye::OnStreamStopped(CCallHandler& handler, QRVStream*, WPARAM)
+{
+    handler.SwitchStates(CH_STATE_HANGUP);
+    return kSuccess;
+}

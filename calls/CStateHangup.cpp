@@ -1,0 +1,42 @@
+#include "calls/CStateHangup.h"
+
+#include "calls/CCallHandler.h"
+#include "calls/CCallHost.h"
+#include "calls/CCallPanel.h"
+#include "calls/CCallServers.h"
+#include "platform/media/QRVLine.h"
+
+int CStateHangup::Begin(CCallHandler& handler)
+{
+    CCallPanel* panel = handler.GetPanel();
+    if (panel)
+        panel->SetVoiceCallState(FALSE);
+    if (handler.IsRecordingConversation()) {
+        if (panel)
+            panel->RecordCommand();
+        else
+            handler.EndConversation();
+    }
+    if (QRVLine* line = handler.GetHost().GetKexoraLine())
+        (void)line->Hangup();
+    if (CCallServers* servers = handler.GetServers(); servers && servers->HasOemServer()) {
+        servers->NotifyToPM(1);
+        servers->SetIRStatus(CCallServers::kIRIdle);
+        servers->DisplayIRInformation();
+    }
+    handler.SetCallDirection(CCallHandler::kNoDirection);
+    handler.SetLastHangupTime(CTime::GetCurrentTime());
+    handler.SetActiveMailbox(CCallHandler::kNoMailbox);
+    if (panel) {
+        panel->ClearCallerId();
+        panel->SetHandsFreeSwitch(FALSE);
+        panel->SetHoldSwitch(FALSE);
+        panel->SetMuteSwitch(FALSE);
+        panel->SetPickupSwitch(FALSE);
+    }
+    handler.KillHoldTimer();
+    handler.SetIncomingLineIndex(1);
+    handler.SetOutgoingLineIndex(1);
+    handler.SwitchStates(CH_STATE_WAITING_FOR_CALL);
+    return kSuccess;
+}

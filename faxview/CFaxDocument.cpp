@@ -1,0 +1,278 @@
+#include "faxview/CFaxDocument.h"
+
+#include "faxview/CFaxView.h"
+#include "platform/imaging/CFaxImage.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/FaxViewIds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kCopyChunk = 64000;
+
+std::string LoadText(UINT id)
+{
+    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+}
+
+std::string FormatText(UINT id, std::initializer_list<FormatArg> args)
+{
+    auto text = CResourceModuleStack::Process().Current().FormatString(id, args);
+    return text ? text.value() : std::string();
+}
+
+} // namespace
+
+CFaxDocument::CFaxDocument() = default;
+
+CFaxDocument::~CFaxDocument()
+{
+    // The working copy goes with its QTemporaryFile; annotations, markup pages and cached
+    // pages with their owners.
+    for (CFaxView* view : m_views)
+        view->DetachDocument();
+}
+
+BOOL CFaxDocument::OnOpenDocument(const std::string& path)
+{
+    m_strPathName = path;
+    auto work =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kexfax-XXXXXX.tif"));
+    // QTemporaryFile makes the file readable and writable by the user only.
+    if (!work->open())
+        return FALSE;
+    work->close();
+    m_strWorkFile = work->fileName().toStdString();
+    m_pWorkFile = std::move(work);
+    return CopyFileKeepTimes(path, m_strWorkFile);
+}
+
+void CFaxDocument::SetComponentIndex(int nIndex)
+{
+    m_nComponentIndex = nIndex;
+    UpdateTitle();
+}
+
+BOOL CFaxDocument::CopyFileKeepTimes(const std::string& from, const std::string& to)
+{
+    QFile source(QString::fromStdString(from));
+    if (!source.exists() || !source.open(QIODevice::ReadOnly))
+        return FALSE;
+    const QDateTime accessed = source.fileTime(QFileDevice::FileAccessTime);
+    const QDateTime modified = source.fileTime(QFileDevice::FileModificationTime);
+    QSaveFile target(QString::fromStdString(to));
+    if (!target.open(QIODevice::WriteOnly))
+        return FALSE;
+    // An existing target keeps its permissions (the working copy stays the user's only).
+    for (;;) {
+        const QByteArray chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty())
+            break;
+        if (target.write(chunk) != chunk.size())
+            return FALSE;
+    }
+    if (source.error() != QFileDevice::NoError || !target.commit())
+        return FALSE;
+    QFile copy(QString::fromStdString(to));
+    if (copy.open(QIODevice::ReadWrite)) {
+        copy.setFileTime(accessed, QFileDevice::FileAccessTime);
+        copy.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    return TRUE;
+}
+
+CFaxPage* CFaxDocument::GetPage(int nPage)
+{
+    if (nPage < 1)
+        return nullptr;
+    for (const auto& cached : m_PageCache) {
+        if (cached->m_nPage == nPage) {
+            ++cached->m_nRefCount;
+            m_pCurrentPage = cached.get();
+            UpdateTitle();
+            return cached.get();
+        }
+    }
+    auto loaded = CFaxPage::Load(m_strWorkFile, nPage);
+    if (!loaded)
+        return nullptr;
+    std::unique_ptr<CFaxPage> page = std::move(loaded.value());
+    CFaxPage* result = page.get();
+    ++result->m_nRefCount;
+    m_PageCache.push_back(std::move(page));
+    m_pCurrentPage = result;
+    if (!m_bMarkupBuilt) {
+        BuildMarkupPages(result->m_nPageCount);
+        // The first page the views ask for is the page its markup page is for.
+        m_pCurrentMarkup = nullptr;
+        for (const auto& markup : m_MarkupPages) {
+            if (markup->m_nPage == nPage)
+                m_pCurrentMarkup = markup.get();
+        }
+    } else if (m_pCurrentMarkup != nullptr && m_pCurrentMarkup->m_nRotation != 0) {
+        result->m_image = kx::CFaxImage::Rotate(result->m_image, m_pCurrentMarkup->m_nRotation);
+    }
+    UpdateTitle();
+    return result;
+}
+
+void CFaxDocument::BuildMarkupPages(int nCount)
+{
+    for (int page = 1; page <= nCount; ++page)
+        m_MarkupPages.push_back(std::make_unique<CMarkupPage>(page));
+    m_nVisiblePages = nCount;
+    m_pCurrentMarkup = m_MarkupPages.empty() ? nullptr : m_MarkupPages.front().get();
+    m_bMarkupBuilt = true;
+}
+
+BOOL CFaxDocument::ReleasePage(CFaxPage* pPage)
+{
+    if (--pPage->m_nRefCount > 0)
+        return FALSE;
+    auto found = std::find_if(m_PageCache.begin(), m_PageCache.end(),
+                              [pPage](const auto& cached) { return cached.get() == pPage; });
+    if (found != m_PageCache.end())
+        m_PageCache.erase(found);
+    if (m_pCurrentPage == pPage)
+        m_pCurrentPage = nullptr;
+    return TRUE;
+}
+
+void CFaxDocument::GoToPage(int nPage)
+{
+    if (m_pCurrentPage != nullptr && m_pCurrentPage->m_nPage == nPage)
+        return;
+    InvalidateScaled();
+    m_nEditMode = 0;
+    m_pCurrentMarkup = nullptr;
+    for (const auto& markup : m_MarkupPages) {
+        if (markup->m_nPage == nPage) {
+            m_pCurrentMarkup = markup.get();
+            break;
+        }
+    }
+    bool zoomCarried = false;
+    if (m_pCurrentPage != nullptr) {
+        m_dSavedZoom = m_pCurrentPage->m_dZoom;
+        m_dSavedScale = m_pCurrentPage->m_dScale;
+        zoomCarried = true;
+        CFaxPage* old = m_pCurrentPage;
+        for (std::size_t i = 0; i < m_views.size(); ++i) {
+            if (ReleasePage(old))
+                break;
+        }
+    }
+    m_pCurrentPage = nullptr;
+    CFaxPage* page = nullptr;
+    for (std::size_t i = 0; i < m_views.size(); ++i)
+        page = GetPage(nPage);
+    if (page != nullptr && zoomCarried) {
+        page->m_dZoom = m_dSavedZoom;
+        page->m_dScale = m_dSavedScale;
+    }
+    if (page == nullptr)
+        m_pCurrentPage = nullptr;
+    UpdateTitle();
+    UpdateAllViews(nullptr, HintPage);
+}
+
+void CFaxDocument::SetPageZoom(double dZoom, double dScale)
+{
+    if (m_pCurrentPage == nullptr)
+        return;
+    m_pCurrentPage->m_dZoom = dZoom;
+    m_pCurrentPage->m_dScale = dScale;
+    UpdateAllViews(nullptr, HintZoom);
+}
+
+QRect CFaxDocument::FitRect(const QRect& rect, int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0)
+        return {rect.topLeft(), QSize(0, 0)};
+    int h = rect.height();
+    int w = static_cast<int>(static_cast<long long>(h) * cx / cy);
+    if (rect.width() < w) {
+        w = rect.width();
+        h = static_cast<int>(static_cast<long long>(w) * cy / cx);
+    }
+    return {rect.left(), rect.top(), w, h};
+}
+
+void CFaxDocument::SetPrintPreview(BOOL bPreview)
+{
+    m_bPrintPreview = bPreview;
+    UpdateTitle();
+}
+
+void CFaxDocument::UpdateTitle()
+{
+    if (m_pCurrentPage == nullptr)
+        m_strTitle = LoadText(IDS_FAX_TITLE_EMPTY);
+    else if (m_bPrintPreview)
+        m_strTitle = FormatText(IDS_FAX_TITLE_PREVIEW, {m_nComponentIndex});
+    else
+        m_strTitle = FormatText(
+            IDS_FAX_TITLE, {m_nComponentIndex, m_pCurrentMarkup ? m_pCurrentMarkup->m_nPosition : 0,
+                            m_nVisiblePages});
+    for (CFaxView* view : m_views)
+        view->OnTitleChanged(m_strTitle);
+}
+
+CMarkupPage* CFaxDocument::FindPosition(int nPosition) const
+{
+    for (const auto& markup : m_MarkupPages) {
+        if (markup->m_nPosition == nPosition)
+            return markup.get();
+    }
+    return nullptr;
+}
+
+void CFaxDocument::SetEditMode(int nMode)
+{
+    m_nEditMode = nMode;
+    m_posCurrentObject = -1;
+    if (m_pCurrentMarkup == nullptr)
+        return;
+    const auto& objects = m_pCurrentMarkup->m_Objects;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].get() == m_pCurrentObject)
+            m_posCurrentObject = static_cast<int>(i);
+    }
+}
+
+CMarkupObject* CFaxDocument::GetCurrentObject() const
+{
+    if (m_nEditMode == 0 || m_pCurrentMarkup == nullptr || m_posCurrentObject < 0 ||
+        m_posCurrentObject >= static_cast<int>(m_pCurrentMarkup->m_Objects.size()))
+        return nullptr;
+    return m_pCurrentMarkup->m_Objects[static_cast<std::size_t>(m_posCurrentObject)].get();
+}
+
+void CFaxDocument::AddView(CFaxView* pView)
+{
+    m_views.push_back(pView);
+}
+
+void CFaxDocument::RemoveView(CFaxView* pView)
+{
+    std::erase(m_views, pView);
+}
+
+void CFaxDocument::UpdateAllViews(CFaxView* pSender, int nHint)
+{
+    for (CFaxView* view : m_views) {
+        if (view != pSender)
+            view->OnUpdate(nHint);
+    }
+}
+
+void CFaxDocument::InvalidateScaled()
+{
+    for (CFaxView* view : m_views)
+        view->DropScaledPage();
+}

@@ -1,0 +1,320 @@
+// The panel's life: construction (first run), creation (saved state restored, first mailbox),
+// the saved state, and destruction.
+#include "panel/CControlPanel.h"
+
+#include "app/CKexApp.h"
+#include "panel/CSkinBracket.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/ui/CChildWnd.h"
+#include "platform/win/ui/CDialogTemplateReader.h"
+#include "platform/win/ui/CMessageWidget.h"
+#include "platform/win/ui/WindowInput.h"
+#include "resources/module/ResourceIds.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMailboxIndexEntry.h"
+#include "store/CMsgAddress.h"
+#include "store/MailboxRecord.h"
+#include "uisupport/ErrorLog.h"
+#include "uisupport/FileUtils.h"
+#include "uisupport/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kPanelKey = "\\ControlPanel";
+
+std::optional<int> readInt(std::string_view value)
+{
+    const auto bytes = kxhelpGetRegistryUserBinary(kPanelKey, value);
+    if (!bytes || bytes->size() != 4)
+        return std::nullopt;
+    return static_cast<int>(
+        static_cast<DWORD>((*bytes)[0]) | (static_cast<DWORD>((*bytes)[1]) << 8) |
+        (static_cast<DWORD>((*bytes)[2]) << 16) | (static_cast<DWORD>((*bytes)[3]) << 24));
+}
+
+std::array<BYTE, 4> intBytes(DWORD value)
+{
+    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+            static_cast<BYTE>(value >> 24)};
+}
+
+void writeInt(std::string_view value, DWORD data)
+{
+    const auto bytes = intBytes(data);
+    kxhelpSetRegistryUserBinary(kPanelKey, value, bytes);
+}
+
+std::string readString(std::string_view value, std::size_t maxLength)
+{
+    std::string text = kxhelpGetRegistryUserString(kPanelKey, value).value_or(std::string());
+    if (text.size() > maxLength)
+        text.resize(maxLength);
+    return text;
+}
+
+// "left top family", three numbers, or nothing.
+struct SavedPosition
+{
+    int left;
+    int top;
+    UINT family;
+};
+
+std::optional<SavedPosition> readPosition()
+{
+    const std::string text = readString("Window Position", 32);
+    SavedPosition position{};
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d %d %u %c", &position.left, &position.top, &position.family,
+                    &rest) != 3)
+        return std::nullopt;
+    return position;
+}
+
+} // namespace
+
+CControlPanel::CControlPanel(CKexApp& app) : m_app(app)
+{
+    LoadMailboxes();
+}
+
+CControlPanel::~CControlPanel()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+void CControlPanel::LoadMailboxes()
+{
+    // The application has loaded the index and the global data; a damaged file stopped the
+    // start-up before the panel, and is never emptied or saved over here. An index without any
+    // mailbox is a first run.
+    CMailboxIndex* pIndex = m_app.GetMailboxIndex();
+    CMailboxData* pData = m_app.GetMailboxData();
+    if (!pIndex || !pData || !pIndex->IsEmpty())
+        return;
+    const auto one = intBytes(1);
+    kxhelpSetRegistryLocalBinary(kPanelKey, "AutoRunSetupWizard", one);
+    MAILBOX_RECORD record;
+    if (m_app.CreateMailbox(record, TRUE) == 0)
+        m_app.AddMailbox(record);
+    for (const auto& saved : {pData->Save(), pIndex->Save()}) {
+        if (!saved)
+            AppendErrorLog(saved.error().toString());
+    }
+}
+
+kx::Result<void, kx::WinError> CControlPanel::Create()
+{
+    auto widget = std::make_unique<CMessageWidget>();
+    CMessageWidget* raw = widget.get();
+    raw->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    raw->setAttribute(Qt::WA_OpaquePaintEvent);
+    const std::string strTitle = CResourceModuleStack::Process()
+                                     .Current()
+                                     .LoadString(IDS_APP_TITLE)
+                                     .value_or(CKexApp::kProductName);
+    auto created = CreateVisible(std::move(widget), {});
+    if (!created)
+        return created;
+    raw->SetWindow(GetSafeHwnd());
+    raw->setWindowTitle(QString::fromStdString(strTitle));
+    return {};
+}
+
+void CControlPanel::SetCommandSinks(NotifySink notify, CommandSink command)
+{
+    m_notify = std::move(notify);
+    m_command = std::move(command);
+}
+
+int CControlPanel::OnCreate()
+{
+    const auto tab = readInt("AddressButtonSel");
+    m_nAlphabetTab = tab && *tab >= 0 && *tab <= 26 ? *tab : 26;
+    if (!CreateCpiControls())
+        return -1;
+    if (!OpenFirstMailbox())
+        return -1;
+    m_bDoNotDisturb = readInt("DoNotDisturb").value_or(0) != 0 ? TRUE : FALSE;
+    if (FileExists(m_app.GetErrorLogPath()))
+        m_strErrorText = readString("LastError", 256);
+    RestoreLevels();
+
+    UINT nFamily = kPhoneLayout;
+    RestoreWindowPosition(nFamily);
+    m_nCurrentLayout = kNoLayout;
+    const int nStartMode = m_app.GetCommandLineStartMode();
+    if (nStartMode == 0)
+        SwitchLayout(kPhoneLayout, 0);
+    else if (nStartMode == 1 && IsAdvancedCpi())
+        SwitchLayout(kVoiceMailLayout, 0);
+    else
+        SwitchLayout(nFamily, 0);
+
+    RestoreRedialAddress();
+    m_bTopMost = readInt("TopMost").value_or(0) != 0 ? TRUE : FALSE;
+    if (m_bTopMost)
+        GetWidget()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return 0;
+}
+
+void CControlPanel::RestoreLevels()
+{
+    const auto level = [](std::string_view value) {
+        const int n = readInt(value).value_or(50);
+        return n >= 0 && n <= 100 ? n : 50;
+    };
+    m_iMicVolume = level("MicrophoneLevel");
+    m_iPlaybackVolume = level("PlaybackVolume");
+    m_iRecordingLevel = level("RecordingLevel");
+    m_iSpkrVolume = level("SpeakerVolume");
+}
+
+void CControlPanel::RestoreWindowPosition(UINT& nFamily)
+{
+    const auto saved = readPosition();
+    std::optional<int> left, top;
+    if (saved) {
+        nFamily = saved->family;
+        // -1 is how an unknown position was always written: it centres the window.
+        if (saved->left != -1)
+            left = saved->left;
+        if (saved->top != -1)
+            top = saved->top;
+    }
+    QSize size;
+    {
+        CSkinBracket bracket;
+        CDialogTemplateReader family(static_cast<WORD>(nFamily));
+        if (!family.IsLoaded() || family.GetItemCount() == 0) {
+            nFamily = kPhoneLayout;
+            CDialogTemplateReader phone(static_cast<WORD>(kPhoneLayout));
+            size = phone.GetSize();
+        } else {
+            size = family.GetSize();
+        }
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int x = left.value_or(std::max(0, (screen.width() - size.width()) / 2));
+    const int y = top.value_or(std::max(0, (screen.height() - size.height()) / 2));
+    MoveWindowTo(QRect(x, y, size.width(), size.height()));
+}
+
+BOOL CControlPanel::OpenFirstMailbox()
+{
+    CMailboxIndex* pIndex = m_app.GetMailboxIndex();
+    if (!pIndex)
+        return FALSE;
+    DWORD dwFirst = CMailboxDoc::GetDefaultMailboxId();
+    if (const int nCommandLine = m_app.GetCommandLineMailbox(); nCommandLine >= 0)
+        dwFirst = static_cast<DWORD>(nCommandLine);
+    else if (const auto last = readInt("LastMailbox"))
+        dwFirst = static_cast<DWORD>(*last);
+    if ((m_pCurrentMailbox = m_app.OpenMailbox(dwFirst, TRUE))) {
+        m_dwCurrentMailboxId = dwFirst;
+        return TRUE;
+    }
+    // Every other mailbox of the index, in its order, until one opens.
+    pIndex->SetPosition(0);
+    for (std::size_t i = 0; i < pIndex->GetCount(); ++i) {
+        pIndex->MoveNext();
+        const CMailboxIndexEntry* entry = pIndex->GetCurrentEntry();
+        if (!entry || entry->m_dwMailboxId == dwFirst)
+            continue;
+        if ((m_pCurrentMailbox = m_app.OpenMailbox(entry->m_dwMailboxId, TRUE))) {
+            m_dwCurrentMailboxId = entry->m_dwMailboxId;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CControlPanel::RestoreRedialAddress()
+{
+    const std::string strNumber = readString("RedialNumber", 256);
+    if (strNumber.empty())
+        return;
+    m_pRedialAddress = std::make_unique<CMsgAddress>();
+    m_pRedialAddress->m_strAddress = strNumber;
+    m_pRedialAddress->m_strName = readString("RedialName", 256);
+    const auto binary = [](std::string_view value, DWORD dwDefault) {
+        const auto n = readInt(value);
+        return n ? static_cast<DWORD>(*n) : dwDefault;
+    };
+    m_pRedialAddress->m_dwKind = binary("RedialFlags", 0x80000000);
+    m_pRedialAddress->m_dwType = binary("RedialTransport", CMsgAddress::kTypeVoice);
+    UpdateRedialToolTip();
+}
+
+void CControlPanel::SaveState()
+{
+    writeInt("AddressButtonSel", static_cast<DWORD>(m_nAlphabetTab));
+    writeInt("DoNotDisturb", static_cast<DWORD>(m_bDoNotDisturb));
+    writeInt("MicrophoneLevel", static_cast<DWORD>(m_iMicVolume));
+    writeInt("PlaybackVolume", static_cast<DWORD>(m_iPlaybackVolume));
+    writeInt("RecordingLevel", static_cast<DWORD>(m_iRecordingLevel));
+    writeInt("SpeakerVolume", static_cast<DWORD>(m_iSpkrVolume));
+    if (GetWidget() && !GetWidget()->isMinimized()) {
+        const QRect rect = WindowRect();
+        const UINT nFamily = m_nCurrentLayout - m_nCurrentLayout % 100;
+        kxhelpSetRegistryUserString(kPanelKey, "Window Position",
+                                    std::to_string(rect.left()) + ' ' + std::to_string(rect.top()) +
+                                        ' ' + std::to_string(nFamily));
+    }
+    writeInt("LastMailbox", m_dwCurrentMailboxId);
+    writeInt("TopMost", static_cast<DWORD>(m_bTopMost));
+    if (m_pRedialAddress) {
+        kxhelpSetRegistryUserString(kPanelKey, "RedialName", m_pRedialAddress->m_strName);
+        kxhelpSetRegistryUserString(kPanelKey, "RedialNumber", m_pRedialAddress->m_strAddress);
+        writeInt("RedialFlags", m_pRedialAddress->m_dwKind);
+        writeInt("RedialTransport", m_pRedialAddress->m_dwType);
+    }
+}
+
+void CControlPanel::OnDestroy()
+{
+    DestroyCpiControls();
+    if (m_pCurrentMailbox && m_app.IsMailboxOpen(m_dwCurrentMailboxId))
+        m_app.CloseMailbox(m_dwCurrentMailboxId);
+    m_pCurrentMailbox = nullptr;
+    m_app.CloseAllMailboxes();
+}
+
+LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+        if (QPainter* dc = PaintParam(wParam))
+            OnPaint(*dc);
+        return 0;
+    case WM_NOTIFY:
+        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam); header && m_notify)
+            m_notify(static_cast<UINT>(header->idFrom), header->code);
+        return 0;
+    case WM_COMMAND:
+        if (m_command)
+            m_command(LOWORD(wParam));
+        return 0;
+    case WM_PANEL_CHANGESKIN:
+        return OnChangeSkin(lParam);
+    default:
+        break;
+    }
+    return CWidgetWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,165 @@
+// CControlPanel: the phone panel, the on-screen telephone the user always sees.
+//
+// A borderless top-level window whose look is the current skin: each layout of the skin (a
+// template in pixels, a background bitmap, accelerators, an optional REGION, corner and meter
+// strings) places the panel's skinned controls, gives the window its shape and paints its
+// background. The panel creates the controls of all the skin's layouts at once, hidden, and shows
+// those of the current layout; a layout switch keeps an anchor control or the right edge in
+// place and keeps the window on the screen. A skin change (WM_USER with the skin's name as an
+// atom) keeps the controls both skins use, with their state.
+//
+// The application makes the panel after opening the message store; the constructor starts a
+// first run (no mailbox yet) and the window's creation restores the saved state (the user values
+// under "\ControlPanel") and opens the first mailbox through the application's mailbox manager.
+// SaveState writes the state back. The call handler, not the panel, is the main window.
+//
+// The controls report to the panel through WM_NOTIFY and the accelerators through WM_COMMAND;
+// both go to the command sink that the panel's command table installs.
+//
+// Split by concern: CControlPanel.cpp (life and saved state), CControlPanelLayout.cpp (layouts,
+// shape, painting, skin change), CControlPanelControls.cpp (controls, their set-up, tooltips).
+#pragma once
+
+#include "platform/win/ui/CWidgetWnd.h"
+#include "platform/win/ui/InputMessages.h"
+
+#include <QRect>
+#include <QRegion>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CChildWnd;
+class CDialogTemplateReader;
+class CKexApp;
+class CMailboxDoc;
+class CMsgAddress;
+class QImage;
+class QShortcut;
+
+// The current layout's value while no layout is shown (-96 as unsigned).
+inline constexpr UINT kNoLayout = static_cast<UINT>(-96);
+inline constexpr UINT kPhoneLayout = 6000;
+inline constexpr UINT kVoiceMailLayout = 6100;
+// The message that asks the panel to change its skin: lParam is a global atom with the skin's
+// name, which the panel deletes in every case.
+inline constexpr UINT WM_PANEL_CHANGESKIN = WM_USER;
+
+class CControlPanel : public CWidgetWnd
+{
+public:
+    // Starts the first run when the index has no mailbox: "AutoRunSetupWizard" becomes 1 and the
+    // first mailbox is made. The store must be open (CKexApp::OpenMessageStore).
+    explicit CControlPanel(CKexApp& app);
+    ~CControlPanel() override;
+
+    // Creates the window (hidden). Fails when the skin cannot be used or no mailbox opens.
+    [[nodiscard]] kx::Result<void, kx::WinError> Create();
+
+    // --- Layouts (CControlPanelLayout.cpp) -----------------------------------------------------
+    void SetLayout(UINT nLayout, UINT nAnchorId);
+    void SwitchLayout(UINT nFamily, UINT nAnchorId);
+    UINT GetCurrentLayout() const { return m_nCurrentLayout; }
+    BOOL IsVoiceMailLayout() const;
+    static BOOL IsAdvancedCpi();
+    BOOL CalcWindowRegion(QRegion& region, const QRect& client);
+    int GetSpeakerStep() const { return m_nSpeakerStep; }
+    int GetMicrophoneStep() const { return m_nMicrophoneStep; }
+    const QRect& GetCaptionRect() const { return m_captionRect; }
+    // String k of a layout: (layout * 100 + 2000 + k) modulo 65536.
+    static UINT LayoutStringId(UINT nLayout, UINT k);
+
+    // --- Controls (CControlPanelControls.cpp) --------------------------------------------------
+    BOOL CreateCpiControls();
+    BOOL DestroyCpiControls();
+    CChildWnd* GetControl(UINT nID) const;
+    std::size_t GetControlCount() const { return m_controls.size(); }
+    void EnableToolTips();
+    void UpdateRedialToolTip();
+
+    // --- State (CControlPanel.cpp) -------------------------------------------------------------
+    void SaveState();
+    CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
+    const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
+    int GetAlphabetTab() const { return m_nAlphabetTab; }
+
+    // The panel's command table: control notifications (id, code) and commands (id).
+    using NotifySink = std::function<void(UINT nID, UINT nCode)>;
+    using CommandSink = std::function<void(UINT nID)>;
+    void SetCommandSinks(NotifySink notify, CommandSink command);
+
+    // The list windows' classes ("KexoraMessageWindow", "KexoraAddressWindow") are made by the
+    // message windows through this factory; without it their items give no control.
+    using ListWindowFactory = std::function<std::unique_ptr<CChildWnd>(
+        const QString& strClass, const QRect& rect, HWND parent, UINT nID)>;
+    static void SetListWindowFactory(ListWindowFactory factory);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Life and state.
+    void LoadMailboxes();
+    int OnCreate();
+    void OnDestroy();
+    void RestoreLevels();
+    void RestoreWindowPosition(UINT& nFamily);
+    BOOL OpenFirstMailbox();
+    void RestoreRedialAddress();
+
+    // Layouts.
+    void HideChildControls(UINT nLayout);
+    void ShowChildControls(UINT nLayout);
+    void InitializeChildBackgrounds();
+    void ReadMeterStrings(UINT nLayout);
+    void InstallAccelerators(UINT nLayout);
+    void OnPaint(QPainter& dc);
+    LRESULT OnChangeSkin(LPARAM lParam);
+    const QImage& Background();
+    void MoveWindowTo(const QRect& rect);
+    QRect WindowRect() const;
+
+    // Controls.
+    BOOL CreateTemplateControls(UINT nLayout);
+    BOOL CreateCpiControl(const QString& strClass, const QRect& rect, UINT nID);
+    BOOL InitializeCpiControls();
+    void InitializeToolTips();
+    BOOL DestroyTemplateControls(UINT nLayout);
+    BOOL RemoveForeignControls();
+    void PurgeControls();
+    void SetControlFont(UINT nID, int nFont);
+
+    CKexApp& m_app;
+    std::unique_ptr<CMsgAddress> m_pRedialAddress;
+    CMailboxDoc* m_pCurrentMailbox = nullptr;
+    DWORD m_dwCurrentMailboxId = 0;
+    BOOL m_bTopMost = FALSE;
+    BOOL m_bDoNotDisturb = FALSE;
+    int m_nAlphabetTab = 26;
+    int m_iMicVolume = -1;
+    int m_iPlaybackVolume = -1;
+    int m_iRecordingLevel = -1;
+    int m_iSpkrVolume = -1;
+    std::string m_strErrorText;
+
+    UINT m_nCurrentLayout = kNoLayout;
+    int m_nSpeakerStep = 10;
+    int m_nMicrophoneStep = 10;
+    BOOL m_bBackgroundsPending = TRUE;
+    std::vector<UINT> m_pendingBackgrounds;
+    QRect m_captionRect;
+    std::vector<QShortcut*> m_accelerators;
+    // The background of the current layout, converted once per layout and skin.
+    std::unique_ptr<QImage> m_pBackground;
+    UINT m_nBackgroundLayout = kNoLayout;
+    const void* m_pBackgroundModule = nullptr;
+
+    std::vector<std::unique_ptr<CChildWnd>> m_controls;
+    std::vector<HFONT> m_fonts;
+    bool m_bToolTipsOn = true;
+
+    NotifySink m_notify;
+    CommandSink m_command;
+};

@@ -1,0 +1,74 @@
+#include "panel/CSkinBracket.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleLocator.h"
+#include "platform/resources/CResourceModuleStack.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+struct CachedSkin
+{
+    std::string path;
+    qint64 size = -1;
+    QDateTime modified;
+    std::shared_ptr<const CResourceModule> module;
+};
+
+CachedSkin& cache()
+{
+    static CachedSkin skin;
+    return skin;
+}
+
+std::shared_ptr<const CResourceModule> openSkin(const std::string& file)
+{
+    const std::string path = CResourceModuleLocator::Resolve(file);
+    const QFileInfo info(QString::fromStdString(path));
+    CachedSkin& cached = cache();
+    if (cached.module && cached.path == path && cached.size == info.size() &&
+        cached.modified == info.lastModified())
+        return cached.module;
+    auto module = CResourceModule::Open(path);
+    if (!module)
+        return nullptr;
+    cached = CachedSkin{path, info.size(), info.lastModified(), module.value()};
+    return cached.module;
+}
+
+} // namespace
+
+CSkinBracket::CSkinBracket()
+{
+    const std::string file = CurrentSkinFile();
+    if (file.empty())
+        return;
+    if (auto module = openSkin(file)) {
+        CResourceModuleStack::Process().PushModule(std::move(module));
+        m_bOpen = true;
+    }
+}
+
+CSkinBracket::~CSkinBracket()
+{
+    if (m_bOpen)
+        CResourceModuleStack::Process().FreeResourceLibrary();
+}
+
+const CResourceModule& CSkinBracket::Module() const
+{
+    return CResourceModuleStack::Process().Current();
+}
+
+std::shared_ptr<const CResourceModule> CSkinBracket::ModuleShared() const
+{
+    return CResourceModuleStack::Process().CurrentShared();
+}
+
+std::string CSkinBracket::CurrentSkinFile()
+{
+    return kxhelpGetCurrentCpiInfo(CPIINFO_MODULE).value_or(std::string());
+}

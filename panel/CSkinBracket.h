@@ -1,0 +1,32 @@
+// CSkinBracket: makes the current skin's module the current resource module for the life of
+// the object and restores the previous one after it (every read of skin resources is such a
+// bracket). The skin's file is the one the helper library names for the current skin, asked
+// afresh each time, so a skin change takes effect at the next bracket. The module of a file is
+// read once and kept while its file (path, size and time) stays the same, so a repaint does not
+// read the file again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CResourceModule;
+
+class CSkinBracket
+{
+public:
+    CSkinBracket();
+    ~CSkinBracket();
+    CSkinBracket(const CSkinBracket&) = delete;
+    CSkinBracket& operator=(const CSkinBracket&) = delete;
+
+    // Whether the skin could be made current; without it lookups go to the module below.
+    bool IsOpen() const { return m_bOpen; }
+    const CResourceModule& Module() const;
+    std::shared_ptr<const CResourceModule> ModuleShared() const;
+
+    // The current skin's module file, empty when none is known.
+    static std::string CurrentSkinFile();
+
+private:
+    bool m_bOpen = false;
+};

@@ -1,0 +1,7 @@
+# Windows that draw themselves and handle the mouse and keyboard through messages (the skinned
+# controls and the phone panel), part of kx_platform_winui.
+target_sources(kx_platform_winui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CChildWnd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMessageWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VirtualKeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowInput.cpp)

@@ -1,0 +1,57 @@
+#include "tests/calls/CallFixture.h"
+
+#include "platform/media/QRVLine.h"
+
+#include <QDir>
+
+using namespace std::chrono_literals;
+
+void CallHandlerTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+    qputenv("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+    m_app = std::make_unique<CKexApp>();
+    ASSERT_TRUE(m_app->InitInstance().ok());
+    ASSERT_TRUE(m_app->OpenMessageStore());
+    MAILBOX_RECORD record;
+    record.idMailbox = 1;
+    record.strUserName = "Grace";
+    ASSERT_EQ(m_app->CreateMailbox(record, TRUE), 0);
+    ASSERT_EQ(m_app->AddMailbox(record), 0);
+    ASSERT_TRUE(m_app->StartTelephony());
+
+    m_host = std::make_unique<AppCallHost>(*m_app);
+    m_handler = std::make_unique<CCallHandler>(*m_host);
+    ASSERT_TRUE(m_handler->Create().ok());
+    m_handler->SetPanel(&m_panel);
+    m_handler->SetServers(&m_servers);
+    m_app->SetLineNotifyWnd(m_handler->GetSafeHwnd());
+}
+
+void CallHandlerTest::TearDown()
+{
+    m_handler.reset();
+    m_far.line.close();
+    m_app->StopTelephony();
+    m_app->CloseMessageStore();
+    m_app.reset();
+}
+
+void CallHandlerTest::connectCall()
+{
+    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    ASSERT_TRUE(line.ok());
+    ASSERT_TRUE(m_far.line.open(line.value()->socketPath()).ok());
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_far.ready; }));
+    m_far.line.sendRing(1, kLineMediaInteractiveVoice);
+    m_far.line.sendCallerId("5550100", "Ada Lovelace");
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->GetCallerNumber() == "5550100"; }));
+    ASSERT_EQ(m_app->GetKexoraLine()->Pickup(0), QRV_OK);
+    m_handler->SetCallDirection(CCallHandler::kIncoming);
+    ASSERT_TRUE(kx::test::waitFor([&] { return !m_app->GetKexoraLine()->IsOnHook(); }));
+    m_far.line.sendAudio(LineAudioFrame{});
+}
