@@ -12,6 +12,7 @@
 #include "platform/rtf/CRtfWriter.h"
 #include "platform/sound/SoundFileWriter.h"
 #include "platform/win/CEndpointProtocol.h"
+#include "tests/store/FakeStoreHost.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -190,6 +191,46 @@ bool SoundFiles()
     return true;
 }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A mailbox with its standard folders, the index that lists it and the global data, each with
+// the store fuzz target's selector byte in front.
+bool StoreFiles()
+{
+    QTemporaryDir dir;
+    qputenv("KEXORA_DATA_DIR", dir.path().toUtf8());
+    qputenv("KEXORA_CONFIG_DIR", dir.filePath("config").toUtf8());
+    FakeStoreHost host;
+    InstallStoreHost(&host);
+    InstallStoreUser(&host);
+    InstallStoreViews(&host);
+    host.m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), FALSE);
+    host.m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), FALSE);
+    MAILBOX_RECORD record;
+    record.idMailbox = 7;
+    record.strUserName = "Fuzz";
+    bool ok = host.CreateMailbox(record, TRUE, CStoreHost::CreateMode::KeepFiles) == 0 &&
+              host.AddMailbox(record) == 0;
+    host.m_pIndex->SetModified();
+    ok = ok && host.m_pIndex->Save().ok() && host.m_pData->Save().ok();
+    const QString mailbox = QString::fromStdString(host.m_pIndex->GetMailboxFilename(7));
+    ok = ok && WriteSeed("store_file", "mailbox", QByteArray(1, '\0') + FileBytes(mailbox)) &&
+         WriteSeed("store_file", "index",
+                   QByteArray(1, '\1') + FileBytes(dir.filePath("MAILBOX.IDX"))) &&
+         WriteSeed("store_file", "data",
+                   QByteArray(1, '\2') + FileBytes(dir.filePath("MAILBOX.DAT")));
+    host.m_pIndex.reset();
+    host.m_pData.reset();
+    InstallStoreViews(nullptr);
+    InstallStoreUser(nullptr);
+    InstallStoreHost(nullptr);
+    return ok;
+}
+
 bool DialogTemplates(const QString& modulePath)
 {
     auto module = CResourceModule::Open(modulePath.toStdString());
@@ -218,7 +259,7 @@ int main(int argc, char** argv)
     }
     g_out = QString::fromLocal8Bit(argv[1]);
     bool ok = EndpointFrames() && LineFrames() && CallLog() && ProfileFile() && RichText() &&
-              FaxFiles() && SoundFiles();
+              FaxFiles() && SoundFiles() && StoreFiles();
     for (int i = 2; ok && i < argc; ++i)
         ok = DialogTemplates(QString::fromLocal8Bit(argv[i]));
     if (!ok)
