@@ -8,3 +8,7 @@
 #define IDC_KEY_2 5011
 #define IDC_HANGUP 5020
 #define IDS_TRANSPARENT_COLOUR 2107
+
+// The characters the number fields and the password field accept.
+#define IDS_SKIN_NUMBER_CHARS 2101
+#define IDS_SKIN_PASSWORD_CHARS 2103

@@ -9,5 +9,6 @@ target_sources(kx_platform_winui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyPage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertySheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CTemplatePropertySheet.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CValidatingPropertyPage.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/CValidatingPropertyPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MessageBeep.cpp)
 target_link_libraries(kx_platform_winui PUBLIC kx_platform_resources)

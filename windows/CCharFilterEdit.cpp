@@ -1,0 +1,82 @@
+#include "windows/CCharFilterEdit.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/skins/SkinIds.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+QString Folded(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
+} // namespace
+
+CCharFilterEdit::CCharFilterEdit() : CCharFilterEdit(IDS_SKIN_NUMBER_CHARS) {}
+
+CCharFilterEdit::CCharFilterEdit(UINT nCharSetId) : m_nCharSetId(nCharSetId) {}
+
+UINT CCharFilterEdit::FilterChar(UINT nChar)
+{
+    if (m_strCharSet.isEmpty())
+        LoadCharSet();
+    if (nChar < 32)
+        return nChar;
+    const QString typed = Folded(QString(QChar(static_cast<char16_t>(nChar))));
+    for (const QChar set : m_strCharSet) {
+        if (Folded(QString(set)) == typed)
+            return set.unicode();
+    }
+    return 0;
+}
+
+bool CCharFilterEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_pEdit)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* pKey = static_cast<QKeyEvent*>(event);
+        const QString text = pKey->text();
+        if (text.isEmpty() || (pKey->modifiers() & Qt::ControlModifier))
+            return false;
+        for (const QChar ch : text) {
+            if (FilterChar(ch.unicode()) == 0)
+                return true;
+        }
+        return false;
+    }
+    case QEvent::InputMethod:
+        // Composed text never reaches the field.
+        return !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty() ||
+               !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+    case QEvent::FocusIn:
+        m_bImeWasOpen = m_pEdit->testAttribute(Qt::WA_InputMethodEnabled);
+        m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        return false;
+    case QEvent::FocusOut:
+        if (m_bImeWasOpen)
+            m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CCharFilterEdit::LoadCharSet()
+{
+    const auto strModule = kxhelpGetCurrentCpiInfo(CPIINFO_MODULE);
+    if (!strModule)
+        return;
+    CResourceModuleStack& stack = CResourceModuleStack::Process();
+    if (!stack.LoadResourceLibrary(*strModule))
+        return;
+    if (auto strSet = stack.Current().LoadString(m_nCharSetId))
+        m_strCharSet = QString::fromStdString(*strSet);
+    stack.FreeResourceLibrary();
+}

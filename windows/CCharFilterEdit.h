@@ -1,0 +1,39 @@
+// CCharFilterEdit: an edit that refuses, as the user types, every printable character outside an
+// allowed set, and keeps the input method closed while it has the focus, so that only plain
+// single-byte input reaches number and password fields.
+//
+// The set is a string of the current skin module (not of the resource module), loaded at the
+// first character typed and kept once found; while the module or the string is missing the set
+// stays empty, every printable character is refused and the next character tries again. A typed
+// character matches a set character when both are equal with case and width ignored (case-folded
+// NFKC text); the character typed, not the set's, goes into the field. Control characters
+// (Backspace, Enter, Tab, the clipboard keys) always pass; pasted text is not filtered; text
+// composed by an input method is never inserted.
+//
+// The add-to-phone-book dialog attaches one to each number field; CPasswordCharEdit serves the
+// password dialog. The dialog keeps the object for its life.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+#include "windows/CEditSubclass.h"
+
+#include <QString>
+
+class CCharFilterEdit : public CEditSubclass
+{
+public:
+    CCharFilterEdit();
+
+protected:
+    explicit CCharFilterEdit(UINT nCharSetId);
+    // Non-zero (the matching set character) when the character may be typed.
+    UINT FilterChar(UINT nChar);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadCharSet();
+
+    BOOL m_bImeWasOpen = FALSE;
+    UINT m_nCharSetId;
+    QString m_strCharSet;
+};

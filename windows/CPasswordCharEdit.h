@@ -1,0 +1,11 @@
+// CPasswordCharEdit: the character-filter edit of the password dialog, with the skin's set of
+// characters a password may hold.
+#pragma once
+
+#include "windows/CCharFilterEdit.h"
+
+class CPasswordCharEdit : public CCharFilterEdit
+{
+public:
+    CPasswordCharEdit();
+};
