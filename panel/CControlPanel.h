@@ -5,8 +5,9 @@
 // strings) places the panel's skinned controls, gives the window its shape and paints its
 // background. The panel creates the controls of all the skin's layouts at once, hidden, and shows
 // those of the current layout; a layout switch keeps an anchor control or the right edge in
-// place and keeps the window on the screen. A skin change (WM_USER with the skin's name as an
-// atom) keeps the controls both skins use, with their state.
+// place and keeps the window on the screen; the window's shape is set on its native window. A skin
+// change (WM_USER with the skin's name as an atom) keeps the controls both skins use, with their
+// state.
 //
 // The application makes the panel after opening the message store; the constructor starts a
 // first run (no mailbox yet) and the window's creation restores the saved state (the user values
@@ -68,6 +69,8 @@ public:
     int GetSpeakerStep() const { return m_nSpeakerStep; }
     int GetMicrophoneStep() const { return m_nMicrophoneStep; }
     const QRect& GetCaptionRect() const { return m_captionRect; }
+    // The window's shape, as the current layout made it.
+    const QRegion& GetWindowShape() const { return m_windowShape; }
     // String k of a layout: (layout * 100 + 2000 + k) modulo 65536.
     static UINT LayoutStringId(UINT nLayout, UINT k);
 
@@ -119,6 +122,7 @@ private:
     LRESULT OnChangeSkin(LPARAM lParam);
     const QImage& Background();
     void MoveWindowTo(const QRect& rect);
+    void SetWindowShape(const QRegion& region);
     QRect WindowRect() const;
 
     // Controls.
@@ -150,11 +154,11 @@ private:
     BOOL m_bBackgroundsPending = TRUE;
     std::vector<UINT> m_pendingBackgrounds;
     QRect m_captionRect;
+    QRegion m_windowShape;
     std::vector<QShortcut*> m_accelerators;
     // The background of the current layout, converted once per layout and skin.
     std::unique_ptr<QImage> m_pBackground;
     UINT m_nBackgroundLayout = kNoLayout;
-    const void* m_pBackgroundModule = nullptr;
 
     std::vector<std::unique_ptr<CChildWnd>> m_controls;
     std::vector<HFONT> m_fonts;
