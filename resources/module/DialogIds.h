@@ -4,3 +4,22 @@
 
 // The masked edit's warning against double-byte input.
 #define IDS_PICEDIT_NO_DBCS 40097
+
+// The date and time dialog: the plain template and the one for scheduling a message, which carry
+// the same controls.
+#define IDD_DATE_TIME 196
+#define IDD_DATE_TIME_SCHEDULE 18021
+#define IDC_DT_YEAR 1207
+#define IDC_DT_HOUR 1208
+#define IDC_DT_MINUTE 1209
+#define IDC_DT_AMPM 1210
+#define IDC_DT_MONTH 1214
+#define IDC_DT_DAY 1215
+#define IDC_DT_NOW 1216
+#define IDC_DT_DATE_SPIN 1217
+#define IDC_DT_TIME_SPIN 1218
+#define IDC_DT_WEEKDAY 1219
+#define IDC_DT_DATE_SEP1 1557
+#define IDC_DT_DATE_SEP2 1558
+#define IDC_DT_TIME_SEP 1559
+#define IDC_DT_24HOUR 1560
