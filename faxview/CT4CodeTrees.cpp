@@ -183,6 +183,20 @@ template <std::size_t N> CT4CodeTrees::Tree Build(const Code (&codes)[N], bool r
             Add(tree, code.value, code.bits);
     }
     Add(tree, CT4CodeTrees::kEol, kEolBits);
+    for (int index = 0; index < (1 << CT4CodeTrees::kFirstBits); ++index) {
+        CT4CodeTrees::Walk& step = tree.first[static_cast<std::size_t>(index)];
+        int node = 0;
+        int bits = 0;
+        while (bits < CT4CodeTrees::kFirstBits &&
+               tree.nodes[static_cast<std::size_t>(node)].value == CT4CodeTrees::kInner) {
+            node = tree.nodes[static_cast<std::size_t>(node)].child[(index >> bits) & 1];
+            ++bits;
+            if (node == CT4CodeTrees::kNone)
+                break;
+        }
+        if (node != CT4CodeTrees::kNone)
+            step = {node, bits};
+    }
     return tree;
 }
 

@@ -33,9 +33,21 @@ public:
         int value = kInner;
     };
 
+    static constexpr int kFirstBits = 12;
+
+    // The walk from the root over the next twelve bits (the first bit in bit 0): the node
+    // reached and the bits it took, ending early at a code; 0 bits where the walk leaves the tree
+    // within them.
+    struct Walk
+    {
+        int node = 0;
+        int bits = 0;
+    };
+
     struct Tree
     {
         std::vector<Node> nodes; // the root is node 0
+        std::array<Walk, 1 << kFirstBits> first{};
     };
 
     static const CT4CodeTrees& Get();

@@ -40,6 +40,21 @@ public:
             counted += bits;
     }
     bool AtEnd() const { return m_position >= m_length * 8; }
+    // The next twelve bits, the first in bit 0; false when fewer are left.
+    bool PeekFirst(unsigned& bits) const
+    {
+        constexpr std::size_t kBits = CT4CodeTrees::kFirstBits;
+        if (m_position + kBits > m_length * 8)
+            return false;
+        const std::size_t at = m_position / 8;
+        unsigned word = m_data[at];
+        if (at + 1 < m_length)
+            word |= static_cast<unsigned>(m_data[at + 1]) << 8;
+        if (at + 2 < m_length)
+            word |= static_cast<unsigned>(m_data[at + 2]) << 16;
+        bits = (word >> (m_position % 8)) & ((1u << kBits) - 1);
+        return true;
+    }
 
     std::size_t counted = 0;
 
@@ -99,7 +114,7 @@ private:
     bool SkipFirstEol();
     Code ReadCode(const CT4CodeTrees::Tree& tree);
     Code ReadCodeSwitching();
-    bool WriteRun(int length);
+    inline bool WriteRun(int length);
     bool DoMode(int mode);
     bool HorizontalRun();
     int FindChangingElement(int start, Colour colour) const;
@@ -143,6 +158,14 @@ bool PageDecoder::SkipFirstEol()
 PageDecoder::Code PageDecoder::ReadCode(const CT4CodeTrees::Tree& tree)
 {
     int node = 0;
+    unsigned peek = 0;
+    if (m_bits.PeekFirst(peek)) {
+        const CT4CodeTrees::Walk& walk = tree.first[peek];
+        if (walk.bits > 0) {
+            m_bits.Skip(static_cast<std::size_t>(walk.bits), true);
+            node = walk.node;
+        }
+    }
     while (tree.nodes[node].value == CT4CodeTrees::kInner) {
         const int bit = m_bits.Read();
         if (bit < 0)
@@ -161,6 +184,16 @@ PageDecoder::Code PageDecoder::ReadCodeSwitching()
 {
     const CT4CodeTrees::Tree* tree = m_pTree;
     int node = 0;
+    unsigned peek = 0;
+    if (m_bits.PeekFirst(peek)) {
+        const CT4CodeTrees::Walk& walk = tree->first[peek];
+        if (walk.bits > 0) {
+            m_bits.Skip(static_cast<std::size_t>(walk.bits), true);
+            node = walk.node;
+            if (tree->nodes[node].value != CT4CodeTrees::kInner)
+                return {Step::Value, tree->nodes[node].value};
+        }
+    }
     int bit = m_bits.Read();
     for (;;) {
         if (bit < 0)
@@ -180,7 +213,7 @@ PageDecoder::Code PageDecoder::ReadCodeSwitching()
     }
 }
 
-bool PageDecoder::WriteRun(int length)
+inline bool PageDecoder::WriteRun(int length)
 {
     // A run that would go back is refused; one past the line's end is cut there.
     if (length < 0)
@@ -189,19 +222,16 @@ bool PageDecoder::WriteRun(int length)
         length = CT4Decoder::kWidth - m_nPos;
     if (m_colour == Colour::Black && length > 0) {
         std::uint8_t* line = Line();
-        int x = m_nPos;
-        const int end = m_nPos + length;
-        while (x < end && (x & 7) != 0) {
-            line[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-            ++x;
-        }
-        if (end - x >= 8) {
-            std::memset(line + (x >> 3), 0xFF, static_cast<std::size_t>((end - x) >> 3));
-            x += (end - x) & ~7;
-        }
-        while (x < end) {
-            line[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-            ++x;
+        const int first = m_nPos >> 3;
+        const int last = (m_nPos + length - 1) >> 3;
+        const auto head = static_cast<std::uint8_t>(0xFF >> (m_nPos & 7));
+        const auto tail = static_cast<std::uint8_t>(0xFF << (7 - ((m_nPos + length - 1) & 7)));
+        if (first == last) {
+            line[first] |= head & tail;
+        } else {
+            line[first] |= head;
+            std::memset(line + first + 1, 0xFF, static_cast<std::size_t>(last - first - 1));
+            line[last] |= tail;
         }
     }
     m_nPos += length;
@@ -294,11 +324,13 @@ bool PageDecoder::EndOfLine()
     if (m_coding.bFiller)
         m_bits.Skip(32, true);
     if (m_nPos > 0) {
-        std::memcpy(m_reference.data(), Line(), kRowBytes);
+        // Only two-dimensional lines are coded against the line before.
+        if (m_coding.bTwoDimensional)
+            std::memcpy(m_reference.data(), Line(), kRowBytes);
         ++m_nLines;
         ++m_nFinished;
         if (m_coding.bStandard) {
-            std::memcpy(Line(), m_reference.data(), kRowBytes);
+            std::memcpy(Line(), Line() - kRowBytes, kRowBytes);
             ++m_nLines;
         }
         // Room for the next line and its double.
@@ -362,11 +394,12 @@ QImage PageDecoder::Decode()
     }
     if (m_nFinished == 0)
         return {};
-    QImage page(CT4Decoder::kWidth, m_nLines, QImage::Format_Mono);
+    // The image takes the line buffer over: 216 bytes a line is a QImage's own line width.
+    auto* lines = new std::vector<std::uint8_t>(std::move(m_lines));
+    QImage page(
+        lines->data(), CT4Decoder::kWidth, m_nLines, kRowBytes, QImage::Format_Mono,
+        [](void* buffer) { delete static_cast<std::vector<std::uint8_t>*>(buffer); }, lines);
     page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < m_nLines; ++y)
-        std::memcpy(page.scanLine(y), m_lines.data() + static_cast<std::size_t>(y) * kRowBytes,
-                    kRowBytes);
     CFaxImage::SetResolution(page, CFaxImage::kDpiX, CFaxImage::LinesPerInch(FaxResolution::Fine));
     return page;
 }

@@ -28,7 +28,7 @@ std::string FormatOwnerMailboxLabel(DWORD mailboxId)
                            255);
 }
 
-std::string FormatMessageTime(CTime time)
+std::string FormatMessageTime(CTime time, int nParts)
 {
     const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime()).toLocalTime();
     SYSTEMTIME st;
@@ -39,7 +39,7 @@ std::string FormatMessageTime(CTime time)
     st.wHour = static_cast<WORD>(local.time().hour());
     st.wMinute = static_cast<WORD>(local.time().minute());
     st.wSecond = static_cast<WORD>(local.time().second());
-    return kxhelpGetFormattedDateTime(3, st, 2, 2);
+    return kxhelpGetFormattedDateTime(nParts, st, 2, 2);
 }
 
 CIncoming::CIncoming()

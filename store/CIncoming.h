@@ -59,5 +59,6 @@ private:
 
 // The label of a system-reference copy: the owning mailbox's number and name.
 std::string FormatOwnerMailboxLabel(DWORD mailboxId);
-// A time as the store labels messages with it: date and time in the short local forms.
-std::string FormatMessageTime(CTime time);
+// A time as the store labels messages with it, in the short local forms: nParts 1 the date, 2 the
+// time, 3 both.
+std::string FormatMessageTime(CTime time, int nParts = 3);

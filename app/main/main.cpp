@@ -4,6 +4,7 @@
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
 #include "platform/win/WinApi.h"
+#include "windows/CMailboxWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
     COldFaxFileConverter oldFaxConverter;
     COldFaxConverter::Install(&oldFaxConverter);
+    // The mailbox windows outlive the application object, which uses them until its exit.
+    CMailboxWindows mailboxWindows;
     CKexApp app;
     CTerminationSignals terminationSignals;
     QStringList arguments = QApplication::arguments();
@@ -29,6 +32,7 @@ int main(int argc, char** argv)
         COldFaxConverter::Install(nullptr);
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
+    app.SetStoreViews(&mailboxWindows);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();

@@ -38,5 +38,6 @@ void CLinePeer::onFrame(const CLineFrame& frame)
     if (m_bGone)
         return;
     m_bHeard = true;
+    m_bSpoken = true;
     m_pLine->onPeerFrame(this, frame);
 }

@@ -34,6 +34,8 @@ public:
     void setRole(Role role) { m_role = role; }
     bool isGone() const { return m_bGone; }
     TimePoint connectedAt() const { return m_connectedAt; }
+    // Whether the peer has sent a frame at all: said what it wants (a handset never rings).
+    bool hasSpoken() const { return m_bSpoken; }
 
     // Whether the peer sent a frame since the last call; the first call counts from connecting.
     bool heardSinceLastAsked();
@@ -51,4 +53,5 @@ private:
     Role m_role = Role::New;
     bool m_bGone = false;
     bool m_bHeard = true;
+    bool m_bSpoken = false;
 };

@@ -69,7 +69,6 @@ kx::Result<void, LineError> CVirtualLine::open()
     m_pListenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_pListenNotifier.get(), &QSocketNotifier::activated, this,
             &CVirtualLine::onAcceptable);
-    m_deadlineTimer.start();
     return {};
 }
 
@@ -175,7 +174,7 @@ void CVirtualLine::checkDeadlines()
 {
     const auto now = m_clock();
     for (CLinePeer* peer : std::vector<CLinePeer*>(m_peers)) {
-        if (!peer->isGone() && peer->role() == CLinePeer::Role::New &&
+        if (!peer->isGone() && !peer->hasSpoken() &&
             now - peer->connectedAt() >= kLineAnnounceDeadline) {
             dropPeer(peer);
             emit farEndFailed(LineError::Silent);
@@ -209,9 +208,8 @@ void CVirtualLine::accept(int fd)
     }
     if (m_peers.size() >= kMaxPeers) {
         // The oldest connection that has not said what it wants makes room.
-        const auto idle = std::find_if(m_peers.begin(), m_peers.end(), [](CLinePeer* peer) {
-            return peer->role() == CLinePeer::Role::New;
-        });
+        const auto idle = std::find_if(m_peers.begin(), m_peers.end(),
+                                       [](CLinePeer* peer) { return !peer->hasSpoken(); });
         if (idle == m_peers.end()) {
             CLineConnection refused(fd);
             refused.send(CLineFrame::hangup(LineDisconnectMode::Busy));
@@ -225,6 +223,9 @@ void CVirtualLine::accept(int fd)
         }
     }
     m_peers.push_back(new CLinePeer(this, std::make_unique<CLineConnection>(fd), m_clock()));
+    // The deadlines are looked at only while there are connections: an idle line never wakes.
+    if (!m_deadlineTimer.isActive())
+        m_deadlineTimer.start();
 }
 
 void CVirtualLine::onPeerFrame(CLinePeer* peer, const CLineFrame& frame)
@@ -382,6 +383,8 @@ void CVirtualLine::dropPeer(CLinePeer* peer)
     if (handsetDropped)
         m_pHandsetPeer = nullptr;
     m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), peer), m_peers.end());
+    if (m_peers.empty())
+        m_deadlineTimer.stop();
     // Deleted later: this may run inside the peer's own socket notification.
     peer->deleteLater();
     if (handsetDropped)

@@ -100,7 +100,7 @@ public:
     // The clock of the deadlines (the steady clock unless a test gives its own).
     void setClock(Clock clock);
     // Closes the connections whose deadline has passed. The line's own timer calls it every
-    // second while the line is open; a test that moves its own clock calls it after each move.
+    // second while it has connections; a test that moves its own clock calls it after each move.
     void checkDeadlines();
 
 signals:

@@ -9,12 +9,15 @@
 // (MSGID_QRV_FAX_PAGE, then MSGID_QRV_FAX_STATUS with QRVFAX_PROGRESS_PAGE).
 //
 // It stops once, with the status GetStatus then holds (QRVFAX_STATUS_ in QRVTypes.h): reason 0
-// only when every page went through (QRVFAX_STATUS_DONE); reason 1 for every other end. A Stop,
-// and a hang-up by the system, give QRVFAX_STATUS_STOPPED with reason 1: a stopped transfer is
-// never reported as done. A received file keeps the pages that were complete; deleting it after a
-// failure is the caller's choice. A transmission takes a list of TIFF files, each followed by
-// "|": their pages go out in one call, in the order of the list (several files are joined into a
-// temporary TIFF that lives as long as the stream); a file that cannot be read fails the opening.
+// only when every page went through (QRVFAX_STATUS_DONE), and for a reception at least one page
+// was stored; reason 1 for every other end. A Stop, and a hang-up by the system, give
+// QRVFAX_STATUS_STOPPED with reason 1: a stopped transfer is never reported as done. A sender
+// that hears our capabilities and hangs up is QRVFAX_STATUS_REFUSED. A received file keeps the
+// pages that were complete; deleting it after a failure is the caller's choice; a reception that
+// stored no page leaves no file. A transmission takes a list of TIFF files, each followed by "|":
+// their pages go out in one call, in the order of the list (several files are joined into a
+// temporary TIFF that lives as long as the stream). A file that cannot be read, or holds a page a
+// fax cannot carry, fails the opening, before anything is dialled, a single file as a list.
 #pragma once
 
 #include "platform/dsp/FaxTerminal.h"

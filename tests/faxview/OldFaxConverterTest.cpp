@@ -7,14 +7,13 @@
 #include "faxview/COldFaxFileConverter.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/MailboxUpgrade.h"
+#include "tests/support/FaxPages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QtEndian>
-#include <tiffio.h>
 
 using kx::CFaxImage;
 using kx::FaxResolution;
@@ -27,52 +26,6 @@ struct OldPage
     bool bTwoDimensional = false;
     bool bStandard = false;
 };
-
-// A page with text, lines and blocks, so that runs of every length and both codings occur.
-QImage SourcePage(int lines, int seed)
-{
-    QImage page = CFaxImage::Blank(FaxResolution::Fine, lines);
-    QPainter painter(&page);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("Sans"));
-    font.setPixelSize(28);
-    painter.setFont(font);
-    for (int y = 60; y + 40 < lines; y += 90)
-        painter.drawText(40, y,
-                         QStringLiteral("Page %1, line %2: the quick brown fox").arg(seed).arg(y));
-    // The last lines stay white: their codes end in a one bit, where the end of page follows.
-    painter.drawLine(0, 0, 1727, lines - 3);
-    painter.fillRect(1200, 30 + seed * 10, 500, 20, Qt::black);
-    painter.fillRect(0, lines / 2, 1728, 3, Qt::black);
-    return page;
-}
-
-// libtiff's G3 coding of the page: an EOL before every line, RTC at the end, no fill bits.
-QByteArray RawG3(const QImage& page, bool twoDimensional, const QString& scratch)
-{
-    TIFF* tif = TIFFOpen(scratch.toUtf8().constData(), "w");
-    if (tif == nullptr)
-        return {};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height());
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, twoDimensional ? GROUP3OPT_2DENCODING : 0);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.height());
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
-    const std::vector<unsigned char> rows = CFaxImage::PackRows(page);
-    for (int y = 0; y < page.height(); ++y)
-        TIFFWriteScanline(tif, const_cast<unsigned char*>(rows.data()) + y * 216, y, 0);
-    TIFFClose(tif);
-    tif = TIFFOpen(scratch.toUtf8().constData(), "r");
-    QByteArray raw(static_cast<qsizetype>(TIFFRawStripSize(tif, 0)), '\0');
-    TIFFReadRawStrip(tif, 0, raw.data(), raw.size());
-    TIFFClose(tif);
-    return raw;
-}
 
 QByteArray Le16(unsigned value)
 {
@@ -185,7 +138,8 @@ protected:
     }
     QByteArray G3(const QImage& page, bool twoDimensional)
     {
-        return AsOldStream(RawG3(page, twoDimensional, QString::fromStdString(Path("scratch.tif"))),
+        return AsOldStream(kx::test::writeG3Tiff(page, twoDimensional,
+                                                 QString::fromStdString(Path("scratch.tif"))),
                            twoDimensional);
     }
     COldFaxConverter::Conversion Convert(const std::string& path)
@@ -198,8 +152,8 @@ protected:
 
 TEST_F(OldFaxConverterTest, PagesMatchTheirSourcePelForPel)
 {
-    const QImage fine = SourcePage(2500, 1);
-    const QImage standard = SourcePage(1143, 2);
+    const QImage fine = kx::test::textPage(2500, 1);
+    const QImage standard = kx::test::textPage(1143, 2);
     const struct
     {
         const char* name;
@@ -241,7 +195,8 @@ TEST_F(OldFaxConverterTest, PagesMatchTheirSourcePelForPel)
 
 TEST_F(OldFaxConverterTest, OnlyOldFaxFilesAreConvertedWhateverTheCaseOfTheirExtension)
 {
-    const QByteArray bytes = OldFile({{G3(SourcePage(300, 1), false), false, false}}, false);
+    const QByteArray bytes =
+        OldFile({{G3(kx::test::textPage(300, 1), false), false, false}}, false);
     for (const char* name : {"A.KXX", "b.Kxx", "c.tif", "d.kx", "kxx"}) {
         SCOPED_TRACE(name);
         const std::string path = WriteOld(name, bytes);
@@ -262,7 +217,7 @@ TEST_F(OldFaxConverterTest, OnlyOldFaxFilesAreConvertedWhateverTheCaseOfTheirExt
 
 TEST_F(OldFaxConverterTest, DamagedFilesGiveAClearResultAndNothingOfThemIsLost)
 {
-    const QByteArray page = G3(SourcePage(400, 1), false);
+    const QByteArray page = G3(kx::test::textPage(400, 1), false);
     const QByteArray onlyEols =
         QByteArray::fromHex("0010000100100001001000010010") + QByteArray(8, '\0');
     const struct
@@ -303,9 +258,9 @@ TEST_F(OldFaxConverterTest, DamagedFilesGiveAClearResultAndNothingOfThemIsLost)
 
 TEST_F(OldFaxConverterTest, GarbledDataNeverLeadsOutsideTheFileOrThePage)
 {
-    const QByteArray valid = OldFile(
-        {{G3(SourcePage(200, 1), true), true, false}, {G3(SourcePage(200, 2), false), false, true}},
-        false);
+    const QByteArray valid = OldFile({{G3(kx::test::textPage(200, 1), true), true, false},
+                                      {G3(kx::test::textPage(200, 2), false), false, true}},
+                                     false);
     QRandomGenerator random(22);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
@@ -338,8 +293,8 @@ TEST_F(OldFaxConverterTest, AnOldMailboxsFaxUpgradesIntoAPartTheViewerOpens)
     {
         QFile file(old);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(OldFile({{G3(SourcePage(800, 1), false), false, true},
-                            {G3(SourcePage(800, 2), true), true, false}},
+        file.write(OldFile({{G3(kx::test::textPage(800, 1), false), false, true},
+                            {G3(kx::test::textPage(800, 2), true), true, false}},
                            false));
     }
     const std::string part = UpgradeFaxPath("C:\\OLD\\00000003.mbx\\00000050.KXX");

@@ -247,6 +247,7 @@ TEST_F(Panel, WithoutARedialAddressTheTipIsTheSkinsString)
 TEST_F(Panel, LayoutRequestsFollowFamilyAndInCallOffset)
 {
     ASSERT_TRUE(MakePanel());
+    m_panel->ShowWindow(SW_SHOWNORMAL);
     EXPECT_EQ(m_panel->GetCurrentLayout(), 6000u);
     const struct
     {

@@ -5,6 +5,7 @@
 #include "platform/imaging/CFaxTiffWriter.h"
 
 #include <QFile>
+#include <QPainter>
 #include <algorithm>
 #include <tiffio.h>
 
@@ -195,6 +196,51 @@ bool samePages(const std::string& a, const std::string& b)
             return false;
     }
     return true;
+}
+
+QImage textPage(int lines, int seed)
+{
+    QImage page = CFaxImage::Blank(FaxResolution::Fine, lines);
+    QPainter painter(&page);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("Sans"));
+    font.setPixelSize(28);
+    painter.setFont(font);
+    for (int y = 60; y + 40 < lines; y += 90)
+        painter.drawText(40, y,
+                         QStringLiteral("Page %1, line %2: the quick brown fox").arg(seed).arg(y));
+    painter.drawLine(0, 0, 1727, lines - 3);
+    painter.fillRect(1200, 30 + seed * 10, 500, 20, Qt::black);
+    painter.fillRect(0, lines / 2, 1728, 3, Qt::black);
+    return page;
+}
+
+QByteArray writeG3Tiff(const QImage& page, bool twoDimensional, const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (tif == nullptr)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height());
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, twoDimensional ? GROUP3OPT_2DENCODING : 0);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.height());
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
+    const std::vector<unsigned char> rows = CFaxImage::PackRows(page);
+    for (int y = 0; y < page.height(); ++y)
+        TIFFWriteScanline(tif, const_cast<unsigned char*>(rows.data()) + y * 216, y, 0);
+    TIFFClose(tif);
+    tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (tif == nullptr)
+        return {};
+    QByteArray raw(static_cast<qsizetype>(TIFFRawStripSize(tif, 0)), '\0');
+    TIFFReadRawStrip(tif, 0, raw.data(), raw.size());
+    TIFFClose(tif);
+    return raw;
 }
 
 } // namespace kx::test

@@ -1,8 +1,11 @@
-// Fax files for the tests: writes small multi-page fax TIFFs through the imaging layer's writer
-// (1728 pels wide, fine, G4), and reads fax files back, either as libtiff stores them (tags) or
-// as pages (black rows). Used by the imaging, fax-utility, dsp, media and far-end tests.
+// Fax files for the tests and the benchmarks: writes small multi-page fax TIFFs through the imaging
+// layer's writer (1728 pels wide, fine, G4), and reads fax files back, either as libtiff stores
+// them (tags) or as pages (black rows). Used by the imaging, fax-utility, dsp, media and far-end
+// tests.
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -32,6 +35,14 @@ struct TiffPage
     uint16_t compression = 0;
 };
 std::vector<TiffPage> readTiffPages(const QString& path);
+
+// A fine page of text lines, a diagonal and two bars (seed moves a bar), so that runs of every
+// length and both codings occur; its last two lines stay white.
+QImage textPage(int lines, int seed);
+// Writes the page to path as a one-strip G3 TIFF (1-D or 2-D, an EOL before every line, no fill
+// bits, least significant bit first) and answers the strip's raw bytes, libtiff's T.4 coding of
+// the page; empty when the file cannot be written.
+QByteArray writeG3Tiff(const QImage& page, bool twoDimensional, const QString& path);
 
 // Writes a one-page TIFF with libtiff as another program might: `page` gives its size,
 // resolution (dots an inch) and compression, with `bits` a sample and `samples` a pel; the page

@@ -7,7 +7,10 @@
 
 kx::Result<void, kx::WinError> CChildWnd::CreateChild(const QRect& rect, HWND parent, UINT nID)
 {
-    auto widget = std::make_unique<CMessageWidget>();
+    // Made inside the parent's widget, so that it is a child widget and not a window of its own.
+    auto* parentWindow = dynamic_cast<CWidgetWnd*>(FromHandle(parent));
+    auto widget =
+        std::make_unique<CMessageWidget>(parentWindow ? parentWindow->GetWidget() : nullptr);
     CMessageWidget* raw = widget.get();
     m_nID = nID;
     auto created = CreateVisible(std::move(widget), {}, parent);

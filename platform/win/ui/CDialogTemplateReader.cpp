@@ -6,6 +6,7 @@
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
@@ -171,6 +172,10 @@ BOOL CDialogTemplateReader::CreateItem(int n, CWidgetWnd& target, BOOL /*b3d*/)
         CDialogControls::Create(item->ClassName(), item->style, text, item->id, parent, notify);
     if (!control)
         return FALSE;
+    // A combo box's height in a template includes its dropped-down list; the box itself is one
+    // line high.
+    if (qobject_cast<QComboBox*>(control))
+        size.setHeight(control->sizeHint().height());
     control->setGeometry(QRect(pos + offset, size));
     // An icon or bitmap static names its picture by the ordinal in its text.
     const DWORD kind = item->style & SS_TYPEMASK;

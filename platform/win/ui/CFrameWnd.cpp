@@ -146,6 +146,12 @@ void CFrameWnd::ScheduleIdleUpdate()
 
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_DESTROY && m_pIdleTimer) {
+        // The widget goes later than this object: its timer must not call back into it.
+        m_pIdleTimer->stop();
+        QObject::disconnect(m_pIdleTimer, nullptr, nullptr, nullptr);
+        m_pIdleTimer = nullptr;
+    }
     ScheduleIdleUpdate();
     if (message == WM_COMMAND) {
         OnCommand(LOWORD(wParam));

@@ -31,6 +31,7 @@ std::unique_ptr<CMenu> copyOf(const CMenu& menu)
         else
             copy->AppendMenu(item->nFlags, item->nID, item->text);
     }
+    copy->SetDefaultItem(menu.GetDefaultItem());
     return copy;
 }
 
@@ -201,6 +202,27 @@ std::unique_ptr<CMenu> kxhelpCopyMenu(const CMenu* menu, BOOL /*bPopup*/)
     return menu ? copyOf(*menu) : nullptr;
 }
 
+BOOL kxhelpCleanUpContextMenu(CMenu& menu)
+{
+    bool bPreviousSeparator = true; // a separator at the start goes too
+    for (int i = 0; i < menu.GetMenuItemCount();) {
+        const CMenu::Item* item = menu.GetItem(i);
+        if (item->popup)
+            kxhelpCleanUpContextMenu(*item->popup);
+        const bool bSeparator = (item->nFlags & MF_SEPARATOR) != 0;
+        if (bSeparator && bPreviousSeparator) {
+            menu.DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+            continue;
+        }
+        bPreviousSeparator = bSeparator;
+        ++i;
+    }
+    const int last = menu.GetMenuItemCount() - 1;
+    if (last >= 0 && (menu.GetItem(last)->nFlags & MF_SEPARATOR))
+        menu.DeleteMenu(static_cast<UINT>(last), MF_BYPOSITION);
+    return TRUE;
+}
+
 void FillQMenu(QMenu& qmenu, const CMenu& menu, const std::function<void(UINT)>& onCommand,
                const std::function<void(CCmdUI&)>& onUpdate)
 {
@@ -216,6 +238,11 @@ void FillQMenu(QMenu& qmenu, const CMenu& menu, const std::function<void(UINT)>&
             QAction* action = qmenu.addAction(QString::fromStdString(item->text));
             action->setData(nID);
             action->setEnabled(!(item->nFlags & MF_MENU_GRAYED));
+            if (nID == menu.GetDefaultItem()) {
+                QFont bold = action->font();
+                bold.setBold(true);
+                action->setFont(bold);
+            }
             if (item->nFlags & MF_MENU_CHECKED) {
                 action->setCheckable(true);
                 action->setChecked(true);

@@ -68,16 +68,24 @@ public:
 
     // Every command id of the menu and its pop-ups, in order.
     std::vector<UINT> CommandIds() const;
+    // The item shown in bold, which a double click would choose; 0 for none.
+    void SetDefaultItem(UINT nID) { m_nDefaultItem = nID; }
+    UINT GetDefaultItem() const { return m_nDefaultItem; }
 
 private:
     Item* FindCommand(UINT nID);
 
     std::vector<Item> m_items;
+    UINT m_nDefaultItem = 0;
 };
 
 // A new menu, owned by the caller, copied from menu; null for no menu. bPopup says whether a
 // pop-up or a menu bar is copied; both copy every item with its pop-ups.
 std::unique_ptr<CMenu> kxhelpCopyMenu(const CMenu* menu, BOOL bPopup);
+
+// Tidies a context menu after items were taken out of it: no separator at its start or end and
+// none after another; pop-ups are tidied too. TRUE.
+BOOL kxhelpCleanUpContextMenu(CMenu& menu);
 
 // Fills a Qt menu from the model. Each command runs onCommand(id); before the menu opens every
 // item's update object runs through onUpdate, which enables, checks and renames the item.

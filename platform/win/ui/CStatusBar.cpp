@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
-BOOL CStatusBar::Create(QMainWindow& window, const std::vector<UINT>& indicators)
+BOOL CStatusBar::Create(QMainWindow& window, const std::vector<UINT>& indicators, UINT nIDIdleText)
 {
     const CResourceModule& module = CResourceModuleStack::Process().Current();
     m_pBar = new QStatusBar(&window);
@@ -16,8 +16,8 @@ BOOL CStatusBar::Create(QMainWindow& window, const std::vector<UINT>& indicators
         auto* label = new QLabel(m_pBar);
         label->setContentsMargins(4, 0, 4, 0);
         if (i == 0) {
-            label->setText(QString::fromStdString(
-                module.LoadString(AFX_IDS_IDLEMESSAGE).value_or(std::string())));
+            label->setText(
+                QString::fromStdString(module.LoadString(nIDIdleText).value_or(std::string())));
             m_pBar->addWidget(label, 1);
         } else {
             label->setText(

@@ -255,6 +255,9 @@ LISTS = {
     "list-17014.png": (STATES, (0, 0, 255)),
     "list-289.png": (GENERAL, (255, 255, 255)),
     "list-290.png": (["person", "phone", "fax", "email"], (255, 255, 255)),
+    # The mailbox window's tool bar: address, new, delete, forward, reply, schedule, send.
+    "toolbar-17002.png": (["person", "new", "trash", "forwarded", "replied", "clock", "outgoing"],
+                          (192, 192, 192)),
 }
 
 

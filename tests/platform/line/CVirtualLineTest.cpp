@@ -57,6 +57,8 @@ protected:
         ASSERT_TRUE(m_line->open().ok());
         logLineEvents(m_line, m_events);
     }
+    // The line outlives the event log: what it reports while it closes is not logged.
+    void TearDown() override { QObject::disconnect(m_line, nullptr, nullptr, nullptr); }
 
     struct FarEnd
     {
@@ -370,8 +372,12 @@ TEST_F(VirtualLineTest, SilentConnectionsNeverKeepACallerOutAndAreClosedAtTheirD
 {
     auto now = std::chrono::steady_clock::now();
     m_line->setClock([&now] { return now; });
+    // The handset beside the computer never rings, but it has said what it is.
+    auto handset = connectFarEnd();
+    handset->m_pLine->sendHandset(true);
+    ASSERT_TRUE(waitForEvent("handset off"));
     std::vector<std::unique_ptr<FarEnd>> silent;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 7; ++i)
         silent.push_back(connectFarEnd());
     auto caller = connectedCall(); // the oldest silent connection made room
     EXPECT_EQ(m_line->callState(), CVirtualLine::CallState::Connected);
@@ -386,10 +392,12 @@ TEST_F(VirtualLineTest, SilentConnectionsNeverKeepACallerOutAndAreClosedAtTheirD
     m_line->checkDeadlines();
     now += std::chrono::milliseconds(1);
     m_line->checkDeadlines();
-    ASSERT_TRUE(waitFor([&] { return lost() == 8; }));
-    EXPECT_EQ(m_events.count("failed a connection did not say in time what it wants"), 7);
+    ASSERT_TRUE(waitFor([&] { return lost() == 7; }));
+    EXPECT_EQ(m_events.count("failed a connection did not say in time what it wants"), 6);
     EXPECT_EQ(m_line->callState(), CVirtualLine::CallState::Connected); // the caller had rung
     EXPECT_FALSE(m_events.contains("disconnected 1"));
+    EXPECT_TRUE(m_line->isHandsetOffHook());
+    EXPECT_TRUE(handset->m_pLine->isOpen());
 }
 
 TEST_F(VirtualLineTest, AFarEndThatStopsSendingMidCallEndsAsLost)

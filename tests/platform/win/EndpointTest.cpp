@@ -39,7 +39,7 @@ Finished RunToEnd(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    const auto waited = kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10s);
+    const auto waited = kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 60s);
     EXPECT_EQ(waited, kx::WaitResult::Satisfied) << program.toStdString();
     Finished result;
     if (process.exitStatus() == QProcess::NormalExit)

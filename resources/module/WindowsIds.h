@@ -1,0 +1,62 @@
+// Ids of the message windows' resources in the resource module (windows.rc). Only #define lines:
+// the resource compiler reads this file too.
+#pragma once
+
+// The mailbox window: menu and accelerators (its title is the owner-mailbox label of StoreIds.h).
+#define IDR_MAILBOX_FRAME 2
+#define IDB_MAILBOX_TOOLBAR 17002
+#define IDS_MESSAGE_GONE 6447
+
+// Context menus of the stored items.
+#define IDR_MENU_FOLDER 251
+#define IDR_MENU_INCOMING 17001
+#define IDR_MENU_OUTGOING 247
+#define IDR_MENU_REQUEST_BACK 252
+#define IDR_MENU_AUDIO 17004
+#define IDR_MENU_FAX 17003
+#define IDR_MENU_DOCFILE 17002
+#define IDR_MENU_TEXT 248
+
+// Commands of the windows (the stored items' commands are in StoreIds.h).
+#define ID_VIEW_INFO_WINDOW 40113
+#define ID_VIEW_TOOLBAR_BAR 59392
+#define ID_VIEW_STATUS_BAR_BAR 59393
+
+// Status-bar texts.
+#define IDS_IDLE_MESSAGE 0xE001
+#define IDS_INDICATOR_CAPS 0xE701
+#define IDS_INDICATOR_NUM 0xE702
+#define IDS_INDICATOR_SCRL 0xE703
+
+// The message-information window: its frame and its four layouts, their fields and the delivery
+// status texts.
+#define IDD_MESSAGE_INFO 243
+#define IDD_INFO_INCOMING 198
+#define IDD_INFO_OUTGOING 197
+#define IDD_INFO_PAGER 18020
+#define IDD_INFO_EMPTY 18048
+#define IDC_INFO_FROM 1451
+#define IDC_INFO_TO 1450
+#define IDC_INFO_CC 1195
+#define IDC_INFO_SUBJECT 1293
+#define IDC_INFO_RECEIVED 1294
+#define IDC_INFO_CALLER_NAME 1296
+#define IDC_INFO_CALLER_NUMBER 1297
+#define IDC_INFO_ADDRESSES 1555
+#define IDC_INFO_STATUS 1242
+#define IDC_INFO_RETRIES 1243
+#define IDC_INFO_SEND_TIME 1244
+#define IDC_INFO_PAGER_NUMBER 1444
+#define IDC_INFO_PAGER_TEXT 1550
+#define IDC_INFO_PAGER_STATUS 1548
+#define IDC_INFO_PAGER_RETRIES 1549
+#define IDC_INFO_PAGER_SEND_TIME 1551
+#define IDC_INFO_PREVIEW 1666
+#define IDS_STATUS_WAITING 1611
+#define IDS_STATUS_RETRY 1612
+#define IDS_STATUS_FAILED 1613
+#define IDS_STATUS_SENDING 1615
+#define IDS_STATUS_DELIVERED 1616
+#define IDS_STATUS_5 1665
+#define IDS_STATUS_6 1672
+#define IDS_STATUS_NO_NUMBER 1684

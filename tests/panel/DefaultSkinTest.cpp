@@ -1,0 +1,162 @@
+// The shipped default skin, as the build made it: every control of its layouts is of a known
+// kind with its table row, every bitmap the controls load has its cells at the grid the table
+// gives, and the panel shows every layout. The run writes a picture of each layout to
+// $KX_SKIN_SHOTS (default: "skin-shots" in the working directory) for review.
+#include "PanelFixture.h"
+#include "panel/CControlBitmapTable.h"
+#include "panel/CControlTable.h"
+#include "panel/CControlText.h"
+#include "panel/CControlVUMeter.h"
+#include "platform/resources/CDialogTemplate.h"
+#include "platform/resources/CResourceModuleLocator.h"
+#include "uisupport/BitmapHelpers.h"
+
+#include <QPainter>
+#include <set>
+
+using namespace kx::test;
+
+namespace {
+
+constexpr UINT kLayouts[] = {6000, 6001, 6100, 6101, 6200, 6201, 6300, 6301};
+
+const std::set<QString> kKinds = {"HaldenAlias",        "HaldenAnimation",  "HaldenLED",
+                                  "HaldenLEDBar",       "HaldenPushButton", "HaldenRockerSwitch",
+                                  "HaldenSevenSegment", "HaldenSlider",     "HaldenText",
+                                  "HaldenToggleButton", "HaldenVUMeter",    "KexoraMessageWindow",
+                                  "KexoraAddressWindow"};
+
+std::shared_ptr<const CResourceModule> DefaultSkin()
+{
+    auto module = CResourceModule::Open(CResourceModuleLocator::Resolve("sleekset.kxr"));
+    EXPECT_TRUE(module) << "the build makes sleekset.kxr";
+    return module ? module.value() : nullptr;
+}
+
+// The cell grid a control of the kind loads its bitmap with.
+QSize Grid(const QString& kind, const CONTROL_ROW& row)
+{
+    if (kind == "HaldenPushButton")
+        return {row.columns, row.rows};
+    if (kind == "HaldenToggleButton")
+        return {2, 1};
+    if (kind == "HaldenRockerSwitch")
+        return {3, 1};
+    return {1, 1};
+}
+
+TEST(DefaultSkin, EveryItemIsAKnownKindAndEveryBitmapHasItsCellsAtItsGrid)
+{
+    const auto skin = DefaultSkin();
+    ASSERT_TRUE(skin);
+    for (UINT layout : kLayouts) {
+        SCOPED_TRACE(layout);
+        auto data = skin->Find(RT_DIALOG, static_cast<WORD>(layout));
+        ASSERT_TRUE(data);
+        auto parsed = CDialogTemplate::Parse(data.value());
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(skin->LoadBitmap(static_cast<WORD>(layout))) << "the background";
+        EXPECT_TRUE(skin->Contains(RT_ACCELERATOR, static_cast<WORD>(layout)));
+        for (UINT k = 0; k < 6; ++k)
+            EXPECT_TRUE(skin->HasString(CControlPanel::LayoutStringId(layout, k)));
+        for (const DialogItem& item : parsed.value().m_items) {
+            SCOPED_TRACE(item.id);
+            const CONTROL_ROW* row = CControlTable::Find(item.id);
+            ASSERT_NE(row, nullptr);
+            if (item.id == 5073)
+                continue;
+            const QString kind = item.ClassName();
+            ASSERT_TRUE(kKinds.count(kind)) << kind.toStdString();
+            if (kind == "HaldenAlias" || kind == "HaldenText" || kind == "HaldenLEDBar" ||
+                kind == "HaldenAnimation" || kind.startsWith("Kexora"))
+                continue;
+            // The cell bitmap: one whole cell of the item's size at every grid position.
+            QByteArray dib;
+            DibPalette palette;
+            ASSERT_TRUE(LoadDibWithPalette(*skin, item.id, dib, palette)) << "with a colour table";
+            const QSize grid = Grid(kind, *row);
+            ASSERT_GE(grid.width(), 1);
+            const QSize picture(GetDibWidth(dib), std::abs(GetDibHeight(dib)));
+            if (kind == "HaldenPushButton" || kind == "HaldenToggleButton" ||
+                kind == "HaldenRockerSwitch") {
+                EXPECT_EQ(picture, QSize(item.cx * grid.width(), item.cy * grid.height()));
+            } else if (kind == "HaldenSevenSegment") {
+                EXPECT_EQ(picture.width() % 11, 0);
+            } else if (kind == "HaldenVUMeter") {
+                EXPECT_EQ(picture, QSize(item.cx, item.cy));
+            }
+        }
+    }
+    for (WORD id : {100, 101, 103, 104, 105, 106, 107, 108, 5059, 6402, 1})
+        EXPECT_TRUE(skin->LoadBitmap(id)) << id;
+    EXPECT_TRUE(skin->Contains(RT_DIALOG, 1));
+    for (UINT id : {1u, 2107u, 5019u, 3000u, 3026u, 3050u, 3076u})
+        EXPECT_TRUE(skin->HasString(id)) << id;
+    for (const CONTROL_ROW& row : CControlTable::Rows())
+        EXPECT_TRUE(skin->HasString(static_cast<UINT>(row.id))) << "tooltip " << row.id;
+}
+
+class DefaultSkinPanel : public PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        for (const char* name : {"Sleekset Advanced", "Sleekset Basic"})
+            ASSERT_TRUE(kxhelpSetRegistryLocalString(std::string("\\CPI\\") + name, "Filename",
+                                                     "sleekset.kxr"));
+        ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+        OpenStore();
+        AddMailbox(0);
+    }
+
+    void ShowSample()
+    {
+        const auto text = [&](UINT nID, const char* value) {
+            if (auto* control = dynamic_cast<CControlText*>(m_panel->GetControl(nID)))
+                control->SetWindowText(value);
+        };
+        text(5003, "Alice Martin");
+        text(5002, "+1 555 0123");
+        text(5050, "Ready");
+        text(5001, "555 0100");
+        text(5036, "General mailbox");
+        text(5092, "05");
+        text(5093, "Alice Martin");
+        text(5126, "+1 555 0123");
+        for (UINT nID : {5065u, 5066u})
+            if (auto* meter = dynamic_cast<CControlVUMeter*>(m_panel->GetControl(nID)))
+                meter->SetValue(nID == 5065 ? 70 : 40);
+        if (auto* lamp = dynamic_cast<CControlBitmapTable*>(m_panel->GetControl(5013)))
+            lamp->SetRow(1, FALSE);
+    }
+};
+
+TEST_F(DefaultSkinPanel, ShowsEveryLayoutAndWritesItsPicture)
+{
+    ASSERT_TRUE(MakePanel());
+    const QString dir = qEnvironmentVariableIsEmpty("KX_SKIN_SHOTS")
+                            ? QDir::current().filePath("skin-shots")
+                            : qEnvironmentVariable("KX_SKIN_SHOTS");
+    QDir().mkpath(dir);
+    m_panel->ShowWindow(SW_SHOWNORMAL);
+    for (UINT layout : kLayouts) {
+        SCOPED_TRACE(layout);
+        m_panel->SetLayout(layout, 0);
+        ASSERT_EQ(m_panel->GetCurrentLayout(), layout);
+        ShowSample();
+        QWidget* widget = m_panel->GetWidget();
+        const QImage frame = Render(widget);
+        EXPECT_NE(frame.pixelColor(widget->width() / 2, widget->height() / 2), QColor(Qt::black));
+        // What the user sees: the frame inside the window's shape.
+        QImage shot(frame.size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        QPainter painter(&shot);
+        painter.setClipRegion(widget->mask());
+        painter.drawImage(0, 0, frame);
+        painter.end();
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/layout-%1.png").arg(layout)));
+    }
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// kexora-bench-faxview: what the fax viewer costs against libtiff on the same pages, in the same
+// run. Two figures, each the median of several runs as a ratio (baseline time / viewer time, so
+// 1.0 is as fast as the baseline and higher is faster):
+//  - decoding old received-fax pages into page images with the converter's T.4 decoder, against
+//    libtiff decoding the same pages stored as a G3 TIFF into page images;
+//  - the viewer's first render of a page (opening the fax, decoding the page, laying it out and
+//    painting the view), against a libtiff read of the page plus a QImage scale to the size shown.
+#include "faxview/CFaxDocument.h"
+#include "faxview/CFaxView.h"
+#include "faxview/CT4Decoder.h"
+#include "platform/imaging/CFaxImage.h"
+#include "platform/imaging/CFaxTiffReader.h"
+#include "platform/imaging/CFaxTiffWriter.h"
+#include "tests/support/FaxPages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <tiffio.h>
+#include <vector>
+
+using namespace kx;
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double LibtiffDecode(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Both sides make the whole page, as the viewer needs it.
+    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "r");
+    uint32_t lines = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &lines);
+    QImage page(1728, static_cast<int>(lines), QImage::Format_Mono);
+    for (uint32_t y = 0; y < lines; ++y)
+        TIFFReadScanline(tif, page.scanLine(static_cast<int>(y)), y, 0);
+    TIFFClose(tif);
+    return static_cast<double>(timer.nsecsElapsed());
+}
+
+double ViewerDecode(const QByteArray& data)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QImage page =
+        CT4Decoder::DecodePage(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                               static_cast<std::size_t>(data.size()), T4PageCoding{});
+    const double elapsed = static_cast<double>(timer.nsecsElapsed());
+    if (page.isNull())
+        std::fprintf(stderr, "a page did not decode\n");
+    return elapsed;
+}
+
+double LibtiffRender(const QString& fax, QSize shown)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto reader = CFaxTiffReader::Open(fax);
+    QImage page = reader.value()->ReadPage(0).value();
+    QImage scaled = page.convertToFormat(QImage::Format_Grayscale8)
+                        .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.isNull() ? 0.0 : static_cast<double>(timer.nsecsElapsed());
+}
+
+double ViewerRender(const QString& fax, QSize& shown)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CFaxDocument document;
+    document.OnOpenDocument(fax.toStdString());
+    CFaxView view(&document);
+    view.resize(900, 700);
+    view.OnInitialUpdate();
+    const QPixmap painted = view.viewport()->grab();
+    const double elapsed = static_cast<double>(timer.nsecsElapsed());
+    shown = document.GetCurrentPage()->m_rcDisplay.size();
+    return painted.isNull() ? 0.0 : elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    QTemporaryDir dir;
+    std::vector<QByteArray> streams;
+    std::vector<QString> tiffs;
+    for (int i = 0; i < pages; ++i) {
+        tiffs.push_back(dir.filePath(QStringLiteral("g3-%1.tif").arg(i)));
+        streams.push_back(kx::test::writeG3Tiff(kx::test::textPage(2200, i), false, tiffs.back()));
+    }
+    std::vector<double> decode;
+    for (int run = 0; run < runs; ++run) {
+        double ours = 0, base = 0;
+        for (int i = 0; i < pages; ++i) {
+            base += LibtiffDecode(tiffs[static_cast<std::size_t>(i)]);
+            ours += ViewerDecode(streams[static_cast<std::size_t>(i)]);
+        }
+        decode.push_back(base / ours);
+    }
+    const QString fax = dir.filePath(QStringLiteral("fax.tif"));
+    if (!CFaxTiffWriter::Write(fax, {kx::test::textPage(2200, 1)}, FaxCompression::G4)) {
+        std::fprintf(stderr, "the fax could not be written\n");
+        return 1;
+    }
+    std::vector<double> render;
+    for (int run = 0; run < runs; ++run) {
+        QSize shown;
+        const double ours = ViewerRender(fax, shown);
+        const double base = LibtiffRender(fax, shown);
+        render.push_back(base / ours);
+    }
+    std::printf("T.4 decoding, libtiff time / decoder time over %d pages: %.2f (goal >= 0.8)\n",
+                pages, Median(decode));
+    std::printf("first render, libtiff read and scale time / viewer time: %.2f\n", Median(render));
+    return 0;
+}

@@ -1,0 +1,147 @@
+// CMailboxFrame: the window of one open mailbox. A tool bar, a status bar and a splitter of two
+// panes: the folders of the mailbox under a root item with the mailbox's name (left), and the
+// messages of the selected folder with their parts under a root item with the folder's name
+// (right). Unread messages are bold. The window acts on nothing itself: commands go by id range
+// to the mailbox document (45000-45099), the selected folder (45100-45199), the selected message
+// (45200-45299) and the selected part (45500-45999); a message is moved or copied by dragging it
+// onto a folder. A command or a drop holds the message pane, so that the refills the store asks
+// for while it runs come as one refill at its end.
+//
+// There is at most one window per mailbox (Open, Find). The window takes its layout values from
+// the document when it opens and gives them back when it is destroyed; it holds one reference on
+// its mailbox while it exists, and deletes itself after its last message.
+#pragma once
+
+#include "platform/win/ui/CFrameWnd.h"
+#include "platform/win/ui/CStatusBar.h"
+#include "platform/win/ui/CToolBar.h"
+#include "platform/win/ui/CTreeCtrl.h"
+#include "platform/win/ui/LogFont.h"
+
+#include <QPoint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CFolder;
+class CMailboxDoc;
+class CMessage;
+class CMessageInfoWnd;
+class CMsgComponent;
+class CTreeCtrlView;
+class CTreeObject;
+class QLabel;
+class QSplitter;
+
+class CMailboxFrame : public CFrameWnd
+{
+public:
+    // Layout values the mailbox file keeps for the window.
+    struct PanePair
+    {
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+    };
+
+    explicit CMailboxFrame(CMailboxDoc& doc);
+    ~CMailboxFrame() override;
+
+    // The window of the mailbox, made and shown when there is none; null when it cannot be made.
+    static CMailboxFrame* Open(CMailboxDoc& doc, int nCmdShow = SW_SHOWNORMAL);
+    static CMailboxFrame* Find(DWORD mailboxId);
+    static std::vector<CMailboxFrame*> OpenFrames();
+
+    CMailboxDoc& GetDocument() const { return m_doc; }
+
+    void FillFolderTree();
+    void FillMessageTree();
+    BOOL SelectMessage(CMessage* message);
+    BOOL SelectFolder(CFolder* folder);
+    BOOL GetFont(LOGFONT& lf) const;
+    BOOL SetFont(const LOGFONT& lf);
+    void UpdateToolTips();
+    void UpdateTitle();
+    void UpdateInfoWindow();
+
+    CTreeCtrl* GetFolderTree() const;
+    CTreeCtrl* GetMessageTree() const;
+    CFolder* GetSelectedFolder() const;
+    CMessage* GetSelectedMessage() const;
+    CMsgComponent* GetSelectedComponent() const;
+    QSplitter* GetSplitter() const { return m_pSplitter; }
+    CToolBar& GetToolBar() { return m_wndToolBar; }
+    CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CMessageInfoWnd* GetInfoWindow() const { return m_pInfoWnd.get(); }
+    BOOL IsInfoWindowOn() const { return m_bInfoWindow; }
+    BOOL IsDragging() const { return m_pDragMessage != nullptr; }
+    // How often the message tree was filled since the window opened.
+    int GetMessageTreeFillCount() const { return m_nMessageTreeFills; }
+
+    // The order of two messages of one folder, as the message tree shows them: a total order.
+    // Deleted messages (folder 7) by the time they were deleted, oldest first; otherwise incoming
+    // messages newest first, then outgoing messages oldest first, then every other kind, ties by
+    // message id.
+    static int CompareMessages(const CTreeObject* first, const CTreeObject* second);
+
+    void RunIdleUpdate() override;
+
+protected:
+    BOOL OnCreateClient(QMainWindow& window) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    int OnCreate();
+    void OnClose();
+    void OnDestroy();
+    void OnActivate(BOOL bActive);
+    void RestoreMainWindow();
+    void AddRoutes();
+    LRESULT OnNotify(NMTREEVIEW& nm);
+    LRESULT OnFolderNotify(NMTREEVIEW& nm);
+    LRESULT OnMessageNotify(NMTREEVIEW& nm);
+    void OnTabKey();
+    void ShowContextMenu(CTreeObject* object, CTreeCtrl& tree, bool bAtItem);
+
+    BOOL OnMessageCommand(UINT nID);
+    BOOL OnComponentCommand(UINT nID);
+    BOOL OnUpdateComponentCommand(CCmdUI& update);
+    void LockMessagePane() { ++m_nMessagePaneLocks; }
+    void UnlockMessagePane();
+
+    void BeginDrag(NMTREEVIEW& nm);
+    void DragMove(QPoint global);
+    void EndDrag(QPoint global, bool bCtrl);
+    // The folder under a screen point that takes the dragged message, or none.
+    std::optional<DWORD> DropTarget(QPoint global);
+
+    void ApplyLayout();
+    void StoreLayout();
+
+    // Layout values (as the document keeps them).
+    BOOL m_bInfoWindow = FALSE;
+    BOOL m_bToolBar = TRUE;
+    BOOL m_bStatusBar = TRUE;
+    QPoint m_infoWindowPos{18, 18};
+    PanePair m_folderPane;
+    PanePair m_messagePane;
+
+    BOOL m_bDeferredRefill = FALSE;
+    int m_nMessagePaneLocks = 0;
+    int m_nMessageTreeFills = 0;
+    std::unique_ptr<QLabel> m_pDragImage;
+    HTREEITEM m_pDragItem = nullptr;
+    CMessage* m_pDragMessage = nullptr;
+    std::optional<LOGFONT> m_font;
+    CMailboxDoc& m_doc;
+    std::unique_ptr<CMessageInfoWnd> m_pInfoWnd;
+    QSplitter* m_pSplitter = nullptr;
+    CTreeCtrlView* m_pFolderView = nullptr;
+    CTreeCtrlView* m_pMessageView = nullptr;
+    CToolBar m_wndToolBar;
+    CStatusBar m_wndStatusBar;
+    int m_nFocusPane = 0;
+    bool m_bMainWindow = false;
+    HWND m_hPreviousMain;
+    bool m_bMailboxHeld = false;
+};

@@ -1,0 +1,53 @@
+#include "windows/CMailboxWindows.h"
+
+#include "platform/win/WinMessages.h"
+#include "store/CFolder.h"
+#include "windows/CMailboxFrame.h"
+
+void CMailboxWindows::UpdateViews(DWORD mailboxId, DWORD folderType)
+{
+    CMailboxFrame* frame = CMailboxFrame::Find(mailboxId);
+    if (!frame)
+        return;
+    CFolder* folder = frame->GetSelectedFolder();
+    if (folder && folder->GetRecord().dwFolderType == folderType)
+        frame->FillMessageTree();
+}
+
+void CMailboxWindows::UpdateFrameTitle(DWORD mailboxId)
+{
+    if (CMailboxFrame* frame = CMailboxFrame::Find(mailboxId)) {
+        frame->UpdateTitle();
+        frame->UpdateToolTips();
+    }
+}
+
+BOOL CMailboxWindows::OpenMailboxWindow(CMailboxDoc& mailbox)
+{
+    return CMailboxFrame::Open(mailbox) ? TRUE : FALSE;
+}
+
+BOOL CMailboxWindows::CloseMailboxWindow(DWORD mailboxId)
+{
+    CMailboxFrame* frame = CMailboxFrame::Find(mailboxId);
+    if (!frame)
+        return FALSE;
+    frame->PostMessage(WM_CLOSE);
+    return TRUE;
+}
+
+std::optional<CMailboxWindows::WindowFont> CMailboxWindows::GetMailboxWindowFont(DWORD mailboxId)
+{
+    CMailboxFrame* frame = CMailboxFrame::Find(mailboxId);
+    if (!frame)
+        return std::nullopt;
+    LOGFONT lf;
+    frame->GetFont(lf);
+    return lf.ToBytes();
+}
+
+void CMailboxWindows::SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font)
+{
+    if (CMailboxFrame* frame = CMailboxFrame::Find(mailboxId))
+        frame->SetFont(LOGFONT::FromBytes(font));
+}

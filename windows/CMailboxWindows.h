@@ -1,0 +1,21 @@
+// CMailboxWindows: the windows layer's side of what the message store shows: the mailbox
+// windows (show a folder anew, open or close a mailbox's window, its title and font). Viewers,
+// the parts on the screen, printing and the properties sheet stay the application's until their
+// windows exist. Start-up installs one (CKexApp::SetStoreViews).
+#pragma once
+
+#include "app/CKexStoreViews.h"
+
+class CMailboxWindows : public CKexStoreViews
+{
+public:
+    // The open window of the mailbox refills its messages when it shows that folder.
+    void UpdateViews(DWORD mailboxId, DWORD folderType) override;
+    BOOL OpenMailboxWindow(CMailboxDoc& mailbox) override;
+    // Asks the open window to close; FALSE when none is open.
+    BOOL CloseMailboxWindow(DWORD mailboxId) override;
+    // The window takes changed settings: title and tool tips.
+    void UpdateFrameTitle(DWORD mailboxId) override;
+    std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId) override;
+    void SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font) override;
+};
