@@ -4,6 +4,7 @@
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
 #include "platform/win/WinApi.h"
+#include "windows/CDialogStoreUser.h"
 #include "windows/CMailboxWindows.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     COldFaxConverter::Install(&oldFaxConverter);
     // The mailbox windows outlive the application object, which uses them until its exit.
     CMailboxWindows mailboxWindows;
+    CDialogStoreUser dialogUser;
     CKexApp app;
     CTerminationSignals terminationSignals;
     QStringList arguments = QApplication::arguments();
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     app.SetStoreViews(&mailboxWindows);
+    app.SetStoreUser(&dialogUser);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();

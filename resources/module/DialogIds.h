@@ -23,3 +23,12 @@
 #define IDC_DT_DATE_SEP2 1558
 #define IDC_DT_TIME_SEP 1559
 #define IDC_DT_24HOUR 1560
+
+// The mailbox password dialog: verify one password, or take a new one typed twice.
+#define IDD_PASSWORD 113
+#define IDC_PASSWORD_EDIT 124
+#define IDC_PASSWORD_PROMPT 137
+#define IDS_PASSWORDS_DIFFER 6425
+#define IDS_PASSWORD_NEW 6426
+#define IDS_PASSWORD_CONFIRM 6427
+#define HIDC_PASSWORD 354
