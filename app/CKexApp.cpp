@@ -86,6 +86,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoRegistry);
     m_pUserHive = std::move(user).value();
     m_pMachineHive = std::move(machine).value();
+    // The phone's default skin, under both names the panel and start-up know.
+    kxhelpInstallDefaultSkins();
 
     // A damaged index or global data file is kept as it is and reported; starting over it
     // would hand out message ids again and lose the list of mailboxes.

@@ -153,6 +153,14 @@ public:
     // Every open mailbox window refreshes its title and tool-tip style; after settings change and
     // after the mailbox-number length changes.
     void UpdateAllMailboxFrames();
+    // Every open message viewer of every open mailbox shows its message anew.
+    void RefreshAllMessageViews();
+    // The call handler's timer: every open mailbox gets its poll; a walk over them.
+    void PollOpenMailboxes();
+    void TouchOpenMailboxes();
+    // Asks every visible top-level window to close (WM_CLOSE), except the main window (the
+    // phone panel); before the setup wizard runs, and from the settings.
+    void CloseThreadWindows();
     CMailboxIndex* GetMailboxIndex() const;
 
     // The open document of a mailbox, loaded on its first open; every successful open is

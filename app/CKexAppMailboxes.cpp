@@ -12,6 +12,10 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/CWindowTable.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/ui/CWidgetWnd.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -23,8 +27,10 @@
 #include "store/StoreText.h"
 #include "uisupport/ErrorLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <algorithm>
 #include <cassert>
@@ -122,6 +128,27 @@ std::string RegistrationValue(const char* name)
     return kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, name).value_or("");
 }
 
+// The wait cursor for the length of a scope, where there is a screen to show it on.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_bShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_bShown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_bShown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_bShown;
+};
+
 bool DeleteDirectoryTree(const std::string& path)
 {
     QDir dir(QString::fromStdString(path));
@@ -212,6 +239,36 @@ void CKexApp::SetStoreViews(CStoreViews* views)
     InstallStoreViews(views != nullptr ? views : &Mailboxes().m_DefaultViews);
 }
 
+void CKexApp::RefreshAllMessageViews()
+{
+    for (const auto& doc : Mailboxes().m_OpenMailboxes) {
+        for (const auto& folder : doc->GetFolders())
+            folder->RefreshMessages();
+    }
+}
+
+void CKexApp::PollOpenMailboxes()
+{
+    WaitCursor wait;
+    for (const auto& doc : Mailboxes().m_OpenMailboxes)
+        doc->Update(0);
+}
+
+void CKexApp::TouchOpenMailboxes()
+{
+    WaitCursor wait;
+}
+
+void CKexApp::CloseThreadWindows()
+{
+    const HWND panel = kx::GetMainWindow();
+    for (HWND window : CWindowTable::Instance().TopLevelWindows()) {
+        auto* shown = dynamic_cast<CWidgetWnd*>(CWindowTable::Instance().Find(window));
+        if (window != panel && shown != nullptr && shown->IsWindowVisible())
+            ::PostMessage(window, WM_CLOSE, 0, 0);
+    }
+}
+
 void CKexApp::UpdateAllMailboxFrames()
 {
     for (const auto& doc : Mailboxes().m_OpenMailboxes)
@@ -240,7 +297,10 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
         return nullptr;
     doc->m_iLockCount = 1;
     Mailboxes().m_OpenMailboxes.push_back(std::move(doc));
-    return Mailboxes().m_OpenMailboxes.back().get();
+    CMailboxDoc* opened = Mailboxes().m_OpenMailboxes.back().get();
+    opened->MoveFaxQueueToDrafts();
+    opened->OnOpened();
+    return opened;
 }
 
 void CKexApp::SaveForRelease(CMailboxDoc& doc)
@@ -370,6 +430,17 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
         return -1;
     }
     CloseMailbox(record.idMailbox);
+    // The system mailbox keeps reference copies of every mailbox's messages: a new default
+    // mailbox takes them of every mailbox, any other mailbox has its own brought up to date.
+    if (record.idMailbox != CMailboxDoc::GetDefaultMailboxId()) {
+        CMailboxDoc::SyncSystemReferences(record.idMailbox);
+    } else {
+        std::vector<DWORD> ids;
+        for (const auto& indexed : Mailboxes().m_pMailboxIndex->GetEntries())
+            ids.push_back(indexed->m_dwMailboxId);
+        for (DWORD id : ids)
+            CMailboxDoc::SyncSystemReferences(id);
+    }
     return 0;
 }
 
@@ -403,6 +474,8 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
         CloseMailbox(mailboxId);
         return -1;
     }
+    CMailboxDoc::SyncSystemReferences(mailboxId);
+    StoreViews().CloseMailboxWindow(mailboxId);
     const std::string dir = doc->GetRecordPtr()->strMailboxDir;
     Mailboxes().m_pMailboxIndex->RemoveEntry(mailboxId);
     doc->SetModifiedFlag(FALSE);

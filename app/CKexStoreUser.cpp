@@ -96,6 +96,12 @@ std::optional<std::string> CKexStoreUser::ChooseSaveFile(UINT, UINT)
     return std::nullopt;
 }
 
+std::optional<std::string> CKexStoreUser::ChooseOpenFile(QObject*, UINT, UINT)
+{
+    LogNotShown("the open-file dialog (cancelled)");
+    return std::nullopt;
+}
+
 CStoreUser::DiskFullChoice CKexStoreUser::AskAfterDiskFull()
 {
     AppendErrorLog("the disk is full; the save was given up");

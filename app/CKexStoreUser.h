@@ -22,6 +22,8 @@ public:
     BOOL VerifyPassword(const std::string& title, UINT errorId,
                         const std::function<bool(const std::string&)>& matches) override;
     std::optional<std::string> ChooseSaveFile(UINT descriptionId, UINT titleId) override;
+    std::optional<std::string> ChooseOpenFile(QObject* owner, UINT descriptionId,
+                                              UINT titleId) override;
     DiskFullChoice AskAfterDiskFull() override;
     void ReportSaveFailure(const StoreFileError& error) override;
     BOOL IsShiftDown() override;

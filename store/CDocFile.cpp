@@ -318,16 +318,10 @@ int CDocFile::ViewFaxImage()
 
 int CDocFile::OpenInDesktop(const std::string& path)
 {
-    const bool known =
-        storefiles::FileExists(path) && !QMimeDatabase().mimeTypeForFile(Q(path)).isDefault();
-    if (storefiles::FileExists(path) && !known) {
-        // A type the desktop knows nothing of has no program to open it.
-        const std::string ext = QFileInfo(Q(path)).suffix().toUpper().toStdString();
-        StoreUser().ShowWarningText(FormatStoreString(
-            IDS_NO_PROGRAM, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, kTextLimit));
+    // A type the desktop knows nothing of has no program to open it.
+    if (storefiles::FileExists(path) && !componentfiles::CheckDesktopProgram(path))
         return 1;
-    }
-    if (!known || !componentfiles::OpenWithDesktop(path)) {
+    if (!componentfiles::DesktopKnowsType(path) || !componentfiles::OpenWithDesktop(path)) {
         StoreUser().ShowWarningText(
             FormatStoreString(IDS_CANNOT_OPEN_FILE, {FormatArg(path.c_str())}, kTextLimit));
         return 1;

@@ -181,6 +181,14 @@ void CFolder::RefreshAllMessages()
         GetNextMessage(pos)->Refresh();
 }
 
+void CFolder::RefreshMessages()
+{
+    for (Position pos = GetFirstSubfolderPosition(); pos != kEnd;)
+        GetNextSubfolder(pos)->RefreshMessages();
+    for (Position pos = GetFirstMessagePosition(); pos != kEnd;)
+        GetNextMessage(pos)->RefreshViewer();
+}
+
 void CFolder::SetRecord(const FOLDER_RECORD& record)
 {
     if (record.strName == m_Rec.strName)

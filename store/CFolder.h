@@ -73,6 +73,8 @@ public:
     Position GetFirstSubfolderPosition() const;
     CFolder* GetNextSubfolder(Position& position) const;
     void RefreshAllMessages();
+    // The open viewer of every message, in the sub-folders first, shows its message anew.
+    void RefreshMessages();
 
     const FOLDER_RECORD& GetRecord() const { return m_Rec; }
     // Takes a changed name and marks the mailbox modified (opening it); else changes nothing.

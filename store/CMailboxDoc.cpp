@@ -219,8 +219,10 @@ StoreFileResult CMailboxDoc::SaveModified()
         return saved;
     if (wasModified) {
         m_bPasswordUpgraded = FALSE;
-        if (!StoreHost().IsUpgradingMailboxes())
+        if (!StoreHost().IsUpgradingMailboxes()) {
             UpdateUnreadFlag();
+            UpdateNextSendTime();
+        }
     }
     return {};
 }

@@ -79,6 +79,10 @@ public:
     static DWORD GetDefaultMailboxId();
 
     void UpdateUnreadFlag();
+    // Hooks the mailbox manager calls after an open and on its poll; a mailbox has nothing to do
+    // there.
+    int OnOpened() { return 0; }
+    void Update(int) {}
 
     MAILBOX_RECORD* GetRecordPtr() { return &m_Rec; }
     void GetRecord(MAILBOX_RECORD& out) const { out = m_Rec; }
@@ -137,6 +141,10 @@ public:
     BOOL IsForwardLoop(const CMsgAddress* forward) const;
     // The earliest send time of the due addresses of the Outbox, into the mailbox index.
     void UpdateNextSendTime();
+    // Every mailbox whose send-now flag is set (an automatic forward sets it) gets the messages
+    // of its Outbox that are not prepared yet prepared for transmission, and its flag cleared.
+    // FALSE when a preparation failed.
+    static BOOL SendAllQueuedMail();
     // The mailbox window shows the folder anew.
     void UpdateViews(DWORD folderType);
 

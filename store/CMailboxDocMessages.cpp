@@ -541,6 +541,43 @@ BOOL CMailboxDoc::IsForwardLoop(const CMsgAddress* forward) const
     return FALSE;
 }
 
+BOOL CMailboxDoc::SendAllQueuedMail()
+{
+    BOOL result = TRUE;
+    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    std::vector<DWORD> due;
+    for (const auto& entry : index.GetEntries()) {
+        if (entry->m_bSendNow)
+            due.push_back(entry->m_dwMailboxId);
+    }
+    // The ids first: preparing a message may change the index under the walk.
+    for (DWORD id : due) {
+        index.SetSendNow(id, FALSE);
+        CMailboxDoc* mailbox = OpenMailbox(id, FALSE);
+        if (mailbox == nullptr)
+            continue;
+        bool prepared = false;
+        if (const CFolder* outbox = mailbox->GetFolder(CFolder::kOutbox)) {
+            std::vector<COutgoing*> waiting;
+            for (CFolder::Position pos = outbox->GetFirstMessagePosition(); pos != CFolder::kEnd;) {
+                if (auto* outgoing = dynamic_cast<COutgoing*>(outbox->GetNextMessage(pos));
+                    outgoing != nullptr && !outgoing->IsPrepared())
+                    waiting.push_back(outgoing);
+            }
+            for (COutgoing* outgoing : waiting) {
+                result = outgoing->PrepareForTransmission(nullptr) && result;
+                prepared = true;
+            }
+        }
+        if (prepared) {
+            mailbox->UpdateNextSendTime();
+            mailbox->UpdateViews(CFolder::kOutbox);
+        }
+        CloseMailbox(id);
+    }
+    return result;
+}
+
 void CMailboxDoc::UpdateNextSendTime()
 {
     CTime earliest = CTime::GetCurrentTime() + kOneYear;

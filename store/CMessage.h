@@ -105,6 +105,9 @@ public:
     // A file as a new component: an external sound part for a ".wav" file, else a document part
     // that names the file (which is not copied). The holding mailbox is saved.
     CMsgComponent* AttachFile(const std::string& path);
+    // Takes out, with their files, the components that none of the message's transports can
+    // carry; the number removed.
+    int RemoveNonTransportableComponents();
     // What a copy of components could not copy: the source files, in order. A component whose
     // own file could not be copied is left out; a document's image or a text's image that could
     // not be copied leaves that path empty (it is rendered again when needed).
@@ -137,7 +140,9 @@ public:
     // Commands, viewing, printing and deletion.
     virtual BOOL OnCommand(QObject* owner, UINT id, int* result);
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
-    BOOL OpenViewer(QObject* owner, int showCommand, CMsgComponent* component);
+    virtual BOOL OpenViewer(QObject* owner, int showCommand, CMsgComponent* component);
+    // Whether a file may be attached: it exists.
+    virtual BOOL CanOpenFile(QObject* owner, const std::string& path);
     CMessageViewer* GetViewer() const { return m_pViewer; }
     BOOL ReleaseViewer();
     void OnViewerDestroyed();
@@ -188,6 +193,7 @@ protected:
     int OnUndeleteMessage(QObject* owner);
     int OnRecordSound(QObject* owner);
     int OnNewTextPart();
+    int OnAttachFile(QObject* owner);
 
 private:
     // The list operations, each marking the mailbox modified.

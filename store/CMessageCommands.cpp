@@ -97,6 +97,12 @@ BOOL CMessage::QueryCommand(UINT id, BOOL* enabled)
     case ID_REQUEST_NEW_TEXT_PART:
         *enabled = m_Header.dwFolderId == kFaxOnDemandFolder && !HasDescendantOfType(kText);
         return TRUE;
+    case ID_MESSAGE_ATTACH_FILE:
+        *enabled = m_Header.dwFolderId == kDraftsFolder;
+        return TRUE;
+    case ID_REQUEST_ATTACH_FILE:
+        *enabled = m_Header.dwFolderId == kFaxOnDemandFolder;
+        return TRUE;
     case ID_MESSAGE_OPEN_DOCUMENT: {
         const auto* document = dynamic_cast<const CDocFile*>(first);
         DOC_RECORD record;
@@ -138,6 +144,10 @@ BOOL CMessage::OnCommand(QObject* owner, UINT id, int* result)
     case ID_REQUEST_NEW_TEXT_PART:
         *result = OnNewTextPart();
         return TRUE;
+    case ID_MESSAGE_ATTACH_FILE:
+    case ID_REQUEST_ATTACH_FILE:
+        *result = OnAttachFile(owner);
+        return TRUE;
     case ID_MESSAGE_OPEN_DOCUMENT:
         if (auto* document = dynamic_cast<CDocFile*>(GetFirstComponent()))
             document->OnCommand(ID_DOCUMENT_OPEN, result);
@@ -163,6 +173,25 @@ int CMessage::OnUndeleteMessage(QObject* owner)
         return 1;
     Undelete();
     return 0;
+}
+
+int CMessage::OnAttachFile(QObject* owner)
+{
+    const std::optional<std::string> path =
+        StoreUser().ChooseOpenFile(owner, IDS_SAVE_ANY_FILTER, IDS_ATTACH_FILE_TITLE);
+    if (!path || path->empty())
+        return 1;
+    if (!CanOpenFile(owner, *path))
+        return -1;
+    CMsgComponent* component = AttachFile(*path);
+    if (component != nullptr && m_pViewer != nullptr)
+        m_pViewer->SelectComponent(component);
+    return 0;
+}
+
+BOOL CMessage::CanOpenFile(QObject*, const std::string& path)
+{
+    return storefiles::FileExists(path);
 }
 
 int CMessage::OnNewTextPart()

@@ -76,7 +76,6 @@ public:
     virtual BOOL PrepareForTransmission(QObject* owner);
     virtual int CountNonTransportableComponents(DWORD types);
     virtual int CountTransportableComponents(DWORD types);
-    virtual int RemoveNonTransportableComponents();
     // Makes the cover page for one recipient (null: for all) as the first part; TRUE when made.
     BOOL CreateCoverPage(const CMsgAddress* recipient);
 

@@ -88,28 +88,6 @@ int COutgoing::CountNonTransportableComponents(DWORD types)
     return count;
 }
 
-int COutgoing::RemoveNonTransportableComponents()
-{
-    const DWORD types = GetTransportTypes();
-    if (types == 0)
-        return 0;
-    int removed = 0;
-    for (bool again = true; again;) {
-        again = false;
-        for (const auto& child : GetChildList()) {
-            auto* part = dynamic_cast<CMsgComponent*>(child.get());
-            if (part == nullptr || part->IsTransportable(types))
-                continue;
-            std::unique_ptr<CTreeObject> detached = DetachChild(part);
-            part->DeleteFiles();
-            ++removed;
-            again = true;
-            break;
-        }
-    }
-    return removed;
-}
-
 void COutgoing::DeliveryChanged(BOOL statusChanged)
 {
     const DWORD holder = m_idHolderMailbox;

@@ -1,10 +1,17 @@
 #include "store/CRequestBack.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
+#include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
+#include "store/CStoreViews.h"
+#include "store/CTextMsg.h"
+#include "store/ComponentFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 
@@ -13,6 +20,9 @@ KX_IMPLEMENT_SERIAL(CRequestBack, 1)
 namespace {
 
 constexpr int kImageListTree = 1;
+constexpr int kImageNotPrepared = 5;
+constexpr int kImageActive = 10;
+constexpr int kImageInactive = 11;
 constexpr DWORD kHiddenWithParts = 4;
 constexpr DWORD kHidden = 5;
 
@@ -139,6 +149,10 @@ void CRequestBack::Refresh()
 {
     CMessage::Refresh();
     m_iImageList = kImageListTree;
+    if (!IsPrepared())
+        m_iImage = kImageNotPrepared;
+    else
+        m_iImage = m_Record.bActive ? kImageActive : kImageInactive;
     if (m_Header.dwMessageId == kHidden) {
         m_bShown = FALSE;
     } else if (m_Header.dwMessageId == kHiddenWithParts) {
@@ -149,4 +163,72 @@ void CRequestBack::Refresh()
     char number[16];
     std::snprintf(number, sizeof number, "%04lu", static_cast<unsigned long>(m_Record.dwNumber));
     m_strDescription = std::string(number) + " - " + m_Record.strName;
+}
+
+BOOL CRequestBack::QueryCommand(UINT id, BOOL* enabled)
+{
+    switch (id) {
+    case ID_REQUEST_PREPARE:
+        *enabled = !IsPrepared() && GetFirstComponent() != nullptr;
+        return TRUE;
+    case ID_REQUEST_1:
+    case ID_REQUEST_4:
+        *enabled = TRUE;
+        return TRUE;
+    case ID_REQUEST_3:
+        *enabled = FALSE;
+        return TRUE;
+    default:
+        return CMessage::QueryCommand(id, enabled);
+    }
+}
+
+BOOL CRequestBack::CanOpenFile(QObject* owner, const std::string& path)
+{
+    if (QFileInfo(QString::fromStdString(path))
+            .suffix()
+            .compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
+        StoreUser().ShowWarning(IDS_NO_SOUND_ON_REQUEST);
+        return FALSE;
+    }
+    if (!componentfiles::CheckDesktopProgram(path))
+        return FALSE;
+    return CMessage::CanOpenFile(owner, path);
+}
+
+BOOL CRequestBack::IsPrepared() const
+{
+    if (GetFirstComponent() == nullptr)
+        return FALSE;
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        if (part != nullptr && !part->IsPrepared(CMsgAddress::kTypeFax))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CRequestBack::PrepareForTransmission(QObject* owner)
+{
+    if (IsPrepared())
+        return TRUE;
+    m_Record.timePrepared = CTime::GetCurrentTime();
+    StoreViews().RunIdleOnce();
+    for (const auto& child : GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        if (part == nullptr || part->IsPrepared(CMsgAddress::kTypeFax))
+            continue;
+        const int code = part->PrepareForTransmission(CMsgAddress::kTypeFax);
+        if (code != 0 && owner != nullptr)
+            part->ReportPrepareError(code, CMsgAddress::kTypeFax);
+    }
+    Refresh();
+    return IsPrepared();
+}
+
+BOOL CRequestBack::Compose(QObject* owner)
+{
+    m_Header.originator.SetFromMailboxId(m_Header.dwMailboxId, 0);
+    OpenViewer(owner, 1, FindFirstComponent<CTextMsg>());
+    return TRUE;
 }

@@ -37,6 +37,21 @@ public:
     void CloneInto(CTreeObject& target) const override;
     DWORD GetType() const override { return 0x40000400; }
     void Refresh() override;
+    // Its own commands 45300 to 45304 have enable rules and no actions.
+    BOOL QueryCommand(UINT id, BOOL* enabled) override;
+    // A request-back opens no viewer window.
+    BOOL OpenViewer(QObject*, int, CMsgComponent*) override { return FALSE; }
+    // Sound files are refused, and so are files no program of the desktop opens.
+    BOOL CanOpenFile(QObject* owner, const std::string& path) override;
+
+    // Every part is ready for the fax transport (and there is one).
+    BOOL IsPrepared() const;
+    // Renders the parts for the fax transport; each failure is reported to the owner when one is
+    // given. Whether the message is prepared afterwards.
+    BOOL PrepareForTransmission(QObject* owner);
+    // The message's own mailbox becomes its originator; its viewer (none) is asked for the first
+    // text part. TRUE.
+    BOOL Compose(QObject* owner);
 
     REQUESTBACK_RECORD* GetRecord() { return &m_Record; }
     void GetRecordCopy(REQUESTBACK_RECORD& record) const { record = m_Record; }

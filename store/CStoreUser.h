@@ -88,6 +88,9 @@ public:
                                 const std::function<bool(const std::string&)>& matches) = 0;
     // The save-file dialog; the chosen path, nothing on Cancel.
     virtual std::optional<std::string> ChooseSaveFile(UINT descriptionId, UINT titleId) = 0;
+    // The open-file dialog for a file to attach; the chosen path, nothing on Cancel.
+    virtual std::optional<std::string> ChooseOpenFile(QObject* owner, UINT descriptionId,
+                                                      UINT titleId) = 0;
     // A stored file could not be written for want of disk space: the user is told (message 6404,
     // then question 6405 on Cancel) and chooses whether to try again.
     virtual DiskFullChoice AskAfterDiskFull() = 0;

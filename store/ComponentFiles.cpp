@@ -6,10 +6,13 @@
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
+#include "store/StoreText.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 
 namespace componentfiles {
@@ -118,6 +121,23 @@ void RenderForFaxCommand(CMsgComponent& component)
 bool OpenWithDesktop(const std::string& path)
 {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
+}
+
+bool DesktopKnowsType(const std::string& path)
+{
+    return storefiles::FileExists(path) &&
+           !QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).isDefault();
+}
+
+bool CheckDesktopProgram(const std::string& path)
+{
+    if (DesktopKnowsType(path))
+        return true;
+    const std::string ext =
+        QFileInfo(QString::fromStdString(path)).suffix().toUpper().toStdString();
+    StoreUser().ShowWarningText(
+        FormatStoreString(IDS_NO_PROGRAM, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, 1023));
+    return false;
 }
 
 void RemoveFile(const std::string& path)

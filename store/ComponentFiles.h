@@ -59,6 +59,11 @@ void RenderForFaxCommand(CMsgComponent& component);
 // Opens the file in the desktop's program for its type (xdg-open, given the path as its one
 // argument, never through a shell); false when the opener could not be started.
 bool OpenWithDesktop(const std::string& path);
+// The desktop knows the type of the existing file, so a program of its can open it.
+bool DesktopKnowsType(const std::string& path);
+// A warning that no program opens files of the path's type (its extension, in capitals, named
+// in the text), when the desktop does not know the type; true when there is a program.
+bool CheckDesktopProgram(const std::string& path);
 
 // Removes the file when it exists; a failure is not reported.
 void RemoveFile(const std::string& path);

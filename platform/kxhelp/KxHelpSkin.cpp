@@ -73,3 +73,20 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind)
         return std::nullopt;
     }
 }
+
+BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
+{
+    BOOL bDone = TRUE;
+    for (const auto& [name, answers] :
+         {std::pair<const char*, DWORD>{"Sleekset Advanced", 1}, {"Sleekset Basic", 0}}) {
+        if (installedSkin(name))
+            continue;
+        kx::CRegistry* pHive = hive(kx::Hive::Machine);
+        const bool bWritten =
+            pHive && kxhelpSetRegistryLocalString(joinKey("CPI", name), "Filename", moduleFile) &&
+            pHive->setDWord(joinKey(skinsKey(), name), "AnswersCalls", answers).ok();
+        if (!bWritten)
+            bDone = FALSE;
+    }
+    return bDone;
+}

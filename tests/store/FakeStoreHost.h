@@ -86,6 +86,10 @@ public:
     BOOL VerifyPassword(const std::string& title, UINT errorId,
                         const std::function<bool(const std::string&)>& matches) override;
     std::optional<std::string> ChooseSaveFile(UINT, UINT) override { return m_saveTarget; }
+    std::optional<std::string> ChooseOpenFile(QObject*, UINT, UINT) override
+    {
+        return m_openTarget;
+    }
 
     std::unique_ptr<CMailboxData> m_pData;
     std::unique_ptr<CMailboxIndex> m_pIndex;
@@ -112,6 +116,7 @@ public:
     std::vector<std::string> m_DamageReports;
     std::vector<std::string> m_TypedPasswords; // what the password dialog is given, in order
     std::optional<std::string> m_saveTarget;
+    std::optional<std::string> m_openTarget; // the open-file dialog's answer
     std::vector<std::string> m_Played;
     int m_nStops = 0;
     int m_nCountUpdates = 0;

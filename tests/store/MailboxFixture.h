@@ -87,6 +87,11 @@ public:
     {
         return m_pHost->ChooseSaveFile(descriptionId, titleId);
     }
+    std::optional<std::string> ChooseOpenFile(QObject* owner, UINT descriptionId,
+                                              UINT titleId) override
+    {
+        return m_pHost->ChooseOpenFile(owner, descriptionId, titleId);
+    }
     DiskFullChoice AskAfterDiskFull() override { return m_pHost->AskAfterDiskFull(); }
     void ReportSaveFailure(const StoreFileError& error) override
     {

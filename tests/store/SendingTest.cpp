@@ -186,3 +186,58 @@ TEST_F(SendingTest, ResendingFromSentMailWorksOnACopy)
     EXPECT_EQ(fax->GetHeader()->dwFolderId, CFolder::kSentMail);
     EXPECT_EQ(Files(m_box).size(), files.size() + 1);
 }
+
+TEST_F(SendingTest, SendAllQueuedMailPreparesTheOutboxOfMailboxesToSendNow)
+{
+    ASSERT_FALSE(kx::CCoverPage::DefaultDirectory().isEmpty());
+    const CTime now = CTime::GetCurrentTime();
+    // Queued as an automatic forward queues: in the Outbox, its cover page not made yet.
+    auto queue = [&](const std::string& coverPage) {
+        auto message = NewOutgoing(m_box, CFolder::kOutbox);
+        message->m_strCoverPageFile = coverPage;
+        message->m_bUseCoverPage = TRUE;
+        auto address = std::make_unique<CMsgAddress>();
+        address->m_strName = "Bob";
+        address->m_strAddress = "5550100";
+        address->m_dwType = CMsgAddress::kTypeFax;
+        address->SetSendTime(now + 60);
+        message->AddRecipient(std::move(address));
+        AddImage(m_box, *message);
+        COutgoing* queued = message.get();
+        std::unique_ptr<CMessage> filed = std::move(message);
+        EXPECT_EQ(m_box.AddMessage(filed), 0);
+        return queued;
+    };
+    COutgoing* forward =
+        queue((kx::CCoverPage::DefaultDirectory() + "/Default Cover Page.kxp").toStdString());
+    ASSERT_FALSE(forward->IsPrepared());
+    CMailboxIndex& index = *m_host->m_pIndex;
+
+    // Without the send-now flag nothing is prepared.
+    EXPECT_TRUE(CMailboxDoc::SendAllQueuedMail());
+    EXPECT_FALSE(forward->IsPrepared());
+
+    index.SetSendNow(3, TRUE);
+    const auto viewsBefore = m_services.m_Views.size();
+    EXPECT_TRUE(CMailboxDoc::SendAllQueuedMail());
+    EXPECT_TRUE(forward->IsPrepared());
+    EXPECT_FALSE(index.FindEntry(3)->m_bSendNow);
+    EXPECT_TRUE(index.GetUnsent(3));
+    EXPECT_EQ(index.FindEntry(3)->m_timeNextSend, now + 60);
+    ASSERT_GT(m_services.m_Views.size(), viewsBefore);
+    EXPECT_EQ(m_services.m_Views.back(), std::make_pair(DWORD{3}, DWORD{CFolder::kOutbox}));
+
+    // A message whose cover page is gone cannot be prepared: the result says so.
+    COutgoing* broken = queue(DataPath("gone.kxp").toStdString());
+    index.SetSendNow(3, TRUE);
+    m_services.m_Answers = {CStoreUser::Answer::Ok};
+    EXPECT_FALSE(CMailboxDoc::SendAllQueuedMail());
+    EXPECT_FALSE(broken->IsPrepared());
+    EXPECT_TRUE(forward->IsPrepared());
+
+    // Every save of the mailbox brings the index's next send time up to date.
+    forward->GetRecipients()[0]->SetSendTime(now + 30);
+    m_box.SetModifiedFlag();
+    ASSERT_TRUE(m_box.SaveModified());
+    EXPECT_EQ(index.FindEntry(3)->m_timeNextSend, now + 30);
+}

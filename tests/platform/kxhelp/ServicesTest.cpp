@@ -41,6 +41,17 @@ TEST_F(KxHelpTest, TheCurrentSkinIsAnInstalledOne)
     EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Basic");
 }
 
+TEST_F(KxHelpTest, DefaultSkinIsInstalledUnderBothNamesKeepingAnInstalledOne)
+{
+    installSkin("Sleekset Basic", "/skins/basic.rcc", 0);
+    ASSERT_TRUE(kxhelpInstallDefaultSkins());
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset.kxr");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "1");
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Basic"));
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "/skins/basic.rcc");
+}
+
 TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)
 {
     // A stand-in for CUPS' lpstat on the search path.
