@@ -4,7 +4,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/DialogIds.h"
-#include "uisupport/MessageBox.h"
+#include "windows/RefuseField.h"
 
 #include <QLineEdit>
 
@@ -57,11 +57,11 @@ void CReplyAddressDlg::DoDataExchange(CDataExchange* pDX)
     if (pDX->Failed())
         return;
     if (m_strName.empty()) {
-        Refuse(pDX, IDS_NAME_REQUIRED, IDC_REPLY_NAME);
+        RefuseField(*this, pDX, IDS_NAME_REQUIRED, IDC_REPLY_NAME);
         return;
     }
     if (kxhelpCountDialableCharacters(GetDlgItemText(IDC_DIAL_STRING)) == 0)
-        Refuse(pDX, IDS_NOTHING_TO_DIAL, IDC_REPLY_NUMBER);
+        RefuseField(*this, pDX, IDS_NOTHING_TO_DIAL, IDC_REPLY_NUMBER);
 }
 
 BOOL CReplyAddressDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -80,12 +80,4 @@ BOOL CReplyAddressDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CContextHelpDialog::OnCommand(wParam, lParam);
-}
-
-void CReplyAddressDlg::Refuse(CDataExchange* pDX, UINT nMessageId, int nControlId)
-{
-    MessageBoxId(this, nMessageId, 0, MB_OK | MB_ICONEXCLAMATION);
-    // Failing focuses the control last prepared and selects its text.
-    pDX->PrepareCtrl(nControlId);
-    pDX->Fail();
 }

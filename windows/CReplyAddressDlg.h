@@ -30,8 +30,6 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void Refuse(CDataExchange* pDX, UINT nMessageId, int nControlId);
-
     CTollListBox m_tollBox;
     bool m_bFilling = false;
 };

@@ -47,3 +47,25 @@
 #define IDS_TOLL_REMOVE_FAILED 6432
 #define IDS_NAME_REQUIRED 6473
 #define IDS_NOTHING_TO_DIAL 12014
+
+// The add-to-phone-book dialog: a new telephone address, optionally added to the phone book.
+#define IDD_ADD_TO_PHONE_BOOK 114
+#define IDC_AB_LAST_NAME 1515
+#define IDC_AB_FIRST_NAME 1516
+#define IDC_AB_CHOICE_FIRST 1517
+#define IDC_AB_CHOICE_SECOND 1518
+#define IDC_AB_ADD 1519
+#define IDC_AB_COUNTRY 1520
+#define IDC_AB_AREA 1521
+#define IDC_AB_NUMBER 1011
+#define IDC_AB_CHOICE_LABEL 1697
+#define HIDC_AB_FIRST_NAME 355
+#define HIDC_AB_LAST_NAME 356
+#define HIDC_AB_COUNTRY 357
+#define HIDC_AB_ADD 358
+#define HIDC_AB_CHOICE 359
+#define HIDC_AB_AREA 360
+#define HIDC_AB_NUMBER 361
+#define IDS_PHONE_LABEL 5001
+#define IDS_NUMBER_REQUIRED 6485
+#define IDS_PERSON_NAME_REQUIRED 6487
