@@ -242,7 +242,12 @@ TEST_F(MailboxFrameTest, DragTableHoldsOnTheMailboxReloadedFromDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.target) + (c.bCtrl ? " with Ctrl" : ""));
         CFolder* target = doc.GetFolder(c.target);
-        ASSERT_NE(target, nullptr);
+        if (!target) {
+            // Opening the mailbox moved the old fax queue into Drafts and removed it.
+            EXPECT_EQ(c.target, DWORD{CFolder::kOldFaxQueue});
+            EXPECT_STREQ(c.outcome, "refused");
+            continue;
+        }
         if (!itemOf(*frame.GetFolderTree(), target)) {
             // A folder the store does not show takes no drop either.
             EXPECT_STREQ(c.outcome, "refused");
