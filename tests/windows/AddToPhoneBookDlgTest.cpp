@@ -1,5 +1,6 @@
 // The add-to-phone-book dialog on the shipped template, its person record and the real address
 // book that takes it.
+#include "DialogTestSupport.h"
 #include "WindowsFixture.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -25,27 +26,7 @@ protected:
     {
         WindowsTest::SetUp();
         ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Test", "Filename", "testskin.kxr"));
-        CTapiLocation location;
-        location.SetPermanentLocationId(1);
-        location.SetCountryCode(1);
-        location.SetCityCode("206");
-        ASSERT_TRUE(location.Save().ok());
-        ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
-    }
-
-    INT_PTR Run(CAddToPhoneBookDlg& dlg, const std::function<void(CAddToPhoneBookDlg&)>& script)
-    {
-        QTimer::singleShot(0, [&] {
-            script(dlg);
-            if (!dlg.IsEnded())
-                dlg.EndDialog(IDCANCEL);
-        });
-        return dlg.DoModal();
-    }
-
-    static QLineEdit* Edit(CDialog& dlg, int id)
-    {
-        return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+        SetCurrentLocation(1, "206");
     }
 };
 
@@ -74,9 +55,9 @@ TEST_F(AddToPhoneBookDlgTest, OkNeedsANameAndANumber)
         dlg.m_strFirstName = c.first;
         dlg.m_strLastName = c.last;
         int focused = 0;
-        const INT_PTR result = Run(dlg, [&](CAddToPhoneBookDlg& d) {
-            QTest::keyClicks(Edit(d, IDC_AB_NUMBER), c.number);
-            QTest::keyClick(Edit(d, IDC_AB_NUMBER), Qt::Key_Return);
+        const INT_PTR result = RunModal<CAddToPhoneBookDlg>(dlg, [&](CAddToPhoneBookDlg& d) {
+            QTest::keyClicks(DialogEdit(d, IDC_AB_NUMBER), c.number);
+            QTest::keyClick(DialogEdit(d, IDC_AB_NUMBER), Qt::Key_Return);
             if (!d.IsEnded())
                 focused = CDialogControls::ControlId(d.GetWidget()->focusWidget());
         });
@@ -93,7 +74,7 @@ TEST_F(AddToPhoneBookDlgTest, TheChoicePairShowsOnlyWhenTheCallerAsks)
         CAddToPhoneBookDlg dlg;
         dlg.m_bChoiceFirst = bAsk;
         bool bShown = false;
-        Run(dlg, [&](CAddToPhoneBookDlg& d) {
+        RunModal<CAddToPhoneBookDlg>(dlg, [&](CAddToPhoneBookDlg& d) {
             bShown = d.GetDlgItem(IDC_AB_CHOICE_FIRST)->isVisible() &&
                      d.GetDlgItem(IDC_AB_CHOICE_SECOND)->isVisible() &&
                      d.GetDlgItem(IDC_AB_CHOICE_LABEL)->isVisible();

@@ -1,5 +1,6 @@
 // The reply-address dialog on the shipped template, with a real location and its toll list, and
 // the store's question answered by it.
+#include "DialogTestSupport.h"
 #include "WindowsFixture.h"
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/CDialogControls.h"
@@ -25,29 +26,7 @@ protected:
         WindowsTest::SetUp();
         // The virtual line, which translates numbers and keeps the toll list.
         ASSERT_TRUE(m_app->StartTelephony());
-        CTapiLocation location;
-        location.SetPermanentLocationId(1);
-        location.SetCountryCode(1);
-        location.SetCityCode("206");
-        ASSERT_TRUE(location.SetTollPrefix("+1 (206) 555-1234", true));
-        ASSERT_TRUE(location.Save().ok());
-        ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
-    }
-
-    // Runs the dialog with the script played inside its modal loop; Cancel when it stays open.
-    INT_PTR Run(CReplyAddressDlg& dlg, const std::function<void(CReplyAddressDlg&)>& script)
-    {
-        QTimer::singleShot(0, [&] {
-            script(dlg);
-            if (!dlg.IsEnded())
-                dlg.EndDialog(IDCANCEL);
-        });
-        return dlg.DoModal();
-    }
-
-    static QLineEdit* Edit(CDialog& dlg, int id)
-    {
-        return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+        SetCurrentLocation(1, "206", "+1 (206) 555-1234");
     }
 };
 
@@ -76,12 +55,12 @@ TEST_F(ReplyAddressDlgTest, OkNeedsANameAndSomethingToDial)
         dlg.m_strNumber = c.number;
         int focused = 0;
         QString selected;
-        const INT_PTR result = Run(dlg, [&](CReplyAddressDlg& d) {
-            QTest::keyClick(Edit(d, IDC_REPLY_NAME), Qt::Key_Return);
+        const INT_PTR result = RunModal<CReplyAddressDlg>(dlg, [&](CReplyAddressDlg& d) {
+            QTest::keyClick(DialogEdit(d, IDC_REPLY_NAME), Qt::Key_Return);
             if (d.IsEnded())
                 return;
             focused = CDialogControls::ControlId(d.GetWidget()->focusWidget());
-            selected = Edit(d, focused)->selectedText();
+            selected = DialogEdit(d, focused)->selectedText();
         });
         EXPECT_EQ(result, c.boxes.empty() ? IDOK : IDCANCEL);
         EXPECT_EQ(boxes.ShownIds(), c.boxes);
@@ -99,13 +78,14 @@ TEST_F(ReplyAddressDlgTest, OnlyTheUsersOwnChangesMarkTheAddressAsTyped)
         CReplyAddressDlg dlg;
         dlg.m_strName = "Ann";
         dlg.m_strNumber = "2065551234";
-        EXPECT_EQ(Run(dlg,
+        EXPECT_EQ(RunModal<CReplyAddressDlg>(
+                      dlg,
                       [&](CReplyAddressDlg& d) {
                           if (bType) {
-                              QTest::keyClick(Edit(d, IDC_REPLY_NAME), Qt::Key_End);
-                              QTest::keyClicks(Edit(d, IDC_REPLY_NAME), " Lee");
+                              QTest::keyClick(DialogEdit(d, IDC_REPLY_NAME), Qt::Key_End);
+                              QTest::keyClicks(DialogEdit(d, IDC_REPLY_NAME), " Lee");
                           }
-                          QTest::keyClick(Edit(d, IDC_REPLY_NAME), Qt::Key_Return);
+                          QTest::keyClick(DialogEdit(d, IDC_REPLY_NAME), Qt::Key_Return);
                       }),
                   IDOK);
         EXPECT_EQ(dlg.m_bModified, bType ? TRUE : FALSE);
@@ -126,16 +106,16 @@ TEST_F(ReplyAddressDlgTest, TheLongDistanceBoxFollowsTheNumberAndTheTollList)
         QString dialString;
     };
     std::vector<Seen> seen;
-    Run(dlg, [&](CReplyAddressDlg& d) {
+    RunModal<CReplyAddressDlg>(dlg, [&](CReplyAddressDlg& d) {
         auto* pBox = qobject_cast<QAbstractButton*>(d.GetDlgItem(IDC_LONG_DISTANCE));
         const auto look = [&] {
             seen.push_back({pBox->isEnabled(), pBox->isChecked(),
                             CDialogControls::GetText(d.GetDlgItem(IDC_DIAL_STRING))});
         };
         look(); // a local number with its prefix on the list
-        Edit(d, IDC_REPLY_NUMBER)->setText("+1 (415) 555-1234");
+        DialogEdit(d, IDC_REPLY_NUMBER)->setText("+1 (415) 555-1234");
         look(); // another area
-        Edit(d, IDC_REPLY_NUMBER)->setText("+1 (206) 444-1234");
+        DialogEdit(d, IDC_REPLY_NUMBER)->setText("+1 (206) 444-1234");
         look(); // local, prefix not on the list
         pBox->click();
         look(); // now on the list
