@@ -69,3 +69,10 @@
 #define IDS_PHONE_LABEL 5001
 #define IDS_NUMBER_REQUIRED 6485
 #define IDS_PERSON_NAME_REQUIRED 6487
+
+// The text-message editor: import and export failures, unreadable and unsaved files (its title
+// is the text part's, IDS_TEXT_SINGLE_PART).
+#define IDS_IMPORT_FAILED 6480
+#define IDS_EXPORT_FAILED 6481
+#define IDS_TEXT_UNREADABLE 61733
+#define IDS_TEXT_NOT_SAVED 61734
