@@ -52,6 +52,8 @@ public:
     static constexpr DWORD kNoMailbox = 0xFFFFFFFF;
     static constexpr UINT kTickTimer = 1;
     static constexpr UINT kHoldTimer = 2;
+    // The work request that asks for a check of the mailboxes' outgoing messages.
+    static constexpr UINT kOutgoingCheck = 3;
     // The panel's record command, sent when a conversation recording stops by itself.
     static constexpr UINT kRecordCommand = 5064;
     // Asks the outermost handler to drain the digits kept while a synchronous prompt played.

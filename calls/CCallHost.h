@@ -48,6 +48,8 @@ public:
     virtual BOOL TranslateDisplayableAddress(const std::string& number,
                                              std::string& displayable) = 0;
 
+    // The line can send pager messages.
+    virtual BOOL IsPagerSupported() = 0;
     // TRUE when the line lacks the modem capability that lets call screening switch the
     // speaker.
     virtual BOOL TestModemCap200000() = 0;

@@ -30,6 +30,8 @@ public:
     virtual std::string GetCallerIdName() const = 0;
     virtual void ClearCallerId() = 0;
     virtual void ClearStatusText() = 0;
+    // The panel's error report: the status line shows it and the error log keeps it.
+    virtual void ReportError(const std::string& text) = 0;
     // Redraws the status line for the state the call handler is in now.
     virtual void RefreshStatus() = 0;
     virtual void BringToFront() = 0;

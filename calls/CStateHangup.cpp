@@ -5,6 +5,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "platform/media/QRVLine.h"
+#include "store/CMailboxDoc.h"
 
 int CStateHangup::Begin(CCallHandler& handler)
 {
@@ -38,5 +39,7 @@ int CStateHangup::Begin(CCallHandler& handler)
     handler.SetIncomingLineIndex(1);
     handler.SetOutgoingLineIndex(1);
     handler.SwitchStates(CH_STATE_WAITING_FOR_CALL);
+    // What waited for the line to be free goes now.
+    (void)CMailboxDoc::SendAllQueuedMail();
     return kSuccess;
 }

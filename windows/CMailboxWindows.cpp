@@ -2,6 +2,9 @@
 
 #include "platform/win/WinMessages.h"
 #include "store/CFolder.h"
+#include "store/CMessage.h"
+#include "store/CMsgComponent.h"
+#include "windows/CComponentFrame.h"
 #include "windows/CMailboxFrame.h"
 
 void CMailboxWindows::UpdateViews(DWORD mailboxId, DWORD folderType)
@@ -50,4 +53,28 @@ void CMailboxWindows::SetMailboxWindowFont(DWORD mailboxId, const WindowFont& fo
 {
     if (CMailboxFrame* frame = CMailboxFrame::Find(mailboxId))
         frame->SetFont(LOGFONT::FromBytes(font));
+}
+
+BOOL CMailboxWindows::ShowComponent(CMsgComponent& component, ComponentView view)
+{
+    CMessage* message = component.GetMessage();
+    auto* frame = message ? dynamic_cast<CComponentFrame*>(message->GetViewer()) : nullptr;
+    if (!frame)
+        return CKexStoreViews::ShowComponent(component, view);
+    CDocument* document = nullptr;
+    switch (view) {
+    case ComponentView::FaxPages:
+        document = frame->OpenFax(component);
+        break;
+    case ComponentView::DocumentImage:
+        document = frame->OpenDocFile(component);
+        break;
+    case ComponentView::TextImage:
+        document = frame->OpenTextImage(component);
+        break;
+    case ComponentView::TextEditor:
+        document = frame->OpenText(component);
+        break;
+    }
+    return document ? TRUE : FALSE;
 }

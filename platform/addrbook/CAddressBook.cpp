@@ -11,7 +11,6 @@ namespace L = AddrRecordLayout;
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 // Marks a file as this program's phone book ("KXAB").
 constexpr int kApplicationId = 0x4B584142;
 
@@ -105,7 +104,7 @@ kx::Result<void, Error> CAddressBook::InitInstance(const std::string& strDefault
     std::unique_ptr<sqlite3, DbCloser> pDb(pRaw);
     if (iOpen != SQLITE_OK)
         return kx::fail(Error::OpenFailed);
-    sqlite3_busy_timeout(pRaw, kBusyTimeoutMs);
+    sqlite3_busy_timeout(pRaw, kx::kSqliteBusyTimeoutMs);
 
     // A file that is no database, or another program's database, is left exactly as it is.
     bool bOk = true;

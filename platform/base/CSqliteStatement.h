@@ -15,6 +15,11 @@
 
 namespace kx {
 
+// How long a connection waits for another process's write lock before a statement fails. Writers
+// hold the lock for one short transaction; on a busy machine several of them queue up, and a failed
+// write would lose a setting or a log entry, so the wait is generous.
+inline constexpr int kSqliteBusyTimeoutMs = 30000;
+
 // One prepared statement; finalized when it goes out of scope.
 class CSqliteStatement
 {

@@ -14,7 +14,6 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 constexpr char kCopyMagic[4] = {'K', 'X', 'C', 'L'};
 constexpr WORD kCopyVersion = 1;
 
@@ -149,7 +148,7 @@ CCallLog::CCallLog(const std::string& strProductName, const std::string& strDefa
     std::unique_ptr<sqlite3, DbCloser> pDb(pRaw);
     if (iOpen != SQLITE_OK)
         return;
-    sqlite3_busy_timeout(pRaw, kBusyTimeoutMs);
+    sqlite3_busy_timeout(pRaw, kx::kSqliteBusyTimeoutMs);
     for (const char* pszSql : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", kSchema}) {
         if (sqlite3_exec(pRaw, pszSql, nullptr, nullptr, nullptr) != SQLITE_OK)
             return;

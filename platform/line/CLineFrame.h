@@ -26,7 +26,12 @@
 //   Audio     both ways      kLineFrameSamples samples, 16-bit little-endian linear PCM, 8 kHz
 //
 // Pacing: while a call is connected the far end sends audio frames at the pace it chooses and the
-// system's end answers every audio frame with exactly one of its own.
+// system's end answers every audio frame with exactly one of its own. Several frames may travel
+// in one write; the answers to the frames of one read go back in one write.
+//
+// Deadlines of the system's end: a connection sends its first frame within 5 seconds; a far end
+// of a connected call sends at least one frame every 30 seconds; a far end reads what it is sent.
+// A connection that fails one of them is dropped (a call on it ends as if the far end vanished).
 //
 // Any frame of an unknown type, with a wrong payload length or a bad text, or one sent in the
 // wrong direction or call state, is a protocol error: the receiving side drops the connection.

@@ -10,9 +10,6 @@ namespace kx {
 
 namespace {
 
-// Lets another process hold the write lock this long before a change gives up.
-constexpr int kBusyTimeoutMs = 10000;
-
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS keys (
     id     INTEGER PRIMARY KEY,
@@ -126,7 +123,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     std::unique_ptr<CRegistry> pRegistry(new CRegistry(pRaw, strPath));
     if (iOpen != SQLITE_OK)
         return fail(RegistryError::OpenFailed);
-    sqlite3_busy_timeout(pRaw, kBusyTimeoutMs);
+    sqlite3_busy_timeout(pRaw, kx::kSqliteBusyTimeoutMs);
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);

@@ -17,9 +17,6 @@ struct CloseDatabase
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = kx::CSqliteStatement;
 
-// A registering process holds the write lock for a moment only; others queue behind it.
-constexpr int kBusyTimeoutMs = 5000;
-
 Database Open(const std::string& path)
 {
     sqlite3* raw = nullptr;
@@ -29,7 +26,7 @@ Database Open(const std::string& path)
     Database db(raw);
     if (rc != SQLITE_OK)
         return nullptr;
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), kx::kSqliteBusyTimeoutMs);
     if (sqlite3_exec(db.get(),
                      "CREATE TABLE IF NOT EXISTS messages (folded TEXT PRIMARY KEY, name TEXT NOT "
                      "NULL, id INTEGER NOT NULL UNIQUE)",

@@ -60,3 +60,17 @@
 #define IDS_STATUS_5 1665
 #define IDS_STATUS_6 1672
 #define IDS_STATUS_NO_NUMBER 1684
+
+// The message viewer's frame.
+#define IDR_VIEWER_FRAME 3
+#define ID_VIEW_INFO_BAR 59422
+// The viewer's two document templates: fax images (with or without the annotation tools) and
+// rich text; their menus, keys and icons come with the windows that show them.
+#define IDR_FAX_TEMPLATE 5
+#define IDR_FAX_ANNOTATION_TEMPLATE 13
+#define IDR_TEXT_TEMPLATE 10
+
+// The file dialogs' descriptions ("prefix|extension|initial name|filter") and titles.
+#define IDS_SAVE_FAX_DESCRIPTION 1003
+#define IDS_COVER_PAGE_DESCRIPTION 1006
+#define IDS_COVER_PAGE_TITLE 2426

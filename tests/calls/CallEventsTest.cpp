@@ -201,6 +201,19 @@ TEST_F(CallEventsTest, DestroyingTheCallHandlerHangsUpACallInProgress)
 {
     m_handler->SwitchStates(CH_STATE_PICKUP);
     m_handler->PerformStateTransition();
-    m_handler.reset();
+    destroyHandler();
     EXPECT_EQ(m_log, (Log{"begin 10", "begin 13"}));
+}
+
+TEST_F(CallEventsTest, TheMessageStoreAsksTheCallHandlerAboutItsCall)
+{
+    CStoreServices& services = StoreServices();
+    EXPECT_TRUE(services.IsCallHandlerIdle());
+    m_handler->SwitchStates(CH_STATE_PICKUP);
+    m_handler->PerformStateTransition();
+    EXPECT_FALSE(services.IsCallHandlerIdle());
+    services.StopTransmission();
+    EXPECT_EQ(m_log, (Log{"begin 10", "begin 13"}));
+    services.ReportError("the fax could not be sent");
+    EXPECT_TRUE(m_panel.has("error the fax could not be sent"));
 }

@@ -30,11 +30,22 @@ void CallHandlerTest::SetUp()
     m_handler->SetPanel(&m_panel);
     m_handler->SetServers(&m_servers);
     m_app->SetLineNotifyWnd(m_handler->GetSafeHwnd());
+    m_storeServices = std::make_unique<CCallStoreServices>(*m_handler);
+    m_app->SetStoreServices(m_storeServices.get());
+}
+
+void CallHandlerTest::destroyHandler()
+{
+    if (!m_handler)
+        return;
+    m_app->SetStoreServices(nullptr);
+    m_storeServices.reset();
+    m_handler.reset();
 }
 
 void CallHandlerTest::TearDown()
 {
-    m_handler.reset();
+    destroyHandler();
     m_far.line.close();
     m_app->StopTelephony();
     m_app->CloseMessageStore();

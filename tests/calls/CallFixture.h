@@ -4,10 +4,12 @@
 #pragma once
 
 #include "app/CKexApp.h"
+#include "app/main/CKexCallHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "calls/CCallStoreServices.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "store/MailboxRecord.h"
@@ -36,6 +38,7 @@ public:
     std::string GetCallerIdName() const override { return m_strCallerIdName; }
     void ClearCallerId() override { m_log.push_back("clear callerid"); }
     void ClearStatusText() override { m_log.push_back("clear status"); }
+    void ReportError(const std::string& text) override { m_log.push_back("error " + text); }
     void RefreshStatus() override { m_log.push_back("refresh status"); }
     void BringToFront() override { m_log.push_back("front"); }
     void ShowLineState(BOOL inUse) override { m_log.push_back(inUse ? "line busy" : "line free"); }
@@ -82,58 +85,41 @@ public:
     void UpdateMessageCounts(CMailboxDoc&) override {}
 };
 
-// The application object as the call handler's host, as start-up wires it.
-class AppCallHost : public CCallHost
+// The application's own host of the call handler, writing down what it was asked to report and
+// log, and answering with a test's language or modem capability where one is set.
+class AppCallHost : public CKexCallHost
 {
 public:
-    explicit AppCallHost(CKexApp& app) : m_app(app) {}
+    explicit AppCallHost(CKexApp& app) : CKexCallHost(app) {}
 
     std::vector<std::string> m_errors;
     std::vector<std::string> m_activities; // "start 16", "end 1 0"
-    WORD m_wLanguage = 1033;
-    // Set: what the modem-capability test answers in place of the line's own capabilities.
+    std::optional<WORD> m_language;
     std::optional<BOOL> m_lacksScreeningCap;
 
-    QRVLine* GetKexoraLine() override { return m_app.GetKexoraLine(); }
-    CMailboxDoc* OpenMailbox(DWORD id) override { return m_app.OpenMailbox(id, FALSE); }
-    void CloseMailbox(DWORD id) override { m_app.CloseMailbox(id); }
     void StartCallLogActivity(DWORD activity) override
     {
         m_activities.push_back("start " + std::to_string(activity));
-        m_app.StartCallLogActivity(activity);
+        CKexCallHost::StartCallLogActivity(activity);
     }
     void EndCallLogActivity(DWORD activity, DWORD result) override
     {
         m_activities.push_back("end " + std::to_string(activity) + " " + std::to_string(result));
-        m_app.EndCallLogActivity(activity, result);
-    }
-    void SetLineOwnerKexora(BOOL owned) override { m_app.SetLineOwnerKexora(owned); }
-    void SetDialedNumber(const std::string& number, const std::string& name) override
-    {
-        m_strDialedNumber = number;
-        m_strDialedName = name;
-    }
-    std::string GetDialedNumber() const override { return m_strDialedNumber; }
-    std::string GetDialedName() const override { return m_strDialedName; }
-    BOOL TranslateDialableAddress(const std::string& number, std::string& out) override
-    {
-        return m_app.TranslateDialableAddress(number.c_str(), out, nullptr);
-    }
-    BOOL TranslateDisplayableAddress(const std::string& number, std::string& out) override
-    {
-        return m_app.TranslateDisplayableAddress(number.c_str(), out, FALSE, nullptr);
+        CKexCallHost::EndCallLogActivity(activity, result);
     }
     BOOL TestModemCap200000() override
     {
-        return m_lacksScreeningCap ? *m_lacksScreeningCap : m_app.TestModemCap200000();
+        return m_lacksScreeningCap ? *m_lacksScreeningCap : CKexCallHost::TestModemCap200000();
     }
-    WORD GetLanguageId() const override { return m_wLanguage; }
-    void ReportError(const std::string& text) override { m_errors.push_back(text); }
-
-private:
-    CKexApp& m_app;
-    std::string m_strDialedNumber;
-    std::string m_strDialedName;
+    WORD GetLanguageId() const override
+    {
+        return m_language ? *m_language : CKexCallHost::GetLanguageId();
+    }
+    void ReportError(const std::string& text) override
+    {
+        m_errors.push_back(text);
+        CKexCallHost::ReportError(text);
+    }
 };
 
 // The far end of the virtual line: answers each frame of the system with one of its own.
@@ -166,6 +152,8 @@ protected:
 
     // Rings the product line from the far end with a caller ID and answers it.
     void connectCall();
+    // Takes the call handler's store services out, then destroys the call handler.
+    void destroyHandler();
     std::string dataPath(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
     QTemporaryDir m_dir;
@@ -174,5 +162,6 @@ protected:
     FakeCallPanel m_panel;
     FakeCallServers m_servers;
     std::unique_ptr<CCallHandler> m_handler;
+    std::unique_ptr<CCallStoreServices> m_storeServices;
     PacingFarEnd m_far;
 };

@@ -9,6 +9,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "tests/calls/CallFixture.h"
+#include "uisupport/ErrorLog.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -170,6 +171,12 @@ TEST_F(PromptQueueTest, AMissingPromptIsSkippedWithOneLineInTheErrorLog)
     EXPECT_EQ(take(), prompts({350}));
     ASSERT_EQ(m_host->m_errors.size(), 1u);
     EXPECT_NE(m_host->m_errors[0].find("353"), std::string::npos);
+    QFile log(QString::fromStdString(GetErrorLogPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QByteArray& line) { return line.contains("353"); }),
+              1);
 }
 
 TEST_F(PromptQueueTest, TheTimeIsSpokenInTheUsersClockForm)
@@ -260,7 +267,7 @@ TEST_F(PromptQueueTest, AMessageIsAnnouncedBySenderTimeAndPartsForEachLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.setup();
-        m_host->m_wLanguage = c.language;
+        m_host->m_language = c.language;
         auto incoming = message(c.sender, c.type, time);
         EXPECT_EQ(m_handler->QueueMessageStamp(*incoming, c.first), 0);
         EXPECT_EQ(take(), c.expected);
@@ -270,7 +277,7 @@ TEST_F(PromptQueueTest, AMessageIsAnnouncedBySenderTimeAndPartsForEachLanguage)
 TEST_F(PromptQueueTest, InJapaneseTheFaxPagesComeBeforeTheTime)
 {
     setClock("1");
-    m_host->m_wLanguage = 1041;
+    m_host->m_language = 1041;
     auto incoming = message("", 4, localTime(2026, 3, 7, 14, 30));
     auto fax = std::make_unique<CFax>(COMPONENT_IDS{6, 77});
     CFax* part = fax.get();
@@ -337,4 +344,9 @@ TEST_F(PromptQueueTest, TheHoldMusicComesWithTheCourtesyMessageWhereTheLineSaysS
         m_handler->QueueHoldAudio();
         EXPECT_EQ(take(), c.expected);
     }
+}
+
+TEST_F(PromptQueueTest, TheLanguageIsTheShippedModulesOwn)
+{
+    EXPECT_EQ(m_host->GetLanguageId(), 1033);
 }

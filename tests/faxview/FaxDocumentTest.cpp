@@ -1,10 +1,13 @@
 // The fax document over fax files: pages by number, the resolution of normal pages, zoom,
 // rotation, deleting pages and the enabling of the commands.
 #include "FaxViewerFixture.h"
+#include "faxview/CGotoPageDlg.h"
+#include "platform/win/WinMessages.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QFile>
+#include <tiffio.h>
 
 using kx::CFaxImage;
 using kx::FaxResolution;
@@ -12,6 +15,24 @@ using kx::FaxResolution;
 namespace {
 
 const std::vector<FaxResolution> kFourFine(4, FaxResolution::Fine);
+
+// A one-page TIFF of any shape, made with libtiff itself: its strip is one row of zeros.
+QByteArray ForeignTiff(const QString& path, uint32_t width, uint32_t lines, uint16_t bits)
+{
+    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, lines);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, lines);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * bits / 8 + 1, 0);
+    TIFFWriteRawStrip(tif, 0, row.data(), static_cast<tmsize_t>(row.size()));
+    TIFFClose(tif);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 } // namespace
 
@@ -179,6 +200,9 @@ TEST_F(FaxViewerTest, DamagedOrForeignFilesAreReportedAndNeverWritten)
         QByteArray bytes;
     } cases[] = {
         {"not a tiff", QByteArray("II*\0garbage", 11)},
+        {"grey", ForeignTiff(QString::fromStdString(Path("grey.tif")), 1728, 100, 8)},
+        {"absurdly long", ForeignTiff(QString::fromStdString(Path("long.tif")), 1728, 4000000, 1)},
+        {"absurdly wide", ForeignTiff(QString::fromStdString(Path("wide.tif")), 3000000, 10, 1)},
         {"cut",
          [&] {
              QFile file(QString::fromStdString(WriteFax("whole.tif", kFourFine)));
@@ -209,4 +233,36 @@ TEST_F(FaxViewerTest, DamagedOrForeignFilesAreReportedAndNeverWritten)
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
         EXPECT_EQ(again.readAll(), c.bytes);
     }
+}
+
+TEST_F(FaxViewerTest, TheGoToPageDialogProposesTheNextPageAndRefusesOthers)
+{
+    const struct
+    {
+        int current, count, proposed;
+    } proposals[] = {{1, 4, 2}, {4, 4, 1}};
+    for (const auto& p : proposals) {
+        SCOPED_TRACE(p.current);
+        CGotoPageDlg dialog(p.current, p.count);
+        ASSERT_TRUE(dialog.Create());
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_FAX_GOTO_NUMBER), std::to_string(p.proposed));
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_FAX_GOTO_LABEL), "Go to page (1 to 4):");
+        dialog.DestroyWindow();
+    }
+    CGotoPageDlg dialog(1, 4);
+    ASSERT_TRUE(dialog.Create());
+    CScriptedMessageBoxes boxes;
+    for (const char* refused : {"0", "5", "x", "-2"}) {
+        SCOPED_TRACE(refused);
+        dialog.SetDlgItemText(IDC_FAX_GOTO_NUMBER, refused);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(dialog.IsEnded());
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().strText, "Please enter a page number between 1 and 4.");
+    }
+    dialog.SetDlgItemText(IDC_FAX_GOTO_NUMBER, "3");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(dialog.m_nPage, 3);
 }

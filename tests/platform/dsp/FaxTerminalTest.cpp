@@ -2,6 +2,7 @@
 #include "platform/dsp/FaxTerminal.h"
 
 #include "platform/dsp/LineAudio.h"
+#include "tests/support/BareFaxSender.h"
 #include "tests/support/FaxPages.h"
 
 #include <QFile>
@@ -140,47 +141,17 @@ TEST(FaxTerminal, UnreadableOrUnwritableFilesAreRefusedUpFront)
 
 namespace {
 
-// A fax machine that is spandsp alone, set up as ours (error correction, every compression) but
-// sending whatever file it is given, as another program's would, at the resolutions it is told.
-class BareSender
+// Another program's fax machine sends its file into `receiver` until both ends finished or two
+// minutes of line time passed.
+void callInto(kx::test::BareFaxSender& sender, FaxTerminal& receiver)
 {
-public:
-    BareSender(const std::string& path, int resolutions) : m_fax(fax_init(nullptr, TRUE))
-    {
-        fax_set_transmit_on_idle(m_fax, TRUE);
-        t30_state_t* t30 = fax_get_t30_state(m_fax);
-        t30_set_tx_ident(t30, "bare");
-        t30_set_supported_resolutions(t30, resolutions);
-        t30_set_supported_compressions(t30, T30_SUPPORT_T4_1D_COMPRESSION |
-                                                T30_SUPPORT_T4_2D_COMPRESSION |
-                                                T30_SUPPORT_T6_COMPRESSION);
-        t30_set_ecm_capability(t30, TRUE);
-        t30_set_tx_file(t30, path.c_str(), -1, -1);
-        t30_set_phase_e_handler(
-            t30, [](t30_state_t*, void* user, int) { *static_cast<bool*>(user) = true; },
-            &m_bFinished);
+    Frame toReceiver{}, fromReceiver{};
+    for (int frame = 0; frame < 120 * 50 && !(sender.finished() && receiver.finished()); ++frame) {
+        sender.process(fromReceiver, toReceiver);
+        receiver.process(toReceiver, fromReceiver);
     }
-    ~BareSender() { fax_free(m_fax); }
-    BareSender(const BareSender&) = delete;
-    BareSender& operator=(const BareSender&) = delete;
-
-    // Runs the call against `receiver` until both ends finished or two minutes of line time.
-    void callInto(FaxTerminal& receiver)
-    {
-        Frame toReceiver{}, fromReceiver{};
-        for (int frame = 0; frame < 120 * 50 && !(m_bFinished && receiver.finished()); ++frame) {
-            fax_rx(m_fax, fromReceiver.data(), static_cast<int>(fromReceiver.size()));
-            const int n = fax_tx(m_fax, toReceiver.data(), static_cast<int>(toReceiver.size()));
-            std::fill(toReceiver.begin() + std::max(n, 0), toReceiver.end(), std::int16_t{0});
-            receiver.process(toReceiver, fromReceiver);
-        }
-        receiver.terminate();
-    }
-
-private:
-    fax_state_t* m_fax;
-    bool m_bFinished = false;
-};
+    receiver.terminate();
+}
 
 } // namespace
 
@@ -259,8 +230,9 @@ TEST(FaxTerminal, APageCutAfterItsDirectoryIsNeitherSentNorReceivedAsAPage)
     auto receiver = FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "2", ""}, received,
                                                 eventsInto(log));
     ASSERT_TRUE(receiver.ok());
-    BareSender bare(cut, T30_SUPPORT_STANDARD_RESOLUTION | T30_SUPPORT_FINE_RESOLUTION);
-    bare.callInto(*receiver.value());
+    kx::test::BareFaxSender bare(cut,
+                                 T30_SUPPORT_STANDARD_RESOLUTION | T30_SUPPORT_FINE_RESOLUTION);
+    callInto(bare, *receiver.value());
     EXPECT_EQ(log.finished, 1);
     EXPECT_NE(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
         << receiver.value()->outcomeText();
@@ -278,8 +250,8 @@ TEST(FaxTerminal, ASenderThatRefusesWhatWeTakeIsReportedAsRefusedAndLeavesNoFile
     auto receiver = FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "2", ""}, received,
                                                 eventsInto(log));
     ASSERT_TRUE(receiver.ok());
-    BareSender bare(sent, T30_SUPPORT_300_300_RESOLUTION);
-    bare.callInto(*receiver.value());
+    kx::test::BareFaxSender bare(sent, T30_SUPPORT_300_300_RESOLUTION);
+    callInto(bare, *receiver.value());
     EXPECT_EQ(log.finished, 1);
     EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::DocumentRefused)
         << receiver.value()->outcomeText();

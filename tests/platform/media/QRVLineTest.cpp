@@ -9,10 +9,13 @@
 #include "platform/media/QRVWave.h"
 #include "platform/sound/SoundFileReader.h"
 #include "tests/platform/media/MediaFixture.h"
+#include "tests/support/BareFaxSender.h"
 #include "tests/support/FaxPages.h"
 
+#include <QFile>
 #include <cstring>
 #include <set>
+#include <spandsp.h>
 
 TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
 {
@@ -224,6 +227,86 @@ TEST_F(MediaTest, FaxSentByTheSystemArrivesAtTheFarEnd)
     EXPECT_EQ(m_farFax->outcome(), kx::dsp::FaxTerminal::Outcome::Done);
     EXPECT_EQ(m_farFax->remoteId(), "555 0199");
     EXPECT_EQ(kx::test::tiffPageCount(path("far.tif")), 2);
+    for (const MSG& m : m_window.of(MSGID_QRV_FAX_REMOTE_ID))
+        QRVBlock::Free(m.wParam);
+}
+
+TEST_F(MediaTest, ReceivedFaxIsDoneOnlyWithAStoredPageAndAFailedOneLeavesNoFile)
+{
+    ASSERT_TRUE(kx::test::writeTiffCutAfterDirectory(path("cut.tif")));
+    ASSERT_TRUE(kx::test::writeTiffPage(path("300dpi.tif"), {2592, 100, 300, 300, 4}));
+    ASSERT_TRUE(kx::test::writeTiffPage(path("b4.tif"), {2048, 200, 204, 196, 4}));
+    struct Case
+    {
+        const char* file;
+        int resolutions; // of another program's fax machine; 0: our own
+        int status;
+    };
+    const Case cases[] = {
+        {"cut.tif", T30_SUPPORT_STANDARD_RESOLUTION | T30_SUPPORT_FINE_RESOLUTION,
+         QRVFAX_STATUS_FAILED},
+        {"300dpi.tif", T30_SUPPORT_300_300_RESOLUTION, QRVFAX_STATUS_REFUSED},
+        {"b4.tif", 0, QRVFAX_STATUS_DONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string received = path("in.tif");
+        QFile::remove(QString::fromStdString(received));
+        std::unique_ptr<kx::test::BareFaxSender> bare;
+        std::unique_ptr<kx::dsp::FaxTerminal> ours;
+        if (c.resolutions) {
+            bare = std::make_unique<kx::test::BareFaxSender>(path(c.file), c.resolutions);
+        } else {
+            auto sender = kx::dsp::FaxTerminal::createSender({}, path(c.file), {});
+            ASSERT_TRUE(sender.ok());
+            ours = std::move(sender).value();
+        }
+        connectFarEnd();
+        const size_t connections = m_window.of(MSGID_QRV_CONNECTED).size();
+        m_far.line.sendRing(1, kLineMediaG3Fax);
+        ASSERT_TRUE(waitFor([&] { return m_line->Pickup(0) == QRV_OK; }));
+        ASSERT_TRUE(waitFor([&] { return m_window.of(MSGID_QRV_CONNECTED).size() > connections; }));
+        auto fax = QRVFax::New(m_line.get());
+        ASSERT_EQ(fax->OpenReceive(received, "555 0199", m_window.GetSafeHwnd()), QRV_OK);
+        ASSERT_EQ(fax->Start(), QRV_OK);
+        m_far.source = [&](const LineAudioFrame& in) {
+            LineAudioFrame heard = in, out;
+            if (bare)
+                bare->process(heard, out);
+            else
+                ours->process(heard, out);
+            return out;
+        };
+        m_far.start();
+        WPARAM reason = 99;
+        ASSERT_TRUE(waitFor([&] { return stopped(fax->GetHandle(), &reason); }));
+        EXPECT_EQ(fax->GetStatus(), c.status);
+        EXPECT_EQ(reason, c.status == QRVFAX_STATUS_DONE ? QRV_REASON_DONE : QRV_REASON_ERROR);
+        if (c.status == QRVFAX_STATUS_DONE)
+            EXPECT_TRUE(kx::test::samePages(path(c.file), received));
+        else
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(received)));
+        m_line->Hangup();
+        m_far.source = {};
+    }
+    for (const MSG& m : m_window.of(MSGID_QRV_FAX_REMOTE_ID))
+        QRVBlock::Free(m.wParam);
+}
+
+TEST_F(MediaTest, AnA3PageSentByTheSystemArrivesPelForPel)
+{
+    ASSERT_TRUE(kx::test::writeTiffPage(path("a3.tif"), {2432, 200, 204, 98, 4}));
+    farEndReceivesFax(path("far.tif"), "FAR END 3");
+    auto fax = QRVFax::New(m_line.get());
+    // No system name: no header line written over the top of the page.
+    ASSERT_EQ(fax->OpenSend(path("a3.tif"), "555 0199", "5550142", "", "", "", "",
+                            m_window.GetSafeHwnd()),
+              QRV_OK);
+    ASSERT_EQ(fax->Start(), QRV_OK);
+    ASSERT_TRUE(waitFor([&] { return stopped(fax->GetHandle()); }));
+    EXPECT_EQ(fax->GetStatus(), QRVFAX_STATUS_DONE);
+    ASSERT_TRUE(waitFor([&] { return m_farFax->finished(); }));
+    EXPECT_TRUE(kx::test::samePages(path("a3.tif"), path("far.tif")));
     for (const MSG& m : m_window.of(MSGID_QRV_FAX_REMOTE_ID))
         QRVBlock::Free(m.wParam);
 }

@@ -1,0 +1,83 @@
+#include "app/main/CKexCallHost.h"
+
+#include "app/CKexApp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/resources/CVersionResource.h"
+#include "uisupport/ErrorLog.h"
+
+namespace {
+constexpr WORD kVersionRecordId = 1;
+constexpr WORD kUsEnglish = 1033;
+} // namespace
+
+QRVLine* CKexCallHost::GetKexoraLine()
+{
+    return m_app.GetKexoraLine();
+}
+
+CMailboxDoc* CKexCallHost::OpenMailbox(DWORD mailboxId)
+{
+    return m_app.OpenMailbox(mailboxId, FALSE);
+}
+
+void CKexCallHost::CloseMailbox(DWORD mailboxId)
+{
+    m_app.CloseMailbox(mailboxId);
+}
+
+void CKexCallHost::StartCallLogActivity(DWORD activity)
+{
+    m_app.StartCallLogActivity(activity);
+}
+
+void CKexCallHost::EndCallLogActivity(DWORD activity, DWORD result)
+{
+    m_app.EndCallLogActivity(activity, result);
+}
+
+void CKexCallHost::SetLineOwnerKexora(BOOL owned)
+{
+    m_app.SetLineOwnerKexora(owned);
+}
+
+void CKexCallHost::SetDialedNumber(const std::string& number, const std::string& name)
+{
+    m_strDialedNumber = number;
+    m_strDialedName = name;
+}
+
+BOOL CKexCallHost::TranslateDialableAddress(const std::string& number, std::string& dialable)
+{
+    return m_app.TranslateDialableAddress(number.c_str(), dialable, nullptr);
+}
+
+BOOL CKexCallHost::TranslateDisplayableAddress(const std::string& number, std::string& displayable)
+{
+    return m_app.TranslateDisplayableAddress(number.c_str(), displayable, FALSE, nullptr);
+}
+
+BOOL CKexCallHost::IsPagerSupported()
+{
+    return m_app.IsPagerSupported();
+}
+
+BOOL CKexCallHost::TestModemCap200000()
+{
+    return m_app.TestModemCap200000();
+}
+
+WORD CKexCallHost::GetLanguageId() const
+{
+    const auto data = CResourceModuleStack::Process().Current().Find(RT_VERSION, kVersionRecordId);
+    if (!data)
+        return kUsEnglish;
+    const auto version = CVersionResource::Parse(data.value());
+    if (!version || version.value().m_translations.empty())
+        return kUsEnglish;
+    return version.value().m_translations.front().language;
+}
+
+void CKexCallHost::ReportError(const std::string& text)
+{
+    (void)AppendErrorLog(text);
+}

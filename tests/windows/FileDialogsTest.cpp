@@ -1,0 +1,133 @@
+// The file dialogs, answered from their nested loop as a user would: descriptions, proposed
+// numbered names, and the cover-page dialog's refusal of files that are no cover page.
+#include "windows/FileDialogs.h"
+
+#include "WindowsFixture.h"
+#include "platform/faxutil/CCoverPage.h"
+#include "resources/module/StoreIds.h"
+#include "resources/module/WindowsIds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs answer on the modal file dialog as soon as it is shown.
+void whenDialogShows(std::function<void(QFileDialog&)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*dialog);
+        }
+    });
+    timer->start();
+}
+
+void touch(const QString& path, const QByteArray& data = "x")
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+using FileDialogsTest = WindowsTest;
+
+} // namespace
+
+TEST_F(FileDialogsTest, AMalformedDescriptionShowsNoDialog)
+{
+    std::string path = "kept";
+    // A text without the four parts.
+    EXPECT_FALSE(BrowseForFile(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+    EXPECT_FALSE(SaveFileAs(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+    EXPECT_FALSE(BrowseCoverPage(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+    EXPECT_EQ(path, "kept");
+}
+
+TEST_F(FileDialogsTest, SaveFileAsProposesTheFirstFreeNumber)
+{
+    const QString dir = m_dir.filePath("faxes");
+    QDir().mkpath(dir);
+    touch(dir + "/Fax1.tif");
+    touch(dir + "/Fax2.tif");
+    struct Case
+    {
+        std::string given;
+        QString proposed;
+    };
+    const Case cases[] = {{"", "Fax3.tif"}, {"Quarterly.tif", "Quarterly.tif"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        QString shownDir;
+        QStringList shown;
+        whenDialogShows([&](QFileDialog& dialog) {
+            shownDir = dialog.directory().absolutePath();
+            shown = dialog.selectedFiles();
+            dialog.reject();
+        });
+        std::string path = c.given;
+        // A trailing separator is dropped from the start directory.
+        EXPECT_TRUE(
+            SaveFileAs(nullptr, dir.toStdString() + "/", IDS_SAVE_FAX_DESCRIPTION, 0, 10000, path));
+        EXPECT_EQ(path, c.given); // cancelled
+        EXPECT_EQ(shownDir, dir);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(QFileInfo(shown.front()).fileName(), c.proposed);
+    }
+    EXPECT_EQ(CurrentFileDialogHelpContext(), 0);
+}
+
+TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory)
+{
+    const QString dir = m_dir.filePath("covers");
+    QDir().mkpath(dir);
+    const QString cover = dir + "/Mine.kxp";
+    ASSERT_TRUE(QFile::copy(kx::CCoverPage::DefaultDirectory() + "/Default Cover Page.kxp", cover));
+    touch(dir + "/Plain.kxp", "no cover page");
+    const QString before = QDir::currentPath();
+
+    bool bRefused = false;
+    bool bThumbnail = false;
+    int helpContext = 0;
+    whenDialogShows([&](QFileDialog& dialog) {
+        helpContext = CurrentFileDialogHelpContext();
+        dialog.selectFile(dir + "/Plain.kxp");
+        static_cast<QDialog&>(dialog).accept();
+        bRefused = dialog.isVisible();
+        dialog.selectFile(cover);
+        emit dialog.currentChanged(cover);
+        auto* thumbnail = dialog.findChild<QLabel*>(QString::number(1633));
+        bThumbnail = thumbnail && !thumbnail->pixmap().isNull();
+        static_cast<QDialog&>(dialog).accept();
+    });
+    std::string path = "/no/such/cover.kxp";
+    EXPECT_TRUE(BrowseCoverPage(nullptr, m_dir.path().toStdString(), IDS_COVER_PAGE_DESCRIPTION,
+                                IDS_COVER_PAGE_TITLE, 10000, path));
+    EXPECT_TRUE(bRefused);
+    EXPECT_TRUE(bThumbnail);
+    EXPECT_EQ(helpContext, 10000);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).canonicalFilePath(),
+              QFileInfo(cover).canonicalFilePath());
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    // The next cover-page dialog starts where the last cover page came from; cancelled, a path
+    // that names no file comes back empty.
+    QString shownDir;
+    whenDialogShows([&](QFileDialog& dialog) {
+        shownDir = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    path = "/no/such/cover.kxp";
+    EXPECT_TRUE(BrowseCoverPage(nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
+    EXPECT_EQ(QDir(shownDir).canonicalPath(), QDir(dir).canonicalPath());
+    EXPECT_EQ(path, "");
+}

@@ -1,0 +1,152 @@
+// CComponentFrame: the base of the message viewer, an MDI frame that shows one message. Its
+// parts are listed in tree 1081 on an information bar; opening a fax, a document or a text part
+// opens a document in a child window through one of the frame's two document templates (fax
+// images and rich text), whose makers the frame is given. The frame keeps the documents it
+// opened, brings an open one forward instead of opening its file again, closes a part's
+// documents when the part goes, and keeps its bars and position in the profile section
+// "MessageManager". Subclasses supply the information bar and the tool bar (CreateInfoBar,
+// CreateToolBar, SaveInfoBar, UpdateInfoBar); the base creates neither.
+//
+// The frame holds one reference on the message's mailbox while it exists; it deletes itself
+// after its last message and then tells the message (CMessage::OnViewerDestroyed).
+#pragma once
+
+#include "platform/win/ui/CDocument.h"
+#include "platform/win/ui/CMDIFrameWnd.h"
+#include "platform/win/ui/CStatusBar.h"
+#include "platform/win/ui/CToolBar.h"
+#include "store/CMessageViewer.h"
+
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CDocTemplate;
+class CMailboxDoc;
+class CMessage;
+class CMsgComponent;
+class CTreeCtrl;
+class CDialog;
+
+// A document of a viewer's fax template: it shows the number of its part in its title and may
+// refuse to close while changes are unsaved.
+class CComponentDocument : public CDocument
+{
+public:
+    void SetComponentNumber(int nNumber)
+    {
+        m_nComponentNumber = nNumber;
+        UpdateTitle();
+    }
+    int GetComponentNumber() const { return m_nComponentNumber; }
+    // Asks about unsaved changes and saves or discards them; FALSE when the user cancels.
+    virtual BOOL QuerySave() { return TRUE; }
+    // Text documents: editable only where the message may still change.
+    virtual void SetReadOnly(BOOL /*bReadOnly*/) {}
+
+protected:
+    virtual void UpdateTitle() {}
+
+private:
+    int m_nComponentNumber = 0;
+};
+
+class CComponentFrame : public CMDIFrameWnd, public CMessageViewer
+{
+public:
+    // The makers of the two templates, given the resource id the template is to use.
+    struct Templates
+    {
+        std::function<std::unique_ptr<CDocTemplate>(WORD nIDResource)> fax;
+        std::function<std::unique_ptr<CDocTemplate>(WORD nIDResource)> text;
+    };
+
+    CComponentFrame(CMessage& message, const Templates& templates);
+    ~CComponentFrame() override;
+
+    // Loads the frame (resource 3).
+    BOOL Load();
+
+    CMessage& GetMessage() const { return m_message; }
+    CDocTemplate* GetFaxTemplate() const { return m_pFaxTemplate.get(); }
+    CDocTemplate* GetTextTemplate() const { return m_pTextTemplate.get(); }
+    const std::vector<CDocument*>& GetOpenDocuments() const { return m_openDocuments; }
+
+    void OpenComponent(CMsgComponent* component) override;
+    CDocument* OpenFax(CMsgComponent& component);
+    CDocument* OpenDocFile(CMsgComponent& component);
+    CDocument* OpenTextImage(CMsgComponent& component);
+    CDocument* OpenText(CMsgComponent& component);
+    BOOL SaveText(CMsgComponent& component);
+    void CloseComponent(CMsgComponent* component) override;
+    // A document of this frame is closing (its view tells the frame).
+    void OnDocumentClosed(CDocument* document);
+    void UpdateComponents();
+    void SaveAllModified();
+    void FillComponentTree() override;
+    void SelectComponent(CMsgComponent* component) override;
+    BOOL SelectComponentItem(CMsgComponent* component);
+    void UpdateToolTips() override;
+    CDocument* FindOpenDocument(const std::string& path) const;
+    void ActivateDocument(CDocument& document);
+    CMsgComponent* GetSelectedComponent() const;
+    // Files dropped on the frame become parts of the message, when the frame takes drops
+    // (messages in Drafts and Fax on Demand); FALSE when it does not.
+    BOOL OnDropFiles(const std::vector<std::string>& paths);
+
+    // CMessageViewer
+    BOOL IsShownNormally() const override;
+    void Show(int showCommand) override;
+    void Activate(int showCommand) override;
+    void PostClose() override;
+    void Destroy() override;
+    void PostCommand(UINT id) override;
+    void RefreshHeader() override;
+
+    // The stored window position ("left top width height") fitted to a screen: kept inside it,
+    // and a window that covered the whole screen from its origin grown by the frame widths so
+    // that its borders lie just outside.
+    static std::optional<QRect> FitStoredPosition(const std::string& value, QSize screen,
+                                                  QSize frame);
+
+protected:
+    virtual BOOL CreateInfoBar() { return TRUE; }
+    virtual BOOL CreateStatusBar();
+    virtual BOOL CreateToolBar() { return TRUE; }
+    virtual BOOL SaveInfoBar() { return TRUE; }
+    virtual void UpdateInfoBar() { FillComponentTree(); }
+
+    // The information bar, when a subclass made one: its widget and its tree 1081.
+    void SetInfoBar(QWidget* bar, CTreeCtrl* tree);
+    CTreeCtrl* GetComponentTree() const { return m_pComponentTree; }
+    CToolBar& GetToolBar() { return m_wndToolBar; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    int OnCreate();
+    BOOL OnClose();
+    void OnDestroy();
+    void AddRoutes();
+    CDocument* OpenImage(CMsgComponent& component, const std::string& path);
+    int CountComponentNumber(const CMsgComponent& component) const;
+    void RefreshMessage();
+    void LoadBarState();
+    void SaveBarState();
+
+    CMessage& m_message;
+    std::unique_ptr<CDocTemplate> m_pFaxTemplate;
+    std::unique_ptr<CDocTemplate> m_pTextTemplate;
+    QWidget* m_pInfoBar = nullptr;
+    CTreeCtrl* m_pComponentTree = nullptr;
+    CToolBar m_wndToolBar;
+    CMailboxDoc* m_pMailbox = nullptr;
+    CStatusBar m_wndStatusBar;
+    std::vector<CDocument*> m_openDocuments;
+    HWND m_hPreviousMain;
+    std::unique_ptr<QObject> m_pDropFilter;
+    bool m_bMainWindow = false;
+};
