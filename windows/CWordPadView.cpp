@@ -61,6 +61,16 @@ bool CWordPadView::IsModified() const
     return m_pEdit && m_pEdit->document()->isModified();
 }
 
+bool CWordPadView::QueryClose()
+{
+    if (!IsModified())
+        return true;
+    if (!m_doc.OnSaveDocument(*m_pEdit->document()))
+        return false;
+    m_pEdit->document()->setModified(false);
+    return true;
+}
+
 bool CWordPadView::CanImport() const
 {
     return m_pEdit && !m_pEdit->isReadOnly();
@@ -169,8 +179,7 @@ void CWordPadView::OnDestroy()
 {
     if (!m_pEdit)
         return;
-    if (IsModified() && m_doc.OnSaveDocument(*m_pEdit->document()))
-        m_pEdit->document()->setModified(false);
+    QueryClose();
     if (m_uTimerID != 0)
         OnTimer(m_uTimerID);
 }

@@ -36,6 +36,9 @@ public:
     CWordPadDoc& GetDocument() { return m_doc; }
     CRichTextEdit* GetEdit() const { return m_pEdit; }
     bool IsModified() const;
+    // Before its frame closes: a modified text is saved; FALSE when that failed, so the frame
+    // stays open and the typed text is not lost.
+    bool QueryClose();
 
     bool CanImport() const;
     bool CanExport() const;

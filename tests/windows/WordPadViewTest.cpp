@@ -103,10 +103,15 @@ TEST_F(WordPadViewTest, AFailedSaveKeepsTheOldFileAndTheTextModified)
         return kx::Result<void, kx::RtfError>(kx::fail(kx::RtfError::CannotWrite));
     });
     view.GetEdit()->textCursor().insertText("lost? ");
+    // The frame asks first and stays open with the text.
+    EXPECT_FALSE(view.QueryClose());
+    EXPECT_TRUE(view.IsWindow());
+    EXPECT_TRUE(view.IsModified());
+    EXPECT_EQ(Bytes(m_strPath), before);
     view.DestroyWindow();
     EXPECT_EQ(Bytes(m_strPath), before);
     EXPECT_TRUE(view.IsModified());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_NE(boxes.Shown()[0].strText.find("could not be saved"), std::string::npos);
 }
 
