@@ -107,6 +107,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     m_bResourceModuleLoaded = true;
     kxhelpLoadKexoraResources(CResourceModuleStack::Process().CurrentShared());
     InstallIdleHook();
+    // An installation over the previous release asks for its mailboxes to be upgraded, once.
+    UpgradeMailboxesIfAsked();
     return {};
 }
 

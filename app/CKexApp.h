@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+class CArchive;
 class CResourceModule;
 class CWnd;
 class CMailboxData;
@@ -91,9 +92,11 @@ private:
 public:
     // Stored paths: the default data directory written as the macro "<<DefDir>>". A path that
     // does not lie under the directory stays as it is.
-    static constexpr const char* kDefDirMacro = "<<DefDir>>";
     void CollapseDefDir(std::string& path) const;
     void ExpandDefDir(std::string& path) const;
+    // One stored path in the archive: the collapsed form of a copy is written, and a path read
+    // is expanded; the store's records go through the same conversion (store/StorePath.h).
+    void SerializePath(CArchive& ar, std::string& path) const;
 
     // The command line without the program's name, and how the main window is to be shown.
     void SetCommandLine(std::string strCmdLine, int nCmdShow = SW_SHOWNORMAL);
@@ -183,12 +186,20 @@ public:
     int AddMailbox(MAILBOX_RECORD& record);
     // 0 done, -1 while the mailbox is open.
     int DeleteMailbox(MAILBOX_RECORD& record);
+    // The one-time upgrade of the previous release's mailboxes, when the installation asked for
+    // it ("\2.0" "Upgrade Mailboxes" non-zero): runs the upgrade and writes 0 back, so it runs
+    // once. Start-up calls it; TRUE when the upgrade ran.
+    BOOL UpgradeMailboxesIfAsked();
+    void UpgradeMailboxes();
+    // The upgrade is running: the store reads old layouts the way the upgrade converts them.
+    BOOL IsUpgradingMailboxes() const { return m_bUpgradeMailboxes; }
     // The user's delete-mailbox command: 0 deleted; -1 refused (mailbox 0, the user said no, the
     // password was refused, or another holder has the mailbox open).
     int ConfirmDeleteMailbox(DWORD mailboxId);
 
 private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
+    BOOL m_bUpgradeMailboxes = FALSE;
     // Saves a document for a release; a failure is reported and keeps it modified.
     void SaveForRelease(CMailboxDoc& doc);
     void FillOwnerDetails(CMailboxDoc& doc) const;

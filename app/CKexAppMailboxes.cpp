@@ -23,6 +23,7 @@
 #include "store/CMessage.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
+#include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 #include "uisupport/ErrorLog.h"
@@ -33,12 +34,15 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <vector>
 
 namespace {
 
 constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
+constexpr const char* kUpgradeKey = "\\2.0";
+constexpr const char* kUpgradeValue = "Upgrade Mailboxes";
 constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
 
 class CKexStoreHost : public CStoreHost
@@ -51,7 +55,14 @@ public:
 
     CMailboxData& GetMailboxData() override { return *m_app.GetMailboxData(); }
     CMailboxIndex& GetMailboxIndex() override { return *m_app.GetMailboxIndex(); }
-    bool IsUpgradingMailboxes() const override { return false; }
+    bool IsUpgradingMailboxes() const override { return m_app.IsUpgradingMailboxes(); }
+    std::string GetDefaultDirectory() override
+    {
+        std::string dir = m_app.GetDefaultDir();
+        if (!dir.empty() && dir.back() == '/')
+            dir.pop_back();
+        return dir;
+    }
     std::string LoadString(UINT id) override
     {
         return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
@@ -451,6 +462,25 @@ int CKexApp::DeleteMailbox(MAILBOX_RECORD& record)
     Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
     DeleteDirectoryTree(record.strMailboxDir);
     return 0;
+}
+
+BOOL CKexApp::UpgradeMailboxesIfAsked()
+{
+    m_bUpgradeMailboxes = FALSE;
+    const auto asked = kxhelpGetRegistryLocalBinary(kUpgradeKey, kUpgradeValue);
+    if (!asked || std::none_of(asked->begin(), asked->end(), [](BYTE b) { return b != 0; }))
+        return FALSE;
+    m_bUpgradeMailboxes = TRUE;
+    UpgradeMailboxes();
+    m_bUpgradeMailboxes = FALSE;
+    const std::array<BYTE, 4> done{};
+    kxhelpSetRegistryLocalBinary(kUpgradeKey, kUpgradeValue, done);
+    return TRUE;
+}
+
+void CKexApp::UpgradeMailboxes()
+{
+    UpgradeMailboxesFrom18To20();
 }
 
 int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)

@@ -6,6 +6,7 @@
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/UiSupportIds.h"
+#include "store/StorePath.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QString>
@@ -61,14 +62,17 @@ std::shared_ptr<const CResourceModule> openModule(const std::string& name)
 
 void CKexApp::CollapseDefDir(std::string& path) const
 {
-    if (auto collapsed = kxhelpCollapseMacro(path, kDefDirMacro, withoutSeparator(m_strDefaultDir)))
-        path = std::move(*collapsed);
+    path = ::CollapseDefDir(path, withoutSeparator(m_strDefaultDir));
 }
 
 void CKexApp::ExpandDefDir(std::string& path) const
 {
-    if (auto expanded = kxhelpExpandMacro(path, kDefDirMacro, withoutSeparator(m_strDefaultDir)))
-        path = std::move(*expanded);
+    path = ::ExpandDefDir(path, withoutSeparator(m_strDefaultDir));
+}
+
+void CKexApp::SerializePath(CArchive& ar, std::string& path) const
+{
+    ::SerializePath(ar, path);
 }
 
 void CKexApp::SetCommandLine(std::string strCmdLine, int nCmdShow)

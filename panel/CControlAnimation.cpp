@@ -14,6 +14,7 @@ void CControlAnimation::RemoveAllFrames()
 {
     m_frames.clear();
     m_frames.shrink_to_fit();
+    m_pictures.clear();
 }
 
 BOOL CControlAnimation::SetFrame(int nIndex)
@@ -74,9 +75,13 @@ void CControlAnimation::OnPaint(QPainter& dc)
 {
     if (m_frames.empty())
         return;
-    const QImage frame = LoadBitmap(m_frames[static_cast<std::size_t>(m_nFrame)]);
-    if (!frame.isNull())
-        dc.drawImage(QPoint(0, 0), frame);
+    const UINT nBitmapId = m_frames[static_cast<std::size_t>(m_nFrame)];
+    auto cached = m_pictures.find(nBitmapId);
+    if (cached == m_pictures.end() || cached->second.module != Module())
+        cached =
+            m_pictures.insert_or_assign(nBitmapId, Picture{Module(), LoadBitmap(nBitmapId)}).first;
+    if (!cached->second.image.isNull())
+        dc.drawImage(QPoint(0, 0), cached->second.image);
 }
 
 LRESULT CControlAnimation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,10 +1,12 @@
 // CControlAnimation: a sequence of bitmaps shown one after the other on a timer (0x8100, every
 // 500 ms unless set otherwise), forwards or backwards, looping or stopping. Frames are bitmap ids
-// of the control's resource module, loaded at each paint and freed again.
+// of the control's resource module; each picture is loaded at its first paint and kept while
+// the module stays the same (a repaint then costs one transfer).
 #pragma once
 
 #include "panel/CControlBitmapTable.h"
 
+#include <map>
 #include <vector>
 
 inline constexpr UINT_PTR kAnimationTimer = 0x8100;
@@ -35,6 +37,12 @@ private:
 
     BOOL m_bLoop = FALSE;
     std::vector<UINT> m_frames;
+    struct Picture
+    {
+        const CResourceModule* module;
+        QImage image;
+    };
+    std::map<UINT, Picture> m_pictures;
     int m_nFrame = 0;
     int m_nDirection = kAnimationForward;
     UINT m_nPeriod = 500;

@@ -16,10 +16,14 @@ BOOL CControlBitmapTable::Create(const QRect& rect, HWND parent, UINT nID)
     return CreateChild(rect, parent, nID) ? TRUE : FALSE;
 }
 
+const CResourceModule* CControlBitmapTable::Module() const
+{
+    return m_module ? m_module.get() : &CResourceModuleStack::Process().Current();
+}
+
 QImage CControlBitmapTable::LoadBitmap(UINT nBitmapId) const
 {
-    const CResourceModule& module =
-        m_module ? *m_module : CResourceModuleStack::Process().Current();
+    const CResourceModule& module = *Module();
     QByteArray dib;
     DibPalette palette;
     if (nBitmapId > 0xFFFF ||

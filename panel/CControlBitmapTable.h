@@ -61,6 +61,8 @@ protected:
     virtual BOOL OnEraseBkgnd(QPainter& dc);
     // Loads a bitmap with its colour table from the control's module; a null image when missing.
     QImage LoadBitmap(UINT nBitmapId) const;
+    // The module bitmaps are loaded from now.
+    const CResourceModule* Module() const;
 
     const QImage& CellBitmap() const { return m_cell; }
     const QImage& BackgroundBitmap() const { return m_background; }

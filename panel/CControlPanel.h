@@ -5,8 +5,9 @@
 // strings) places the panel's skinned controls, gives the window its shape and paints its
 // background. The panel creates the controls of all the skin's layouts at once, hidden, and shows
 // those of the current layout; a layout switch keeps an anchor control or the right edge in
-// place and keeps the window on the screen. A skin change (WM_USER with the skin's name as an
-// atom) keeps the controls both skins use, with their state.
+// place and keeps the window on the screen; the window's shape is set on its native window. A skin
+// change (WM_USER with the skin's name as an atom) keeps the controls both skins use, with their
+// state.
 //
 // The application makes the panel after opening the message store; the constructor starts a
 // first run (no mailbox yet) and the window's creation restores the saved state (the user values
@@ -14,7 +15,8 @@
 // SaveState writes the state back. The call handler, not the panel, is the main window.
 //
 // The controls report to the panel through WM_NOTIFY and the accelerators through WM_COMMAND;
-// both go to the command sink that the panel's command table installs.
+// both go to the command sink that the panel's command table installs. The tray icon lives from
+// creation to destruction and reports its clicks as WM_USER+205.
 //
 // Split by concern: CControlPanel.cpp (life and saved state), CControlPanelLayout.cpp (layouts,
 // shape, painting, skin change), CControlPanelControls.cpp (controls, their set-up, tooltips).
@@ -36,6 +38,7 @@ class CDialogTemplateReader;
 class CKexApp;
 class CMailboxDoc;
 class CMsgAddress;
+class CTrayIcon;
 class QImage;
 class QShortcut;
 
@@ -46,6 +49,9 @@ inline constexpr UINT kVoiceMailLayout = 6100;
 // The message that asks the panel to change its skin: lParam is a global atom with the skin's
 // name, which the panel deletes in every case.
 inline constexpr UINT WM_PANEL_CHANGESKIN = WM_USER;
+// The tray icon's clicks: wParam the icon's id (100), lParam the mouse message.
+inline constexpr UINT WM_PANEL_TRAYNOTIFY = WM_USER + 205;
+inline constexpr UINT kTrayIconId = 100;
 
 class CControlPanel : public CWidgetWnd
 {
@@ -68,6 +74,8 @@ public:
     int GetSpeakerStep() const { return m_nSpeakerStep; }
     int GetMicrophoneStep() const { return m_nMicrophoneStep; }
     const QRect& GetCaptionRect() const { return m_captionRect; }
+    // The window's shape, as the current layout made it.
+    const QRegion& GetWindowShape() const { return m_windowShape; }
     // String k of a layout: (layout * 100 + 2000 + k) modulo 65536.
     static UINT LayoutStringId(UINT nLayout, UINT k);
 
@@ -81,6 +89,10 @@ public:
 
     // --- State (CControlPanel.cpp) -------------------------------------------------------------
     void SaveState();
+    // Adds the tray icon (where the local value "SupportTrayIcon" is not 0) or removes it;
+    // FALSE when nothing was shown or removed.
+    BOOL ShowTrayIcon(BOOL bAdd);
+    const CTrayIcon* GetTrayIcon() const { return m_pTrayIcon.get(); }
     CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
     int GetAlphabetTab() const { return m_nAlphabetTab; }
@@ -119,6 +131,7 @@ private:
     LRESULT OnChangeSkin(LPARAM lParam);
     const QImage& Background();
     void MoveWindowTo(const QRect& rect);
+    void SetWindowShape(const QRegion& region);
     QRect WindowRect() const;
 
     // Controls.
@@ -143,6 +156,7 @@ private:
     int m_iRecordingLevel = -1;
     int m_iSpkrVolume = -1;
     std::string m_strErrorText;
+    std::unique_ptr<CTrayIcon> m_pTrayIcon;
 
     UINT m_nCurrentLayout = kNoLayout;
     int m_nSpeakerStep = 10;
@@ -150,11 +164,11 @@ private:
     BOOL m_bBackgroundsPending = TRUE;
     std::vector<UINT> m_pendingBackgrounds;
     QRect m_captionRect;
+    QRegion m_windowShape;
     std::vector<QShortcut*> m_accelerators;
     // The background of the current layout, converted once per layout and skin.
     std::unique_ptr<QImage> m_pBackground;
     UINT m_nBackgroundLayout = kNoLayout;
-    const void* m_pBackgroundModule = nullptr;
 
     std::vector<std::unique_ptr<CChildWnd>> m_controls;
     std::vector<HFONT> m_fonts;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 #include <cstdio>
 
 namespace {
@@ -150,11 +151,23 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
 
     QRegion region;
     CalcWindowRegion(region, QRect(QPoint(0, 0), size));
-    if (widget) {
-        widget->setMask(region);
+    SetWindowShape(region);
+    if (widget)
         widget->update();
-    }
     InstallAccelerators(nLayout);
+}
+
+void CControlPanel::SetWindowShape(const QRegion& region)
+{
+    m_windowShape = region;
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    // The shape goes to the window itself: a widget mask would also clip every paint to it,
+    // which costs a rounded shape many times the painting.
+    widget->winId();
+    if (QWindow* window = widget->windowHandle())
+        window->setMask(region);
 }
 
 void CControlPanel::HideChildControls(UINT nLayout)
@@ -276,20 +289,18 @@ void CControlPanel::InstallAccelerators(UINT nLayout)
 
 const QImage& CControlPanel::Background()
 {
+    // Read once per layout: a layout switch and a skin change drop it.
+    if (m_pBackground && m_nBackgroundLayout == m_nCurrentLayout)
+        return *m_pBackground;
     CSkinBracket bracket;
-    const void* module = &bracket.Module();
-    if (!m_pBackground || m_nBackgroundLayout != m_nCurrentLayout ||
-        m_pBackgroundModule != module) {
-        QByteArray dib;
-        DibPalette palette;
-        QImage image;
-        if (m_nCurrentLayout <= 0xFFFF &&
-            LoadDibWithPalette(bracket.Module(), static_cast<WORD>(m_nCurrentLayout), dib, palette))
-            image = DibToImage(dib).convertToFormat(QImage::Format_RGB32);
-        m_pBackground = std::make_unique<QImage>(std::move(image));
-        m_nBackgroundLayout = m_nCurrentLayout;
-        m_pBackgroundModule = module;
-    }
+    QByteArray dib;
+    DibPalette palette;
+    QImage image;
+    if (m_nCurrentLayout <= 0xFFFF &&
+        LoadDibWithPalette(bracket.Module(), static_cast<WORD>(m_nCurrentLayout), dib, palette))
+        image = DibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    m_pBackground = std::make_unique<QImage>(std::move(image));
+    m_nBackgroundLayout = m_nCurrentLayout;
     return *m_pBackground;
 }
 
@@ -339,6 +350,7 @@ LRESULT CControlPanel::OnChangeSkin(LPARAM lParam)
         MessageBoxId(this, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
+    m_pBackground.reset();
     RemoveForeignControls();
     CreateCpiControls();
     return 1;

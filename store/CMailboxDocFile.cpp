@@ -90,8 +90,10 @@ void CMailboxDoc::StoreFile(CArchive& ar)
     ar.WriteWordOf(m_bFaxBack);
     ar.WriteWordOf(m_bFaxBackOption);
     ar.WriteWord(m_wFaxBackNumber);
-    ar.WriteString(m_strFaxBackCoverPage);
-    ar.WriteString(m_Rec.strGreetingFilename);
+    // File paths under the data directory are stored with the macro, so the mailbox survives a
+    // move of the directory; the members keep their values.
+    for (std::string path : {m_strFaxBackCoverPage, m_Rec.strGreetingFilename})
+        SerializePath(ar, path);
     ar.WriteWordOf(m_Rec.bAutoForward);
     m_Rec.addrForward.Serialize(ar);
     ar.WriteWordOf(m_Rec.bDeleteAfterForward);
@@ -129,7 +131,8 @@ void CMailboxDoc::StoreFile(CArchive& ar)
     ar.WriteString(m_Rec.strPassword);
     ar.WriteWord(kFontSize);
     ar.Write(m_Font.data(), m_Font.size());
-    ar.WriteString(m_strDefaultCoverPage);
+    std::string coverPage = m_strDefaultCoverPage;
+    SerializePath(ar, coverPage);
     for (BOOL flag : {m_bClosingPrompt, m_bAnnounceSender, m_bAnnounceTime, m_bTextToSpeech})
         ar.WriteWordOf(flag);
     for (const std::string* text :
@@ -176,14 +179,14 @@ void CMailboxDoc::LoadFile(CArchive& ar)
         m_bFaxBack = ar.ReadWord();
         m_bFaxBackOption = ar.ReadWord();
         m_wFaxBackNumber = ar.ReadWord();
-        m_strFaxBackCoverPage = ar.ReadString();
+        SerializePath(ar, m_strFaxBackCoverPage);
     } else {
         m_bFaxBack = TRUE;
         m_bFaxBackOption = FALSE;
         m_wFaxBackNumber = 10;
         m_strFaxBackCoverPage = DefaultCoverPagePath("FaxBack Cover Page.kxp");
     }
-    m_Rec.strGreetingFilename = ar.ReadString();
+    SerializePath(ar, m_Rec.strGreetingFilename);
     m_Rec.bAutoForward = ar.ReadWord();
     if (schema >= 3) {
         m_Rec.addrForward.Serialize(ar);
@@ -259,7 +262,7 @@ void CMailboxDoc::LoadFile(CArchive& ar)
             m_Font = font;
     }
     if (schema >= 7) {
-        m_strDefaultCoverPage = ar.ReadString();
+        SerializePath(ar, m_strDefaultCoverPage);
         for (BOOL* flag :
              {&m_bClosingPrompt, &m_bAnnounceSender, &m_bAnnounceTime, &m_bTextToSpeech})
             *flag = ar.ReadWord();

@@ -54,6 +54,9 @@ public:
     virtual CMailboxIndex& GetMailboxIndex() = 0;
     // The application's upgrade of old mailboxes is running.
     virtual bool IsUpgradingMailboxes() const = 0;
+    // The default data directory, without a trailing separator: stored paths under it are
+    // written with "<<DefDir>>".
+    virtual std::string GetDefaultDirectory() = 0;
     // A string of the resource module by id; empty when it has none.
     virtual std::string LoadString(UINT id) = 0;
     // Country and area code of the current telephony location.

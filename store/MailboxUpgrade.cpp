@@ -155,7 +155,10 @@ std::vector<std::string> UpgradeMailboxesFrom18To20()
         messageId = std::max(messageId, before.GetMessageIdCounter());
         componentId = std::max(componentId, before.GetComponentIdCounter());
     }
-    if (auto loaded = data.Load(); !loaded) {
+    // The previous release may have kept no global data file at all (its index held the
+    // counters): that is no damage.
+    if (auto loaded = data.Load();
+        !loaded && loaded.error().cause != StoreFileError::Cause::FileNotFound) {
         log.push_back("the global mailbox data could not be read: " + loaded.error().toString());
         WriteLog(log);
         return log;

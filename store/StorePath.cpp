@@ -2,15 +2,26 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
+#include "store/CStoreHost.h"
+
+std::string CollapseDefDir(const std::string& path, const std::string& directory)
+{
+    return kxhelpCollapseMacro(path, kDefDirMacro, directory).value_or(path);
+}
+
+std::string ExpandDefDir(const std::string& path, const std::string& directory)
+{
+    return kxhelpExpandMacro(path, kDefDirMacro, directory).value_or(path);
+}
 
 std::string CollapseDefDir(const std::string& path)
 {
-    return kxhelpCollapseMacro(path, kDefDirMacro, kxhelpGetDefaultDirectory()).value_or(path);
+    return CollapseDefDir(path, StoreHost().GetDefaultDirectory());
 }
 
 std::string ExpandDefDir(const std::string& path)
 {
-    return kxhelpExpandMacro(path, kDefDirMacro, kxhelpGetDefaultDirectory()).value_or(path);
+    return ExpandDefDir(path, StoreHost().GetDefaultDirectory());
 }
 
 void SerializePath(CArchive& ar, std::string& path)

@@ -12,21 +12,18 @@
 
 namespace kx {
 
-template <typename E>
-struct Failure
+template <typename E> struct Failure
 {
     E error;
 };
 
 // Wraps an error so that it converts to any Result<T, E>.
-template <typename E>
-Failure<std::decay_t<E>> fail(E&& error)
+template <typename E> Failure<std::decay_t<E>> fail(E&& error)
 {
     return {std::forward<E>(error)};
 }
 
-template <typename T, typename E>
-class [[nodiscard]] Result
+template <typename T, typename E> class [[nodiscard]] Result
 {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
@@ -63,15 +60,11 @@ private:
     std::variant<T, E> m_state;
 };
 
-template <typename E>
-class [[nodiscard]] Result<void, E>
+template <typename E> class [[nodiscard]] Result<void, E>
 {
 public:
     Result() = default;
-    template <typename F>
-    Result(Failure<F> failure) : m_error(std::move(failure.error))
-    {
-    }
+    template <typename F> Result(Failure<F> failure) : m_error(std::move(failure.error)) {}
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }

@@ -3,7 +3,6 @@
 #include "platform/base/FilePath.h"
 #include "platform/rtf/CRtfFile.h"
 
-
 BOOL kxhelpConvertRTFtoASCII(std::string_view source, std::string_view target)
 {
     return kx::CRtfFile::ConvertToText(kx::ToQtPath(source), kx::ToQtPath(target)).ok() ? TRUE

@@ -87,6 +87,18 @@ BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
             pHive->setDWord(joinKey(skinsKey(), name), "AnswersCalls", answers).ok();
         if (!bWritten)
             bDone = FALSE;
+        // The displays' fonts: the number large, the names bold, the rest plain.
+        for (const auto& [font, value] :
+             {std::pair<const char*, const char*>{"4001", "DejaVu Sans,11"},
+              {"4002", "DejaVu Sans,19,bold"},
+              {"4003", "DejaVu Sans,13,bold"},
+              {"4036", "DejaVu Sans,12,bold"},
+              {"4050", "DejaVu Sans,11"},
+              {"4092", "DejaVu Sans,11,bold"},
+              {"4093", "DejaVu Sans,12,bold"}}) {
+            if (!kxhelpSetRegistryLocalString(joinKey(joinKey("CPI", name), "Fonts"), font, value))
+                bDone = FALSE;
+        }
     }
     return bDone;
 }

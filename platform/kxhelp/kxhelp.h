@@ -150,7 +150,8 @@ BOOL kxhelpSetCurrentCpiName(std::string_view name);
 // Kinds 2 and 4 give the file path, kind 3 the flag as "0" or "1"; empty when not known.
 std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind);
 // Installs the default skin's module file under both names start-up loads, "Sleekset Advanced"
-// (answers calls) and "Sleekset Basic", each only when that name is not installed yet.
+// (answers calls) and "Sleekset Basic", with its display fonts (see kxhelpCpiFonts.h), each only
+// when that name is not installed yet.
 BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile = "sleekset.kxr");
 
 // --- Printer, recording, disk space, prompts, user-interface flags ---------------------------

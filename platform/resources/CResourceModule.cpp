@@ -128,6 +128,15 @@ kx::Result<void, ResourceFault> CResourceModule::ReadDirectory()
     return {};
 }
 
+std::vector<std::pair<CResourceName, CResourceName>> CResourceModule::Resources() const
+{
+    std::vector<std::pair<CResourceName, CResourceName>> names;
+    names.reserve(m_entries.size());
+    for (const auto& [key, entry] : m_entries)
+        names.push_back(key);
+    return names;
+}
+
 bool CResourceModule::Contains(const CResourceName& type, const CResourceName& name) const
 {
     return m_entries.count(std::make_pair(type, name)) != 0;

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CResourceModule
 {
@@ -39,6 +41,8 @@ public:
     std::size_t Count() const { return m_entries.size(); }
 
     bool Contains(const CResourceName& type, const CResourceName& name) const;
+    // Every resource's type and name, in order.
+    std::vector<std::pair<CResourceName, CResourceName>> Resources() const;
     // The payload of a resource (a copy).
     kx::Result<QByteArray, ResourceFault> Find(const CResourceName& type,
                                                const CResourceName& name) const;

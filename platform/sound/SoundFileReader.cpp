@@ -13,9 +13,10 @@ constexpr std::size_t kBlockFrames = 1024;
 constexpr int kMinFileRate = 1000;
 constexpr int kMaxFileRate = 384000;
 
+// libsndfile gives 16-bit samples as value / 32768: the inverse brings them back exactly.
 std::int16_t toSample(float value)
 {
-    const float scaled = std::round(value * 32767.0f);
+    const float scaled = std::round(value * 32768.0f);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 } // namespace

@@ -13,8 +13,10 @@
 class CEndpointPeer
 {
 public:
-    static constexpr int kMaxAtoms = 1024;
-    static constexpr int kMaxNewNames = 256;
+    // A peer posts a string and waits for the answer, so a few atoms at a time is usual; names
+    // are mostly registered by the programs themselves, so few arrive new through an endpoint.
+    static constexpr int kMaxAtoms = 256;
+    static constexpr int kMaxNewNames = 64;
 
     // The tally of a peer process; a peer the kernel cannot name gets one of its own.
     static std::shared_ptr<CEndpointPeer> ForProcess(std::optional<pid_t> pid);

@@ -165,8 +165,7 @@ TEST_F(SharedResourcesTest, ImageListsLoadOnceFromTheResourceModule)
 TEST_F(SharedResourcesTest, SkinModulesFromTheRegistryOrByName)
 {
     EXPECT_TRUE(m_app.LoadSkinModules()) << "start-up installs the default skin under both names";
-    ASSERT_TRUE(
-        kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "missing.kxr"));
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "missing.kxr"));
     EXPECT_FALSE(m_app.LoadSkinModules()); // the basic one is missing
     EXPECT_NE(m_app.GetAdvancedSkin(), nullptr);
     EXPECT_EQ(m_app.GetBasicSkin(), nullptr);

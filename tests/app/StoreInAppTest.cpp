@@ -1,6 +1,7 @@
 // The message store inside the real application object: the application's store host and
 // services, the shipped resource module and the mailbox files on disk, with nothing faked.
 #include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/StoreIds.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -198,4 +200,41 @@ TEST_F(StoreInAppTest, EveryStringTheStoreAsksForIsInTheShippedModule)
                 << source.fileName().toStdString();
         }
     }
+}
+
+TEST_F(StoreInAppTest, OldReleaseDataDirectoryIsUpgradedAtStartOnce)
+{
+    m_app.reset();
+    // The previous release's index (version 1): its counters, then mailbox 3 "Anna".
+    auto word = [](unsigned v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); };
+    auto dword = [&](unsigned v) { return word(v & 0xFFFF) + word(v >> 16); };
+    auto text = [](const char* t) { return QByteArray(1, char(qstrlen(t))) + t; };
+    const QByteArray oldIndex = dword(60) + dword(500) + dword(40) + word(0) + word(1) +
+                                word(0xFFFF) + word(1) + word(18) + "CMailboxIndexEntry" +
+                                text("<<DefDir>>\\00000003.mbx\\00000003.mbx") + text("Anna") +
+                                dword(3);
+    const QString indexPath = m_dir.filePath("data/MAILBOX.IDX");
+    {
+        QFile file(indexPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oldIndex);
+    }
+    const std::array<BYTE, 4> asked{1, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\2.0", "Upgrade Mailboxes", asked));
+
+    StartApp();
+    QFile index(indexPath);
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.read(6).toHex(), QByteArray("cedadefa0300"));
+    EXPECT_EQ(m_app->GetMailboxIndex()->GetMailboxFilename(3),
+              m_app->GetMailboxPath(3) + "/00000003.mbx");
+    EXPECT_EQ(m_app->GetMailboxData()->GetMessageIdCounter(), 500);
+    EXPECT_EQ(kxhelpGetRegistryLocalBinary("\\2.0", "Upgrade Mailboxes"), std::vector<BYTE>(4, 0));
+    const QString log = m_dir.filePath("data/UPGRADE.LOG");
+    ASSERT_TRUE(QFile::exists(log));
+
+    // Once: the next start leaves the store alone.
+    ASSERT_TRUE(QFile::remove(log));
+    Restart();
+    EXPECT_FALSE(QFile::exists(log));
 }

@@ -152,7 +152,7 @@ TEST_F(DefaultSkinPanel, ShowsEveryLayoutAndWritesItsPicture)
         QImage shot(frame.size(), QImage::Format_ARGB32);
         shot.fill(Qt::transparent);
         QPainter painter(&shot);
-        painter.setClipRegion(widget->mask());
+        painter.setClipRegion(m_panel->GetWindowShape());
         painter.drawImage(0, 0, frame);
         painter.end();
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/layout-%1.png").arg(layout)));

@@ -8,7 +8,9 @@
 #include "panel/CControlVUMeter.h"
 #include "panel/CControlWindowArea.h"
 #include "panel/CSkinRegion.h"
+#include "platform/kxhelp/kxhelpCpiFonts.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/CTrayIcon.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using namespace kx::test;
 
@@ -369,7 +372,9 @@ TEST_F(Panel, ShapeIsTheBuildersRegionAndARegionResourceWins)
     const QRegion expected =
         CSkinRegion::Build({200, 100}, {QSize(10, 10), QSize(10, 10), QSize(10, 6), QSize(10, 10)},
                            &background, qRgb(255, 0, 255));
-    EXPECT_EQ(m_panel->GetWidget()->mask(), expected);
+    EXPECT_EQ(m_panel->GetWindowShape(), expected);
+    ASSERT_NE(m_panel->GetWidget()->windowHandle(), nullptr);
+    EXPECT_EQ(m_panel->GetWidget()->windowHandle()->mask(), expected);
     QRegion computed;
     EXPECT_TRUE(m_panel->CalcWindowRegion(computed, QRect(0, 0, 200, 100)));
     EXPECT_EQ(computed, expected);
@@ -384,7 +389,7 @@ TEST_F(Panel, ShapeIsTheBuildersRegionAndARegionResourceWins)
                 FixtureSkin("6000 REGION \"" + region.fileName().toUtf8() + "\"\n"),
                 FixtureBitmaps());
     ASSERT_TRUE(MakePanel());
-    EXPECT_EQ(m_panel->GetWidget()->mask(), shape);
+    EXPECT_EQ(m_panel->GetWidget()->windowHandle()->mask(), shape);
 }
 
 TEST_F(Panel, MouseClickOnAKeyReachesThePanelAsItsClick)
@@ -548,6 +553,49 @@ TEST_F(PanelState, LastMailboxThatIsGoneOpensTheFirstOtherOfTheIndex)
     EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 3u);
     m_panel->SaveState();
     EXPECT_EQ(PanelInt("LastMailbox"), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelState, ControlFontsComeFromTheSkinsTableWithADefault)
+{
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Advanced\\Fonts", "4002",
+                                             "DejaVu Sans,19,bold"));
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Advanced\\Fonts", "4003", "Sans,x"));
+    const QFont* number = kxhelpCreateCpiFont(4002);
+    EXPECT_EQ(number->pixelSize(), 19);
+    EXPECT_TRUE(number->bold());
+    const QFont* bad = kxhelpCreateCpiFont(4003);
+    const QFont* missing = kxhelpCreateCpiFont(4999);
+    EXPECT_EQ(bad->pixelSize(), 11) << "an entry that does not read gives the default";
+    EXPECT_EQ(missing->pixelSize(), 11);
+    EXPECT_EQ(kxhelpCreateCpiFont(4002), number) << "one font per number while it is in use";
+    for (int nFont : {4002, 4002, 4003, 4999})
+        EXPECT_TRUE(kxhelpDestroyCpiFont(nFont));
+    EXPECT_FALSE(kxhelpDestroyCpiFont(4002));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelState, TrayIconOnlyWhereSupportedWithTheApplicationTitle)
+{
+    OpenStore();
+    AddMailbox(0);
+    ASSERT_TRUE(MakePanel());
+    EXPECT_EQ(m_panel->GetTrayIcon(), nullptr) << "\"SupportTrayIcon\" absent";
+    m_panel.reset();
+    const BYTE on[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "SupportTrayIcon", on));
+    ASSERT_TRUE(MakePanel());
+    ASSERT_NE(m_panel->GetTrayIcon(), nullptr);
+    EXPECT_TRUE(m_panel->GetTrayIcon()->IsAdded());
+    EXPECT_EQ(m_panel->GetTrayIcon()->GetToolTip(), QString::fromUtf8(CKexApp::kProductName));
+    EXPECT_TRUE(m_panel->ShowTrayIcon(FALSE));
+    EXPECT_FALSE(m_panel->GetTrayIcon()->IsAdded());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // gives each test a fresh data and configuration directory with the fake installed.
 #pragma once
 
+#include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
@@ -31,6 +32,7 @@ public:
     CMailboxData& GetMailboxData() override { return *m_pData; }
     CMailboxIndex& GetMailboxIndex() override { return *m_pIndex; }
     bool IsUpgradingMailboxes() const override { return m_bUpgrading; }
+    std::string GetDefaultDirectory() override { return kxhelpGetDefaultDirectory(); }
     std::string LoadString(UINT id) override;
     std::string GetCurrentCountryCode() override { return m_strCountry; }
     std::string GetCurrentCityCode() override { return m_strCity; }

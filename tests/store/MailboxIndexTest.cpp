@@ -211,17 +211,25 @@ TEST_F(MailboxIndexTest, DamagedFilesAreReportedAndNeitherTrustedNorOverwritten)
     EXPECT_FALSE(m_host->m_SaveFailures.empty());
 }
 
-TEST_F(MailboxIndexTest, NoSingleByteChangeCrashesTheLoad)
+TEST_F(MailboxIndexTest, EverySingleByteChangeLoadsAWholeIndexOrIsDamaged)
 {
     for (qsizetype at = 0; at < kVersion3.size(); ++at) {
         for (char value : {char(0), char(1), char(0x7F), char(0x80), char(0xFF)}) {
             QByteArray bytes = kVersion3;
             bytes[at] = value;
+            SCOPED_TRACE("byte " + std::to_string(at) + " = " + std::to_string(int(value)));
             WriteFile(IndexFile(), bytes);
             auto result = Index().Load();
             if (!result) {
                 EXPECT_EQ(result.error().cause, StoreFileError::Cause::Damaged);
+                continue;
             }
+            // What loads holds as many entries as the file's count says, each one whole.
+            const int count =
+                static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8;
+            EXPECT_EQ(Index().GetCount(), count);
+            for (const auto& entry : Index().GetEntries())
+                EXPECT_FALSE(entry->m_strFilename.empty());
         }
     }
 }

@@ -7,8 +7,8 @@
 #include "resources/module/StoreIds.h"
 #include "store/MailboxPassword.h"
 #include "uisupport/CScriptedMessageBoxes.h"
-#include "windows/CDialogStoreUser.h"
 #include "windows/CPasswordDlg.h"
+#include "windows/CWindowsStoreUser.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -101,7 +101,7 @@ TEST_F(PasswordDlgTest, TheMailboxCheckAsksUntilTheTypedOrKeyedPasswordMatches)
     CMailboxDoc& mailbox = MakeMailbox(0x5002, "Bob");
     mailbox.GetRecordPtr()->strPassword = MakePasswordHash("pass");
     mailbox.GetRecordPtr()->bPasswordLocal = TRUE;
-    CDialogStoreUser user;
+    CWindowsStoreUser user;
     m_app->SetStoreUser(&user);
     struct Case
     {

@@ -6,8 +6,8 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
 #include "uisupport/CScriptedMessageBoxes.h"
-#include "windows/CDialogStoreUser.h"
 #include "windows/CReplyAddressDlg.h"
+#include "windows/CWindowsStoreUser.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -137,7 +137,7 @@ TEST_F(ReplyAddressDlgTest, TheLongDistanceBoxFollowsTheNumberAndTheTollList)
 
 TEST_F(ReplyAddressDlgTest, TheStoresReplyQuestionIsAnsweredByTheDialog)
 {
-    CDialogStoreUser user;
+    CWindowsStoreUser user;
     QTimer::singleShot(0, [] {
         auto* pDialog = QApplication::activeModalWidget();
         ASSERT_NE(pDialog, nullptr);

@@ -62,3 +62,15 @@ TEST(ZzSnapshot, AddBook)
     });
     dlg.DoModal();
 }
+#include "windows/CRichTextEdit.h"
+#include "windows/CWordPadView.h"
+TEST(ZzSnapshot, Editor)
+{
+    ScopedModule module("kexora.kxr");
+    CWordPadView view;
+    ASSERT_TRUE(view.Create("/tmp/shot21/x.rtf", CWordPadView::Access::Editable));
+    view.GetWidget()->resize(400, 200);
+    view.GetEdit()->setHtml(
+        "<b>Dear Ann,</b><p>the fax about the <i>meeting</i> is attached. <s>Old</s> text.</p>");
+    view.GetWidget()->grab().save("/tmp/shot21/editor.png");
+}

@@ -8,7 +8,11 @@ using kx::fail;
 using kx::Result;
 
 namespace {
-enum class ParseError { Empty, NotANumber };
+enum class ParseError
+{
+    Empty,
+    NotANumber
+};
 
 Result<int, ParseError> parse(const std::string& text)
 {

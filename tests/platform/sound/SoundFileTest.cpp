@@ -130,6 +130,21 @@ TEST(SoundFile, EveryRecordFormatRoundTripsAtEightKilohertzMono)
     }
 }
 
+TEST(SoundFile, LineAudioInPcmReadsBackSampleForSample)
+{
+    QTemporaryDir dir;
+    std::vector<std::int16_t> sent = tone(1000, 100);
+    sent.insert(sent.end(), {-32768, -32767, -16385, -1, 0, 1, 16384, 16385, 32766, 32767});
+    const std::string path = dir.filePath("line.wav").toStdString();
+    auto writer = SoundFileWriter::create(path, RecordFormat::Pcm16);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer.value()->write(sent).ok());
+    ASSERT_TRUE(writer.value()->commit().ok());
+    auto reader = SoundFileReader::open(path);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(readAll(reader.value()), sent);
+}
+
 TEST(SoundFile, UserWaveAtAnyRateIsResampledToTheLineWithoutAliasing)
 {
     QTemporaryDir dir;

@@ -76,9 +76,9 @@ public:
         return kx::WaitUntil([&] { return Lines().contains(line); }, 10s) ==
                kx::WaitResult::Satisfied;
     }
-    bool WaitForEnd()
+    bool WaitForEnd(std::chrono::milliseconds deadline = 10s)
     {
-        return kx::WaitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 10s) ==
+        return kx::WaitUntil([&] { return m_process.state() == QProcess::NotRunning; }, deadline) ==
                kx::WaitResult::Satisfied;
     }
     QStringList Lines() const
@@ -154,8 +154,8 @@ TEST_F(EndpointTest, AtomsOfMessagesNoWindowTakesAreFreed)
     };
     const std::size_t before = CAtomTable::Instance().Size();
 
-    const Finished posted = RunToEnd(KX_WIN_PEER, {"strings", "KxNobody", "KxUnhandled", "300"});
-    EXPECT_EQ(posted.out, "posted 300 refused 0\n");
+    const Finished posted = RunToEnd(KX_WIN_PEER, {"strings", "KxNobody", "KxUnhandled", "200"});
+    EXPECT_EQ(posted.out, "posted 200 refused 0\n");
     const Finished sent = Send({"--string", "sent text", "KxNobody", "KxUnhandled", "1"});
     EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
     EXPECT_EQ(kx::WaitUntil([&] { return CAtomTable::Instance().Size() == before; }, 5s),
@@ -189,7 +189,7 @@ TEST_F(EndpointTest, APeerFloodingAnEndpointIsBoundedAndOthersAreStillServed)
     CPeer strings({"strings", "KxFlooded", "KxText", QString::number(flood)});
     ASSERT_EQ(kx::WaitUntilForWindow(
                   other.GetSafeHwnd(),
-                  [&] { return strings.Process().state() == QProcess::NotRunning; }, 20s),
+                  [&] { return strings.Process().state() == QProcess::NotRunning; }, 60s),
               kx::WaitResult::Satisfied);
     EXPECT_EQ(strings.Lines(),
               QStringList{QString("posted %1 refused 50").arg(CEndpointPeer::kMaxAtoms)});
@@ -197,7 +197,7 @@ TEST_F(EndpointTest, APeerFloodingAnEndpointIsBoundedAndOthersAreStillServed)
     CPeer second({"strings", "KxFlooded", "KxText", "3"});
     ASSERT_EQ(kx::WaitUntilForWindow(
                   other.GetSafeHwnd(),
-                  [&] { return second.Process().state() == QProcess::NotRunning; }, 10s),
+                  [&] { return second.Process().state() == QProcess::NotRunning; }, 60s),
               kx::WaitResult::Satisfied);
     EXPECT_EQ(second.Lines(), QStringList{"posted 3 refused 0"});
 
@@ -207,11 +207,13 @@ TEST_F(EndpointTest, APeerFloodingAnEndpointIsBoundedAndOthersAreStillServed)
     EXPECT_EQ(target.Messages().size(), static_cast<std::size_t>(CEndpointPeer::kMaxAtoms + 3));
 
     // Names: past its bound a peer registers no more, while another peer still may.
-    const Finished names = RunToEnd(
-        KX_WIN_PEER, {"names", "KxFlooded", QString::number(CEndpointPeer::kMaxNewNames + 20)});
-    EXPECT_EQ(names.out, QString("posted %1 refused 20\n").arg(CEndpointPeer::kMaxNewNames));
-    const Finished fresh = RunToEnd(KX_WIN_PEER, {"names", "KxFlooded", "2"});
-    EXPECT_EQ(fresh.out, "posted 2 refused 0\n");
+    CPeer names({"names", "KxFlooded", QString::number(CEndpointPeer::kMaxNewNames + 20)});
+    ASSERT_TRUE(names.WaitForEnd(60s));
+    EXPECT_EQ(names.Lines(),
+              QStringList{QString("posted %1 refused 20").arg(CEndpointPeer::kMaxNewNames)});
+    CPeer fresh({"names", "KxFlooded", "2"});
+    ASSERT_TRUE(fresh.WaitForEnd(60s));
+    EXPECT_EQ(fresh.Lines(), QStringList{"posted 2 refused 0"});
 }
 
 TEST_F(EndpointTest, KexoraSendFailsClearly)

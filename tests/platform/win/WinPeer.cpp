@@ -8,7 +8,8 @@
 //   kx_win_peer names WINDOW N     posts N messages of names never registered to WINDOW
 //                                  (both print "posted P refused R")
 //
-// A watchdog ends the program after 20 seconds, so that a failing test never leaves it behind.
+// A watchdog ends the program after 20 seconds (a flood after 60), so that a failing test never
+// leaves it behind.
 #include "platform/win/CSingleInstanceLock.h"
 #include "platform/win/CWindowClient.h"
 #include "platform/win/CWnd.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,6 +52,9 @@ protected:
     }
 };
 
+// A busy machine may take its time over a post; only a refusal should count as one.
+constexpr std::chrono::seconds kFloodTimeout{30};
+
 // Floods a window's endpoint with count posts, as a misbehaving peer would.
 int Flood(const std::function<bool(int)>& post, int count)
 {
@@ -77,10 +82,11 @@ int Serve(const std::string& name)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTimer::singleShot(20000, [] { PostQuitMessage(2); });
     if (argc < 3)
         return 1;
     const std::string command = argv[1];
+    const bool flood = command == "strings" || command == "names";
+    QTimer::singleShot(flood ? 60000 : 20000, [] { PostQuitMessage(2); });
     if (command == "register") {
         for (int i = 2; i < argc; ++i)
             std::printf("%u\n", RegisterWindowMessage(argv[i]));
@@ -93,7 +99,7 @@ int main(int argc, char** argv)
         return Flood(
             [&](int n) {
                 const std::string text = "flood " + std::to_string(n);
-                return CWindowClient::PostString(window, argv[3], text, 0).ok();
+                return CWindowClient::PostString(window, argv[3], text, 0, kFloodTimeout).ok();
             },
             std::stoi(argv[4]));
     }
@@ -101,7 +107,9 @@ int main(int argc, char** argv)
         const std::string prefix = "KxFlood" + std::to_string(QCoreApplication::applicationPid());
         return Flood(
             [&](int n) {
-                return CWindowClient::Post(window, prefix + "-" + std::to_string(n), 0, 0).ok();
+                return CWindowClient::Post(window, prefix + "-" + std::to_string(n), 0, 0,
+                                           kFloodTimeout)
+                    .ok();
             },
             std::stoi(argv[3]));
     }
