@@ -234,3 +234,28 @@ TEST_F(StoreInAppTest, OldReleaseDataDirectoryIsUpgradedAtStartOnce)
     Restart();
     EXPECT_FALSE(QFile::exists(log));
 }
+
+TEST_F(StoreInAppTest, MailboxPathsFollowTheDataDirectoryWhenItMoves)
+{
+    const DWORD id = AddMailbox(7);
+    const QString file = m_dir.Path("data/00000007.mbx/00000007.mbx");
+    QFile record(file);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray bytes = record.readAll();
+    record.close();
+    // The greeting is stored under the macro, not under the directory it was made in.
+    EXPECT_TRUE(bytes.contains("<<DefDir>>/00000007.mbx/Default Mailbox Greeting.wav"));
+    EXPECT_FALSE(bytes.contains(m_dir.Path("data").toUtf8()));
+
+    // The whole data directory moves; the mailbox goes with it.
+    m_app.reset();
+    ASSERT_TRUE(QDir().rename(m_dir.Path("data"), m_dir.Path("moved")));
+    qputenv("KEXORA_DATA_DIR", m_dir.Path("moved").toUtf8());
+    StartApp();
+    CMailboxDoc* box = m_app->OpenMailbox(id, FALSE);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetRecordPtr()->strGreetingFilename,
+              m_dir.Path("moved/00000007.mbx/Default Mailbox Greeting.wav").toStdString());
+    EXPECT_EQ(box->GetRecordPtr()->strMailboxDir, m_dir.Path("moved/00000007.mbx/").toStdString());
+    m_app->CloseMailbox(id);
+}
