@@ -27,7 +27,6 @@
 namespace {
 
 constexpr UINT kCaptionItem = 5073;
-constexpr UINT kIgnoredItem = 5082;
 constexpr UINT kSpeakerMeter = 5065;
 constexpr UINT kMicrophoneMeter = 5066;
 constexpr WORD kTransparentColourString = 2107;

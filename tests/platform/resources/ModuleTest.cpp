@@ -182,9 +182,8 @@ TEST(ResourceModule, NamedTypesAndNamesAreFoundInAnyCase)
     EXPECT_EQ(module.value()->Find(RT_RCDATA, CResourceName::FromText("LAYOUT")).value(), "data");
     EXPECT_EQ(CResourceName::FromText("#12"), CResourceName(12));
     using Listed = std::vector<std::pair<CResourceName, CResourceName>>;
-    EXPECT_EQ(module.value()->Resources(),
-              (Listed{{RT_RCDATA, CResourceName::FromText("LAYOUT")},
-                      {CResourceName::FromText("REGION"), 6000}}));
+    EXPECT_EQ(module.value()->Resources(), (Listed{{RT_RCDATA, CResourceName::FromText("LAYOUT")},
+                                                   {CResourceName::FromText("REGION"), 6000}}));
 }
 
 TEST(ResourceModuleStack, NestedLoadsAndFreesRestoreThePreviousModule)
