@@ -89,6 +89,20 @@ void CFaxView::DropScaledPage()
     m_bScaledValid = false;
 }
 
+void CFaxView::BuildScaledPage()
+{
+    CFaxPage* page = m_pDocument ? m_pDocument->GetCurrentPage() : nullptr;
+    if (page == nullptr || page->m_image.isNull() || page->m_rcDisplay.isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Smooth scaling shows a reduced 1-bit page in shades of grey, as legible as it can be.
+    m_scaled = QPixmap::fromImage(
+        page->m_image.convertToFormat(QImage::Format_Grayscale8)
+            .scaled(page->m_rcDisplay.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_bScaledValid = true;
+    QGuiApplication::restoreOverrideCursor();
+}
+
 QPoint CFaxView::Scroll() const
 {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
@@ -120,6 +134,8 @@ void CFaxView::LayoutPage()
     }
     if (m_scaled.size() != QSize(w, h))
         DropScaledPage();
+    if (!m_bScaledValid)
+        BuildScaledPage();
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, w - view.width()));
     horizontalScrollBar()->setPageStep(view.width());
@@ -178,15 +194,8 @@ void CFaxView::DrawPage(QPainter& painter)
     if (page == nullptr || page->m_image.isNull())
         return;
     const QRect display = page->m_rcDisplay.translated(-Scroll());
-    if (!m_bScaledValid) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        // Smooth scaling shows a reduced 1-bit page in shades of grey, as legible as it can be.
-        m_scaled = QPixmap::fromImage(
-            page->m_image.convertToFormat(QImage::Format_Grayscale8)
-                .scaled(page->m_rcDisplay.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        m_bScaledValid = true;
-        QGuiApplication::restoreOverrideCursor();
-    }
+    if (!m_bScaledValid)
+        BuildScaledPage();
     // A thin outline and a soft shadow set the sheet off the grey.
     painter.fillRect(display.translated(3, 3), QColor(150, 150, 150));
     painter.setPen(kOutline);

@@ -80,6 +80,8 @@ protected:
 
 private:
     QPoint Scroll() const;
+    // The page scaled to its display size, made once for every zoom, turn and page.
+    void BuildScaledPage();
     void DrawPage(QPainter& painter);
     void DrawPrintedPage(QPainter& painter, const QRect& area, bool bPreview);
     void OnFilePrint();

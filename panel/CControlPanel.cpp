@@ -9,6 +9,7 @@
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
 #include "platform/win/ui/CMessageWidget.h"
+#include "platform/win/ui/CTrayIcon.h"
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMailboxData.h"
@@ -21,14 +22,19 @@
 #include "uisupport/FileUtils.h"
 #include "uisupport/MessageBox.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kPanelKey = "\\ControlPanel";
+// The tray icon's picture, searched in the resource module.
+constexpr WORD kTrayIconImage = 101;
 
 std::optional<int> readInt(std::string_view value)
 {
@@ -164,7 +170,26 @@ int CControlPanel::OnCreate()
     m_bTopMost = readInt("TopMost").value_or(0) != 0 ? TRUE : FALSE;
     if (m_bTopMost)
         GetWidget()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ShowTrayIcon(TRUE);
     return 0;
+}
+
+BOOL CControlPanel::ShowTrayIcon(BOOL bAdd)
+{
+    if (!bAdd)
+        return m_pTrayIcon && m_pTrayIcon->Remove();
+    const auto support = kxhelpGetRegistryLocalBinary("", "SupportTrayIcon");
+    if (!support || support->size() != 4 ||
+        std::all_of(support->begin(), support->end(), [](BYTE b) { return b == 0; }))
+        return FALSE;
+    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    QIcon icon;
+    if (auto picture = module.LoadIcon(kTrayIconImage))
+        icon = QIcon(QPixmap::fromImage(picture.value()));
+    else
+        icon = QApplication::windowIcon();
+    m_pTrayIcon = std::make_unique<CTrayIcon>(GetSafeHwnd(), kTrayIconId, WM_PANEL_TRAYNOTIFY);
+    return m_pTrayIcon->Add(icon, module.LoadString(IDS_APP_TITLE).value_or(std::string()));
 }
 
 void CControlPanel::RestoreLevels()
@@ -282,6 +307,7 @@ void CControlPanel::SaveState()
 
 void CControlPanel::OnDestroy()
 {
+    ShowTrayIcon(FALSE);
     DestroyCpiControls();
     if (m_pCurrentMailbox && m_app.IsMailboxOpen(m_dwCurrentMailboxId))
         m_app.CloseMailbox(m_dwCurrentMailboxId);

@@ -15,7 +15,8 @@
 // SaveState writes the state back. The call handler, not the panel, is the main window.
 //
 // The controls report to the panel through WM_NOTIFY and the accelerators through WM_COMMAND;
-// both go to the command sink that the panel's command table installs.
+// both go to the command sink that the panel's command table installs. The tray icon lives from
+// creation to destruction and reports its clicks as WM_USER+205.
 //
 // Split by concern: CControlPanel.cpp (life and saved state), CControlPanelLayout.cpp (layouts,
 // shape, painting, skin change), CControlPanelControls.cpp (controls, their set-up, tooltips).
@@ -37,6 +38,7 @@ class CDialogTemplateReader;
 class CKexApp;
 class CMailboxDoc;
 class CMsgAddress;
+class CTrayIcon;
 class QImage;
 class QShortcut;
 
@@ -47,6 +49,9 @@ inline constexpr UINT kVoiceMailLayout = 6100;
 // The message that asks the panel to change its skin: lParam is a global atom with the skin's
 // name, which the panel deletes in every case.
 inline constexpr UINT WM_PANEL_CHANGESKIN = WM_USER;
+// The tray icon's clicks: wParam the icon's id (100), lParam the mouse message.
+inline constexpr UINT WM_PANEL_TRAYNOTIFY = WM_USER + 205;
+inline constexpr UINT kTrayIconId = 100;
 
 class CControlPanel : public CWidgetWnd
 {
@@ -84,6 +89,10 @@ public:
 
     // --- State (CControlPanel.cpp) -------------------------------------------------------------
     void SaveState();
+    // Adds the tray icon (where the local value "SupportTrayIcon" is not 0) or removes it;
+    // FALSE when nothing was shown or removed.
+    BOOL ShowTrayIcon(BOOL bAdd);
+    const CTrayIcon* GetTrayIcon() const { return m_pTrayIcon.get(); }
     CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
     int GetAlphabetTab() const { return m_nAlphabetTab; }
@@ -147,6 +156,7 @@ private:
     int m_iRecordingLevel = -1;
     int m_iSpkrVolume = -1;
     std::string m_strErrorText;
+    std::unique_ptr<CTrayIcon> m_pTrayIcon;
 
     UINT m_nCurrentLayout = kNoLayout;
     int m_nSpeakerStep = 10;

@@ -10,6 +10,10 @@ constexpr WORD kNullTag = 0x0000;
 constexpr WORD kNewClassTag = 0xFFFF;
 constexpr WORD kClassTag = 0x8000;
 constexpr WORD kBigObjectTag = 0x7FFF;
+constexpr DWORD kBigClassTag = 0x80000000;
+// The highest number one archive gives a class or an object.
+constexpr DWORD kMaxMapCount = 0x7FFFFFFE;
+constexpr WORD kBigCountTag = 0xFFFF;
 constexpr std::size_t kMaxClassName = 64;
 // Folders hold messages, messages components; nothing valid nests deeper than this.
 constexpr int kMaxDepth = 16;
@@ -34,7 +38,7 @@ const char* toString(ArchiveError error)
     case ArchiveError::WriteFailed:
         return "the file could not be written";
     case ArchiveError::TooLarge:
-        return "too many records for the file format";
+        return "more records or list elements than one file can hold";
     }
     return "unknown archive error";
 }
@@ -115,7 +119,7 @@ void CArchive::WriteObject(CObject* object)
     auto known = m_storedClasses.find(cls);
     // A new class and its object take two numbers, a known class's object one.
     const DWORD needed = known == m_storedClasses.end() ? 2 : 1;
-    if (m_nMapCount + needed >= kBigObjectTag) {
+    if (m_nMapCount + needed > kMaxMapCount) {
         SetError(ArchiveError::TooLarge);
         return;
     }
@@ -125,12 +129,35 @@ void CArchive::WriteObject(CObject* object)
         WriteWord(cls->m_wSchema);
         WriteWord(static_cast<WORD>(nameLength));
         Write(cls->m_lpszClassName, nameLength);
-        m_storedClasses.emplace(cls, static_cast<WORD>(++m_nMapCount));
-    } else {
+        m_storedClasses.emplace(cls, ++m_nMapCount);
+    } else if (known->second < kBigObjectTag) {
         WriteWord(static_cast<WORD>(kClassTag | known->second));
+    } else {
+        WriteWord(kBigObjectTag);
+        WriteDword(kBigClassTag | known->second);
     }
     ++m_nMapCount;
     object->Serialize(*this);
+}
+
+void CArchive::WriteCount(std::size_t count)
+{
+    if (count > 0xFFFFFFFFu) {
+        SetError(ArchiveError::TooLarge);
+        return;
+    }
+    if (count < kBigCountTag) {
+        WriteWord(static_cast<WORD>(count));
+    } else {
+        WriteWord(kBigCountTag);
+        WriteDword(static_cast<DWORD>(count));
+    }
+}
+
+DWORD CArchive::ReadCount()
+{
+    const WORD count = ReadWord();
+    return count == kBigCountTag ? ReadDword() : count;
 }
 
 bool CArchive::Take(void* data, std::size_t size)
@@ -251,14 +278,20 @@ std::unique_ptr<CObject> CArchive::ReadObject()
             SetError(ArchiveError::BadSchema);
             return nullptr;
         }
-        if (m_nMapCount + 2 >= kBigObjectTag) {
+        if (m_nMapCount + 2 > kMaxMapCount) {
             SetError(ArchiveError::BadIndex);
             return nullptr;
         }
-        m_loadedClasses.emplace(static_cast<WORD>(++m_nMapCount), cls);
-    } else if ((tag & kClassTag) != 0) {
-        auto known = m_loadedClasses.find(static_cast<WORD>(tag & ~kClassTag));
-        if (known == m_loadedClasses.end() || m_nMapCount + 1 >= kBigObjectTag) {
+        m_loadedClasses.emplace(++m_nMapCount, cls);
+    } else if ((tag & kClassTag) != 0 || tag == kBigObjectTag) {
+        DWORD index = static_cast<DWORD>(tag & ~kClassTag);
+        if (tag == kBigObjectTag) {
+            const DWORD big = ReadDword();
+            // A big reference to an object read before is refused below like a small one.
+            index = (big & kBigClassTag) != 0 ? big & ~kBigClassTag : 0;
+        }
+        auto known = m_loadedClasses.find(index);
+        if (failed() || known == m_loadedClasses.end() || m_nMapCount + 1 > kMaxMapCount) {
             SetError(ArchiveError::BadIndex);
             return nullptr;
         }

@@ -1,7 +1,7 @@
 // CArchive: the byte encoding of every stored file of the message store.
 //
 // Little-endian, packed values; strings with a 1-, 3- or 7-byte length prefix; object records with
-// class descriptions numbered per archive; object lists as a WORD count and the records. A storing
+// class descriptions numbered per archive; object lists as a count and the records. A storing
 // archive writes to a device (normally a QSaveFile, see StoreFile.h); a loading archive reads from
 // a byte buffer and checks every length and count against what remains, so a damaged file ends in
 // an error, never in an over-read or a huge allocation.
@@ -10,6 +10,11 @@
 // zero or empty, and error() says what went wrong. Serialize functions therefore read straight on
 // and the caller of the top-level serialisation tests error() once at the end. The archive does not
 // own the device; objects returned by ReadObject belong to the caller.
+//
+// Large files: a list of 65535 elements or more is counted as WORD 0xFFFF and a DWORD count; an
+// object of a class whose number is 0x7FFF or more is introduced by WORD 0x7FFF and the DWORD
+// 0x80000000 | class number. Every smaller count and number is written as before, so a file below
+// those sizes keeps its bytes (README.md, "Record files").
 #pragma once
 
 #include "store/CObject.h"
@@ -69,6 +74,8 @@ public:
     void Write(const void* data, std::size_t size);
     void WriteObject(CObject* object);
     template <typename T> void WriteList(const std::vector<std::unique_ptr<T>>& list);
+    // The element count of a list: a WORD, or WORD 0xFFFF and a DWORD from 65535 up.
+    void WriteCount(std::size_t count);
 
     BYTE ReadByte();
     WORD ReadWord();
@@ -84,6 +91,7 @@ public:
     // Appends the list's elements; each must be a T, none may be null. On an error the list is
     // left as it was.
     template <typename T> void ReadList(std::vector<std::unique_ptr<T>>& list);
+    DWORD ReadCount();
 
 private:
     bool Take(void* data, std::size_t size);
@@ -97,30 +105,27 @@ private:
 
     // Class and object numbering of this archive: one counter from 1, the class before its object.
     DWORD m_nMapCount = 0;
-    std::map<const CRuntimeClass*, WORD> m_storedClasses;
-    std::map<WORD, const CRuntimeClass*> m_loadedClasses;
+    std::map<const CRuntimeClass*, DWORD> m_storedClasses;
+    std::map<DWORD, const CRuntimeClass*> m_loadedClasses;
     int m_nDepth = 0;
 };
 
 template <typename T> void CArchive::WriteList(const std::vector<std::unique_ptr<T>>& list)
 {
-    if (list.size() >= 0xFFFF) {
-        SetError(ArchiveError::TooLarge);
-        return;
-    }
-    WriteWord(static_cast<WORD>(list.size()));
+    WriteCount(list.size());
     for (const auto& element : list)
         WriteObject(element.get());
 }
 
 template <typename T> void CArchive::ReadList(std::vector<std::unique_ptr<T>>& list)
 {
-    const WORD count = ReadWord();
+    const DWORD count = ReadCount();
     // Every object record takes at least two bytes.
     if (!CountFits(count, 2))
         return;
     std::vector<std::unique_ptr<T>> elements;
-    for (WORD i = 0; i < count; ++i) {
+    elements.reserve(failed() ? 0 : count);
+    for (DWORD i = 0; i < count; ++i) {
         std::unique_ptr<CObject> object = ReadObject();
         if (failed())
             return;

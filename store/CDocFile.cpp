@@ -283,7 +283,7 @@ int CDocFile::PrepareForTransmission(DWORD transports)
 
 int CDocFile::GetPageCount()
 {
-    return m_DocRec.strFaxFilename.empty() ? 0 : kx::CountFaxPages(m_DocRec.strFaxFilename);
+    return storefiles::CountPages(m_DocRec.strFaxFilename);
 }
 
 BOOL CDocFile::ConfirmRemove()

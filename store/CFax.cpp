@@ -143,7 +143,7 @@ int CFax::PrepareForTransmission(DWORD transports)
 
 int CFax::GetPageCount()
 {
-    return m_strFaxFilename.empty() ? 0 : kx::CountFaxPages(m_strFaxFilename);
+    return storefiles::CountPages(m_strFaxFilename);
 }
 
 BOOL CFax::ConfirmRemove()

@@ -9,6 +9,7 @@
 #include "store/StoreText.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 KX_IMPLEMENT_SERIAL(CIncoming, 1)
 
@@ -30,7 +31,9 @@ std::string FormatOwnerMailboxLabel(DWORD mailboxId)
 
 std::string FormatMessageTime(CTime time, int nParts)
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime()).toLocalTime();
+    // The zone is read once; the system's local-time conversion checks it again on every call.
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time.GetTime(), zone);
     SYSTEMTIME st;
     st.wYear = static_cast<WORD>(local.date().year());
     st.wMonth = static_cast<WORD>(local.date().month());

@@ -125,6 +125,7 @@ CMailboxDoc::Damage CMailboxDoc::Classify(const StoreFileError& error)
     case StoreFileError::Cause::DiskFull:
     case StoreFileError::Cause::ReadFailed:
     case StoreFileError::Cause::WriteFailed:
+    case StoreFileError::Cause::TooLarge:
         return Damage::Unusable;
     }
     return Damage::Unusable;

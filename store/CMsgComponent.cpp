@@ -116,6 +116,12 @@ BOOL CMsgComponent::QueryCommand(UINT id, BOOL* enabled)
 BOOL CMsgComponent::OnCommand(UINT id, int* result)
 {
     switch (id) {
+    case ID_MESSAGE_OPEN:
+        MarkMessageRead(TRUE);
+        if (CMessage* message = GetMessage())
+            message->OpenViewer(nullptr, 1, this);
+        *result = 0;
+        return TRUE;
     case ID_COMPONENT_REMOVE:
     case ID_COMPONENT_REMOVE_REQUEST:
         *result = RemoveWithConfirm();

@@ -218,7 +218,7 @@ int CTextMsg::PrepareForFax()
 
 int CTextMsg::GetPageCount()
 {
-    return m_TextRec.strTifFilename.empty() ? 0 : kx::CountFaxPages(m_TextRec.strTifFilename);
+    return storefiles::CountPages(m_TextRec.strTifFilename);
 }
 
 BOOL CTextMsg::ConfirmRemove()

@@ -24,26 +24,35 @@ StoreFileError::Cause CauseOf(const QFileDevice& file, const QString& path, bool
     }
 }
 
+StoreFileError FileFailure(const QFileDevice& file, const QString& path, bool writing)
+{
+    const QString system = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    return StoreFileError{CauseOf(file, path, writing), ArchiveError::None, path, system};
+}
+
 } // namespace
 
 std::string StoreFileError::toString() const
 {
     const std::string name = path.toStdString();
+    const std::string system = systemError.isEmpty() ? "" : " (" + systemError.toStdString() + ")";
     switch (cause) {
     case Cause::FileNotFound:
         return name + ": the file does not exist";
     case Cause::BadPath:
         return name + ": the folder does not exist";
     case Cause::AccessDenied:
-        return name + ": access denied";
+        return name + ": access denied" + system;
     case Cause::DiskFull:
-        return name + ": the disk is full";
+        return name + ": the disk is full" + system;
     case Cause::ReadFailed:
-        return name + ": the file could not be read";
+        return name + ": the file could not be read" + system;
     case Cause::WriteFailed:
-        return name + ": the file could not be written";
+        return name + ": the file could not be written" + system;
     case Cause::Damaged:
         return name + ": the file is damaged (" + ::toString(archive) + ")";
+    case Cause::TooLarge:
+        return name + ": the file could not be written: " + ::toString(archive);
     }
     return name + ": unknown error";
 }
@@ -59,10 +68,10 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
         return kx::fail(StoreFileError{cause, ArchiveError::None, path});
     }
     if (!file.open(QIODevice::ReadOnly))
-        return kx::fail(StoreFileError{CauseOf(file, path, false), ArchiveError::None, path});
+        return kx::fail(FileFailure(file, path, false));
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return kx::fail(StoreFileError{CauseOf(file, path, false), ArchiveError::None, path});
+        return kx::fail(FileFailure(file, path, false));
     file.close();
 
     CArchive ar(std::move(data), classes);
@@ -76,18 +85,20 @@ StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CA
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return kx::fail(StoreFileError{CauseOf(file, path, true), ArchiveError::None, path});
+        return kx::fail(FileFailure(file, path, true));
     CArchive ar(&file);
     write(ar);
     if (ar.failed()) {
-        const auto cause = ar.error() == ArchiveError::WriteFailed
-                               ? CauseOf(file, path, true)
-                               : StoreFileError::Cause::WriteFailed;
+        StoreFileError error =
+            ar.error() == ArchiveError::TooLarge
+                ? StoreFileError{StoreFileError::Cause::TooLarge, ar.error(), path}
+                : FileFailure(file, path, true);
+        error.archive = ar.error();
         file.cancelWriting();
-        return kx::fail(StoreFileError{cause, ar.error(), path});
+        return kx::fail(error);
     }
     if (!file.commit())
-        return kx::fail(StoreFileError{CauseOf(file, path, true), ArchiveError::None, path});
+        return kx::fail(FileFailure(file, path, true));
     return {};
 }
 

@@ -24,11 +24,14 @@ struct StoreFileError
         DiskFull,
         ReadFailed,
         WriteFailed,
-        Damaged, // the content is not a valid file; archive says how
+        Damaged,  // the content is not a valid file; archive says how
+        TooLarge, // the content goes beyond what the file format holds; archive says which limit
     };
     Cause cause;
     ArchiveError archive = ArchiveError::None;
     QString path;
+    // The system's own description of a failed open, read, write or commit; empty otherwise.
+    QString systemError = {};
 
     std::string toString() const;
 };

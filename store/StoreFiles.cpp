@@ -1,10 +1,15 @@
 #include "store/StoreFiles.h"
 
+#include "platform/faxutil/FaxUtil.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace storefiles {
 
@@ -49,6 +54,38 @@ bool CopyFileWithTimes(const std::string& source, const std::string& target)
 bool FileExists(const std::string& path)
 {
     return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+int CountPages(const std::string& path)
+{
+    struct Known
+    {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec modified;
+        int pages;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Known> known;
+
+    struct stat st = {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return 0;
+    const auto same = [&](const Known& k) {
+        return k.device == st.st_dev && k.inode == st.st_ino && k.size == st.st_size &&
+               k.modified.tv_sec == st.st_mtim.tv_sec && k.modified.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    {
+        std::lock_guard lock(mutex);
+        auto it = known.find(path);
+        if (it != known.end() && same(it->second))
+            return it->second.pages;
+    }
+    const int pages = kx::CountFaxPages(path);
+    std::lock_guard lock(mutex);
+    known[path] = Known{st.st_dev, st.st_ino, st.st_size, st.st_mtim, pages};
+    return pages;
 }
 
 std::string FileNamePart(const std::string& path)

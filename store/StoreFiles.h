@@ -19,6 +19,9 @@ std::optional<std::string> MakeUniqueFile(const std::string& directory, const st
 // copy failed, and then no target is left behind.
 bool CopyFileWithTimes(const std::string& source, const std::string& target);
 bool FileExists(const std::string& path);
+// The pages of a fax image file (0 for a missing or unreadable file). The count is kept per path
+// and read from the file again only when its size, modification time or identity changes.
+int CountPages(const std::string& path);
 // The file name behind the last '/' or '\'.
 std::string FileNamePart(const std::string& path);
 // Joins a directory and a name with one separator.

@@ -5,6 +5,7 @@
 #include "faxview/COldFaxFileConverter.h"
 #include "platform/win/WinApi.h"
 #include "windows/CMailboxWindows.h"
+#include "windows/CWindowsStoreUser.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -18,8 +19,10 @@ int main(int argc, char** argv)
     // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
     COldFaxFileConverter oldFaxConverter;
     COldFaxConverter::Install(&oldFaxConverter);
-    // The mailbox windows outlive the application object, which uses them until its exit.
+    // The windows' side of the store outlives the application object, which uses it until its
+    // exit.
     CMailboxWindows mailboxWindows;
+    CWindowsStoreUser storeUser;
     CKexApp app;
     CTerminationSignals terminationSignals;
     QStringList arguments = QApplication::arguments();
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     app.SetStoreViews(&mailboxWindows);
+    app.SetStoreUser(&storeUser);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();

@@ -3,6 +3,7 @@
 #include "platform/registry/KxPaths.h"
 
 #include <QString>
+#include <mutex>
 
 namespace {
 
@@ -44,8 +45,14 @@ std::string kxhelpGetDefaultDirectory()
 {
     // Created on demand; a directory that cannot be made is still the one to report, and the
     // first file operation in it then fails with its own error.
+    // Every stored path goes through here: the directory is made once, not again for each path,
+    // and again only when the data directory moves.
+    static std::mutex mutex;
+    static std::string made;
     const std::string strDir = kx::dataDirectory();
-    (void)kx::ensureDirectory(strDir);
+    std::lock_guard lock(mutex);
+    if (strDir != made && kx::ensureDirectory(strDir))
+        made = strDir;
     return strDir;
 }
 

@@ -118,8 +118,8 @@ BOOL kxhelpRegistrySubKeyExists(HKEY root, std::string_view path);
 
 // --- Default directory and the path macro ----------------------------------------------------
 
-// The default data directory (see platform/registry/KxPaths.h), created when missing; '/'
-// separators, no trailing separator.
+// The default data directory (see platform/registry/KxPaths.h), created the first time it is
+// asked for; '/' separators, no trailing separator.
 std::string kxhelpGetDefaultDirectory();
 
 // Collapse: a path that is the directory or lies below it, with the directory replaced by the

@@ -71,6 +71,5 @@
 #define IDR_TEXT_TEMPLATE 10
 
 // The file dialogs' descriptions ("prefix|extension|initial name|filter") and titles.
-#define IDS_SAVE_FAX_DESCRIPTION 1003
 #define IDS_COVER_PAGE_DESCRIPTION 1006
 #define IDS_COVER_PAGE_TITLE 2426

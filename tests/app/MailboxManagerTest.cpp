@@ -3,10 +3,10 @@
 #include "app/CKexApp.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,11 +16,7 @@ class MailboxManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        QDir().mkpath(m_dir.filePath("run"));
+        ASSERT_TRUE(m_dir.IsReady());
         m_app = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_app->InitInstance());
         ASSERT_TRUE(m_app->OpenMessageStore());
@@ -40,7 +36,7 @@ protected:
         return record;
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     std::unique_ptr<CKexApp> m_app;
 };
 
@@ -48,7 +44,7 @@ protected:
 
 TEST_F(MailboxManagerTest, CreatedMailboxLiesInItsNumberedDirectory)
 {
-    const QString dir = m_dir.filePath("data/00000012.mbx");
+    const QString dir = m_dir.Path("data/00000012.mbx");
     QDir().mkpath(dir);
     QFile old(dir + "/stale.wav");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -68,7 +64,7 @@ TEST_F(MailboxManagerTest, CreatedMailboxLiesInItsNumberedDirectory)
 TEST_F(MailboxManagerTest, TwoOpenersShareOneDocumentAndTheLastReleaseSaves)
 {
     Add(3);
-    const QString file = m_dir.filePath("data/00000003.mbx/00000003.mbx");
+    const QString file = m_dir.Path("data/00000003.mbx/00000003.mbx");
     EXPECT_EQ(m_app->OpenMailbox(77, FALSE), nullptr);
     CMailboxDoc* first = m_app->OpenMailbox(3, FALSE);
     ASSERT_NE(first, nullptr);
@@ -94,6 +90,6 @@ TEST_F(MailboxManagerTest, TwoOpenersShareOneDocumentAndTheLastReleaseSaves)
     EXPECT_TRUE(saved.readAll().contains("laser"));
 
     EXPECT_EQ(m_app->DeleteMailbox(record), 0);
-    EXPECT_FALSE(QDir(m_dir.filePath("data/00000003.mbx")).exists());
+    EXPECT_FALSE(QDir(m_dir.Path("data/00000003.mbx")).exists());
     EXPECT_EQ(m_app->GetMailboxIndex()->FindEntry(3), nullptr);
 }

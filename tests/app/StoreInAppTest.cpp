@@ -10,12 +10,12 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,11 +28,7 @@ class StoreInAppTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        QDir().mkpath(m_dir.filePath("run"));
+        ASSERT_TRUE(m_dir.IsReady());
         StartApp();
     }
     void TearDown() override { m_app.reset(); }
@@ -71,7 +67,7 @@ protected:
     // A fresh application over the same data directory: what the files hold.
     void Restart() { StartApp(); }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     std::unique_ptr<CKexApp> m_app;
 };
 
@@ -213,7 +209,7 @@ TEST_F(StoreInAppTest, OldReleaseDataDirectoryIsUpgradedAtStartOnce)
                                 word(0xFFFF) + word(1) + word(18) + "CMailboxIndexEntry" +
                                 text("<<DefDir>>\\00000003.mbx\\00000003.mbx") + text("Anna") +
                                 dword(3);
-    const QString indexPath = m_dir.filePath("data/MAILBOX.IDX");
+    const QString indexPath = m_dir.Path("data/MAILBOX.IDX");
     {
         QFile file(indexPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -230,11 +226,36 @@ TEST_F(StoreInAppTest, OldReleaseDataDirectoryIsUpgradedAtStartOnce)
               m_app->GetMailboxPath(3) + "/00000003.mbx");
     EXPECT_EQ(m_app->GetMailboxData()->GetMessageIdCounter(), 500);
     EXPECT_EQ(kxhelpGetRegistryLocalBinary("\\2.0", "Upgrade Mailboxes"), std::vector<BYTE>(4, 0));
-    const QString log = m_dir.filePath("data/UPGRADE.LOG");
+    const QString log = m_dir.Path("data/UPGRADE.LOG");
     ASSERT_TRUE(QFile::exists(log));
 
     // Once: the next start leaves the store alone.
     ASSERT_TRUE(QFile::remove(log));
     Restart();
     EXPECT_FALSE(QFile::exists(log));
+}
+
+TEST_F(StoreInAppTest, MailboxPathsFollowTheDataDirectoryWhenItMoves)
+{
+    const DWORD id = AddMailbox(7);
+    const QString file = m_dir.Path("data/00000007.mbx/00000007.mbx");
+    QFile record(file);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray bytes = record.readAll();
+    record.close();
+    // The greeting is stored under the macro, not under the directory it was made in.
+    EXPECT_TRUE(bytes.contains("<<DefDir>>/00000007.mbx/Default Mailbox Greeting.wav"));
+    EXPECT_FALSE(bytes.contains(m_dir.Path("data").toUtf8()));
+
+    // The whole data directory moves; the mailbox goes with it.
+    m_app.reset();
+    ASSERT_TRUE(QDir().rename(m_dir.Path("data"), m_dir.Path("moved")));
+    qputenv("KEXORA_DATA_DIR", m_dir.Path("moved").toUtf8());
+    StartApp();
+    CMailboxDoc* box = m_app->OpenMailbox(id, FALSE);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetRecordPtr()->strGreetingFilename,
+              m_dir.Path("moved/00000007.mbx/Default Mailbox Greeting.wav").toStdString());
+    EXPECT_EQ(box->GetRecordPtr()->strMailboxDir, m_dir.Path("moved/00000007.mbx/").toStdString());
+    m_app->CloseMailbox(id);
 }

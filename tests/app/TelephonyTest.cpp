@@ -12,6 +12,7 @@
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/Wait.h"
+#include "tests/support/TestIsolation.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QDir>
@@ -59,11 +60,7 @@ class TelephonyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+        ASSERT_TRUE(m_dir.IsReady());
         m_pApp = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_pApp->InitInstance().ok());
         // Over the resource module start-up loaded, so the texts are the test's own.
@@ -125,7 +122,7 @@ protected:
         return pFar;
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     std::unique_ptr<CKexApp> m_pApp;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
+#include "store/CMailboxDoc.h"
 #include "tests/calls/CallFixture.h"
 
 #include <cstring>
@@ -34,6 +35,11 @@ public:
     int OnSilence(CCallHandler&) override
     {
         m_log.push_back("silence");
+        return kSuccess;
+    }
+    int OnCNG(CCallHandler&) override
+    {
+        m_log.push_back("fax tone");
         return kSuccess;
     }
     int OnStreamStopped(CCallHandler&, QRVStream*, WPARAM) override
@@ -216,4 +222,18 @@ TEST_F(CallEventsTest, TheMessageStoreAsksTheCallHandlerAboutItsCall)
     EXPECT_EQ(m_log, (Log{"begin 10", "begin 13"}));
     services.ReportError("the fax could not be sent");
     EXPECT_TRUE(m_panel.has("error the fax could not be sent"));
+}
+
+TEST_F(CallEventsTest, AFaxToneNeedsAMailboxToReceiveInto)
+{
+    // The default mailbox (0) does not exist: the tone is dropped.
+    m_handler->SendMessage(MSGID_QRV_CNG);
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(m_handler->GetActiveMailbox(), nullptr);
+    ASSERT_TRUE(kxhelpSetConfigInt("", "DefaultMailboxId", 1));
+    m_handler->SendMessage(MSGID_QRV_CNG);
+    EXPECT_EQ(m_log, (Log{"fax tone"}));
+    ASSERT_NE(m_handler->GetActiveMailbox(), nullptr);
+    EXPECT_EQ(m_handler->GetActiveMailbox()->GetMailboxId(), 1u);
+    m_handler->SetActiveMailbox(CCallHandler::kNoMailbox);
 }

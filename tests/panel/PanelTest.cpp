@@ -10,6 +10,7 @@
 #include "panel/CSkinRegion.h"
 #include "platform/kxhelp/kxhelpCpiFonts.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/CTrayIcon.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
@@ -574,6 +575,27 @@ TEST_F(PanelState, ControlFontsComeFromTheSkinsTableWithADefault)
     for (int nFont : {4002, 4002, 4003, 4999})
         EXPECT_TRUE(kxhelpDestroyCpiFont(nFont));
     EXPECT_FALSE(kxhelpDestroyCpiFont(4002));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelState, TrayIconOnlyWhereSupportedWithTheApplicationTitle)
+{
+    OpenStore();
+    AddMailbox(0);
+    ASSERT_TRUE(MakePanel());
+    EXPECT_EQ(m_panel->GetTrayIcon(), nullptr) << "\"SupportTrayIcon\" absent";
+    m_panel.reset();
+    const BYTE on[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "SupportTrayIcon", on));
+    ASSERT_TRUE(MakePanel());
+    ASSERT_NE(m_panel->GetTrayIcon(), nullptr);
+    EXPECT_TRUE(m_panel->GetTrayIcon()->IsAdded());
+    EXPECT_EQ(m_panel->GetTrayIcon()->GetToolTip(), QString::fromUtf8(CKexApp::kProductName));
+    EXPECT_TRUE(m_panel->ShowTrayIcon(FALSE));
+    EXPECT_FALSE(m_panel->GetTrayIcon()->IsAdded());
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 #include "FakeStoreHost.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
+#include "store/CFolder.h"
 #include "store/CMsgAddress.h"
 #include "store/CTreeObject.h"
 #include "store/StoreClasses.h"
+#include "store/StoreFile.h"
 #include "store/StorePath.h"
+
+#include <QFile>
 
 namespace {
 
@@ -93,6 +97,97 @@ TEST_F(ArchiveTest, NestedObjectsShareOneNumbering)
     EXPECT_EQ(StoredBytes([&](CArchive& ar) { ar.WriteList(empty); }).toHex(), W(0).toHex());
 }
 
+TEST_F(ArchiveTest, ListCountsKeepTheWordFormBelow65535)
+{
+    struct Case
+    {
+        std::size_t count;
+        QByteArray prefix;
+    };
+    const Case cases[] = {
+        {0xFFFE, QByteArray::fromHex("feff")},
+        {0xFFFF, QByteArray::fromHex("ffffffff0000")},
+        {70000, QByteArray::fromHex("ffff70110100")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        CTreeObject::ChildList list;
+        for (std::size_t i = 0; i < c.count; ++i)
+            list.push_back(std::make_unique<CTreeObject>());
+        const QByteArray bytes = StoredBytes([&](CArchive& ar) { ar.WriteList(list); });
+        EXPECT_EQ(bytes.left(c.prefix.size()).toHex(), c.prefix.toHex());
+
+        CArchive in(bytes, StoreClasses());
+        CTreeObject::ChildList loaded;
+        in.ReadList(loaded);
+        EXPECT_FALSE(in.failed()) << toString(in.error());
+        EXPECT_EQ(loaded.size(), c.count);
+        EXPECT_EQ(in.Remaining(), 0);
+    }
+}
+
+TEST_F(ArchiveTest, ClassNumbersFrom0x7FFFTakeTheLongTag)
+{
+    // `before` tree objects, then folders: the folder class takes number before + 2, and the
+    // second folder is introduced by its class number.
+    struct Case
+    {
+        std::size_t before;
+        QByteArray secondFolderTag;
+    };
+    const Case cases[] = {
+        {0x7FFC, W(0xFFFE)},
+        {0x7FFD, W(0x7FFF) + DW(0x80007FFF)},
+        {40000, W(0x7FFF) + DW(0x80000000 | 40002)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        CTreeObject::ChildList list;
+        for (std::size_t i = 0; i < c.before; ++i)
+            list.push_back(std::make_unique<CTreeObject>());
+        for (int i = 0; i < 3; ++i) {
+            list.push_back(std::make_unique<CFolder>());
+            list.push_back(std::make_unique<CTreeObject>());
+        }
+        const QByteArray bytes = StoredBytes([&](CArchive& ar) { ar.WriteList(list); });
+        const QByteArray firstFolder = StoredBytes([&](CArchive& ar) {
+            CFolder folder;
+            folder.Serialize(ar);
+        });
+        const qsizetype at = bytes.indexOf(W(0xFFFF) + W(1) + W(7) + QByteArray("CFolder"));
+        ASSERT_GT(at, 0);
+        const qsizetype second = at + 13 + firstFolder.size() + 2 + kTreePart.size();
+        EXPECT_EQ(bytes.mid(second, c.secondFolderTag.size()).toHex(), c.secondFolderTag.toHex());
+
+        CArchive in(bytes, StoreClasses());
+        CTreeObject::ChildList loaded;
+        in.ReadList(loaded);
+        ASSERT_FALSE(in.failed()) << toString(in.error());
+        ASSERT_EQ(loaded.size(), list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            ASSERT_EQ(dynamic_cast<CFolder*>(loaded[i].get()) != nullptr,
+                      dynamic_cast<CFolder*>(list[i].get()) != nullptr)
+                << i;
+    }
+}
+
+TEST_F(ArchiveTest, FailedSavesSayTheirCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LIMIT.DAT");
+    auto tooLarge = SaveArchiveFile(path, [](CArchive& ar) {
+        ar.WriteWord(1);
+        ar.SetError(ArchiveError::TooLarge);
+    });
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error().cause, StoreFileError::Cause::TooLarge);
+    EXPECT_EQ(tooLarge.error().toString(),
+              path.toStdString() +
+                  ": the file could not be written: more records or list elements than one file "
+                  "can hold");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(ArchiveTest, DamagedObjectRecordsAreCleanErrors)
 {
     struct Case
@@ -114,6 +209,11 @@ TEST_F(ArchiveTest, DamagedObjectRecordsAreCleanErrors)
         {"reference to an object", W(2) + kTreeClass + kTreePart + W(0x0002),
          ArchiveError::BadIndex},
         {"unknown class index", W(1) + W(0x8005) + kTreePart, ArchiveError::BadIndex},
+        {"unknown long class index", W(1) + W(0x7FFF) + DW(0x80009000) + kTreePart,
+         ArchiveError::BadIndex},
+        {"long reference to an object", W(2) + kTreeClass + kTreePart + W(0x7FFF) + DW(2),
+         ArchiveError::BadIndex},
+        {"long count beyond the data", W(0xFFFF) + DW(0x10000) + W(0), ArchiveError::EndOfFile},
         {"null element", W(1) + W(0), ArchiveError::BadIndex},
         {"count beyond the data", W(0xFFFE) + W(0), ArchiveError::EndOfFile},
         {"truncated record", W(1) + kTreeClass + W(2) + W(1), ArchiveError::EndOfFile},

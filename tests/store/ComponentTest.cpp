@@ -11,6 +11,7 @@
 #include "store/CTextMsg.h"
 #include "store/StoreClasses.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +204,38 @@ TEST_F(ComponentTest, ClonedTextPartHasFilesOfItsOwn)
     EXPECT_TRUE(Exists(record.strTifFilename));
     EXPECT_TRUE(Exists(record.strRtfFilename));
     EXPECT_EQ(text->GetPageCount(), 2);
+}
+
+TEST_F(ComponentTest, PageCountIsReadAgainOnlyWhenTheFileChanges)
+{
+    const std::string path = FaxFile("P");
+    QFile file(QString::fromStdString(path));
+    // A whole second, which setting the time back restores exactly.
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1700000000);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    CFax first;
+    first.m_strFaxFilename = path;
+    EXPECT_EQ(first.GetPageCount(), 2);
+
+    // Same size and time, other bytes: a part loaded again keeps the count it had.
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    CFax reloaded;
+    reloaded.m_strFaxFilename = path;
+    EXPECT_EQ(reloaded.GetPageCount(), 2);
+
+    // A new modification time: the file is read again (and is no image now).
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified.addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(reloaded.GetPageCount(), 0);
+    ASSERT_TRUE(QFile::remove(file.fileName()));
+    EXPECT_EQ(first.GetPageCount(), 0);
 }
 
 TEST_F(ComponentTest, PrintingReportsTheRealResult)

@@ -3,6 +3,9 @@
 #include "FakeStoreHost.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
+#include "store/CAudio.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/MailboxPassword.h"
 
@@ -328,6 +331,31 @@ TEST_F(MailboxDocTest, NewMailboxHasTheStandardFoldersAndDefaults)
     without->CreateStandardFolders();
     EXPECT_EQ(without->GetFolders().size(), 5u);
     EXPECT_EQ(without->GetFolder(CFolder::kDeleted), nullptr);
+}
+
+TEST_F(MailboxDocTest, MailboxBeyondTheShortObjectNumbersSavesAndLoads)
+{
+    // Each message and its sound are two records: 20,000 messages pass 0x7FFF records.
+    constexpr int kMessages = 20000;
+    Register(13, "Thirteen");
+    auto doc = NewDoc(13);
+    doc->CreateStandardFolders();
+    CFolder* inbox = doc->GetFolder(CFolder::kInbox);
+    for (int i = 0; i < kMessages; ++i) {
+        auto message = std::make_unique<CIncoming>();
+        message->AddChild(std::make_unique<CAudio>());
+        inbox->AddChild(std::move(message));
+    }
+    Save(*doc);
+
+    CMailboxDoc loaded(13, FALSE);
+    ASSERT_TRUE(loaded.Load(FALSE));
+    const auto& messages = loaded.GetFolder(CFolder::kInbox)->GetChildList();
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(kMessages));
+    EXPECT_NE(dynamic_cast<CIncoming*>(messages.back().get()), nullptr);
+    ASSERT_EQ(messages.back()->GetChildList().size(), 1u);
+    EXPECT_NE(dynamic_cast<CAudio*>(messages.back()->GetChildList()[0].get()), nullptr);
+    EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
 
 TEST_F(MailboxDocTest, FailedSaveKeepsTheOldFileAndTheDocumentModified)

@@ -241,6 +241,24 @@ TEST_F(MessageOperationsTest, DeletingWithTheViewerOpenWaitsForTheViewer)
     EXPECT_FALSE(Exists(wave));
 }
 
+TEST_F(MessageOperationsTest, OpeningAPartMarksItsMessageReadAndOpensTheViewerOnIt)
+{
+    CIncoming* message = Receive(m_box, false, false);
+    const COMPONENT_IDS ids{static_cast<DWORD>(m_host->m_pData->NextComponentId()),
+                            message->GetHeader()->dwMessageId};
+    auto owned = std::make_unique<CMsgComponent>(ids);
+    CMsgComponent* part = owned.get();
+    ASSERT_EQ(m_box.AddComponent(std::move(owned), FALSE), 0);
+    ASSERT_TRUE(message->GetIncomingRecord()->bUnread);
+
+    int result = -1;
+    ASSERT_TRUE(part->OnCommand(ID_MESSAGE_OPEN, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(message->GetIncomingRecord()->bUnread);
+    ASSERT_EQ(m_services.m_Viewers.size(), 1u);
+    EXPECT_EQ(&m_services.m_Viewers[0]->m_message, message);
+}
+
 TEST_F(MessageOperationsTest, GroupMessageRecombinesIntoOneSentMailMessage)
 {
     for (BOOL storeSent : {TRUE, FALSE}) {

@@ -11,6 +11,9 @@ class TestIsolation
 public:
     TestIsolation();
     bool IsReady() const { return m_dir.isValid(); }
+    // A path in the temporary directory ("data/MAILBOX.IDX", or a file beside the folders).
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Root() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;

@@ -103,8 +103,8 @@ TEST_F(FileUtilsTest, ExistsSearchesThePathAsGiven)
     EXPECT_TRUE(FileExists(path("*.*")));
     EXPECT_TRUE(FileExists(path("*.wav")));
     EXPECT_FALSE(FileExists(path("*.tif")));
-    EXPECT_TRUE(FileExists(m_dir.path().toStdString()));
-    EXPECT_TRUE(IsDirectory(m_dir.path().toStdString() + "/"));
+    EXPECT_TRUE(FileExists(m_dir.Root().toStdString()));
+    EXPECT_TRUE(IsDirectory(m_dir.Root().toStdString() + "/"));
     EXPECT_FALSE(IsDirectory(umlaut));
 }
 
@@ -130,11 +130,11 @@ TEST_F(FileUtilsTest, CopyCarriesTimesAndNeverOverwrites)
 
     EXPECT_EQ(CopyFileWithTimes(path("missing.wav"), path("other.wav")), kFileSourceMissing);
     // A directory is found but cannot be copied; no partial target stays.
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("folder")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("folder")));
     EXPECT_EQ(CopyFileWithTimes(path("folder"), path("folder-copy")), kFileCopyFailed);
     EXPECT_FALSE(exists(path("folder-copy")));
 
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("box")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("box")));
     EXPECT_EQ(CopyFileToDirectory(source, path("box")), kFileOk);
     EXPECT_TRUE(exists(path("box/source.wav")));
 }
@@ -161,7 +161,7 @@ TEST_F(FileUtilsTest, DeleteFilesMatchingReportsEntriesLeft)
     EXPECT_TRUE(exists(path("keep.txt")));
     EXPECT_EQ(DeleteFilesMatching(path("*.tif")), kFileOk);
 
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("sub.wav")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("sub.wav")));
     writeFile(path("3.wav"));
     EXPECT_EQ(DeleteFilesMatching(path("*.wav")), kFileNotAllDeleted);
     EXPECT_FALSE(exists(path("3.wav")));
@@ -171,12 +171,12 @@ TEST_F(FileUtilsTest, DeleteFilesMatchingReportsEntriesLeft)
 TEST_F(FileUtilsTest, DeleteDirectoryTreeRemovesEverything)
 {
     const std::string box = path("00000003.mbx");
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("00000003.mbx/a/b")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("00000003.mbx/a/b")));
     writeFile(box + "/00000001.WAV");
     writeFile(box + "/noextension");
     writeFile(box + "/a/b/deep.tif");
     // A link to a directory outside the tree is removed, never followed.
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("outside")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("outside")));
     writeFile(path("outside/precious.txt"));
     ASSERT_EQ(::symlink(path("outside").c_str(), (box + "/a/link").c_str()), 0);
 
@@ -192,7 +192,7 @@ TEST_F(FileUtilsTest, DeleteDirectoryTreeRemovesEverything)
 TEST_F(FileUtilsTest, DeleteDirectoryTreeReportsWhatStays)
 {
     const std::string box = path("00000004.mbx");
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("00000004.mbx/sub")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("00000004.mbx/sub")));
     writeFile(box + "/sub/locked.wav");
     writeFile(box + "/free.wav");
     {
@@ -213,18 +213,18 @@ TEST_F(FileUtilsTest, DeleteDirectoryTreeReportsWhatStays)
 
 TEST_F(FileUtilsTest, RemoveEmptyDirectory)
 {
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("full")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("full")));
     writeFile(path("full/x"));
     EXPECT_EQ(RemoveEmptyDirectory(path("full")), kFileDirNotRemoved);
     EXPECT_EQ(RemoveEmptyDirectory(path("full/x")), kFileNotADirectory);
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("empty")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("empty")));
     EXPECT_EQ(RemoveEmptyDirectory(path("empty/")), kFileOk);
     EXPECT_FALSE(exists(path("empty")));
 }
 
 TEST_F(FileUtilsTest, UniqueNamesCountInHexadecimal)
 {
-    const std::string dir = m_dir.path().toStdString();
+    const std::string dir = m_dir.Root().toStdString();
     std::string name;
     EXPECT_TRUE(MakeUniqueFileName(name, dir, "WAV"));
     EXPECT_EQ(name, dir + "/00000000.WAV");

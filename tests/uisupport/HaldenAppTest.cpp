@@ -79,7 +79,7 @@ TEST_F(HaldenAppTest, ProfileColoursAndNumbers)
     EXPECT_EQ(m_app.GetProfileLong("Panel", "Broken", 500), 0);
 
     // The profile is the file "KXAPP.INI" of the data directory.
-    QFile ini(m_dir.filePath("data/KXAPP.INI"));
+    QFile ini(m_dir.Path("data/KXAPP.INI"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("WaitTime=750"));
 }

@@ -4,10 +4,10 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,17 +18,12 @@ class UiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("data")));
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+        ASSERT_TRUE(m_dir.IsReady());
         ASSERT_TRUE(kxhelpSetProductName("Marbek Kexora"));
     }
 
     // A path inside the test's directory.
-    std::string path(const QString& name) const { return m_dir.filePath(name).toStdString(); }
+    std::string path(const QString& name) const { return m_dir.Path(name).toStdString(); }
 
     // Byte for byte, so that names need not be UTF-8.
     static void writeFile(const std::string& file, const QByteArray& bytes = "data")
@@ -46,7 +41,7 @@ protected:
         return ::lstat(file.c_str(), &st) == 0;
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
 };
 
 // Makes a module current for the test's duration.

@@ -77,7 +77,7 @@ TEST_F(FileDialogsTest, SaveFileAsProposesTheFirstFreeNumber)
         std::string path = c.given;
         // A trailing separator is dropped from the start directory.
         EXPECT_TRUE(
-            SaveFileAs(nullptr, dir.toStdString() + "/", IDS_SAVE_FAX_DESCRIPTION, 0, 10000, path));
+            SaveFileAs(nullptr, dir.toStdString() + "/", IDS_SAVE_FAX_FILTER, 0, 10000, path));
         EXPECT_EQ(path, c.given); // cancelled
         EXPECT_EQ(shownDir, dir);
         ASSERT_EQ(shown.size(), 1);

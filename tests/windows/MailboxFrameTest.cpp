@@ -458,3 +458,25 @@ TEST_F(MailboxFrameTest, ACommandOnAVanishedMessageSaysSoAndChangesNothingElse)
     EXPECT_EQ(doc.m_iLockCount, locks);
     EXPECT_EQ(idsIn(doc, CFolder::kInbox).size(), 0u);
 }
+
+TEST_F(MailboxFrameTest, ADragThatLosesTheMouseEndsAsARefusedDrop)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CIncoming* message = Receive(doc, "Stay", 1000, false);
+    CMailboxFrame& frame = OpenFrame(doc);
+    ASSERT_TRUE(frame.SelectFolder(doc.GetFolder(CFolder::kInbox)));
+    CTreeCtrl& messages = *frame.GetMessageTree();
+    QWidget* viewport = messages.GetWidget()->viewport();
+    const QPoint start = messages.GetItemRect(itemOf(messages, message)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 20)),
+                     QPointF(viewport->mapToGlobal(start + QPoint(0, 20))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(frame.IsDragging());
+    QEvent lost(QEvent::UngrabMouse);
+    QApplication::sendEvent(viewport, &lost);
+    EXPECT_FALSE(frame.IsDragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(message->GetHeader()->dwFolderId, DWORD{CFolder::kInbox});
+}

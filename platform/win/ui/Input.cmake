@@ -3,5 +3,6 @@
 target_sources(kx_platform_winui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CChildWnd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMessageWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTrayIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VirtualKeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowInput.cpp)

@@ -1,8 +1,8 @@
 #include "platform/registry/CProfileFile.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using kx::CProfileFile;
@@ -15,9 +15,8 @@ class ProfileFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath(QStringLiteral("data")).toUtf8());
-        m_strPath = m_dir.filePath(QStringLiteral("KXAPP.INI"));
+        ASSERT_TRUE(m_dir.IsReady());
+        m_strPath = m_dir.Path(QStringLiteral("KXAPP.INI"));
     }
 
     void writeFile(const QByteArray& text)
@@ -32,7 +31,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     QString m_strPath;
 };
 
@@ -92,7 +91,7 @@ TEST_F(ProfileFileTest, WritesKeepEverythingElseAndTheFirstSpelling)
 TEST_F(ProfileFileTest, AMissingFileIsAnEmptyProfileAndIsCreatedOnWrite)
 {
     CProfileFile profile(CProfileFile::defaultPath());
-    EXPECT_EQ(profile.path(), m_dir.filePath(QStringLiteral("data/KXAPP.INI")).toStdString());
+    EXPECT_EQ(profile.path(), m_dir.Path(QStringLiteral("data/KXAPP.INI")).toStdString());
     ASSERT_TRUE(profile.Load().ok());
     EXPECT_EQ(profile.GetProfileInt("Kexora", "MAPIEnabled", 0), 0);
     ASSERT_TRUE(profile.WriteProfileInt("Kexora", "MAPIEnabled", 1).ok());
@@ -111,7 +110,7 @@ TEST_F(ProfileFileTest, CancelledSaveLeavesPreviousFileWhole)
     EXPECT_EQ(readFile(), QByteArray("[Kexora]\nMAPIEnabled=0\n"));
     // Memory still agrees with the file, and no temporary file is left behind.
     EXPECT_EQ(profile.GetProfileInt("Kexora", "MAPIEnabled", 7), 0);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("KXAPP.INI")});
+    EXPECT_EQ(QDir(m_dir.Root()).entryList(QDir::Files), QStringList{QStringLiteral("KXAPP.INI")});
 }
 
 TEST_F(ProfileFileTest, AFileThatCannotBeReadIsReportedAndKept)

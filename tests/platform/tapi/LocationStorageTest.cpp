@@ -52,7 +52,7 @@ TEST_F(TapiTest, LocationsAndCardsComeBackAsStored)
     EXPECT_EQ(
         machine.value()->valueNames("Telephony\\Cards\\Card2").value(),
         (std::vector<std::string>{"Name", "LocalRule", "LongDistanceRule", "InternationalRule"}));
-    const QFileInfo secret(m_dir.filePath("config/cards/Card2"));
+    const QFileInfo secret(m_dir.Path("config/cards/Card2"));
     ASSERT_TRUE(secret.exists());
     constexpr QFileDevice::Permissions kGroupAndOthers(0x0077);
     EXPECT_TRUE(secret.permissions() & QFileDevice::ReadOwner);

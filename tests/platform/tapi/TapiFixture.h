@@ -5,9 +5,9 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/CTapiCallingCard.h"
 #include "platform/tapi/CTapiLocation.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 class TapiTest : public ::testing::Test
@@ -15,11 +15,7 @@ class TapiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("run")).toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("run"))));
+        ASSERT_TRUE(m_dir.IsReady());
         ASSERT_TRUE(kxhelpSetProductName("Marbek Kexora"));
     }
 
@@ -63,5 +59,5 @@ protected:
         ASSERT_TRUE(card.Save().ok());
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
 };

@@ -57,7 +57,7 @@ protected:
     {
         TapiTest::SetUp();
         m_pProvider = std::make_unique<CLineProvider>(
-            m_dir.filePath(QStringLiteral("run")),
+            m_dir.Path(QStringLiteral("run")),
             QStringList{QStringLiteral("Kexora Line 1"), QStringLiteral("Fax Line")});
         for (const QString& name : m_pProvider->lineNames())
             ASSERT_TRUE(m_pProvider->line(name).value()->open().ok());
@@ -187,7 +187,7 @@ TEST_F(TapiLineTest, LinesGoneWithTheirProviderAskForReinitialisation)
     EXPECT_EQ(m_app.GetNumLines(), 0u);
     LINEDEVCAPS caps;
     EXPECT_EQ(line.GetDevCaps(caps), LINEERR_NODEVICE);
-    m_pProvider = std::make_unique<CLineProvider>(m_dir.filePath(QStringLiteral("run")));
+    m_pProvider = std::make_unique<CLineProvider>(m_dir.Path(QStringLiteral("run")));
     m_app.Initialize(m_pProvider.get());
     EXPECT_FALSE(m_app.DoesLineRequireReinit());
     EXPECT_EQ(m_app.GetNumLines(), 1u);
