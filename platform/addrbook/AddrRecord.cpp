@@ -46,6 +46,7 @@ void SetRecordText(ADDR_RECORD& record, std::size_t offset, std::size_t width,
     if (n < text.size())
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
-    std::memcpy(record.bytes.data() + offset, text.data(), n);
+    // copy_n, not memcpy: an empty view may have no data pointer at all.
+    std::copy_n(text.data(), n, record.bytes.data() + offset);
     std::memset(record.bytes.data() + offset + n, 0, width - n);
 }

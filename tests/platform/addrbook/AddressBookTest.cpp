@@ -203,7 +203,7 @@ TEST(AddressBookFile, DamagedFileIsReportedAndKept)
     };
     const Case cases[] = {
         {"not a database", QByteArray("this is no phone book at all, just text", 39)},
-        {"truncated database", QByteArray("SQLite format 3\0\x10\0\x01\x01", 22)},
+        {"truncated database", QByteArray("SQLite format 3\0\x10\0\x01\x01", 20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
