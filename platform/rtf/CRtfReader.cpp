@@ -257,7 +257,7 @@ void CRtfReader::ControlWord(const QByteArray& w, bool hasParam, int param)
         } else if (w == "plain") {
             m_state.font = -1;
             m_state.halfPoints = 24;
-            m_state.bold = m_state.italic = m_state.underline = false;
+            m_state.bold = m_state.italic = m_state.underline = m_state.strikeOut = false;
             m_state.color = 0;
         } else if (w == "f") {
             m_state.font = std::clamp(param, 0, 4095);
@@ -271,6 +271,8 @@ void CRtfReader::ControlWord(const QByteArray& w, bool hasParam, int param)
             m_state.underline = !hasParam || param != 0;
         } else if (w == "ulnone") {
             m_state.underline = false;
+        } else if (w == "strike") {
+            m_state.strikeOut = !hasParam || param != 0;
         } else if (w == "cf") {
             m_state.color = std::max(param, 0);
             // Paragraph formatting.
@@ -369,6 +371,7 @@ QTextCharFormat CRtfReader::CharFormat() const
     format.setFontWeight(m_state.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(m_state.italic);
     format.setFontUnderline(m_state.underline);
+    format.setFontStrikeOut(m_state.strikeOut);
     if (m_state.color > 0 && static_cast<std::size_t>(m_state.color) < m_colors.size() &&
         m_colors[m_state.color].isValid())
         format.setForeground(m_colors[m_state.color]);

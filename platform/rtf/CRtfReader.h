@@ -1,11 +1,11 @@
 // CRtfReader: reads rich text (RTF) into a QTextDocument.
 //
 // Understands what the system's editor and the usual word processors write for letters: font and
-// colour tables, font, size, bold, italic, underline, colour, paragraph alignment and indents, tab
-// stops, bullets (the \pn and \ls forms), line breaks, tabs, code-page and Unicode characters.
-// Every other destination and control word is skipped. Damaged input (unbalanced groups, cut-off
-// files, absurd numbers, deep nesting) never crashes the reader: it keeps what it could read.
-// The caller owns the document; the reader fills it and keeps nothing.
+// colour tables, font, size, bold, italic, underline, strike-out, colour, paragraph alignment and
+// indents, tab stops, bullets (the \pn and \ls forms), line breaks, tabs, code-page and Unicode
+// characters. Every other destination and control word is skipped. Damaged input (unbalanced
+// groups, cut-off files, absurd numbers, deep nesting) never crashes the reader: it keeps what it
+// could read. The caller owns the document; the reader fills it and keeps nothing.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -50,6 +50,7 @@ private:
         bool bold = false;
         bool italic = false;
         bool underline = false;
+        bool strikeOut = false;
         int color = 0;
         int unicodeSkip = 1;
     };

@@ -152,6 +152,8 @@ void CRtfWriter::WriteRun(const QTextCharFormat& format, const QString& text)
         m_out += "\\i";
     if (format.fontUnderline())
         m_out += "\\ul";
+    if (format.fontStrikeOut())
+        m_out += "\\strike";
     if (int color = ColorIndex(format))
         m_out += "\\cf" + QByteArray::number(color);
     m_out += ' ';

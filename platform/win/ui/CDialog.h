@@ -84,6 +84,8 @@ protected:
     // (WS_CHILD templates).
     BOOL CreateDialogWindow(CWnd* pParent, bool bModal);
     const CDialogTemplateReader* GetReader() const { return m_pReader.get(); }
+    // Chooses another template before the window is created.
+    void SetTemplateId(WORD templateId) { m_wTemplateId = templateId; }
 
 private:
     void ArrangeControls();

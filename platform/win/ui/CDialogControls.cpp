@@ -261,10 +261,23 @@ QWidget* CDialogControls::Create(const QString& className, DWORD style, const QS
     } else if (upper == "SCROLLBAR") {
         const bool vertical = style & SBS_VERT;
         auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
-        if (notify)
+        if (notify) {
             QObject::connect(bar, &QScrollBar::valueChanged, bar, [notify, id, vertical](int v) {
-                notify(vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(4, static_cast<WORD>(v)), id);
+                notify(vertical ? WM_VSCROLL : WM_HSCROLL,
+                       MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(v)), id);
             });
+            // A click on an arrow is a line step, whether or not the position moves.
+            QObject::connect(bar, &QScrollBar::actionTriggered, bar,
+                             [notify, id, vertical, bar](int action) {
+                                 const int pos = bar->sliderPosition();
+                                 if (action == QAbstractSlider::SliderSingleStepSub)
+                                     notify(vertical ? WM_VSCROLL : WM_HSCROLL,
+                                            MAKEWPARAM(SB_LINEUP, static_cast<WORD>(pos)), id);
+                                 else if (action == QAbstractSlider::SliderSingleStepAdd)
+                                     notify(vertical ? WM_VSCROLL : WM_HSCROLL,
+                                            MAKEWPARAM(SB_LINEDOWN, static_cast<WORD>(pos)), id);
+                             });
+        }
         control = bar;
     } else {
         control = createCommonControl(className, style, parent, notify, id);

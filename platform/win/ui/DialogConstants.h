@@ -74,6 +74,11 @@ inline constexpr DWORD PBS_VERTICAL = 0x4;
 inline constexpr DWORD UDS_HORZ = 0x40;
 inline constexpr DWORD TCS_MULTILINE = 0x200;
 
+// Scroll codes of WM_VSCROLL and WM_HSCROLL (the low word of wParam).
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -38,6 +38,7 @@ void BuildLetter(QTextDocument& doc)
     c.insertText("italic red ", italic);
     QTextCharFormat underline = Run("Serif", 12);
     underline.setFontUnderline(true);
+    underline.setFontStrikeOut(true);
     underline.setForeground(QColor(0, 0, 255));
     c.insertText("under{line}\\", underline);
 
@@ -95,9 +96,11 @@ TEST(RtfRoundTrip, KeepsCharacterParagraphAndListFormatting)
     EXPECT_TRUE(f.fontItalic());
     EXPECT_EQ(f.fontWeight(), QFont::Normal);
     EXPECT_EQ(f.foreground().color(), QColor(200, 0, 0));
+    EXPECT_FALSE(f.fontStrikeOut());
     EXPECT_EQ(f.fontPointSize(), 10);
     f = FormatAt(b, 2);
     EXPECT_TRUE(f.fontUnderline());
+    EXPECT_TRUE(f.fontStrikeOut());
     EXPECT_FALSE(f.fontItalic());
     EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
 

@@ -1,0 +1,46 @@
+// CWordPadDoc: the document of the text-message editor: the RTF file of a message's text part.
+//
+// Opening reads the file into the view's text (a damaged file gives what could be read; one that
+// cannot be read is reported and kept as it is). Saving writes rich text atomically: a failed
+// write leaves the previous file whole and the text modified, and is reported. The first change
+// after each open stamps the file's modification time, once, so that the text part knows its fax
+// rendition is out of date. Closing never asks: the view saves a modified text.
+//
+// The view owns its document.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/rtf/RtfError.h"
+
+#include <QString>
+#include <functional>
+
+class QTextDocument;
+
+class CWordPadDoc
+{
+public:
+    // Writes the text to the path, atomically.
+    using Writer =
+        std::function<kx::Result<void, kx::RtfError>(const QTextDocument&, const QString&)>;
+
+    CWordPadDoc();
+
+    // Reads the file into the text; FALSE (reported) when it cannot be read.
+    bool OnOpenDocument(const QString& path, QTextDocument& text);
+    // Writes the text to the document's path; FALSE (reported) when that failed.
+    bool OnSaveDocument(const QTextDocument& text);
+    // Sets the file's modification time to now, once per open; a file that cannot be opened for
+    // writing keeps the stamp pending.
+    void StampFileTime();
+
+    const QString& GetPathName() const { return m_strPath; }
+    bool IsStampPending() const { return m_bStampPending; }
+    // The writer saves go through (tests put one that fails).
+    void SetWriter(Writer writer) { m_writer = std::move(writer); }
+
+private:
+    QString m_strPath;
+    bool m_bStampPending = true;
+    Writer m_writer;
+};
