@@ -10,6 +10,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreViews.h"
 #include "tests/support/TestIsolation.h"
 
 #include <QDir>
@@ -258,4 +259,46 @@ TEST_F(StoreInAppTest, MailboxPathsFollowTheDataDirectoryWhenItMoves)
               m_dir.Path("moved/00000007.mbx/Default Mailbox Greeting.wav").toStdString());
     EXPECT_EQ(box->GetRecordPtr()->strMailboxDir, m_dir.Path("moved/00000007.mbx/").toStdString());
     m_app->CloseMailbox(id);
+}
+
+namespace {
+
+// The windows' side of what the store shows, recording the frame titles it is asked to refresh.
+class RecordingViews : public CStoreViews
+{
+public:
+    void UpdateViews(DWORD, DWORD) override {}
+    BOOL OpenMailboxWindow(CMailboxDoc&) override { return FALSE; }
+    BOOL CloseMailboxWindow(DWORD) override { return FALSE; }
+    void UpdateFrameTitle(DWORD mailboxId) override { m_Titles.push_back(mailboxId); }
+    std::optional<WindowFont> GetMailboxWindowFont(DWORD) override { return std::nullopt; }
+    void SetMailboxWindowFont(DWORD, const WindowFont&) override {}
+    void ShowMailboxProperties(QObject*, CMailboxDoc&) override {}
+    CMessageViewer* CreateViewer(CMessage&, QObject*) override { return nullptr; }
+    BOOL ShowComponent(CMsgComponent&, ComponentView) override { return FALSE; }
+    void RunIdleOnce() override {}
+    BOOL PrintFaxPages(const std::string&, const std::string&) override { return FALSE; }
+    BOOL PrintRichText(const std::string&, const std::string&) override { return FALSE; }
+
+    std::vector<DWORD> m_Titles;
+};
+
+} // namespace
+
+TEST_F(StoreInAppTest, InstalledViewsRefreshTheFrameOfEveryOpenMailbox)
+{
+    AddMailbox(2);
+    AddMailbox(5);
+    RecordingViews views;
+    m_app->SetStoreViews(&views);
+    ASSERT_NE(m_app->OpenMailbox(2, FALSE), nullptr);
+    ASSERT_NE(m_app->OpenMailbox(5, FALSE), nullptr);
+    m_app->UpdateAllMailboxFrames();
+    EXPECT_EQ(views.m_Titles, (std::vector<DWORD>{2, 5}));
+    m_app->CloseMailbox(2);
+    m_app->CloseMailbox(5);
+    // The application's own views again: nothing reaches the recorder any more.
+    m_app->SetStoreViews(nullptr);
+    m_app->UpdateAllMailboxFrames();
+    EXPECT_EQ(views.m_Titles.size(), 2u);
 }
