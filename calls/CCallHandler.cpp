@@ -232,6 +232,12 @@ LRESULT CCallHandler::OnStreamStopped(WPARAM reason, LPARAM handle)
     ReloadInactivity();
     switch (kind) {
     case Kind::Recording:
+        // A recording stops by itself with an error only when its file cannot be written on:
+        // the disk filled. What it recorded until then stays, and is filed as usual.
+        if (reason != QRV_REASON_DONE)
+            m_host.ReportError("A recording stopped early, its file could not be written (is the "
+                               "disk full?); what was recorded is kept in " +
+                               m_strAudioFilename);
         if (m_pServers && m_pServers->HasOemServer()) {
             m_pServers->SetIRStatus(m_pServers->GetPreviousIRStatus());
             m_pServers->DisplayIRInformation();

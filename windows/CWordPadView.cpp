@@ -5,6 +5,7 @@
 #include "resources/module/DialogIds.h"
 #include "uisupport/MessageBox.h"
 #include "windows/CRichTextEdit.h"
+#include "windows/FontChoice.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -125,6 +126,11 @@ bool CWordPadView::Export(const QString& path)
     if (!bWritten)
         MessageBoxId(this, IDS_EXPORT_FAILED, 0, MB_OK | MB_ICONWARNING);
     return bWritten;
+}
+
+void CWordPadView::ApplyFontChoice(const FontChoice& choice)
+{
+    m_pEdit->mergeCurrentCharFormat(CharFormatFromFontChoice(choice));
 }
 
 void CWordPadView::Print(QPagedPaintDevice& device) const

@@ -16,6 +16,7 @@
 #include "windows/CWordPadDoc.h"
 
 class CRichTextEdit;
+struct FontChoice;
 class QPagedPaintDevice;
 
 class CWordPadView : public CWidgetWnd
@@ -46,6 +47,8 @@ public:
     // FALSE (after the message) when the file could not be read or written.
     bool Import(const QString& path);
     bool Export(const QString& path);
+    // The font dialog's answer, applied to the selection.
+    void ApplyFontChoice(const FontChoice& choice);
     // Lays the text out on the device's pages.
     void Print(QPagedPaintDevice& device) const;
 

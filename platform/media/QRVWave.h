@@ -16,14 +16,16 @@
 //   o3          the silence threshold in tens of dB below 0 dBm0 (4: -40 dBm0; 0: -40 dBm0).
 // A recording that ends on silence posts MSGID_QRV_SILENCE before its stream-stopped message.
 // The file appears, whole, when the recording stops (it is written atomically); CloseRecord
-// after the stop releases the stream's hold on it.
+// after the stop releases the stream's hold on it. A file that cannot be created fails
+// StartRecord and leaves none.
 //
 // How a stream ends, and the reason its stream-stopped message carries:
 //   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended, or the
 //             computer's sound device failed: 1;
 //   recording maximum length, silence, Stop or the call ending: 0 with the file kept; the
 //             computer's sound device failed: 1 with what it recorded kept; the file could not
-//             be written: 1 and no file.
+//             be written on (the disk filled): 1 with what was written before kept; the finished
+//             file could not be put in place: 1 and no file.
 // The stream posts to the window given when it was opened.
 #pragma once
 

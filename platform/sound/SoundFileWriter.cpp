@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace kx::sound {
 
@@ -26,6 +27,7 @@ SoundFileWriter::create(const std::string& path, RecordFormat format)
     writer->m_file.reset(sf_open_fd(writer->m_save->handle(), SFM_WRITE, &info, SF_FALSE));
     if (!writer->m_file)
         return kx::fail(SoundError::CannotWrite);
+    writer->m_endOfWritten = ::lseek(writer->m_save->handle(), 0, SEEK_CUR);
     return writer;
 }
 
@@ -46,13 +48,25 @@ kx::Result<void, SoundError> SoundFileWriter::write(std::span<const std::int16_t
         return kx::fail(SoundError::CannotWrite);
     }
     m_samples += count;
+    // libsndfile writes the samples straight to the descriptor, so its offset ends them.
+    m_endOfWritten = ::lseek(m_save->handle(), 0, SEEK_CUR);
     return {};
 }
 
 kx::Result<void, SoundError> SoundFileWriter::commit()
 {
-    if (m_failed || !m_file)
+    if (!m_file)
         return kx::fail(SoundError::CannotWrite);
+    if (m_failed) {
+        // Cut what the failed write left, so that the header libsndfile writes on closing counts
+        // the samples of the whole writes only; the header is rewritten in place.
+        const int fd = m_save->handle();
+        if (m_endOfWritten < 0 || ::ftruncate(fd, m_endOfWritten) != 0 ||
+            ::lseek(fd, m_endOfWritten, SEEK_SET) != m_endOfWritten) {
+            m_file.reset();
+            return kx::fail(SoundError::CannotWrite);
+        }
+    }
     sf_write_sync(m_file.get());
     const bool closed = sf_close(m_file.release()) == 0;
     if (!closed || !m_save->commit()) {

@@ -1,6 +1,7 @@
 // Whole calls over the virtual line with the far end of kexora-line: prompts heard in order,
 // recordings that end at silence and at hang-up filed as one message of the active mailbox, and
-// the streams' deadlines, digits and call screening around them.
+// the streams' deadlines, digits and call screening around them, and a recording cut short by a
+// full disk.
 #include "platform/dsp/ToneGenerator.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
@@ -11,6 +12,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "tests/calls/CallFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
 #include <QFile>
@@ -238,6 +240,42 @@ TEST_F(CallRecordingTest, AMessageThatCannotBeFiledKeepsItsRecordingAndIsReporte
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
     ASSERT_EQ(m_host->m_errors.size(), 1u);
     EXPECT_NE(m_host->m_errors[0].find(file), std::string::npos);
+}
+
+TEST_F(CallRecordingTest, ARecordingCutShortByAFullDiskIsFiledWithWhatItHoldsAndReported)
+{
+    connectCall();
+    kx::dsp::ToneGenerator tone(440, -10, 60000);
+    m_far.source = [&tone] {
+        LineAudioFrame frame{};
+        tone.generate(frame);
+        return frame;
+    };
+    ASSERT_TRUE(m_handler->SetActiveMailbox(1));
+    ASSERT_EQ(m_handler->CreateAudioFilename(), 0);
+    const std::string file = m_handler->GetAudioFilename();
+    ASSERT_EQ(m_handler->InputAudioFile(file, FALSE), 0);
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_far.heard.size() > 8000; })); // a second
+    {
+        // Smaller than what is recorded already: the recording's next write fails outright.
+        kx::FileSizeLimit full(4000);
+        ASSERT_TRUE(kx::test::waitFor([&] { return !m_handler->IsStreamInProgress(); }));
+    }
+    ASSERT_EQ(m_host->m_errors.size(), 1u);
+    EXPECT_NE(m_host->m_errors[0].find(file), std::string::npos);
+    const std::vector<std::int16_t> kept = readSamples(file);
+    EXPECT_GE(kept.size(), 4000u);
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](std::int16_t s) { return s != 0; }));
+
+    EXPECT_TRUE(m_handler->SaveAudioMsgComponent(TRUE));
+    const CFolder* inbox = m_handler->GetActiveMailbox()->GetFolder(CFolder::kInbox);
+    ASSERT_EQ(inbox->GetChildList().size(), 1u);
+    const auto& parts = inbox->GetChildList().front()->GetChildList();
+    ASSERT_EQ(parts.size(), 1u);
+    auto* audio = dynamic_cast<CAudio*>(parts.front().get());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->m_strWaveFilename, file);
+    EXPECT_GE(audio->m_nDuration, 1u);
 }
 
 TEST_F(CallRecordingTest, AStreamThatNeverReportsIsEndedByItsDeadline)

@@ -3,13 +3,12 @@
 #include "FaxViewerFixture.h"
 #include "faxview/CFaxFileDialogs.h"
 #include "resources/module/FaxViewIds.h"
+#include "tests/support/FileSizeLimit.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
-#include <sys/resource.h>
 
 using kx::CFaxImage;
 using kx::FaxResolution;
@@ -53,29 +52,6 @@ public:
 
 private:
     CFaxFileDialogs::Chooser m_previous;
-};
-
-// Files larger than the limit cannot be written while it lives: a full disk, as a write sees it.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
 };
 
 } // namespace
@@ -232,7 +208,7 @@ TEST_F(FaxViewerTest, AFailedWriteLeavesTheFaxWholeAndIsReported)
     AddObject(MarkupKind::Ellipse, {100, 100}, {900, 900});
     CScriptedMessageBoxes boxes;
     {
-        FileSizeLimit full(300);
+        kx::FileSizeLimit full(300);
         Doc().OnCommand(ID_FAX_APPLY);
         boxes.Answer({IDYES});
         EXPECT_FALSE(Doc().QuerySave());

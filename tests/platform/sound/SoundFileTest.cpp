@@ -1,10 +1,14 @@
-// Sound files: record formats round-trip, any WAV plays at the line's rate, writes are atomic.
+// Sound files: record formats round-trip, any WAV plays at the line's rate, writes are atomic,
+// and a recording cut short by a full disk keeps what was written.
 #include "platform/dsp/ToneGenerator.h"
 #include "platform/sound/RecordFormat.h"
 #include "platform/sound/SoundFileReader.h"
 #include "platform/sound/SoundFileWriter.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -264,4 +268,70 @@ TEST(SoundFileWriter, CannotWriteIntoMissingFolderNorAfterCommit)
     ASSERT_TRUE(writer.value()->commit().ok());
     EXPECT_FALSE(writer.value()->write(tone(440, 20)).ok());
     EXPECT_FALSE(writer.value()->commit().ok());
+}
+
+TEST(SoundFileWriter, FullDiskKeepsTheSamplesWrittenBeforeIt)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        RecordFormat format;
+        int bytesPerSample;
+    } cases[] = {{RecordFormat::Pcm16, 2}, {RecordFormat::ALaw, 1}};
+    const std::vector<std::int16_t> kept = tone(1000, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qualityName(c.format));
+        const std::string empty = dir.filePath("empty.wav").toStdString();
+        ASSERT_TRUE(SoundFileWriter::create(empty, c.format).value()->commit().ok());
+        const qint64 header = QFileInfo(QString::fromStdString(empty)).size();
+        const qint64 keptBytes = header + static_cast<qint64>(kept.size()) * c.bytesPerSample;
+
+        const std::string path = dir.filePath("message.wav").toStdString();
+        auto created = SoundFileWriter::create(path, c.format);
+        ASSERT_TRUE(created.ok());
+        SoundFileWriter& writer = *created.value();
+        ASSERT_TRUE(writer.write(kept).ok());
+        {
+            // The disk fills part-way through the next write, leaving an odd tail behind.
+            kx::FileSizeLimit full(static_cast<rlim_t>(keptBytes + 301));
+            EXPECT_FALSE(writer.write(tone(440, 200)).ok());
+        }
+        EXPECT_TRUE(writer.writeFailed());
+        EXPECT_FALSE(writer.write(tone(440, 20)).ok()) << "there is room again; the failure sticks";
+        EXPECT_EQ(writer.samplesWritten(), static_cast<std::int64_t>(kept.size()));
+        {
+            kx::FileSizeLimit stillFull(static_cast<rlim_t>(keptBytes + 301));
+            ASSERT_TRUE(writer.commit().ok());
+        }
+
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), keptBytes);
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        sf_close(file);
+        EXPECT_EQ(info.frames, static_cast<sf_count_t>(kept.size()));
+        auto reader = SoundFileReader::open(path);
+        ASSERT_TRUE(reader.ok());
+        const std::vector<std::int16_t> back = readAll(reader.value());
+        ASSERT_EQ(back.size(), kept.size());
+        if (c.format == RecordFormat::Pcm16)
+            EXPECT_EQ(back, kept);
+        else
+            EXPECT_NEAR(levelDbm0(back), levelDbm0(kept), 1.5f);
+        QFile::remove(QString::fromStdString(path));
+        QFile::remove(QString::fromStdString(empty));
+    }
+}
+
+TEST(SoundFileWriter, RecordingThatCannotStartOnAFullDiskLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("message.wav").toStdString();
+    {
+        kx::FileSizeLimit full(10); // not even the header fits
+        auto writer = SoundFileWriter::create(path, RecordFormat::Pcm16);
+        ASSERT_FALSE(writer.ok());
+        EXPECT_EQ(writer.error(), SoundError::CannotWrite);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
