@@ -231,10 +231,16 @@ StoreFileResult CMailboxDoc::SaveModified()
 void CMailboxDoc::Changed()
 {
     m_bModified = TRUE;
-    if (!m_bAutoSave)
+    if (!m_bAutoSave || m_nChangeBatches > 0)
         return;
     if (auto saved = SaveModified(); !saved)
         StoreUser().ReportSaveFailure(saved.error());
+}
+
+CMailboxDoc::ChangeBatch::~ChangeBatch()
+{
+    if (--m_doc.m_nChangeBatches == 0 && m_doc.m_bModified)
+        m_doc.Changed();
 }
 
 BOOL CMailboxDoc::CheckPassword()

@@ -64,6 +64,19 @@ public:
     // Marks the document modified and, with autosave, saves it; a failed save is reported to
     // the user.
     void Changed();
+    // While one lives, Changed() only marks the document; the outermost one saves it once at its
+    // end (with autosave), so an operation that changes the mailbox several times writes it once.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(CMailboxDoc& doc) : m_doc(doc) { ++m_doc.m_nChangeBatches; }
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        CMailboxDoc& m_doc;
+    };
 
     BOOL CheckPassword();
     // Sets a new password (typed or keyed); empty removes it.
@@ -217,6 +230,7 @@ private:
 
     BOOL m_bAutoSave = FALSE;
     BOOL m_bModified = FALSE;
+    int m_nChangeBatches = 0;
     BOOL m_bPasswordUpgraded = FALSE; // an old stored form was read; the next save replaces it
     std::string m_strFilePath;
     FolderList m_Folders;

@@ -212,6 +212,7 @@ int CMailboxDoc::CopyMessage(DWORD messageId, DWORD targetFolder)
 
 int CMailboxDoc::MoveMessage(DWORD messageId, DWORD targetFolder)
 {
+    const ChangeBatch batch(*this);
     CMessage* message = FindMessage(messageId);
     if (message == nullptr)
         return -1;

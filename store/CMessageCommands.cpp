@@ -293,41 +293,44 @@ BOOL CMessage::Delete()
         m_bDeleting = FALSE;
         return FALSE;
     }
-    if (m_idGroup != kNone) {
-        if (CMessage* copy = mailbox->FindMessage(m_idGroup); copy != nullptr && copy != this) {
-            copy->m_idGroupOrigin = kNone;
-            mailbox->SetModifiedFlag();
+    {
+        const CMailboxDoc::ChangeBatch batch(*mailbox);
+        if (m_idGroup != kNone) {
+            if (CMessage* copy = mailbox->FindMessage(m_idGroup); copy != nullptr && copy != this) {
+                copy->m_idGroupOrigin = kNone;
+                mailbox->SetModifiedFlag();
+            }
         }
-    }
-    for (const auto& child : GetChildList()) {
-        if (auto* component = dynamic_cast<CMsgComponent*>(child.get())) {
-            int ignored = 0;
-            component->OnCommand(ID_SOUND_STOP, &ignored);
+        for (const auto& child : GetChildList()) {
+            if (auto* component = dynamic_cast<CMsgComponent*>(child.get())) {
+                int ignored = 0;
+                component->OnCommand(ID_SOUND_STOP, &ignored);
+            }
         }
-    }
-    const DWORD folderType = m_Header.dwFolderId;
-    CFolder* folder = mailbox->GetFolder(folderType);
-    const bool forGood = mailbox->GetFolder(kDeletedFolder) == nullptr ||
-                         folderType == kDeletedFolder || m_Header.dwMessageId == kAlwaysForGood ||
-                         m_bForceDelete;
-    if (forGood && m_pViewer != nullptr) {
-        // The viewer closes first; the files and the message go once it is destroyed.
-        m_bDeletePending = TRUE;
-        m_pViewer->PostClose();
-    } else if (forGood) {
-        DeleteComponentFiles();
-        if (folder != nullptr && folder->RemoveChild(this) == 0) // this object is gone now
-            folder->MarkMailboxModified(FALSE);
-    } else {
-        if (m_pViewer != nullptr)
+        const DWORD folderType = m_Header.dwFolderId;
+        CFolder* folder = mailbox->GetFolder(folderType);
+        const bool forGood = mailbox->GetFolder(kDeletedFolder) == nullptr ||
+                             folderType == kDeletedFolder ||
+                             m_Header.dwMessageId == kAlwaysForGood || m_bForceDelete;
+        if (forGood && m_pViewer != nullptr) {
+            // The viewer closes first; the files and the message go once it is destroyed.
+            m_bDeletePending = TRUE;
             m_pViewer->PostClose();
-        m_timeDeleted = CTime::GetCurrentTime();
-        if (mailbox->MoveMessage(m_Header.dwMessageId, kDeletedFolder) == 0)
-            m_idPrevFolder = folderType;
-        m_bDeleting = FALSE;
+        } else if (forGood) {
+            DeleteComponentFiles();
+            if (folder != nullptr && folder->RemoveChild(this) == 0) // this object is gone now
+                folder->MarkMailboxModified(FALSE);
+        } else {
+            if (m_pViewer != nullptr)
+                m_pViewer->PostClose();
+            m_timeDeleted = CTime::GetCurrentTime();
+            if (mailbox->MoveMessage(m_Header.dwMessageId, kDeletedFolder) == 0)
+                m_idPrevFolder = folderType;
+            m_bDeleting = FALSE;
+        }
+        mailbox->UpdateViews(folderType);
+        mailbox->SetModifiedFlag();
     }
-    mailbox->UpdateViews(folderType);
-    mailbox->SetModifiedFlag();
     CMailboxDoc::CloseMailbox(owning);
     return TRUE;
 }

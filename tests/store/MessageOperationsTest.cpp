@@ -6,6 +6,8 @@
 #include "store/CMailboxData.h"
 #include "store/StoreFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -476,4 +478,24 @@ TEST_F(MessageOperationsTest, EmptyingInTheSystemMailboxKeepsOtherMailboxesRefer
     m_services.m_bShift = true;
     EXPECT_TRUE(m_other.GetFolder(CFolder::kInbox)->DeleteAllMessages());
     EXPECT_EQ(Ids(m_other, CFolder::kInbox), std::vector<DWORD>{referenceId});
+}
+
+TEST_F(MessageOperationsTest, DeletingIntoDeletedWritesTheMailboxOnce)
+{
+    CIncoming* incoming = Receive(m_box, true, false);
+    const DWORD id = incoming->GetHeader()->dwMessageId;
+    // The record file's place is taken by a directory: every save of the mailbox fails and is
+    // reported, so the reports count the saves.
+    const QString file = QString::fromStdString(m_box.GetFilePath());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    m_box.SetAutoSave(TRUE);
+    m_host->m_SaveFailures.clear();
+
+    ASSERT_TRUE(incoming->Delete());
+    EXPECT_EQ(Ids(m_box, CFolder::kDeleted), std::vector<DWORD>{id});
+    EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
+
+    m_box.SetAutoSave(FALSE);
+    ASSERT_TRUE(QDir().rmdir(file));
 }
