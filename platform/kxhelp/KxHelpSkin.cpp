@@ -76,14 +76,19 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind)
 
 BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
 {
+    kx::CRegistry* pHive = hive(kx::Hive::Machine);
+    if (!pHive)
+        return FALSE;
+    // On a first start every entry below is new: one transaction writes them all (one disk flush,
+    // not one per entry), and a failure leaves none of them behind.
+    kx::CRegistry::Batch batch(*pHive);
     BOOL bDone = TRUE;
     for (const auto& [name, answers] :
          {std::pair<const char*, DWORD>{"Sleekset Advanced", 1}, {"Sleekset Basic", 0}}) {
         if (installedSkin(name))
             continue;
-        kx::CRegistry* pHive = hive(kx::Hive::Machine);
         const bool bWritten =
-            pHive && kxhelpSetRegistryLocalString(joinKey("CPI", name), "Filename", moduleFile) &&
+            kxhelpSetRegistryLocalString(joinKey("CPI", name), "Filename", moduleFile) &&
             pHive->setDWord(joinKey(skinsKey(), name), "AnswersCalls", answers).ok();
         if (!bWritten)
             bDone = FALSE;
@@ -100,5 +105,7 @@ BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
                 bDone = FALSE;
         }
     }
+    if (!batch.commit())
+        bDone = FALSE;
     return bDone;
 }

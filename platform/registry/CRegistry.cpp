@@ -57,7 +57,7 @@ using Transaction = CSqliteTransaction;
 
 // Runs body inside one immediate transaction and commits when it succeeds; a failed body or
 // commit rolls back.
-template <typename Body> Result<void, RegistryError> inTransaction(sqlite3* pDb, Body&& body)
+template <typename Body> Result<void, RegistryError> ownTransaction(sqlite3* pDb, Body&& body)
 {
     Transaction transaction(pDb);
     if (!transaction.open())
@@ -127,7 +127,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    if (!inTransaction(pRaw, [&] { return pRegistry->exec(kSchema); }))
+    if (!ownTransaction(pRaw, [&] { return pRegistry->exec(kSchema); }))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
 }
@@ -137,6 +137,45 @@ CRegistry::CRegistry(sqlite3* pDb, std::string strPath) : m_pDb(pDb), m_strPath(
 }
 
 CRegistry::~CRegistry() = default;
+
+CRegistry::Batch::Batch(CRegistry& registry) : m_registry(registry)
+{
+    if (m_registry.m_pBatch)
+        return;
+    m_pTransaction = std::make_unique<Transaction>(m_registry.m_pDb.get());
+    m_registry.m_pBatch = this;
+    m_registry.m_bBatchFailed = !m_pTransaction->open();
+}
+
+CRegistry::Batch::~Batch()
+{
+    if (m_registry.m_pBatch == this)
+        m_registry.m_pBatch = nullptr;
+}
+
+Result<void, RegistryError> CRegistry::Batch::commit()
+{
+    if (m_registry.m_pBatch != this)
+        return fail(RegistryError::Database);
+    m_registry.m_pBatch = nullptr;
+    if (m_registry.m_bBatchFailed || !m_pTransaction->commit()) {
+        m_pTransaction.reset();
+        return fail(RegistryError::Database);
+    }
+    return {};
+}
+
+template <typename Body> Result<void, RegistryError> CRegistry::inTransaction(Body&& body)
+{
+    if (!m_pBatch)
+        return ownTransaction(m_pDb.get(), std::forward<Body>(body));
+    if (m_bBatchFailed)
+        return fail(RegistryError::Database);
+    auto done = body();
+    if (!done)
+        m_bBatchFailed = true;
+    return done;
+}
 
 Result<void, RegistryError> CRegistry::exec(const char* pszSql)
 {
@@ -206,7 +245,7 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
 
 Result<void, RegistryError> CRegistry::createKey(std::string_view path)
 {
-    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+    return inTransaction([&]() -> Result<void, RegistryError> {
         auto key = createKeyPath(path);
         if (!key)
             return fail(key.error());
@@ -255,7 +294,7 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
 {
     if (splitPath(path).empty())
         return fail(RegistryError::InvalidName);
-    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+    return inTransaction([&]() -> Result<void, RegistryError> {
         auto key = requireKey(path);
         if (!key)
             return fail(key.error());
@@ -353,7 +392,7 @@ Result<void, RegistryError> CRegistry::setBinary(std::string_view path, std::str
 Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::string_view name,
                                                 RegistryValueType type, std::span<const BYTE> data)
 {
-    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+    return inTransaction([&]() -> Result<void, RegistryError> {
         auto key = createKeyPath(path);
         if (!key)
             return fail(key.error());
@@ -377,7 +416,7 @@ Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::stri
 
 Result<void, RegistryError> CRegistry::deleteValue(std::string_view path, std::string_view name)
 {
-    return inTransaction(m_pDb.get(), [&]() -> Result<void, RegistryError> {
+    return inTransaction([&]() -> Result<void, RegistryError> {
         auto key = requireKey(path);
         if (!key)
             return fail(key.error());

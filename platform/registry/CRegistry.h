@@ -8,7 +8,8 @@
 //
 // The file is opened in WAL mode with a busy time-out, and every change runs in its own
 // immediate transaction, so several processes may read and write one hive at once without
-// losing each other's changes. Every statement binds names and data as parameters.
+// losing each other's changes. A Batch groups many changes into one transaction (one disk flush
+// instead of one per change). Every statement binds names and data as parameters.
 //
 // Each object owns its own SQLite connection; the helper library keeps one per hive file, other
 // callers may open their own. All operations report failure as a RegistryError value.
@@ -27,9 +28,30 @@ struct sqlite3;
 
 namespace kx {
 
+class CSqliteTransaction;
+
 class CRegistry
 {
 public:
+    // Makes every change through the registry, while the batch lives, part of one immediate
+    // transaction that commit() ends. A change that fails inside fails the batch: later changes
+    // fail at once and commit() rolls all of them back, as does a batch left without commit(), so
+    // the hive never keeps half of them. One batch per registry at a time.
+    class Batch
+    {
+    public:
+        explicit Batch(CRegistry& registry);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        [[nodiscard]] Result<void, RegistryError> commit();
+
+    private:
+        CRegistry& m_registry;
+        std::unique_ptr<CSqliteTransaction> m_pTransaction;
+    };
+
     // The file of a hive inside the configuration directory (see KxPaths.h).
     static std::string hiveFilePath(Hive hive);
 
@@ -89,6 +111,8 @@ private:
     // The id of the key at path, creating the missing keys; call inside a transaction.
     Result<long long, RegistryError> createKeyPath(std::string_view path);
     Result<void, RegistryError> exec(const char* pszSql);
+    // Runs body in its own transaction, or inside the open batch.
+    template <typename Body> Result<void, RegistryError> inTransaction(Body&& body);
     Result<std::vector<std::string>, RegistryError> namesOf(const char* pszSql,
                                                             std::string_view path);
 
@@ -98,6 +122,8 @@ private:
     };
     std::unique_ptr<sqlite3, DbCloser> m_pDb;
     std::string m_strPath;
+    Batch* m_pBatch = nullptr;
+    bool m_bBatchFailed = false;
 };
 
 } // namespace kx

@@ -52,6 +52,49 @@ TEST_F(KxHelpTest, DefaultSkinIsInstalledUnderBothNamesKeepingAnInstalledOne)
     EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "/skins/basic.rcc");
 }
 
+// The commits in a hive's write-ahead log: frames whose header records the database size.
+int walCommits(const QString& strHive)
+{
+    QFile wal(strHive + QStringLiteral("-wal"));
+    if (!wal.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray data = wal.readAll();
+    auto word = [&](qsizetype offset) {
+        return static_cast<quint32>(static_cast<quint8>(data[offset])) << 24 |
+               static_cast<quint32>(static_cast<quint8>(data[offset + 1])) << 16 |
+               static_cast<quint32>(static_cast<quint8>(data[offset + 2])) << 8 |
+               static_cast<quint32>(static_cast<quint8>(data[offset + 3]));
+    };
+    constexpr qsizetype kWalHeader = 32, kFrameHeader = 24;
+    if (data.size() < kWalHeader)
+        return 0;
+    const qsizetype pageSize = word(8);
+    int nCommits = 0;
+    for (qsizetype at = kWalHeader; at + kFrameHeader + pageSize <= data.size();
+         at += kFrameHeader + pageSize)
+        nCommits += word(at + 4) != 0 ? 1 : 0;
+    return nCommits;
+}
+
+TEST_F(KxHelpTest, DefaultSkinsOnAFreshHiveAreWrittenInOneCommit)
+{
+    const QString strHive = QString::fromStdString(kx::CRegistry::hiveFilePath(kx::Hive::Machine));
+    ASSERT_EQ(kxhelpGetRegistryLocalString("", "Nothing"), std::nullopt);
+    const int nBefore = walCommits(strHive);
+    ASSERT_GT(nBefore, 0);
+    ASSERT_TRUE(kxhelpInstallDefaultSkins());
+    EXPECT_EQ(walCommits(strHive), nBefore + 1);
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Basic"));
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset.kxr");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "0");
+    EXPECT_EQ(
+        machine()->valueNames(kxhelpGetProductKey() + "\\CPI\\Sleekset Advanced\\Fonts").value(),
+        (std::vector<std::string>{"4001", "4002", "4003", "4036", "4050", "4092", "4093"}));
+    // A second start finds them and writes nothing.
+    ASSERT_TRUE(kxhelpInstallDefaultSkins());
+    EXPECT_EQ(walCommits(strHive), nBefore + 1);
+}
+
 TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)
 {
     // A stand-in for CUPS' lpstat on the search path.

@@ -146,6 +146,54 @@ TEST_F(RegistryTest, ChangesReachOtherConnectionsAndOutliveTheObject)
     EXPECT_EQ(open(Hive::User)->getDWord("Shared", "Count").value(), 5u);
 }
 
+TEST_F(RegistryTest, ABatchShowsItsChangesToOthersOnlyOnCommit)
+{
+    auto pOther = open(Hive::User);
+    {
+        CRegistry::Batch batch(*m_pRegistry);
+        ASSERT_TRUE(m_pRegistry->setString("Defaults\\A", "First", "1").ok());
+        ASSERT_TRUE(m_pRegistry->setDWord("Defaults\\A", "Second", 2).ok());
+        ASSERT_TRUE(m_pRegistry->setString("Defaults\\A", "first", "one").ok());
+        ASSERT_TRUE(m_pRegistry->createKey("Defaults\\B").ok());
+        // The batch's own connection reads its changes; nobody else sees any of them yet.
+        EXPECT_EQ(m_pRegistry->getString("Defaults\\A", "First").value(), "one");
+        EXPECT_FALSE(pOther->keyExists("Defaults").value());
+        ASSERT_TRUE(batch.commit().ok());
+    }
+    EXPECT_EQ(pOther->valueNames("Defaults\\A").value(),
+              (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(pOther->getString("Defaults\\A", "First").value(), "one");
+    EXPECT_EQ(pOther->subKeys("Defaults").value(), (std::vector<std::string>{"A", "B"}));
+    // After the batch every change commits on its own again.
+    ASSERT_TRUE(m_pRegistry->setDWord("Defaults", "After", 3).ok());
+    EXPECT_EQ(pOther->getDWord("Defaults", "After").value(), 3u);
+}
+
+TEST_F(RegistryTest, AFailedOrUnfinishedBatchLeavesNothingBehind)
+{
+    ASSERT_TRUE(m_pRegistry->setString("Kept", "Before", "x").ok());
+    {
+        CRegistry::Batch batch(*m_pRegistry);
+        ASSERT_TRUE(m_pRegistry->setString("Defaults", "Written", "1").ok());
+        ASSERT_TRUE(m_pRegistry->deleteValue("Kept", "Before").ok());
+        EXPECT_EQ(m_pRegistry->deleteValue("Kept", "Missing").error(),
+                  RegistryError::ValueNotFound);
+        // Once one change failed, the rest fail too rather than being lost on commit.
+        EXPECT_EQ(m_pRegistry->setString("Defaults", "Later", "2").error(),
+                  RegistryError::Database);
+        EXPECT_EQ(batch.commit().error(), RegistryError::Database);
+    }
+    {
+        CRegistry::Batch batch(*m_pRegistry);
+        ASSERT_TRUE(m_pRegistry->setString("Defaults", "Uncommitted", "1").ok());
+    }
+    m_pRegistry.reset();
+    auto pReopened = open(Hive::User);
+    EXPECT_FALSE(pReopened->keyExists("Defaults").value());
+    EXPECT_EQ(pReopened->getString("Kept", "Before").value(), "x");
+    ASSERT_TRUE(pReopened->setString("Defaults", "Written", "1").ok());
+}
+
 TEST_F(RegistryTest, AFileThatIsNoDatabaseFailsToOpen)
 {
     const std::string strPath = m_dir.filePath(QStringLiteral("broken.db")).toStdString();
