@@ -47,4 +47,6 @@ public:
     static DWORD LookUp(WORD controlId, const DWORD* helpIds);
     // Shows the help of the item from the table in the application's help file.
     static void ShowHelp(QWidget* item, const DWORD* helpIds);
+    // Shows a help context's topic in the application's help file; 0 shows the index.
+    static void ShowContext(DWORD contextId);
 };
