@@ -47,8 +47,6 @@ const char* CKexApp::toString(StartError error)
         return "the mailbox index or the global mailbox data cannot be read (see KEXORA.ERR)";
     case StartError::NoMediaFramework:
         return "the media framework does not start";
-    case StartError::NoAddressBook:
-        return "the phone book cannot be opened (see KEXORA.ERR)";
     case StartError::NoSkinModules:
         return "the phone skins cannot be loaded";
     case StartError::NoPanel:
@@ -118,6 +116,12 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     // The phone's default skin, under both names the panel and start-up know.
     kxhelpInstallDefaultSkins();
 
+    // A phone book that cannot be read is reported and kept as it is; the program runs without
+    // one rather than starting a new book over it.
+    if (auto book = CAddressBook::Process().InitInstance(m_strDefaultDir); !book)
+        AppendErrorLog("The phone book " + CAddressBook::Process().GetFilePath() +
+                       " cannot be used: " + CAddressBook::toString(book.error()));
+
     const std::string strModule =
         CResourceModuleLocator::ResourceModulePath(kxhelpGetRegistryLocalString("", "ResourceDll"));
     if (!LoadResourceLibrary(strModule)) {
@@ -148,12 +152,6 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     if (!StartTelephony()) {
         MessageBoxId(nullptr, IDS_MEDIA_NOT_STARTED, 0, MB_OK | MB_ICONEXCLAMATION);
         return kx::fail(StartError::NoMediaFramework);
-    }
-    m_pAddressBook = std::make_unique<CAddressBook>();
-    if (auto book = m_pAddressBook->InitInstance(m_strDefaultDir); !book) {
-        AppendErrorLog(std::string("The phone book cannot be opened: ") +
-                       CAddressBook::toString(book.error()));
-        return kx::fail(StartError::NoAddressBook);
     }
     if (!LoadSkinModules()) {
         MessageBoxId(nullptr, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
@@ -222,8 +220,7 @@ void CKexApp::ExitInstance()
     }
     m_bResourceModuleLoaded = false;
     // Closing a phone book or a media framework that never started does nothing.
-    if (m_pAddressBook)
-        m_pAddressBook->ExitInstance();
+    CAddressBook::Process().ExitInstance();
     StopTelephony();
     CloseMessageStore();
     m_pMachineHive.reset();

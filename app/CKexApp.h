@@ -30,7 +30,6 @@
 #include <string_view>
 #include <vector>
 
-class CAddressBook;
 class CAppParts;
 class CArchive;
 class CResourceModule;
@@ -59,7 +58,6 @@ public:
         NoResourceModule,    // the resource module cannot be loaded
         MessageStoreDamaged, // the mailbox index or the global mailbox data cannot be read
         NoMediaFramework,    // the media framework does not start
-        NoAddressBook,       // the phone book cannot be opened
         NoSkinModules,       // the two skin modules are not both loaded
         NoPanel,             // the phone panel's window cannot be made
         NoCallHandler,       // the call handler's window cannot be made
@@ -84,8 +82,6 @@ public:
     // Exit: releases everything in the reverse order of start-up; safe to call more than once.
     void ExitInstance();
 
-    // The phone book, opened by start-up (with parts) and closed by the exit.
-    CAddressBook& GetAddressBook() const { return *m_pAddressBook; }
     // 0 phone, 1 answering machine (the command line's "/gophone" and "/gotam"), -1 none.
     int GetStartMode() const { return m_nStartMode; }
 
@@ -105,7 +101,6 @@ private:
     void AskAboutMissingLine();
 
     CAppParts* m_pParts = nullptr;
-    std::unique_ptr<CAddressBook> m_pAddressBook;
     int m_nStartMode = -1;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<kx::CRegistry> m_pUserHive;

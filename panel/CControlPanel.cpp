@@ -316,7 +316,7 @@ void CControlPanel::OnDestroy()
     m_pCurrentMailbox = nullptr;
     m_app.CloseAllMailboxes();
     if (m_wAddressBookId != 0) {
-        m_app.GetAddressBook().UnRegister(m_wAddressBookId);
+        CAddressBook::Process().UnRegister(m_wAddressBookId);
         m_wAddressBookId = 0;
     }
     // The end of the panel is the end of the program: the call handler, the main window, goes,

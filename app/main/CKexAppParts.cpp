@@ -32,8 +32,8 @@ BOOL CKexAppParts::CreatePanel()
                        kx::toString(created.error()));
         return FALSE;
     }
-    panel->SetAddressBookId(m_app.GetAddressBook().Register(panel->GetSafeHwnd(),
-                                                            kAddressBookNotify, nullptr, nullptr));
+    panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
+                                                             kAddressBookNotify, nullptr, nullptr));
     m_pPanel = std::move(panel);
     return TRUE;
 }
