@@ -221,6 +221,8 @@ public:
 
 private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
+    // Makes the missing global data again with counters beyond every id the mailboxes use.
+    [[nodiscard]] StoreFileResult RebuildMailboxData();
     BOOL m_bUpgradeMailboxes = FALSE;
     // Saves a document for a release; a failure is reported and keeps it modified.
     void SaveForRelease(CMailboxDoc& doc);
