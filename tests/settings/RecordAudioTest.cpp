@@ -1,7 +1,7 @@
 // The sound-recording dialog on the shipped template, recording from and playing to a sound
 // device the test drives: takes, the name the user chooses, the device and quality lists and
 // the failures the user is told about.
-#include "SettingsFixture.h"
+#include "RecordingFixture.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/sound/SoundFileReader.h"
@@ -85,12 +85,12 @@ protected:
     DWORD GetLineCaps() const override { return m_dwCaps; }
 };
 
-class RecordAudioTest : public SettingsTest
+class RecordAudioTest : public RecordingTest
 {
 protected:
     void SetUp() override
     {
-        SettingsTest::SetUp();
+        RecordingTest::SetUp();
         m_strFolder = m_dirs.Path("takes").toStdString();
         QDir().mkpath(QString::fromStdString(m_strFolder));
     }

@@ -1,6 +1,6 @@
-#include "SettingsFixture.h"
+#include "RecordingFixture.h"
 
-void SettingsTest::SetUp()
+void RecordingTest::SetUp()
 {
     ASSERT_TRUE(m_dirs.IsReady());
     m_app = std::make_unique<CKexApp>();
@@ -9,7 +9,7 @@ void SettingsTest::SetUp()
     m_app->GetMediaApp()->SetSoundDevice(&m_sound);
 }
 
-void SettingsTest::TearDown()
+void RecordingTest::TearDown()
 {
     if (m_app && m_app->GetMediaApp())
         m_app->GetMediaApp()->SetSoundDevice(nullptr);
