@@ -1,5 +1,6 @@
 #include "app/CKexApp.h"
 
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
@@ -96,6 +97,12 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::MessageStoreDamaged);
     }
 
+    // A phone book that cannot be read is reported and kept as it is; the program runs without
+    // one rather than starting a new book over it.
+    if (auto book = CAddressBook::Process().InitInstance(m_strDefaultDir); !book)
+        AppendErrorLog("The phone book " + CAddressBook::Process().GetFilePath() +
+                       " cannot be used: " + CAddressBook::toString(book.error()));
+
     const std::string strModule =
         CResourceModuleLocator::ResourceModulePath(kxhelpGetRegistryLocalString("", "ResourceDll"));
     if (!LoadResourceLibrary(strModule)) {
@@ -126,6 +133,7 @@ void CKexApp::ExitInstance()
     }
     m_bResourceModuleLoaded = false;
     CloseMessageStore();
+    CAddressBook::Process().ExitInstance();
     m_pMachineHive.reset();
     m_pUserHive.reset();
     m_pInstanceLock.reset();
