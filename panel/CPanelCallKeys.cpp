@@ -35,7 +35,8 @@ constexpr DWORD kConversationFolder = 9;
 constexpr UINT kNewMessageCommand = 45008;
 // The line's mode word: the microphone is muted in hardware.
 constexpr DWORD kModeMuted = 0x200;
-constexpr const char* kModemCapsKey = "SOFTWARE\\Marbek Coproration\\Marbek Kexora\\NBXMF\\MODEMCAPS\\";
+constexpr const char* kModemCapsKey =
+    "SOFTWARE\\Marbek Coproration\\Marbek Kexora\\NBXMF\\MODEMCAPS\\";
 
 } // namespace
 
@@ -332,9 +333,9 @@ void CPanelCallKeys::OnRecord()
     CPanelCallControl* calls = m_commands.Calls();
     const BOOL bRecording = calls && calls->IsRecordingConversation();
     if (m_commands.IsInCall() && !m_bDontWarnModem && !bRecording) {
-        const std::string strLine = kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(),
-                                                          "TapiLineName", "")
-                                        .substr(0, 255);
+        const std::string strLine =
+            kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TapiLineName", "")
+                .substr(0, 255);
         if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kModemCapsKey + strLine)) {
             CPanelDialogs* dialogs = m_commands.Dialogs();
             BOOL bDontWarn = FALSE;
@@ -347,8 +348,7 @@ void CPanelCallKeys::OnRecord()
         return m_commands.Refuse(IDS_PANEL_BUSY_FAXING, TRUE);
     if (m_commands.IsPaging())
         return m_commands.Refuse(IDS_PANEL_BUSY_PAGING, TRUE);
-    auto* wheels =
-        dynamic_cast<CControlAnimation*>(m_commands.Panel().GetControl(kTapeWheels));
+    auto* wheels = dynamic_cast<CControlAnimation*>(m_commands.Panel().GetControl(kTapeWheels));
     if (bRecording) {
         calls->EndConversation();
         ShowRecordButton(FALSE);

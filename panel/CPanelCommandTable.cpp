@@ -140,8 +140,8 @@ const std::vector<PanelCommandRow>& table()
     return rows;
 }
 
-constexpr UINT kClearingKeys[] = {5010, 5011, 5013, 5004, 5006, 5015, 5017, 5064,
-                                  5019, 6423, 6424, 5040, 5041};
+constexpr UINT kClearingKeys[] = {5010, 5011, 5013, 5004, 5006, 5015, 5017,
+                                  5064, 5019, 6423, 6424, 5040, 5041};
 
 } // namespace
 

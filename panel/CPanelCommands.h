@@ -45,7 +45,6 @@ public:
     void SetCallControl(CPanelCallControl* calls) { m_pCalls = calls; }
     void SetOemServer(CPanelOemServer* oem) { m_pOem = oem; }
     void SetDialogs(CPanelDialogs* dialogs) { m_pDialogs = dialogs; }
-    void SetAddressBook(CAddressBook* book) { m_pAddressBook = book; }
 
     // Runs what the table row of the action names; FALSE when no row matches.
     BOOL OnNotify(UINT nID, int nCode);
@@ -71,7 +70,8 @@ public:
     CPanelCallControl* Calls() const { return m_pCalls; }
     CPanelOemServer* Oem() const { return m_pOem; }
     CPanelDialogs* Dialogs() const { return m_pDialogs; }
-    CAddressBook* AddressBook() const { return m_pAddressBook; }
+    // The process's phone book while it is open.
+    CAddressBook* AddressBook() const;
     CPanelCallKeys& CallKeys() const { return *m_pCallKeys; }
     CPanelDialer& Dialer() const { return *m_pDialer; }
     CPanelDisplay& Display() const { return *m_pDisplay; }
@@ -135,7 +135,6 @@ private:
     CPanelCallControl* m_pCalls = nullptr;
     CPanelOemServer* m_pOem = nullptr;
     CPanelDialogs* m_pDialogs = nullptr;
-    CAddressBook* m_pAddressBook = nullptr;
     std::unique_ptr<CPanelCallKeys> m_pCallKeys;
     std::unique_ptr<CPanelDialer> m_pDialer;
     std::unique_ptr<CPanelDisplay> m_pDisplay;

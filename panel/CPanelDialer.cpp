@@ -62,21 +62,20 @@ CPanelDialer::CPanelDialer(CPanelCommands& commands)
 {
 }
 
-CMsgAddress CPanelDialer::TypedAddress(const std::string& digits)
+std::unique_ptr<CMsgAddress> CPanelDialer::TypedAddress(const std::string& digits)
 {
-    CMsgAddress address;
-    address.m_strAddress = digits;
-    address.m_dwKind = kTypedNumberKind;
-    address.m_dwType = CMsgAddress::kTypeVoice;
+    auto address = std::make_unique<CMsgAddress>();
+    address->m_strAddress = digits;
+    address->m_dwKind = kTypedNumberKind;
+    address->m_dwType = CMsgAddress::kTypeVoice;
     return address;
 }
 
 BOOL CPanelDialer::IsPulseDialing() const
 {
     CTapiLocation location;
-    return location.FindLocationCurrent() && (location.GetOptions() & kLocationPulse) != 0
-               ? TRUE
-               : FALSE;
+    return location.FindLocationCurrent() && (location.GetOptions() & kLocationPulse) != 0 ? TRUE
+                                                                                           : FALSE;
 }
 
 void CPanelDialer::OnDialKey(UINT nID)
@@ -121,8 +120,7 @@ void CPanelDialer::BeginBufferedDialing()
 
 void CPanelDialer::CheckBufferedDialing()
 {
-    if (m_bBuffered &&
-        GetTickCount() - m_dwBufferedTick > timeout("BufferedDialingTimeout", 3000))
+    if (m_bBuffered && GetTickCount() - m_dwBufferedTick > timeout("BufferedDialingTimeout", 3000))
         EndBufferedDialing();
 }
 
@@ -144,10 +142,10 @@ BOOL CPanelDialer::DialBufferedDigits(BOOL bVideo, BOOL bNoQuestion)
     }
     if (!m_bBuffered || m_strBuffered.empty())
         return FALSE;
-    const CMsgAddress address = TypedAddress(m_strBuffered);
+    const auto address = TypedAddress(m_strBuffered);
     m_bBuffered = FALSE;
     m_strBuffered.clear();
-    ContactAddress(address, bVideo, bNoQuestion);
+    ContactAddress(*address, bVideo, bNoQuestion);
     return TRUE;
 }
 
@@ -186,7 +184,7 @@ void CPanelDialer::EndSingleDigitDialing()
     m_commands.App().SetLineOwnerKexora(TRUE);
     if (m_strSingle.empty())
         return;
-    m_commands.Panel().SetRedialAddress(TypedAddress(m_strSingle));
+    m_commands.Panel().SetRedialAddress(*TypedAddress(m_strSingle));
     m_strSingle.clear();
 }
 
@@ -256,8 +254,7 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
         // A number dialled into a call goes to that call; the redial address stays.
         showParty();
         std::string dialable = address.m_strAddress;
-        m_commands.App().TranslateDialableAddress(address.m_strAddress.c_str(), dialable,
-                                                  nullptr);
+        m_commands.App().TranslateDialableAddress(address.m_strAddress.c_str(), dialable, nullptr);
         if (calls)
             calls->DialDigits(dialable);
         return;

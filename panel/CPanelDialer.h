@@ -11,6 +11,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,7 @@ public:
 
 private:
     // An address of digits the user typed: no name, no phone-book entry.
-    static CMsgAddress TypedAddress(const std::string& digits);
+    static std::unique_ptr<CMsgAddress> TypedAddress(const std::string& digits);
     BOOL IsPulseDialing() const;
 
     CPanelCommands& m_commands;

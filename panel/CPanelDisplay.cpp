@@ -1,18 +1,20 @@
 #include "panel/CPanelDisplay.h"
 
 #include "app/CKexApp.h"
-#include "calls/CallIds.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlText.h"
 #include "panel/CPanelCallControl.h"
+#include "panel/CPanelCallKeys.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelOemServer.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVWave.h"
+#include "platform/resources/CStringFormatter.h"
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/ColorRef.h"
+#include "resources/module/CallIds.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMsgAddress.h"
@@ -21,7 +23,6 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -37,14 +38,11 @@ constexpr UINT kFaxStatusNone = 109;
 constexpr int kSoundCard = -1;
 constexpr DWORD kRingMode = 3;
 
-// printf-style formatting of a resource format with the values.
-template <class... Args> std::string format(const std::string& pattern, Args... args)
+// A resource format with its values; empty when the format does not fit them.
+std::string format(const std::string& pattern, std::initializer_list<FormatArg> args)
 {
-    char buffer[256];
-    const int n = std::snprintf(buffer, sizeof buffer, pattern.c_str(), args...);
-    if (n < 0)
-        return {};
-    return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), 255));
+    auto text = CStringFormatter::Format(pattern, args);
+    return text ? text.value().substr(0, 255) : std::string();
 }
 
 void repaint(CChildWnd* control)
@@ -286,8 +284,8 @@ void CPanelDisplay::ShowLocalNumber(int nLine)
     CTapiLocation location;
     std::string shown = number;
     if (location.FindLocationCurrent() && !location.GetCityCode().empty())
-        shown = format(m_commands.LoadString(IDS_PANEL_LOCAL_NUMBER),
-                       location.GetCityCode().c_str(), number.c_str());
+        shown =
+            format(m_commands.LoadString(IDS_PANEL_LOCAL_NUMBER), {location.GetCityCode(), number});
     if (CChildWnd* control = m_commands.Panel().GetControl(kLocalNumber))
         control->SetWindowText(shown);
 }
@@ -340,17 +338,17 @@ void CPanelDisplay::UpdateFaxInfo()
     case IDS_FAX_STATUS_PAGE:
         if (m_nFaxPage == 0)
             return; // the status line keeps its text until the first page
-        text = format(m_commands.LoadString(IDS_PANEL_FAX_PAGE), m_nFaxPage);
+        text = format(m_commands.LoadString(IDS_PANEL_FAX_PAGE), {m_nFaxPage});
         break;
     case IDS_FAX_STATUS_PAGE_PERCENT: {
         if (m_nFaxPage == 0)
             return;
         std::string pattern = m_commands.LoadString(IDS_PANEL_FAX_PAGE_PERCENT);
         if (m_nFaxPercent != 0) {
-            text = format(pattern, m_nFaxPage, static_cast<int>(m_nFaxPercent));
+            text = format(pattern, {m_nFaxPage, static_cast<int>(m_nFaxPercent)});
         } else {
             pattern = pattern.substr(0, pattern.find(':'));
-            text = format(pattern, m_nFaxPage);
+            text = format(pattern, {m_nFaxPage});
         }
         break;
     }
