@@ -112,6 +112,9 @@ public:
     void StoreDoNotDisturb(BOOL on) { m_bDoNotDisturb = on; }
     // The error text restored from "LastError" at creation (empty without an error log).
     const std::string& GetRestoredErrorText() const { return m_strErrorText; }
+    // The panel's registration with the phone book, made by start-up; 0 without one.
+    void SetAddressBookId(WORD wId) { m_wAddressBookId = wId; }
+    WORD GetAddressBookId() const { return m_wAddressBookId; }
 
     // The panel's command table: control notifications (id, code) and commands (id).
     using NotifySink = std::function<void(UINT nID, UINT nCode)>;
@@ -171,6 +174,7 @@ private:
     BOOL m_bTopMost = FALSE;
     BOOL m_bDoNotDisturb = FALSE;
     int m_nAlphabetTab = 26;
+    WORD m_wAddressBookId = 0;
     int m_iMicVolume = -1;
     int m_iPlaybackVolume = -1;
     int m_iRecordingLevel = -1;
