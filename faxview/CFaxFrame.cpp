@@ -82,7 +82,8 @@ LRESULT CFaxFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
         // Only a menu command's help is answered here; the view has none of its own.
         if (info && info->iContextType == HELPINFO_MENUITEM)
-            CContextHelp::ShowHelpForId(static_cast<WORD>(info->iCtrlId), kHelpIds);
+            CContextHelp::ShowContext(
+                CContextHelp::LookUp(static_cast<WORD>(info->iCtrlId), kHelpIds));
         return 0;
     }
     default:
