@@ -1,12 +1,14 @@
 #include "settings/CSoundFileGroup.h"
 
 #include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/StoreIds.h"
 #include "settings/COptionsPage.h"
+#include "settings/CRecordAudio.h"
 #include "uisupport/FileUtils.h"
 #include "windows/FileDialogs.h"
 
@@ -102,9 +104,7 @@ void CSoundFileGroup::UpdateButtons(bool bOn, bool bIdle, bool bPlayAllowed)
 {
     m_page.EnableDlgItem(m_controls.play, bOn && bPlayAllowed && (IsPlaying() || EditFileExists()));
     m_page.EnableDlgItem(m_controls.browse, bOn && bIdle);
-    // Recording a new file waits for the sound-recording dialog; until then the button stays off.
-    (void)bOn;
-    m_page.EnableDlgItem(m_controls.record, FALSE);
+    m_page.EnableDlgItem(m_controls.record, bOn && bIdle);
 }
 
 void CSoundFileGroup::Browse()
@@ -122,7 +122,11 @@ void CSoundFileGroup::Browse()
 
 void CSoundFileGroup::Record()
 {
-    // The button is never enabled while there is no recording dialog to run.
+    CRecordAudio dlg(m_page.Owner());
+    dlg.m_strDirectory = CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+    dlg.m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    if (dlg.DoModal() == IDOK && !dlg.m_strFilename.empty())
+        PutPath(dlg.m_strFilename);
 }
 
 void CSoundFileGroup::PutPath(const std::string& strPath)
