@@ -10,6 +10,7 @@
 #include "platform/media/QRVPage.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/CallIds.h"
+#include "resources/module/PanelCommandIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CStoreHost.h"
@@ -162,9 +163,10 @@ int CCallHandler::OutputFaxFile()
     const std::string local = LocalPhoneNumber();
     const std::string system =
         Cut(kxhelpGetConfigString("", "LocalSystemName", ""), kSystemNameLength);
+    // Where the location has a city code, the station id is the number written with it.
     const std::string city = StoreHost().GetCurrentCityCode();
     const std::string station =
-        city.empty() ? local : FormatString(IDS_STATION_ID_FORMAT, {city, local});
+        city.empty() ? local : FormatString(IDS_PANEL_LOCAL_NUMBER, {city, local});
     m_pStreamFaxOut = QRVFax::New(m_host.GetKexoraLine());
     if (!m_pStreamFaxOut ||
         m_pStreamFaxOut->OpenSend(m_strFaxFilename, local, m_strDialNumber, "", "", system, station,

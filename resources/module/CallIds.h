@@ -29,8 +29,6 @@
 #define IDS_FAX_SEND_NOT_FAX 17047
 #define IDS_FAX_SEND_BROKE 17048
 #define IDS_FAX_RECEIVE_BROKE 17049
-// The station id of a sent fax where the location has a city code: city code, local number.
-#define IDS_STATION_ID_FORMAT 9620
 // The fax panel's status while a fax is received and while one is sent.
 #define IDS_FAX_STATUS_RECEIVING 111
 #define IDS_FAX_STATUS_SENDING 112
