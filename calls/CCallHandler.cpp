@@ -6,6 +6,9 @@
 #include "calls/CCallServers.h"
 #include "calls/CStateGoodbye.h"
 #include "calls/CStateHangup.h"
+#include "calls/CStateSoft.h"
+#include "calls/CStateWaitForFax.h"
+#include "calls/CStateWaitingForCall.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVCall.h"
@@ -47,6 +50,11 @@ void CCallHandler::CreateStates()
     for (WORD slot = 0; slot < CH_STATE_COUNT; ++slot)
         if (slot != CH_STATE_NONE)
             m_pStates[slot] = std::make_unique<CCallState>();
+    auto menu = std::make_unique<CStateSoft>();
+    m_pMenuState = menu.get();
+    m_pStates[CH_STATE_SOFT] = std::move(menu);
+    m_pStates[CH_STATE_WAITING_FOR_CALL] = std::make_unique<CStateWaitingForCall>();
+    m_pStates[CH_STATE_WAIT_FOR_FAX] = std::make_unique<CStateWaitForFax>();
     m_pStates[CH_STATE_GOODBYE] = std::make_unique<CStateGoodbye>();
     m_pStates[CH_STATE_HANGUP] = std::make_unique<CStateHangup>();
 }

@@ -8,7 +8,10 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <string>
+
 class CMailboxDoc;
+class CMessage;
 
 class CCallServers
 {
@@ -43,4 +46,15 @@ public:
     virtual void NotifyToPM(int event) = 0;
     virtual void SetDisplayCountdown(int seconds) = 0;
     virtual void UpdateMessageCounts(CMailboxDoc& mailbox) = 0;
+    // The OEM phone-proxy server is installed on this machine.
+    virtual BOOL IsPhoneProxyServerInstalled() const = 0;
+    // The rings after which the phone proxy wants calls answered.
+    virtual int GetProxyAnswerRings() const = 0;
+    // The caller text the OEM device shows ("RINGING" while a call rings).
+    virtual std::string GetCallerText() const = 0;
+    virtual void SetCallerText(const std::string& text) = 0;
+    // The device lists the message (an incoming voice or fax message); its display modes.
+    virtual BOOL IsListedMessage(const CMessage& message) const = 0;
+    virtual void SetDisplayMode(int mode) = 0;
+    virtual int GetPreviousDisplayMode() const = 0;
 };
