@@ -96,6 +96,9 @@ public:
     CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
     int GetAlphabetTab() const { return m_nAlphabetTab; }
+    // The panel's registration with the phone book, made by start-up; 0 without one.
+    void SetAddressBookId(WORD wId) { m_wAddressBookId = wId; }
+    WORD GetAddressBookId() const { return m_wAddressBookId; }
 
     // The panel's command table: control notifications (id, code) and commands (id).
     using NotifySink = std::function<void(UINT nID, UINT nCode)>;
@@ -151,6 +154,7 @@ private:
     BOOL m_bTopMost = FALSE;
     BOOL m_bDoNotDisturb = FALSE;
     int m_nAlphabetTab = 26;
+    WORD m_wAddressBookId = 0;
     int m_iMicVolume = -1;
     int m_iPlaybackVolume = -1;
     int m_iRecordingLevel = -1;
