@@ -322,6 +322,9 @@ public:
     BOOL IsPagerSupported();
     BOOL IsPersistentDialAllowed();
     BOOL IsCallerIdEnabled();
+    // The language of the current resource module (its version record's first translation);
+    // 1033, US English, when it names none.
+    static WORD GetLanguageId();
     BOOL IsVoiceDeliveryEnabled();
     BOOL TestModemCap200000();
     BOOL TestModemCap400000();
