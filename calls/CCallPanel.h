@@ -69,9 +69,8 @@ public:
     virtual void EndAutoRedial() = 0;
     virtual void ReportRedialBusy() = 0;
     virtual void EndSingleDigitDialling() = 0;
-    // Ends buffered dialling; the digits collected so far are dropped.
-    virtual void EndBufferedDialling() = 0;
-    // A ring arrived (the panel's power handling keeps the machine awake for it).
+    // A ring arrived: the panel ends buffered dialling (the digits collected are dropped) and
+    // its power handling keeps the machine awake.
     virtual void NoteRing() = 0;
 
     // Queries.

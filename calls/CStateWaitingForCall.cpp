@@ -36,7 +36,6 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
         return kSuccess;
     const DWORD media = call ? call->GetMediaMode() : 0;
     if (panel) {
-        panel->EndBufferedDialling();
         panel->SetStatusTextId(IDS_STATUS_RINGING);
         panel->ShowCallButton(TRUE, TRUE);
     }

@@ -71,7 +71,6 @@ public:
     void EndAutoRedial() override {}
     void ReportRedialBusy() override { m_log.push_back("redial busy"); }
     void EndSingleDigitDialling() override { m_log.push_back("end digit dialling"); }
-    void EndBufferedDialling() override {}
     void NoteRing() override {}
     BOOL IsInternetMode() const override { return FALSE; }
     BOOL IsAdvancedSkin() const override { return FALSE; }
