@@ -14,13 +14,9 @@
 #include "store/CStoreHost.h"
 #include "store/StoreFiles.h"
 
-#include <QDateTime>
-
 namespace {
 
 constexpr DWORD kMediaG3Fax = 0x20;
-// A ring this recent still belongs to the call that rang.
-constexpr DWORD kRecentRingMs = 6501;
 
 } // namespace
 
@@ -54,12 +50,6 @@ BOOL CCallHandler::EnableAutoAnswer(BOOL on)
 {
     m_bAutoAnswerEnabled = on;
     return TRUE;
-}
-
-BOOL CCallHandler::IsRecentRing() const
-{
-    const DWORD now = static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
-    return m_dwLastRingTick != 0 && now - m_dwLastRingTick < kRecentRingMs;
 }
 
 BOOL CCallHandler::IsSingleMailbox() const
@@ -127,21 +117,15 @@ int CCallHandler::AutoAnswer(DWORD media)
         return 0;
     }
     if (m_pServers && m_pServers->HasOemServer() &&
-        QString::fromStdString(m_pServers->GetCallerText())
+        QString::fromStdString(m_pServers->GetCallerIdText())
                 .compare(QLatin1String("RINGING"), Qt::CaseInsensitive) == 0) {
-        m_pServers->SetCallerText(std::string());
+        m_pServers->SetCallerIdText(std::string());
         m_pServers->DisplayIRInformation();
     }
     if (m_pPanel)
         m_pPanel->ShowCallButton(TRUE, FALSE);
-    if (media == kMediaG3Fax) {
-        // The fax goes to the active mailbox, the system's when the call chose none.
-        if (!m_pActiveMailbox && !SetActiveMailbox(CMailboxDoc::GetDefaultMailboxId()))
-            return 1;
-        SwitchStates(CH_STATE_RECEIVE_FAX);
-        PerformStateTransition();
-        return 0;
-    }
+    if (media == kMediaG3Fax)
+        return GoReceiveFax();
     SwitchStates(operation == 1 ? CH_STATE_SOFT : CH_MENU_ANSWERING_MACHINE);
     return 0;
 }
@@ -156,9 +140,8 @@ void CCallHandler::ReportPersonalFileMissing(UINT id, const std::string& path) c
     if (!m_pPanel)
         return;
     const std::string title = storefiles::FileNamePart(path);
-    auto text = CResourceModuleStack::Process().Current().FormatString(
-        id, {FormatArg(title), FormatArg(m_pPanel->GetCallerIdName())});
-    m_pPanel->ReportError(text ? text.value() : path);
+    m_pPanel->ReportError(
+        FormatString(id, {FormatArg(title), FormatArg(m_pPanel->GetCallerIdName())}));
 }
 
 std::string CCallHandler::GetRingFilename() const

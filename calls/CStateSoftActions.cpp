@@ -274,7 +274,7 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
     if (greeting) {
         if (panel)
             panel->SetStatusTextId(IDS_STATUS_GREETING);
-        if (servers && servers->HasOemServer() && servers->IsPhoneProxyServerInstalled())
+        if (servers && servers->HasOemServer() && servers->IsPhoneProxy())
             servers->NotifyToPM(kNotifyGreeting);
     } else if ((kind == PROMPT_NUMBER || kind == PROMPT_NUMBER_WAIT) && panel) {
         panel->SetStatusTextId(IDS_STATUS_PROMPT);
@@ -456,9 +456,7 @@ int CStateSoft::DoResult(const SOFT_RESULT& action, bool fax)
         if (!fax) {
             handler.DeleteAudioFile();
         } else {
-            if (!handler.GetFaxFilename().empty())
-                QFile::remove(QString::fromStdString(handler.GetFaxFilename()));
-            handler.SetFaxFile(std::string(), std::string());
+            handler.DeleteFaxFile();
         }
         break;
     case RESULT_KEEP:

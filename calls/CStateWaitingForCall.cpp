@@ -5,7 +5,6 @@
 #include "calls/CCallServers.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVCall.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "resources/module/CallIds.h"
 
@@ -54,7 +53,7 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
         panel->BringToFront();
 
     WORD limit = kRingLimit;
-    if (servers && servers->HasOemServer() && servers->IsPhoneProxyServerInstalled())
+    if (servers && servers->HasOemServer() && servers->IsPhoneProxy())
         limit = static_cast<WORD>(servers->GetProxyAnswerRings());
     if (rings < limit && rings < handler.GetAnswerRings())
         return kSuccess;
@@ -63,8 +62,7 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
     if (handler.AutoAnswer(media) == 0)
         return kSuccess;
     if (!m_bReported && panel) {
-        panel->ReportError(
-            CResourceModuleStack::Process().Current().LoadString(IDS_ERR_AUTO_ANSWER).value_or(""));
+        panel->ReportError(handler.LoadString(IDS_ERR_AUTO_ANSWER));
     }
     m_bReported = TRUE;
     return kFailure;

@@ -32,6 +32,7 @@ public:
     std::string m_strCallerIdName = "Shown Caller";
     DWORD m_dwShownMailbox = 1;
     std::optional<ADDR_RECORD> m_person; // the caller's phone-book record
+    BOOL m_bAdvancedSkin = FALSE;
 
     void SetCallerId(const std::string& name, const std::string& number) override
     {
@@ -73,7 +74,7 @@ public:
     void EndSingleDigitDialling() override { m_log.push_back("end digit dialling"); }
     void NoteRing() override {}
     BOOL IsInternetMode() const override { return FALSE; }
-    BOOL IsAdvancedSkin() const override { return FALSE; }
+    BOOL IsAdvancedSkin() const override { return m_bAdvancedSkin; }
     DWORD GetShownMailboxId() const override { return m_dwShownMailbox; }
     void RecordCommand() override { m_log.push_back("record command"); }
 
@@ -100,10 +101,8 @@ public:
     void NotifyToPM(int) override {}
     void SetDisplayCountdown(int) override {}
     void UpdateMessageCounts(CMailboxDoc&) override {}
-    BOOL IsPhoneProxyServerInstalled() const override { return FALSE; }
+    std::string GetCallerIdText() const override { return {}; }
     int GetProxyAnswerRings() const override { return 0; }
-    std::string GetCallerText() const override { return {}; }
-    void SetCallerText(const std::string&) override {}
     BOOL IsListedMessage(const CMessage&) const override { return FALSE; }
     void SetDisplayMode(int) override {}
     int GetPreviousDisplayMode() const override { return 0; }
@@ -178,6 +177,8 @@ protected:
     void connectCall();
     // Takes the call handler's store services out, then destroys the call handler.
     void destroyHandler();
+    // The product line's socket, where far ends connect.
+    QString socketPath() const;
     std::string dataPath(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
     QTemporaryDir m_dir;
