@@ -4,8 +4,10 @@
 
 #include "app/CKexApp.h"
 #include "panel/CSkinBracket.h"
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
 #include "platform/win/ui/CMessageWidget.h"
@@ -280,6 +282,15 @@ void CControlPanel::RestoreRedialAddress()
     UpdateRedialToolTip();
 }
 
+void CControlPanel::SetRedialAddress(const CMsgAddress& address)
+{
+    if (!m_pRedialAddress)
+        m_pRedialAddress = std::make_unique<CMsgAddress>();
+    if (m_pRedialAddress.get() != &address)
+        m_pRedialAddress->Copy(address);
+    UpdateRedialToolTip();
+}
+
 void CControlPanel::SaveState()
 {
     writeInt("AddressButtonSel", static_cast<DWORD>(m_nAlphabetTab));
@@ -313,6 +324,14 @@ void CControlPanel::OnDestroy()
         m_app.CloseMailbox(m_dwCurrentMailboxId);
     m_pCurrentMailbox = nullptr;
     m_app.CloseAllMailboxes();
+    if (m_wAddressBookId != 0) {
+        CAddressBook::Process().UnRegister(m_wAddressBookId);
+        m_wAddressBookId = 0;
+    }
+    // The end of the panel is the end of the program: the call handler, the main window, goes,
+    // and with it the message loop.
+    if (HWND hMain = kx::GetMainWindow(); hMain && hMain != GetSafeHwnd())
+        ::DestroyWindow(hMain);
 }
 
 LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -340,6 +359,10 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PANEL_CHANGESKIN:
         return OnChangeSkin(lParam);
     default:
+        if (m_message) {
+            if (const auto answer = m_message(message, wParam, lParam))
+                return *answer;
+        }
         break;
     }
     return CWidgetWnd::WindowProc(message, wParam, lParam);

@@ -1,0 +1,99 @@
+// Ids of the panel's options sheet, its pages and the error-log viewer in the resource module
+// (options.rc). Only #define lines: the resource compiler reads this file too.
+#pragma once
+
+// The error-log viewer.
+#define IDD_ERROR_LOG 278
+#define IDC_ERRORLOG_TEXT 1328
+#define IDC_ERRORLOG_SAVEAS 1330
+#define IDC_ERRORLOG_DELETE 1332
+#define IDS_ERRORLOG_FILE_TYPES 1003
+#define IDS_ERRORLOG_SAVE_PREFIX 1103
+#define IDS_ERRORLOG_SAVE_TITLE 2425
+#define IDS_ERRORLOG_SAVE_FAILED 6457
+#define IDS_ERRORLOG_EMPTY 7504
+#define IDS_ERRORLOG_UNREADABLE 7505
+#define IDS_ERRORLOG_NOT_WRITTEN 7506
+#define HIDC_ERRORLOG_SAVEAS 267
+#define HIDC_ERRORLOG_OK 268
+#define HIDC_ERRORLOG_TEXT 269
+#define HIDC_ERRORLOG_DELETE 270
+
+// The options sheet: its caption, its own controls on the layout template, and the refused
+// skin switch.
+#define IDS_OPTIONS_CAPTION 2412
+#define IDC_OPTIONS_ADVANCED_SKIN 1187
+#define IDC_OPTIONS_ERROR_LOG 1681
+#define IDS_SKIN_SWITCH_BUSY 17026
+
+// What every page of the sheet has: Defaults (Revert is ID_PAGE_REVERT), and the sound-file
+// groups' texts.
+#define IDC_PAGE_DEFAULTS 10008
+#define IDS_SOUND_PLAY 6452
+#define IDS_SOUND_STOP 6468
+#define IDS_SOUND_BROWSE_TITLE 2422
+
+// The answering page: the advanced and the basic layout.
+#define IDD_LO_ANSWERING 174
+#define IDD_LO_ANSWERING_BASIC 18054
+#define IDC_ANS_RINGS 10100
+#define IDC_ANS_TOLL_SAVER 10101
+#define IDC_ANS_FLOAT 10102
+#define IDC_ANS_FLOAT_FIRST 10104
+#define IDC_ANS_FLOAT_ANSWERED 10105
+#define IDC_ANS_PLAY 10106
+#define IDC_ANS_PLAY_FIRST 10108
+#define IDC_ANS_PLAY_EVERY 10109
+#define IDC_ANS_RING_FILE 10112
+#define IDC_ANS_RING_BROWSE 10113
+#define IDC_ANS_RING_PLAY 1704
+#define IDC_ANS_RING_RECORD 1705
+#define IDS_ANS_RINGS_RANGE 12900
+#define IDS_ANS_RINGS_INVALID 12000
+#define IDS_ANS_TOLL_RANGE 12901
+#define IDS_ANS_TOLL_INVALID 12001
+#define IDS_ANS_RING_FILE_MISSING 12002
+#define IDS_ANS_FEW_RINGS 12044
+
+// The caller-ID page.
+#define IDD_LO_CALLER_ID 204
+#define IDC_CID_DISPLAY 1288
+#define IDC_CID_PHONE_BOOK 1317
+#define IDC_CID_RECEIVED 1318
+#define IDC_CID_RECEIVED_OR_BOOK 1319
+
+// The dialling page.
+#define IDD_LO_DIALING 176
+#define IDC_DIAL_REDIAL 1630
+#define IDC_DIAL_RETRIES 1627
+#define IDC_DIAL_INTERVAL 1628
+#define IDC_DIAL_RETRIES_LABEL 1695
+#define IDC_DIAL_INTERVAL_LABEL 1696
+#define IDC_DIAL_SYSTEM_NAME 1282
+#define IDC_DIAL_DISK_LEVEL 1615
+#define IDC_DIAL_NAME_GROUP 1755
+#define IDC_DIAL_NAME_LABEL 1756
+#define IDC_DIAL_DISK_GROUP 1757
+#define IDC_DIAL_DISK_LABEL 1758
+#define IDS_DIAL_RETRIES_RANGE 12030
+#define IDS_DIAL_INTERVAL_RANGE 12031
+#define IDS_DIAL_DISK_RANGE 12037
+
+// The on-hold page.
+#define IDD_LO_HOLD 170
+#define IDC_HOLD_PLAY 1123
+#define IDC_HOLD_FILE 1124
+#define IDC_HOLD_REPEAT 1164
+#define IDC_HOLD_REPEAT_AFTER 1165
+#define IDC_HOLD_ONCE 1167
+#define IDC_HOLD_INTERVAL 1168
+#define IDC_HOLD_REPEAT_GROUP 1169
+#define IDC_HOLD_INTERVAL_LABEL 1170
+#define IDC_HOLD_BROWSE 1708
+#define IDC_HOLD_PLAY_FILE 1709
+#define IDC_HOLD_RECORD 1710
+#define IDS_HOLD_FILE_MISSING 12003
+#define IDS_HOLD_INTERVAL_RANGE 12004
+
+// The framework's help command, the options sheet's Help button.
+#define IDC_OPTIONS_HELP 57669
