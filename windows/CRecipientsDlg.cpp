@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
+#include "resources/module/SetupIds.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
