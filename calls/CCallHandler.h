@@ -19,9 +19,12 @@
 // forgotten when it passes.
 #pragma once
 
+#include "calls/CCallClock.h"
 #include "calls/CCallState.h"
+#include "calls/PagerInfo.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
+#include "platform/resources/CStringFormatter.h"
 #include "platform/win/CWnd.h"
 #include "store/CTime.h"
 
@@ -40,6 +43,11 @@ class CIncoming;
 class CMailboxDoc;
 class CMessage;
 class CAudio;
+struct ADDR_RECORD;
+class FaxTransport;
+class MailboxTransport;
+class MessageTransport;
+class PagerTransport;
 class QRVFax;
 class QRVPage;
 
@@ -78,6 +86,11 @@ public:
     using StreamDeadline = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
     void SetStreamDeadline(StreamDeadline deadline) { m_streamDeadline = std::move(deadline); }
 
+    // The clock of the housekeeping (CCallClock); the machine's own unless a test installs
+    // one before Start.
+    void SetClock(CCallClock* clock) { m_pClock = clock ? clock : &m_defaultClock; }
+    CCallClock& GetClock() const { return *m_pClock; }
+
     // Begins the machine in WaitingForCall (a restart hangs up first). TRUE.
     BOOL Start();
 
@@ -90,6 +103,7 @@ public:
     WORD GetCallDirection() const { return m_wCallDirection; }
     void SetCallDirection(WORD direction) { m_wCallDirection = direction; }
     BOOL IsRecordingConversation() const { return m_pStreamConversation != nullptr; }
+    BOOL IsRecording() const { return m_pStreamAudioIn != nullptr; }
     const std::string& GetCallerName() const { return m_strCallerName; }
     const std::string& GetCallerNumber() const { return m_strCallerNumber; }
     WORD GetInactivityCountdown() const { return m_wInactivityCountdown; }
@@ -97,8 +111,9 @@ public:
     BOOL IsOwnerMenus() const { return m_bOwnerMenus; }
     int GetIncomingLine() const { return m_nIncomingLine; }
     int GetOutgoingLine() const { return m_nOutgoingLine; }
-    void SetIncomingLineIndex(int line) { m_nIncomingLine = line; }
-    void SetOutgoingLineIndex(int line) { m_nOutgoingLine = line; }
+    // Clamp the line index to 1-4; the panel shows the incoming line's local number.
+    void SetIncomingLineIndex(int line);
+    void SetOutgoingLineIndex(int line);
     void SetCallScreening(BOOL on) { m_bCallScreening = on; }
     // Stops the hold audio's repeat timer.
     void KillHoldTimer();
@@ -106,6 +121,26 @@ public:
     void SetIgnoreStreamRequests(BOOL on) { m_bIgnoreStreamRequests = on; }
     CTime GetLastHangupTime() const { return m_timeLastHangup; }
     void SetLastHangupTime(CTime time) { m_timeLastHangup = time; }
+
+    // Answering (CCallHandlerAnswer.cpp).
+    // Answers the ringing call as the settings say: 0 when it was answered or is left to ring,
+    // 1 when answering failed or a client program vetoed it.
+    int AutoAnswer(DWORD media);
+    BOOL EnableAutoAnswer(BOOL on);
+    // The rings before the call is answered (fewer while any mailbox has unread mail), as the
+    // line took them.
+    WORD GetAnswerRings();
+    // The ring sound and the greeting for the current caller; the ring sound is empty for a
+    // caller to be let through silently.
+    std::string GetRingFilename() const;
+    std::string GetGreetingFilename() const;
+    // The voice menu treats the system as having one mailbox.
+    BOOL IsSingleMailbox() const;
+    // The configuration value "OperationMode": 1 voice mail, 2 answering machine, 3 no
+    // auto-answer.
+    static int GetOperationMode();
+    // An integer setting of a line (1-4) of the current configuration.
+    static int GetLineSetting(int line, const char* key, int fallback);
 
     // The state machine (CCallHandlerStates.cpp).
     void SwitchStates(WORD id);
@@ -140,7 +175,59 @@ public:
     // Stops the fax streams (waiting for each) and the pager stream.
     void StopStreams();
     void DeleteAudioFile();
+    // Whether a recording holds any sound at all: one with none (the caller hung up before it
+    // began) is no message, and no greeting.
+    static BOOL HoldsSound(const std::string& path);
+    // Forgets the recorded file's name and keeps the file: a greeting recorded on the call is no
+    // part of the caller's message.
+    void ForgetAudioFilename() { m_strAudioFilename.clear(); }
     BOOL IsStreamInProgress() const;
+
+    // Texts of the resource module.
+    std::string LoadString(UINT id) const;
+    // The string with its %s conversions filled; the bare string when the arguments do not fit.
+    std::string FormatString(UINT id, std::initializer_list<FormatArg> args) const;
+    // A failure of the call on the panel's error line: the named text with the caller's name and
+    // number when the panel shows both, else the plain one (0: the named text unformatted).
+    void ReportCallError(UINT named, UINT plain);
+    // A text on the panel's error line; without a panel, in the error log.
+    void ReportCallErrorText(const std::string& text);
+
+    // The housekeeping clock (CCallHandlerClock.cpp).
+    // A ring came within the last 6500 ms.
+    BOOL IsRecentRing() const;
+    // Hands the due addresses of the mailbox whose Outbox is due first to the transports.
+    void CheckOutgoingQueue();
+    int GetOutgoingCountdown() const { return m_nOutgoingCountdown; }
+    FaxTransport& GetFaxTransport() const { return *m_pFaxTransport; }
+    PagerTransport& GetPagerTransport() const { return *m_pPagerTransport; }
+    MailboxTransport& GetMailboxTransport() const { return *m_pMailboxTransport; }
+
+    // Fax and pager calls (CCallHandlerFax.cpp).
+    // Receives a fax on the call into the active (else the default) mailbox; 0, or 1.
+    int GoReceiveFax();
+    // The line set for a data call that this system makes: audio mode 0, direction outgoing.
+    BOOL PrepareFaxInput();
+    BOOL PrepareFaxOutput();
+    BOOL PreparePagerOutput();
+    // Copies the record; null clears it.
+    void SetPagerInfo(const PAGER_INFO* info);
+    const PAGER_INFO& GetPagerInfo() const { return m_PagerInfo; }
+    void SetDialNumber(const std::string& number) { m_strDialNumber = number; }
+    const std::string& GetDialNumber() const { return m_strDialNumber; }
+    const std::string& GetFaxFilename() const { return m_strFaxFilename; }
+    const std::string& GetFaxRemoteId() const { return m_strFaxRemoteId; }
+    int InputFaxFile();
+    int OutputFaxFile();
+    int OutputPagerNotification();
+    int CreateFaxFilename();
+    int StopFaxing(BOOL wait);
+    int StopFaxInput(BOOL wait);
+    int StopFaxOutput(BOOL wait);
+    // Stops the pager call at once and fails its attempt.
+    int StopPaging();
+    void DeleteFaxFile();
+    BOOL IsFaxOrPagerCall() const;
 
     // The active mailbox and the call's message (CCallHandlerMessages.cpp).
     BOOL SetActiveMailbox(DWORD mailboxId);
@@ -148,6 +235,12 @@ public:
     int CreateAudioFilename();
     const std::string& GetAudioFilename() const { return m_strAudioFilename; }
     void SetFaxFile(const std::string& path, const std::string& remoteId);
+    // The call holds something for the mailbox: a new message under construction, a recording
+    // or a received fax not filed yet.
+    BOOL HasPendingMessage() const
+    {
+        return m_pNewMessage || !m_strAudioFilename.empty() || !m_strFaxFilename.empty();
+    }
     BOOL CreateNewMessage();
     CIncoming* GetNewMessage() const { return m_pNewMessage.get(); }
     BOOL SaveAudioMsgComponent(BOOL save);
@@ -178,6 +271,15 @@ private:
     void ResetCallerStrings();
     void CreateStates();
 
+    // Clock (CCallHandlerClock.cpp).
+    void OnTick();
+    void OnHoldTick();
+    void OnOutgoingCheck();
+    void OnMinuteTick();
+    void OnDiskSpaceCheck();
+    // The local number of the line of the call (at most 64 characters).
+    std::string LocalPhoneNumber() const;
+
     // Streams (CCallHandlerAudio.cpp).
     // Waits for the stream to be forgotten by its stopped notification, or for the deadline,
     // after which it is stopped and forgotten here; FALSE then.
@@ -190,7 +292,10 @@ private:
     int LineIndex() const;
     WORD LanguageId() const;
     bool HasString(UINT id) const;
-    std::string LoadString(UINT id) const;
+    // The caller's phone-book record, as the panel's caller address holds it.
+    BOOL GetCallerPersonRecord(ADDR_RECORD& record) const;
+    // The panel reports string 9671 or 9672: the personal file of the caller is missing.
+    void ReportPersonalFileMissing(UINT id, const std::string& path) const;
 
     // Messages (CCallHandlerMessages.cpp).
     // A new incoming message of the mailbox in the folder, from the caller (or, for a
@@ -199,6 +304,11 @@ private:
                                              bool fromDialledParty) const;
 
     CCallHost& m_host;
+    CCallClock m_defaultClock;
+    CCallClock* m_pClock = &m_defaultClock;
+    std::unique_ptr<FaxTransport> m_pFaxTransport;
+    std::unique_ptr<PagerTransport> m_pPagerTransport;
+    std::unique_ptr<MailboxTransport> m_pMailboxTransport;
     CCallPanel* m_pPanel = nullptr;
     CCallServers* m_pServers = nullptr;
     StreamDeadline m_streamDeadline;
@@ -222,7 +332,13 @@ private:
     std::deque<WORD> m_aDtmfQueue;
     BOOL m_bAutoAnswerEnabled = TRUE;
     BOOL m_bCallScreening = FALSE;
-    DWORD m_dwLastRingTick = 0;
+    std::int64_t m_dwLastRingTick = 0; // the clock's tick of the last ring; 0 none
+    BOOL m_bCheckingOutgoing = FALSE;  // an outgoing check runs
+    BOOL m_bRunningQueue = FALSE;      // CheckOutgoingQueue runs
+    BOOL m_bDiskWarningShown = FALSE;
+    int m_nOemDisplayCountdown = 5;
+    std::string m_strDialNumber;
+    PAGER_INFO m_PagerInfo{};
     BOOL m_bIgnoreStreamRequests = FALSE;
     std::string m_strAudioFilename;
     std::string m_strCallerName;

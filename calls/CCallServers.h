@@ -8,7 +8,10 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <string>
+
 class CMailboxDoc;
+class CMessage;
 
 class CCallServers
 {
@@ -43,4 +46,18 @@ public:
     virtual void NotifyToPM(int event) = 0;
     virtual void SetDisplayCountdown(int seconds) = 0;
     virtual void UpdateMessageCounts(CMailboxDoc& mailbox) = 0;
+    // The OEM server is the phone-proxy server, which is told of fax calls by event.
+    virtual BOOL IsPhoneProxy() const { return FALSE; }
+    // The caller-ID text of the OEM device's display.
+    virtual void SetCallerIdText(const std::string&) {}
+    // The OEM device's idle display, refreshed every five seconds while no call runs.
+    virtual void RefreshIdleDisplay() {}
+    // The caller-ID text the OEM device shows ("RINGING" while a call rings).
+    virtual std::string GetCallerIdText() const = 0;
+    // The rings after which the phone proxy wants calls answered.
+    virtual int GetProxyAnswerRings() const = 0;
+    // The device lists the message (an incoming voice or fax message); its display modes.
+    virtual BOOL IsListedMessage(const CMessage& message) const = 0;
+    virtual void SetDisplayMode(int mode) = 0;
+    virtual int GetPreviousDisplayMode() const = 0;
 };
