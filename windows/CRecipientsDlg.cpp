@@ -2,7 +2,6 @@
 
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/SetupIds.h"
 #include "resources/module/WindowsIds.h"
@@ -13,6 +12,7 @@
 #include "uisupport/MessageBox.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddToPhoneBookDlg.h"
+#include "windows/ResourceText.h"
 #include "windows/TreeObjectWidgets.h"
 
 #include <QComboBox>
@@ -40,11 +40,6 @@ constexpr SourceKind kSourceKinds[] = {
     {IDS_SOURCE_BOOK_AND_MAILBOXES, CRecipientsDlg::kSourceBookAndMailboxes},
     {IDS_SOURCE_ALL, CRecipientsDlg::kSourceAll},
 };
-
-std::string loadString(UINT nID)
-{
-    return CResourceModuleStack::Process().Current().LoadString(nID).value_or(std::string());
-}
 
 CMailboxIndex* mailboxIndex()
 {
@@ -144,7 +139,7 @@ BOOL CRecipientsDlg::OnInitDialog()
 
     if (auto* kinds = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_SOURCE_KIND))) {
         for (const SourceKind& kind : kSourceKinds)
-            kinds->addItem(QString::fromStdString(loadString(kind.nTextId)), int(kind.wKind));
+            kinds->addItem(QString::fromStdString(LoadResourceText(kind.nTextId)), int(kind.wKind));
         kinds->setCurrentIndex(kinds->count() - 1);
     }
     m_wSourceKind = kSourceAll;
@@ -484,9 +479,10 @@ bool CRecipientsDlg::CheckRecipients(CTreeCtrl& tree, int treeId)
         SetCurrent(treeId, item);
         const DWORD type = address->m_dwType;
         if (type == CMsgAddress::kTypeMailbox) {
-            const std::string text = QString::fromStdString(loadString(IDS_RECIPIENT_MAILBOX_GONE))
-                                         .replace("%s", QString::fromStdString(address->m_strName))
-                                         .toStdString();
+            const std::string text =
+                QString::fromStdString(LoadResourceText(IDS_RECIPIENT_MAILBOX_GONE))
+                    .replace("%s", QString::fromStdString(address->m_strName))
+                    .toStdString();
             MessageBoxText(this, text, 0, MB_OK | MB_ICONEXCLAMATION);
         } else if (type == CMsgAddress::kTypeFax || type == CMsgAddress::kTypeVoice) {
             MessageBoxId(this, IDS_RECIPIENT_NOT_DIALABLE, 0, MB_OK | MB_ICONEXCLAMATION);
