@@ -5,6 +5,7 @@
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
 #include "panel/CControlPanel.h"
+#include "panel/CPanelCommands.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
@@ -35,6 +36,7 @@ BOOL CKexAppParts::CreatePanel()
     panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
                                                              kAddressBookNotify, nullptr, nullptr));
     m_pPanel = std::move(panel);
+    m_pCommands = std::make_unique<CPanelCommands>(*m_pPanel, m_app);
     return TRUE;
 }
 
@@ -58,6 +60,7 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
+    handler->SetPanel(m_pCommands.get());
     m_pCallHandler = std::move(handler);
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
@@ -98,6 +101,7 @@ void CKexAppParts::DestroyParts()
         m_pCallHandler.reset();
         m_pCallHost.reset();
     }
+    m_pCommands.reset();
     if (m_pPanel) {
         // A panel closed by the user has saved its state already.
         if (m_pPanel->IsWindow())
