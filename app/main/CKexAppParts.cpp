@@ -35,8 +35,9 @@ BOOL CKexAppParts::CreatePanel()
     }
     panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
                                                              kAddressBookNotify, nullptr, nullptr));
+    m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
+    m_app.SetPanelServices(m_pPanelCommands.get());
     m_pPanel = std::move(panel);
-    m_pCommands = std::make_unique<CPanelCommands>(*m_pPanel, m_app);
     return TRUE;
 }
 
@@ -60,7 +61,8 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
-    handler->SetPanel(m_pCommands.get());
+    if (m_pPanelCommands)
+        handler->SetPanel(m_pPanelCommands.get());
     m_pCallHandler = std::move(handler);
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
@@ -101,7 +103,8 @@ void CKexAppParts::DestroyParts()
         m_pCallHandler.reset();
         m_pCallHost.reset();
     }
-    m_pCommands.reset();
+    m_app.SetPanelServices(nullptr);
+    m_pPanelCommands.reset();
     if (m_pPanel) {
         // A panel closed by the user has saved its state already.
         if (m_pPanel->IsWindow())

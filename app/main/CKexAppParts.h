@@ -1,9 +1,8 @@
 // CKexAppParts: the kexora program's parts above the application object.
 //
 // main() installs one in the application before start-up (CKexApp::SetParts). It makes the phone
-// panel with its commands and the call handler with the application as the call handler's host,
-// shows the call on the panel (the commands are the handler's CCallPanel) and hands the call
-// handler the store's call-handler services; the exit takes them down again, the call
+// panel and the call handler with the application as the call handler's host, and hands the
+// call handler the store's call-handler services; the exit takes them down again, the call
 // handler first, so that nothing it reports to is gone before it.
 #pragma once
 
@@ -38,8 +37,8 @@ public:
 private:
     CKexApp& m_app;
     std::unique_ptr<CControlPanel> m_pPanel;
-    // The panel's commands and its side of the call (the call handler's CCallPanel).
-    std::unique_ptr<CPanelCommands> m_pCommands;
+    // The panel's commands: its keys, its side of the call handler and of the store.
+    std::unique_ptr<CPanelCommands> m_pPanelCommands;
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
     std::unique_ptr<CCallStoreServices> m_pStoreServices;
