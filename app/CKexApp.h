@@ -16,6 +16,7 @@
 #include "platform/media/QRVLine.h"
 #include "platform/tapi/CTapiApp.h"
 #include "platform/tapi/TapiTypes.h"
+#include "platform/win/CMainWndStack.h"
 #include "platform/win/HWND.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "store/CStoreHost.h"
@@ -30,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+class CAppPanel;
 class CAppParts;
 class CArchive;
 class CResourceModule;
@@ -76,6 +78,9 @@ public:
     // InitInstance and kept until after ExitInstance.
     void SetParts(CAppParts* parts) { m_pParts = parts; }
     CAppParts* GetParts() const { return m_pParts; }
+    // The phone panel's side of the store's services, installed by start-up with the panel.
+    void SetPanelServices(CAppPanel* panel) { m_pPanelServices = panel; }
+    CAppPanel* GetPanelServices() const { return m_pPanelServices; }
 
     // Start-up. On failure the caller runs ExitInstance, which releases what start-up made.
     [[nodiscard]] kx::Result<void, StartError> InitInstance();
@@ -101,6 +106,7 @@ private:
     void AskAboutMissingLine();
 
     CAppParts* m_pParts = nullptr;
+    CAppPanel* m_pPanelServices = nullptr;
     int m_nStartMode = -1;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<kx::CRegistry> m_pUserHive;
@@ -221,6 +227,8 @@ public:
 
 private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
+    // Makes the missing global data again with counters beyond every id the mailboxes use.
+    [[nodiscard]] StoreFileResult RebuildMailboxData();
     BOOL m_bUpgradeMailboxes = FALSE;
     // Saves a document for a release; a failure is reported and keeps it modified.
     void SaveForRelease(CMailboxDoc& doc);
@@ -320,6 +328,9 @@ public:
     BOOL IsPagerSupported();
     BOOL IsPersistentDialAllowed();
     BOOL IsCallerIdEnabled();
+    // The language of the current resource module (its version record's first translation);
+    // 1033, US English, when it names none.
+    static WORD GetLanguageId();
     BOOL IsVoiceDeliveryEnabled();
     BOOL TestModemCap200000();
     BOOL TestModemCap400000();
@@ -344,6 +355,28 @@ private:
     PickupStateQuery m_pickupQuery;
     PanelPopupQuery m_panelPopupQuery;
     bool m_bIdleHook = false;
+
+    // Application commands and services (CKexAppCommands.cpp)
+public:
+    // The skinned About window, or the extended About dialog when "AboutBox" is "Extended".
+    void OnAppAbout();
+    // Runs the tutorial program "TutorialEXE" in "TutorialPath" when both are set.
+    void OnTutorial();
+    // The help file's index page.
+    void OnHelpIndex();
+    // The terminal the panel's terminal key starts: "DefaultTerminal", else the desktop's
+    // terminal (xdg-terminal-exec, then x-terminal-emulator on the search path). TRUE when the
+    // program exists.
+    BOOL GetTerminalProgram(std::string& strPath) const;
+    // A window stands in as the main window for a while (PushMainWnd) and gives it back
+    // (PopMainWnd), in stack order; see CMainWndStack.
+    void PushMainWnd(CWnd* pWnd);
+    void PopMainWnd(CWnd* pWnd);
+    // An OEM phone-proxy product is installed.
+    BOOL IsPhoneProxyServerInstalled() const;
+
+private:
+    CMainWndStack m_mainWndStack;
 
     // Fax printer driver and printing of documents
 public:

@@ -5,6 +5,7 @@
 // the line questions; until the windows layer takes over the user's side, messages and questions
 // go to the error log with the safe answer they got (No, Cancel), so nothing is ever deleted,
 // re-created or unlocked without the user, and nothing is answered without a trace.
+#include "app/CAppPanel.h"
 #include "app/CKexApp.h"
 #include "app/CKexStoreServices.h"
 #include "app/CKexStoreUser.h"
@@ -44,6 +45,8 @@ constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
 constexpr const char* kUpgradeKey = "\\2.0";
 constexpr const char* kUpgradeValue = "Upgrade Mailboxes";
 constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
+// The largest value a counter of the global data holds.
+constexpr DWORD kMaxCounter = 0x7FFFFFFF;
 
 class CKexStoreHost : public CStoreHost
 {
@@ -126,9 +129,21 @@ public:
     BOOL CanRecordConversation() override { return FALSE; }
     BOOL IsVoiceDeliveryEnabled() override { return FALSE; }
     ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
-    int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
-    void StopMessagePlayback() override {}
-    void UpdateMessageCount() override {}
+    int PlayMessage(const std::string& path, CTreeObject* component) override
+    {
+        CAppPanel* panel = m_app.GetPanelServices();
+        return panel ? panel->PlayMessage(path, component) : -1;
+    }
+    void StopMessagePlayback() override
+    {
+        if (CAppPanel* panel = m_app.GetPanelServices())
+            panel->StopMessagePlayback();
+    }
+    void UpdateMessageCount() override
+    {
+        if (CAppPanel* panel = m_app.GetPanelServices())
+            panel->UpdateMessageCount();
+    }
 
 private:
     CKexApp& m_app;
@@ -215,13 +230,41 @@ StoreFileResult CKexApp::OpenMessageStore()
     InstallStoreServices(&m.m_DefaultServices);
     InstallStoreUser(&m.m_DefaultUser);
     InstallStoreViews(&m.m_DefaultViews);
-    if (auto data = m.m_pMailboxData->Load();
-        !data && data.error().cause != StoreFileError::Cause::FileNotFound)
-        return data;
+    bool bDataMissing = false;
+    if (auto data = m.m_pMailboxData->Load(); !data) {
+        if (data.error().cause != StoreFileError::Cause::FileNotFound)
+            return data;
+        bDataMissing = true;
+    }
     if (auto index = m.m_pMailboxIndex->Load();
         !index && index.error().cause != StoreFileError::Cause::FileNotFound)
         return index;
+    if (bDataMissing && !m.m_pMailboxIndex->IsEmpty())
+        return RebuildMailboxData();
     return {};
+}
+
+StoreFileResult CKexApp::RebuildMailboxData()
+{
+    // The global data went missing beside a mailbox list that still names mailboxes: the ids in
+    // use are read from the mailboxes, so the counters never hand one out again.
+    CMailboxData& data = *Mailboxes().m_pMailboxData;
+    std::vector<DWORD> ids;
+    for (const auto& entry : Mailboxes().m_pMailboxIndex->GetEntries())
+        ids.push_back(entry->m_dwMailboxId);
+    for (DWORD id : ids) {
+        CMailboxDoc* doc = OpenMailbox(id, FALSE);
+        if (!doc)
+            continue;
+        const auto [messageId, componentId] = doc->GetLargestIds();
+        data.CountAtLeast(static_cast<LONG>(std::min<DWORD>(messageId, kMaxCounter)),
+                          static_cast<LONG>(std::min<DWORD>(componentId, kMaxCounter)));
+        CloseMailbox(id);
+    }
+    data.SetModified(TRUE);
+    AppendErrorLog(data.GetPath().toStdString() +
+                   " was missing; it has been made again from the mailboxes in the mailbox list.");
+    return data.Save();
 }
 
 void CKexApp::CloseMessageStore()

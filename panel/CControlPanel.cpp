@@ -282,6 +282,15 @@ void CControlPanel::RestoreRedialAddress()
     UpdateRedialToolTip();
 }
 
+void CControlPanel::SetRedialAddress(const CMsgAddress& address)
+{
+    if (!m_pRedialAddress)
+        m_pRedialAddress = std::make_unique<CMsgAddress>();
+    if (m_pRedialAddress.get() != &address)
+        m_pRedialAddress->Copy(address);
+    UpdateRedialToolTip();
+}
+
 void CControlPanel::SaveState()
 {
     writeInt("AddressButtonSel", static_cast<DWORD>(m_nAlphabetTab));
@@ -350,6 +359,10 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PANEL_CHANGESKIN:
         return OnChangeSkin(lParam);
     default:
+        if (m_message) {
+            if (const auto answer = m_message(message, wParam, lParam))
+                return *answer;
+        }
         break;
     }
     return CWidgetWnd::WindowProc(message, wParam, lParam);

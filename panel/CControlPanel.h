@@ -94,8 +94,31 @@ public:
     BOOL ShowTrayIcon(BOOL bAdd);
     const CTrayIcon* GetTrayIcon() const { return m_pTrayIcon.get(); }
     CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
+    // The mailbox the panel shows from now on; the caller has opened it for the panel and
+    // released the one shown before.
+    void SetCurrentMailbox(CMailboxDoc* mailbox, DWORD dwId)
+    {
+        m_pCurrentMailbox = mailbox;
+        m_dwCurrentMailboxId = dwId;
+    }
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
+    // The redial address becomes a copy of the address (it is made when missing) and the redial
+    // key's tooltip follows.
+    void SetRedialAddress(const CMsgAddress& address);
     int GetAlphabetTab() const { return m_nAlphabetTab; }
+    // The levels and switches the panel saves with its state.
+    int GetMicVolume() const { return m_iMicVolume; }
+    int GetSpeakerVolume() const { return m_iSpkrVolume; }
+    int GetPlaybackVolume() const { return m_iPlaybackVolume; }
+    int GetRecordingLevel() const { return m_iRecordingLevel; }
+    void StoreMicVolume(int n) { m_iMicVolume = n; }
+    void StoreSpeakerVolume(int n) { m_iSpkrVolume = n; }
+    void StorePlaybackVolume(int n) { m_iPlaybackVolume = n; }
+    void StoreRecordingLevel(int n) { m_iRecordingLevel = n; }
+    BOOL GetDoNotDisturb() const { return m_bDoNotDisturb; }
+    void StoreDoNotDisturb(BOOL on) { m_bDoNotDisturb = on; }
+    // The error text restored from "LastError" at creation (empty without an error log).
+    const std::string& GetRestoredErrorText() const { return m_strErrorText; }
     // The panel's registration with the phone book, made by start-up; 0 without one.
     void SetAddressBookId(WORD wId) { m_wAddressBookId = wId; }
     WORD GetAddressBookId() const { return m_wAddressBookId; }
@@ -104,6 +127,10 @@ public:
     using NotifySink = std::function<void(UINT nID, UINT nCode)>;
     using CommandSink = std::function<void(UINT nID)>;
     void SetCommandSinks(NotifySink notify, CommandSink command);
+    // Window messages the panel itself does not handle go to this sink first; nullopt lets them
+    // pass on.
+    using MessageSink = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
+    void SetMessageSink(MessageSink sink) { m_message = std::move(sink); }
 
     // The list windows' classes ("KexoraMessageWindow", "KexoraAddressWindow") are made by the
     // message windows through this factory; without it their items give no control.
@@ -180,4 +207,5 @@ private:
 
     NotifySink m_notify;
     CommandSink m_command;
+    MessageSink m_message;
 };
