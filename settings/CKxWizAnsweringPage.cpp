@@ -2,6 +2,7 @@
 
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CPropertySheet.h"
+#include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
 
@@ -48,15 +49,15 @@ BOOL CKxWizAnsweringPage::Store()
     const long answer = ReadRings(IDC_WIZ_ANSWER_RINGS);
     const auto minimum = static_cast<long>(m_wizard.m_uiMinRings);
     if (answer < minimum || answer > static_cast<long>(m_wizard.m_uiMaxRings))
-        return Refuse(RangeMessage(IDS_WIZ_ANSWER_RANGE, IDS_WIZ_ANSWER_RANGE_PLAIN,
-                                   {FormatArg(m_wizard.m_uiMinRings),
-                                    FormatArg(m_wizard.m_uiMaxRings)}),
-                      IDC_WIZ_ANSWER_RINGS);
+        return Refuse(
+            RangeMessage(IDS_ANS_RINGS_RANGE, IDS_ANS_RINGS_INVALID,
+                         {FormatArg(m_wizard.m_uiMinRings), FormatArg(m_wizard.m_uiMaxRings)}),
+            IDC_WIZ_ANSWER_RINGS);
     m_wizard.m_uiAARingCount = static_cast<UINT>(answer);
 
     const long tollSaver = ReadRings(IDC_WIZ_TOLLSAVER_RINGS);
     if (tollSaver < minimum || tollSaver > answer)
-        return Refuse(RangeMessage(IDS_WIZ_TOLLSAVER_RANGE, IDS_WIZ_TOLLSAVER_RANGE_PLAIN,
+        return Refuse(RangeMessage(IDS_ANS_TOLL_RANGE, IDS_ANS_TOLL_INVALID,
                                    {FormatArg(m_wizard.m_uiMinRings)}),
                       IDC_WIZ_TOLLSAVER_RINGS);
     m_wizard.m_uiTSRingCount = static_cast<UINT>(tollSaver);

@@ -1,11 +1,12 @@
 #include "settings/CKxWizDialingPage.h"
 
 #include "app/CKexApp.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiLine.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
+#include "resources/module/PanelCommandIds.h"
 #include "resources/module/SetupIds.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "settings/CKxWizard.h"
 #include "uisupport/MessageBox.h"
 
@@ -78,7 +79,7 @@ BOOL CKxWizDialingPage::Store()
         std::string number = m_wizard.m_strLocalNumber;
         if (!city.empty()) {
             auto formatted = CResourceModuleStack::Process().Current().FormatString(
-                IDS_WIZ_NUMBER_FORMAT,
+                IDS_PANEL_LOCAL_NUMBER,
                 {FormatArg(city.c_str()), FormatArg(m_wizard.m_strLocalNumber.c_str())});
             if (formatted.ok())
                 number = formatted.value();

@@ -1,10 +1,12 @@
 #include "settings/CKxWizGreetingPage.h"
 
 #include "app/CKexApp.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform//kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
+#include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
 #include "resources/module/StoreIds.h"
 #include "settings/CKxWizard.h"
@@ -42,8 +44,9 @@ LRESULT CKxWizGreetingPage::Activate()
         m_nStep = CKxWizard::kStepMailboxGreeting;
         m_pRecord = m_wizard.GetMBInfo(m_wizard.m_iMBIndex);
         ShowTexts(IDS_WIZ_MAILBOX_GREETING1, IDS_WIZ_MAILBOX_GREETING2,
-                  m_pRecord ? FormatWithId(IDS_WIZ_MAILBOX_GREETING_HEADING, m_pRecord->m_lMailboxId)
-                            : std::string(),
+                  m_pRecord
+                      ? FormatWithId(IDS_WIZ_MAILBOX_GREETING_HEADING, m_pRecord->m_lMailboxId)
+                      : std::string(),
                   m_pRecord ? m_pRecord->m_strGreeting : std::string());
     } else {
         m_nStep = CKxWizard::kStepSystemGreeting;
@@ -121,7 +124,7 @@ void CKxWizGreetingPage::OnBrowse()
     if (!GetDirectoryPart(GetDlgItemText(IDC_WIZ_GREETING_FILE), folder))
         folder = kxhelpGetDefaultDirectory();
     std::string path;
-    if (BrowseForFile(GetWidget(), folder, IDS_SAVE_SOUND_FILTER, IDS_WIZ_BROWSE_GREETING,
+    if (BrowseForFile(GetWidget(), folder, IDS_SAVE_SOUND_FILTER, IDS_SOUND_BROWSE_TITLE,
                       kFileDialogHelpContext, path) &&
         !path.empty()) {
         SetDlgItemText(IDC_WIZ_GREETING_FILE, path);
@@ -145,14 +148,14 @@ void CKxWizGreetingPage::OnPlay()
         wave->Play() != QRV_OK)
         return;
     m_wizard.m_pGreetingWave = std::move(wave);
-    SetDlgItemText(IDC_WIZ_GREETING_PLAY, LoadText(IDS_WIZ_STOP));
+    SetDlgItemText(IDC_WIZ_GREETING_PLAY, LoadText(IDS_SOUND_STOP));
     EnableDlgItem(IDC_WIZ_GREETING_BROWSE, FALSE);
     EnableDlgItem(IDC_WIZ_GREETING_RECORD, FALSE);
 }
 
 void CKxWizGreetingPage::ShowStopped()
 {
-    SetDlgItemText(IDC_WIZ_GREETING_PLAY, LoadText(IDS_WIZ_PLAY));
+    SetDlgItemText(IDC_WIZ_GREETING_PLAY, LoadText(IDS_SOUND_PLAY));
     EnableDlgItem(IDC_WIZ_GREETING_BROWSE, TRUE);
     EnableDlgItem(IDC_WIZ_GREETING_RECORD, TRUE);
 }

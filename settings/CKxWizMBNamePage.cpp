@@ -41,8 +41,9 @@ BOOL CKxWizMBNamePage::Store()
     if (m_wizard.IsMBNameUnique(m_pRecord))
         return TRUE;
     // No keeps the name as it is; Yes (change it) and Cancel stay on the step.
-    const int answer = MessageBoxText(this, LoadText(IDS_WIZ_DUPLICATE_NAME),
-                                      IDS_WIZ_DUPLICATE_CAPTION, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    const int answer =
+        MessageBoxText(this, LoadText(IDS_WIZ_DUPLICATE_NAME), IDS_WIZ_DUPLICATE_CAPTION,
+                       MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDNO)
         return TRUE;
     FocusAndSelect(IDC_WIZ_MBNAME);

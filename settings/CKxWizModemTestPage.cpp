@@ -1,7 +1,8 @@
 #include "settings/CKxWizModemTestPage.h"
 
-#include "platform/media/QRVLine.h"
+#include "platform//media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"

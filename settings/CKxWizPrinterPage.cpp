@@ -23,7 +23,8 @@ LRESULT CKxWizPrinterPage::Activate()
 {
     if (!m_wizard.m_bAdvancedUIEnable && !m_wizard.m_bForward)
         return BasicPanelRule(IDD_WIZ_TUTORIAL, CKxWizard::kStepTutorial);
-    if (!m_wizard.m_bAnswerAsTam && m_wizard.m_iMBIndex + 1 < static_cast<int>(m_wizard.m_uiNumMBoxes)) {
+    if (!m_wizard.m_bAnswerAsTam &&
+        m_wizard.m_iMBIndex + 1 < static_cast<int>(m_wizard.m_uiNumMBoxes)) {
         ++m_wizard.m_iMBIndex;
         return Redirect(IDD_WIZ_MBNAME, CKxWizard::kStepSystemGreeting);
     }

@@ -24,8 +24,7 @@ LRESULT CKxWizTelDevicePage::Activate()
         for (DWORD index = 0; index < count; ++index) {
             CTapiLine line;
             if (line.FindLineIndex(index) && !line.GetLineName().empty())
-                lines->addItem(QString::fromStdString(line.GetLineName()),
-                               static_cast<int>(index));
+                lines->addItem(QString::fromStdString(line.GetLineName()), static_cast<int>(index));
         }
         lines->addItem(QString::fromStdString(LoadText(IDS_WIZ_NO_LINE)), -1);
         const int chosen =

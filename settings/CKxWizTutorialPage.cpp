@@ -1,6 +1,7 @@
 #include "settings/CKxWizTutorialPage.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform//kxhelp/kxhelp.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"

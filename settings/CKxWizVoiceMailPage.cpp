@@ -1,6 +1,7 @@
 #include "settings/CKxWizVoiceMailPage.h"
 
-#include "platform/win/ui/CPropertySheet.h"
+#include "platform//win/ui/CPropertySheet.h"
+#include "platform/win/WinMessages.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
 

@@ -165,8 +165,7 @@ BOOL CKxWizard::IsMBNameUnique(const CKxWizMBInfo* info) const
     const QString name = QString::fromStdString(info->m_strMailboxName);
     for (const auto& other : m_MBList)
         if (other.get() != info &&
-            name.compare(QString::fromStdString(other->m_strMailboxName), Qt::CaseInsensitive) ==
-                0)
+            name.compare(QString::fromStdString(other->m_strMailboxName), Qt::CaseInsensitive) == 0)
             return FALSE;
     return TRUE;
 }

@@ -30,9 +30,18 @@ BOOL CKxWizardPage::OnInitDialog()
         picture->setAlignment(Qt::AlignCenter);
         if (auto image = CResourceModuleStack::Process().Current().LoadBitmap(m_wPictureId);
             image.ok())
-            picture->setPixmap(QPixmap::fromImage(image.value().scaled(
-                picture->contentsRect().size(), Qt::KeepAspectRatioByExpanding,
-                Qt::SmoothTransformation)));
+            picture->setPixmap(QPixmap::fromImage(
+                image.value().scaled(picture->contentsRect().size(), Qt::KeepAspectRatioByExpanding,
+                                     Qt::SmoothTransformation)));
+    }
+    // Every page's heading stands out, the fixed ones and those a step fills.
+    for (int id : {IDC_WIZ_HEADING, IDC_WIZ_GREETING_HEADING, IDC_WIZ_MBNAME_HEADING,
+                   IDC_WIZ_OWNER_HEADING}) {
+        if (QWidget* heading = GetDlgItem(id)) {
+            QFont font = heading->font();
+            font.setBold(true);
+            heading->setFont(font);
+        }
     }
     return result;
 }
@@ -92,7 +101,9 @@ LRESULT CKxWizardPage::BasicPanelRule(WORD forwardTemplate, int nForwardStep)
 
 LRESULT CKxWizardPage::RefusedMailboxRule()
 {
-    if (m_wizard.m_nLastStep == CKxWizard::kStepFinished)
+    // Back from the printer step goes past the mailbox as the backward jump does; sending it to
+    // the printer would bring the user back where he came from, with no way back.
+    if (!m_wizard.m_bForward || m_wizard.m_nLastStep == CKxWizard::kStepFinished)
         return Redirect(IDD_WIZ_GREETING, m_wizard.m_bAnswerAsTam ? CKxWizard::kStepOwner
                                                                   : CKxWizard::kStepMailboxName);
     return Redirect(IDD_WIZ_PRINTER, CKxWizard::kStepOwner);

@@ -28,6 +28,8 @@ public:
     CKxWizardPage(CKxWizard& wizard, WORD templateId, WORD pictureId,
                   CancelQuestion question = CancelQuestion::Ask);
 
+    CKxWizard& GetWizard() const { return m_wizard; }
+
     LRESULT OnWizardActivate() override;
     BOOL OnKillActive() override;
     LRESULT OnWizardNext() override;
@@ -49,8 +51,9 @@ protected:
     // The basic panel's rule of the later steps: Back goes to the caller-ID step (when it is in
     // the sequence and on) or the modem test, Next to the given page. 0 with the advanced panel.
     LRESULT BasicPanelRule(WORD forwardTemplate, int nForwardStep);
-    // The owner and address steps of a mailbox whose password the user did not give: back to
-    // the greeting step after the backward jump to the previous mailbox, else on to the printer.
+    // The owner and address steps of a mailbox whose password the user did not give: moving
+    // back (also by the backward jump to the previous mailbox) to the greeting step, forward on
+    // to the printer.
     LRESULT RefusedMailboxRule();
     // Refuses to leave: the message (no caption, a warning), then the control with its text
     // selected. Always FALSE.

@@ -20,8 +20,6 @@ public:
     virtual void ShowNextMailbox() = 0;
     // A call is in progress (the call handler is not waiting for one).
     virtual BOOL IsCallInProgress() = 0;
-    // The second-generation video-phone platform is loaded.
-    virtual BOOL IsVideoPhone2() = 0;
     // After the results are written: the panel shows the local number and refreshes its tool
     // tips; with bLineChanged the product line was reopened and the video line is registered.
     virtual void SettingsApplied(BOOL bLineChanged) = 0;

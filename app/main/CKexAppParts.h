@@ -15,6 +15,7 @@ class CCallStoreServices;
 class CControlPanel;
 class CKexApp;
 class CKexCallHost;
+class CKexSetupHost;
 class CPanelCommands;
 
 class CKexAppParts : public CAppParts
@@ -42,4 +43,5 @@ private:
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
     std::unique_ptr<CCallStoreServices> m_pStoreServices;
+    std::unique_ptr<CKexSetupHost> m_pSetupHost;
 };
