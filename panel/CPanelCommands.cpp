@@ -11,14 +11,18 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CVolumePopupDlg.h"
+#include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMsgAddress.h"
 #include "uisupport/FileUtils.h"
 #include "uisupport/MessageBox.h"
 
@@ -29,6 +33,7 @@ namespace {
 
 constexpr UINT WM_STREAM_STOPPED = WM_USER + 100;
 constexpr UINT kRecordKey = 5064;
+constexpr UINT kVolumeKey = 5133;
 constexpr UINT kFirstTab = 5096;
 // System commands of the window keys.
 constexpr WPARAM kScMinimize = 0xF020;
@@ -265,9 +270,23 @@ void CPanelCommands::RunLevelKey(PanelCommand command)
         return m_pLevels->OnMicrophoneStep(1);
     case MicrophoneSlider:
         return m_pLevels->OnMicrophoneSlider();
+    case VolumePopup:
+        OnVolumePopup();
+        return;
     default:
         return;
     }
+}
+
+CVolumePopupDlg* CPanelCommands::OnVolumePopup()
+{
+    CChildWnd* key = m_panel.GetControl(kVolumeKey);
+    if (!key)
+        return nullptr;
+    const QRect rect(key->GetWidget()->mapToGlobal(QPoint(0, 0)), key->GetWidget()->size());
+    // Under the key's middle, one pixel below its bottom edge; the pop-up owns itself.
+    return CVolumePopupDlg::Open(rect.center().x(), rect.y() + rect.height() + 1, &m_panel,
+                                 *m_pLevels, m_pOem);
 }
 
 void CPanelCommands::RunLayoutKey(PanelCommand command)
@@ -589,6 +608,32 @@ void CPanelCommands::ReportRedialBusy()
 void CPanelCommands::EndSingleDigitDialling()
 {
     m_pDialer->EndSingleDigitDialing();
+}
+
+void CPanelCommands::SetStatusTextId(UINT id)
+{
+    m_pDisplay->SetStatusTextId(id);
+}
+
+BOOL CPanelCommands::GetCallerPersonRecord(ADDR_RECORD& record) const
+{
+    const CMsgAddress* caller = m_pDisplay->GetCallerAddress();
+    return caller && caller->GetPersonRecord(record);
+}
+
+void CPanelCommands::ShowLocalNumber(int line)
+{
+    m_pDisplay->ShowLocalNumber(line);
+}
+
+void CPanelCommands::ShowCallButton(BOOL hangup, BOOL blink)
+{
+    m_pCallKeys->ShowCallButton(hangup, blink);
+}
+
+void CPanelCommands::Ring()
+{
+    (void)m_pDisplay->Ring();
 }
 
 void CPanelCommands::NoteRing()

@@ -37,6 +37,7 @@ class CPanelDisplay;
 class CPanelLevels;
 class CPanelMailboxKeys;
 class CPanelOemServer;
+class CVolumePopupDlg;
 
 class CPanelCommands : public CCallPanel, public CAppPanel
 {
@@ -67,6 +68,8 @@ public:
 
     // The one-second clock of the call handler drives these.
     void CheckDialling();
+    // The volume key: the pop-up under it (it owns itself); null without the key.
+    CVolumePopupDlg* OnVolumePopup();
 
     // The parts.
     CControlPanel& Panel() const { return m_panel; }
@@ -127,6 +130,11 @@ public:
     BOOL IsAdvancedSkin() const override;
     DWORD GetShownMailboxId() const override;
     void RecordCommand() override;
+    void SetStatusTextId(UINT id) override;
+    BOOL GetCallerPersonRecord(ADDR_RECORD& record) const override;
+    void ShowLocalNumber(int line) override;
+    void ShowCallButton(BOOL hangup, BOOL blink) override;
+    void Ring() override;
 
     // CAppPanel.
     int PlayMessage(const std::string& path, CTreeObject* component) override;
