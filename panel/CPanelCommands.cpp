@@ -11,11 +11,14 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CPanelSpeedDial.h"
+#include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/PanelCommandIds.h"
@@ -31,6 +34,7 @@ namespace {
 
 constexpr UINT WM_STREAM_STOPPED = WM_USER + 100;
 constexpr UINT kRecordKey = 5064;
+constexpr UINT kVolumeKey = 5133;
 constexpr UINT kFirstTab = 5096;
 // System commands of the window keys.
 constexpr WPARAM kScMinimize = 0xF020;
@@ -44,7 +48,8 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
       m_pDialer(std::make_unique<CPanelDialer>(*this)),
       m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
       m_pLevels(std::make_unique<CPanelLevels>(*this)),
-      m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this))
+      m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this)),
+      m_pSpeedDial(std::make_unique<CPanelSpeedDial>(*this))
 {
     m_panel.SetCommandSinks(
         [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
@@ -103,11 +108,9 @@ std::optional<LRESULT> CPanelCommands::OnMessage(UINT message, WPARAM wParam, LP
     const PanelCommandRow* row = CPanelCommandTable::Find(PanelEntry::Message, 0, message);
     if (!row)
         return std::nullopt;
-    if (row->command == PanelCommand::TrayNotify) {
-        if (static_cast<UINT>(lParam) == WM_LBUTTONDBLCLK)
-            m_pDisplay->BringToFront(TRUE);
-        return 1;
-    }
+    if (row->command == PanelCommand::TrayNotify)
+        return m_pSpeedDial->OnTrayNotify(static_cast<UINT>(lParam));
+    // A list window's selection: the address and message lists come with the list windows.
     (void)wParam;
     return -1;
 }
@@ -177,20 +180,24 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case MessageCommand:
     case ComponentCommand:
         return RunMailboxKey(command, nID);
-    // The address list, the speed-dial menu and the call log come with the list windows and
-    // the call log's own window; until they exist these commands have nothing to act on.
     case SpeedDialList:
+        return m_pSpeedDial->OnSpeedDialList();
     case SpeedDial:
+        return m_pSpeedDial->OnSpeedDial(nID);
+    case AlphabetTab:
+        return m_pSpeedDial->OnAlphabetTab(nID);
+    case ShowPanel:
+        return m_pSpeedDial->OnShowPanel();
+    // The address list and the call log's window come with the list windows and the call log;
+    // until they exist these commands have nothing to act on.
     case PersonNumbersMenu:
     case SelectPersonEntry:
-    case AlphabetTab:
     case AddressListUp:
     case AddressListDown:
     case CallLog:
     case AddressBook:
     case AddressBookDial:
     case TrayNotify:
-    case ShowPanel:
     case ListSelChange:
     case Nothing:
         return;
@@ -263,9 +270,23 @@ void CPanelCommands::RunLevelKey(PanelCommand command)
         return m_pLevels->OnMicrophoneStep(1);
     case MicrophoneSlider:
         return m_pLevels->OnMicrophoneSlider();
+    case VolumePopup:
+        OnVolumePopup();
+        return;
     default:
         return;
     }
+}
+
+CVolumePopupDlg* CPanelCommands::OnVolumePopup()
+{
+    CChildWnd* key = m_panel.GetControl(kVolumeKey);
+    if (!key)
+        return nullptr;
+    const QRect rect(key->GetWidget()->mapToGlobal(QPoint(0, 0)), key->GetWidget()->size());
+    // Under the key's middle, one pixel below its bottom edge; the pop-up owns itself.
+    return CVolumePopupDlg::Open(rect.center().x(), rect.y() + rect.height() + 1, &m_panel,
+                                 *m_pLevels, m_pOem);
 }
 
 void CPanelCommands::RunLayoutKey(PanelCommand command)
@@ -613,6 +634,36 @@ void CPanelCommands::ShowCallButton(BOOL hangup, BOOL blink)
 void CPanelCommands::Ring()
 {
     (void)m_pDisplay->Ring();
+}
+
+void CPanelCommands::CheckBufferedDialTimeout()
+{
+    m_pDialer->CheckBufferedDialing();
+}
+
+void CPanelCommands::CheckSingleDigitTimeout()
+{
+    m_pDialer->CheckSingleDigitDialing();
+}
+
+void CPanelCommands::UpdateCallDuration()
+{
+    m_pDisplay->UpdateCallDuration();
+}
+
+void CPanelCommands::RefreshMessageCounts()
+{
+    m_pMailboxKeys->UpdateMessageCount();
+}
+
+void CPanelCommands::StopRing()
+{
+    m_pDisplay->StopRing();
+}
+
+void CPanelCommands::ClearDialString()
+{
+    m_pDialer->ShowDialString({});
 }
 
 void CPanelCommands::NoteRing()
