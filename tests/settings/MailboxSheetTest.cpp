@@ -2,12 +2,14 @@
 #include "SettingsFixture.h"
 #include "SheetDriver.h"
 #include "platform/registry/CRegistry.h"
+#include "resources/module/DialogIds.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "resources/module/OptionsIds.h"
 #include "settings/CMailboxPropertySheet.h"
 #include "settings/CModemWarningDlg.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/MailboxPassword.h"
 
 namespace {
 
@@ -150,4 +152,60 @@ TEST_F(MailboxSheetTest, TheModemWarningStartsClearedAndCountsOnlyAfterOk)
         EXPECT_EQ(dlg.DoModal(), button);
         EXPECT_EQ(dlg.m_bDontWarnAgain, dontWarn);
     }
+}
+
+TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt)
+{
+    m_doc->GetRecordPtr()->bPasswordLocal = TRUE;
+    m_doc->GetRecordPtr()->strPassword = MakePasswordHash("1234");
+    const std::string greeting = m_doc->GetRecordPtr()->strMailboxDir + "hello.wav";
+    QFile(QString::fromStdString(greeting)).open(QIODevice::WriteOnly);
+    m_doc->GetRecordPtr()->strGreetingFilename = greeting;
+
+    // A new password through the dialog: typed twice, kept as the store's hash.
+    RunMailboxSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Greeting"));
+        EXPECT_TRUE(sheet.Checked(IDC_GRT_PASSWORD_LOCAL));
+        EXPECT_EQ(sheet.Text(IDC_GRT_FILE), greeting);
+        QTimer::singleShot(0, [] {
+            ASSERT_TRUE(kx::test::waitFor([] {
+                return QApplication::activeModalWidget() &&
+                       !QApplication::activeModalWidget()->findChild<QTabBar*>();
+            }));
+            SheetDriver password(*QApplication::activeModalWidget());
+            for (int step = 0; step < 2; ++step) {
+                password.Type(IDC_PASSWORD_EDIT, "5678");
+                password.Click(IDOK);
+            }
+        });
+        sheet.Click(IDC_GRT_CHANGE_PASSWORD);
+        EXPECT_TRUE(sheet.Enabled(IDC_MBX_REVERT));
+        sheet.Click(IDOK);
+    });
+    EXPECT_TRUE(ComparePassword(Reload().GetRecordPtr()->strPassword, "5678"));
+    EXPECT_NE(m_doc->GetRecordPtr()->strPassword, "5678");
+
+    // A missing greeting keeps the page; Defaults then OK clears the password and takes the
+    // mailbox's own default greeting.
+    QFile(QString::fromStdString(m_doc->GetRecordPtr()->strMailboxDir +
+                                 "Default Mailbox Greeting.wav"))
+        .open(QIODevice::WriteOnly);
+    RunMailboxSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Greeting"));
+        sheet.Type(IDC_GRT_FILE, greeting + ".gone");
+        sheet.Click(IDOK);
+        EXPECT_TRUE(sheet.IsOpen());
+        sheet.Click(IDC_MBX_DEFAULTS);
+        EXPECT_FALSE(sheet.Checked(IDC_GRT_PASSWORD_LOCAL));
+        EXPECT_TRUE(sheet.Checked(IDC_GRT_PASSWORD_PHONE));
+        sheet.Click(IDOK);
+        EXPECT_FALSE(sheet.IsOpen());
+    });
+    ASSERT_FALSE(m_boxes.Shown().empty());
+    EXPECT_EQ(m_boxes.Shown()[0].nTextId, static_cast<UINT>(IDS_GRT_FILE_MISSING));
+    CMailboxDoc& doc = Reload();
+    EXPECT_EQ(doc.GetRecordPtr()->strPassword, "");
+    EXPECT_FALSE(doc.GetRecordPtr()->bPasswordLocal);
+    EXPECT_EQ(doc.GetRecordPtr()->strGreetingFilename,
+              doc.GetRecordPtr()->strMailboxDir + "Default Mailbox Greeting.wav");
 }
