@@ -47,17 +47,6 @@ CMailboxIndex* mailboxIndex()
     return app ? app->GetMailboxIndex() : nullptr;
 }
 
-CAddressBook::SortPreference sortPreference()
-{
-    const auto bytes = kxhelpGetRegistryUserBinary("Kxadr", "SortPreference");
-    if (!bytes || bytes->size() != 4)
-        return CAddressBook::SortPreference::LastName;
-    const DWORD value = DWORD((*bytes)[0]) | DWORD((*bytes)[1]) << 8 | DWORD((*bytes)[2]) << 16 |
-                        DWORD((*bytes)[3]) << 24;
-    return value == 1 ? CAddressBook::SortPreference::FirstName
-                      : CAddressBook::SortPreference::LastName;
-}
-
 HTREEITEM topLevel(const CTreeCtrl& tree, HTREEITEM item)
 {
     while (item && tree.GetParentItem(item))
@@ -195,7 +184,7 @@ void CRecipientsDlg::FillSourceTree()
     for (HTREEITEM item : mailboxes)
         m_source.DeleteItem(item);
     m_source.DeleteEntries();
-    m_source.InsertEntries(sortPreference());
+    m_source.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
     // There is no other address book on this system: kind 0 adds only the mailboxes.
     if (m_wSourceKind == kSourceAll || m_wSourceKind == kSourceBookAndMailboxes) {
         if (const CMailboxIndex* index = mailboxIndex())
