@@ -2,13 +2,16 @@
 
 #include "app/CKexApp.h"
 #include "app/main/CKexCallHost.h"
+#include "app/main/CKexSetupHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
+#include "panel/CCallHandlerControl.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
+#include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
 
 namespace {
@@ -38,6 +41,8 @@ BOOL CKexAppParts::CreatePanel()
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
     m_app.SetPanelServices(m_pPanelCommands.get());
     m_pPanel = std::move(panel);
+    m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
+    m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });
     return TRUE;
 }
 
@@ -61,8 +66,11 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
-    if (m_pPanelCommands)
+    if (m_pPanelCommands) {
         handler->SetPanel(m_pPanelCommands.get());
+        m_pCallControl = std::make_unique<CCallHandlerControl>(*handler);
+        m_pPanelCommands->SetCallControl(m_pCallControl.get());
+    }
     m_pCallHandler = std::move(handler);
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
@@ -100,9 +108,15 @@ void CKexAppParts::DestroyParts()
         m_app.SetLineNotifyWnd(HWND{});
         m_app.SetStoreServices(nullptr);
         m_pStoreServices.reset();
+        // The panel's keys reach the call handler no more once it goes.
+        if (m_pPanelCommands)
+            m_pPanelCommands->SetCallControl(nullptr);
+        m_pCallControl.reset();
         m_pCallHandler.reset();
         m_pCallHost.reset();
     }
+    m_app.SetSetupWizard({});
+    m_pSetupHost.reset();
     m_app.SetPanelServices(nullptr);
     m_pPanelCommands.reset();
     if (m_pPanel) {
