@@ -6,6 +6,7 @@
 // go to the error log with the safe answer they got (No, Cancel), so nothing is ever deleted,
 // re-created or unlocked without the user, and nothing is answered without a trace.
 #include "app/CAppPanel.h"
+#include "app/CAppParts.h"
 #include "app/CKexApp.h"
 #include "app/CKexStoreServices.h"
 #include "app/CKexStoreUser.h"
@@ -324,10 +325,14 @@ void CKexApp::TouchOpenMailboxes()
 
 void CKexApp::CloseThreadWindows()
 {
-    const HWND panel = kx::GetMainWindow();
+    // The main window is the call handler's, hidden; the panel is the one visible window that
+    // stays.
+    const HWND main = kx::GetMainWindow();
+    CWnd* pPanel = m_pParts ? m_pParts->GetPanel() : nullptr;
+    const HWND panel = pPanel ? pPanel->GetSafeHwnd() : HWND{};
     for (HWND window : CWindowTable::Instance().TopLevelWindows()) {
         auto* shown = dynamic_cast<CWidgetWnd*>(CWindowTable::Instance().Find(window));
-        if (window != panel && shown != nullptr && shown->IsWindowVisible())
+        if (window != main && window != panel && shown != nullptr && shown->IsWindowVisible())
             ::PostMessage(window, WM_CLOSE, 0, 0);
     }
 }
@@ -437,11 +442,12 @@ int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHos
     return 0;
 }
 
-void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
+CKexApp::OwnerDetails CKexApp::GetOwnerDetails() const
 {
-    doc.m_strOwnerName =
+    OwnerDetails owner;
+    owner.strName =
         kxhelpGetFormattedName(1, RegistrationValue("FirstName"), RegistrationValue("LastName"));
-    doc.m_strOwnerCompany = RegistrationValue("Company");
+    owner.strCompany = RegistrationValue("Company");
     std::string address = RegistrationValue("Street");
     if (!address.empty())
         address += "\r\n";
@@ -453,9 +459,20 @@ void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
     if (!address.empty())
         address += Mailboxes().m_pStoreHost->LoadString(IDS_SPACING);
     address += RegistrationValue("ZipCode");
-    doc.m_strOwnerAddress = address;
-    doc.m_strOwnerVoice = RegistrationValue("VoiceNumber");
-    doc.m_strOwnerFax = RegistrationValue("FaxNumber");
+    owner.strAddress = address;
+    owner.strVoice = RegistrationValue("VoiceNumber");
+    owner.strFax = RegistrationValue("FaxNumber");
+    return owner;
+}
+
+void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
+{
+    const OwnerDetails owner = GetOwnerDetails();
+    doc.m_strOwnerName = owner.strName;
+    doc.m_strOwnerCompany = owner.strCompany;
+    doc.m_strOwnerAddress = owner.strAddress;
+    doc.m_strOwnerVoice = owner.strVoice;
+    doc.m_strOwnerFax = owner.strFax;
 }
 
 int CKexApp::AddMailbox(MAILBOX_RECORD& record)
