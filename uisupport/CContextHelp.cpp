@@ -139,12 +139,16 @@ DWORD CContextHelp::LookUp(WORD controlId, const DWORD* helpIds)
 
 void CContextHelp::ShowHelp(QWidget* item, const DWORD* helpIds)
 {
+    ShowContext(LookUp(CDialogControls::ControlId(item), helpIds));
+}
+
+void CContextHelp::ShowContext(DWORD contextId)
+{
     const CHaldenApp* app = CHaldenApp::GetApp();
     const std::string helpFile =
         app && !app->GetHelpFilePath().empty() ? app->GetHelpFilePath() : kDefaultHelpFile;
-    const DWORD context = LookUp(CDialogControls::ControlId(item), helpIds);
-    if (context != 0)
-        CHelpWindow::ShowTopic(helpFile, context);
+    if (contextId != 0)
+        CHelpWindow::ShowTopic(helpFile, contextId);
     else
         CHelpWindow::ShowIndex(helpFile);
 }
