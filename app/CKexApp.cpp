@@ -1,5 +1,7 @@
 #include "app/CKexApp.h"
 
+#include "app/CAppParts.h"
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
@@ -7,9 +9,14 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/CSingleInstanceLock.h"
 #include "platform/win/RuntimeDirectory.h"
+#include "platform/win/Wait.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+#include "resources/module/ResourceIds.h"
 #include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
+#include <QString>
 #include <cassert>
 
 namespace {
@@ -19,6 +26,8 @@ constexpr const char* kInstanceLockName = "kexora.instance";
 // Where the helper library's international and own strings begin in the resource module.
 constexpr UINT kIntlResourceBase = 900;
 constexpr UINT kKxhelpResourceBase = 950;
+// The call handler's work request for a check of the free disk space.
+constexpr WPARAM kDiskCheckTimer = 6;
 } // namespace
 
 const char* CKexApp::toString(StartError error)
@@ -36,6 +45,14 @@ const char* CKexApp::toString(StartError error)
         return "the resource module cannot be loaded";
     case StartError::MessageStoreDamaged:
         return "the mailbox index or the global mailbox data cannot be read (see KEXORA.ERR)";
+    case StartError::NoMediaFramework:
+        return "the media framework does not start";
+    case StartError::NoSkinModules:
+        return "the phone skins cannot be loaded";
+    case StartError::NoPanel:
+        return "the phone panel cannot be created";
+    case StartError::NoCallHandler:
+        return "the call handler cannot be created";
     }
     return "unknown start-up error";
 }
@@ -70,16 +87,26 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     if (!m_pInstanceLock->Acquire(kInstanceLockName))
         return kx::fail(StartError::AlreadyRunning);
 
-    auto dataDir = kx::ensureDirectory(kxhelpGetDefaultDirectory());
+    // Voice messages, faxes, the call log and the registry are the user's alone.
+    bool bDataOpened = false;
+    auto dataDir = kx::ensurePrivateDirectory(kxhelpGetDefaultDirectory(), &bDataOpened);
     if (!dataDir)
         return kx::fail(StartError::NoDataDirectory);
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
     SetErrorLogPath(m_strErrorLogPath);
     SetProfilePath(m_strDefaultDir + "KXAPP.INI");
+    if (bDataOpened)
+        AppendErrorLog("The data directory " + dataDir.value() +
+                       " could be read by other users; it is now closed to them.");
 
-    if (!kx::ensureDirectory(kx::configDirectory()))
+    bool bConfigOpened = false;
+    auto configDir = kx::ensurePrivateDirectory(kx::configDirectory(), &bConfigOpened);
+    if (!configDir)
         return kx::fail(StartError::NoRegistry);
+    if (bConfigOpened)
+        AppendErrorLog("The configuration directory " + configDir.value() +
+                       " could be read by other users; it is now closed to them.");
     auto user = kx::CRegistry::open(kx::Hive::User);
     auto machine = kx::CRegistry::open(kx::Hive::Machine);
     if (!user || !machine)
@@ -89,12 +116,11 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     // The phone's default skin, under both names the panel and start-up know.
     kxhelpInstallDefaultSkins();
 
-    // A damaged index or global data file is kept as it is and reported; starting over it
-    // would hand out message ids again and lose the list of mailboxes.
-    if (auto store = OpenMessageStore(); !store) {
-        AppendErrorLog(store.error().toString());
-        return kx::fail(StartError::MessageStoreDamaged);
-    }
+    // A phone book that cannot be read is reported and kept as it is; the program runs without
+    // one rather than starting a new book over it.
+    if (auto book = CAddressBook::Process().InitInstance(m_strDefaultDir); !book)
+        AppendErrorLog("The phone book " + CAddressBook::Process().GetFilePath() +
+                       " cannot be used: " + CAddressBook::toString(book.error()));
 
     const std::string strModule =
         CResourceModuleLocator::ResourceModulePath(kxhelpGetRegistryLocalString("", "ResourceDll"));
@@ -106,10 +132,70 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     }
     m_bResourceModuleLoaded = true;
     kxhelpLoadKexoraResources(CResourceModuleStack::Process().CurrentShared());
+
+    // A damaged index or global data file is kept as it is and reported; starting over it
+    // would hand out message ids again and lose the list of mailboxes.
+    if (auto store = OpenMessageStore(); !store) {
+        ReportDamagedStore(store.error());
+        return kx::fail(StartError::MessageStoreDamaged);
+    }
     InstallIdleHook();
+    if (m_pParts)
+        return StartParts();
     // An installation over the previous release asks for its mailboxes to be upgraded, once.
     UpgradeMailboxesIfAsked();
     return {};
+}
+
+kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
+{
+    if (!StartTelephony()) {
+        MessageBoxId(nullptr, IDS_MEDIA_NOT_STARTED, 0, MB_OK | MB_ICONEXCLAMATION);
+        return kx::fail(StartError::NoMediaFramework);
+    }
+    if (!LoadSkinModules()) {
+        MessageBoxId(nullptr, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
+        return kx::fail(StartError::NoSkinModules);
+    }
+    LoadImageLists();
+    m_nStartMode = GetCommandLineStartMode();
+    UpgradeMailboxesIfAsked();
+
+    if (!m_pParts->CreatePanel())
+        return kx::fail(StartError::NoPanel);
+    if (!m_pParts->CreateCallHandler()) {
+        m_pParts->DestroyParts();
+        return kx::fail(StartError::NoCallHandler);
+    }
+    // Closing the panel destroys the call handler, which ends the message loop.
+    kx::SetMainWindow(m_pParts->GetCallHandler()->GetSafeHwnd());
+    m_pParts->ShowPanel(m_nCmdShow);
+    AskAboutMissingLine();
+    m_pParts->StartCallHandler();
+    // The call handler's first disk check.
+    PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
+    return {};
+}
+
+void CKexApp::ReportDamagedStore(const StoreFileError& error)
+{
+    AppendErrorLog(error.toString());
+    const QString strText = QString::fromStdString(CResourceModuleStack::Process()
+                                                       .Current()
+                                                       .LoadString(IDS_MAILBOX_INDEX_UNREADABLE)
+                                                       .value_or("%1"))
+                                .arg(QString::fromStdString(error.toString()));
+    MessageBoxText(nullptr, strText.toStdString(), IDS_APP_TITLE, MB_OK | MB_ICONSTOP);
+}
+
+void CKexApp::AskAboutMissingLine()
+{
+    if (m_pKexoraLine && m_pKexoraLine->IsOpen())
+        return;
+    CWnd* pPanel = m_pParts->GetPanel();
+    if (MessageBoxId(pPanel, IDS_QUERY_NO_LINE, IDS_APP_TITLE, MB_YESNO | MB_ICONEXCLAMATION) !=
+        IDYES)
+        PostMessage(pPanel->GetSafeHwnd(), WM_CLOSE, 0, 0);
 }
 
 void CKexApp::ExitInstance()
@@ -118,15 +204,29 @@ void CKexApp::ExitInstance()
         return;
     m_bExitDone = true;
     RemoveIdleHook();
+    // The panel and the call handler go first: the panel saves its state, the call handler ends
+    // a call still under way, while the lines and the mailboxes they use are still there.
+    if (m_pParts)
+        m_pParts->DestroyParts();
+    CloseLoggedLines();
+    CloseKexoraLine();
     if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
         m_hFaxDriver = 0;
+    FreeSkinModules();
+    DestroyImageLists();
     if (m_bResourceModuleLoaded) {
         kxhelpLoadKexoraResources(nullptr);
         FreeResourceLibrary();
     }
     m_bResourceModuleLoaded = false;
+    // Closing a phone book or a media framework that never started does nothing.
+    CAddressBook::Process().ExitInstance();
+    StopTelephony();
     CloseMessageStore();
     m_pMachineHive.reset();
     m_pUserHive.reset();
     m_pInstanceLock.reset();
+    // Some line drivers need a moment after the line closes before the process ends.
+    if (auto delay = kxhelpGetRegistryLocalDWord("", "CloseLineDelay"); delay && *delay > 0)
+        kx::WaitUntil([] { return false; }, std::chrono::milliseconds(*delay));
 }

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+class CAppParts;
 class CArchive;
 class CResourceModule;
 class CWnd;
@@ -56,6 +57,10 @@ public:
         NoRegistry,          // a registry hive cannot be opened
         NoResourceModule,    // the resource module cannot be loaded
         MessageStoreDamaged, // the mailbox index or the global mailbox data cannot be read
+        NoMediaFramework,    // the media framework does not start
+        NoSkinModules,       // the two skin modules are not both loaded
+        NoPanel,             // the phone panel's window cannot be made
+        NoCallHandler,       // the call handler's window cannot be made
     };
     static const char* toString(StartError error);
 
@@ -67,10 +72,18 @@ public:
     // The application object of this process; null before it is made and after it is gone.
     static CKexApp* Current();
 
+    // The parts above the application that start-up creates (see CAppParts); installed before
+    // InitInstance and kept until after ExitInstance.
+    void SetParts(CAppParts* parts) { m_pParts = parts; }
+    CAppParts* GetParts() const { return m_pParts; }
+
     // Start-up. On failure the caller runs ExitInstance, which releases what start-up made.
     [[nodiscard]] kx::Result<void, StartError> InitInstance();
     // Exit: releases everything in the reverse order of start-up; safe to call more than once.
     void ExitInstance();
+
+    // 0 phone, 1 answering machine (the command line's "/gophone" and "/gotam"), -1 none.
+    int GetStartMode() const { return m_nStartMode; }
 
     // The default data directory, always ending in '/'.
     const std::string& GetDefaultDir() const { return m_strDefaultDir; }
@@ -80,6 +93,15 @@ public:
     static constexpr const char* kProductName = "Marbek Kexora";
 
 private:
+    // The steps of start-up with parts, after the core; see InitInstance.
+    [[nodiscard]] kx::Result<void, StartError> StartParts();
+    // A damaged index or global data file: the user is told which, and nothing is written.
+    void ReportDamagedStore(const StoreFileError& error);
+    // Asks what to do when the product line is missing or not open; No closes the panel.
+    void AskAboutMissingLine();
+
+    CAppParts* m_pParts = nullptr;
+    int m_nStartMode = -1;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<kx::CRegistry> m_pUserHive;
     std::unique_ptr<kx::CRegistry> m_pMachineHive;
@@ -199,6 +221,8 @@ public:
 
 private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
+    // Makes the missing global data again with counters beyond every id the mailboxes use.
+    [[nodiscard]] StoreFileResult RebuildMailboxData();
     BOOL m_bUpgradeMailboxes = FALSE;
     // Saves a document for a release; a failure is reported and keeps it modified.
     void SaveForRelease(CMailboxDoc& doc);
@@ -298,6 +322,9 @@ public:
     BOOL IsPagerSupported();
     BOOL IsPersistentDialAllowed();
     BOOL IsCallerIdEnabled();
+    // The language of the current resource module (its version record's first translation);
+    // 1033, US English, when it names none.
+    static WORD GetLanguageId();
     BOOL IsVoiceDeliveryEnabled();
     BOOL TestModemCap200000();
     BOOL TestModemCap400000();

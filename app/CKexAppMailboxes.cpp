@@ -44,6 +44,8 @@ constexpr const char* kDefaultGreeting = "Default Mailbox Greeting.wav";
 constexpr const char* kUpgradeKey = "\\2.0";
 constexpr const char* kUpgradeValue = "Upgrade Mailboxes";
 constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
+// The largest value a counter of the global data holds.
+constexpr DWORD kMaxCounter = 0x7FFFFFFF;
 
 class CKexStoreHost : public CStoreHost
 {
@@ -215,13 +217,41 @@ StoreFileResult CKexApp::OpenMessageStore()
     InstallStoreServices(&m.m_DefaultServices);
     InstallStoreUser(&m.m_DefaultUser);
     InstallStoreViews(&m.m_DefaultViews);
-    if (auto data = m.m_pMailboxData->Load();
-        !data && data.error().cause != StoreFileError::Cause::FileNotFound)
-        return data;
+    bool bDataMissing = false;
+    if (auto data = m.m_pMailboxData->Load(); !data) {
+        if (data.error().cause != StoreFileError::Cause::FileNotFound)
+            return data;
+        bDataMissing = true;
+    }
     if (auto index = m.m_pMailboxIndex->Load();
         !index && index.error().cause != StoreFileError::Cause::FileNotFound)
         return index;
+    if (bDataMissing && !m.m_pMailboxIndex->IsEmpty())
+        return RebuildMailboxData();
     return {};
+}
+
+StoreFileResult CKexApp::RebuildMailboxData()
+{
+    // The global data went missing beside a mailbox list that still names mailboxes: the ids in
+    // use are read from the mailboxes, so the counters never hand one out again.
+    CMailboxData& data = *Mailboxes().m_pMailboxData;
+    std::vector<DWORD> ids;
+    for (const auto& entry : Mailboxes().m_pMailboxIndex->GetEntries())
+        ids.push_back(entry->m_dwMailboxId);
+    for (DWORD id : ids) {
+        CMailboxDoc* doc = OpenMailbox(id, FALSE);
+        if (!doc)
+            continue;
+        const auto [messageId, componentId] = doc->GetLargestIds();
+        data.CountAtLeast(static_cast<LONG>(std::min<DWORD>(messageId, kMaxCounter)),
+                          static_cast<LONG>(std::min<DWORD>(componentId, kMaxCounter)));
+        CloseMailbox(id);
+    }
+    data.SetModified(TRUE);
+    AppendErrorLog(data.GetPath().toStdString() +
+                   " was missing; it has been made again from the mailboxes in the mailbox list.");
+    return data.Save();
 }
 
 void CKexApp::CloseMessageStore()

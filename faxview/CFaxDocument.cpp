@@ -28,7 +28,7 @@ std::string FormatText(UINT id, std::initializer_list<FormatArg> args)
 
 } // namespace
 
-CFaxDocument::CFaxDocument() = default;
+CFaxDocument::CFaxDocument() : CComponentDocument(-1) {}
 
 CFaxDocument::~CFaxDocument()
 {
@@ -40,7 +40,7 @@ CFaxDocument::~CFaxDocument()
 
 BOOL CFaxDocument::OnOpenDocument(const std::string& path)
 {
-    m_strPathName = path;
+    SetPathName(path);
     auto work =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kexfax-XXXXXX.tif"));
     // QTemporaryFile makes the file readable and writable by the user only.
@@ -50,12 +50,6 @@ BOOL CFaxDocument::OnOpenDocument(const std::string& path)
     m_strWorkFile = work->fileName().toStdString();
     m_pWorkFile = std::move(work);
     return CopyFileKeepTimes(path, m_strWorkFile);
-}
-
-void CFaxDocument::SetComponentIndex(int nIndex)
-{
-    m_nComponentIndex = nIndex;
-    UpdateTitle();
 }
 
 BOOL CFaxDocument::CopyFileKeepTimes(const std::string& from, const std::string& to)
@@ -211,16 +205,19 @@ void CFaxDocument::SetPrintPreview(BOOL bPreview)
 
 void CFaxDocument::UpdateTitle()
 {
+    const int number = GetComponentNumber();
+    std::string title;
     if (m_pCurrentPage == nullptr)
-        m_strTitle = LoadText(IDS_FAX_TITLE_EMPTY);
+        title = LoadText(IDS_FAX_TITLE_EMPTY);
     else if (m_bPrintPreview)
-        m_strTitle = FormatText(IDS_FAX_TITLE_PREVIEW, {m_nComponentIndex});
+        title = FormatText(IDS_FAX_TITLE_PREVIEW, {number});
     else
-        m_strTitle = FormatText(
-            IDS_FAX_TITLE, {m_nComponentIndex, m_pCurrentMarkup ? m_pCurrentMarkup->m_nPosition : 0,
-                            m_nVisiblePages});
+        title =
+            FormatText(IDS_FAX_TITLE, {number, m_pCurrentMarkup ? m_pCurrentMarkup->m_nPosition : 0,
+                                       m_nVisiblePages});
+    SetTitle(title);
     for (CFaxView* view : m_views)
-        view->OnTitleChanged(m_strTitle);
+        view->OnTitleChanged(title);
 }
 
 CMarkupPage* CFaxDocument::FindPosition(int nPosition) const
@@ -253,12 +250,12 @@ CMarkupObject* CFaxDocument::GetCurrentObject() const
     return m_pCurrentMarkup->m_Objects[static_cast<std::size_t>(m_posCurrentObject)].get();
 }
 
-void CFaxDocument::AddView(CFaxView* pView)
+void CFaxDocument::AddFaxView(CFaxView* pView)
 {
     m_views.push_back(pView);
 }
 
-void CFaxDocument::RemoveView(CFaxView* pView)
+void CFaxDocument::RemoveFaxView(CFaxView* pView)
 {
     std::erase(m_views, pView);
 }

@@ -17,6 +17,7 @@
 
 #include "faxview/CFaxPage.h"
 #include "faxview/CMarkupPage.h"
+#include "platform/win/ui/CComponentDocument.h"
 
 #include <QTemporaryFile>
 #include <memory>
@@ -26,7 +27,7 @@
 class CFaxView;
 class CFaxDocumentHost;
 
-class CFaxDocument
+class CFaxDocument : public CComponentDocument
 {
 public:
     enum Hint
@@ -62,17 +63,13 @@ public:
     };
 
     CFaxDocument();
-    ~CFaxDocument();
+    ~CFaxDocument() override;
     CFaxDocument(const CFaxDocument&) = delete;
     CFaxDocument& operator=(const CFaxDocument&) = delete;
 
     // Makes the working copy of the fax; FALSE when it cannot be made.
-    BOOL OnOpenDocument(const std::string& path);
-    const std::string& GetPathName() const { return m_strPathName; }
+    BOOL OnOpenDocument(const std::string& path) override;
     const std::string& GetWorkFile() const { return m_strWorkFile; }
-    const std::string& GetTitle() const { return m_strTitle; }
-    // The ordinal of the fax among the viewable parts of its message, shown in the title.
-    void SetComponentIndex(int nIndex);
     // Told after every save of the fax itself (the viewer refreshes its parts).
     void SetHost(CFaxDocumentHost* pHost) { m_pHost = pHost; }
 
@@ -87,7 +84,9 @@ public:
     static QRect FitRect(const QRect& rect, int cx, int cy);
     void SetPrintPreview(BOOL bPreview);
     BOOL IsPrintPreview() const { return m_bPrintPreview; }
-    void UpdateTitle();
+    // The title shows the fax's number among the viewable parts of its message (the component
+    // number, -1 until the viewer sets it) and the page shown.
+    void UpdateTitle() override;
 
     // The markup page shown at a display position, or null.
     CMarkupPage* FindPosition(int nPosition) const;
@@ -113,10 +112,10 @@ public:
     bool HasChanges() const;
 
     // The close question; FALSE keeps the window open.
-    BOOL QuerySave();
+    BOOL QuerySave() override;
     // Writes the fax with its annotations burnt in to path; FALSE, with the file and the
     // document as they were, when it cannot be written.
-    BOOL OnSaveDocument(const std::string& path);
+    BOOL OnSaveDocument(const std::string& path) override;
     // Writes page nPage (a file page number) as shown to a bitmap file, replacing any file of
     // that name only when the new one is complete.
     BOOL ExportPage(const std::string& path, int nPage);
@@ -125,13 +124,10 @@ public:
     static BOOL CopyFileKeepTimes(const std::string& from, const std::string& to);
 
     // The views, in the order they were added; the first is the one that edits.
-    void AddView(CFaxView* pView);
-    void RemoveView(CFaxView* pView);
-    CFaxView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    void AddFaxView(CFaxView* pView);
+    void RemoveFaxView(CFaxView* pView);
+    CFaxView* GetFirstFaxView() const { return m_views.empty() ? nullptr : m_views.front(); }
     void UpdateAllViews(CFaxView* pSender, int nHint);
-
-    bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
 
     int m_nHitHandle = kNoHandle;
     int m_nDragAction = DragNone;
@@ -153,14 +149,11 @@ private:
     std::vector<QImage> BuildSavedPages() const;
     bool WritePages(const std::string& path);
 
-    std::string m_strPathName;
-    std::string m_strTitle;
     BOOL m_bPrintPreview = FALSE;
     std::unique_ptr<QTemporaryFile> m_pWorkFile;
     std::string m_strWorkFile;
     CFaxPage* m_pCurrentPage = nullptr;
     std::vector<std::unique_ptr<CFaxPage>> m_PageCache;
-    int m_nComponentIndex = -1;
     double m_dSavedZoom = -1.0;
     double m_dSavedScale = -1.0;
     bool m_bMarkupBuilt = false;
@@ -171,7 +164,6 @@ private:
     CMarkupPage* m_pCurrentMarkup = nullptr;
     int m_nVisiblePages = 0;
     bool m_bChanged = false;
-    bool m_bModified = false;
     std::vector<CFaxView*> m_views;
     CFaxDocumentHost* m_pHost = nullptr;
 };

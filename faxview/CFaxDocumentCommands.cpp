@@ -237,7 +237,7 @@ void CFaxDocument::OnTool(int nTool)
 
 void CFaxDocument::EndTyping()
 {
-    CFaxView* view = GetFirstView();
+    CFaxView* view = GetFirstFaxView();
     if (view != nullptr && view->EndTextEdit()) {
         CMarkupObject* text = GetCurrentObject();
         m_nEditMode = 0;

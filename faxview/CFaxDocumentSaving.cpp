@@ -9,6 +9,7 @@
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/BitmapHelpers.h"
+#include "uisupport/CWaitCursor.h"
 #include "uisupport/MessageBox.h"
 
 #include <QGuiApplication>
@@ -16,20 +17,6 @@
 #include <QSaveFile>
 
 using kx::CFaxImage;
-
-namespace {
-
-// The wait cursor while a save or an export runs.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 std::vector<QImage> CFaxDocument::BuildSavedPages() const
 {
@@ -83,9 +70,9 @@ void CFaxDocument::OnApply()
 {
     EndTyping();
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         // The working copy follows the fax only once the fax is written whole.
-        if (!OnSaveDocument(m_strPathName) || !CopyFileKeepTimes(m_strPathName, m_strWorkFile)) {
+        if (!OnSaveDocument(GetPathName()) || !CopyFileKeepTimes(GetPathName(), m_strWorkFile)) {
             MessageBoxId(nullptr, IDS_FAX_SAVE_FAILED, IDS_APPLICATION_TITLE,
                          MB_OK | MB_ICONEXCLAMATION);
             return;
@@ -99,7 +86,7 @@ void CFaxDocument::OnApply()
         markup->m_Objects.clear();
     }
     m_bChanged = false;
-    m_bModified = false;
+    SetModifiedFlag(FALSE);
     m_nEditMode = 0;
     m_pCurrentObject = nullptr;
     m_nTool = ToolSelect;
@@ -118,7 +105,7 @@ void CFaxDocument::OnSaveAs()
     const std::string path = CFaxFileDialogs::Choose(CFaxFileDialogs::Kind::SaveAs, nullptr);
     if (path.empty())
         return;
-    WaitCursor wait;
+    CWaitCursor wait;
     // Only the chosen file is written; the fax and the annotations on the screen stay.
     if (!WritePages(path))
         MessageBoxId(nullptr, IDS_FAX_SAVE_FAILED, IDS_APPLICATION_TITLE,
@@ -134,19 +121,19 @@ BOOL CFaxDocument::QuerySave()
         return TRUE;
     switch (MessageBoxId(nullptr, IDS_FAX_SAVE_QUESTION, 0, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: {
-        WaitCursor wait;
-        if (!OnSaveDocument(m_strPathName)) {
+        CWaitCursor wait;
+        if (!OnSaveDocument(GetPathName())) {
             MessageBoxId(nullptr, IDS_FAX_SAVE_FAILED, IDS_APPLICATION_TITLE,
                          MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
-        m_bModified = false;
+        SetModifiedFlag(FALSE);
         m_bChanged = false;
         return TRUE;
     }
     case IDNO:
         // Nothing was written, so the fax is as it was opened or last applied.
-        m_bModified = false;
+        SetModifiedFlag(FALSE);
         return TRUE;
     default:
         return FALSE;
@@ -155,7 +142,7 @@ BOOL CFaxDocument::QuerySave()
 
 BOOL CFaxDocument::ExportPage(const std::string& path, int nPage)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     CFaxPage* const current = m_pCurrentPage;
     CFaxPage* page = GetPage(nPage);
     if (page == nullptr)

@@ -30,7 +30,7 @@ CFaxView::CFaxView(CFaxDocument* pDocument, QWidget* pParent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    m_pDocument->AddView(this);
+    m_pDocument->AddFaxView(this);
 }
 
 CFaxView::~CFaxView()
@@ -40,7 +40,7 @@ CFaxView::~CFaxView()
     if (m_pDocument != nullptr) {
         if (CFaxPage* page = m_pDocument->GetCurrentPage())
             m_pDocument->ReleasePage(page);
-        m_pDocument->RemoveView(this);
+        m_pDocument->RemoveFaxView(this);
     }
 }
 

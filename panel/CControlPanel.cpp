@@ -7,8 +7,10 @@
 #include "panel/CSkinBracket.h"
 #include "panel/CVPUsers.h"
 #include "panel/CVideoPhoneSupport.h"
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
@@ -295,6 +297,15 @@ void CControlPanel::RestoreRedialAddress()
     UpdateRedialToolTip();
 }
 
+void CControlPanel::SetRedialAddress(const CMsgAddress& address)
+{
+    if (!m_pRedialAddress)
+        m_pRedialAddress = std::make_unique<CMsgAddress>();
+    if (m_pRedialAddress.get() != &address)
+        m_pRedialAddress->Copy(address);
+    UpdateRedialToolTip();
+}
+
 void CControlPanel::SaveState()
 {
     writeInt("AddressButtonSel", static_cast<DWORD>(m_nAlphabetTab));
@@ -330,6 +341,14 @@ void CControlPanel::OnDestroy()
         m_app.CloseMailbox(m_dwCurrentMailboxId);
     m_pCurrentMailbox = nullptr;
     m_app.CloseAllMailboxes();
+    if (m_wAddressBookId != 0) {
+        CAddressBook::Process().UnRegister(m_wAddressBookId);
+        m_wAddressBookId = 0;
+    }
+    // The end of the panel is the end of the program: the call handler, the main window, goes,
+    // and with it the message loop.
+    if (HWND hMain = kx::GetMainWindow(); hMain && hMain != GetSafeHwnd())
+        ::DestroyWindow(hMain);
 }
 
 LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -413,6 +432,10 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return m_pVideo->OnKXCCallback(wParam, lParam);
         if (message == m_pVideo->GetAudioCallbackMessage())
             return m_pVideo->OnAudioCallback(wParam, lParam);
+        if (m_message) {
+            if (const auto answer = m_message(message, wParam, lParam))
+                return *answer;
+        }
         break;
     }
     return CWidgetWnd::WindowProc(message, wParam, lParam);

@@ -40,7 +40,7 @@ class CKexApp;
 class CMailboxDoc;
 class CMsgAddress;
 class CPanelCallDisplay;
-class CPanelCallHandler;
+class CPanelCallControl;
 class CPersistentDialStatusDlg;
 class CPowerEvents;
 class CTrayIcon;
@@ -103,12 +103,35 @@ public:
     const CTrayIcon* GetTrayIcon() const { return m_pTrayIcon.get(); }
     CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
+    // The redial address becomes a copy of the address (it is made when missing) and the redial
+    // key's tooltip follows.
+    void SetRedialAddress(const CMsgAddress& address) override;
     int GetAlphabetTab() const { return m_nAlphabetTab; }
+    // The levels and switches the panel saves with its state.
+    int GetMicVolume() const { return m_iMicVolume; }
+    int GetSpeakerVolume() const { return m_iSpkrVolume; }
+    int GetPlaybackVolume() const { return m_iPlaybackVolume; }
+    int GetRecordingLevel() const { return m_iRecordingLevel; }
+    void StoreMicVolume(int n) { m_iMicVolume = n; }
+    void StoreSpeakerVolume(int n) { m_iSpkrVolume = n; }
+    void StorePlaybackVolume(int n) { m_iPlaybackVolume = n; }
+    void StoreRecordingLevel(int n) { m_iRecordingLevel = n; }
+    BOOL GetDoNotDisturb() const { return m_bDoNotDisturb; }
+    void StoreDoNotDisturb(BOOL on) { m_bDoNotDisturb = on; }
+    // The error text restored from "LastError" at creation (empty without an error log).
+    const std::string& GetRestoredErrorText() const { return m_strErrorText; }
+    // The panel's registration with the phone book, made by start-up; 0 without one.
+    void SetAddressBookId(WORD wId) { m_wAddressBookId = wId; }
+    WORD GetAddressBookId() const { return m_wAddressBookId; }
 
     // The panel's command table: control notifications (id, code) and commands (id).
     using NotifySink = std::function<void(UINT nID, UINT nCode)>;
     using CommandSink = std::function<void(UINT nID)>;
     void SetCommandSinks(NotifySink notify, CommandSink command);
+    // Window messages the panel itself does not handle go to this sink first; nullopt lets them
+    // pass on.
+    using MessageSink = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
+    void SetMessageSink(MessageSink sink) { m_message = std::move(sink); }
 
     // The list windows' classes ("KexoraMessageWindow", "KexoraAddressWindow") are made by the
     // message windows through this factory; without it their items give no control.
@@ -119,7 +142,7 @@ public:
     // --- Closing, session end and power (CControlPanelClose.cpp) -------------------------------
     // The call handler's side and the call switches' side, installed by start-up and by the
     // panel's command code; null while there is none.
-    void SetCallHandler(CPanelCallHandler* pCalls) { m_pCalls = pCalls; }
+    void SetCallControl(CPanelCallControl* pCalls) { m_pCalls = pCalls; }
     void SetCallDisplay(CPanelCallDisplay* pDisplay) { m_pCallDisplay = pDisplay; }
     // Called on every ring: a ring while suspended keeps the call at the resume.
     void NoteRingDuringSuspend();
@@ -186,7 +209,6 @@ public:
     void EndCallHandlerVideo() override;
     int GetVideoLineIndex() const override;
     void NotifyToPM(int nEvent) override;
-    void SetRedialAddress(const CMsgAddress& address) override;
     int RunUserDirectory(BOOL& bReceiveCalls) override;
     int RunVideoCallDialog(CallTexts& texts) override;
     int RunVideoDialPrompt() override;
@@ -265,6 +287,7 @@ private:
     BOOL m_bTopMost = FALSE;
     BOOL m_bDoNotDisturb = FALSE;
     int m_nAlphabetTab = 26;
+    WORD m_wAddressBookId = 0;
     int m_iMicVolume = -1;
     int m_iPlaybackVolume = -1;
     int m_iRecordingLevel = -1;
@@ -290,8 +313,9 @@ private:
 
     NotifySink m_notify;
     CommandSink m_command;
+    MessageSink m_message;
 
-    CPanelCallHandler* m_pCalls = nullptr;
+    CPanelCallControl* m_pCalls = nullptr;
     CPanelCallDisplay* m_pCallDisplay = nullptr;
     BOOL m_bSuspended = FALSE;
     BOOL m_bRingDuringSuspend = FALSE;

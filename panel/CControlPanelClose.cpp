@@ -10,7 +10,7 @@
 #include "app/CKexApp.h"
 #include "calls/CCallState.h"
 #include "panel/CControlPanel.h"
-#include "panel/CPanelCallHandler.h"
+#include "panel/CPanelCallControl.h"
 #include "panel/CVideoPhoneSupport.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"

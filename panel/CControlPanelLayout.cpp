@@ -14,6 +14,7 @@
 #include "platform/win/ui/VirtualKeys.h"
 #include "resources/module/ResourceIds.h"
 #include "uisupport/BitmapHelpers.h"
+#include "uisupport/CWaitCursor.h"
 #include "uisupport/MessageBox.h"
 
 #include <QApplication>
@@ -30,16 +31,6 @@ constexpr UINT kCaptionItem = 5073;
 constexpr UINT kSpeakerMeter = 5065;
 constexpr UINT kMicrophoneMeter = 5066;
 constexpr WORD kTransparentColourString = 2107;
-
-// The wait cursor for the life of a switch.
-class CWaitCursor
-{
-public:
-    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 bool LayoutExists(UINT nLayout)
 {

@@ -7,6 +7,7 @@
 #include "panel/CPersistentDialStatusDlg.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"
 
 namespace {
@@ -22,7 +23,7 @@ UINT reasonText(int nReason)
     case 1:
         return IDS_REDIAL_REASON_BUSY;
     case 2:
-        return IDS_REDIAL_REASON_2;
+        return IDS_PANEL_HANDS_FREE_FAILED;
     case 3:
         return IDS_REDIAL_REASON_3;
     default:

@@ -6,8 +6,8 @@
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
 #include "panel/CForegroundDlg.h"
+#include "panel/CPanelCallControl.h"
 #include "panel/CPanelCallDisplay.h"
-#include "panel/CPanelCallHandler.h"
 #include "panel/CVPUserDirectoryDlg.h"
 #include "panel/CVideoCallDlg.h"
 #include "panel/CVideoPhoneSupport.h"
@@ -163,7 +163,10 @@ void CControlPanel::NotifyToPM(int nEvent)
 
 int CControlPanel::GetCallStateId() const
 {
-    return m_pCalls ? m_pCalls->GetCallStateId() : CH_STATE_NONE;
+    if (!m_pCalls)
+        return CH_STATE_NONE;
+    const int nState = m_pCalls->GetCurrentStateId();
+    return nState == CPanelCallControl::kNoState ? CH_STATE_NONE : nState;
 }
 
 BOOL CControlPanel::IsRecentRing() const
@@ -173,8 +176,10 @@ BOOL CControlPanel::IsRecentRing() const
 
 void CControlPanel::EndCallHandlerVideo()
 {
-    if (m_pCalls)
-        m_pCalls->EndVideoPhone();
+    if (!m_pCalls)
+        return;
+    m_pCalls->GoVideoPhone(FALSE);
+    m_pCalls->DispatchPendingMessages();
 }
 
 int CControlPanel::GetVideoLineIndex() const
@@ -186,13 +191,6 @@ int CControlPanel::GetVideoLineIndex() const
     if (!m_app.FindConfiguredLine(tapiLine))
         return -1;
     return static_cast<int>(tapiLine.GetLineIndex());
-}
-
-void CControlPanel::SetRedialAddress(const CMsgAddress& address)
-{
-    m_pRedialAddress = std::make_unique<CMsgAddress>();
-    m_pRedialAddress->Copy(address);
-    UpdateRedialToolTip();
 }
 
 int CControlPanel::RunUserDirectory(BOOL& bReceiveCalls)

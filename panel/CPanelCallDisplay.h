@@ -17,7 +17,6 @@ public:
     virtual BOOL IsMuteShown() const = 0;
     virtual void ShowMute(BOOL bOn) = 0;
     virtual void SetMute(BOOL bMute) = 0;
-    virtual BOOL IsDoNotDisturb() const = 0;
     virtual void SetStatusText(UINT nStringId) = 0;
     virtual void UpdateCallDuration() = 0;
     virtual void ResetCallTimer() = 0;

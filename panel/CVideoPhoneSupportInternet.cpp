@@ -5,6 +5,7 @@
 #include "panel/VPUserValidators.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/ui/MessageBeep.h"
+#include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"
 #include "store/CMsgAddress.h"
 #include "uisupport/MessageBox.h"
@@ -62,11 +63,11 @@ void CVideoPhoneSupport::OnInternet()
     const int nState = m_panel.GetCallStateId();
     UINT nRefusal = 0;
     if (nState == CH_STATE_RECEIVE_FAX || nState == CH_STATE_SEND_FAX)
-        nRefusal = IDS_VIDEO_REFUSE_FAX;
+        nRefusal = IDS_PANEL_BUSY_FAXING;
     else if (nState == CH_STATE_SEND_PAGER)
-        nRefusal = IDS_VIDEO_REFUSE_PAGER;
+        nRefusal = IDS_PANEL_BUSY_PAGING;
     else if (m_panel.IsRecentRing())
-        nRefusal = IDS_VIDEO_REFUSE_RING;
+        nRefusal = IDS_PANEL_DIAL_DURING_RING;
     if (nRefusal != 0) {
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBoxId(m_panel.GetPanelWnd(), nRefusal, 0, MB_ICONWARNING);

@@ -102,9 +102,14 @@ void CMailboxData::SetCountersFromOldIndex(LONG first, LONG messageId, LONG comp
     // The global data may already count further than the old index did (a current MAILBOX.DAT
     // beside an old MAILBOX.IDX); lowering a counter would hand out its ids a second time.
     m_lFirstCounter = std::max(m_lFirstCounter, first);
+    CountAtLeast(messageId, componentId);
+    m_wReserved1 = reserved1;
+}
+
+void CMailboxData::CountAtLeast(LONG messageId, LONG componentId)
+{
     m_lMessageId = std::max(m_lMessageId, messageId);
     m_lComponentId = std::max(m_lComponentId, componentId);
-    m_wReserved1 = reserved1;
     m_bModified = TRUE;
 }
 

@@ -37,6 +37,8 @@ public:
     // Set by an old mailbox index, which kept these here (and by the upgrade); each counter keeps
     // the larger of its own value and the given one, so ids never repeat.
     void SetCountersFromOldIndex(LONG first, LONG messageId, LONG componentId, WORD reserved1);
+    // Raises the message and component counters to at least the given ids (ids in use).
+    void CountAtLeast(LONG messageId, LONG componentId);
 
     // The version of the tree-object records being loaded; 3 outside a load.
     WORD GetTreeLoadVersion() const { return m_wTreeLoadVersion; }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMessage;
@@ -149,6 +150,8 @@ public:
     CFolder* FindFolder(DWORD folderType) const { return GetFolder(folderType); }
     CMessage* FindMessage(DWORD messageId) const;
     CMsgComponent* FindComponent(DWORD componentId) const;
+    // The largest message and component ids the mailbox holds (0 when it holds none).
+    std::pair<DWORD, DWORD> GetLargestIds() const;
     int CountMessages() const;
     int CountUnreadMessages() const;
     BOOL IsForwardLoop(const CMsgAddress* forward) const;

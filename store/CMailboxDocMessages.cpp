@@ -15,6 +15,7 @@
 #include "store/StoreFiles.h"
 
 #include <QFile>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -477,6 +478,23 @@ CMessage* CMailboxDoc::FindMessage(DWORD messageId) const
         }
     }
     return nullptr;
+}
+
+std::pair<DWORD, DWORD> CMailboxDoc::GetLargestIds() const
+{
+    DWORD messageId = 0;
+    DWORD componentId = 0;
+    for (const auto& folder : m_Folders) {
+        for (const auto& child : folder->GetChildList()) {
+            if (auto* message = dynamic_cast<CMessage*>(child.get()))
+                messageId = std::max(messageId, message->m_Header.dwMessageId);
+            for (const auto& part : child->GetChildList()) {
+                if (auto* component = dynamic_cast<CMsgComponent*>(part.get()))
+                    componentId = std::max(componentId, component->GetIds().dwComponentId);
+            }
+        }
+    }
+    return {messageId, componentId};
 }
 
 CMsgComponent* CMailboxDoc::FindComponent(DWORD componentId) const

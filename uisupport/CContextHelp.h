@@ -47,7 +47,7 @@ public:
     static DWORD LookUp(WORD controlId, const DWORD* helpIds);
     // Shows the help of the item from the table in the application's help file.
     static void ShowHelp(QWidget* item, const DWORD* helpIds);
-    // Shows the topic of a context id (the index when the file has none) in the application's
-    // help file: the dialogs' Help buttons and the panel's help commands.
+    // Shows the topic of a help context id (a dialog's Help button) in the application's help
+    // file; the index when the file has no such topic.
     static void ShowContext(DWORD contextId);
 };

@@ -1,18 +1,46 @@
-// The error log "KEXORA.ERR": a text file of dated lines in the default data directory.
+// The error log "KEXORA.ERR" in the default data directory: one text ended by exactly one zero
+// byte.
 //
-// Start-up sets its path once (SetErrorLogPath); every part that reports an error appends a line
-// to it with AppendErrorLog. Each line is written with one append, so earlier lines stay whole
-// whatever happens to the write; the settings' text viewer shows the file.
+// Start-up sets its path once (SetErrorLogPath). Every part that reports an error appends an
+// entry with AppendErrorLog: the entry's date and time prefix (string 9632) and its text are
+// written over the final zero byte, followed by a new one, so the entries stand back to back and
+// the file always ends in one zero byte. A log whose last byte is not zero (written by hand, or a
+// write cut short) keeps every character: the next entry follows it.
+//
+// Writers exclude each other with an exclusive lock on the file. The settings' error-log viewer
+// reads the text (ReadErrorLog) and writes back what the user kept (RewriteErrorLog) under the
+// same lock, replacing the file atomically; an appender that waited on the replaced file sees it
+// was replaced and appends to the new one.
 #pragma once
 
+#include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
 
 #include <QDateTime>
 #include <string>
 #include <string_view>
 
+enum class ErrorLogFault
+{
+    NoPath,
+    Unreadable,
+    WriteFailed,
+};
+const char* toString(ErrorLogFault fault);
+
 void SetErrorLogPath(std::string strPath);
 const std::string& GetErrorLogPath();
-// Appends "<yyyy-MM-dd hh:mm:ss>  <text>" and a line end; a text of several lines is kept on
-// one line. FALSE when no path is set or the line could not be written.
+
+// Appends an entry: the prefix, the text with its line ends turned into blanks, a line end, the
+// zero byte. FALSE when no path is set or the entry could not be written.
 BOOL AppendErrorLog(std::string_view text, const QDateTime& when = QDateTime::currentDateTime());
+
+// The log's text: its content without the final zero byte. A missing file is an empty text.
+kx::Result<std::string, ErrorLogFault> ReadErrorLog(const std::string& path);
+
+// Writes `kept` back as the log's text, followed by what was appended since the text of
+// `readLength` bytes was read (everything after that length, when the log has grown). When the
+// result is empty the file is removed. The file is replaced atomically; a
+// failure leaves it as it was.
+kx::Result<void, ErrorLogFault> RewriteErrorLog(const std::string& path, std::size_t readLength,
+                                                const std::string& kept);

@@ -1,6 +1,7 @@
 #include "windows/CComponentFrame.h"
 
 #include "app/CKexApp.h"
+#include "faxview/CFaxFrame.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
@@ -19,6 +20,7 @@
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CTextMsg.h"
+#include "uisupport/CWaitCursor.h"
 #include "windows/CMailboxFrame.h"
 #include "windows/TreeObjectWidgets.h"
 
@@ -57,15 +59,6 @@ CHaldenApp* application()
     return CKexApp::Current();
 }
 
-// The fax-annotation switch: the product key's "\FaxAnnotation" value "Annotation", 4 bytes.
-bool annotationOn()
-{
-    const auto value = kxhelpGetRegistryLocalBinary("\\FaxAnnotation", "Annotation");
-    if (!value || value->size() < 4)
-        return false;
-    return ((*value)[0] | (*value)[1] | (*value)[2] | (*value)[3]) != 0;
-}
-
 // The drops of files on the frame reach OnDropFiles.
 class DropFilter : public QObject
 {
@@ -95,22 +88,13 @@ private:
     CComponentFrame& m_frame;
 };
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates) : m_message(message)
 {
     if (templates.fax)
-        m_pFaxTemplate =
-            templates.fax(WORD(annotationOn() ? IDR_FAX_ANNOTATION_TEMPLATE : IDR_FAX_TEMPLATE));
+        m_pFaxTemplate = templates.fax(
+            WORD(CFaxFrame::IsAnnotationOn() ? IDR_FAX_ANNOTATION_TEMPLATE : IDR_FAX_TEMPLATE));
     if (templates.text)
         m_pTextTemplate = templates.text(IDR_TEXT_TEMPLATE);
     m_pMailbox = CMailboxDoc::OpenMailbox(message.GetHeader()->dwMailboxId, FALSE);
@@ -229,7 +213,7 @@ BOOL CComponentFrame::OnClose()
         auto* component = dynamic_cast<CComponentDocument*>(document);
         if (!component || document->GetDocTemplate() != m_pFaxTemplate.get())
             continue;
-        WaitCursor wait;
+        CWaitCursor wait;
         if (!component->QuerySave())
             return FALSE;
     }
@@ -505,7 +489,7 @@ CDocument* CComponentFrame::OpenText(CMsgComponent& component)
 BOOL CComponentFrame::SaveText(CMsgComponent& component)
 {
     auto* text = dynamic_cast<CTextMsg*>(&component);
-    WaitCursor wait;
+    CWaitCursor wait;
     CDocument* document = text ? FindOpenDocument(text->GetTextRecord().strRtfFilename) : nullptr;
     if (!document)
         return FALSE;
@@ -559,7 +543,7 @@ void CComponentFrame::UpdateComponents()
 
 void CComponentFrame::SaveAllModified()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     for (CDocument* document : m_openDocuments)
         if (document->IsModified())
             document->OnSaveDocument(document->GetPathName());
@@ -629,6 +613,9 @@ BOOL CComponentFrame::SelectComponentItem(CMsgComponent* component)
 void CComponentFrame::UpdateToolTips()
 {
     m_wndToolBar.SetToolTips(kxhelpAreToolTipsEnabled());
+    for (CMDIChildWnd* child : GetChildren())
+        if (auto* fax = dynamic_cast<CFaxFrame*>(child))
+            fax->UpdateToolTips();
 }
 
 // --- The viewer as the store sees it -----------------------------------------------------------

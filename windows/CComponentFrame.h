@@ -11,7 +11,8 @@
 // after its last message and then tells the message (CMessage::OnViewerDestroyed).
 #pragma once
 
-#include "platform/win/ui/CDocument.h"
+#include "faxview/CFaxDocumentHost.h"
+#include "platform/win/ui/CComponentDocument.h"
 #include "platform/win/ui/CMDIFrameWnd.h"
 #include "platform/win/ui/CStatusBar.h"
 #include "platform/win/ui/CToolBar.h"
@@ -30,30 +31,7 @@ class CMsgComponent;
 class CTreeCtrl;
 class CDialog;
 
-// A document of a viewer's fax template: it shows the number of its part in its title and may
-// refuse to close while changes are unsaved.
-class CComponentDocument : public CDocument
-{
-public:
-    void SetComponentNumber(int nNumber)
-    {
-        m_nComponentNumber = nNumber;
-        UpdateTitle();
-    }
-    int GetComponentNumber() const { return m_nComponentNumber; }
-    // Asks about unsaved changes and saves or discards them; FALSE when the user cancels.
-    virtual BOOL QuerySave() { return TRUE; }
-    // Text documents: editable only where the message may still change.
-    virtual void SetReadOnly(BOOL /*bReadOnly*/) {}
-
-protected:
-    virtual void UpdateTitle() {}
-
-private:
-    int m_nComponentNumber = 0;
-};
-
-class CComponentFrame : public CMDIFrameWnd, public CMessageViewer
+class CComponentFrame : public CMDIFrameWnd, public CMessageViewer, public CFaxDocumentHost
 {
 public:
     // The makers of the two templates, given the resource id the template is to use.
@@ -104,6 +82,11 @@ public:
     void Destroy() override;
     void PostCommand(UINT id) override;
     void RefreshHeader() override;
+
+    // CFaxDocumentHost: a saved fax changes its part's description; a closed one leaves the
+    // list of open documents.
+    void OnFaxSaved() override { UpdateComponents(); }
+    void OnFaxClosed(CDocument* pDocument) override { OnDocumentClosed(pDocument); }
 
     // The stored window position ("left top width height") fitted to a screen: kept inside it,
     // and a window that covered the whole screen from its origin grown by the frame widths so

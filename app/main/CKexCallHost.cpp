@@ -1,14 +1,7 @@
 #include "app/main/CKexCallHost.h"
 
 #include "app/CKexApp.h"
-#include "platform/resources/CResourceModuleStack.h"
-#include "platform/resources/CVersionResource.h"
 #include "uisupport/ErrorLog.h"
-
-namespace {
-constexpr WORD kVersionRecordId = 1;
-constexpr WORD kUsEnglish = 1033;
-} // namespace
 
 QRVLine* CKexCallHost::GetKexoraLine()
 {
@@ -68,13 +61,7 @@ BOOL CKexCallHost::TestModemCap200000()
 
 WORD CKexCallHost::GetLanguageId() const
 {
-    const auto data = CResourceModuleStack::Process().Current().Find(RT_VERSION, kVersionRecordId);
-    if (!data)
-        return kUsEnglish;
-    const auto version = CVersionResource::Parse(data.value());
-    if (!version || version.value().m_translations.empty())
-        return kUsEnglish;
-    return version.value().m_translations.front().language;
+    return CKexApp::GetLanguageId();
 }
 
 void CKexCallHost::ReportError(const std::string& text)

@@ -1,20 +1,29 @@
 // The kexora executable: makes the application object, runs its start-up, the message loop until
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
+#include "app/main/CKexAppParts.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/MessageBoxPresenter.h"
 #include "windows/CMailboxWindows.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
+    // Everything the program stores (messages, faxes, the call log, the registry) is for its
+    // user alone.
+    ::umask(S_IRWXG | S_IRWXO);
     QApplication application(argc, argv);
     QApplication::setApplicationName("kexora");
     QApplication::setQuitOnLastWindowClosed(false);
+    CHeadlessMessageBoxPresenter headlessBoxes;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        SetMessageBoxPresenter(&headlessBoxes);
 
     // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
     COldFaxFileConverter oldFaxConverter;
@@ -24,6 +33,8 @@ int main(int argc, char** argv)
     CMailboxWindows mailboxWindows;
     CWindowsStoreUser storeUser;
     CKexApp app;
+    CKexAppParts parts(app);
+    app.SetParts(&parts);
     CTerminationSignals terminationSignals;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
@@ -33,6 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kexora: %s\n", CKexApp::toString(started.error()));
         app.ExitInstance();
         COldFaxConverter::Install(nullptr);
+        SetMessageBoxPresenter(nullptr);
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     app.SetStoreViews(&mailboxWindows);
@@ -41,5 +53,6 @@ int main(int argc, char** argv)
     const int exitCode = kx::RunMessageLoop();
     app.ExitInstance();
     COldFaxConverter::Install(nullptr);
+    SetMessageBoxPresenter(nullptr);
     return exitCode;
 }

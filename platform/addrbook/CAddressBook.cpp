@@ -87,6 +87,12 @@ void CAddressBook::DbCloser::operator()(sqlite3* pDb) const
     sqlite3_close(pDb);
 }
 
+CAddressBook& CAddressBook::Process()
+{
+    static CAddressBook book;
+    return book;
+}
+
 CAddressBook::CAddressBook() = default;
 CAddressBook::~CAddressBook() = default;
 

@@ -77,6 +77,10 @@ public:
     // receiver's own.
     using Callback = std::function<LRESULT(void* context, const AB_NOTIFICATION&, WORD id)>;
 
+    // The phone book of this process: the application opens it at start-up and closes it at exit;
+    // the windows that list or pick persons use it.
+    static CAddressBook& Process();
+
     CAddressBook();
     ~CAddressBook();
     CAddressBook(const CAddressBook&) = delete;

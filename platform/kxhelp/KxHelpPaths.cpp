@@ -2,6 +2,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/KxPaths.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <mutex>
 
@@ -43,15 +44,17 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 std::string kxhelpGetDefaultDirectory()
 {
-    // Created on demand; a directory that cannot be made is still the one to report, and the
-    // first file operation in it then fails with its own error.
+    // Created on demand, for its user alone; a directory that cannot be made is still the one to
+    // report, and the first file operation in it then fails with its own error. An existing one
+    // is left as it is here: start-up closes it to others and says so.
     // Every stored path goes through here: the directory is made once, not again for each path,
     // and again only when the data directory moves.
     static std::mutex mutex;
     static std::string made;
     const std::string strDir = kx::dataDirectory();
     std::lock_guard lock(mutex);
-    if (strDir != made && kx::ensureDirectory(strDir))
+    if (strDir != made &&
+        (QFileInfo(QString::fromStdString(strDir)).isDir() || kx::ensurePrivateDirectory(strDir)))
         made = strDir;
     return strDir;
 }

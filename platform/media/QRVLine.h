@@ -33,6 +33,8 @@ class QRVStream;
 inline constexpr DWORD QRVCAP_PAGER = 0x1000;
 inline constexpr DWORD QRVCAP_RECORD_HANDSET = 0x4000;
 inline constexpr DWORD QRVCAP_RECORD_HANDSFREE = 0x8000;
+// The line's device has a telephone handset of its own to record and play on.
+inline constexpr DWORD QRVCAP_TELEPHONE_HANDSET = 0x40000;
 
 // Audio-mode bits.
 inline constexpr DWORD QRVAUDIO_MICROPHONE = 1;

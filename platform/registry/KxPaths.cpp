@@ -1,8 +1,10 @@
 #include "platform/registry/KxPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+#include <sys/stat.h>
 
 namespace kx {
 
@@ -46,6 +48,32 @@ Result<std::string, PathError> ensureDirectory(const std::string& strPath)
 {
     if (!QDir().mkpath(QString::fromStdString(strPath)))
         return fail(PathError::CannotCreate);
+    return strPath;
+}
+
+Result<std::string, PathError> ensurePrivateDirectory(const std::string& strPath, bool* pbTightened)
+{
+    if (pbTightened)
+        *pbTightened = false;
+    const QString strDir = QString::fromStdString(strPath);
+    if (!QDir(strDir).exists()) {
+        const QString strParent = QFileInfo(strDir).absolutePath();
+        if (!QDir().mkpath(strParent) || ::mkdir(strPath.c_str(), 0700) != 0)
+            return fail(PathError::CannotCreate);
+        // The mode asked for is masked by the umask, which never widens it.
+        return strPath;
+    }
+    struct stat info
+    {
+    };
+    if (::stat(strPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return fail(PathError::CannotCreate);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        if (::chmod(strPath.c_str(), info.st_mode & S_IRWXU) != 0)
+            return fail(PathError::CannotCreate);
+        if (pbTightened)
+            *pbTightened = true;
+    }
     return strPath;
 }
 

@@ -28,4 +28,9 @@ std::string dataDirectory();
 // Creates the directory (and its parents) when it is missing; the path on success.
 [[nodiscard]] Result<std::string, PathError> ensureDirectory(const std::string& strPath);
 
+// A directory only its owner may enter: created with mode 0700 when it is missing; an existing
+// one that others may read or enter is closed to them, and *pbTightened tells so.
+[[nodiscard]] Result<std::string, PathError> ensurePrivateDirectory(const std::string& strPath,
+                                                                    bool* pbTightened = nullptr);
+
 } // namespace kx

@@ -28,6 +28,11 @@ SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                    std::chrono::milliseconds timeout);
 BOOL IsWindow(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
+
+// Milliseconds on the process's one tick clock: a monotonic count that wraps after 49.7 days
+// (so differences are taken unsigned). While a CManualTimerClock is installed it follows that
+// clock, so time-outs measured in ticks move only when a test advances it.
+DWORD GetTickCount();
 // Ends the message loop (and every wait inside it) with the given exit code.
 void PostQuitMessage(int exitCode);
 

@@ -50,3 +50,6 @@
 #define ID_FAX_EXPORT_PAGE 45700
 #define ID_FILE_PRINT 57607
 #define ID_FILE_PRINT_PREVIEW 57608
+
+// The fax tool bar's images: the buttons in tool-bar order, separators left out.
+#define IDB_FAX_TOOLBAR 132

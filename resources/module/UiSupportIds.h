@@ -12,3 +12,6 @@
 
 // The help window's report of a help file it cannot show: file name, reason.
 #define IDS_HELP_NOT_AVAILABLE 7950
+
+// The prefix of an error-log entry: the local time, the local date.
+#define IDS_ERROR_LOG_PREFIX 9632

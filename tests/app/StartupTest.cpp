@@ -1,5 +1,7 @@
-// The kexora executable as a user starts it: it prepares its data directory and registry, a
-// second start finds the first one running, and SIGTERM ends it in order.
+// The kexora executable as a user starts it: it prepares its data directory and registry for its
+// user alone, shows the phone panel, a second start finds the first one running, and SIGTERM
+// ends it in order.
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,25 +51,57 @@ protected:
                              std::chrono::seconds(10)) == kx::WaitResult::Satisfied;
     }
 
+    // The permission bits of a file or directory.
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat info
+        {
+        };
+        return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
 
 } // namespace
 
-TEST_F(StartupTest, PreparesDataAndRegistryAndEndsOnSigterm)
+TEST_F(StartupTest, PreparesPrivateDataShowsThePanelAndEndsOnSigterm)
 {
     QProcess first;
     start(first);
     ASSERT_TRUE(waitForOutput(first, "running"));
-    EXPECT_TRUE(QFileInfo(m_dir.filePath("data")).isDir());
-    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("config/user-registry.db")));
-    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("config/machine-registry.db")));
+    EXPECT_EQ(modeOf(m_dir.filePath("data")), 0700u);
+    EXPECT_EQ(modeOf(m_dir.filePath("config")), 0700u);
+    EXPECT_EQ(modeOf(m_dir.filePath("config/user-registry.db")), 0600u);
+    EXPECT_EQ(modeOf(m_dir.filePath("config/machine-registry.db")), 0600u);
+    // The panel's first run made the first mailbox.
+    EXPECT_TRUE(QFileInfo(m_dir.filePath("data/00000000.mbx")).isDir());
+    EXPECT_EQ(modeOf(m_dir.filePath("data/MAILBOX.IDX")), 0600u);
 
     first.terminate(); // SIGTERM
     ASSERT_TRUE(waitForExit(first));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+
+    // The panel saved where it stood.
+    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+    EXPECT_TRUE(kxhelpGetRegistryUserString("\\ControlPanel", "Window Position").has_value());
+}
+
+TEST_F(StartupTest, DataDirectoryOpenToOthersIsClosedAndLogged)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("data")));
+    ASSERT_EQ(::chmod(m_dir.filePath("data").toLocal8Bit().constData(), 0755), 0);
+    QProcess kexora;
+    start(kexora);
+    ASSERT_TRUE(waitForOutput(kexora, "running"));
+    EXPECT_EQ(modeOf(m_dir.filePath("data")), 0700u);
+    QFile log(m_dir.filePath("data/KEXORA.ERR"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("closed to them"));
+    kexora.terminate();
+    ASSERT_TRUE(waitForExit(kexora));
 }
 
 TEST_F(StartupTest, SecondStartFindsTheFirstRunning)
@@ -98,7 +133,10 @@ TEST_F(StartupTest, DamagedMailboxIndexStopsStartUpAndIsKept)
     start(kexora);
     ASSERT_TRUE(waitForExit(kexora));
     EXPECT_NE(kexora.exitCode(), 0);
-    EXPECT_TRUE(kexora.readAll().contains("mailbox index"));
+    // The user is told which file it is (without a screen the box goes to the standard error).
+    const QByteArray output = kexora.readAll();
+    EXPECT_TRUE(output.contains("cannot read its mailbox list")) << output.constData();
+    EXPECT_TRUE(output.contains("MAILBOX.IDX")) << output.constData();
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     EXPECT_EQ(index.readAll(), garbage);
 }

@@ -302,3 +302,25 @@ TEST_F(StoreInAppTest, InstalledViewsRefreshTheFrameOfEveryOpenMailbox)
     m_app->UpdateAllMailboxFrames();
     EXPECT_EQ(views.m_Titles.size(), 2u);
 }
+
+TEST_F(StoreInAppTest, MissingGlobalDataIsMadeAgainBeyondTheIdsInUse)
+{
+    const DWORD id = AddMailbox(2);
+    CMailboxDoc* mailbox = m_app->OpenMailbox(id, FALSE);
+    ASSERT_NE(mailbox, nullptr);
+    DWORD last = 0;
+    for (int i = 0; i < 3; ++i)
+        last = Receive(*mailbox);
+    m_app->CloseMailbox(id);
+    m_app.reset();
+    ASSERT_TRUE(QFile::remove(m_dir.Path("data/MAILBOX.DAT")));
+
+    Restart();
+    // The mailbox and its messages are all there, and the next id is a new one.
+    ASSERT_TRUE(QFile::exists(m_dir.Path("data/MAILBOX.DAT")));
+    mailbox = m_app->OpenMailbox(id, FALSE);
+    ASSERT_NE(mailbox, nullptr);
+    EXPECT_NE(mailbox->FindMessage(last), nullptr);
+    m_app->CloseMailbox(id);
+    EXPECT_GT(static_cast<DWORD>(m_app->GetMailboxData()->NextMessageId()), last);
+}

@@ -102,10 +102,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        for (const char* name : {"Sleekset Advanced", "Sleekset Basic"})
-            ASSERT_TRUE(kxhelpSetRegistryLocalString(std::string("\\CPI\\") + name, "Filename",
-                                                     "sleekset.kxr"));
-        ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+        UseDefaultSkin();
         OpenStore();
         AddMailbox(0);
     }

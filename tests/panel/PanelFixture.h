@@ -68,6 +68,15 @@ protected:
 
     void OpenStore() { ASSERT_TRUE(m_app->OpenMessageStore()); }
 
+    // The default skins as the build made them, "Sleekset Advanced" current.
+    static void UseDefaultSkin()
+    {
+        for (const char* name : {"Sleekset Advanced", "Sleekset Basic"})
+            ASSERT_TRUE(kxhelpSetRegistryLocalString(std::string("\\CPI\\") + name, "Filename",
+                                                     "sleekset.kxr"));
+        ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+    }
+
     void AddMailbox(DWORD id)
     {
         MAILBOX_RECORD record;

@@ -6,7 +6,6 @@
 #include "resources/skins/SkinIds.h"
 #include "uisupport/CHaldenApp.h"
 #include "uisupport/CVersionInfo.h"
-#include "uisupport/ErrorLog.h"
 
 namespace {
 
@@ -101,20 +100,4 @@ TEST_F(HaldenAppTest, VersionInfoOfAModule)
     EXPECT_EQ(none.GetProductMajor(), 0);
     EXPECT_FALSE(none.IsPreRelease());
     EXPECT_EQ(none.GetString("ProductName"), "");
-}
-
-TEST_F(HaldenAppTest, ErrorLogAppendsDatedLines)
-{
-    const std::string log = path("data/KEXORA.ERR");
-    SetErrorLogPath(log);
-    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
-    EXPECT_TRUE(AppendErrorLog("first", when));
-    EXPECT_TRUE(AppendErrorLog("second\nline", when));
-    QFile file(QString::fromStdString(log));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "2026-03-04 05:06:07  first\n2026-03-04 05:06:07  second line\n");
-
-    SetErrorLogPath(path("no-such-dir/KEXORA.ERR"));
-    EXPECT_FALSE(AppendErrorLog("lost"));
-    SetErrorLogPath({});
 }

@@ -6,6 +6,7 @@
 #include "platform/faxutil/CCoverPage.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
+#include "tests/support/FileDialogScript.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,20 +18,7 @@
 
 namespace {
 
-// Runs answer on the modal file dialog as soon as it is shown.
-void whenDialogShows(std::function<void(QFileDialog&)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(*dialog);
-        }
-    });
-    timer->start();
-}
+using kx::test::WhenFileDialogShows;
 
 void touch(const QString& path, const QByteArray& data = "x")
 {
@@ -69,7 +57,7 @@ TEST_F(FileDialogsTest, SaveFileAsProposesTheFirstFreeNumber)
         SCOPED_TRACE(c.given);
         QString shownDir;
         QStringList shown;
-        whenDialogShows([&](QFileDialog& dialog) {
+        WhenFileDialogShows([&](QFileDialog& dialog) {
             shownDir = dialog.directory().absolutePath();
             shown = dialog.selectedFiles();
             dialog.reject();
@@ -98,7 +86,7 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
     bool bRefused = false;
     bool bThumbnail = false;
     int helpContext = 0;
-    whenDialogShows([&](QFileDialog& dialog) {
+    WhenFileDialogShows([&](QFileDialog& dialog) {
         helpContext = CurrentFileDialogHelpContext();
         dialog.selectFile(dir + "/Plain.kxp");
         static_cast<QDialog&>(dialog).accept();
@@ -122,7 +110,7 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
     // The next cover-page dialog starts where the last cover page came from; cancelled, a path
     // that names no file comes back empty.
     QString shownDir;
-    whenDialogShows([&](QFileDialog& dialog) {
+    WhenFileDialogShows([&](QFileDialog& dialog) {
         shownDir = dialog.directory().absolutePath();
         dialog.reject();
     });

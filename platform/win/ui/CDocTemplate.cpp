@@ -3,6 +3,7 @@
 #include "platform/win/ui/CDocument.h"
 #include "platform/win/ui/CMDIChildWnd.h"
 #include "platform/win/ui/CMDIFrameWnd.h"
+#include "platform/win/ui/CMenu.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -17,6 +18,15 @@ CDocTemplate::CDocTemplate(WORD nIDResource, DocumentFactory document, ViewFacto
 CDocTemplate::~CDocTemplate()
 {
     CloseAllDocuments();
+}
+
+const CMenu* CDocTemplate::GetSharedMenu() const
+{
+    if (!m_bMenuLoaded) {
+        m_pMenuShared = CMenu::Load(m_nIDResource);
+        m_bMenuLoaded = true;
+    }
+    return m_pMenuShared.get();
 }
 
 CDocument* CDocTemplate::OpenDocumentFile(CMDIFrameWnd& frame, const std::string& path,

@@ -14,6 +14,7 @@ class CDocTemplate;
 class CMDIChildWnd;
 class QWidget;
 class CView;
+class CCmdUI;
 
 class CDocument
 {
@@ -68,6 +69,10 @@ public:
     virtual QWidget* CreateWidget(QWidget* parent) = 0;
     // Once the view shows its document.
     virtual void OnInitialUpdate() {}
+    // Commands of the active child window reach its view first: TRUE when the view handled
+    // the command, or decided its update object.
+    virtual BOOL OnCommand(UINT /*nID*/) { return FALSE; }
+    virtual BOOL OnUpdateCommand(CCmdUI& /*update*/) { return FALSE; }
 
     CDocument* GetDocument() const { return m_pDocument; }
     CMDIChildWnd* GetParentFrame() const { return m_pFrame; }

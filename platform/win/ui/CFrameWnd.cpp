@@ -70,6 +70,12 @@ void CFrameWnd::SetMenu(std::unique_ptr<CMenu> menu)
     DrawMenuBar();
 }
 
+void CFrameWnd::ShowMenu(const CMenu* pMenu)
+{
+    m_pShownMenu = pMenu;
+    DrawMenuBar();
+}
+
 void CFrameWnd::DrawMenuBar()
 {
     QMainWindow* window = GetMainWindow();
@@ -77,17 +83,18 @@ void CFrameWnd::DrawMenuBar()
         return;
     QMenuBar* bar = window->menuBar();
     bar->clear();
-    if (!m_pMenu)
+    const CMenu* menu = GetShownMenu();
+    if (!menu)
         return;
-    for (int i = 0; i < m_pMenu->GetMenuItemCount(); ++i) {
-        const CMenu::Item* item = m_pMenu->GetItem(i);
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        const CMenu::Item* item = menu->GetItem(i);
         if (!item->popup)
             continue;
         QMenu* popup = bar->addMenu(QString::fromStdString(item->text));
         FillQMenu(
             *popup, *item->popup,
             [this](UINT nID) { SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0); },
-            [this](CCmdUI& update) { RouteUpdate(update); });
+            [this](CCmdUI& update) { RouteUpdate(update); }, [this](UINT nID) { OnMenuHelp(nID); });
     }
 }
 

@@ -7,7 +7,8 @@
 // windows route commands to the objects they show. Before a menu opens, every item's update
 // object runs through RouteUpdate, and so do the tool-bar buttons at idle (after each message the
 // frame handles, and on RunIdleUpdate); an id that no range handles and no update answers is
-// disabled. WM_ACTIVATE (1 active, 0 inactive) follows the window's activation.
+// disabled. F1 on an open menu's command reaches OnMenuHelp. WM_ACTIVATE (1 active, 0 inactive)
+// follows the window's activation.
 #pragma once
 
 #include "platform/win/ui/CWidgetWnd.h"
@@ -41,6 +42,10 @@ public:
     CMenu* GetMenu() const { return m_pMenu.get(); }
     void SetMenu(std::unique_ptr<CMenu> menu);
     void DrawMenuBar();
+    // Shows another menu in the menu bar in place of the frame's own (an MDI child's private
+    // menu), which its owner keeps until it shows null again; null shows the frame's own.
+    void ShowMenu(const CMenu* pMenu);
+    const CMenu* GetShownMenu() const { return m_pShownMenu ? m_pShownMenu : m_pMenu.get(); }
     void SetWindowText(const std::string& title);
     std::string GetWindowText() const;
 
@@ -50,7 +55,9 @@ public:
     using UpdateHandler = std::function<BOOL(CCmdUI& update)>;
     void AddCommandRange(UINT nFirst, UINT nLast, CommandHandler command, UpdateHandler update);
     virtual BOOL OnCommand(UINT nID);
-    void RouteUpdate(CCmdUI& update);
+    virtual void RouteUpdate(CCmdUI& update);
+    // F1 on a command of an open menu of the menu bar; TRUE when help was shown.
+    virtual BOOL OnMenuHelp(UINT /*nID*/) { return FALSE; }
     // The idle update: the tool bars' buttons.
     virtual void RunIdleUpdate();
 
@@ -70,6 +77,7 @@ private:
     void InstallAccelerators(WORD nIDResource, QMainWindow& window);
 
     std::unique_ptr<CMenu> m_pMenu;
+    const CMenu* m_pShownMenu = nullptr;
     std::vector<Range> m_ranges;
     std::unique_ptr<QObject> m_pActivationFilter;
     QTimer* m_pIdleTimer = nullptr;

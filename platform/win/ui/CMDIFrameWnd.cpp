@@ -1,5 +1,6 @@
 #include "platform/win/ui/CMDIFrameWnd.h"
 
+#include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CMDIChildWnd.h"
 
 #include <QMainWindow>
@@ -11,16 +12,14 @@ BOOL CMDIFrameWnd::OnCreateClient(QMainWindow& window)
 {
     m_pClient = new QMdiArea(&window);
     window.setCentralWidget(m_pClient);
+    QObject::connect(m_pClient, &QMdiArea::subWindowActivated, m_pClient,
+                     [this](QMdiSubWindow* active) { OnSubWindowActivated(active); });
     return TRUE;
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
 {
-    QMdiSubWindow* active = m_pClient ? m_pClient->activeSubWindow() : nullptr;
-    for (CMDIChildWnd* child : m_children)
-        if (child->GetSubWindow() == active)
-            return child;
-    return nullptr;
+    return FindChild(m_pClient ? m_pClient->activeSubWindow() : nullptr);
 }
 
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd& child)
@@ -33,7 +32,67 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildren() const
     return m_children;
 }
 
+void CMDIFrameWnd::MDISetMenu(const CMenu* pMenu, CMDIChildWnd* pOwner)
+{
+    m_pMenuOwner = pMenu ? pOwner : nullptr;
+    ShowMenu(pMenu);
+}
+
+BOOL CMDIFrameWnd::OnCommand(UINT nID)
+{
+    if (m_pActiveChild && m_pActiveChild->OnCommand(nID))
+        return TRUE;
+    return CFrameWnd::OnCommand(nID);
+}
+
+void CMDIFrameWnd::RouteUpdate(CCmdUI& update)
+{
+    if (m_pActiveChild && m_pActiveChild->OnUpdateCommand(update))
+        return;
+    CFrameWnd::RouteUpdate(update);
+}
+
+BOOL CMDIFrameWnd::OnMenuHelp(UINT nID)
+{
+    return m_pActiveChild && m_pActiveChild->OnMenuHelp(nID) ? TRUE : FALSE;
+}
+
+void CMDIFrameWnd::RunIdleUpdate()
+{
+    for (CMDIChildWnd* child : m_children)
+        child->OnIdleUpdate();
+}
+
+CMDIChildWnd* CMDIFrameWnd::FindChild(const QMdiSubWindow* window) const
+{
+    if (!window)
+        return nullptr;
+    for (CMDIChildWnd* child : m_children)
+        if (child->GetSubWindow() == window)
+            return child;
+    return nullptr;
+}
+
+void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    // The area reports no active child also while the whole frame is inactive; the child that
+    // is current there keeps the menu and the commands.
+    CMDIChildWnd* active = FindChild(window ? window : m_pClient->currentSubWindow());
+    if (active == m_pActiveChild)
+        return;
+    CMDIChildWnd* previous = m_pActiveChild;
+    m_pActiveChild = active;
+    if (previous)
+        previous->OnUpdateFrameMenu(FALSE, active, nullptr);
+    if (active)
+        active->OnUpdateFrameMenu(TRUE, active, nullptr);
+}
+
 void CMDIFrameWnd::RemoveChild(CMDIChildWnd* child)
 {
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+    if (child == m_pActiveChild)
+        m_pActiveChild = nullptr;
+    if (child == m_pMenuOwner)
+        MDISetMenu(nullptr, nullptr);
 }

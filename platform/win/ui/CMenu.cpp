@@ -8,6 +8,7 @@
 #include "platform/win/ui/CWidgetWnd.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
 
@@ -46,6 +47,30 @@ bool isChoosable(const CMenu& menu, UINT nID)
     }
     return false;
 }
+
+// F1 on the highlighted command of an open menu asks for that command's help.
+class MenuHelpFilter : public QObject
+{
+public:
+    MenuHelpFilter(QMenu& menu, std::function<void(UINT)> onHelp)
+        : QObject(&menu), m_menu(menu), m_onHelp(std::move(onHelp))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+            return QObject::eventFilter(watched, event);
+        const QAction* action = m_menu.activeAction();
+        if (action && !action->isSeparator() && !action->menu())
+            m_onHelp(action->data().toUInt());
+        return true;
+    }
+
+private:
+    QMenu& m_menu;
+    std::function<void(UINT)> m_onHelp;
+};
 
 } // namespace
 
@@ -223,16 +248,33 @@ BOOL kxhelpCleanUpContextMenu(CMenu& menu)
     return TRUE;
 }
 
-void FillQMenu(QMenu& qmenu, const CMenu& menu, const std::function<void(UINT)>& onCommand,
-               const std::function<void(CCmdUI&)>& onUpdate)
+std::unique_ptr<CMenu> ComposeChildFrameMenu(const CMenu* pFrameMenu, const CMenu& childMenu)
 {
+    std::unique_ptr<CMenu> pMenu = kxhelpCopyMenu(pFrameMenu, FALSE);
+    if (!pMenu)
+        return nullptr;
+    for (int i = 0; i < childMenu.GetMenuItemCount(); ++i) {
+        const CMenu::Item* pItem = childMenu.GetItem(i);
+        if (!pItem || !pItem->popup)
+            continue;
+        pMenu->InsertPopup(i + 1, kxhelpCopyMenu(pItem->popup.get(), TRUE), pItem->text);
+    }
+    return pMenu;
+}
+
+void FillQMenu(QMenu& qmenu, const CMenu& menu, const std::function<void(UINT)>& onCommand,
+               const std::function<void(CCmdUI&)>& onUpdate,
+               const std::function<void(UINT)>& onHelp)
+{
+    if (onHelp)
+        qmenu.installEventFilter(new MenuHelpFilter(qmenu, onHelp));
     for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
         const CMenu::Item* item = menu.GetItem(i);
         if (item->nFlags & MF_SEPARATOR) {
             qmenu.addSeparator();
         } else if (item->popup) {
             QMenu* sub = qmenu.addMenu(QString::fromStdString(item->text));
-            FillQMenu(*sub, *item->popup, onCommand, onUpdate);
+            FillQMenu(*sub, *item->popup, onCommand, onUpdate, onHelp);
         } else {
             const UINT nID = item->nID;
             QAction* action = qmenu.addAction(QString::fromStdString(item->text));

@@ -88,9 +88,17 @@ std::unique_ptr<CMenu> kxhelpCopyMenu(const CMenu* menu, BOOL bPopup);
 BOOL kxhelpCleanUpContextMenu(CMenu& menu);
 
 // Fills a Qt menu from the model. Each command runs onCommand(id); before the menu opens every
-// item's update object runs through onUpdate, which enables, checks and renames the item.
+// item's update object runs through onUpdate, which enables, checks and renames the item; F1 on
+// a highlighted command runs onHelp(id), when given.
 void FillQMenu(QMenu& qmenu, const CMenu& menu, const std::function<void(UINT)>& onCommand,
-               const std::function<void(CCmdUI&)>& onUpdate);
+               const std::function<void(CCmdUI&)>& onUpdate,
+               const std::function<void(UINT)>& onHelp = {});
+
+// A child window's private menu: a copy of the frame's menu bar with the pop-ups of the child's
+// own menu put in after the frame's first item, in the child's order. Items of the child's menu
+// that open no pop-up are left out, and the pop-ups after them keep their own positions (pop-up
+// i goes to position i + 1). Null when the frame has no menu to copy; the caller owns it.
+std::unique_ptr<CMenu> ComposeChildFrameMenu(const CMenu* pFrameMenu, const CMenu& childMenu);
 
 // Shows a pop-up menu at the screen point, owned by owner. With TPM_RETURNCMD the chosen command
 // id is returned (0 for none); otherwise the choice is sent to owner as WM_COMMAND and the result

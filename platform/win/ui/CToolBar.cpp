@@ -5,13 +5,33 @@
 
 #include <QAction>
 #include <QBitmap>
+#include <QEvent>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
 constexpr int kImageSize = 16;
+constexpr const char* kToolTipsProperty = "kxToolTips";
+
+// A button shows its action's text as tip even without a tool tip of its own: while tips are
+// off the bar's buttons show none.
+class ToolTipGate : public QObject
+{
+public:
+    explicit ToolTipGate(QToolBar& bar) : QObject(&bar), m_bar(bar) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && !m_bar.property(kToolTipsProperty).toBool())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QToolBar& m_bar;
+};
 
 } // namespace
 
@@ -20,7 +40,8 @@ BOOL CToolBar::Create(QMainWindow& window, WORD nIDBitmap, const std::vector<UIN
 {
     const CResourceModule& module = CResourceModuleStack::Process().Current();
     auto strip = module.LoadBitmap(nIDBitmap);
-    if (!strip || strip.value().width() < kImageSize * static_cast<int>(ids.size()))
+    const auto images = std::count_if(ids.begin(), ids.end(), [](UINT nID) { return nID != 0; });
+    if (!strip || strip.value().width() < kImageSize * static_cast<int>(images))
         return FALSE;
     QImage image = strip.value().convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = image.pixel(0, 0);
@@ -35,10 +56,16 @@ BOOL CToolBar::Create(QMainWindow& window, WORD nIDBitmap, const std::vector<UIN
     m_pBar->setMovable(true);
     m_pBar->setAllowedAreas(Qt::AllToolBarAreas);
     window.addToolBar(Qt::TopToolBarArea, m_pBar);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const UINT nID = ids[i];
-        const QPixmap pixmap = QPixmap::fromImage(image.copy(
-            static_cast<int>(i) * kImageSize, 0, kImageSize, std::min(kImageSize, image.height())));
+    m_pBar->setProperty(kToolTipsProperty, m_bToolTips != FALSE);
+    auto* gate = new ToolTipGate(*m_pBar);
+    int nImage = 0;
+    for (const UINT nID : ids) {
+        if (nID == 0) {
+            m_pBar->addSeparator();
+            continue;
+        }
+        const QPixmap pixmap = QPixmap::fromImage(
+            image.copy(nImage++ * kImageSize, 0, kImageSize, std::min(kImageSize, image.height())));
         const std::string text = module.LoadString(nID).value_or(std::string());
         const auto cut = text.find('\n');
         const QString tip =
@@ -47,6 +74,8 @@ BOOL CToolBar::Create(QMainWindow& window, WORD nIDBitmap, const std::vector<UIN
         action->setData(nID);
         action->setStatusTip(QString::fromStdString(text.substr(0, cut)));
         QObject::connect(action, &QAction::triggered, m_pBar, [onCommand, nID] { onCommand(nID); });
+        if (QWidget* button = m_pBar->widgetForAction(action))
+            button->installEventFilter(gate);
         m_buttons.emplace_back(nID, action);
     }
     return TRUE;
@@ -55,6 +84,8 @@ BOOL CToolBar::Create(QMainWindow& window, WORD nIDBitmap, const std::vector<UIN
 void CToolBar::SetToolTips(BOOL bOn)
 {
     m_bToolTips = bOn;
+    if (m_pBar)
+        m_pBar->setProperty(kToolTipsProperty, bOn != FALSE);
     for (auto& [nID, action] : m_buttons) {
         const std::string text =
             CResourceModuleStack::Process().Current().LoadString(nID).value_or(std::string());

@@ -1,8 +1,8 @@
 // CToolBar: a frame's tool bar, its buttons cut from one bitmap strip of the resource module
 // (16 x 16 images side by side, the strip's top-left colour transparent). Each button is a
-// command id; the command's resource string gives the fly-by text (before '\n') and the tool tip
-// (after it). A click sends WM_COMMAND to the frame; the frame's idle update enables and checks
-// the buttons.
+// command id, and an id of 0 is a separator, which takes no image; the command's resource string
+// gives the fly-by text (before '\n') and the tool tip (after it). A click sends WM_COMMAND to the
+// frame; the frame's idle update enables and checks the buttons.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -26,8 +26,8 @@ inline constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;
 class CToolBar
 {
 public:
-    // Builds the bar into the main window: the strip's images in order for the ids. FALSE when
-    // the bitmap is missing or narrower than the buttons need.
+    // Builds the bar into the main window: the strip's images in order for the ids (0 for a
+    // separator). FALSE when the bitmap is missing or narrower than the buttons need.
     BOOL Create(QMainWindow& window, WORD nIDBitmap, const std::vector<UINT>& ids,
                 const std::function<void(UINT)>& onCommand);
     QToolBar* GetWidget() const { return m_pBar; }

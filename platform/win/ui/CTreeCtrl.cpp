@@ -60,8 +60,15 @@ CTreeCtrl::~CTreeCtrl()
 
 BOOL CTreeCtrl::Create(QWidget* parent, UINT nID)
 {
+    return Attach(new QTreeWidget(parent), nID);
+}
+
+BOOL CTreeCtrl::Attach(QTreeWidget* tree, UINT nID)
+{
+    if (!tree || m_pTree)
+        return FALSE;
     m_nID = nID;
-    m_pTree = new QTreeWidget(parent);
+    m_pTree = tree;
     m_pTree->setColumnCount(1);
     m_pTree->header()->hide();
     m_pTree->setRootIsDecorated(true);
@@ -187,6 +194,14 @@ bool CTreeCtrl::HandleEvent(QObject* watched, QEvent* event)
         NMTREEVIEW nm;
         nm.code = NM_DBLCLK;
         return Notify(nm) != 0;
+    }
+    case QEvent::FocusIn: {
+        if (bViewport)
+            return false;
+        NMTREEVIEW nm;
+        nm.code = NM_SETFOCUS;
+        Notify(nm);
+        return false;
     }
     case QEvent::UngrabMouse:
         // Losing the mouse in the middle of a capture ends it as a release nowhere.

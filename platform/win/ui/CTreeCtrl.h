@@ -1,22 +1,24 @@
 // CTreeCtrl: the tree control of the windows, on a QTreeWidget that it creates and that its
 // parent widget owns. Items are handles (HTREEITEM) with a text, an image, a bold state and one
 // data pointer. What the user does reaches the owner as notifications through one callback, as a
-// WM_NOTIFY would: selection changes, double and right clicks, the keys a window acts on, the
-// start of a drag and the expanding or collapsing of an item. While the owner holds the mouse
-// (SetCapture), moves and the button release over the tree go to the owner's mouse callback.
+// WM_NOTIFY would: selection changes, the focus arriving, double and right clicks, the keys a
+// window acts on, the start of a drag and the expanding or collapsing of an item. While the owner
+// holds the mouse (SetCapture), moves and the button release over the tree go to the owner's mouse
+// callback.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class QFont;
@@ -35,6 +37,7 @@ enum class TreeInsert
 
 inline constexpr int NM_DBLCLK = -3;
 inline constexpr int NM_RCLICK = -5;
+inline constexpr int NM_SETFOCUS = -7;
 inline constexpr int TVN_SELCHANGING = -401;
 inline constexpr int TVN_SELCHANGED = -402;
 inline constexpr int TVN_ITEMEXPANDED = -406;
@@ -77,6 +80,9 @@ public:
 
     // Creates the control in parent (which owns the widget) with a control id.
     BOOL Create(QWidget* parent, UINT nID);
+    // Takes over a tree widget that already exists (a dialog template's tree view); FALSE when
+    // the control already has one.
+    BOOL Attach(QTreeWidget* tree, UINT nID);
     QTreeWidget* GetWidget() const { return m_pTree; }
     UINT GetDlgCtrlID() const { return m_nID; }
     void SetNotifyHandler(NotifyHandler handler) { m_notify = std::move(handler); }
@@ -128,7 +134,8 @@ private:
     QTreeWidgetItem* Take(HTREEITEM parent, int index);
     bool HandleEvent(QObject* watched, class QEvent* event);
 
-    QTreeWidget* m_pTree = nullptr;
+    // The widget's parent owns it; it may go before this object does.
+    QPointer<QTreeWidget> m_pTree;
     UINT m_nID = 0;
     NotifyHandler m_notify;
     MouseHandler m_capture;

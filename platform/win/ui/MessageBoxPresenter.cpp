@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -131,4 +132,10 @@ IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* pPresenter)
     IMessageBoxPresenter* previous = g_pPresenter;
     g_pPresenter = pPresenter ? pPresenter : &g_qtPresenter;
     return previous == &g_qtPresenter ? nullptr : previous;
+}
+
+int CHeadlessMessageBoxPresenter::Show(const MessageBoxRequest& request)
+{
+    std::fprintf(stderr, "%s: %s\n", request.strCaption.c_str(), request.strText.c_str());
+    return request.DefaultResult();
 }

@@ -70,3 +70,12 @@ int ShowMessageBox(const MessageBoxRequest& request);
 // Installs the presenter that shows every box from now on (nullptr: the QMessageBox one) and
 // answers the one it replaces. The caller keeps the presenter alive while it is installed.
 IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* pPresenter);
+
+// The presenter of a program that runs without a screen (the offscreen platform), where nobody
+// can see or answer a box: it writes the caption and the text to the standard error and answers
+// the default button, as pressing Enter would.
+class CHeadlessMessageBoxPresenter : public IMessageBoxPresenter
+{
+public:
+    int Show(const MessageBoxRequest& request) override;
+};

@@ -5,6 +5,7 @@ Run it from this folder after changing a picture; the PNG files it writes are co
 compiled into the module by kxrc. Each list is one strip of 16x16 images on the list's mask
 colour, which the program makes transparent.
 """
+import math
 import struct
 import zlib
 
@@ -234,9 +235,194 @@ def picture(kind, background):
     elif kind == "forwarded":
         envelope(t)
         arrow_right(t, BLUE)
+    elif kind in TOOL_PICTURES:
+        TOOL_PICTURES[kind](t)
     elif kind != "blank":
         raise ValueError(kind)
     return t
+
+
+def triangle(t, left, c=BLUE):
+    for i in range(6):
+        x = 4 + i if left else 11 - i
+        t.line(x, 8 - i, x, 7 + i, c)
+
+
+def magnifier(t, plus):
+    t.disc(6.5, 6.5, 5, BLACK)
+    t.disc(6.5, 6.5, 4, (225, 240, 255))
+    t.line(4, 6, 9, 6, BLACK)
+    t.line(4, 7, 9, 7, BLACK)
+    if plus:
+        t.line(6, 4, 6, 9, BLACK)
+        t.line(7, 4, 7, 9, BLACK)
+    for i in range(4):
+        t.line(10 + i, 11 + i, 11 + i, 11 + i, DARK)
+        t.line(10 + i, 12 + i, 11 + i, 12 + i, DARK)
+
+
+def fit(t):
+    page(t, WHITE)
+    t.line(5, 5, 10, 5, BLUE)
+    t.line(5, 10, 10, 10, BLUE)
+    t.line(5, 5, 5, 10, BLUE)
+    t.line(10, 5, 10, 10, BLUE)
+
+
+def turn(t, quarters):
+    """A page with a curved arrow; quarters says how far it turns (1, 2 or 3)."""
+    t.rect(5, 4, 12, 14, WHITE)
+    lines(t, 7, 12)
+    arc = [(1, 8), (1, 6), (2, 4), (3, 3), (5, 2), (7, 2), (9, 3)]
+    for (x0, y0), (x1, y1) in zip(arc, arc[1:]):
+        t.line(x0, y0, x1, y1, GREEN)
+    t.line(9, 3, 7, 1, GREEN)
+    t.line(9, 3, 7, 5, GREEN)
+    for i in range(quarters):
+        t.dot(14, 5 + 3 * i, RED)
+        t.dot(15, 5 + 3 * i, RED)
+
+
+def pointer(t):
+    for i in range(10):
+        t.line(4, 2 + i, 4 + i * 6 // 10, 2 + i, BLACK)
+    t.line(7, 10, 10, 14, BLACK)
+    t.line(8, 10, 11, 14, BLACK)
+
+
+def draw_line(t):
+    t.line(2, 13, 13, 2, RED)
+    t.line(3, 13, 13, 3, RED)
+
+
+def draw_rect(t):
+    for x0, y0, x1, y1 in ((2, 3, 13, 3), (2, 12, 13, 12), (2, 3, 2, 12), (13, 3, 13, 12)):
+        t.line(x0, y0, x1, y1, RED)
+
+
+def draw_ellipse(t):
+    for a in range(0, 360, 4):
+        t.dot(round(7.5 + 6 * math.cos(math.radians(a))), round(7.5 + 4.5 * math.sin(math.radians(a))), RED)
+
+
+def draw_text(t):
+    t.line(3, 13, 7, 2, RED)
+    t.line(8, 2, 12, 13, RED)
+    t.line(7, 2, 8, 2, RED)
+    t.line(5, 9, 10, 9, RED)
+
+
+def freehand(t):
+    pts = [(1, 10), (3, 6), (5, 5), (7, 8), (9, 11), (11, 10), (13, 5), (14, 3)]
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        t.line(x0, y0, x1, y1, RED)
+        t.line(x0, y0 + 1, x1, y1 + 1, RED)
+
+
+def block(t):
+    t.rect(2, 4, 13, 11, BLACK, BLACK)
+    for x in range(3, 13, 3):
+        t.line(x, 5, x + 2, 10, (80, 80, 80))
+
+
+def attach(t):
+    t.line(6, 2, 6, 11, DARK)
+    t.line(9, 4, 9, 13, DARK)
+    t.line(6, 2, 9, 2, DARK)
+    t.line(6, 11, 9, 13, DARK)
+    t.line(3, 5, 3, 13, DARK)
+    t.line(3, 13, 9, 13, DARK)
+
+
+def remove_part(t):
+    page(t)
+    lines(t, 4, 8)
+    cross(t)
+
+
+def preview(t):
+    page(t, WHITE)
+    lines(t, 4, 7)
+    t.disc(10, 10, 3.5, BLACK)
+    t.disc(10, 10, 2.5, (225, 240, 255))
+    t.line(12, 12, 15, 15, BLACK)
+
+
+def undo(t):
+    arc = [(12, 12), (13, 9), (12, 6), (10, 4), (7, 4), (4, 5)]
+    for (x0, y0), (x1, y1) in zip(arc, arc[1:]):
+        t.line(x0, y0, x1, y1, BLUE)
+    t.line(4, 5, 6, 2, BLUE)
+    t.line(4, 5, 7, 7, BLUE)
+
+
+def scissors(t):
+    t.disc(4, 12, 2.5, BLUE)
+    t.disc(11, 12, 2.5, BLUE)
+    t.disc(4, 12, 1.2, WHITE)
+    t.disc(11, 12, 1.2, WHITE)
+    t.line(5, 10, 10, 1, DARK)
+    t.line(10, 10, 5, 1, DARK)
+
+
+def copy_pages(t):
+    t.rect(1, 1, 8, 10, WHITE)
+    lines(t, 3, 8)
+    t.rect(6, 5, 14, 14, WHITE)
+    for y in range(7, 13, 2):
+        t.line(8, y, 12, y, DARK)
+
+
+def text_with_arrow(t, arrow):
+    page(t)
+    lines(t, 4, 12)
+    arrow(t, GREEN, 8)
+
+
+def paste(t):
+    t.rect(2, 2, 11, 14, BROWN)
+    t.rect(5, 1, 8, 3, GREY)
+    t.rect(7, 6, 14, 15, WHITE)
+    for y in range(8, 14, 2):
+        t.line(9, y, 12, y, DARK)
+
+
+def clear(t):
+    t.line(3, 3, 12, 12, RED)
+    t.line(4, 3, 13, 12, RED)
+    t.line(12, 3, 3, 12, RED)
+    t.line(13, 3, 4, 12, RED)
+
+
+TOOL_PICTURES = {
+    "page-back": lambda t: (page(t, WHITE), triangle(t, True)),
+    "page-next": lambda t: (page(t, WHITE), triangle(t, False)),
+    "page-go": lambda t: (page(t, WHITE), t.line(5, 8, 10, 8, BLUE), t.line(8, 5, 10, 8, BLUE),
+                          t.line(8, 11, 10, 8, BLUE)),
+    "zoom-in": lambda t: magnifier(t, True),
+    "zoom-out": lambda t: magnifier(t, False),
+    "fit": fit,
+    "turn-270": lambda t: turn(t, 3),
+    "turn-180": lambda t: turn(t, 2),
+    "turn-90": lambda t: turn(t, 1),
+    "pointer": pointer,
+    "draw-line": draw_line,
+    "draw-rect": draw_rect,
+    "draw-ellipse": draw_ellipse,
+    "draw-text": draw_text,
+    "freehand": freehand,
+    "block": block,
+    "attach": attach,
+    "remove-part": remove_part,
+    "preview": preview,
+    "undo": undo,
+    "cut": scissors,
+    "copy": copy_pages,
+    "export-text": lambda t: text_with_arrow(t, arrow_right),
+    "paste": paste,
+    "import-text": lambda t: text_with_arrow(t, arrow_left),
+    "clear": clear,
+}
 
 
 # The general list: the address, folder, message and component pictures by image number.
@@ -258,6 +444,17 @@ LISTS = {
     # The mailbox window's tool bar: address, new, delete, forward, reply, schedule, send.
     "toolbar-17002.png": (["person", "new", "trash", "forwarded", "replied", "clock", "outgoing"],
                           (192, 192, 192)),
+    # The fax tool bar: paging, zoom, rotation, then the annotation tools.
+    "toolbar-132.png": (["page-back", "page-next", "page-go", "zoom-in", "zoom-out", "fit",
+                         "turn-270", "turn-180", "turn-90", "pointer", "draw-line", "draw-rect",
+                         "draw-ellipse", "draw-text", "freehand", "block"], (192, 192, 192)),
+    # The message viewer's tool bar: address, new, delete, forward, reply, send, attach, remove
+    # part, print, print preview.
+    "toolbar-161.png": (["person", "new", "trash", "forwarded", "replied", "outgoing", "attach",
+                         "remove-part", "printer", "preview"], (192, 192, 192)),
+    # The text editor's tool bar: undo, cut, copy, export, paste, import, clear.
+    "toolbar-245.png": (["undo", "cut", "copy", "export-text", "paste", "import-text", "clear"],
+                        (192, 192, 192)),
 }
 
 

@@ -1,5 +1,5 @@
-// The text editor child's menu: the viewer's menu bar with the editor's pop-ups.
-#include "windows/TextFrameMenu.h"
+// A child window's private menu: the frame's menu bar with the child's pop-ups.
+#include "platform/win/ui/CMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::vector<std::string> Texts(const CMenu& menu)
     return texts;
 }
 
-TEST(TextFrameMenu, EditorPopupsGoAfterTheViewersFirstItemAtTheirOwnPositions)
+TEST(ChildFrameMenu, ChildPopupsGoAfterTheFramesFirstItemAtTheirOwnPositions)
 {
     struct Case
     {
@@ -50,7 +50,7 @@ TEST(TextFrameMenu, EditorPopupsGoAfterTheViewersFirstItemAtTheirOwnPositions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editor.size());
         const auto editor = Bar(c.editor);
-        const auto composed = ComposeTextFrameMenu(viewer.get(), *editor);
+        const auto composed = ComposeChildFrameMenu(viewer.get(), *editor);
         ASSERT_NE(composed, nullptr);
         EXPECT_EQ(Texts(*composed), c.expected);
         // The result is a copy: the viewer's and the editor's menus stay as they were.
@@ -59,9 +59,9 @@ TEST(TextFrameMenu, EditorPopupsGoAfterTheViewersFirstItemAtTheirOwnPositions)
     }
 }
 
-TEST(TextFrameMenu, NoViewerMenuGivesNoPrivateMenu)
+TEST(ChildFrameMenu, NoFrameMenuGivesNoPrivateMenu)
 {
-    EXPECT_EQ(ComposeTextFrameMenu(nullptr, *Bar({"&Edit"})), nullptr);
+    EXPECT_EQ(ComposeChildFrameMenu(nullptr, *Bar({"&Edit"})), nullptr);
 }
 
 } // namespace

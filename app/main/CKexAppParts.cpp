@@ -1,0 +1,101 @@
+#include "app/main/CKexAppParts.h"
+
+#include "app/CKexApp.h"
+#include "app/main/CKexCallHost.h"
+#include "calls/CCallHandler.h"
+#include "calls/CCallStoreServices.h"
+#include "panel/CControlPanel.h"
+#include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/win/WinApi.h"
+#include "uisupport/ErrorLog.h"
+
+namespace {
+// The phone book tells a registered window of changes to its entries.
+constexpr DWORD kAddressBookNotify = 0x10;
+// Both the incoming and the outgoing calls use the first configured line.
+constexpr int kFirstLine = 1;
+} // namespace
+
+CKexAppParts::CKexAppParts(CKexApp& app) : m_app(app) {}
+
+CKexAppParts::~CKexAppParts()
+{
+    DestroyParts();
+}
+
+BOOL CKexAppParts::CreatePanel()
+{
+    auto panel = std::make_unique<CControlPanel>(m_app);
+    if (auto created = panel->Create(); !created) {
+        AppendErrorLog(std::string("The phone panel cannot be created: ") +
+                       kx::toString(created.error()));
+        return FALSE;
+    }
+    panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
+                                                             kAddressBookNotify, nullptr, nullptr));
+    m_pPanel = std::move(panel);
+    return TRUE;
+}
+
+CWnd* CKexAppParts::GetPanel()
+{
+    return m_pPanel.get();
+}
+
+BOOL CKexAppParts::CreateCallHandler()
+{
+    m_pCallHost = std::make_unique<CKexCallHost>(m_app);
+    auto handler = std::make_unique<CCallHandler>(*m_pCallHost);
+    if (auto created = handler->Create(); !created) {
+        AppendErrorLog(std::string("The call handler cannot be created: ") +
+                       kx::toString(created.error()));
+        m_pCallHost.reset();
+        return FALSE;
+    }
+    handler->SetIncomingLineIndex(kFirstLine);
+    handler->SetOutgoingLineIndex(kFirstLine);
+    int nScreenCalls = 0;
+    kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
+    handler->SetCallScreening(nScreenCalls != 0);
+    m_pCallHandler = std::move(handler);
+    m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
+    m_app.SetStoreServices(m_pStoreServices.get());
+    return TRUE;
+}
+
+CWnd* CKexAppParts::GetCallHandler()
+{
+    return m_pCallHandler.get();
+}
+
+void CKexAppParts::ShowPanel(int nCmdShow)
+{
+    m_pPanel->ShowWindow(nCmdShow);
+}
+
+void CKexAppParts::StartCallHandler()
+{
+    m_pCallHandler->Start();
+    m_app.SetLineNotifyWnd(m_pCallHandler->GetSafeHwnd());
+}
+
+void CKexAppParts::DestroyParts()
+{
+    // The program is ending already: the call handler's window going must not end it again.
+    if (m_pCallHandler && kx::GetMainWindow() == m_pCallHandler->GetSafeHwnd())
+        kx::SetMainWindow(HWND{});
+    if (m_pCallHandler) {
+        m_app.SetLineNotifyWnd(HWND{});
+        m_app.SetStoreServices(nullptr);
+        m_pStoreServices.reset();
+        m_pCallHandler.reset();
+        m_pCallHost.reset();
+    }
+    if (m_pPanel) {
+        // A panel closed by the user has saved its state already.
+        if (m_pPanel->IsWindow())
+            m_pPanel->SaveState();
+        m_pPanel.reset();
+    }
+}

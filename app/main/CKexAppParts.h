@@ -1,0 +1,41 @@
+// CKexAppParts: the kexora program's parts above the application object.
+//
+// main() installs one in the application before start-up (CKexApp::SetParts). It makes the phone
+// panel and the call handler with the application as the call handler's host, and hands the
+// call handler the store's call-handler services; the exit takes them down again, the call
+// handler first, so that nothing it reports to is gone before it.
+#pragma once
+
+#include "app/CAppParts.h"
+
+#include <memory>
+
+class CCallHandler;
+class CCallStoreServices;
+class CControlPanel;
+class CKexApp;
+class CKexCallHost;
+
+class CKexAppParts : public CAppParts
+{
+public:
+    explicit CKexAppParts(CKexApp& app);
+    ~CKexAppParts() override;
+    CKexAppParts(const CKexAppParts&) = delete;
+    CKexAppParts& operator=(const CKexAppParts&) = delete;
+
+    BOOL CreatePanel() override;
+    CWnd* GetPanel() override;
+    BOOL CreateCallHandler() override;
+    CWnd* GetCallHandler() override;
+    void ShowPanel(int nCmdShow) override;
+    void StartCallHandler() override;
+    void DestroyParts() override;
+
+private:
+    CKexApp& m_app;
+    std::unique_ptr<CControlPanel> m_pPanel;
+    std::unique_ptr<CKexCallHost> m_pCallHost;
+    std::unique_ptr<CCallHandler> m_pCallHandler;
+    std::unique_ptr<CCallStoreServices> m_pStoreServices;
+};

@@ -1,0 +1,53 @@
+// CFaxFrame: the child window in which a fax part is shown inside the message viewer: the fax
+// view (CFaxViewPane over CFaxView) under the fax tool bar, with a private menu made of the
+// viewer's menu and the pop-ups of the fax template's menu, shown while the child is active.
+// Closing asks the fax document about unsaved annotations and page changes; F1 on a menu
+// command shows that command's help.
+//
+// The tool bar has the paging, zoom and rotation buttons, and the annotation tools only when
+// the local registry value "Annotation" under "\FaxAnnotation" has a non-zero first byte; the
+// viewer then gives its fax template the menu with the annotation commands (13), else the plain
+// one (5). The viewer's frame makes the template (CreateTemplate) and tells every fax child when
+// the tool-tip setting changes (UpdateToolTips).
+#pragma once
+
+#include "platform/win/ui/CMDIChildWnd.h"
+#include "platform/win/ui/CToolBar.h"
+
+#include <memory>
+#include <vector>
+
+class CDocTemplate;
+class CFaxDocument;
+
+class CFaxFrame : public CMDIChildWnd
+{
+public:
+    CFaxFrame();
+    ~CFaxFrame() override;
+
+    // The fax document template: CFaxDocument in a CFaxFrame with a CFaxViewPane.
+    static std::unique_ptr<CDocTemplate> CreateTemplate(WORD nIDResource);
+    // The annotation flag: the first byte of "\FaxAnnotation" "Annotation"; missing is off.
+    static bool IsAnnotationOn();
+    // The tool bar's entries, 0 for a separator.
+    static std::vector<UINT> ToolBarEntries(bool bAnnotation);
+
+    CToolBar& GetToolBar() { return m_wndToolBar; }
+    CFaxDocument* GetFaxDocument() const;
+    // Tool tips and fly-by help follow the user's setting.
+    void UpdateToolTips();
+
+    BOOL OnMenuHelp(UINT nID) override;
+    void OnIdleUpdate() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int OnCreate();
+    BOOL OnClose();
+    void OnToolBarCommand(UINT nID);
+
+    CToolBar m_wndToolBar;
+};

@@ -1,0 +1,605 @@
+#include "panel/CPanelCommands.h"
+
+#include "app/CKexApp.h"
+#include "calls/CCallState.h"
+#include "panel/CControlPanel.h"
+#include "panel/CControlToggleButton.h"
+#include "panel/CPanelCallControl.h"
+#include "panel/CPanelCallKeys.h"
+#include "panel/CPanelDialer.h"
+#include "panel/CPanelDisplay.h"
+#include "panel/CPanelLevels.h"
+#include "panel/CPanelOemServer.h"
+#include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/ui/DialogConstants.h"
+#include "platform/win/ui/WindowInput.h"
+#include "resources/module/PanelCommandIds.h"
+#include "store/CMailboxDoc.h"
+#include "uisupport/FileUtils.h"
+#include "uisupport/MessageBox.h"
+
+#include <QCursor>
+#include <QProcess>
+
+namespace {
+
+constexpr UINT WM_STREAM_STOPPED = WM_USER + 100;
+constexpr UINT kRecordKey = 5064;
+constexpr UINT kFirstTab = 5096;
+// System commands of the window keys.
+constexpr WPARAM kScMinimize = 0xF020;
+constexpr WPARAM kScClose = 0xF060;
+constexpr WPARAM kScContextHelp = 0xF180;
+
+} // namespace
+
+CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
+    : m_panel(panel), m_app(app), m_pCallKeys(std::make_unique<CPanelCallKeys>(*this)),
+      m_pDialer(std::make_unique<CPanelDialer>(*this)),
+      m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
+      m_pLevels(std::make_unique<CPanelLevels>(*this))
+{
+    m_panel.SetCommandSinks(
+        [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
+        [this](UINT nID) { OnCommand(nID); });
+    m_panel.SetMessageSink([this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return OnMessage(message, wParam, lParam);
+    });
+    m_panel.SetCallDisplay(this);
+}
+
+void CPanelCommands::SetCallControl(CPanelCallControl* calls)
+{
+    m_pCalls = calls;
+    m_panel.SetCallControl(calls);
+}
+
+CPanelCommands::~CPanelCommands()
+{
+    m_panel.SetCommandSinks({}, {});
+    m_panel.SetMessageSink({});
+    m_panel.SetCallDisplay(nullptr);
+    m_panel.SetCallControl(nullptr);
+    m_pDisplay->StopRing();
+    m_pLevels->StopMessagePlayback();
+}
+
+CAddressBook* CPanelCommands::AddressBook() const
+{
+    CAddressBook& book = CAddressBook::Process();
+    return book.IsOpen() ? &book : nullptr;
+}
+
+// --- Routing ----------------------------------------------------------------------------------
+
+BOOL CPanelCommands::OnNotify(UINT nID, int nCode)
+{
+    const PanelCommandRow* row = CPanelCommandTable::Find(PanelEntry::Notify, nCode, nID);
+    if (!row)
+        return FALSE;
+    // The user took over from the OEM device.
+    if (nCode == kNotifyClick && m_pOem && CPanelCommandTable::ClearsDeviceRequest(nID))
+        m_pOem->SetDeviceRequest(FALSE);
+    Run(row->command, nID);
+    return TRUE;
+}
+
+BOOL CPanelCommands::OnCommand(UINT nID)
+{
+    const PanelCommandRow* row = CPanelCommandTable::Find(PanelEntry::Command, 0, nID);
+    if (!row)
+        return FALSE;
+    Run(row->command, nID);
+    return TRUE;
+}
+
+std::optional<LRESULT> CPanelCommands::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_STREAM_STOPPED) {
+        // Matched by the stream's handle: a notice of a wave already gone changes nothing.
+        if (!m_pLevels->OnStreamStopped(lParam))
+            m_pDisplay->OnStreamStopped(lParam);
+        return 0;
+    }
+    const PanelCommandRow* row = CPanelCommandTable::Find(PanelEntry::Message, 0, message);
+    if (!row)
+        return std::nullopt;
+    if (row->command == PanelCommand::TrayNotify) {
+        if (static_cast<UINT>(lParam) == WM_LBUTTONDBLCLK)
+            m_pDisplay->BringToFront(TRUE);
+        return 1;
+    }
+    (void)wParam;
+    return -1;
+}
+
+void CPanelCommands::Run(PanelCommand command, UINT nID)
+{
+    using enum PanelCommand;
+    switch (command) {
+    case HandsFree:
+    case Pickup:
+    case Mute:
+    case Flash:
+    case FlashKey:
+    case Hold:
+    case ScreenCalls:
+    case Record:
+    case DoNotDisturb:
+    case ReceiveFax:
+    case FaxOrNewMessage:
+    case StopFax:
+        return RunCallKey(command);
+    case DialKey:
+    case Redial:
+    case DialDialog:
+    case DialEntry:
+    case RemoveLastDigit:
+        return RunDialKey(command, nID);
+    case SpeakerDown:
+    case SpeakerUp:
+    case SpeakerSlider:
+    case MicrophoneDown:
+    case MicrophoneUp:
+    case MicrophoneSlider:
+    case VolumePopup:
+        return RunLevelKey(command);
+    case PhoneLayout:
+    case VoiceMailLayout:
+    case PhoneBookLayout:
+    case CallLogLayout:
+    case LayoutAction:
+    case MinimizeKey:
+    case CloseKey:
+    case HelpKey:
+    case ClosePanel:
+    case Options:
+    case Terminal:
+        return RunLayoutKey(command);
+    case Stop:
+    case MailboxCommand:
+    case PreviousMailbox:
+    case NextMailbox:
+    case MailboxNameMenu:
+    case SwitchMailbox:
+    case MailboxWindowMenu:
+    case OpenMailbox:
+    case OpenMailboxWindow:
+    case NewMessage:
+    case PreviousMessage:
+    case NextMessage:
+    case Play:
+    case RecordGreeting:
+    case ListUp:
+    case ListDown:
+    case ListSlider:
+    case ListContextMenu:
+    case MessageShortcut:
+    case MessageCommand:
+    case ComponentCommand:
+        return RunMailboxKey(command, nID);
+    // The address list, the speed-dial menu and the call log come with the list windows and
+    // the call log's own window; until they exist these commands have nothing to act on.
+    case SpeedDialList:
+    case SpeedDial:
+    case PersonNumbersMenu:
+    case SelectPersonEntry:
+    case AlphabetTab:
+    case AddressListUp:
+    case AddressListDown:
+    case CallLog:
+    case AddressBook:
+    case AddressBookDial:
+    case TrayNotify:
+    case ShowPanel:
+    case ListSelChange:
+    case Nothing:
+        return;
+    }
+}
+
+void CPanelCommands::RunCallKey(PanelCommand command)
+{
+    using enum PanelCommand;
+    switch (command) {
+    case HandsFree:
+        return m_pCallKeys->OnHandsFree();
+    case Pickup:
+        return m_pCallKeys->OnPickup();
+    case Mute:
+        return m_pCallKeys->OnMute();
+    case Flash:
+    case FlashKey:
+        return m_pCallKeys->OnFlash();
+    case Hold:
+        return m_pCallKeys->OnHold();
+    case ScreenCalls:
+        return m_pCallKeys->OnScreenCalls();
+    case Record:
+        return m_pCallKeys->OnRecord();
+    case DoNotDisturb:
+        return m_pCallKeys->OnDoNotDisturb();
+    case ReceiveFax:
+        return m_pCallKeys->OnReceiveFax();
+    case FaxOrNewMessage:
+        return m_pCallKeys->OnFaxOrNewMessage();
+    case StopFax:
+        return m_pCallKeys->OnStopFax();
+    default:
+        return;
+    }
+}
+
+void CPanelCommands::RunDialKey(PanelCommand command, UINT nID)
+{
+    using enum PanelCommand;
+    switch (command) {
+    case DialKey:
+        return m_pDialer->OnDialKey(nID);
+    case Redial:
+        return m_pDialer->OnRedial();
+    case DialDialog:
+        return m_pDialer->OnDialDialog();
+    case RemoveLastDigit:
+        return m_pDialer->RemoveLastBufferedDigit();
+    default:
+        // Dialling the address list's entry needs the address list window.
+        return;
+    }
+}
+
+void CPanelCommands::RunLevelKey(PanelCommand command)
+{
+    using enum PanelCommand;
+    switch (command) {
+    case SpeakerDown:
+        return m_pLevels->OnSpeakerStep(-1);
+    case SpeakerUp:
+        return m_pLevels->OnSpeakerStep(1);
+    case SpeakerSlider:
+        return m_pLevels->OnSpeakerSlider();
+    case MicrophoneDown:
+        return m_pLevels->OnMicrophoneStep(-1);
+    case MicrophoneUp:
+        return m_pLevels->OnMicrophoneStep(1);
+    case MicrophoneSlider:
+        return m_pLevels->OnMicrophoneSlider();
+    default:
+        return;
+    }
+}
+
+void CPanelCommands::RunLayoutKey(PanelCommand command)
+{
+    using enum PanelCommand;
+    const HWND hPanel = m_panel.GetSafeHwnd();
+    const QPoint cursor = QCursor::pos();
+    const LPARAM lCursor = MAKELPARAM(static_cast<WORD>(cursor.x()), static_cast<WORD>(cursor.y()));
+    switch (command) {
+    case PhoneLayout:
+        return m_panel.SwitchLayout(6000, 0);
+    case VoiceMailLayout:
+        return m_panel.SwitchLayout(6100, 0);
+    case PhoneBookLayout: {
+        m_panel.SwitchLayout(6200, 0);
+        const UINT nTab = kFirstTab + static_cast<UINT>(m_panel.GetAlphabetTab());
+        if (auto* tab = dynamic_cast<CControlToggleButton*>(m_panel.GetControl(nTab));
+            tab && !tab->IsChecked())
+            tab->Check();
+        return;
+    }
+    case CallLogLayout:
+        return m_panel.SwitchLayout(6300, 0);
+    case LayoutAction: {
+        const UINT nFamily = m_panel.GetCurrentLayout() - m_panel.GetCurrentLayout() % 100;
+        const UINT nCommand = nFamily == 6100   ? 5053
+                              : nFamily == 6200 ? 5069
+                              : nFamily == 6300 ? 5068
+                                                : 0;
+        if (nCommand != 0)
+            SendMessage(hPanel, WM_COMMAND, nCommand, 0);
+        return;
+    }
+    case MinimizeKey:
+        PostMessage(hPanel, WM_SYSCOMMAND, kScMinimize, lCursor);
+        return;
+    case CloseKey:
+        PostMessage(hPanel, WM_SYSCOMMAND, kScClose, lCursor);
+        return;
+    case HelpKey:
+        PostMessage(hPanel, WM_SYSCOMMAND, kScContextHelp, lCursor);
+        return;
+    case ClosePanel:
+        PostMessage(hPanel, WM_CLOSE, 0, 0);
+        return;
+    case Terminal: {
+        const std::string configuration = kxhelpGetCurrentConfigurationName();
+        const std::string program =
+            kxhelpGetConfigString(configuration, "TerminalFilename", "").substr(0, 259);
+        const std::string arguments =
+            kxhelpGetConfigString(configuration, "TerminalArguments", "").substr(0, 255);
+        const std::string directory =
+            kxhelpGetConfigString(configuration, "TerminalDirectory", "").substr(0, 259);
+        // Started directly with its arguments split, never through a shell.
+        if (program.empty() ||
+            !QProcess::startDetached(QString::fromStdString(program),
+                                     QProcess::splitCommand(QString::fromStdString(arguments)),
+                                     QString::fromStdString(directory)))
+            Refuse(IDS_PANEL_TERMINAL_FAILED, FALSE);
+        return;
+    }
+    default:
+        // The options sheet comes with the settings' pages.
+        return;
+    }
+}
+
+void CPanelCommands::RunMailboxKey(PanelCommand command, UINT nID)
+{
+    using enum PanelCommand;
+    switch (command) {
+    case Stop:
+        return this->Stop();
+    case MailboxCommand:
+        if (CMailboxDoc* mailbox = m_panel.GetCurrentMailbox()) {
+            int nResult = 0;
+            mailbox->OnMailboxCommand(m_panel.GetWidget(), nID, &nResult);
+        }
+        return;
+    default:
+        // The message keys work on the message list window, which the list windows make.
+        return;
+    }
+}
+
+// --- Public entries ---------------------------------------------------------------------------
+
+void CPanelCommands::HandsFree()
+{
+    m_pCallKeys->OnHandsFree();
+}
+
+void CPanelCommands::Flash()
+{
+    m_pCallKeys->OnFlash();
+}
+
+void CPanelCommands::Hold()
+{
+    m_pCallKeys->OnHold();
+}
+
+void CPanelCommands::ToggleRecord()
+{
+    m_pCallKeys->OnRecord();
+}
+
+void CPanelCommands::ReceiveFax()
+{
+    m_pCallKeys->OnReceiveFax();
+}
+
+void CPanelCommands::Stop()
+{
+    // Without a record key the stop key also ends a conversation recording.
+    if (!m_panel.GetControl(kRecordKey) && m_pCalls && m_pCalls->IsRecordingConversation()) {
+        m_pCalls->EndConversation();
+        if (m_pOem) {
+            m_pOem->SetIRStatus(m_pOem->GetPreviousIRStatus());
+            m_pOem->NotifyToPM(8);
+        }
+    }
+    m_pLevels->StopMessagePlayback();
+}
+
+void CPanelCommands::CheckDialling()
+{
+    m_pDialer->CheckBufferedDialing();
+    m_pDialer->CheckSingleDigitDialing();
+    m_panel.CheckPersistentDial();
+}
+
+// --- State tests ------------------------------------------------------------------------------
+
+int CPanelCommands::CurrentState() const
+{
+    return m_pCalls ? m_pCalls->GetCurrentStateId() : CPanelCallControl::kNoState;
+}
+
+BOOL CPanelCommands::IsIdle() const
+{
+    const int state = CurrentState();
+    return state == CPanelCallControl::kNoState || state == CH_STATE_WAITING_FOR_CALL;
+}
+
+BOOL CPanelCommands::IsFaxing() const
+{
+    const int state = CurrentState();
+    return state == CH_STATE_SEND_FAX || state == CH_STATE_RECEIVE_FAX;
+}
+
+BOOL CPanelCommands::IsPaging() const
+{
+    return CurrentState() == CH_STATE_SEND_PAGER;
+}
+
+BOOL CPanelCommands::IsLiveCall() const
+{
+    const int state = CurrentState();
+    return state == CH_STATE_HANDS_FREE || state == CH_STATE_PICKUP || state == CH_STATE_ON_HOLD;
+}
+
+BOOL CPanelCommands::IsVideoPhone() const
+{
+    return CurrentState() == CH_STATE_VIDEO_PHONE;
+}
+
+BOOL CPanelCommands::IsRecentRing() const
+{
+    return m_pCalls && m_pCalls->IsRecentRing();
+}
+
+// --- Boxes and texts --------------------------------------------------------------------------
+
+void CPanelCommands::Refuse(UINT nTextId, BOOL bErrorSound)
+{
+    if (bErrorSound)
+        PlayErrorSound();
+    MessageBoxId(&m_panel, nTextId, 0, MB_OK | MB_ICONWARNING);
+}
+
+BOOL CPanelCommands::Ask(UINT nTextId, BOOL bErrorSound)
+{
+    if (bErrorSound)
+        PlayErrorSound();
+    return MessageBoxId(&m_panel, nTextId, 0, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+void CPanelCommands::PlayErrorSound()
+{
+    if (!m_pOem)
+        return;
+    const std::string file = kxhelpGetRegistryLocalString("", "ErrorSound").value_or("");
+    if (file.empty() || !FileExists(file))
+        return;
+    Stop();
+    m_pLevels->PlayMessage(file, FALSE, nullptr);
+}
+
+std::string CPanelCommands::LoadString(UINT nId) const
+{
+    return CResourceModuleStack::Process().Current().LoadString(nId).value_or(std::string());
+}
+
+// --- CCallPanel -------------------------------------------------------------------------------
+
+void CPanelCommands::SetCallerId(const std::string& name, const std::string& number)
+{
+    m_pDisplay->SetCallerId(name, number);
+}
+
+std::string CPanelCommands::GetCallerIdName() const
+{
+    return m_pDisplay->GetCallerIdName();
+}
+
+void CPanelCommands::ClearCallerId()
+{
+    m_pDisplay->ClearCallerId();
+}
+
+void CPanelCommands::ClearStatusText()
+{
+    m_pDisplay->SetStatusText({});
+}
+
+void CPanelCommands::ReportError(const std::string& text)
+{
+    m_pDisplay->ReportError(text);
+}
+
+void CPanelCommands::RefreshStatus()
+{
+    m_pDisplay->UpdateStatus();
+}
+
+void CPanelCommands::BringToFront()
+{
+    m_pDisplay->BringToFront(FALSE);
+}
+
+void CPanelCommands::ShowLineState(BOOL inUse)
+{
+    m_pDisplay->ShowLineState(inUse);
+}
+
+void CPanelCommands::ShowFaxStatus(UINT statusId)
+{
+    m_pDisplay->SetFaxStatus(statusId);
+}
+
+void CPanelCommands::ShowFaxPageNumber(int page)
+{
+    m_pDisplay->SetFaxPageNumber(page);
+}
+
+void CPanelCommands::ShowFaxRemoteId(const std::string&)
+{
+    // The remote station's id is not shown; the progress is refreshed.
+    m_pDisplay->UpdateFaxInfo();
+}
+
+void CPanelCommands::SetPickupSwitch(BOOL on)
+{
+    m_pCallKeys->ShowPickup(on);
+}
+
+void CPanelCommands::SetHandsFreeSwitch(BOOL on)
+{
+    m_pCallKeys->ShowHandsFree(on);
+}
+
+void CPanelCommands::SetHoldSwitch(BOOL on)
+{
+    m_pCallKeys->ShowHold(on);
+}
+
+void CPanelCommands::SetMuteSwitch(BOOL on)
+{
+    m_pCallKeys->ShowMute(on);
+}
+
+void CPanelCommands::SetVoiceCallState(BOOL)
+{
+    // The video phone's voice-call state: no video stack is loaded.
+}
+
+void CPanelCommands::ResetCallTimer()
+{
+    m_pDisplay->ResetCallTimer();
+}
+
+void CPanelCommands::SetAudioDevice(AudioDevice device)
+{
+    m_pLevels->SwitchAudioDevice(static_cast<WORD>(device));
+}
+
+void CPanelCommands::EndAutoRedial()
+{
+    m_panel.EndPersistentDial();
+}
+
+void CPanelCommands::ReportRedialBusy()
+{
+    m_panel.UpdatePersistentDial(1);
+}
+
+void CPanelCommands::EndSingleDigitDialling()
+{
+    m_pDialer->EndSingleDigitDialing();
+}
+
+void CPanelCommands::NoteRing()
+{
+    m_pDialer->EndBufferedDialing();
+    m_panel.NoteRingDuringSuspend();
+}
+
+BOOL CPanelCommands::IsAdvancedSkin() const
+{
+    return CControlPanel::IsAdvancedCpi();
+}
+
+DWORD CPanelCommands::GetShownMailboxId() const
+{
+    const CMailboxDoc* mailbox = m_panel.GetCurrentMailbox();
+    return mailbox ? mailbox->GetMailboxId() : 0;
+}
+
+void CPanelCommands::RecordCommand()
+{
+    m_pCallKeys->OnRecord();
+}

@@ -1,0 +1,31 @@
+// CPanelOemServer: the OEM device's server window as the phone panel sees it.
+//
+// An OEM device (an infrared handset, a keyboard module, a phone proxy) has one server window;
+// without one (the default) the panel tells nobody. The server sets its device-request flag for
+// every request of its device; the panel's click halves of the call, dial, volume and message
+// keys clear it, so the server knows the user took over. The status codes: 0 idle, 1 off hook,
+// 2 dial string shown, 3 caller shown, 4 on hold, 5 mute, 7 recording. The servers implement this
+// interface; start-up hands it to the panel's commands.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <string>
+
+class CPanelOemServer
+{
+public:
+    virtual ~CPanelOemServer() = default;
+
+    virtual BOOL GetDeviceRequest() const = 0;
+    virtual void SetDeviceRequest(BOOL bOn) = 0;
+    virtual void SetIRStatus(int nStatus) = 0;
+    virtual int GetPreviousIRStatus() const = 0;
+    virtual void DisplayIRInformation() = 0;
+    virtual void NotifyToPM(int nEvent) = 0;
+    // The caller text the device shows ("RINGING" while the caller is not known yet).
+    virtual std::string GetCallerText() const = 0;
+    virtual void SetCallerText(const std::string& text) = 0;
+    virtual void SetDialString(const std::string& text) = 0;
+    virtual BOOL IsPhoneProxyInstalled() const = 0;
+};

@@ -1,0 +1,224 @@
+#include "PanelCommandsFixture.h"
+#include "panel/CControlText.h"
+#include "panel/CPanelCallKeys.h"
+#include "panel/CPanelDisplay.h"
+#include "panel/CPanelLevels.h"
+#include "platform/addrbook/AddrRecord.h"
+#include "platform/addrbook/CAddressBook.h"
+#include "platform/media/QRVLine.h"
+#include "store/CMsgAddress.h"
+#include "uisupport/ErrorLog.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kx::test;
+namespace L = AddrRecordLayout;
+
+namespace {
+
+void addPerson(const char* first, const char* last, const char* area, const char* number)
+{
+    ADDR_RECORD record;
+    record.SetDword(L::kEntryId, L::kNewPerson);
+    SetRecordText(record, L::kNamePart1, L::kNameWidth, first);
+    SetRecordText(record, L::kNamePart2, L::kNameWidth, last);
+    SetRecordText(record, L::kPhoneEntries + L::kPhoneArea, L::kPhoneAreaWidth, area);
+    SetRecordText(record, L::kPhoneEntries + L::kPhoneNumber, L::kPhoneNumberWidth, number);
+    SetRecordText(record, L::kPhoneEntries + L::kPhoneText, L::kPhoneTextWidth, "Home");
+    ASSERT_TRUE(CAddressBook::Process().AddToPhoneBook({}, record).ok());
+}
+
+} // namespace
+
+TEST_F(PanelCommandsFixture, CallerNameComesFromThePhoneBookByTheNumbersParts)
+{
+    ASSERT_TRUE(CAddressBook::Process().IsOpen());
+    addPerson("Alice", "Martin", "", "5551234");
+    addPerson("Bob", "Stone", "212", "5559876");
+    addPerson("Carl", "Long", "", "4445555");
+    kxhelpSetConfigLineInt(kxhelpGetCurrentConfigurationName(), 1, "CallerIdLookup", 0);
+    struct Case
+    {
+        const char* number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"5551234", "Alice Martin"},
+        {"2125559876", "Bob Stone"},
+        {"3125559876", "Unknown caller"},
+        // Twenty digits: the area part does not fit the phone book's field and is not cut to
+        // fit, so no stranger with the same last digits is named.
+        {"12345678901234445555", "Unknown caller"},
+        {"", "Unknown caller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        m_cmd->SetCallerId("", c.number);
+        EXPECT_EQ(Text(5003), c.name);
+    }
+    // Mode 3 shows the network's name as it comes, an empty one too, without a lookup.
+    kxhelpSetConfigLineInt(kxhelpGetCurrentConfigurationName(), 1, "CallerIdLookup", 3);
+    m_cmd->SetCallerId("", "5551234");
+    EXPECT_EQ(Text(5003), "");
+    m_cmd->SetCallerId("NETWORK NAME", "5551234");
+    EXPECT_EQ(Text(5003), "NETWORK NAME");
+    EXPECT_NE(Text(5002), "");
+}
+
+TEST_F(PanelCommandsFixture, CallerIdDisplayOffKeepsTheCallerBlank)
+{
+    m_cmd->SetCallerId("Alice", "5551234");
+    EXPECT_EQ(Text(5003), "Alice");
+    kxhelpSetConfigLineInt(kxhelpGetCurrentConfigurationName(), 1, "CallerIdDisplay", 0);
+    // The new caller clears the old one and is not shown; the call handler still learns it.
+    m_cmd->SetCallerId("Bob", "5559876");
+    EXPECT_EQ(Text(5003), "");
+    EXPECT_EQ(Text(5002), "");
+    EXPECT_EQ(m_cmd->GetCallerIdName(), "Bob");
+}
+
+TEST_F(PanelCommandsFixture, StatusLineShowsTheTextThatWins)
+{
+    CPanelDisplay& display = m_cmd->Display();
+    auto* line = dynamic_cast<CControlText*>(m_panel->GetControl(5050));
+    ASSERT_NE(line, nullptr);
+    display.UpdateStatus();
+    EXPECT_EQ(Text(5050), "Ready");
+    display.ReportError("The modem did not answer");
+    EXPECT_EQ(Text(5050), "Error - see the error log");
+    display.SetStatusText("Receiving fax");
+    EXPECT_EQ(Text(5050), "Receiving fax");
+    display.SetStatusText({});
+    EXPECT_EQ(Text(5050), "Error - see the error log");
+    display.ResetCallTimer(CTime(1000));
+    display.UpdateCallDuration(CTime(1000 + 25 * 3600 + 3 * 60 + 4));
+    EXPECT_EQ(Text(5050), "Call time 1:03:04");
+    display.ResetCallTimer(CTime(2000));
+    EXPECT_EQ(Text(5050), "Error - see the error log");
+    display.ClearError();
+    EXPECT_EQ(Text(5050), "Ready");
+    EXPECT_EQ(PanelString("LastError").value_or("?"), "");
+}
+
+TEST_F(PanelCommandsFixture, TwoErrorReportsStandBackToBackBeforeOneZeroByte)
+{
+    const QString path = m_dir.filePath("KEXORA.ERR");
+    SetErrorLogPath(path.toStdString());
+    EXPECT_TRUE(m_cmd->Display().ReportError("first"));
+    EXPECT_TRUE(m_cmd->Display().ReportError("second"));
+    EXPECT_EQ(PanelString("LastError").value_or(""), "second");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes.count('\0'), 1);
+    EXPECT_EQ(bytes.back(), '\0');
+    EXPECT_LT(bytes.indexOf("first"), bytes.indexOf("second"));
+    // A log that cannot be written is the report's answer; the status line still shows it.
+    SetErrorLogPath(m_dir.filePath("missing/dir/KEXORA.ERR").toStdString());
+    m_cmd->Display().ClearError();
+    EXPECT_FALSE(m_cmd->Display().ReportError("third"));
+    EXPECT_EQ(Text(5050), "Error - see the error log");
+    EXPECT_EQ(PanelString("LastError").value_or(""), "third");
+}
+
+TEST_F(PanelCommandsFixture, FaxProgressAsStatusText)
+{
+    CPanelDisplay& display = m_cmd->Display();
+    display.SetStatusText("Dialling");
+    struct Step
+    {
+        int page; // -1: no page change
+        UINT status;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {-1, 108, "Dialling"}, // no page yet: the status line keeps its text
+        {1, 108, "Page 1"},    {-1, 40, "Page 1: 40%"}, {-1, 0, "Page 1"},
+        {2, 0, "Page 2"},      {-1, 109, "Ready"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shown);
+        if (step.page >= 0)
+            display.SetFaxPageNumber(step.page);
+        display.SetFaxStatus(step.status);
+        EXPECT_EQ(Text(5050), step.shown);
+    }
+}
+
+TEST_F(PanelCommandsFixture, LevelsAreClampedAndReachTheLineInBothHalves)
+{
+    ASSERT_TRUE(m_app->StartTelephony());
+    QRVLine* line = m_app->GetKexoraLine();
+    ASSERT_NE(line, nullptr);
+    CPanelLevels& levels = m_cmd->Levels();
+    struct Case
+    {
+        int level;
+        int stored;
+        DWORD device;
+    };
+    const Case cases[] = {{150, 100, 0xFFFFFFFF}, {50, 50, 0x7FFF7FFF}, {-5, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        levels.SetMicrophoneLevel(c.level);
+        levels.SetSpeakerVolume(c.level);
+        EXPECT_EQ(m_panel->GetMicVolume(), c.stored);
+        EXPECT_EQ(m_panel->GetSpeakerVolume(), c.stored);
+        DWORD mic = 1, speaker = 1;
+        ASSERT_EQ(line->GetDeviceLevel(1, &mic), 0);
+        ASSERT_EQ(line->GetDeviceLevel(2, &speaker), 0);
+        EXPECT_EQ(mic, c.device);
+        EXPECT_EQ(speaker, c.device);
+    }
+    // -1 only shows the stored level again; the line keeps what it has.
+    levels.SetSpeakerVolume(40);
+    levels.SetSpeakerVolume(-1);
+    EXPECT_EQ(m_panel->GetSpeakerVolume(), 40);
+    // The speaker keys step by the layout's step.
+    Click(5006);
+    EXPECT_EQ(m_panel->GetSpeakerVolume(), 40 + m_panel->GetSpeakerStep());
+    m_app->StopTelephony();
+}
+
+TEST_F(PanelCommandsFixture, MailboxListRequestIsReadByValueAndChecked)
+{
+    AddMailbox(1);
+    AddMailbox(2);
+    const auto record = [](DWORD target, DWORD select, DWORD leaveOut, WORD kind) {
+        std::vector<BYTE> bytes;
+        for (DWORD v : {target, select, leaveOut})
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(BYTE(v >> (8 * i)));
+        bytes.push_back(BYTE(kind));
+        bytes.push_back(BYTE(kind >> 8));
+        return bytes;
+    };
+    CPanelLevels& levels = m_cmd->Levels();
+    auto bytes = record(0, 0xFFFFFFFF, 2, 2);
+    const auto answer = levels.OnRetrieveMailboxes(bytes);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->items.size(), 2u);
+    EXPECT_EQ(answer->items[0].second, 0u);
+    EXPECT_EQ(answer->items[1].second, 1u);
+    EXPECT_EQ(answer->nSelected, 0);
+    // Short, long and of another kind: nothing is read and nothing changes.
+    EXPECT_FALSE(levels.OnRetrieveMailboxes(std::span(bytes).first(13)));
+    bytes.push_back(0);
+    EXPECT_FALSE(levels.OnRetrieveMailboxes(bytes));
+    EXPECT_FALSE(levels.OnRetrieveMailboxes(record(0, 0, 0, 3)));
+}
+
+TEST_F(PanelCommandsFixture, RingWithoutAFileOrWithDoNotDisturbPlaysNothing)
+{
+    FakeOemServer oem;
+    m_cmd->SetOemServer(&oem);
+    EXPECT_EQ(m_cmd->Display().Ring(), -1);
+    EXPECT_TRUE(oem.deviceRequest);
+    Click(5060);
+    EXPECT_TRUE(m_panel->GetDoNotDisturb());
+    EXPECT_EQ(m_cmd->Display().Ring(), 0);
+    EXPECT_FALSE(m_cmd->Display().IsRinging());
+    EXPECT_EQ(oem.events, (std::vector<int>{4, 4}));
+}

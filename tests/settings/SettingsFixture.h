@@ -1,0 +1,81 @@
+// The settings tests' world: the real application (registry, resource module, mailbox manager)
+// in fresh directories, scripted message boxes, and the panel recorded as an options host.
+#pragma once
+
+#include "app/CKexApp.h"
+#include "settings/COptionsHost.h"
+#include "uisupport/CScriptedMessageBoxes.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TestOptionsHost : public COptionsHost
+{
+public:
+    CWnd* GetPanelWindow() override { return nullptr; }
+    void ClearError() override { ++m_nErrorsCleared; }
+    BOOL IsAdvancedCpi() override { return m_bAdvanced; }
+    BOOL IsTelephoneBusy() override { return m_bBusy; }
+    void CloseThreadWindows() override { m_calls.push_back("CloseThreadWindows"); }
+    void SwitchSkin(const std::string& skin, BOOL) override
+    {
+        m_calls.push_back("SwitchSkin " + skin);
+    }
+    BOOL IsPersistentDialAllowed() override { return m_bRedialAllowed; }
+    void PostDiskSpaceCheck() override { m_calls.push_back("PostDiskSpaceCheck"); }
+    void SetAnswerRings(DWORD dwRings) override
+    {
+        m_calls.push_back("SetAnswerRings " + std::to_string(dwRings));
+    }
+    DWORD GetShownMailbox() override { return m_dwShown; }
+    void ShowNextMailbox() override { m_calls.push_back("ShowNextMailbox"); }
+    void OptionsStored(BOOL bLineChanged) override
+    {
+        m_calls.push_back(bLineChanged ? "OptionsStored line" : "OptionsStored");
+    }
+
+    int m_nErrorsCleared = 0;
+    BOOL m_bAdvanced = TRUE;
+    BOOL m_bBusy = FALSE;
+    BOOL m_bRedialAllowed = TRUE;
+    DWORD m_dwShown = 0;
+    std::vector<std::string> m_calls;
+};
+
+class SettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+        QDir().mkpath(m_dir.filePath("run"));
+        m_app = std::make_unique<CKexApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+    }
+    void TearDown() override
+    {
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+
+    std::string DataPath(const std::string& name) const { return m_app->GetDefaultDir() + name; }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKexApp> m_app;
+    CScriptedMessageBoxes m_boxes;
+    TestOptionsHost m_host;
+};
+
+// Runs a modal window's script inside its loop, once the window is up.
+inline void WhenModal(std::function<void()> script)
+{
+    QTimer::singleShot(0, std::move(script));
+}
