@@ -29,6 +29,8 @@ public:
     virtual CWnd* GetCallHandler() = 0;
     // Shows the panel with the window show command, its levels refreshed.
     virtual void ShowPanel(int nCmdShow) = 0;
+    // Writes the panel's state (position, layout, levels) to the registry.
+    virtual void SavePanelState() = 0;
     // Starts the call handler's state machine and directs the product line's events to it.
     virtual void StartCallHandler() = 0;
     // Destroys what was created, in the exit's order: the call handler and the panel (whose

@@ -1,10 +1,12 @@
 #include "app/CKexApp.h"
 
+#include "app/AboutTexts.h"
 #include "app/CAppParts.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
+#include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/CSingleInstanceLock.h"
@@ -12,7 +14,9 @@
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
+#include "resources/module/AboutIds.h"
 #include "resources/module/ResourceIds.h"
+#include "uisupport/CSplashScreenWnd.h"
 #include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
@@ -26,6 +30,11 @@ constexpr const char* kInstanceLockName = "kexora.instance";
 // Where the helper library's international and own strings begin in the resource module.
 constexpr UINT kIntlResourceBase = 900;
 constexpr UINT kKxhelpResourceBase = 950;
+// The skin's splash picture and its text fields, and what the helper library tells of the skin.
+constexpr UINT kSplashPicture = 1;
+constexpr WORD kSplashTextTemplate = 1;
+constexpr int kCpiModule = 2;
+constexpr int kCpiSplashPicture = 4;
 // The call handler's work request for a check of the free disk space.
 constexpr WPARAM kDiskCheckTimer = 6;
 } // namespace
@@ -158,8 +167,25 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         return kx::fail(StartError::NoSkinModules);
     }
     LoadImageLists();
+
+    // The splash stays up while the rest comes up; it goes with this function in every case.
+    const std::string strSkin = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
+    CSplashScreenWnd splash(strSkin.c_str());
+    splash.SetTextTemplate(kSplashTextTemplate);
+    splash.SetTopMost(FALSE);
+    if (!IsSplashSuppressed()) {
+        splash.m_strProductVersion = FormatProductVersion(2);
+        splash.m_strProductId = FormatOsVersion();
+        const CResourceModule& strings = CResourceModuleStack::Process().Current();
+        splash.m_strReleaseNotes = strings.LoadString(IDS_RELEASE_NOTES).value_or(std::string());
+        splash.m_strReleaseType = strings.LoadString(IDS_RELEASE_TYPE).value_or(std::string());
+        const auto strPicture = kxhelpGetCurrentCpiInfo(kCpiSplashPicture);
+        splash.CreateAndShow(kSplashPicture, nullptr, strPicture ? strPicture->c_str() : nullptr);
+    }
+
     m_nStartMode = GetCommandLineStartMode();
     UpgradeMailboxesIfAsked();
+    splash.Update();
 
     if (!m_pParts->CreatePanel())
         return kx::fail(StartError::NoPanel);
@@ -169,6 +195,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     }
     // Closing the panel destroys the call handler, which ends the message loop.
     kx::SetMainWindow(m_pParts->GetCallHandler()->GetSafeHwnd());
+    splash.Close(std::chrono::milliseconds(0));
     m_pParts->ShowPanel(m_nCmdShow);
     AskAboutMissingLine();
     m_pParts->StartCallHandler();

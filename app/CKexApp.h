@@ -16,6 +16,7 @@
 #include "platform/media/QRVLine.h"
 #include "platform/tapi/CTapiApp.h"
 #include "platform/tapi/TapiTypes.h"
+#include "platform/win/CMainWndStack.h"
 #include "platform/win/HWND.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "store/CStoreHost.h"
@@ -349,6 +350,28 @@ private:
     PickupStateQuery m_pickupQuery;
     PanelPopupQuery m_panelPopupQuery;
     bool m_bIdleHook = false;
+
+    // Application commands and services (CKexAppCommands.cpp)
+public:
+    // The skinned About window, or the extended About dialog when "AboutBox" is "Extended".
+    void OnAppAbout();
+    // Runs the tutorial program "TutorialEXE" in "TutorialPath" when both are set.
+    void OnTutorial();
+    // The help file's index page.
+    void OnHelpIndex();
+    // The terminal the panel's terminal key starts: "DefaultTerminal", else the desktop's
+    // terminal (xdg-terminal-exec, then x-terminal-emulator on the search path). TRUE when the
+    // program exists.
+    BOOL GetTerminalProgram(std::string& strPath) const;
+    // A window stands in as the main window for a while (PushMainWnd) and gives it back
+    // (PopMainWnd), in stack order; see CMainWndStack.
+    void PushMainWnd(CWnd* pWnd);
+    void PopMainWnd(CWnd* pWnd);
+    // An OEM phone-proxy product is installed.
+    BOOL IsPhoneProxyServerInstalled() const;
+
+private:
+    CMainWndStack m_mainWndStack;
 
     // Fax printer driver and printing of documents
 public:

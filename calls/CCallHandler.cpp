@@ -6,6 +6,12 @@
 #include "calls/CCallServers.h"
 #include "calls/CStateGoodbye.h"
 #include "calls/CStateHangup.h"
+#include "calls/CStateReceiveFax.h"
+#include "calls/CStateSendFax.h"
+#include "calls/CStateSendPager.h"
+#include "calls/FaxTransport.h"
+#include "calls/MailboxTransport.h"
+#include "calls/PagerTransport.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVCall.h"
@@ -18,14 +24,15 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 
-#include <QDateTime>
-
 CCallHandler::CCallHandler(CCallHost& host)
     : m_host(host), m_streamDeadline([](std::chrono::milliseconds length) {
           return length + std::chrono::seconds(5);
       }),
       m_timeLastHangup(CTime::GetCurrentTime())
 {
+    m_pFaxTransport = std::make_unique<FaxTransport>(*this);
+    m_pPagerTransport = std::make_unique<PagerTransport>(*this);
+    m_pMailboxTransport = std::make_unique<MailboxTransport>(*this);
     m_strCallerName = LoadString(IDS_NO_CALLER);
     CreateStates();
 }
@@ -47,6 +54,9 @@ void CCallHandler::CreateStates()
     for (WORD slot = 0; slot < CH_STATE_COUNT; ++slot)
         if (slot != CH_STATE_NONE)
             m_pStates[slot] = std::make_unique<CCallState>();
+    m_pStates[CH_STATE_RECEIVE_FAX] = std::make_unique<CStateReceiveFax>();
+    m_pStates[CH_STATE_SEND_FAX] = std::make_unique<CStateSendFax>();
+    m_pStates[CH_STATE_SEND_PAGER] = std::make_unique<CStateSendPager>();
     m_pStates[CH_STATE_GOODBYE] = std::make_unique<CStateGoodbye>();
     m_pStates[CH_STATE_HANGUP] = std::make_unique<CStateHangup>();
 }
@@ -79,7 +89,7 @@ BOOL CCallHandler::Start()
         m_aStateQueue.clear();
     }
     if (m_nTickTimer == 0)
-        m_nTickTimer = static_cast<UINT>(SetTimer(kTickTimer, 1000));
+        m_nTickTimer = m_pClock->StartTick(*this, kTickTimer);
     int minutes = 1;
     (void)kxhelpGetConfigInt("", "PollingPeriod", 1, minutes);
     m_nOutgoingCountdown = minutes * 60;
@@ -169,20 +179,14 @@ LRESULT CCallHandler::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CCallHandler::OnDestroy()
 {
+    // A fax or pager call cut off by the end of the program did not go through: it is tried
+    // again. A delivery to a mailbox is complete once Send returned.
+    (void)m_pFaxTransport->AttemptFailed();
+    (void)m_pPagerTransport->AttemptFailed();
+    (void)m_pMailboxTransport->AttemptFinished();
     if (m_nTickTimer) {
-        KillTimer(m_nTickTimer);
+        m_pClock->StopTick(*this, m_nTickTimer);
         m_nTickTimer = 0;
-    }
-}
-
-void CCallHandler::OnTimer(UINT_PTR id)
-{
-    if (id != kTickTimer || IsIdle())
-        return;
-    // The call's inactivity: at zero it counts as silence.
-    if (m_wInactivityCountdown > 0 && --m_wInactivityCountdown == 0) {
-        ReloadInactivity();
-        OnGlobalSilence();
     }
 }
 
@@ -278,7 +282,7 @@ void CCallHandler::OnRing(WPARAM rings, LPARAM call)
     m_host.SetLineOwnerKexora(TRUE);
     if (m_pPanel)
         m_pPanel->EndAutoRedial();
-    m_dwLastRingTick = static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()) | 1u;
+    m_dwLastRingTick = m_pClock->TickMs();
     if (m_pPanel)
         m_pPanel->NoteRing();
     if (m_pCurrentState) {

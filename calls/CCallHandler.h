@@ -19,9 +19,12 @@
 // forgotten when it passes.
 #pragma once
 
+#include "calls/CCallClock.h"
 #include "calls/CCallState.h"
+#include "calls/PagerInfo.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
+#include "platform/resources/CStringFormatter.h"
 #include "platform/win/CWnd.h"
 #include "store/CTime.h"
 
@@ -40,6 +43,10 @@ class CIncoming;
 class CMailboxDoc;
 class CMessage;
 class CAudio;
+class FaxTransport;
+class MailboxTransport;
+class MessageTransport;
+class PagerTransport;
 class QRVFax;
 class QRVPage;
 
@@ -77,6 +84,11 @@ public:
     // that length and five seconds more.
     using StreamDeadline = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
     void SetStreamDeadline(StreamDeadline deadline) { m_streamDeadline = std::move(deadline); }
+
+    // The clock of the housekeeping (CCallClock); the machine's own unless a test installs
+    // one before Start.
+    void SetClock(CCallClock* clock) { m_pClock = clock ? clock : &m_defaultClock; }
+    CCallClock& GetClock() const { return *m_pClock; }
 
     // Begins the machine in WaitingForCall (a restart hangs up first). TRUE.
     BOOL Start();
@@ -142,6 +154,52 @@ public:
     void DeleteAudioFile();
     BOOL IsStreamInProgress() const;
 
+    // Texts of the resource module.
+    std::string LoadString(UINT id) const;
+    // The string with its %s conversions filled; the bare string when the arguments do not fit.
+    std::string FormatString(UINT id, std::initializer_list<FormatArg> args) const;
+    // A failure of the call on the panel's error line: the named text with the caller's name and
+    // number when the panel shows both, else the plain one (0: the named text unformatted).
+    void ReportCallError(UINT named, UINT plain);
+    // A text on the panel's error line; without a panel, in the error log.
+    void ReportCallErrorText(const std::string& text);
+
+    // The housekeeping clock (CCallHandlerClock.cpp).
+    // A ring came within the last 6500 ms.
+    BOOL IsRecentRing() const;
+    // Hands the due addresses of the mailbox whose Outbox is due first to the transports.
+    void CheckOutgoingQueue();
+    int GetOutgoingCountdown() const { return m_nOutgoingCountdown; }
+    FaxTransport& GetFaxTransport() const { return *m_pFaxTransport; }
+    PagerTransport& GetPagerTransport() const { return *m_pPagerTransport; }
+    MailboxTransport& GetMailboxTransport() const { return *m_pMailboxTransport; }
+
+    // Fax and pager calls (CCallHandlerFax.cpp).
+    // Receives a fax on the call into the active (else the default) mailbox; 0, or 1.
+    int GoReceiveFax();
+    // The line set for a data call that this system makes: audio mode 0, direction outgoing.
+    BOOL PrepareFaxInput();
+    BOOL PrepareFaxOutput();
+    BOOL PreparePagerOutput();
+    // Copies the record; null clears it.
+    void SetPagerInfo(const PAGER_INFO* info);
+    const PAGER_INFO& GetPagerInfo() const { return m_PagerInfo; }
+    void SetDialNumber(const std::string& number) { m_strDialNumber = number; }
+    const std::string& GetDialNumber() const { return m_strDialNumber; }
+    const std::string& GetFaxFilename() const { return m_strFaxFilename; }
+    const std::string& GetFaxRemoteId() const { return m_strFaxRemoteId; }
+    int InputFaxFile();
+    int OutputFaxFile();
+    int OutputPagerNotification();
+    int CreateFaxFilename();
+    int StopFaxing(BOOL wait);
+    int StopFaxInput(BOOL wait);
+    int StopFaxOutput(BOOL wait);
+    // Stops the pager call at once and fails its attempt.
+    int StopPaging();
+    void DeleteFaxFile();
+    BOOL IsFaxOrPagerCall() const;
+
     // The active mailbox and the call's message (CCallHandlerMessages.cpp).
     BOOL SetActiveMailbox(DWORD mailboxId);
     CMailboxDoc* GetActiveMailbox() const { return m_pActiveMailbox; }
@@ -178,6 +236,15 @@ private:
     void ResetCallerStrings();
     void CreateStates();
 
+    // Clock (CCallHandlerClock.cpp).
+    void OnTick();
+    void OnHoldTick();
+    void OnOutgoingCheck();
+    void OnMinuteTick();
+    void OnDiskSpaceCheck();
+    // The local number of the line of the call (at most 64 characters).
+    std::string LocalPhoneNumber() const;
+
     // Streams (CCallHandlerAudio.cpp).
     // Waits for the stream to be forgotten by its stopped notification, or for the deadline,
     // after which it is stopped and forgotten here; FALSE then.
@@ -190,7 +257,6 @@ private:
     int LineIndex() const;
     WORD LanguageId() const;
     bool HasString(UINT id) const;
-    std::string LoadString(UINT id) const;
 
     // Messages (CCallHandlerMessages.cpp).
     // A new incoming message of the mailbox in the folder, from the caller (or, for a
@@ -199,6 +265,11 @@ private:
                                              bool fromDialledParty) const;
 
     CCallHost& m_host;
+    CCallClock m_defaultClock;
+    CCallClock* m_pClock = &m_defaultClock;
+    std::unique_ptr<FaxTransport> m_pFaxTransport;
+    std::unique_ptr<PagerTransport> m_pPagerTransport;
+    std::unique_ptr<MailboxTransport> m_pMailboxTransport;
     CCallPanel* m_pPanel = nullptr;
     CCallServers* m_pServers = nullptr;
     StreamDeadline m_streamDeadline;
@@ -222,7 +293,13 @@ private:
     std::deque<WORD> m_aDtmfQueue;
     BOOL m_bAutoAnswerEnabled = TRUE;
     BOOL m_bCallScreening = FALSE;
-    DWORD m_dwLastRingTick = 0;
+    std::int64_t m_dwLastRingTick = 0; // the clock's tick of the last ring; 0 none
+    BOOL m_bCheckingOutgoing = FALSE;  // an outgoing check runs
+    BOOL m_bRunningQueue = FALSE;      // CheckOutgoingQueue runs
+    BOOL m_bDiskWarningShown = FALSE;
+    int m_nOemDisplayCountdown = 5;
+    std::string m_strDialNumber;
+    PAGER_INFO m_PagerInfo{};
     BOOL m_bIgnoreStreamRequests = FALSE;
     std::string m_strAudioFilename;
     std::string m_strCallerName;

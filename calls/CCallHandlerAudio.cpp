@@ -412,16 +412,28 @@ void CCallHandler::DeleteAudioFile()
 
 void CCallHandler::StopStreams()
 {
-    if (m_pStreamFaxIn) {
-        (void)m_pStreamFaxIn->Stop();
+    (void)StopFaxing(TRUE);
+    (void)StopPaging();
+}
+
+int CCallHandler::StopFaxInput(BOOL wait)
+{
+    if (!m_pStreamFaxIn)
+        return 0;
+    (void)m_pStreamFaxIn->Stop();
+    if (wait)
         (void)WaitForStreamEnd(m_pStreamFaxIn);
-    }
-    if (m_pStreamFaxOut) {
-        (void)m_pStreamFaxOut->Stop();
+    return 0;
+}
+
+int CCallHandler::StopFaxOutput(BOOL wait)
+{
+    if (!m_pStreamFaxOut)
+        return 0;
+    (void)m_pStreamFaxOut->Stop();
+    if (wait)
         (void)WaitForStreamEnd(m_pStreamFaxOut);
-    }
-    if (m_pStreamPager)
-        (void)m_pStreamPager->Stop();
+    return 0;
 }
 
 BOOL CCallHandler::IsStreamInProgress() const

@@ -68,4 +68,22 @@ public:
 
     // The panel's record command (WM_COMMAND 5064): it ends a running conversation recording.
     virtual void RecordCommand() = 0;
+
+    // What the housekeeping tick polls and the live calls ask; a panel without them answers
+    // as one that has nothing running.
+    virtual void CheckBufferedDialTimeout() {}
+    virtual void CheckSingleDigitTimeout() {}
+    virtual BOOL IsAutoRedialActive() const { return FALSE; }
+    virtual void PollAutoRedial() {}
+    virtual void UpdateCallDuration() {}
+    virtual void RefreshMessageCounts() {}
+    virtual void StopRing() {}
+    virtual void ClearDialString() {}
+    // The panel's direct-video flag: the call being answered or dialled is a video call.
+    virtual void SetDirectVideo(BOOL) {}
+    // The video stack: "unavailable" until one is loaded.
+    virtual BOOL IsVideoAvailable() const { return FALSE; }
+    // Answers or places the call's video part; FALSE when there is none.
+    virtual BOOL AnswerVideoCall() { return FALSE; }
+    virtual BOOL MakeVideoCall() { return FALSE; }
 };

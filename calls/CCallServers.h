@@ -8,6 +8,8 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <string>
+
 class CMailboxDoc;
 
 class CCallServers
@@ -43,4 +45,10 @@ public:
     virtual void NotifyToPM(int event) = 0;
     virtual void SetDisplayCountdown(int seconds) = 0;
     virtual void UpdateMessageCounts(CMailboxDoc& mailbox) = 0;
+    // The OEM server is the phone-proxy server, which is told of fax calls by event.
+    virtual BOOL IsPhoneProxy() const { return FALSE; }
+    // The caller-ID text of the OEM device's display.
+    virtual void SetCallerIdText(const std::string&) {}
+    // The OEM device's idle display, refreshed every five seconds while no call runs.
+    virtual void RefreshIdleDisplay() {}
 };

@@ -26,7 +26,7 @@ int CStateHangup::Begin(CCallHandler& handler)
         servers->DisplayIRInformation();
     }
     handler.SetCallDirection(CCallHandler::kNoDirection);
-    handler.SetLastHangupTime(CTime::GetCurrentTime());
+    handler.SetLastHangupTime(handler.GetClock().Now());
     handler.SetActiveMailbox(CCallHandler::kNoMailbox);
     if (panel) {
         panel->ClearCallerId();

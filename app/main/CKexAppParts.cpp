@@ -74,6 +74,12 @@ void CKexAppParts::ShowPanel(int nCmdShow)
     m_pPanel->ShowWindow(nCmdShow);
 }
 
+void CKexAppParts::SavePanelState()
+{
+    if (m_pPanel && m_pPanel->IsWindow())
+        m_pPanel->SaveState();
+}
+
 void CKexAppParts::StartCallHandler()
 {
     m_pCallHandler->Start();

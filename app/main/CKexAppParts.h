@@ -29,6 +29,7 @@ public:
     BOOL CreateCallHandler() override;
     CWnd* GetCallHandler() override;
     void ShowPanel(int nCmdShow) override;
+    void SavePanelState() override;
     void StartCallHandler() override;
     void DestroyParts() override;
 

@@ -12,3 +12,38 @@
 #define IDS_ORDER_DAY_BEFORE_MONTH 900   // the day before the month
 #define IDS_ORDER_DATE_BEFORE_TIME 901   // a message's date before its time
 #define IDS_ORDER_SUFFIX_BEFORE_TIME 917 // "AM"/"PM" before the hour
+
+// Fax and pager calls: reports of the panel's error line. Where two ids name one situation, the
+// first is formatted with the name and number, the second is shown when either is
+// missing.
+#define IDS_FAX_SEND_CANNOT_START 17035
+#define IDS_FAX_SEND_NO_ANSWER 17037
+#define IDS_FAX_RECEIVE_CANNOT_START 17039
+#define IDS_PAGER_FAILED 17040
+#define IDS_FAX_SEND_REFUSED_NAMED 17041
+#define IDS_FAX_SEND_NOT_FAX_NAMED 17042
+#define IDS_FAX_SEND_BROKE_NAMED 17043
+#define IDS_FAX_RECEIVE_BROKE_NAMED 17044
+#define IDS_FAX_SEND_CANNOT_START_PLAIN 17045
+#define IDS_FAX_SEND_REFUSED 17046
+#define IDS_FAX_SEND_NOT_FAX 17047
+#define IDS_FAX_SEND_BROKE 17048
+#define IDS_FAX_RECEIVE_BROKE 17049
+// The fax panel's status while a fax is received and while one is sent.
+#define IDS_FAX_STATUS_RECEIVING 111
+#define IDS_FAX_STATUS_SENDING 112
+
+// Why an outgoing message could not be sent to one address (%s: the address).
+#define IDS_SEND_NOT_BY_FAX 17070
+#define IDS_SEND_NO_FAX_IMAGE 17071
+#define IDS_SEND_NO_NUMBER 17072
+#define IDS_SEND_VETOED 17073
+#define IDS_SEND_LINE_NOT_READY 17074
+#define IDS_SEND_PAGER_TOO_LONG 17075
+#define IDS_SEND_GIVEN_UP 17076
+// A received fax that kept none of its pages (%s: the sender).
+#define IDS_FAX_RECEIVE_NOTHING 17077
+// Hands-free without a sound device on the computer.
+#define IDS_NO_SOUND_DEVICE 17078
+// The disk is nearly full (%d: the warning level in megabytes).
+#define IDS_DISK_SPACE_LOW 6409

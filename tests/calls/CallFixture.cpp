@@ -66,3 +66,8 @@ void CallHandlerTest::connectCall()
     ASSERT_TRUE(kx::test::waitFor([&] { return !m_app->GetKexoraLine()->IsOnHook(); }));
     m_far.line.sendAudio(LineAudioFrame{});
 }
+
+QString CallHandlerTest::socketPath() const
+{
+    return m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName).value()->socketPath();
+}

@@ -30,6 +30,7 @@ public:
     std::vector<std::string> m_log;
     std::string m_strCallerIdName = "Shown Caller";
     DWORD m_dwShownMailbox = 1;
+    BOOL m_bAdvancedSkin = FALSE;
 
     void SetCallerId(const std::string& name, const std::string& number) override
     {
@@ -57,7 +58,7 @@ public:
     void EndSingleDigitDialling() override { m_log.push_back("end digit dialling"); }
     void NoteRing() override {}
     BOOL IsInternetMode() const override { return FALSE; }
-    BOOL IsAdvancedSkin() const override { return FALSE; }
+    BOOL IsAdvancedSkin() const override { return m_bAdvancedSkin; }
     DWORD GetShownMailboxId() const override { return m_dwShownMailbox; }
     void RecordCommand() override { m_log.push_back("record command"); }
 
@@ -154,6 +155,8 @@ protected:
     void connectCall();
     // Takes the call handler's store services out, then destroys the call handler.
     void destroyHandler();
+    // The product line's socket, where far ends connect.
+    QString socketPath() const;
     std::string dataPath(const char* name) const { return m_dir.filePath(name).toStdString(); }
 
     QTemporaryDir m_dir;

@@ -119,14 +119,6 @@ private:
 class CallRecordingTest : public CallHandlerTest
 {
 protected:
-    QString socketPath() const
-    {
-        return m_app->GetMediaApp()
-            ->GetLineProvider()
-            ->line(kDefaultLineName)
-            .value()
-            ->socketPath();
-    }
     // A folder of mailbox 1 as the mailbox file on disk holds it (the test releases it again);
     // null when the mailbox was still open or has no such folder.
     const CFolder* reloadedFolder(DWORD type)

@@ -48,10 +48,12 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnModified();
     void OnRevert();
-
-private:
+    // Defaults and the pages' own revert paths: the flag as given, and the controls refilled
+    // from the members without counting as changes.
+    void SetPageModified(bool bModified) { m_bModified = bModified; }
     void Refill();
 
+private:
     bool m_bModified = false;
     bool m_bLive = false;
 };

@@ -1,0 +1,112 @@
+#include "app/AboutTexts.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleLocator.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/AboutIds.h"
+#include "uisupport/CVersionInfo.h"
+
+#include <QFile>
+#include <QStringList>
+#include <sys/utsname.h>
+
+namespace {
+
+constexpr const char* kOsReleaseFile = "/etc/os-release";
+
+std::string loadString(UINT id)
+{
+    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+}
+
+template <typename... Args> std::string format(UINT id, Args... args)
+{
+    auto text = CResourceModuleStack::Process().Current().FormatString(id, {args...});
+    return text ? text.value() : std::string();
+}
+
+OsRelease systemRelease()
+{
+    QFile file(QString::fromLatin1(kOsReleaseFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return ParseOsRelease({});
+    return ParseOsRelease(QString::fromUtf8(file.readAll()));
+}
+
+std::string kernelRelease()
+{
+    struct utsname names
+    {
+    };
+    return ::uname(&names) == 0 ? std::string(names.release) : std::string();
+}
+
+QString unquote(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    value.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    return value;
+}
+
+} // namespace
+
+std::string FormatProductVersion(int nParts)
+{
+    const CVersionInfo info(CResourceModuleLocator::ResourceModulePath(
+        kxhelpGetRegistryLocalString("", "ResourceDll")));
+    const int major = info.GetProductMajor();
+    const int minor = info.GetProductMinor();
+    if (nParts == 3)
+        return format(IDS_VERSION_THREE_PARTS, major, minor, int{info.GetProductBuild()});
+    return format(IDS_VERSION_TWO_PARTS, major, minor);
+}
+
+std::string FormatOsVersion()
+{
+    const std::string strName = systemRelease().strName.toStdString();
+    return format(IDS_OS_VERSION, loadString(IDS_OS_NAME).c_str(), strName.c_str());
+}
+
+std::string FormatOsVersionLong()
+{
+    const std::string strPretty = systemRelease().strPrettyName.toStdString();
+    return format(IDS_OS_VERSION_LONG, loadString(IDS_OS_NAME).c_str(), strPretty.c_str(),
+                  kernelRelease().c_str());
+}
+
+OsRelease ParseOsRelease(const QString& text)
+{
+    QString name;
+    QString version;
+    QString pretty;
+    for (const QString& line : text.split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        const qsizetype equals = trimmed.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString key = trimmed.left(equals);
+        const QString value = unquote(trimmed.mid(equals + 1));
+        if (key == QLatin1String("NAME"))
+            name = value;
+        else if (key == QLatin1String("VERSION_ID"))
+            version = value;
+        else if (key == QLatin1String("PRETTY_NAME"))
+            pretty = value;
+    }
+    OsRelease release;
+    QStringList parts;
+    for (const QString& part : {name, version}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    release.strName = parts.join(' ');
+    if (release.strName.isEmpty())
+        release.strName = QStringLiteral("Linux");
+    release.strPrettyName = pretty.isEmpty() ? release.strName : pretty;
+    return release;
+}

@@ -1,0 +1,195 @@
+#include "settings/COptionsPage.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVTypes.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinMessages.h"
+#include "resources/module/OptionsIds.h"
+#include "settings/COptionsPropertySheet.h"
+#include "settings/CSoundFileGroup.h"
+#include "uisupport/MessageBox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <cassert>
+
+COptionsPage::COptionsPage(WORD templateId) : CValidatingPropertyPage(templateId) {}
+
+COptionsHost* COptionsPage::Host() const
+{
+    return m_pOptions ? &m_pOptions->GetHost() : nullptr;
+}
+
+const std::string& COptionsPage::Configuration() const
+{
+    assert(m_pOptions);
+    return m_pOptions->m_strConfiguration;
+}
+
+int COptionsPage::ConfigInt(std::string_view key, int nDefault) const
+{
+    int value = nDefault;
+    kxhelpGetConfigInt(Configuration(), key, nDefault, value);
+    return value;
+}
+
+int COptionsPage::LineInt(std::string_view key, int nDefault) const
+{
+    int value = nDefault;
+    kxhelpGetConfigLineInt(Configuration(), m_nLine, key, nDefault, value);
+    return value;
+}
+
+std::string COptionsPage::ConfigString(std::string_view key, std::string_view strDefault) const
+{
+    return kxhelpGetConfigString(Configuration(), key, strDefault);
+}
+
+std::string COptionsPage::LineString(std::string_view key, std::string_view strDefault) const
+{
+    return kxhelpGetConfigLineString(Configuration(), m_nLine, key, strDefault);
+}
+
+void COptionsPage::SetConfigInt(std::string_view key, int nValue) const
+{
+    kxhelpSetConfigInt(Configuration(), key, nValue);
+}
+
+void COptionsPage::SetLineInt(std::string_view key, int nValue) const
+{
+    kxhelpSetConfigLineInt(Configuration(), m_nLine, key, nValue);
+}
+
+void COptionsPage::SetConfigString(std::string_view key, std::string_view value) const
+{
+    kxhelpSetConfigString(Configuration(), key, value);
+}
+
+void COptionsPage::SetLineString(std::string_view key, std::string_view value) const
+{
+    kxhelpSetConfigLineString(Configuration(), m_nLine, key, value);
+}
+
+std::string COptionsPage::DefaultDir()
+{
+    return kxhelpGetDefaultDirectory() + '/';
+}
+
+void COptionsPage::SetHelpContext(UINT nContext)
+{
+    if (m_pOptions)
+        m_pOptions->m_nHelpContext = nContext;
+}
+
+void COptionsPage::EnableRevert()
+{
+    EnableDlgItem(ID_PAGE_REVERT, IsPageModified() ? TRUE : FALSE);
+}
+
+void COptionsPage::SelectAllText(int id)
+{
+    QWidget* control = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->selectAll();
+    } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) {
+        combo->lineEdit()->selectAll();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+        text->selectAll();
+        text->ensureCursorVisible();
+    }
+}
+
+CWidgetWnd* COptionsPage::Owner()
+{
+    return m_pOptions ? static_cast<CWidgetWnd*>(m_pOptions) : this;
+}
+
+BOOL COptionsPage::Refuse(int id, UINT nStringId)
+{
+    ShowWarning(nStringId);
+    GotoDlgCtrl(GetDlgItem(id));
+    SelectAllText(id);
+    return FALSE;
+}
+
+BOOL COptionsPage::RefuseText(int id, const std::string& text)
+{
+    CWidgetWnd* owner = Owner();
+    const QWidget* widget = owner->GetWidget();
+    MessageBoxOwned(owner, text, widget ? widget->windowTitle().toStdString() : std::string(),
+                    MB_OK | MB_ICONEXCLAMATION);
+    GotoDlgCtrl(GetDlgItem(id));
+    SelectAllText(id);
+    return FALSE;
+}
+
+std::string COptionsPage::FormatText(UINT nStringId, int a, int b)
+{
+    auto text = CResourceModuleStack::Process().Current().FormatString(nStringId, {a, b});
+    return text ? text.value() : std::string();
+}
+
+void COptionsPage::OnDefaults()
+{
+    DefaultPageData();
+    SetPageModified(true);
+    Refill();
+}
+
+BOOL COptionsPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        if (id == IDC_PAGE_DEFAULTS) {
+            OnDefaults();
+            return TRUE;
+        }
+        for (CSoundFileGroup* group : m_soundGroups)
+            if (group->OnButton(id)) {
+                UpdateSoundButtons();
+                return TRUE;
+            }
+        if (OnPageButton(id))
+            return TRUE;
+    }
+    const BOOL handled = CValidatingPropertyPage::OnCommand(wParam, lParam);
+    if (id != ID_PAGE_REVERT &&
+        (code == EN_CHANGE || code == BN_CLICKED || code == CBN_SELCHANGE)) {
+        // Filling the controls runs the same handlers, with tracking off.
+        EnableRevert();
+        OnFieldChanged(id);
+    }
+    return handled;
+}
+
+void COptionsPage::StopSounds()
+{
+    for (CSoundFileGroup* group : m_soundGroups)
+        group->Stop();
+}
+
+bool COptionsPage::IsAnySoundPlaying() const
+{
+    return std::any_of(m_soundGroups.begin(), m_soundGroups.end(),
+                       [](const CSoundFileGroup* group) { return group->IsPlaying(); });
+}
+
+LRESULT COptionsPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case MSGID_QRV_STREAM_STOPPED:
+        for (CSoundFileGroup* group : m_soundGroups)
+            if (group->OnStreamStopped(lParam))
+                UpdateSoundButtons();
+        return 0;
+    case WM_DESTROY:
+        StopSounds();
+        break;
+    default:
+        break;
+    }
+    return CValidatingPropertyPage::WindowProc(message, wParam, lParam);
+}

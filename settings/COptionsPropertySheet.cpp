@@ -1,0 +1,163 @@
+#include "settings/COptionsPropertySheet.h"
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/win/WinMessages.h"
+#include "resources/module/OptionsIds.h"
+#include "resources/module/ResourceIds.h"
+#include "settings/CErrorLogDlg.h"
+#include "settings/CLOAnswering.h"
+#include "settings/CLOCallerId.h"
+#include "settings/CLODialing.h"
+#include "settings/CLOHold.h"
+#include "settings/COptionsHost.h"
+#include "uisupport/CHelpWindow.h"
+#include "uisupport/ErrorLog.h"
+#include "uisupport/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr const char* kAdvancedSkin = "Sleekset Advanced";
+constexpr const char* kBasicSkin = "Sleekset Basic";
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// The current skin's name; the advanced skin while none is known.
+std::string currentSkin()
+{
+    std::string name = kxhelpGetCurrentCpiName().value_or(std::string());
+    return name.empty() ? std::string(kAdvancedSkin) : name;
+}
+
+} // namespace
+
+COptionsPropertySheet::COptionsPropertySheet(CWnd* pParent, COptionsHost& host)
+    : CTemplatePropertySheet(IDS_OPTIONS_CAPTION, pParent, 0),
+      m_strConfiguration(kxhelpGetCurrentConfigurationName()), m_host(host)
+{
+}
+
+bool COptionsPropertySheet::IsAdvancedSkinCurrent()
+{
+    return sameName(currentSkin(), kAdvancedSkin);
+}
+
+INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
+{
+    COptionsPropertySheet sheet(host.GetPanelWindow(), host);
+    sheet.SetLayoutTemplate(IDD_OPTIONS_SHEET_LAYOUT, IDC_SHEET_PAGE_AREA);
+
+    const bool bAdvanced = IsAdvancedSkinCurrent();
+    auto answering =
+        std::make_unique<CLOAnswering>(bAdvanced ? IDD_LO_ANSWERING : IDD_LO_ANSWERING_BASIC);
+    auto dialing = std::make_unique<CLODialing>();
+    auto hold = std::make_unique<CLOHold>();
+    std::unique_ptr<CLOCallerId> callerId;
+    if (kxhelpGetRegistryLocalDWord("\\Features", "DisableCallerID").value_or(0) == 0)
+        callerId = std::make_unique<CLOCallerId>();
+
+    // The sheet's order; stored in another (below).
+    std::vector<COptionsPage*> pages = {answering.get(), dialing.get(), hold.get()};
+    if (callerId)
+        pages.push_back(callerId.get());
+    for (COptionsPage* page : pages) {
+        page->m_pOptions = &sheet;
+        page->LoadPageData();
+        sheet.AddPage(page);
+    }
+
+    const INT_PTR result = sheet.DoModal();
+    if (result != IDOK)
+        return result;
+    std::vector<COptionsPage*> store;
+    if (callerId)
+        store.push_back(callerId.get());
+    store.insert(store.end(), {hold.get(), dialing.get(), answering.get()});
+    for (COptionsPage* page : store)
+        page->SavePageData();
+    host.OptionsStored(FALSE);
+    return result;
+}
+
+int COptionsPropertySheet::OnCreate()
+{
+    if (CTemplatePropertySheet::OnCreate() == -1)
+        return -1;
+    m_strSkin = currentSkin();
+    const bool bAdvanced = sameName(m_strSkin, kAdvancedSkin);
+    if (auto* check = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OPTIONS_ADVANCED_SKIN)))
+        check->setChecked(bAdvanced);
+    if (bAdvanced)
+        kxhelpSetConfigInt(m_strConfiguration, "FirstTimeAdvancedCPI", 0);
+    return 0;
+}
+
+BOOL COptionsPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            OnOK();
+            return TRUE;
+        case IDC_OPTIONS_HELP:
+            OnHelp();
+            return TRUE;
+        case IDC_OPTIONS_ERROR_LOG:
+            OnErrorLog();
+            return TRUE;
+        case IDC_OPTIONS_ADVANCED_SKIN:
+            // Acted on at OK.
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CTemplatePropertySheet::OnCommand(wParam, lParam);
+}
+
+void COptionsPropertySheet::OnOK()
+{
+    // The current page's check and take-over, then the shown pages' take-over; a refusal keeps
+    // the sheet open.
+    if (CPropertyPage* page = GetActivePage(); page && !page->OnKillActive())
+        return;
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (CPropertyPage* page = GetPage(i); page->IsWindow() && !page->OnApply())
+            return;
+    kxhelpSetCurrentConfigurationName(m_strConfiguration);
+    const auto* check = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OPTIONS_ADVANCED_SKIN));
+    const bool bAdvanced = check && check->isChecked();
+    m_strSkin = bAdvanced ? kAdvancedSkin : kBasicSkin;
+    if (!sameName(m_strSkin, currentSkin())) {
+        if (m_host.IsTelephoneBusy()) {
+            MessageBoxId(this, IDS_SKIN_SWITCH_BUSY, 0, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            if (!bAdvanced)
+                m_host.CloseThreadWindows();
+            m_host.SwitchSkin(m_strSkin, bAdvanced ? TRUE : FALSE);
+        }
+    }
+    EndDialog(IDOK);
+}
+
+void COptionsPropertySheet::OnHelp()
+{
+    if (m_nHelpContext == 0)
+        return;
+    const CKexApp* app = CKexApp::Current();
+    CHelpWindow::ShowTopic(app ? app->GetHelpFilePath() : std::string("kexora.help"),
+                           m_nHelpContext);
+}
+
+void COptionsPropertySheet::OnErrorLog()
+{
+    CErrorLogDlg::Show(this, &m_host, GetErrorLogPath());
+}

@@ -1,0 +1,137 @@
+#include "settings/CSoundFileGroup.h"
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVTypes.h"
+#include "platform/media/QRVWave.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/OptionsIds.h"
+#include "resources/module/StoreIds.h"
+#include "settings/COptionsPage.h"
+#include "settings/CRecordAudio.h"
+#include "uisupport/FileUtils.h"
+#include "windows/FileDialogs.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+
+CSoundFileGroup::CSoundFileGroup(COptionsPage& page, Controls controls)
+    : m_page(page), m_controls(controls)
+{
+}
+
+CSoundFileGroup::~CSoundFileGroup() = default;
+
+bool CSoundFileGroup::FileExists(const std::string& strName)
+{
+    if (strName.empty())
+        return false;
+    const QString name = QString::fromStdString(strName);
+    if (QFileInfo(name).isFile())
+        return true;
+    const CKexApp* app = CKexApp::Current();
+    return app && QFileInfo(QString::fromStdString(app->GetDefaultDir()) + name).isFile();
+}
+
+bool CSoundFileGroup::EditFileExists() const
+{
+    return FileExists(m_page.GetDlgItemText(m_controls.edit));
+}
+
+BOOL CSoundFileGroup::OnButton(int id)
+{
+    if (id == m_controls.play) {
+        if (IsPlaying())
+            Stop();
+        else
+            Play();
+        return TRUE;
+    }
+    if (id == m_controls.browse) {
+        Browse();
+        return TRUE;
+    }
+    if (id == m_controls.record) {
+        Record();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CSoundFileGroup::Play()
+{
+    const CKexApp* app = CKexApp::Current();
+    std::unique_ptr<QRVWave> wave = QRVWave::New(app ? app->GetKexoraLine() : nullptr);
+    if (!wave)
+        return;
+    if (wave->OpenPlaybackDevice(-1, m_page.GetDlgItemText(m_controls.edit), 0,
+                                 m_page.GetSafeHwnd()) != QRV_OK ||
+        wave->Play() != QRV_OK)
+        return;
+    m_pWave = std::move(wave);
+    m_strPlayCaption = m_page.GetDlgItemText(m_controls.play);
+    m_page.SetDlgItemText(m_controls.play, CResourceModuleStack::Process()
+                                               .Current()
+                                               .LoadString(IDS_SOUND_STOP)
+                                               .value_or(std::string()));
+}
+
+void CSoundFileGroup::Stop()
+{
+    if (!m_pWave)
+        return;
+    m_pWave->Stop();
+    m_pWave.reset();
+    const std::string caption = m_controls.stopCaptionId ? CResourceModuleStack::Process()
+                                                               .Current()
+                                                               .LoadString(m_controls.stopCaptionId)
+                                                               .value_or(m_strPlayCaption)
+                                                         : m_strPlayCaption;
+    m_page.SetDlgItemText(m_controls.play, caption);
+    m_strPlayCaption.clear();
+}
+
+bool CSoundFileGroup::OnStreamStopped(LPARAM handle)
+{
+    // A late message of a stream already stopped and deleted matches no live handle.
+    if (!m_pWave || m_pWave->GetHandle() != handle)
+        return false;
+    Stop();
+    return true;
+}
+
+void CSoundFileGroup::UpdateButtons(bool bOn, bool bIdle, bool bPlayAllowed)
+{
+    m_page.EnableDlgItem(m_controls.play, bOn && bPlayAllowed && (IsPlaying() || EditFileExists()));
+    m_page.EnableDlgItem(m_controls.browse, bOn && bIdle);
+    m_page.EnableDlgItem(m_controls.record, bOn && bIdle);
+}
+
+void CSoundFileGroup::Browse()
+{
+    std::string strPath = m_page.GetDlgItemText(m_controls.edit);
+    std::string strDir;
+    if (!GetDirectoryPart(strPath, strDir) || strDir.empty())
+        strDir = CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+    std::string strChosen;
+    if (BrowseForFile(m_page.Owner()->GetWidget(), strDir, IDS_SAVE_SOUND_FILTER,
+                      IDS_SOUND_BROWSE_TITLE, 10000, strChosen) &&
+        !strChosen.empty())
+        PutPath(strChosen);
+}
+
+void CSoundFileGroup::Record()
+{
+    CRecordAudio dlg(m_page.Owner());
+    dlg.m_strDirectory = CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+    dlg.m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    if (dlg.DoModal() == IDOK && !dlg.m_strFilename.empty())
+        PutPath(dlg.m_strFilename);
+}
+
+void CSoundFileGroup::PutPath(const std::string& strPath)
+{
+    // Through the edit's change notification, the page counts it as a change.
+    m_page.SetDlgItemText(m_controls.edit, strPath);
+    m_page.SelectAllText(m_controls.edit);
+}

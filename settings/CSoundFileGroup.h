@@ -1,0 +1,64 @@
+// CSoundFileGroup: a sound file edited on an options page: the file's edit, a Play/Stop button,
+// Browse and Record.
+//
+// Play plays the file in the edit on the computer's sound device; the button then reads Stop, and
+// a second press, the stream's end (the page passes its stream-stopped messages to
+// OnStreamStopped), switching the group off or leaving the page stops it and gives the button its
+// caption back: a fixed string, or the caption it had when playing started. A stream that cannot
+// be made, opened or started leaves the group as it was, without a message. Browse and Record
+// put a chosen or recorded file into the edit. The page decides when the group is on and
+// recomputes its buttons (UpdateButtons) after every change.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <memory>
+#include <string>
+
+class COptionsPage;
+class QRVWave;
+
+class CSoundFileGroup
+{
+public:
+    struct Controls
+    {
+        int edit;
+        int play;
+        int browse;
+        int record;
+        // The Play caption after Stop: this string, or 0 for the caption it had before.
+        UINT stopCaptionId;
+    };
+
+    CSoundFileGroup(COptionsPage& page, Controls controls);
+    ~CSoundFileGroup();
+    CSoundFileGroup(const CSoundFileGroup&) = delete;
+    CSoundFileGroup& operator=(const CSoundFileGroup&) = delete;
+
+    const Controls& GetControls() const { return m_controls; }
+    bool IsPlaying() const { return m_pWave != nullptr; }
+    // The file exists as written or under the default data directory.
+    static bool FileExists(const std::string& strName);
+    bool EditFileExists() const;
+
+    // Play or Stop; FALSE when the button belongs to no group action of this group.
+    BOOL OnButton(int id);
+    void Stop();
+    // TRUE when the stream was this group's (it is stopped then).
+    bool OnStreamStopped(LPARAM handle);
+    // Play while the group is on and its file exists (and `bPlayAllowed`); Browse and Record
+    // while the group is on and `bIdle` (nothing of the page plays).
+    void UpdateButtons(bool bOn, bool bIdle, bool bPlayAllowed = true);
+
+private:
+    void Play();
+    void Browse();
+    void Record();
+    void PutPath(const std::string& strPath);
+
+    COptionsPage& m_page;
+    Controls m_controls;
+    std::unique_ptr<QRVWave> m_pWave;
+    std::string m_strPlayCaption;
+};
