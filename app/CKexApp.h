@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+class CAppPanel;
 class CAppParts;
 class CArchive;
 class CResourceModule;
@@ -77,6 +78,9 @@ public:
     // InitInstance and kept until after ExitInstance.
     void SetParts(CAppParts* parts) { m_pParts = parts; }
     CAppParts* GetParts() const { return m_pParts; }
+    // The phone panel's side of the store's services, installed by start-up with the panel.
+    void SetPanelServices(CAppPanel* panel) { m_pPanelServices = panel; }
+    CAppPanel* GetPanelServices() const { return m_pPanelServices; }
 
     // Start-up. On failure the caller runs ExitInstance, which releases what start-up made.
     [[nodiscard]] kx::Result<void, StartError> InitInstance();
@@ -102,6 +106,7 @@ private:
     void AskAboutMissingLine();
 
     CAppParts* m_pParts = nullptr;
+    CAppPanel* m_pPanelServices = nullptr;
     int m_nStartMode = -1;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<kx::CRegistry> m_pUserHive;

@@ -5,6 +5,7 @@
 // the line questions; until the windows layer takes over the user's side, messages and questions
 // go to the error log with the safe answer they got (No, Cancel), so nothing is ever deleted,
 // re-created or unlocked without the user, and nothing is answered without a trace.
+#include "app/CAppPanel.h"
 #include "app/CKexApp.h"
 #include "app/CKexStoreServices.h"
 #include "app/CKexStoreUser.h"
@@ -128,9 +129,21 @@ public:
     BOOL CanRecordConversation() override { return FALSE; }
     BOOL IsVoiceDeliveryEnabled() override { return FALSE; }
     ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
-    int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
-    void StopMessagePlayback() override {}
-    void UpdateMessageCount() override {}
+    int PlayMessage(const std::string& path, CTreeObject* component) override
+    {
+        CAppPanel* panel = m_app.GetPanelServices();
+        return panel ? panel->PlayMessage(path, component) : -1;
+    }
+    void StopMessagePlayback() override
+    {
+        if (CAppPanel* panel = m_app.GetPanelServices())
+            panel->StopMessagePlayback();
+    }
+    void UpdateMessageCount() override
+    {
+        if (CAppPanel* panel = m_app.GetPanelServices())
+            panel->UpdateMessageCount();
+    }
 
 private:
     CKexApp& m_app;

@@ -102,6 +102,13 @@ public:
     BOOL ShowTrayIcon(BOOL bAdd);
     const CTrayIcon* GetTrayIcon() const { return m_pTrayIcon.get(); }
     CMailboxDoc* GetCurrentMailbox() const { return m_pCurrentMailbox; }
+    // The mailbox the panel shows from now on; the caller has opened it for the panel and
+    // released the one shown before.
+    void SetCurrentMailbox(CMailboxDoc* mailbox, DWORD dwId)
+    {
+        m_pCurrentMailbox = mailbox;
+        m_dwCurrentMailboxId = dwId;
+    }
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
     // The redial address becomes a copy of the address (it is made when missing) and the redial
     // key's tooltip follows.

@@ -9,6 +9,7 @@
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelLevels.h"
+#include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -40,7 +41,8 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
     : m_panel(panel), m_app(app), m_pCallKeys(std::make_unique<CPanelCallKeys>(*this)),
       m_pDialer(std::make_unique<CPanelDialer>(*this)),
       m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
-      m_pLevels(std::make_unique<CPanelLevels>(*this))
+      m_pLevels(std::make_unique<CPanelLevels>(*this)),
+      m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this))
 {
     m_panel.SetCommandSinks(
         [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
@@ -48,6 +50,7 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
     m_panel.SetMessageSink([this](UINT message, WPARAM wParam, LPARAM lParam) {
         return OnMessage(message, wParam, lParam);
     });
+    m_pMailboxKeys->UpdateMessageCount();
     m_panel.SetCallDisplay(this);
 }
 
@@ -344,11 +347,23 @@ void CPanelCommands::RunMailboxKey(PanelCommand command, UINT nID)
     case Stop:
         return this->Stop();
     case MailboxCommand:
-        if (CMailboxDoc* mailbox = m_panel.GetCurrentMailbox()) {
-            int nResult = 0;
-            mailbox->OnMailboxCommand(m_panel.GetWidget(), nID, &nResult);
-        }
-        return;
+        return m_pMailboxKeys->OnMailboxCommand(nID);
+    case PreviousMailbox:
+        return m_pMailboxKeys->OnPreviousMailbox();
+    case NextMailbox:
+        return m_pMailboxKeys->OnNextMailbox();
+    case MailboxNameMenu:
+        return m_pMailboxKeys->OnMailboxNameMenu();
+    case SwitchMailbox:
+        return m_pMailboxKeys->OnSwitchMailbox(nID);
+    case MailboxWindowMenu:
+        return m_pMailboxKeys->OnMailboxWindowMenu();
+    case OpenMailbox:
+        return m_pMailboxKeys->OnOpenMailbox(nID);
+    case OpenMailboxWindow:
+        return m_pMailboxKeys->OnOpenMailboxWindow();
+    case NewMessage:
+        return m_pMailboxKeys->OnNewMessage();
     default:
         // The message keys work on the message list window, which the list windows make.
         return;
@@ -602,4 +617,21 @@ DWORD CPanelCommands::GetShownMailboxId() const
 void CPanelCommands::RecordCommand()
 {
     m_pCallKeys->OnRecord();
+}
+
+// --- CAppPanel --------------------------------------------------------------------------------
+
+int CPanelCommands::PlayMessage(const std::string& path, CTreeObject* component)
+{
+    return m_pLevels->PlayMessage(path, TRUE, component);
+}
+
+void CPanelCommands::StopMessagePlayback()
+{
+    m_pLevels->StopMessagePlayback();
+}
+
+void CPanelCommands::UpdateMessageCount()
+{
+    m_pMailboxKeys->UpdateMessageCount();
 }

@@ -1,14 +1,16 @@
-// CPanelCommands: the phone panel's commands and its side of the call.
+// CPanelCommands: the phone panel's commands, its side of the call and of the store.
 //
 // Installed on a created panel, it routes every notification, command and window message of
 // the panel through CPanelCommandTable and runs the command it names; it is also the panel's
-// CCallPanel, through which the call handler asks the panel to show the call. The work is split
+// CCallPanel, through which the call handler asks the panel to show the call, and its CAppPanel,
+// through which the store plays sounds and refreshes the counts. The work is split
 // by concern into parts it owns and that reach each other through it:
 //  - CPanelCallKeys: hands-free, pickup, mute, hold, flash, screening, recording, faxes;
 //  - CPanelDialer: the dial keys, buffered and single-digit dialling, redial, ContactAddress;
 //  - CPanelDisplay: the caller display, the status line, errors, message counts, fax progress,
 //    the ring, the line indicator;
-//  - CPanelLevels: speaker and microphone levels, message playback, client requests.
+//  - CPanelLevels: speaker and microphone levels, message playback, client requests;
+//  - CPanelMailboxKeys: the shown mailbox, its message counts and the keys that choose it.
 // The call handler is reached through CPanelCallControl and the OEM device's server through
 // CPanelOemServer; either may be missing (then nothing is asked of it, and every test that
 // needs the call sees an idle line).
@@ -16,6 +18,7 @@
 // The panel must outlive this object; the commands uninstall themselves when destroyed.
 #pragma once
 
+#include "app/CAppPanel.h"
 #include "calls/CCallPanel.h"
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CPanelCommandTable.h"
@@ -33,9 +36,10 @@ class CPanelDialer;
 class CPanelDialogs;
 class CPanelDisplay;
 class CPanelLevels;
+class CPanelMailboxKeys;
 class CPanelOemServer;
 
-class CPanelCommands : public CCallPanel, public CPanelCallDisplay
+class CPanelCommands : public CCallPanel, public CAppPanel, public CPanelCallDisplay
 {
 public:
     CPanelCommands(CControlPanel& panel, CKexApp& app);
@@ -78,6 +82,7 @@ public:
     CPanelDialer& Dialer() const { return *m_pDialer; }
     CPanelDisplay& Display() const { return *m_pDisplay; }
     CPanelLevels& Levels() const { return *m_pLevels; }
+    CPanelMailboxKeys& MailboxKeys() const { return *m_pMailboxKeys; }
 
     // The common tests of the call's state.
     int CurrentState() const;
@@ -140,6 +145,11 @@ public:
     DWORD GetShownMailboxId() const override;
     void RecordCommand() override;
 
+    // CAppPanel.
+    int PlayMessage(const std::string& path, CTreeObject* component) override;
+    void StopMessagePlayback() override;
+    void UpdateMessageCount() override;
+
 private:
     void RunCallKey(PanelCommand command);
     void RunDialKey(PanelCommand command, UINT nID);
@@ -156,4 +166,5 @@ private:
     std::unique_ptr<CPanelDialer> m_pDialer;
     std::unique_ptr<CPanelDisplay> m_pDisplay;
     std::unique_ptr<CPanelLevels> m_pLevels;
+    std::unique_ptr<CPanelMailboxKeys> m_pMailboxKeys;
 };

@@ -5,6 +5,7 @@
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
 #include "panel/CControlPanel.h"
+#include "panel/CPanelCommands.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
@@ -34,6 +35,8 @@ BOOL CKexAppParts::CreatePanel()
     }
     panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
                                                              kAddressBookNotify, nullptr, nullptr));
+    m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
+    m_app.SetPanelServices(m_pPanelCommands.get());
     m_pPanel = std::move(panel);
     return TRUE;
 }
@@ -58,6 +61,8 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
+    if (m_pPanelCommands)
+        handler->SetPanel(m_pPanelCommands.get());
     m_pCallHandler = std::move(handler);
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
@@ -98,6 +103,8 @@ void CKexAppParts::DestroyParts()
         m_pCallHandler.reset();
         m_pCallHost.reset();
     }
+    m_app.SetPanelServices(nullptr);
+    m_pPanelCommands.reset();
     if (m_pPanel) {
         // A panel closed by the user has saved its state already.
         if (m_pPanel->IsWindow())

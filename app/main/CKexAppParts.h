@@ -15,6 +15,7 @@ class CCallStoreServices;
 class CControlPanel;
 class CKexApp;
 class CKexCallHost;
+class CPanelCommands;
 
 class CKexAppParts : public CAppParts
 {
@@ -36,6 +37,8 @@ public:
 private:
     CKexApp& m_app;
     std::unique_ptr<CControlPanel> m_pPanel;
+    // The panel's commands: its keys, its side of the call handler and of the store.
+    std::unique_ptr<CPanelCommands> m_pPanelCommands;
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
     std::unique_ptr<CCallStoreServices> m_pStoreServices;

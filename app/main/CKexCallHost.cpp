@@ -1,5 +1,6 @@
 #include "app/main/CKexCallHost.h"
 
+#include "app/CAppPanel.h"
 #include "app/CKexApp.h"
 #include "uisupport/ErrorLog.h"
 
@@ -66,5 +67,8 @@ WORD CKexCallHost::GetLanguageId() const
 
 void CKexCallHost::ReportError(const std::string& text)
 {
-    (void)AppendErrorLog(text);
+    if (CAppPanel* panel = m_app.GetPanelServices())
+        panel->ReportError(text);
+    else
+        (void)AppendErrorLog(text);
 }

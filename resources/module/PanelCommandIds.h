@@ -33,6 +33,13 @@
 #define IDS_FAX_STATUS_PAGE 108
 #define IDS_FAX_STATUS_PAGE_PERCENT 110
 
+// The mailbox menus: the item format for the mailbox numbers' length, and the menu of the
+// mailbox name with its commands (open the mailbox window, a new message).
+#define IDS_PANEL_MAILBOX_ITEM 9614
+#define IDM_PANEL_MAILBOX_NAME 279
+#define ID_PANEL_OPEN_MAILBOX_WINDOW 5053
+#define ID_PANEL_NEW_MESSAGE 5077
+
 // The volume pop-up.
 #define IDD_VOLUME_POPUP 292
 #define IDB_VOLUME_IMAGES 293

@@ -1,0 +1,26 @@
+// CAppPanel: what the application's services ask of the phone panel.
+//
+// The message store plays a sound component through the panel, stops it, and asks for the
+// panel's message counts whenever a mailbox changes; the call handler's host reports errors
+// through it. The panel lives above the application, so
+// the panel's commands implement this interface and start-up installs it (CKexApp::SetPanel
+// Services); while none is installed nothing plays and no count is shown.
+#pragma once
+
+#include <string>
+
+class CTreeObject;
+
+class CAppPanel
+{
+public:
+    virtual ~CAppPanel() = default;
+
+    // 0 when the sound started; the panel later tells the component (PlaybackStopped).
+    virtual int PlayMessage(const std::string& path, CTreeObject* component) = 0;
+    virtual void StopMessagePlayback() = 0;
+    virtual void UpdateMessageCount() = 0;
+    // An error for the status line, "LastError" and the error log; a log that cannot be written
+    // is no failure of the caller's.
+    virtual void ReportError(const std::string& text) = 0;
+};

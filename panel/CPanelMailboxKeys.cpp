@@ -1,0 +1,243 @@
+#include "panel/CPanelMailboxKeys.h"
+
+#include "app/CKexApp.h"
+#include "panel/CControlAnimation.h"
+#include "panel/CControlBitmapTable.h"
+#include "panel/CControlPanel.h"
+#include "panel/CControlSevenSegment.h"
+#include "panel/CPanelCommands.h"
+#include "platform/resources/CStringFormatter.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/ui/CMenu.h"
+#include "resources/module/PanelCommandIds.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMailboxIndexEntry.h"
+
+#include <QCursor>
+#include <algorithm>
+
+namespace {
+
+constexpr UINT kVoiceMailKey = 5014;
+constexpr UINT kMailboxName = 5036;
+constexpr UINT kCountDigits = 5043;
+constexpr UINT kNewMessages = 5044;
+constexpr UINT kMessageList = 5046;
+constexpr UINT kCountText = 5092;
+constexpr DWORD kConversationFolder = 9;
+constexpr UINT kOpenWindowCommand = 45007;
+constexpr UINT kNewMessageCommand = 45008;
+constexpr UINT kFirstOpenCommand = 10000;
+constexpr UINT kFirstSwitchCommand = 11000;
+
+CTime receivedTime(const CMessage* message)
+{
+    const auto* incoming = dynamic_cast<const CIncoming*>(message);
+    return incoming ? incoming->GetIncomingRecord().timeReceived : CTime();
+}
+
+} // namespace
+
+CPanelMailboxKeys::CPanelMailboxKeys(CPanelCommands& commands) : m_commands(commands) {}
+
+// --- Indicators -------------------------------------------------------------------------------
+
+void CPanelMailboxKeys::InsertShownMessage(CMessage* message)
+{
+    // After the last message received before it: one received at the same time as listed ones
+    // goes before them.
+    const CTime time = receivedTime(message);
+    auto at = m_shownMessages.begin();
+    for (auto it = m_shownMessages.begin(); it != m_shownMessages.end(); ++it) {
+        if (receivedTime(*it) < time)
+            at = std::next(it);
+    }
+    m_shownMessages.insert(at, message);
+}
+
+void CPanelMailboxKeys::UpdateMessageCount()
+{
+    CControlPanel& panel = m_commands.Panel();
+    CMailboxDoc* mailbox = panel.GetCurrentMailbox();
+    if (!mailbox)
+        return;
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    if (CChildWnd* name = panel.GetControl(kMailboxName); name && index)
+        name->SetWindowText(index->GetMailboxName(mailbox->GetMailboxId()));
+    m_shownMessages.clear();
+    std::size_t count = 0;
+    for (const DWORD folderType : {DWORD(CFolder::kInbox), kConversationFolder}) {
+        const CFolder* folder = mailbox->GetFolder(folderType);
+        if (!folder)
+            continue;
+        for (CFolder::Position pos = folder->GetFirstMessagePosition(); pos != CFolder::kEnd;) {
+            if (CMessage* message = folder->GetNextMessage(pos)) {
+                ++count;
+                InsertShownMessage(message);
+            }
+        }
+    }
+    if (auto* digits = dynamic_cast<CControlSevenSegment*>(panel.GetControl(kCountDigits)))
+        digits->SetValue(static_cast<UINT>(count));
+    if (CChildWnd* text = panel.GetControl(kCountText)) {
+        const auto shown = CStringFormatter::Format("%02lu", {count});
+        text->SetWindowText(shown ? shown.value() : std::to_string(count));
+    }
+    if (CChildWnd* list = panel.GetControl(kMessageList))
+        list->Invalidate(TRUE);
+    ShowNewMessages(mailbox->CountUnreadMessages() > 0);
+}
+
+void CPanelMailboxKeys::ShowNewMessages(BOOL bNew)
+{
+    CControlPanel& panel = m_commands.Panel();
+    if (auto* animation = dynamic_cast<CControlAnimation*>(panel.GetControl(kNewMessages))) {
+        if (bNew) {
+            animation->Start(TRUE, 1);
+        } else {
+            animation->Stop();
+            animation->SetFrame(0);
+        }
+    }
+    if (auto* key = dynamic_cast<CControlBitmapTable*>(panel.GetControl(kVoiceMailKey))) {
+        const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+        if (index && index->AnyUnreadMail()) {
+            key->StartRowAnimation(750, TRUE);
+        } else {
+            key->StopRowAnimation();
+            key->SetRow(0, FALSE);
+        }
+    }
+}
+
+// --- Choosing the mailbox ---------------------------------------------------------------------
+
+void CPanelMailboxKeys::ShowMailbox(CMailboxDoc* mailbox, DWORD dwId)
+{
+    CControlPanel& panel = m_commands.Panel();
+    if (CMailboxDoc* old = panel.GetCurrentMailbox())
+        m_commands.App().CloseMailbox(old->GetMailboxId());
+    panel.SetCurrentMailbox(mailbox, dwId);
+    UpdateMessageCount();
+}
+
+void CPanelMailboxKeys::StepMailbox(int nDirection)
+{
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxDoc* current = m_commands.Panel().GetCurrentMailbox();
+    if (!index || !current || index->GetCount() < 2)
+        return;
+    const auto& entries = index->GetEntries();
+    const auto found = std::ranges::find_if(entries, [&](const auto& entry) {
+        return entry->m_dwMailboxId == current->GetMailboxId();
+    });
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(entries.size());
+    std::ptrdiff_t at = found == entries.end() ? 0 : found - entries.begin();
+    // The index is a ring: at the latest the walk comes back to the shown mailbox, which opens.
+    for (std::ptrdiff_t step = 0; step < count; ++step) {
+        at = (at + nDirection + count) % count;
+        const DWORD dwId = entries[static_cast<std::size_t>(at)]->m_dwMailboxId;
+        if (CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE))
+            return ShowMailbox(mailbox, dwId);
+    }
+}
+
+void CPanelMailboxKeys::OnSwitchMailbox(UINT nID)
+{
+    const DWORD dwId = nID - kFirstSwitchCommand;
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    if (!index || !index->FindEntry(dwId))
+        return;
+    if (CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE))
+        ShowMailbox(mailbox, dwId);
+}
+
+void CPanelMailboxKeys::AppendMailboxItems(CMenu& menu, UINT nFirst) const
+{
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxData* data = m_commands.App().GetMailboxData();
+    if (!index)
+        return;
+    // String 9614 gives the item format for the mailbox numbers' length.
+    const auto format =
+        CStringFormatter::Format(m_commands.LoadString(IDS_PANEL_MAILBOX_ITEM),
+                                 {static_cast<int>(data ? data->GetMailboxNumberLength() : 1)});
+    for (const auto& entry : index->GetEntries()) {
+        const auto text =
+            format
+                ? CStringFormatter::Format(format.value(), {entry->m_dwMailboxId, entry->m_strName})
+                : kx::Result<std::string, std::string>(entry->m_strName);
+        menu.AppendMenu(MF_STRING, nFirst + entry->m_dwMailboxId,
+                        text ? text.value() : entry->m_strName);
+    }
+}
+
+void CPanelMailboxKeys::OnMailboxNameMenu()
+{
+    const auto menu = CMenu::Load(IDM_PANEL_MAILBOX_NAME);
+    CMenu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    if (index && index->GetCount() >= 2) {
+        popup->AppendMenu(MF_SEPARATOR);
+        AppendMailboxItems(*popup, kFirstSwitchCommand);
+    }
+    const QPoint cursor = QCursor::pos();
+    TrackPopupMenu(*popup, TPM_RIGHTBUTTON, cursor.x(), cursor.y(), &m_commands.Panel());
+}
+
+void CPanelMailboxKeys::OnMailboxWindowMenu()
+{
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    if (!index || index->GetCount() < 2) {
+        PostMessage(m_commands.Panel().GetSafeHwnd(), WM_COMMAND, kFirstOpenCommand, 0);
+        return;
+    }
+    CMenu menu;
+    AppendMailboxItems(menu, kFirstOpenCommand);
+    const QPoint cursor = QCursor::pos();
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x(), cursor.y(), &m_commands.Panel());
+}
+
+void CPanelMailboxKeys::OnOpenMailbox(UINT nID)
+{
+    const DWORD dwId = nID - kFirstOpenCommand;
+    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    if (!index || !index->FindEntry(dwId))
+        return;
+    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE);
+    if (!mailbox)
+        return;
+    int nResult = 0;
+    mailbox->OnMailboxCommand(m_commands.Panel().GetWidget(), kOpenWindowCommand, &nResult);
+    m_commands.App().CloseMailbox(dwId);
+}
+
+void CPanelMailboxKeys::OnOpenMailboxWindow()
+{
+    OnMailboxCommand(kOpenWindowCommand);
+}
+
+void CPanelMailboxKeys::OnNewMessage()
+{
+    const DWORD dwId = CMailboxDoc::GetDefaultMailboxId();
+    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE);
+    if (!mailbox)
+        return;
+    int nResult = 0;
+    mailbox->OnMailboxCommand(m_commands.Panel().GetWidget(), kNewMessageCommand, &nResult);
+    m_commands.App().CloseMailbox(dwId);
+}
+
+void CPanelMailboxKeys::OnMailboxCommand(UINT nID)
+{
+    if (CMailboxDoc* mailbox = m_commands.Panel().GetCurrentMailbox()) {
+        int nResult = 0;
+        mailbox->OnMailboxCommand(m_commands.Panel().GetWidget(), nID, &nResult);
+    }
+}

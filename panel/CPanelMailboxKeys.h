@@ -1,0 +1,49 @@
+// CPanelMailboxKeys: the mailbox the phone panel shows, and the keys that choose it.
+//
+// The panel shows one mailbox at a time: its name (5036), the count of the messages in its Inbox
+// and Conversation folders (seven segments 5043, text 5092), the list of those messages oldest
+// first, and the new-message indicators (animation 5044, the blinking voice-mail key 5014). The
+// previous and next keys walk the mailbox index as a ring, skipping mailboxes that do not open;
+// the menus switch to a mailbox or open its window; mailbox commands (45000-45099) go to the
+// shown mailbox.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <vector>
+
+class CMailboxDoc;
+class CMessage;
+class CPanelCommands;
+
+class CPanelMailboxKeys
+{
+public:
+    explicit CPanelMailboxKeys(CPanelCommands& commands);
+
+    void UpdateMessageCount();
+    void InsertShownMessage(CMessage* message);
+    void ShowNewMessages(BOOL bNew);
+    // The shown messages, oldest first; the list does not own them.
+    const std::vector<CMessage*>& GetShownMessages() const { return m_shownMessages; }
+
+    void OnPreviousMailbox() { StepMailbox(-1); }
+    void OnNextMailbox() { StepMailbox(1); }
+    void OnSwitchMailbox(UINT nID);
+    void OnMailboxNameMenu();
+    void OnMailboxWindowMenu();
+    void OnOpenMailbox(UINT nID);
+    void OnOpenMailboxWindow();
+    void OnNewMessage();
+    void OnMailboxCommand(UINT nID);
+
+private:
+    void StepMailbox(int nDirection);
+    // The opened mailbox becomes the shown one; the old one is released.
+    void ShowMailbox(CMailboxDoc* mailbox, DWORD dwId);
+    // One item per mailbox of the index, commands nFirst + id.
+    void AppendMailboxItems(class CMenu& menu, UINT nFirst) const;
+
+    CPanelCommands& m_commands;
+    std::vector<CMessage*> m_shownMessages;
+};

@@ -1,0 +1,111 @@
+#include "PanelCommandsFixture.h"
+#include "panel/CControlSevenSegment.h"
+#include "panel/CPanelMailboxKeys.h"
+#include "platform/win/ui/CMenu.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kx::test;
+
+namespace {
+
+CIncoming* addMessage(CMailboxDoc& mailbox, DWORD id, std::int64_t received, bool unread)
+{
+    MSG_HEADER header;
+    header.dwMessageId = id;
+    header.dwFolderId = CFolder::kInbox;
+    header.dwMailboxId = mailbox.GetMailboxId();
+    INCOMING_RECORD record;
+    record.bUnread = unread ? TRUE : FALSE;
+    record.timeReceived = CTime(received);
+    auto message = std::make_unique<CIncoming>(header, record);
+    CIncoming* incoming = message.get();
+    std::unique_ptr<CMessage> filed = std::move(message);
+    EXPECT_EQ(mailbox.AddMessage(filed), 0);
+    return incoming;
+}
+
+} // namespace
+
+TEST_F(PanelCommandsFixture, MessageCountAndTheShownMessagesOldestFirst)
+{
+    CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    CIncoming* late = addMessage(*mailbox, 1, 3000, false);
+    CIncoming* early = addMessage(*mailbox, 2, 1000, false);
+    CIncoming* same = addMessage(*mailbox, 3, 3000, false);
+    for (DWORD id = 4; id <= 5; ++id)
+        addMessage(*mailbox, id, 2000, false);
+    CPanelMailboxKeys& keys = m_cmd->MailboxKeys();
+    keys.UpdateMessageCount();
+    EXPECT_EQ(Text(5092), "05");
+    if (auto* digits = dynamic_cast<CControlSevenSegment*>(m_panel->GetControl(5043))) {
+        EXPECT_EQ(digits->GetValue(), 5u);
+    }
+    const auto& shown = keys.GetShownMessages();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown.front(), early);
+    EXPECT_TRUE((shown[3] == same && shown[4] == late) || (shown[3] == late && shown[4] == same));
+    // Received at the same time as the two listed last: it goes before both.
+    keys.InsertShownMessage(early);
+    keys.InsertShownMessage(same);
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[0], early);
+    EXPECT_EQ(shown[1], early);
+    EXPECT_EQ(shown[4], same);
+
+    for (DWORD id = 6; id <= 123; ++id)
+        addMessage(*mailbox, id, 5000, false);
+    keys.UpdateMessageCount();
+    EXPECT_EQ(Text(5092), "123");
+}
+
+TEST_F(PanelCommandsFixture, MailboxKeysWalkTheRingPastOneThatDoesNotOpen)
+{
+    // One mailbox: the keys change nothing.
+    Click(5037);
+    EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 0u);
+    AddMailbox(1);
+    AddMailbox(2);
+    // Mailbox 1's file is gone and the user does not want it made again: it does not open, and
+    // the walk goes past it.
+    std::string file = m_app->GetMailboxIndex()->GetMailboxFilename(1);
+    m_app->ExpandDefDir(file);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    m_boxes.Answer({IDNO, IDNO, IDNO, IDNO});
+    Click(5037);
+    EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 2u);
+    Click(5037);
+    EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 0u);
+    Click(5035);
+    EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 2u);
+    EXPECT_FALSE(m_app->IsMailboxOpen(0));
+    // A switch by menu command goes straight to the mailbox; an unknown one changes nothing.
+    Command(11000);
+    EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 0u);
+    Command(11007);
+    EXPECT_EQ(m_panel->GetCurrentMailbox()->GetMailboxId(), 0u);
+    EXPECT_FALSE(m_app->IsMailboxOpen(2));
+}
+
+TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
+{
+    std::vector<UINT> items;
+    const auto previous = SetPopupMenuTracker([&](const CMenu& menu, UINT, int, int) {
+        items = menu.CommandIds();
+        return 0u;
+    });
+    Click(5036, 104);
+    EXPECT_EQ(items, (std::vector<UINT>{5053, 5077}));
+    AddMailbox(3);
+    Click(5036, 104);
+    EXPECT_EQ(items, (std::vector<UINT>{5053, 5077, 11000, 11003}));
+    Click(5076);
+    EXPECT_EQ(items, (std::vector<UINT>{10000, 10003}));
+    SetPopupMenuTracker(previous);
+}
