@@ -9,6 +9,9 @@
 #include "calls/CStateReceiveFax.h"
 #include "calls/CStateSendFax.h"
 #include "calls/CStateSendPager.h"
+#include "calls/CStateSoft.h"
+#include "calls/CStateWaitForFax.h"
+#include "calls/CStateWaitingForCall.h"
 #include "calls/FaxTransport.h"
 #include "calls/MailboxTransport.h"
 #include "calls/PagerTransport.h"
@@ -54,6 +57,11 @@ void CCallHandler::CreateStates()
     for (WORD slot = 0; slot < CH_STATE_COUNT; ++slot)
         if (slot != CH_STATE_NONE)
             m_pStates[slot] = std::make_unique<CCallState>();
+    auto menu = std::make_unique<CStateSoft>();
+    m_pMenuState = menu.get();
+    m_pStates[CH_STATE_SOFT] = std::move(menu);
+    m_pStates[CH_STATE_WAITING_FOR_CALL] = std::make_unique<CStateWaitingForCall>();
+    m_pStates[CH_STATE_WAIT_FOR_FAX] = std::make_unique<CStateWaitForFax>();
     m_pStates[CH_STATE_RECEIVE_FAX] = std::make_unique<CStateReceiveFax>();
     m_pStates[CH_STATE_SEND_FAX] = std::make_unique<CStateSendFax>();
     m_pStates[CH_STATE_SEND_PAGER] = std::make_unique<CStateSendPager>();

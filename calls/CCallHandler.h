@@ -43,6 +43,7 @@ class CIncoming;
 class CMailboxDoc;
 class CMessage;
 class CAudio;
+struct ADDR_RECORD;
 class FaxTransport;
 class MailboxTransport;
 class MessageTransport;
@@ -102,6 +103,7 @@ public:
     WORD GetCallDirection() const { return m_wCallDirection; }
     void SetCallDirection(WORD direction) { m_wCallDirection = direction; }
     BOOL IsRecordingConversation() const { return m_pStreamConversation != nullptr; }
+    BOOL IsRecording() const { return m_pStreamAudioIn != nullptr; }
     const std::string& GetCallerName() const { return m_strCallerName; }
     const std::string& GetCallerNumber() const { return m_strCallerNumber; }
     WORD GetInactivityCountdown() const { return m_wInactivityCountdown; }
@@ -109,8 +111,9 @@ public:
     BOOL IsOwnerMenus() const { return m_bOwnerMenus; }
     int GetIncomingLine() const { return m_nIncomingLine; }
     int GetOutgoingLine() const { return m_nOutgoingLine; }
-    void SetIncomingLineIndex(int line) { m_nIncomingLine = line; }
-    void SetOutgoingLineIndex(int line) { m_nOutgoingLine = line; }
+    // Clamp the line index to 1-4; the panel shows the incoming line's local number.
+    void SetIncomingLineIndex(int line);
+    void SetOutgoingLineIndex(int line);
     void SetCallScreening(BOOL on) { m_bCallScreening = on; }
     // Stops the hold audio's repeat timer.
     void KillHoldTimer();
@@ -118,6 +121,26 @@ public:
     void SetIgnoreStreamRequests(BOOL on) { m_bIgnoreStreamRequests = on; }
     CTime GetLastHangupTime() const { return m_timeLastHangup; }
     void SetLastHangupTime(CTime time) { m_timeLastHangup = time; }
+
+    // Answering (CCallHandlerAnswer.cpp).
+    // Answers the ringing call as the settings say: 0 when it was answered or is left to ring,
+    // 1 when answering failed or a client program vetoed it.
+    int AutoAnswer(DWORD media);
+    BOOL EnableAutoAnswer(BOOL on);
+    // The rings before the call is answered (fewer while any mailbox has unread mail), as the
+    // line took them.
+    WORD GetAnswerRings();
+    // The ring sound and the greeting for the current caller; the ring sound is empty for a
+    // caller to be let through silently.
+    std::string GetRingFilename() const;
+    std::string GetGreetingFilename() const;
+    // The voice menu treats the system as having one mailbox.
+    BOOL IsSingleMailbox() const;
+    // The configuration value "OperationMode": 1 voice mail, 2 answering machine, 3 no
+    // auto-answer.
+    static int GetOperationMode();
+    // An integer setting of a line (1-4) of the current configuration.
+    static int GetLineSetting(int line, const char* key, int fallback);
 
     // The state machine (CCallHandlerStates.cpp).
     void SwitchStates(WORD id);
@@ -152,6 +175,12 @@ public:
     // Stops the fax streams (waiting for each) and the pager stream.
     void StopStreams();
     void DeleteAudioFile();
+    // Whether a recording holds any sound at all: one with none (the caller hung up before it
+    // began) is no message, and no greeting.
+    static BOOL HoldsSound(const std::string& path);
+    // Forgets the recorded file's name and keeps the file: a greeting recorded on the call is no
+    // part of the caller's message.
+    void ForgetAudioFilename() { m_strAudioFilename.clear(); }
     BOOL IsStreamInProgress() const;
 
     // Texts of the resource module.
@@ -206,6 +235,12 @@ public:
     int CreateAudioFilename();
     const std::string& GetAudioFilename() const { return m_strAudioFilename; }
     void SetFaxFile(const std::string& path, const std::string& remoteId);
+    // The call holds something for the mailbox: a new message under construction, a recording
+    // or a received fax not filed yet.
+    BOOL HasPendingMessage() const
+    {
+        return m_pNewMessage || !m_strAudioFilename.empty() || !m_strFaxFilename.empty();
+    }
     BOOL CreateNewMessage();
     CIncoming* GetNewMessage() const { return m_pNewMessage.get(); }
     BOOL SaveAudioMsgComponent(BOOL save);
@@ -257,6 +292,10 @@ private:
     int LineIndex() const;
     WORD LanguageId() const;
     bool HasString(UINT id) const;
+    // The caller's phone-book record, as the panel's caller address holds it.
+    BOOL GetCallerPersonRecord(ADDR_RECORD& record) const;
+    // The panel reports string 9671 or 9672: the personal file of the caller is missing.
+    void ReportPersonalFileMissing(UINT id, const std::string& path) const;
 
     // Messages (CCallHandlerMessages.cpp).
     // A new incoming message of the mailbox in the folder, from the caller (or, for a

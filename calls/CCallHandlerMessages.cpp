@@ -30,15 +30,13 @@ bool FileExists(const std::string& path)
     return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
-// Whether a recording holds any sound at all: one with none (the caller hung up before it
-// began) is no message.
-bool HoldsSound(const std::string& path)
+} // namespace
+
+BOOL CCallHandler::HoldsSound(const std::string& path)
 {
     auto reader = kx::sound::SoundFileReader::open(path);
     return reader.ok() && reader.value().fileFrames() > 0;
 }
-
-} // namespace
 
 BOOL CCallHandler::SetActiveMailbox(DWORD mailboxId)
 {

@@ -12,6 +12,8 @@
 
 #include <string>
 
+struct ADDR_RECORD;
+
 class CCallPanel
 {
 public:
@@ -32,6 +34,13 @@ public:
     virtual void ClearStatusText() = 0;
     // The panel's error report: the status line shows it and the error log keeps it.
     virtual void ReportError(const std::string& text) = 0;
+    // The status line's text from a string id of the resource module; 0 empties it.
+    virtual void SetStatusTextId(UINT id) = 0;
+    // The phone-book person record of the current caller's address; FALSE when the caller is
+    // not known or the address holds none.
+    virtual BOOL GetCallerPersonRecord(ADDR_RECORD& record) const = 0;
+    // The local number of the line (1-4) in the local-number display.
+    virtual void ShowLocalNumber(int line) = 0;
     // Redraws the status line for the state the call handler is in now.
     virtual void RefreshStatus() = 0;
     virtual void BringToFront() = 0;
@@ -47,6 +56,10 @@ public:
     virtual void SetMuteSwitch(BOOL on) = 0;
     // The panel's voice-call state of the video support.
     virtual void SetVoiceCallState(BOOL on) = 0;
+    // The call button's picture (hang-up or call) and whether it blinks.
+    virtual void ShowCallButton(BOOL hangup, BOOL blink) = 0;
+    // The ring sound (the call handler's ring file) and the ring indicator.
+    virtual void Ring() = 0;
     virtual void ResetCallTimer() = 0;
 
     // The panel's playback follows the handset: the telephone device or the sound card.
@@ -56,7 +69,8 @@ public:
     virtual void EndAutoRedial() = 0;
     virtual void ReportRedialBusy() = 0;
     virtual void EndSingleDigitDialling() = 0;
-    // A ring arrived (the panel's power handling keeps the machine awake for it).
+    // A ring arrived: the panel ends buffered dialling (the digits collected are dropped) and
+    // its power handling keeps the machine awake.
     virtual void NoteRing() = 0;
 
     // Queries.

@@ -11,6 +11,7 @@
 #include <string>
 
 class CMailboxDoc;
+class CMessage;
 
 class CCallServers
 {
@@ -51,4 +52,12 @@ public:
     virtual void SetCallerIdText(const std::string&) {}
     // The OEM device's idle display, refreshed every five seconds while no call runs.
     virtual void RefreshIdleDisplay() {}
+    // The caller-ID text the OEM device shows ("RINGING" while a call rings).
+    virtual std::string GetCallerIdText() const = 0;
+    // The rings after which the phone proxy wants calls answered.
+    virtual int GetProxyAnswerRings() const = 0;
+    // The device lists the message (an incoming voice or fax message); its display modes.
+    virtual BOOL IsListedMessage(const CMessage& message) const = 0;
+    virtual void SetDisplayMode(int mode) = 0;
+    virtual int GetPreviousDisplayMode() const = 0;
 };

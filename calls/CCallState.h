@@ -37,6 +37,8 @@ enum CH_STATE_ID : WORD
     CH_MENU_FIRST = 1000, // the voice menu's entry
     CH_MENU_LEAVE_OWNER = 1003,
     CH_MENU_OWNER = 1014, // the mailbox-owner menus
+    CH_MENU_ANSWERING_MACHINE = 2000,
+    CH_MENU_GREETING_ONLY = 2100, // the greeting, then hang up
 };
 
 class CCallState

@@ -40,3 +40,11 @@ inline constexpr int kPromptCodeSettings = 60;
 inline constexpr int kPromptMainMenu = 500;
 inline constexpr int kPromptSettings = 503;
 inline constexpr int kPromptOwnerName = 10010; // the mailbox's recording of its owner's name
+
+// Prompts of the voice menu's own making.
+inline constexpr int kPromptInvalidKey = 180;
+inline constexpr int kPromptRemoteCodeEmpty = 272; // no code is set: a switch cannot change
+inline constexpr int kPromptSwitchOn = 62;
+inline constexpr int kPromptSwitchOff = 63;
+inline constexpr int kPromptNoMailboxTransport = 3;
+inline constexpr int kPromptNoPhoneTransport = 271;

@@ -11,17 +11,13 @@
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/CWaitCursor.h"
+#include "uisupport/ViewerHelpIds.h"
 
 #include <QToolBar>
 
 namespace {
 
 constexpr UINT kToolBarId = 59423;
-
-// Help of the viewer's and the fax pop-ups' menu commands (command id, help id).
-constexpr DWORD kHelpIds[] = {45205, 284,   45008, 285,   45202, 286,   45203, 287,   45204,
-                              288,   45207, 289,   45208, 291,   45206, 290,   59392, 293,
-                              59393, 294,   57666, 295,   57667, 296,   0,     0};
 
 } // namespace
 
@@ -83,7 +79,7 @@ LRESULT CFaxFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Only a menu command's help is answered here; the view has none of its own.
         if (info && info->iContextType == HELPINFO_MENUITEM)
             CContextHelp::ShowContext(
-                CContextHelp::LookUp(static_cast<WORD>(info->iCtrlId), kHelpIds));
+                CContextHelp::LookUp(static_cast<WORD>(info->iCtrlId), kViewerHelpIds));
         return 0;
     }
     default:

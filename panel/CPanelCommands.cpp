@@ -11,6 +11,7 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -19,6 +20,7 @@
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMsgAddress.h"
 #include "uisupport/FileUtils.h"
 #include "uisupport/MessageBox.h"
 
@@ -595,6 +597,32 @@ void CPanelCommands::ReportRedialBusy()
 void CPanelCommands::EndSingleDigitDialling()
 {
     m_pDialer->EndSingleDigitDialing();
+}
+
+void CPanelCommands::SetStatusTextId(UINT id)
+{
+    m_pDisplay->SetStatusTextId(id);
+}
+
+BOOL CPanelCommands::GetCallerPersonRecord(ADDR_RECORD& record) const
+{
+    const CMsgAddress* caller = m_pDisplay->GetCallerAddress();
+    return caller && caller->GetPersonRecord(record);
+}
+
+void CPanelCommands::ShowLocalNumber(int line)
+{
+    m_pDisplay->ShowLocalNumber(line);
+}
+
+void CPanelCommands::ShowCallButton(BOOL hangup, BOOL blink)
+{
+    m_pCallKeys->ShowCallButton(hangup, blink);
+}
+
+void CPanelCommands::Ring()
+{
+    (void)m_pDisplay->Ring();
 }
 
 void CPanelCommands::NoteRing()

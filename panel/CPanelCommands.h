@@ -144,6 +144,11 @@ public:
     BOOL IsAdvancedSkin() const override;
     DWORD GetShownMailboxId() const override;
     void RecordCommand() override;
+    void SetStatusTextId(UINT id) override;
+    BOOL GetCallerPersonRecord(ADDR_RECORD& record) const override;
+    void ShowLocalNumber(int line) override;
+    void ShowCallButton(BOOL hangup, BOOL blink) override;
+    void Ring() override;
 
     // CAppPanel.
     int PlayMessage(const std::string& path, CTreeObject* component) override;

@@ -109,7 +109,10 @@ CComponentFrame::~CComponentFrame()
 
 BOOL CComponentFrame::Load()
 {
-    return LoadFrame(IDR_VIEWER_FRAME, m_message.GetSubject()) ? TRUE : FALSE;
+    if (!LoadFrame(IDR_VIEWER_FRAME))
+        return FALSE;
+    SetWindowText(m_message.GetSubject());
+    return TRUE;
 }
 
 void CComponentFrame::PostNcDestroy()

@@ -44,10 +44,13 @@ public:
     CComponentFrame(CMessage& message, const Templates& templates);
     ~CComponentFrame() override;
 
-    // Loads the frame (resource 3).
+    // Loads the frame (resource 3), titled with the subject. The window takes no name: other
+    // programs never look a viewer up, and a subject may be any text.
     BOOL Load();
 
     CMessage& GetMessage() const { return m_message; }
+    // The document of the message's mailbox, held while the frame exists; null when it failed.
+    CMailboxDoc* GetMailbox() const { return m_pMailbox; }
     CDocTemplate* GetFaxTemplate() const { return m_pFaxTemplate.get(); }
     CDocTemplate* GetTextTemplate() const { return m_pTextTemplate.get(); }
     const std::vector<CDocument*>& GetOpenDocuments() const { return m_openDocuments; }

@@ -6,6 +6,7 @@
 #include "store/CMsgComponent.h"
 #include "windows/CComponentFrame.h"
 #include "windows/CMailboxFrame.h"
+#include "windows/CViewerFrame.h"
 
 void CMailboxWindows::UpdateViews(DWORD mailboxId, DWORD folderType)
 {
@@ -53,6 +54,13 @@ void CMailboxWindows::SetMailboxWindowFont(DWORD mailboxId, const WindowFont& fo
 {
     if (CMailboxFrame* frame = CMailboxFrame::Find(mailboxId))
         frame->SetFont(LOGFONT::FromBytes(font));
+}
+
+CMessageViewer* CMailboxWindows::CreateViewer(CMessage& message, QObject*)
+{
+    auto* viewer = new CViewerFrame(message);
+    // A window that refused its creation has destroyed, and with that deleted, itself.
+    return viewer->Load() ? viewer : nullptr;
 }
 
 BOOL CMailboxWindows::ShowComponent(CMsgComponent& component, ComponentView view)

@@ -1,7 +1,7 @@
 // CMailboxWindows: the windows layer's side of what the message store shows: the mailbox
 // windows (show a folder anew, open or close a mailbox's window, its title and font) and the
-// parts shown in a message's viewer frame. Making viewers, printing and the properties sheet stay
-// the application's until their windows exist. Start-up installs one (CKexApp::SetStoreViews).
+// viewers of messages and the parts shown in them. Printing and the properties sheet stay the
+// application's until their windows exist. Start-up installs one (CKexApp::SetStoreViews).
 #pragma once
 
 #include "app/CKexStoreViews.h"
@@ -18,6 +18,8 @@ public:
     void UpdateFrameTitle(DWORD mailboxId) override;
     std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId) override;
     void SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font) override;
+    // The message's viewer window, loaded; null when it cannot be made.
+    CMessageViewer* CreateViewer(CMessage& message, QObject* owner) override;
     // A part opens in its message's viewer when the viewer is one of these windows.
     BOOL ShowComponent(CMsgComponent& component, ComponentView view) override;
 };

@@ -19,6 +19,15 @@ inline constexpr std::size_t kEntryId = 0;
 inline constexpr std::size_t kNamePart1 = 336;
 inline constexpr std::size_t kNamePart2 = 401;
 inline constexpr std::size_t kNameWidth = 65;
+// How the system treats this person's calls: 32-bit flags and zero-terminated paths.
+inline constexpr std::size_t kSilentRing = 613;
+inline constexpr std::size_t kPersonalGreeting = 617;
+inline constexpr std::size_t kPathWidth = 255;
+inline constexpr std::size_t kUsePersonalGreeting = 872;
+inline constexpr std::size_t kPersonalRing = 876;
+inline constexpr std::size_t kUsePersonalRing = 1131;
+inline constexpr std::size_t kNoAutoAnswer = 1135;
+inline constexpr std::size_t kGreetingAndHangup = 1139;
 inline constexpr std::size_t kEmailEntries = 1415;
 inline constexpr std::size_t kEmailEntrySize = 279;
 inline constexpr std::size_t kEmailCount = 5;

@@ -64,6 +64,17 @@
 // The message viewer's frame.
 #define IDR_VIEWER_FRAME 3
 #define ID_VIEW_INFO_BAR 59422
+// Its header bar (From, To, Cc, Subject and the part tree), tool bar images and commands.
+#define IDD_VIEWER_HEADER 142
+#define IDB_VIEWER_TOOLBAR 161
+#define IDC_VIEWER_FROM 105
+#define IDC_VIEWER_TO 1426
+#define IDC_VIEWER_CC 1425
+#define IDC_VIEWER_SUBJECT 112
+#define IDC_VIEWER_TO_LABEL 1690
+#define IDC_VIEWER_CC_LABEL 1691
+#define IDC_VIEWER_PARTS 1081
+#define ID_VIEWER_CLOSE 40102
 // The viewer's two document templates: fax images (with or without the annotation tools) and
 // rich text; their menus, keys and icons come with the windows that show them.
 #define IDR_FAX_TEMPLATE 5

@@ -10,6 +10,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "calls/CCallStoreServices.h"
+#include "platform/addrbook/AddrRecord.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "store/MailboxRecord.h"
@@ -30,6 +31,7 @@ public:
     std::vector<std::string> m_log;
     std::string m_strCallerIdName = "Shown Caller";
     DWORD m_dwShownMailbox = 1;
+    std::optional<ADDR_RECORD> m_person; // the caller's phone-book record
     BOOL m_bAdvancedSkin = FALSE;
 
     void SetCallerId(const std::string& name, const std::string& number) override
@@ -40,6 +42,14 @@ public:
     void ClearCallerId() override { m_log.push_back("clear callerid"); }
     void ClearStatusText() override { m_log.push_back("clear status"); }
     void ReportError(const std::string& text) override { m_log.push_back("error " + text); }
+    void SetStatusTextId(UINT id) override { m_log.push_back("status " + std::to_string(id)); }
+    BOOL GetCallerPersonRecord(ADDR_RECORD& record) const override
+    {
+        if (m_person)
+            record = *m_person;
+        return m_person.has_value();
+    }
+    void ShowLocalNumber(int) override {}
     void RefreshStatus() override { m_log.push_back("refresh status"); }
     void BringToFront() override { m_log.push_back("front"); }
     void ShowLineState(BOOL inUse) override { m_log.push_back(inUse ? "line busy" : "line free"); }
@@ -51,6 +61,12 @@ public:
     void SetHoldSwitch(BOOL) override {}
     void SetMuteSwitch(BOOL) override {}
     void SetVoiceCallState(BOOL) override {}
+    void ShowCallButton(BOOL hangup, BOOL blink) override
+    {
+        m_log.push_back(std::string("call button ") + (hangup ? "hangup" : "call") +
+                        (blink ? " blinking" : ""));
+    }
+    void Ring() override { m_log.push_back("ring"); }
     void ResetCallTimer() override {}
     void SetAudioDevice(AudioDevice) override {}
     void EndAutoRedial() override {}
@@ -72,10 +88,11 @@ class FakeCallServers : public CCallServers
 {
 public:
     std::vector<std::string> m_log;
+    int m_nVetoCode = 0; // the notification a client vetoes
     BOOL NotifyClients(int code) override
     {
         m_log.push_back("notify " + std::to_string(code));
-        return TRUE;
+        return code != m_nVetoCode;
     }
     BOOL HasOemServer() const override { return FALSE; }
     void SetIRStatus(int) override {}
@@ -84,6 +101,11 @@ public:
     void NotifyToPM(int) override {}
     void SetDisplayCountdown(int) override {}
     void UpdateMessageCounts(CMailboxDoc&) override {}
+    std::string GetCallerIdText() const override { return {}; }
+    int GetProxyAnswerRings() const override { return 0; }
+    BOOL IsListedMessage(const CMessage&) const override { return FALSE; }
+    void SetDisplayMode(int) override {}
+    int GetPreviousDisplayMode() const override { return 0; }
 };
 
 // The application's own host of the call handler, writing down what it was asked to report and

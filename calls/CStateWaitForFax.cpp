@@ -1,0 +1,25 @@
+#include "calls/CStateWaitForFax.h"
+
+#include "calls/CCallHandler.h"
+#include "calls/PromptIds.h"
+
+int CStateWaitForFax::Begin(CCallHandler& handler)
+{
+    handler.QueuePrompt(kPromptStartFax);
+    // Without the prompt the caller's fax is awaited at once.
+    if (handler.OutputAudioQueue(FALSE) != 0 || !handler.IsStreamInProgress())
+        handler.SwitchStates(CH_STATE_RECEIVE_FAX);
+    return kSuccess;
+}
+
+int CStateWaitForFax::OnCNG(CCallHandler& handler)
+{
+    handler.StopAudioOutput(TRUE);
+    return kSuccess;
+}
+
+int CStateWaitForFax::OnStreamStopped(CCallHandler& handler, QRVStream*, WPARAM)
+{
+    handler.SwitchStates(CH_STATE_RECEIVE_FAX);
+    return kSuccess;
+}

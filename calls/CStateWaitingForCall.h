@@ -1,0 +1,29 @@
+// CStateWaitingForCall: no call is in progress; rings are counted here.
+//
+// Each ring alerts the user as the line's settings say (ring sound, panel to the front), after
+// asking the registered client programs, and once the rings reach the answer count (the toll
+// saver's while any mailbox has unread mail) the call handler answers by itself (AutoAnswer).
+// A failed auto-answer is reported once per wait; the call keeps ringing and the next ring tries
+// again.
+#pragma once
+
+#include "calls/CCallState.h"
+
+#include <functional>
+
+class CStateWaitingForCall : public CCallState
+{
+public:
+    // Whether the data directory's disk is too full to take a message; the helper library's
+    // answer unless a test gives its own.
+    using DiskFullQuery = std::function<BOOL()>;
+    explicit CStateWaitingForCall(DiskFullQuery diskFull = {});
+
+    int Begin(CCallHandler& handler) override;
+    int OnRing(CCallHandler& handler, WORD rings, QRVCall* call) override;
+    int End(CCallHandler& handler) override;
+
+private:
+    DiskFullQuery m_diskFull;
+    BOOL m_bReported = FALSE; // the auto-answer failure of this wait was reported
+};
