@@ -121,7 +121,6 @@ public:
     void SetMute(BOOL bMute) override;
     void SetStatusText(UINT nStringId) override;
     void UpdateCallDuration() override;
-    void Ring() override;
     void StopRing() override;
     void NotifyToPM(int nEvent) override;
     void Redial() override;
@@ -140,7 +139,7 @@ public:
     void ReportRedialBusy() override;
     void EndSingleDigitDialling() override;
     void NoteRing() override;
-    BOOL IsInternetMode() const override { return FALSE; }
+    BOOL IsInternetMode() const override;
     BOOL IsAdvancedSkin() const override;
     DWORD GetShownMailboxId() const override;
     void RecordCommand() override;

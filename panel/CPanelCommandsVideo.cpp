@@ -1,10 +1,12 @@
 // The commands' side of the panel's video support: the switches and displays a video call
 // changes, reached through CPanelCallDisplay.
+#include "panel/CControlPanel.h"
 #include "panel/CPanelCallKeys.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CVideoPhoneSupport.h"
 
 BOOL CPanelCommands::IsHandsFreeShown() const
 {
@@ -59,11 +61,6 @@ void CPanelCommands::UpdateCallDuration()
     m_pDisplay->UpdateCallDuration();
 }
 
-void CPanelCommands::Ring()
-{
-    m_pDisplay->Ring();
-}
-
 void CPanelCommands::StopRing()
 {
     m_pDisplay->StopRing();
@@ -78,4 +75,9 @@ void CPanelCommands::NotifyToPM(int nEvent)
 void CPanelCommands::Redial()
 {
     m_pDialer->Redial();
+}
+
+BOOL CPanelCommands::IsInternetMode() const
+{
+    return m_panel.GetVideo().IsInternetMode();
 }
