@@ -70,8 +70,17 @@ public:
     {
         return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
     }
-    std::string GetCurrentCountryCode() override { return {}; }
-    std::string GetCurrentCityCode() override { return {}; }
+    // The current telephony location's codes, empty when there is none.
+    std::string GetCurrentCountryCode() override
+    {
+        std::string code;
+        return m_app.GetCurrentCountryCode(code) ? code : std::string();
+    }
+    std::string GetCurrentCityCode() override
+    {
+        std::string code;
+        return m_app.GetCurrentCityCode(code) ? code : std::string();
+    }
     int GetOutgoingLineIndex() override { return 1; }
 
     void MarkMailboxModified(DWORD mailboxId, MarkMode mode) override

@@ -5,11 +5,15 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "calls/CStateGoodbye.h"
+#include "calls/CStateHandsFree.h"
 #include "calls/CStateHangup.h"
+#include "calls/CStateOnHold.h"
+#include "calls/CStatePickup.h"
 #include "calls/CStateReceiveFax.h"
 #include "calls/CStateSendFax.h"
 #include "calls/CStateSendPager.h"
 #include "calls/CStateSoft.h"
+#include "calls/CStateVideoPhone.h"
 #include "calls/CStateWaitForFax.h"
 #include "calls/CStateWaitingForCall.h"
 #include "calls/FaxTransport.h"
@@ -21,6 +25,7 @@
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVPage.h"
+#include "platform/media/QRVSpeakerphone.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinApi.h"
 #include "resources/module/CallIds.h"
@@ -65,6 +70,10 @@ void CCallHandler::CreateStates()
     m_pStates[CH_STATE_RECEIVE_FAX] = std::make_unique<CStateReceiveFax>();
     m_pStates[CH_STATE_SEND_FAX] = std::make_unique<CStateSendFax>();
     m_pStates[CH_STATE_SEND_PAGER] = std::make_unique<CStateSendPager>();
+    m_pStates[CH_STATE_HANDS_FREE] = std::make_unique<CStateHandsFree>();
+    m_pStates[CH_STATE_VIDEO_PHONE] = std::make_unique<CStateVideoPhone>();
+    m_pStates[CH_STATE_PICKUP] = std::make_unique<CStatePickup>();
+    m_pStates[CH_STATE_ON_HOLD] = std::make_unique<CStateOnHold>();
     m_pStates[CH_STATE_GOODBYE] = std::make_unique<CStateGoodbye>();
     m_pStates[CH_STATE_HANGUP] = std::make_unique<CStateHangup>();
 }
@@ -180,6 +189,9 @@ LRESULT CCallHandler::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSGID_QRV_DISCONNECTED:
         OnLineDisconnected(wParam, lParam);
         return 0;
+    case MSGID_QRV_DIAL_REQUEST:
+        OnDialRequest(lParam);
+        return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
@@ -235,6 +247,12 @@ LRESULT CCallHandler::OnStreamStopped(WPARAM reason, LPARAM handle)
     } else if (owns(m_pStreamPager)) {
         stopped = std::move(m_pStreamPager);
         kind = Kind::Pager;
+    } else if (owns(m_pSpeakerphone)) {
+        // It ends with the call; an error means the sound device gave up under it.
+        m_pSpeakerphone.reset();
+        if (reason != QRV_REASON_DONE)
+            ReportCallErrorText(LoadString(IDS_NO_SOUND_DEVICE));
+        return 0;
     } else {
         return -1;
     }

@@ -50,6 +50,7 @@ class MessageTransport;
 class PagerTransport;
 class QRVFax;
 class QRVPage;
+class QRVSpeakerphone;
 
 class CCallHandler : public CWnd
 {
@@ -114,7 +115,9 @@ public:
     // Clamp the line index to 1-4; the panel shows the incoming line's local number.
     void SetIncomingLineIndex(int line);
     void SetOutgoingLineIndex(int line);
-    void SetCallScreening(BOOL on) { m_bCallScreening = on; }
+    // TRUE when the switch was set; refused during a fax or pager call.
+    BOOL SetCallScreening(BOOL on);
+    BOOL IsCallScreening() const { return m_bCallScreening; }
     // Stops the hold audio's repeat timer.
     void KillHoldTimer();
     void SetSuppressHangup(BOOL on) { m_bSuppressHangup = on; }
@@ -229,6 +232,30 @@ public:
     void DeleteFaxFile();
     BOOL IsFaxOrPagerCall() const;
 
+    // Live calls (CCallHandlerLive.cpp). Results CHERR_ codes, Dial and DialDigits 0, -1 or -2.
+    static constexpr int kNoError = 0;
+    static constexpr int kFailure = 1;
+    static constexpr int kUserCancel = 8;
+    int GoHandsFree(BOOL begin, BOOL force);
+    int GoVideoPhone(BOOL begin);
+    int GoPickup(BOOL begin);
+    int GoHold(BOOL on);
+    int SetMute(BOOL mute);
+    int Flash();
+    int DialDigits(const std::string& digits);
+    int Dial(const std::string& number, BOOL video, BOOL noPrompt);
+    BOOL IsOnHold() const { return m_bOnHold; }
+    BOOL IsMuted() const { return m_bMuted; }
+    BOOL IsHoldRepeatSuppressed() const { return m_bHoldRepeatSuppressed; }
+    void SetHoldRepeatSuppressed(BOOL on) { m_bHoldRepeatSuppressed = on; }
+    // The computer's speaker and microphone on the call; without a sound device the user is
+    // told so and the call goes on.
+    void StartSpeakerphone();
+    void StopSpeakerphone();
+    BOOL IsSpeakerphoneRunning() const { return m_pSpeakerphone != nullptr; }
+    // After a hang-up: no hold, no mute.
+    void ResetCallSwitches();
+
     // The active mailbox and the call's message (CCallHandlerMessages.cpp).
     BOOL SetActiveMailbox(DWORD mailboxId);
     CMailboxDoc* GetActiveMailbox() const { return m_pActiveMailbox; }
@@ -267,6 +294,12 @@ private:
     void OnHandsetState(WPARAM offHook);
     void OnLineConnected(LPARAM line);
     void OnLineDisconnected(WPARAM mode, LPARAM line);
+    void OnDialRequest(LPARAM block);
+    // Stops what the call was doing (greeting, recording, fax, pager), its reactions held off.
+    void TakeOverCall();
+    // Sets the direction of a call that has none: incoming right after a ring, else outgoing.
+    void SetDirectionIfNone();
+    BOOL IsVideoDirect(const char* key) const;
     BOOL IsOwnLine(LPARAM line) const;
     void ResetCallerStrings();
     void CreateStates();
@@ -369,6 +402,9 @@ private:
     WORD m_wInactivityCountdown = 5;
     WORD m_wOwnerInactivityPeriod = 5;
     BOOL m_bOnHold = FALSE;
+    BOOL m_bHoldRepeatSuppressed = FALSE;
+    BOOL m_bSwitchingHandset = FALSE;
+    std::unique_ptr<QRVSpeakerphone> m_pSpeakerphone;
     BOOL m_bMuted = FALSE;
     BOOL m_bHandlingSilence = FALSE;
     // The speaker level call screening silenced for a prompt, restored for the recording.

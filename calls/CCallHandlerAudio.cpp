@@ -341,9 +341,11 @@ std::string CCallHandler::GetHoldFilename() const
 void CCallHandler::KillHoldTimer()
 {
     if (m_nHoldTimer) {
-        KillTimer(m_nHoldTimer);
+        m_pClock->StopTick(*this, m_nHoldTimer);
         m_nHoldTimer = 0;
     }
+    m_nHoldReturnState = -1;
+    m_wHoldRepeatCountdown = 0xFFFF;
 }
 
 // --- Recording -------------------------------------------------------------------------------

@@ -53,6 +53,9 @@ public:
     // TRUE when the line lacks the modem capability that lets call screening switch the
     // speaker.
     virtual BOOL TestModemCap200000() = 0;
+    // TRUE when call screening on the speakerphone needs the line's audio switched to the
+    // handset first.
+    virtual BOOL TestModemCap400000() { return FALSE; }
     // The resource module's language id (1033 US English).
     virtual WORD GetLanguageId() const = 0;
 

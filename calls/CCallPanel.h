@@ -100,4 +100,10 @@ public:
     // Answers or places the call's video part; FALSE when there is none.
     virtual BOOL AnswerVideoCall() { return FALSE; }
     virtual BOOL MakeVideoCall() { return FALSE; }
+    // The video prompts of an answer and of a dial: kVideoAnswer or kVideoDial chooses video,
+    // IDCANCEL cancels, anything else goes on by voice. Asked only while IsVideoAvailable.
+    static constexpr int kVideoDial = 1763;
+    static constexpr int kVideoAnswer = 1766;
+    virtual int AskVideoAnswer() { return 0; }
+    virtual int AskVideoDial() { return 0; }
 };

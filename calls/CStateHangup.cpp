@@ -36,6 +36,7 @@ int CStateHangup::Begin(CCallHandler& handler)
         panel->SetPickupSwitch(FALSE);
     }
     handler.KillHoldTimer();
+    handler.ResetCallSwitches();
     handler.SetIncomingLineIndex(1);
     handler.SetOutgoingLineIndex(1);
     handler.SwitchStates(CH_STATE_WAITING_FOR_CALL);

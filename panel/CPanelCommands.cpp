@@ -11,11 +11,13 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/PanelCommandIds.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr UINT WM_STREAM_STOPPED = WM_USER + 100;
 constexpr UINT kRecordKey = 5064;
+constexpr UINT kVolumeKey = 5133;
 constexpr UINT kFirstTab = 5096;
 // System commands of the window keys.
 constexpr WPARAM kScMinimize = 0xF020;
@@ -272,9 +275,23 @@ void CPanelCommands::RunLevelKey(PanelCommand command)
         return m_pLevels->OnMicrophoneStep(1);
     case MicrophoneSlider:
         return m_pLevels->OnMicrophoneSlider();
+    case VolumePopup:
+        OnVolumePopup();
+        return;
     default:
         return;
     }
+}
+
+CVolumePopupDlg* CPanelCommands::OnVolumePopup()
+{
+    CChildWnd* key = m_panel.GetControl(kVolumeKey);
+    if (!key)
+        return nullptr;
+    const QRect rect(key->GetWidget()->mapToGlobal(QPoint(0, 0)), key->GetWidget()->size());
+    // Under the key's middle, one pixel below its bottom edge; the pop-up owns itself.
+    return CVolumePopupDlg::Open(rect.center().x(), rect.y() + rect.height() + 1, &m_panel,
+                                 *m_pLevels, m_pOem);
 }
 
 void CPanelCommands::RunLayoutKey(PanelCommand command)

@@ -38,6 +38,7 @@ class CPanelDisplay;
 class CPanelLevels;
 class CPanelMailboxKeys;
 class CPanelOemServer;
+class CVolumePopupDlg;
 
 class CPanelCommands : public CCallPanel, public CAppPanel, public CPanelCallDisplay
 {
@@ -69,6 +70,8 @@ public:
 
     // The one-second clock of the call handler drives these.
     void CheckDialling();
+    // The volume key: the pop-up under it (it owns itself); null without the key.
+    CVolumePopupDlg* OnVolumePopup();
 
     // The parts.
     CControlPanel& Panel() const { return m_panel; }

@@ -112,6 +112,11 @@ int CPanelLevels::GetSpeakerVolume() const
     return m_commands.Panel().GetSpeakerVolume();
 }
 
+int CPanelLevels::GetMicrophoneLevel() const
+{
+    return m_commands.Panel().GetMicVolume();
+}
+
 void CPanelLevels::SetPlaybackVolume(int nLevel)
 {
     m_commands.Panel().StorePlaybackVolume(std::clamp(nLevel, 0, 100));

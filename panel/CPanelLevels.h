@@ -56,6 +56,7 @@ public:
     void SetMicrophoneLevel(int nLevel);
     void SetSpeakerVolume(int nLevel);
     int GetSpeakerVolume() const;
+    int GetMicrophoneLevel() const;
     void SetPlaybackVolume(int nLevel);
     void SetRecordingLevel(int nLevel);
 

@@ -52,6 +52,9 @@ public:
     struct Recipients
     {
         DWORD dwMailboxId = 0;
+        // The sender is the message's mailbox; otherwise the dialog only starts on it (a print
+        // job chooses its sender).
+        BOOL bFixedSender = TRUE;
         int nFirstList = 1; // 1 recipients, 2 copies
         std::string strNote;
         std::string strCoverPageFile;

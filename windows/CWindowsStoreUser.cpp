@@ -7,6 +7,7 @@
 #include "uisupport/MessageBox.h"
 #include "windows/CDateTimeDlg.h"
 #include "windows/CPasswordDlg.h"
+#include "windows/CRecipientsDlg.h"
 #include "windows/CReplyAddressDlg.h"
 #include "windows/FileDialogs.h"
 
@@ -116,6 +117,30 @@ BOOL CWindowsStoreUser::VerifyPassword(const std::string& title, UINT errorId,
     dlg.m_nErrorId = errorId;
     dlg.m_matches = matches;
     return dlg.DoModal() == IDOK ? TRUE : FALSE;
+}
+
+BOOL CWindowsStoreUser::EditRecipients(QObject*, Recipients& recipients)
+{
+    CRecipientsDlg dlg;
+    if (recipients.bFixedSender)
+        dlg.m_lSender = static_cast<LONG>(recipients.dwMailboxId);
+    else
+        dlg.m_lPreferredSender = static_cast<LONG>(recipients.dwMailboxId);
+    dlg.m_nDoubleClickList = recipients.nFirstList;
+    dlg.m_strNote = recipients.strNote;
+    dlg.m_strCoverPageFile = recipients.strCoverPageFile;
+    dlg.m_bCoverPage = recipients.bUseCoverPage;
+    CopyAddressList(recipients.recipients, dlg.m_list1, TRUE);
+    CopyAddressList(recipients.copies, dlg.m_list2, TRUE);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    recipients.dwMailboxId = static_cast<DWORD>(dlg.m_lSender);
+    recipients.strNote = dlg.m_strNote;
+    recipients.strCoverPageFile = dlg.m_strCoverPageFile;
+    recipients.bUseCoverPage = dlg.m_bCoverPage;
+    recipients.recipients = std::move(dlg.m_list1);
+    recipients.copies = std::move(dlg.m_list2);
+    return TRUE;
 }
 
 std::optional<CTime> CWindowsStoreUser::ChooseSendTime(QObject*, CTime start, int mode)

@@ -1,8 +1,9 @@
 // CWindowsStoreUser: the windows layer's side of the store's questions and messages: message
 // boxes, warnings and Yes/No questions through the program's message boxes, and the save and open
 // dialogs of parts (SaveFileAs, BrowseForFile), the password check of a mailbox (the password
-// dialog in verify mode), the send time of a message (the date and time dialog) and the address a
-// reply goes to (the reply-address dialog). The other dialogs stay the application's until their
+// dialog in verify mode), the recipients of an outgoing message (the recipient dialog), the send
+// time of a message (the date and time dialog) and the address a reply goes to (the reply-address
+// dialog). The other dialogs stay the application's until their
 // windows exist. Start-up installs one (CKexApp::SetStoreUser).
 #pragma once
 
@@ -21,6 +22,7 @@ public:
                                               UINT titleId) override;
     BOOL VerifyPassword(const std::string& title, UINT errorId,
                         const std::function<bool(const std::string&)>& matches) override;
+    BOOL EditRecipients(QObject* owner, Recipients& recipients) override;
     std::optional<CTime> ChooseSendTime(QObject* owner, CTime start, int mode) override;
     std::optional<ReplyAddress> ChooseReplyAddress(QObject* owner,
                                                    const ReplyAddress& proposed) override;

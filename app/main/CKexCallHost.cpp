@@ -60,6 +60,11 @@ BOOL CKexCallHost::TestModemCap200000()
     return m_app.TestModemCap200000();
 }
 
+BOOL CKexCallHost::TestModemCap400000()
+{
+    return m_app.TestModemCap400000();
+}
+
 WORD CKexCallHost::GetLanguageId() const
 {
     return CKexApp::GetLanguageId();

@@ -29,6 +29,7 @@ public:
     BOOL TranslateDisplayableAddress(const std::string& number, std::string& displayable) override;
     BOOL IsPagerSupported() override;
     BOOL TestModemCap200000() override;
+    BOOL TestModemCap400000() override;
     // The first language of the current resource module's version record; 1033 without one.
     WORD GetLanguageId() const override;
     void ReportError(const std::string& text) override;

@@ -84,3 +84,70 @@
 // The file dialogs' descriptions ("prefix|extension|initial name|filter") and titles.
 #define IDS_COVER_PAGE_DESCRIPTION 1006
 #define IDS_COVER_PAGE_TITLE 2426
+
+// The recipient dialog: source list, sending mailbox, the two recipient lists, and the details
+// pane whose controls come from one of three layouts placed at the anchor control.
+#define IDD_RECIPIENTS 191
+#define IDD_RCP_LAYOUT_EMAIL 106
+#define IDD_RCP_LAYOUT_FAX 18015
+#define IDD_RCP_LAYOUT_GENERAL 18016
+#define IDC_RCP_SENDER 105
+#define IDC_RCP_SEND_DATE 1009
+#define IDC_RCP_NUMBER 1011
+#define IDC_RCP_DIALED 1012
+#define IDC_RCP_ADDRESS_BOOK 1020
+#define IDC_RCP_TOLL 1023
+#define IDC_RCP_COVER 1024
+#define IDC_RCP_COVER_FILE 1025
+#define IDC_RCP_NOTE 1026
+#define IDC_RCP_COVER_BROWSE 1027
+#define IDC_RCP_CHANGE_DATE 1028
+#define IDC_RCP_ADD_1 1408
+#define IDC_RCP_ADD_2 1409
+#define IDC_RCP_SOURCE_KIND 1424
+#define IDC_RCP_SOURCE 1453
+#define IDC_RCP_LIST_1 1454
+#define IDC_RCP_LIST_2 1455
+#define IDC_RCP_REMOVE_1 1456
+#define IDC_RCP_REMOVE_2 1457
+#define IDC_RCP_NEW_ENTRY 1458
+#define IDC_RCP_ANCHOR 1504
+#define IDC_RCP_EMAIL 1506
+#define IDC_RCP_NAME 1509
+#define IDC_RCP_ENTRY 1510
+#define HIDC_RCP_SOURCE_KIND 150
+#define HIDC_RCP_LIST_1 152
+#define HIDC_RCP_NEW_ENTRY 153
+#define HIDC_RCP_ADDRESS_BOOK 154
+#define HIDC_RCP_NAME 155
+#define HIDC_RCP_SOURCE 332
+#define HIDC_RCP_SENDER 333
+#define HIDC_RCP_LIST_2 334
+#define HIDC_RCP_ENTRY 335
+#define HIDC_RCP_SEND_DATE 336
+#define HIDC_RCP_CHANGE_DATE 337
+#define HIDC_RCP_NUMBER 338
+#define HIDC_RCP_DIALED 339
+#define HIDC_RCP_TOLL 340
+#define HIDC_RCP_COVER 341
+#define HIDC_RCP_NOTE 342
+#define HIDC_RCP_COVER_BROWSE 343
+#define HIDC_RCP_ADD 347
+#define HIDC_RCP_REMOVE 348
+#define HIDC_RCP_COVER_FILE 352
+#define HELP_RECIPIENTS 125
+#define IDS_SOURCE_ALL 1667
+#define IDS_SOURCE_FAX 1668
+#define IDS_SOURCE_BOOK 1670
+#define IDS_SOURCE_BOOK_AND_MAILBOXES 1679
+#define IDS_SOURCE_EMAIL 1683
+#define IDS_ENTRY_TYPED 1608
+#define IDS_NO_RECIPIENT 6478
+#define IDS_RECIPIENT_MAILBOX_GONE 6507
+#define IDS_RECIPIENT_NOT_DIALABLE 6491
+#define IDS_RECIPIENT_NO_EMAIL 6412
+
+// The note that goes with a fax.
+#define IDD_NOTE 102
+#define IDC_NOTE_TEXT 1113
+#define HIDC_NOTE_TEXT 353

@@ -1,0 +1,179 @@
+// Live calls over the virtual line: the speakerphone on a sound device the test drives, hold with
+// its music, mute, the handset, the hang-up reset, and dialling; each step read back from the
+// line's audio mode and from what the far end hears.
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVBlock.h"
+#include "platform/media/QRVLine.h"
+#include "tests/calls/CallFixture.h"
+#include "tests/support/FakeSoundDevice.h"
+#include "tools/kexora-line/CFarEndSession.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int16_t kVoice = 3000; // what the computer's microphone hears
+
+enum class Heard
+{
+    Voice,   // the microphone
+    Silence, // nothing at all
+    Music,   // the hold music
+    Nothing, // not checked
+};
+
+class LiveCallTest : public CallHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        CallHandlerTest::SetUp();
+        m_app->GetMediaApp()->SetSoundDevice(&m_sound);
+        ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "HoldFilename",
+                                              std::string(KX_PROMPT_DIR) + "/On-Hold Music.wav"));
+        ASSERT_TRUE(m_handler->Start());
+    }
+    void TearDown() override
+    {
+        destroyHandler();
+        m_app->GetMediaApp()->SetSoundDevice(nullptr);
+        CallHandlerTest::TearDown();
+    }
+    DWORD mode() const
+    {
+        DWORD value = 0xFF;
+        (void)m_app->GetKexoraLine()->GetAudioMode(&value);
+        return value;
+    }
+    void ring()
+    {
+        ASSERT_TRUE(m_far.line.open(socketPath()).ok());
+        ASSERT_TRUE(kx::test::waitFor([&] { return m_far.ready; }));
+        m_far.line.sendRing(1, kLineMediaInteractiveVoice);
+        ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsRecentRing(); }));
+    }
+    // Two seconds of line time heard by the far end with the microphone speaking.
+    std::vector<std::int16_t> listen()
+    {
+        m_far.heard.clear();
+        m_far.line.sendAudio(LineAudioFrame{});
+        const bool enough = kx::test::waitFor(
+            [&] {
+                m_sound.feed(std::vector<std::int16_t>(800, kVoice));
+                m_sound.pump(160);
+                return m_far.heard.size() >= 16000;
+            },
+            20s);
+        EXPECT_TRUE(enough);
+        return {m_far.heard.end() - 8000, m_far.heard.end()};
+    }
+    static Heard classify(const std::vector<std::int16_t>& samples)
+    {
+        // The microphone may run dry between two of its blocks: silence between the voice.
+        const auto voice = std::count(samples.begin(), samples.end(), kVoice);
+        const auto zero = std::count(samples.begin(), samples.end(), 0);
+        const auto other = static_cast<long>(samples.size()) - voice - zero;
+        if (voice > 0 && other == 0)
+            return Heard::Voice;
+        if (voice == 0 && other == 0)
+            return Heard::Silence;
+        return voice == 0 ? Heard::Music : Heard::Nothing;
+    }
+
+    kx::test::FakeSoundDevice m_sound;
+};
+
+} // namespace
+
+TEST_F(LiveCallTest, HandsFreeHoldMuteHandsetAndHangupSetTheLinesAudioMode)
+{
+    ring();
+    struct Step
+    {
+        const char* what;
+        std::function<int()> action;
+        DWORD mode;
+        WORD state;
+        Heard heard;
+    };
+    CCallHandler& h = *m_handler;
+    const std::vector<Step> steps = {
+        {"hands-free answers", [&] { return h.GoHandsFree(TRUE, FALSE); }, 3, CH_STATE_HANDS_FREE,
+         Heard::Voice},
+        {"mute", [&] { return h.SetMute(TRUE); }, 2, CH_STATE_HANDS_FREE, Heard::Silence},
+        {"unmute", [&] { return h.SetMute(FALSE); }, 3, CH_STATE_HANDS_FREE, Heard::Voice},
+        {"hold", [&] { return h.GoHold(TRUE); }, 0, CH_STATE_ON_HOLD, Heard::Music},
+        {"mute on hold is refused", [&] { return h.SetMute(FALSE) == 1 ? 0 : 1; }, 0,
+         CH_STATE_ON_HOLD, Heard::Nothing},
+        {"back from hold", [&] { return h.GoHold(FALSE); }, 3, CH_STATE_HANDS_FREE, Heard::Voice},
+        {"mute again", [&] { return h.SetMute(TRUE); }, 2, CH_STATE_HANDS_FREE, Heard::Silence},
+        {"hold while muted", [&] { return h.GoHold(TRUE); }, 0, CH_STATE_ON_HOLD, Heard::Music},
+        {"back, still muted", [&] { return h.GoHold(FALSE); }, 2, CH_STATE_HANDS_FREE,
+         Heard::Silence},
+        {"the handset", [&] { return h.GoPickup(TRUE); }, 0, CH_STATE_PICKUP, Heard::Nothing},
+        {"hold from the handset", [&] { return h.GoHold(TRUE); }, 0, CH_STATE_ON_HOLD,
+         Heard::Music},
+        {"back to the handset", [&] { return h.GoHold(FALSE); }, 0, CH_STATE_PICKUP,
+         Heard::Silence},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.action(), 0);
+        EXPECT_EQ(mode(), step.mode);
+        EXPECT_TRUE(h.IsCurrentState(step.state));
+        if (step.heard != Heard::Nothing) {
+            EXPECT_EQ(classify(listen()), step.heard);
+        }
+    }
+    EXPECT_EQ(h.GetCallDirection(), CCallHandler::kIncoming);
+
+    h.SetIncomingLineIndex(2);
+    EXPECT_EQ(h.GoHangup(), 0);
+    EXPECT_TRUE(h.IsIdle());
+    EXPECT_EQ(mode(), 0u);
+    EXPECT_EQ(h.GetCallDirection(), CCallHandler::kNoDirection);
+    EXPECT_EQ(h.GetIncomingLine(), 1);
+    EXPECT_FALSE(h.IsMuted());
+    EXPECT_FALSE(h.IsOnHold());
+    EXPECT_EQ(h.GetActiveMailbox(), nullptr);
+    EXPECT_TRUE(kx::test::waitFor([&] { return m_app->GetKexoraLine()->IsOnHook(); }));
+}
+
+TEST_F(LiveCallTest, WithoutASoundDeviceTheUserIsToldAndTheCallGoesOn)
+{
+    m_sound.present = false;
+    ring();
+    EXPECT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
+    EXPECT_TRUE(m_handler->IsCurrentState(CH_STATE_HANDS_FREE));
+    EXPECT_FALSE(m_handler->IsSpeakerphoneRunning());
+    EXPECT_TRUE(m_panel.has("error " + m_handler->LoadString(17078)));
+    EXPECT_FALSE(m_app->GetKexoraLine()->IsOnHook());
+}
+
+TEST_F(LiveCallTest, ADialRequestDialsOnTheSpeakerphoneAndDigitsFollow)
+{
+    FarEndScript script;
+    script.m_role = FarEndScript::Role::Answer;
+    script.m_steps = {{FarEndStep::Kind::Listen, {}, 3000, false}};
+    CFarEndSession far(script);
+    ASSERT_TRUE(far.start(socketPath()).ok());
+    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    ASSERT_TRUE(kx::test::waitFor([&] { return line.value()->isFarEndWaiting(); }));
+
+    m_handler->PostMessage(MSGID_QRV_DIAL_REQUEST, 0,
+                           static_cast<LPARAM>(QRVBlock::AllocDialRequest("5550123", "Address book",
+                                                                          "Ada Lovelace", "")));
+    ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsCurrentState(CH_STATE_HANDS_FREE); }));
+    EXPECT_EQ(mode(), 3u);
+    EXPECT_EQ(m_handler->GetCallDirection(), CCallHandler::kOutgoing);
+    EXPECT_EQ(m_host->GetDialedName(), "Ada Lovelace");
+    EXPECT_TRUE(m_panel.has("callerid Ada Lovelace/5550123"));
+    ASSERT_TRUE(kx::test::waitFor([&] { return !m_app->GetKexoraLine()->IsOnHook(); }));
+    EXPECT_EQ(m_handler->DialDigits("42"), 0);
+    ASSERT_TRUE(kx::test::waitFor([&] { return far.isFinished(); }, 20s));
+    EXPECT_EQ(far.dialledNumber(), "5550123");
+    EXPECT_EQ(far.heardDigits(), "42");
+}
