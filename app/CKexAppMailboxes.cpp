@@ -535,7 +535,7 @@ void CKexApp::UpgradeMailboxes()
     UpgradeMailboxesFrom18To20();
 }
 
-int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
+int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId, const std::function<void()>& release)
 {
     CStoreUser& user = StoreUser();
     if (mailboxId == 0) {
@@ -545,24 +545,58 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
         user.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
         return -1;
     }
-    const std::string name = Mailboxes().m_pMailboxIndex->GetMailboxName(mailboxId);
+    CMailboxIndex& index = *Mailboxes().m_pMailboxIndex;
+    const std::string name = index.GetMailboxName(mailboxId);
     if (!user.AskYesNoText(FormatStoreString(IDS_CONFIRM_DELETE_MAILBOX, {FormatArg(name)}, 256)))
         return -1;
     CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
-    if (doc == nullptr)
-        return -1;
-    // Another holder (a window, the call handler) still uses it: its directory must stay.
-    if (doc->m_iLockCount > 1 || !doc->CheckPassword()) {
+    if (doc == nullptr) {
+        if (!index.FindEntry(mailboxId))
+            return -1;
+        // Its files may be worth saving: they leave the name a new mailbox would take, and
+        // where they cannot, the entry stays too.
+        if (QFileInfo(QString::fromStdString(GetMailboxPath(mailboxId))).isDir() &&
+            MoveMailboxDirAside(mailboxId).empty())
+            return -1;
+        index.RemoveEntry(mailboxId);
+        CMailboxDoc::SyncSystemReferences(mailboxId);
+        return 0;
+    }
+    if (!doc->CheckPassword()) {
         CloseMailbox(mailboxId);
         return -1;
     }
-    CMailboxDoc::SyncSystemReferences(mailboxId);
+    if (release)
+        release();
     StoreViews().CloseMailboxWindow(mailboxId);
+    // Another holder (a viewer, the call handler) still uses it: its directory must stay.
+    if (doc->m_iLockCount > 1) {
+        CloseMailbox(mailboxId);
+        user.ShowWarningText(FormatStoreString(IDS_MAILBOX_IN_USE, {FormatArg(name)}, 256));
+        return -1;
+    }
+    CMailboxDoc::SyncSystemReferences(mailboxId);
     const std::string dir = doc->GetRecordPtr()->strMailboxDir;
-    Mailboxes().m_pMailboxIndex->RemoveEntry(mailboxId);
+    index.RemoveEntry(mailboxId);
     doc->SetModifiedFlag(FALSE);
     doc->SetAutoSave(FALSE);
     CloseMailbox(mailboxId);
     DeleteDirectoryTree(dir);
     return 0;
+}
+
+std::string CKexApp::MoveMailboxDirAside(DWORD mailboxId)
+{
+    const QString dir = QString::fromStdString(GetMailboxPath(mailboxId));
+    if (!QFileInfo(dir).isDir())
+        return {};
+    QString target = dir + ".removed";
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = dir + ".removed-" + QString::number(n);
+    if (!QDir().rename(dir, target)) {
+        AppendErrorLog("mailbox " + std::to_string(mailboxId) +
+                       ": its directory could not be moved aside; it is left as it is");
+        return {};
+    }
+    return target.toStdString();
 }

@@ -289,8 +289,8 @@ LRESULT CVideoPhoneSupport::OnKXCCallback(WPARAM /*wParam*/, LPARAM lParam)
     NoteVideoRing();
     if (HasVideoCall() || m_bKXCIgnoreRings)
         return 0;
-    if (QWidget* widget = static_cast<CWidgetWnd*>(m_panel.GetPanelWnd())->GetWidget())
-        widget->setFocus();
+    if (auto* window = dynamic_cast<CWidgetWnd*>(m_panel.GetPanelWnd()); window && window->GetWidget())
+        window->GetWidget()->setFocus();
     m_bKXCIgnoreRings = TRUE;
     m_panel.BringToFront();
     if (MessageBoxId(m_panel.GetPanelWnd(), IDS_VIDEO_RING_QUESTION, IDS_APPLICATION_TITLE,

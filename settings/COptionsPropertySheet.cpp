@@ -10,6 +10,7 @@
 #include "settings/CLOCallerId.h"
 #include "settings/CLODialing.h"
 #include "settings/CLOHold.h"
+#include "settings/CLOLocalSettings.h"
 #include "settings/COptionsHost.h"
 #include "uisupport/CHelpWindow.h"
 #include "uisupport/ErrorLog.h"
@@ -58,6 +59,9 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
     const bool bAdvanced = IsAdvancedSkinCurrent();
     auto answering =
         std::make_unique<CLOAnswering>(bAdvanced ? IDD_LO_ANSWERING : IDD_LO_ANSWERING_BASIC);
+    std::unique_ptr<CLOLocalSettings> local;
+    if (bAdvanced)
+        local = std::make_unique<CLOLocalSettings>();
     auto dialing = std::make_unique<CLODialing>();
     auto hold = std::make_unique<CLOHold>();
     std::unique_ptr<CLOCallerId> callerId;
@@ -65,7 +69,10 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
         callerId = std::make_unique<CLOCallerId>();
 
     // The sheet's order; stored in another (below).
-    std::vector<COptionsPage*> pages = {answering.get(), dialing.get(), hold.get()};
+    std::vector<COptionsPage*> pages = {answering.get()};
+    if (local)
+        pages.push_back(local.get());
+    pages.insert(pages.end(), {dialing.get(), hold.get()});
     if (callerId)
         pages.push_back(callerId.get());
     for (COptionsPage* page : pages) {
@@ -81,6 +88,8 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
     if (callerId)
         store.push_back(callerId.get());
     store.insert(store.end(), {hold.get(), dialing.get(), answering.get()});
+    if (local)
+        store.push_back(local.get());
     for (COptionsPage* page : store)
         page->SavePageData();
     host.OptionsStored(FALSE);

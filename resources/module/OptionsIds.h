@@ -97,3 +97,25 @@
 
 // The framework's help command, the options sheet's Help button.
 #define IDC_OPTIONS_HELP 57669
+
+// The local-settings page: operation mode, greetings and the mailbox list.
+#define IDD_LO_LOCAL_SETTINGS 175
+#define IDC_LOC_VOICE_MAIL 1750
+#define IDC_LOC_ANSWERING_MACHINE 1751
+#define IDC_LOC_OFF 1752
+#define IDC_LOC_TAM_GREETING 1662
+#define IDC_LOC_TAM_BROWSE 1663
+#define IDC_LOC_TAM_PLAY 1665
+#define IDC_LOC_TAM_RECORD 1692
+#define IDC_LOC_TAM_LABEL 1704
+#define IDC_LOC_GREETING 1664
+#define IDC_LOC_GREETING_BROWSE 1666
+#define IDC_LOC_GREETING_PLAY 1667
+#define IDC_LOC_GREETING_RECORD 1693
+#define IDC_LOC_GREETING_LABEL 1702
+#define IDC_LOC_MAILBOXES 1136
+#define IDC_LOC_NEW 1131
+#define IDC_LOC_DELETE 1132
+#define IDC_LOC_PROPERTIES 1135
+#define IDS_LOC_GREETING_MISSING 12005
+#define IDS_LOC_TAM_GREETING_MISSING 12043

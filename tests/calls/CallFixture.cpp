@@ -1,6 +1,8 @@
 #include "tests/calls/CallFixture.h"
 
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/sound/SoundFileReader.h"
 
 #include <QDir>
 
@@ -70,4 +72,36 @@ void CallHandlerTest::connectCall()
 QString CallHandlerTest::socketPath() const
 {
     return m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName).value()->socketPath();
+}
+
+std::vector<std::int16_t> ReadSamples(const std::string& path)
+{
+    auto reader = kx::sound::SoundFileReader::open(path);
+    if (!reader.ok())
+        return {};
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(reader.value().fileFrames()));
+    samples.resize(reader.value().read(samples));
+    return samples;
+}
+
+std::size_t FindPrompt(const std::vector<std::int16_t>& heard, int id, std::size_t from)
+{
+    const std::vector<std::int16_t> prompt = ReadSamples(kxhelpGetPromptFilename(id));
+    const auto loud = std::find_if(prompt.begin(), prompt.end(),
+                                   [](std::int16_t s) { return std::abs(s) > 2000; });
+    if (prompt.end() - loud < 400 || from >= heard.size())
+        return std::string::npos;
+    const auto at = std::search(
+        heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), loud, loud + 400,
+        [](std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 2; });
+    return at == heard.end() ? std::string::npos : static_cast<std::size_t>(at - heard.begin());
+}
+
+int CountPrompt(const std::vector<std::int16_t>& heard, int id)
+{
+    int count = 0;
+    for (std::size_t at = FindPrompt(heard, id); at != std::string::npos;
+         at = FindPrompt(heard, id, at + 400))
+        ++count;
+    return count;
 }

@@ -165,6 +165,15 @@ struct PacingFarEnd
     }
 };
 
+// The samples of a sound file; empty when it cannot be read.
+std::vector<std::int16_t> ReadSamples(const std::string& path);
+// Where the first loud stretch of prompt id starts in what the far end heard, searching from
+// from; npos when the prompt's samples are not there as they were played (give or take the
+// rounding of the line's sample conversions).
+std::size_t FindPrompt(const std::vector<std::int16_t>& heard, int id, std::size_t from = 0);
+// How often the prompt was heard.
+int CountPrompt(const std::vector<std::int16_t>& heard, int id);
+
 // The real application with its message store on a fresh data directory, mailbox 1 in it, the
 // telephone line started, and a call handler on them.
 class CallHandlerTest : public ::testing::Test

@@ -26,16 +26,6 @@ using Log = std::vector<std::string>;
 constexpr int kFirstPrompt = 100;
 constexpr int kSecondPrompt = 182;
 
-std::vector<std::int16_t> readSamples(const std::string& path)
-{
-    auto reader = kx::sound::SoundFileReader::open(path);
-    if (!reader.ok())
-        return {};
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(reader.value().fileFrames()));
-    samples.resize(reader.value().read(samples));
-    return samples;
-}
-
 void writeTone(const std::string& path, int hz, int ms)
 {
     kx::dsp::ToneGenerator tone(hz, -10, ms);
@@ -45,22 +35,6 @@ void writeTone(const std::string& path, int hz, int ms)
     ASSERT_TRUE(writer.ok());
     ASSERT_TRUE(writer.value()->write(samples).ok());
     ASSERT_TRUE(writer.value()->commit().ok());
-}
-
-// Where the first loud stretch of a prompt starts in what the far end heard; npos when the
-// prompt's samples are not there as they were played (give or take the rounding of the line's
-// sample conversions).
-std::size_t findPrompt(const std::vector<std::int16_t>& heard, int id)
-{
-    const std::vector<std::int16_t> prompt = readSamples(kxhelpGetPromptFilename(id));
-    const auto loud = std::find_if(prompt.begin(), prompt.end(),
-                                   [](std::int16_t s) { return std::abs(s) > 2000; });
-    if (prompt.end() - loud < 400)
-        return std::string::npos;
-    const auto at =
-        std::search(heard.begin(), heard.end(), loud, loud + 400,
-                    [](std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 2; });
-    return at == heard.end() ? std::string::npos : static_cast<std::size_t>(at - heard.begin());
 }
 
 // Answers on the second ring, into mailbox 1.
@@ -163,9 +137,9 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
     EXPECT_EQ(log, (Log{"stopped 0", "silence", "stopped 0", "stopped 0", "silence"}));
     EXPECT_TRUE(m_host->m_errors.empty()) << m_host->m_errors.front();
 
-    const std::vector<std::int16_t> heard = readSamples(script.m_strRecordPath.toStdString());
-    const std::size_t first = findPrompt(heard, kFirstPrompt);
-    const std::size_t second = findPrompt(heard, kSecondPrompt);
+    const std::vector<std::int16_t> heard = ReadSamples(script.m_strRecordPath.toStdString());
+    const std::size_t first = FindPrompt(heard, kFirstPrompt);
+    const std::size_t second = FindPrompt(heard, kSecondPrompt);
     ASSERT_NE(first, std::string::npos);
     ASSERT_NE(second, std::string::npos);
     EXPECT_LT(first, second);
@@ -255,7 +229,7 @@ TEST_F(CallRecordingTest, ARecordingCutShortByAFullDiskIsFiledWithWhatItHoldsAnd
     }
     ASSERT_EQ(m_host->m_errors.size(), 1u);
     EXPECT_NE(m_host->m_errors[0].find(file), std::string::npos);
-    const std::vector<std::int16_t> kept = readSamples(file);
+    const std::vector<std::int16_t> kept = ReadSamples(file);
     EXPECT_GE(kept.size(), 4000u);
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](std::int16_t s) { return s != 0; }));
 

@@ -1,6 +1,7 @@
 // The options sheet through its entry point, on the real registry: what each page loads, shows
 // and stores on OK, nothing on Cancel, Defaults and Revert, pages never shown, and the checks.
 #include "SettingsFixture.h"
+#include "SheetDriver.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CDialogControls.h"
@@ -19,75 +20,6 @@ namespace {
 
 const std::string kConfig = "Default";
 
-// The running sheet, as the user meets it.
-class SheetDriver
-{
-public:
-    explicit SheetDriver(QWidget& sheet) : m_sheet(sheet) {}
-
-    // Shows the page with that tab caption; false when the shown page refused to be left.
-    bool Page(const QString& caption)
-    {
-        auto* tabs = m_sheet.findChild<QTabBar*>();
-        for (int i = 0; tabs && i < tabs->count(); ++i)
-            if (tabs->tabText(i).remove('&') == caption) {
-                tabs->setCurrentIndex(i);
-                return tabs->currentIndex() == i;
-            }
-        ADD_FAILURE() << "no page " << caption.toStdString();
-        return false;
-    }
-    QStringList Captions() const
-    {
-        QStringList captions;
-        auto* tabs = m_sheet.findChild<QTabBar*>();
-        for (int i = 0; tabs && i < tabs->count(); ++i)
-            captions << tabs->tabText(i).remove('&');
-        return captions;
-    }
-    // A control of the page shown, or of the sheet itself.
-    QWidget* Control(int id) const
-    {
-        if (QWidget* own = CDialogControls::FindControl(&m_sheet, static_cast<WORD>(id)))
-            return own;
-        for (QWidget* page : m_sheet.findChildren<QWidget*>())
-            if (page->isVisible())
-                if (QWidget* control = CDialogControls::FindControl(page, static_cast<WORD>(id)))
-                    return control;
-        return nullptr;
-    }
-    std::string Text(int id) const { return CDialogControls::GetText(Control(id)).toStdString(); }
-    bool Checked(int id) const
-    {
-        auto* button = qobject_cast<QAbstractButton*>(Control(id));
-        return button && button->isChecked();
-    }
-    bool Enabled(int id) const { return Control(id) && Control(id)->isEnabled(); }
-    void Type(int id, const std::string& text)
-    {
-        auto* edit = qobject_cast<QLineEdit*>(Control(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setText(QString::fromStdString(text));
-    }
-    void Click(int id)
-    {
-        auto* button = qobject_cast<QAbstractButton*>(Control(id));
-        ASSERT_NE(button, nullptr) << id;
-        button->click();
-    }
-    void Check(int id, bool on)
-    {
-        if (Checked(id) != on)
-            Click(id);
-    }
-    bool IsOpen() const { return m_sheet.isVisible(); }
-    // The control that has (or last had) the focus in the sheet.
-    int FocusId() const { return CDialogControls::ControlId(m_sheet.focusWidget()); }
-
-private:
-    QWidget& m_sheet;
-};
-
 class OptionsSheetTest : public SettingsTest
 {
 protected:
@@ -97,24 +29,13 @@ protected:
         // The default sound files, which the pages check while their switches are on.
         MakeFile("ModRing.wav");
         MakeFile("On-Hold Music.wav");
+        MakeFile("Answering Machine Greeting.wav");
+        MakeFile("Default System Greeting.wav");
     }
 
-    // Runs the sheet through its entry point; the script drives it, and Cancel ends a sheet the
-    // script left open.
     INT_PTR RunSheet(const std::function<void(SheetDriver&)>& script)
     {
-        WhenModal([&] {
-            QWidget* sheet = nullptr;
-            ASSERT_TRUE(kx::test::waitFor([&] {
-                sheet = QApplication::activeModalWidget();
-                return sheet && sheet->findChild<QTabBar*>();
-            }));
-            SheetDriver driver(*sheet);
-            script(driver);
-            if (driver.IsOpen())
-                driver.Click(IDCANCEL);
-        });
-        return COptionsPropertySheet::Run(m_host);
+        return RunOptionsSheet(m_host, script);
     }
 
     static int LineValue(const char* key, int nDefault = -999)
@@ -230,7 +151,8 @@ TEST_F(OptionsSheetTest, EveryPageShowsWhatIsStoredAndStoresWhatTheUserChangedOn
 {
     StoreNonDefaults();
     const INT_PTR result = RunSheet([&](SheetDriver& sheet) {
-        EXPECT_EQ(sheet.Captions(), QStringList({"Answering", "Dialing", "On Hold", "Caller ID"}));
+        EXPECT_EQ(sheet.Captions(),
+                  QStringList({"Answering", "Local Settings", "Dialing", "On Hold", "Caller ID"}));
         for (const Field& field : kFields) {
             SCOPED_TRACE(std::string(field.page) + " " + std::to_string(field.control));
             ASSERT_TRUE(sheet.Page(field.page));
@@ -571,6 +493,7 @@ TEST_F(OptionsSheetTest, TheCallerIdPageGoesWhenCallerIdIsSwitchedOff)
     const BYTE on[4] = {1, 0, 0, 0};
     kxhelpSetRegistryLocalBinary("\\Features", "DisableCallerID", on);
     RunSheet([&](SheetDriver& sheet) {
-        EXPECT_EQ(sheet.Captions(), QStringList({"Answering", "Dialing", "On Hold"}));
+        EXPECT_EQ(sheet.Captions(),
+                  QStringList({"Answering", "Local Settings", "Dialing", "On Hold"}));
     });
 }

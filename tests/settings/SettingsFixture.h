@@ -5,6 +5,7 @@
 #include "app/CKexApp.h"
 #include "settings/COptionsHost.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "windows/CWindowsStoreUser.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,9 +60,12 @@ protected:
         QDir().mkpath(m_dir.filePath("run"));
         m_app = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_TRUE(m_app->OpenMessageStore());
+        m_app->SetStoreUser(&m_user);
     }
     void TearDown() override
     {
+        m_app->CloseMessageStore();
         m_app->ExitInstance();
         m_app.reset();
     }
@@ -71,6 +75,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<CKexApp> m_app;
     CScriptedMessageBoxes m_boxes;
+    CWindowsStoreUser m_user;
     TestOptionsHost m_host;
 };
 

@@ -1,0 +1,140 @@
+#include "settings/CMOSender.h"
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/ui/CDataExchange.h"
+#include "resources/module/MailboxSheetIds.h"
+#include "resources/module/StoreIds.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/StoreText.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr const char* kOwnerKey = "SOFTWARE\\Marbek Corporation\\User Registration";
+constexpr int kMaxMailboxName = 64;
+
+std::string owner(const char* value, std::size_t size)
+{
+    std::string text =
+        kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kOwnerKey, value).value_or(std::string());
+    // The record's fields are fixed buffers, ended by their zero byte.
+    if (text.size() >= size)
+        text.resize(size - 1);
+    return text;
+}
+
+std::string text(UINT id)
+{
+    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+}
+
+} // namespace
+
+CMOSender::CMOSender() : CMailboxPropertyPage(IDD_MO_SENDER) {}
+
+const DWORD* CMOSender::GetHelpIds() const
+{
+    static const DWORD kHelpIds[] = {IDC_MBX_DEFAULTS,
+                                     HIDC_MBX_DEFAULTS,
+                                     IDC_MBX_REVERT,
+                                     HIDC_MBX_REVERT,
+                                     IDC_SND_NUMBER,
+                                     617,
+                                     IDC_SND_MAILBOX_NAME,
+                                     229,
+                                     IDC_SND_NAME,
+                                     230,
+                                     IDC_SND_TITLE,
+                                     231,
+                                     IDC_SND_COMPANY,
+                                     232,
+                                     IDC_SND_FAX,
+                                     233,
+                                     IDC_SND_VOICE,
+                                     234,
+                                     IDC_SND_ADDRESS,
+                                     235,
+                                     IDC_SND_EMAIL,
+                                     236,
+                                     0,
+                                     0};
+    return kHelpIds;
+}
+
+void CMOSender::LoadFromMailbox()
+{
+    const CKexApp* app = CKexApp::Current();
+    const int digits =
+        app && app->GetMailboxData() ? app->GetMailboxData()->GetMailboxNumberLength() : 1;
+    const std::string format = FormatStoreText("%%0%dd", {FormatArg(digits)}, 32);
+    m_strMailboxNumber = FormatStoreText(format, {FormatArg(m_pMailbox->GetMailboxId())}, 32);
+    m_strMailboxName = m_pMailbox->GetRecordPtr()->strUserName;
+    m_strSenderName = m_pMailbox->m_strOwnerName;
+    m_strSenderTitle = m_pMailbox->m_strOwnerTitle;
+    m_strSenderCompany = m_pMailbox->m_strOwnerCompany;
+    m_strSenderFax = m_pMailbox->m_strOwnerFax;
+    m_strSenderVoice = m_pMailbox->m_strOwnerVoice;
+    m_strSenderAddress = m_pMailbox->m_strOwnerAddress;
+    m_strSenderEmail = m_pMailbox->m_strOwnerEmail;
+}
+
+void CMOSender::StoreToMailbox()
+{
+    m_pMailbox->Rename(m_strMailboxName);
+    m_pMailbox->m_strOwnerName = m_strSenderName;
+    m_pMailbox->m_strOwnerTitle = m_strSenderTitle;
+    m_pMailbox->m_strOwnerCompany = m_strSenderCompany;
+    m_pMailbox->m_strOwnerFax = m_strSenderFax;
+    m_pMailbox->m_strOwnerVoice = m_strSenderVoice;
+    m_pMailbox->m_strOwnerAddress = m_strSenderAddress;
+    m_pMailbox->m_strOwnerEmail = m_strSenderEmail;
+}
+
+void CMOSender::Exchange(CDataExchange* pDX)
+{
+    if (!pDX->m_bSaveAndValidate) {
+        if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SND_MAILBOX_NAME)))
+            name->setMaxLength(kMaxMailboxName);
+        // Voice delivery is an option this system keeps off.
+        for (int id : {IDC_SND_VOICE_DELIVERY, IDC_SND_VOICE_DELIVERY_LABEL})
+            if (QWidget* control = GetDlgItem(id))
+                control->hide();
+    }
+    DDX_Text(pDX, IDC_SND_NUMBER, m_strMailboxNumber);
+    DDX_Text(pDX, IDC_SND_MAILBOX_NAME, m_strMailboxName);
+    DDX_Text(pDX, IDC_SND_NAME, m_strSenderName);
+    DDX_Text(pDX, IDC_SND_TITLE, m_strSenderTitle);
+    DDX_Text(pDX, IDC_SND_COMPANY, m_strSenderCompany);
+    DDX_Text(pDX, IDC_SND_FAX, m_strSenderFax);
+    DDX_Text(pDX, IDC_SND_VOICE, m_strSenderVoice);
+    DDX_Text(pDX, IDC_SND_ADDRESS, m_strSenderAddress);
+    DDX_Text(pDX, IDC_SND_EMAIL, m_strSenderEmail);
+    if (!pDX->m_bSaveAndValidate)
+        UpdateControls();
+}
+
+void CMOSender::SetDefaults()
+{
+    m_strSenderName = kxhelpGetFormattedName(1, owner("FirstName", 128), owner("LastName", 128));
+    m_strSenderTitle.clear();
+    m_strSenderCompany = owner("Company", 256);
+    m_strSenderFax = owner("FaxNumber", 256);
+    m_strSenderVoice = owner("VoiceNumber", 256);
+    std::string address = owner("Street", 256);
+    if (!address.empty())
+        address += "\n";
+    const std::string city = owner("City", 256);
+    address += city;
+    if (!city.empty())
+        address += text(IDS_ADDRESS_CITY_SEPARATOR);
+    address += owner("State", 256);
+    if (!address.empty())
+        address += text(IDS_SPACING);
+    address += owner("ZipCode", 256);
+    m_strSenderAddress = address;
+    m_strSenderEmail.clear();
+}
