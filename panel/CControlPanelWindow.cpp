@@ -163,7 +163,7 @@ BOOL CControlPanel::IsWindowCommandEnabled(UINT nID) const
         return !bMinimized && !bMaximized ? TRUE : FALSE;
     case ID_PANEL_MINIMIZE:
         return !bMinimized ? TRUE : FALSE;
-    case ID_PANEL_CLOSE:
+    case ID_PANEL_CLOSE_WINDOW:
         return !IsCloseKeyDisabled();
     case ID_PANEL_TOPMOST:
         return TRUE;
@@ -180,10 +180,10 @@ BOOL CControlPanel::OnWindowCommand(UINT nID)
     case ID_PANEL_RESTORE:
     case ID_PANEL_MOVE:
     case ID_PANEL_MINIMIZE:
-    case ID_PANEL_CLOSE:
+    case ID_PANEL_CLOSE_WINDOW:
         if (!IsWindowCommandEnabled(nID))
             return TRUE;
-        if (nID == ID_PANEL_CLOSE)
+        if (nID == ID_PANEL_CLOSE_WINDOW)
             PostMessage(WM_CLOSE);
         else
             PostMessage(WM_SYSCOMMAND,
@@ -233,7 +233,7 @@ LRESULT CControlPanel::OnSysCommand(UINT nCommand, const QPoint& cursor)
         ShowPanelMenu((nCommand & 0xFFF0) == SC_KEYMENU, cursor);
         return 0;
     case SC_DEFAULT:
-        PostMessage(WM_COMMAND, ID_PANEL_CLOSE, 0);
+        PostMessage(WM_COMMAND, ID_PANEL_CLOSE_WINDOW, 0);
         return 0;
     default:
         break;
@@ -264,7 +264,7 @@ void CControlPanel::ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor)
     CMenu* popup = menu ? menu->GetSubMenu(0) : nullptr;
     if (!popup)
         return;
-    popup->SetDefaultItem(ID_PANEL_CLOSE);
+    popup->SetDefaultItem(ID_PANEL_CLOSE_WINDOW);
     const bool bTutorial = HasTutorial() != FALSE;
     if (!bTutorial)
         popup->DeleteMenu(ID_PANEL_TUTORIAL, MF_BYCOMMAND);
@@ -278,7 +278,7 @@ void CControlPanel::ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor)
     if (bTutorial)
         popup->AppendMenu(MF_STRING, ID_SYS_TUTORIAL,
                           module.LoadString(IDS_SYSMENU_TUTORIAL).value_or(""));
-    for (UINT nID : {ID_PANEL_RESTORE, ID_PANEL_MOVE, ID_PANEL_MINIMIZE, ID_PANEL_CLOSE})
+    for (UINT nID : {ID_PANEL_RESTORE, ID_PANEL_MOVE, ID_PANEL_MINIMIZE, ID_PANEL_CLOSE_WINDOW})
         popup->EnableMenuItem(nID, IsWindowCommandEnabled(nID) ? 0 : MF_MENU_GRAYED);
     for (UINT nID : {ID_PANEL_TOPMOST, ID_SYS_TOPMOST})
         popup->CheckMenuItem(nID, m_bTopMost ? MF_MENU_CHECKED : 0);

@@ -50,7 +50,7 @@ BOOL CDirectDialDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     EnableDlgItem(IDOK, bDialable);
     EnableDlgItem(IDC_DIRECT_VIDEO, bDialable);
     const WORD id = LOWORD(wParam);
-    if (id == ID_HELP) {
+    if (id == ID_DIALOG_HELP) {
         CContextHelp::ShowContext(m_bShowVideoButton ? kVideoHelpContext : kHelpContext);
         return TRUE;
     }

@@ -46,7 +46,7 @@ BOOL CForegroundDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         // The question's Escape is its No.
         EndDialog(m_kind == Kind::Question ? IDNO : IDCANCEL);
         return TRUE;
-    case ID_HELP:
+    case ID_DIALOG_HELP:
         return TRUE;
     default:
         break;

@@ -52,7 +52,7 @@ void CVPUserDetailDlg::UpdateOKButton()
 
 BOOL CVPUserDetailDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == ID_HELP) {
+    if (LOWORD(wParam) == ID_DIALOG_HELP) {
         CContextHelp::ShowContext(kHelpContext);
         return TRUE;
     }

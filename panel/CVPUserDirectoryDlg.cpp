@@ -69,7 +69,7 @@ BOOL CVPUserDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const WORD id = LOWORD(wParam);
     const WORD code = HIWORD(wParam);
-    if (id == ID_HELP) {
+    if (id == ID_DIALOG_HELP) {
         CContextHelp::ShowContext(kHelpContext);
         return TRUE;
     }

@@ -47,7 +47,7 @@ BOOL CVideoCallDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (!m_bInitialized)
         return TRUE;
     const WORD id = LOWORD(wParam);
-    if (id == ID_HELP) {
+    if (id == ID_DIALOG_HELP) {
         CContextHelp::ShowContext(kHelpContext);
         return TRUE;
     }
