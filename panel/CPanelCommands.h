@@ -126,8 +126,6 @@ public:
     void ShowMute(BOOL bOn) override;
     void SetMute(BOOL bMute) override;
     void SetStatusText(UINT nStringId) override;
-    void UpdateCallDuration() override;
-    void StopRing() override;
     void NotifyToPM(int nEvent) override;
     void Redial() override;
     void ShowLineState(BOOL inUse) override;

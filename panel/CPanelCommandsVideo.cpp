@@ -56,16 +56,6 @@ void CPanelCommands::SetStatusText(UINT nStringId)
         m_pDisplay->SetStatusTextId(nStringId);
 }
 
-void CPanelCommands::UpdateCallDuration()
-{
-    m_pDisplay->UpdateCallDuration();
-}
-
-void CPanelCommands::StopRing()
-{
-    m_pDisplay->StopRing();
-}
-
 void CPanelCommands::NotifyToPM(int nEvent)
 {
     if (m_pOem)
