@@ -50,6 +50,19 @@
 #define IDS_NAME_REQUIRED 6473
 #define IDS_NOTHING_TO_DIAL 12014
 
+// The dial dialog: a number typed, or a person of the phone book with one of its telephone
+// entries.
+#define IDD_DIAL 160
+#define IDC_DIAL_PERSONS 1100
+#define IDC_DIAL_NUMBER 1098
+#define IDC_DIAL_TOLL 1374
+#define IDC_DIAL_ENTRIES 1546
+#define HIDC_DIAL_PERSONS 332
+#define HIDC_DIAL_NUMBER 338
+#define HIDC_DIAL_TOLL 340
+#define HIDC_DIAL_ENTRIES 335
+#define HIDC_DIAL_OK 346
+
 // The add-to-phone-book dialog: a new telephone address, optionally added to the phone book.
 #define IDD_ADD_TO_PHONE_BOOK 114
 #define IDC_AB_LAST_NAME 1515

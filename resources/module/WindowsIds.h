@@ -166,3 +166,11 @@
 #define IDD_NOTE 102
 #define IDC_NOTE_TEXT 1113
 #define HIDC_NOTE_TEXT 353
+
+// The list windows of the phone panel: the texts of an empty list, and the name and number
+// fields of a person without a number to dial.
+#define IDS_LIST_EMPTY 1605
+#define IDS_ADDRESS_LIST_EMPTY 1609
+#define IDS_ADDRESS_LIST_FILTERED 1635
+#define IDS_NO_NUMBER_NAME 6458
+#define IDS_NO_NUMBER_TEXT 6459
