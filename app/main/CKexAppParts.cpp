@@ -38,6 +38,8 @@ BOOL CKexAppParts::CreatePanel()
                                                              kAddressBookNotify, nullptr, nullptr));
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
     m_app.SetPanelServices(m_pPanelCommands.get());
+    // Without a video stack on this system this only notes that video is not available.
+    panel->InitVideoSupport();
     m_pPanel = std::move(panel);
     return TRUE;
 }
