@@ -12,7 +12,6 @@
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
 #include "panel/CVideoPhoneSupport.h"
-#include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -92,7 +91,7 @@ LRESULT CControlPanel::OnClose()
         return 0;
     const int nState = GetCallStateId();
     // The refusals and questions that cut nothing come first.
-    if (m_app.GetPendingPrintJobs() > 0 || kx::IsFaxDriverBusy(m_app.GetFaxDriverHandle())) {
+    if (m_app.IsFaxPrinterBusy()) {
         MessageBoxId(this, IDS_CLOSE_PRINT_JOB, 0, MB_OK | MB_ICONINFORMATION);
         return 0;
     }

@@ -289,7 +289,8 @@ LRESULT CVideoPhoneSupport::OnKXCCallback(WPARAM /*wParam*/, LPARAM lParam)
     NoteVideoRing();
     if (HasVideoCall() || m_bKXCIgnoreRings)
         return 0;
-    if (auto* window = dynamic_cast<CWidgetWnd*>(m_panel.GetPanelWnd()); window && window->GetWidget())
+    if (auto* window = dynamic_cast<CWidgetWnd*>(m_panel.GetPanelWnd());
+        window && window->GetWidget())
         window->GetWidget()->setFocus();
     m_bKXCIgnoreRings = TRUE;
     m_panel.BringToFront();
