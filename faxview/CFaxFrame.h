@@ -2,7 +2,7 @@
 // view (CFaxViewPane over CFaxView) under the fax tool bar, with a private menu made of the
 // viewer's menu and the pop-ups of the fax template's menu, shown while the child is active.
 // Closing asks the fax document about unsaved annotations and page changes; F1 on a menu
-// command shows that command's help.
+// command shows that command's help, F1 in the window nothing.
 //
 // The tool bar has the paging, zoom and rotation buttons, and the annotation tools only when
 // the local registry value "Annotation" under "\FaxAnnotation" has a non-zero first byte; the
@@ -11,8 +11,7 @@
 // the tool-tip setting changes (UpdateToolTips).
 #pragma once
 
-#include "platform/win/ui/CMDIChildWnd.h"
-#include "platform/win/ui/CToolBar.h"
+#include "uisupport/CViewerChildFrame.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +19,7 @@
 class CDocTemplate;
 class CFaxDocument;
 
-class CFaxFrame : public CMDIChildWnd
+class CFaxFrame : public CViewerChildFrame
 {
 public:
     CFaxFrame();
@@ -33,21 +32,11 @@ public:
     // The tool bar's entries, 0 for a separator.
     static std::vector<UINT> ToolBarEntries(bool bAnnotation);
 
-    CToolBar& GetToolBar() { return m_wndToolBar; }
     CFaxDocument* GetFaxDocument() const;
-    // Tool tips and fly-by help follow the user's setting.
-    void UpdateToolTips();
-
-    BOOL OnMenuHelp(UINT nID) override;
-    void OnIdleUpdate() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    int OnCreate();
     BOOL OnClose();
-    void OnToolBarCommand(UINT nID);
-
-    CToolBar m_wndToolBar;
 };

@@ -106,6 +106,7 @@ public:
     // key's tooltip follows.
     void SetRedialAddress(const CMsgAddress& address);
     int GetAlphabetTab() const { return m_nAlphabetTab; }
+    void SetAlphabetTab(int nTab) { m_nAlphabetTab = nTab; }
     // The levels and switches the panel saves with its state.
     int GetMicVolume() const { return m_iMicVolume; }
     int GetSpeakerVolume() const { return m_iSpkrVolume; }

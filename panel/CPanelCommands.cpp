@@ -11,6 +11,7 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CPanelSpeedDial.h"
 #include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -47,7 +48,8 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
       m_pDialer(std::make_unique<CPanelDialer>(*this)),
       m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
       m_pLevels(std::make_unique<CPanelLevels>(*this)),
-      m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this))
+      m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this)),
+      m_pSpeedDial(std::make_unique<CPanelSpeedDial>(*this))
 {
     m_panel.SetCommandSinks(
         [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
@@ -110,11 +112,9 @@ std::optional<LRESULT> CPanelCommands::OnMessage(UINT message, WPARAM wParam, LP
     const PanelCommandRow* row = CPanelCommandTable::Find(PanelEntry::Message, 0, message);
     if (!row)
         return std::nullopt;
-    if (row->command == PanelCommand::TrayNotify) {
-        if (static_cast<UINT>(lParam) == WM_LBUTTONDBLCLK)
-            m_pDisplay->BringToFront(TRUE);
-        return 1;
-    }
+    if (row->command == PanelCommand::TrayNotify)
+        return m_pSpeedDial->OnTrayNotify(static_cast<UINT>(lParam));
+    // A list window's selection: the address and message lists come with the list windows.
     (void)wParam;
     return -1;
 }
@@ -184,20 +184,24 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case MessageCommand:
     case ComponentCommand:
         return RunMailboxKey(command, nID);
-    // The address list, the speed-dial menu and the call log come with the list windows and
-    // the call log's own window; until they exist these commands have nothing to act on.
     case SpeedDialList:
+        return m_pSpeedDial->OnSpeedDialList();
     case SpeedDial:
+        return m_pSpeedDial->OnSpeedDial(nID);
+    case AlphabetTab:
+        return m_pSpeedDial->OnAlphabetTab(nID);
+    case ShowPanel:
+        return m_pSpeedDial->OnShowPanel();
+    // The address list and the call log's window come with the list windows and the call log;
+    // until they exist these commands have nothing to act on.
     case PersonNumbersMenu:
     case SelectPersonEntry:
-    case AlphabetTab:
     case AddressListUp:
     case AddressListDown:
     case CallLog:
     case AddressBook:
     case AddressBookDial:
     case TrayNotify:
-    case ShowPanel:
     case ListSelChange:
     case Nothing:
         return;
@@ -634,6 +638,36 @@ void CPanelCommands::ShowCallButton(BOOL hangup, BOOL blink)
 void CPanelCommands::Ring()
 {
     (void)m_pDisplay->Ring();
+}
+
+void CPanelCommands::CheckBufferedDialTimeout()
+{
+    m_pDialer->CheckBufferedDialing();
+}
+
+void CPanelCommands::CheckSingleDigitTimeout()
+{
+    m_pDialer->CheckSingleDigitDialing();
+}
+
+void CPanelCommands::UpdateCallDuration()
+{
+    m_pDisplay->UpdateCallDuration();
+}
+
+void CPanelCommands::RefreshMessageCounts()
+{
+    m_pMailboxKeys->UpdateMessageCount();
+}
+
+void CPanelCommands::StopRing()
+{
+    m_pDisplay->StopRing();
+}
+
+void CPanelCommands::ClearDialString()
+{
+    m_pDialer->ShowDialString({});
 }
 
 void CPanelCommands::NoteRing()

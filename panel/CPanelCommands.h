@@ -10,7 +10,8 @@
 //  - CPanelDisplay: the caller display, the status line, errors, message counts, fax progress,
 //    the ring, the line indicator;
 //  - CPanelLevels: speaker and microphone levels, message playback, client requests;
-//  - CPanelMailboxKeys: the shown mailbox, its message counts and the keys that choose it.
+//  - CPanelMailboxKeys: the shown mailbox, its message counts and the keys that choose it;
+//  - CPanelSpeedDial: the speed-dial menu, the tray icon's clicks, the alphabet tabs.
 // The call handler is reached through CPanelCallControl and the OEM device's server through
 // CPanelOemServer; either may be missing (then nothing is asked of it, and every test that
 // needs the call sees an idle line).
@@ -37,6 +38,7 @@ class CPanelDisplay;
 class CPanelLevels;
 class CPanelMailboxKeys;
 class CPanelOemServer;
+class CPanelSpeedDial;
 class CVolumePopupDlg;
 
 class CPanelCommands : public CCallPanel, public CAppPanel
@@ -66,7 +68,7 @@ public:
     void Stop();
     void ReceiveFax();
 
-    // The one-second clock of the call handler drives these.
+    // The dialling time-outs, which the call handler's one-second clock checks.
     void CheckDialling();
     // The volume key: the pop-up under it (it owns itself); null without the key.
     CVolumePopupDlg* OnVolumePopup();
@@ -84,6 +86,7 @@ public:
     CPanelDisplay& Display() const { return *m_pDisplay; }
     CPanelLevels& Levels() const { return *m_pLevels; }
     CPanelMailboxKeys& MailboxKeys() const { return *m_pMailboxKeys; }
+    CPanelSpeedDial& SpeedDial() const { return *m_pSpeedDial; }
 
     // The common tests of the call's state.
     int CurrentState() const;
@@ -135,6 +138,12 @@ public:
     void ShowLocalNumber(int line) override;
     void ShowCallButton(BOOL hangup, BOOL blink) override;
     void Ring() override;
+    void CheckBufferedDialTimeout() override;
+    void CheckSingleDigitTimeout() override;
+    void UpdateCallDuration() override;
+    void RefreshMessageCounts() override;
+    void StopRing() override;
+    void ClearDialString() override;
 
     // CAppPanel.
     int PlayMessage(const std::string& path, CTreeObject* component) override;
@@ -158,4 +167,5 @@ private:
     std::unique_ptr<CPanelDisplay> m_pDisplay;
     std::unique_ptr<CPanelLevels> m_pLevels;
     std::unique_ptr<CPanelMailboxKeys> m_pMailboxKeys;
+    std::unique_ptr<CPanelSpeedDial> m_pSpeedDial;
 };

@@ -1,5 +1,6 @@
 #include "windows/CAddressBookTreeCtrl.h"
 
+#include "platform/kxhelp/kxhelp.h"
 #include "windows/TreeObjectWidgets.h"
 
 #include <QString>
@@ -44,6 +45,17 @@ void CAddressBookTreeCtrl::UnRegister()
         m_pBook->UnRegister(m_wRegistrationId);
     m_pBook = nullptr;
     m_wRegistrationId = 0;
+}
+
+CAddressBook::SortPreference CAddressBookTreeCtrl::ReadSortPreference()
+{
+    const auto bytes = kxhelpGetRegistryUserBinary("Kxadr", "SortPreference");
+    if (!bytes || bytes->size() != 4)
+        return CAddressBook::SortPreference::LastName;
+    const DWORD value = DWORD((*bytes)[0]) | DWORD((*bytes)[1]) << 8 | DWORD((*bytes)[2]) << 16 |
+                        DWORD((*bytes)[3]) << 24;
+    return value == 1 ? CAddressBook::SortPreference::FirstName
+                      : CAddressBook::SortPreference::LastName;
 }
 
 BOOL CAddressBookTreeCtrl::InsertEntries(CAddressBook::SortPreference preference)

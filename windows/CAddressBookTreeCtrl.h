@@ -34,6 +34,9 @@ public:
     WORD GetRegistrationId() const { return m_wRegistrationId; }
     CAddressBook* GetAddressBook() const { return m_pBook; }
 
+    // The user's sort order of the book's lists ("\Kxadr" "SortPreference"; by last name when
+    // not set).
+    static CAddressBook::SortPreference ReadSortPreference();
     // Fills the control with the book's entries in that sort order; FALSE when unregistered.
     BOOL InsertEntries(CAddressBook::SortPreference preference);
     // Removes the book's entries (the dialog's own items stay).

@@ -20,6 +20,7 @@
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CTextMsg.h"
+#include "uisupport/CViewerChildFrame.h"
 #include "uisupport/CWaitCursor.h"
 #include "windows/CMailboxFrame.h"
 #include "windows/TreeObjectWidgets.h"
@@ -213,8 +214,10 @@ BOOL CComponentFrame::OnClose()
     if (!SaveInfoBar())
         return FALSE;
     for (CDocument* document : m_openDocuments) {
+        // Faxes ask about their changes; a text is saved, and one that cannot be keeps the
+        // viewer open.
         auto* component = dynamic_cast<CComponentDocument*>(document);
-        if (!component || document->GetDocTemplate() != m_pFaxTemplate.get())
+        if (!component)
             continue;
         CWaitCursor wait;
         if (!component->QuerySave())
@@ -617,8 +620,8 @@ void CComponentFrame::UpdateToolTips()
 {
     m_wndToolBar.SetToolTips(kxhelpAreToolTipsEnabled());
     for (CMDIChildWnd* child : GetChildren())
-        if (auto* fax = dynamic_cast<CFaxFrame*>(child))
-            fax->UpdateToolTips();
+        if (auto* part = dynamic_cast<CViewerChildFrame*>(child))
+            part->UpdateToolTips();
 }
 
 // --- The viewer as the store sees it -----------------------------------------------------------

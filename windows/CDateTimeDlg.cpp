@@ -3,6 +3,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
+#include "uisupport/CContextHelp.h"
 #include "windows/CIntlSettings.h"
 
 #include <QDateTime>
@@ -218,6 +219,10 @@ BOOL CDateTimeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_DT_NOW && HIWORD(wParam) == BN_CLICKED) {
         OnNow();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDC_DT_HELP && HIWORD(wParam) == BN_CLICKED) {
+        CContextHelp::ShowContext(IDH_DATE_TIME);
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);

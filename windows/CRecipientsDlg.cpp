@@ -2,7 +2,6 @@
 
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/SetupIds.h"
 #include "resources/module/WindowsIds.h"
@@ -13,6 +12,7 @@
 #include "uisupport/MessageBox.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddToPhoneBookDlg.h"
+#include "windows/ResourceText.h"
 #include "windows/TreeObjectWidgets.h"
 
 #include <QComboBox>
@@ -41,26 +41,10 @@ constexpr SourceKind kSourceKinds[] = {
     {IDS_SOURCE_ALL, CRecipientsDlg::kSourceAll},
 };
 
-std::string loadString(UINT nID)
-{
-    return CResourceModuleStack::Process().Current().LoadString(nID).value_or(std::string());
-}
-
 CMailboxIndex* mailboxIndex()
 {
     CKexApp* app = CKexApp::Current();
     return app ? app->GetMailboxIndex() : nullptr;
-}
-
-CAddressBook::SortPreference sortPreference()
-{
-    const auto bytes = kxhelpGetRegistryUserBinary("Kxadr", "SortPreference");
-    if (!bytes || bytes->size() != 4)
-        return CAddressBook::SortPreference::LastName;
-    const DWORD value = DWORD((*bytes)[0]) | DWORD((*bytes)[1]) << 8 | DWORD((*bytes)[2]) << 16 |
-                        DWORD((*bytes)[3]) << 24;
-    return value == 1 ? CAddressBook::SortPreference::FirstName
-                      : CAddressBook::SortPreference::LastName;
 }
 
 HTREEITEM topLevel(const CTreeCtrl& tree, HTREEITEM item)
@@ -155,7 +139,7 @@ BOOL CRecipientsDlg::OnInitDialog()
 
     if (auto* kinds = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_SOURCE_KIND))) {
         for (const SourceKind& kind : kSourceKinds)
-            kinds->addItem(QString::fromStdString(loadString(kind.nTextId)), int(kind.wKind));
+            kinds->addItem(QString::fromStdString(LoadResourceText(kind.nTextId)), int(kind.wKind));
         kinds->setCurrentIndex(kinds->count() - 1);
     }
     m_wSourceKind = kSourceAll;
@@ -200,7 +184,7 @@ void CRecipientsDlg::FillSourceTree()
     for (HTREEITEM item : mailboxes)
         m_source.DeleteItem(item);
     m_source.DeleteEntries();
-    m_source.InsertEntries(sortPreference());
+    m_source.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
     // There is no other address book on this system: kind 0 adds only the mailboxes.
     if (m_wSourceKind == kSourceAll || m_wSourceKind == kSourceBookAndMailboxes) {
         if (const CMailboxIndex* index = mailboxIndex())
@@ -495,9 +479,10 @@ bool CRecipientsDlg::CheckRecipients(CTreeCtrl& tree, int treeId)
         SetCurrent(treeId, item);
         const DWORD type = address->m_dwType;
         if (type == CMsgAddress::kTypeMailbox) {
-            const std::string text = QString::fromStdString(loadString(IDS_RECIPIENT_MAILBOX_GONE))
-                                         .replace("%s", QString::fromStdString(address->m_strName))
-                                         .toStdString();
+            const std::string text =
+                QString::fromStdString(LoadResourceText(IDS_RECIPIENT_MAILBOX_GONE))
+                    .replace("%s", QString::fromStdString(address->m_strName))
+                    .toStdString();
             MessageBoxText(this, text, 0, MB_OK | MB_ICONEXCLAMATION);
         } else if (type == CMsgAddress::kTypeFax || type == CMsgAddress::kTypeVoice) {
             MessageBoxId(this, IDS_RECIPIENT_NOT_DIALABLE, 0, MB_OK | MB_ICONEXCLAMATION);

@@ -2,7 +2,6 @@
 // entries it uses, its number, send date and toll setting, and the message's cover page and note.
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CIncoming.h"
 #include "windows/AddressTreeItems.h"
@@ -10,6 +9,7 @@
 #include "windows/CNoteDlg.h"
 #include "windows/CRecipientsDlg.h"
 #include "windows/FileDialogs.h"
+#include "windows/ResourceText.h"
 #include "windows/TreeObjectWidgets.h"
 
 #include <QComboBox>
@@ -162,10 +162,7 @@ void CRecipientsDlg::FillEntries(const CMsgAddress& address)
         OnEntryChosen();
         return;
     }
-    entries->addItem(
-        QString::fromStdString(
-            CResourceModuleStack::Process().Current().LoadString(IDS_ENTRY_TYPED).value_or("")),
-        kTypedEntry);
+    entries->addItem(QString::fromStdString(LoadResourceText(IDS_ENTRY_TYPED)), kTypedEntry);
     entries->setCurrentIndex(entries->count() - 1);
     EnableDlgItem(IDC_RCP_ENTRY, TRUE);
 }
@@ -231,10 +228,7 @@ void CRecipientsDlg::OnNumberTyped()
     ShowingScope showing(m_bShowing);
     int typed = entries->findData(kTypedEntry);
     if (typed < 0) {
-        entries->addItem(
-            QString::fromStdString(
-                CResourceModuleStack::Process().Current().LoadString(IDS_ENTRY_TYPED).value_or("")),
-            kTypedEntry);
+        entries->addItem(QString::fromStdString(LoadResourceText(IDS_ENTRY_TYPED)), kTypedEntry);
         typed = entries->count() - 1;
     }
     entries->setCurrentIndex(typed);

@@ -13,7 +13,8 @@
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
 #include "uisupport/CContextHelp.h"
-#include "uisupport/ViewerHelpIds.h"
+#include "uisupport/CViewerChildFrame.h"
+#include "windows/CTextFrame.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -45,7 +46,7 @@ const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
 } // namespace
 
 CViewerFrame::CViewerFrame(CMessage& message)
-    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, nullptr})
+    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate})
 {
 }
 
@@ -268,15 +269,10 @@ LRESULT CViewerFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!SaveInfoBar() || IsBeingPrepared())
             return 0;
         break;
-    case WM_HELP: {
-        const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-        if (info && info->iContextType == HELPINFO_WINDOW)
-            CContextHelp::ShowContext(kViewerHelpContext);
-        else if (info && info->iContextType == HELPINFO_MENUITEM)
-            CContextHelp::ShowContext(
-                CContextHelp::LookUp(static_cast<WORD>(info->iCtrlId), kViewerHelpIds));
+    case WM_HELP:
+        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
+            ShowViewerHelp(*info, true);
         return 0;
-    }
     default:
         break;
     }

@@ -5,6 +5,7 @@
 #include "app/main/CKexSetupHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
+#include "panel/CCallHandlerControl.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -65,8 +66,11 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
-    if (m_pPanelCommands)
+    if (m_pPanelCommands) {
         handler->SetPanel(m_pPanelCommands.get());
+        m_pCallControl = std::make_unique<CCallHandlerControl>(*handler);
+        m_pPanelCommands->SetCallControl(m_pCallControl.get());
+    }
     m_pCallHandler = std::move(handler);
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
@@ -104,6 +108,10 @@ void CKexAppParts::DestroyParts()
         m_app.SetLineNotifyWnd(HWND{});
         m_app.SetStoreServices(nullptr);
         m_pStoreServices.reset();
+        // The panel's keys reach the call handler no more once it goes.
+        if (m_pPanelCommands)
+            m_pPanelCommands->SetCallControl(nullptr);
+        m_pCallControl.reset();
         m_pCallHandler.reset();
         m_pCallHost.reset();
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CCallHandler;
+class CCallHandlerControl;
 class CCallStoreServices;
 class CControlPanel;
 class CKexApp;
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<CPanelCommands> m_pPanelCommands;
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
+    // The panel's way to the call handler.
+    std::unique_ptr<CCallHandlerControl> m_pCallControl;
     std::unique_ptr<CCallStoreServices> m_pStoreServices;
     std::unique_ptr<CKexSetupHost> m_pSetupHost;
 };

@@ -4,10 +4,12 @@
 #include "app/main/CKexAppParts.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
+#include "panel/CControlPanel.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
 #include "windows/CMailboxWindows.h"
 #include "windows/CWindowsStoreUser.h"
+#include "windows/ListWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
     // exit.
     CMailboxWindows mailboxWindows;
     CWindowsStoreUser storeUser;
+    // The panel's message and address lists are the message windows'.
+    CControlPanel::SetListWindowFactory(&CreateListWindow);
     CKexApp app;
     CKexAppParts parts(app);
     app.SetParts(&parts);

@@ -63,3 +63,5 @@
 #define IDS_NO_SOUND_DEVICE 17078
 // The disk is nearly full (%d: the warning level in megabytes).
 #define IDS_DISK_SPACE_LOW 6409
+// A print job to the fax printer whose pages could not be taken (%s: the document).
+#define IDS_PRINT_JOB_FILES_MISSING 17079

@@ -16,6 +16,8 @@
 #define IDC_DT_MONTH 1214
 #define IDC_DT_DAY 1215
 #define IDC_DT_NOW 1216
+#define IDC_DT_HELP 57669
+#define IDH_DATE_TIME 124
 #define IDC_DT_DATE_SPIN 1217
 #define IDC_DT_TIME_SPIN 1218
 #define IDC_DT_WEEKDAY 1219
@@ -47,6 +49,19 @@
 #define IDS_TOLL_REMOVE_FAILED 6432
 #define IDS_NAME_REQUIRED 6473
 #define IDS_NOTHING_TO_DIAL 12014
+
+// The dial dialog: a number typed, or a person of the phone book with one of its telephone
+// entries.
+#define IDD_DIAL 160
+#define IDC_DIAL_PERSONS 1100
+#define IDC_DIAL_NUMBER 1098
+#define IDC_DIAL_TOLL 1374
+#define IDC_DIAL_ENTRIES 1546
+#define HIDC_DIAL_PERSONS 332
+#define HIDC_DIAL_NUMBER 338
+#define HIDC_DIAL_TOLL 340
+#define HIDC_DIAL_ENTRIES 335
+#define HIDC_DIAL_OK 346
 
 // The add-to-phone-book dialog: a new telephone address, optionally added to the phone book.
 #define IDD_ADD_TO_PHONE_BOOK 114

@@ -40,6 +40,11 @@
 #define ID_PANEL_OPEN_MAILBOX_WINDOW 5053
 #define ID_PANEL_NEW_MESSAGE 5077
 
+// The tray icon's menu.
+#define IDM_PANEL_TRAY 132
+#define ID_PANEL_SHOW 32801
+#define ID_PANEL_CLOSE 5061
+
 // The volume pop-up.
 #define IDD_VOLUME_POPUP 292
 #define IDB_VOLUME_IMAGES 293

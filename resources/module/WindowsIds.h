@@ -80,6 +80,21 @@
 #define IDR_FAX_TEMPLATE 5
 #define IDR_FAX_ANNOTATION_TEMPLATE 13
 #define IDR_TEXT_TEMPLATE 10
+// The text editor's window: its tool bar and images, its commands and its file dialogs.
+#define IDC_TEXT_TOOLBAR 59421
+#define IDB_TEXT_TOOLBAR 245
+#define ID_EDIT_CLEAR 57632
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_PASTE 57637
+#define ID_EDIT_UNDO 57643
+#define ID_TEXT_IMPORT 40137
+#define ID_TEXT_EXPORT 40138
+#define ID_FILE_PRINT_DIRECT 40005
+#define IDS_TEXT_IMPORT_TITLE 2420
+#define IDS_TEXT_EXPORT_TITLE 2421
+#define IDS_TEXT_EXPORT_PREFIX 1105
+#define IDH_TEXT_FILES 10000
 
 // The file dialogs' descriptions ("prefix|extension|initial name|filter") and titles.
 #define IDS_COVER_PAGE_DESCRIPTION 1006
@@ -151,3 +166,11 @@
 #define IDD_NOTE 102
 #define IDC_NOTE_TEXT 1113
 #define HIDC_NOTE_TEXT 353
+
+// The list windows of the phone panel: the texts of an empty list, and the name and number
+// fields of a person without a number to dial.
+#define IDS_LIST_EMPTY 1605
+#define IDS_ADDRESS_LIST_EMPTY 1609
+#define IDS_ADDRESS_LIST_FILTERED 1635
+#define IDS_NO_NUMBER_NAME 6458
+#define IDS_NO_NUMBER_TEXT 6459

@@ -1,0 +1,33 @@
+// CMessageWnd: the phone panel's list of messages and their parts ("KexoraMessageWindow").
+//
+// A CTreeWnd whose rows are messages (type codes 0x4xxxxxxx) and parts (0x8xxxxxxx); unread
+// messages are drawn in a bold copy of the list font. A double click opens the selected part, or
+// the message (a flat list opens a message's first part when the message lives in its own
+// mailbox), through the stored item's own open command, holding the mailbox only meanwhile. A
+// message that has left its mailbox since the list was filled is reported and the system
+// mailbox's references are brought up to date; a vanished part or a mailbox that will not open
+// change nothing.
+#pragma once
+
+#include "windows/CTreeWnd.h"
+
+#include <QFont>
+
+class CMessageWnd : public CTreeWnd
+{
+public:
+    static constexpr DWORD kTypeMask = 0xC0000000;
+
+    CMessageWnd();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool IsBold(const CTreeObject& item) const override;
+    void PrepareFonts(QPainter& painter) override;
+
+private:
+    void OnLButtonDblClk();
+
+    QFont m_normalFont;
+    QFont m_boldFont;
+};

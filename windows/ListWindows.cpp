@@ -1,0 +1,17 @@
+#include "windows/ListWindows.h"
+
+#include "windows/CAddressTreeWnd.h"
+#include "windows/CMessageWnd.h"
+
+std::unique_ptr<CChildWnd> CreateListWindow(const QString& strClass, const QRect& rect, HWND parent,
+                                            UINT nID)
+{
+    std::unique_ptr<CTreeWnd> window;
+    if (strClass == QLatin1String("KexoraMessageWindow"))
+        window = std::make_unique<CMessageWnd>();
+    else if (strClass == QLatin1String("KexoraAddressWindow"))
+        window = std::make_unique<CAddressTreeWnd>();
+    if (!window || !window->Create(rect, parent, nID))
+        return nullptr;
+    return window;
+}

@@ -1,0 +1,15 @@
+// The phone panel's list windows, made for its skin items by class name: "KexoraMessageWindow"
+// (CMessageWnd) and "KexoraAddressWindow" (CAddressTreeWnd). Start-up hands CreateListWindow to
+// the panel as its list-window factory.
+#pragma once
+
+#include "platform/win/ui/CChildWnd.h"
+
+#include <QRect>
+#include <QString>
+#include <memory>
+
+// The created window, visible at the rectangle in the parent; null for another class name or a
+// window that could not be made.
+std::unique_ptr<CChildWnd> CreateListWindow(const QString& strClass, const QRect& rect, HWND parent,
+                                            UINT nID);
