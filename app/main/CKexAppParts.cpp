@@ -10,6 +10,7 @@
 #include "panel/CPanelCommands.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
@@ -41,6 +42,7 @@ BOOL CKexAppParts::CreatePanel()
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
     m_app.SetPanelServices(m_pPanelCommands.get());
     m_pPanel = std::move(panel);
+    CDialingPropertiesDlg::Install();
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
     m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });
     return TRUE;
