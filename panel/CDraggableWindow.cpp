@@ -16,5 +16,5 @@ LRESULT CDraggableWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_RBUTTONUP)
         NotifyParent(NM_SKIN_RBUTTONUP);
-    return CChildWnd::WindowProc(message, wParam, lParam);
+    return CHaldenHelpWnd::WindowProc(message, wParam, lParam);
 }

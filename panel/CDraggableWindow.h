@@ -3,12 +3,12 @@
 // handle, id and the code). A right-button release over any control sends code 104.
 #pragma once
 
-#include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/InputMessages.h"
+#include "uisupport/CHaldenHelpWnd.h"
 
 inline constexpr UINT NM_SKIN_RBUTTONUP = 104;
 
-class CDraggableWindow : public CChildWnd
+class CDraggableWindow : public CHaldenHelpWnd
 {
 public:
     // Fills the header (or a local one) and sends WM_NOTIFY to the parent; answers its answer.

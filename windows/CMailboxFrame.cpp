@@ -14,6 +14,7 @@
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreUser.h"
+#include "uisupport/CContextHelp.h"
 #include "windows/CMessageInfoWnd.h"
 #include "windows/CTreeCtrlView.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -28,6 +30,13 @@
 #include <map>
 
 namespace {
+
+// The help topic of the window, and those of its menu commands.
+constexpr DWORD kMailboxHelpContext = 45;
+constexpr DWORD kMailboxHelpIds[] = {45000, 281,   45001, 282,   45107, 283,   45205, 284,   45008,
+                                     285,   45202, 286,   45203, 287,   45204, 288,   45207, 289,
+                                     45208, 291,   45206, 290,   40113, 292,   59392, 293,   59393,
+                                     294,   57666, 295,   57667, 296,   0,     0};
 
 constexpr UINT kFirstMailboxCommand = 45000;
 constexpr UINT kLastMailboxCommand = 45099;
@@ -136,6 +145,13 @@ BOOL CMailboxFrame::OnCreateClient(QMainWindow& window)
     m_pFolderView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     window.setCentralWidget(m_pSplitter);
+    // F1 asks the window for its help.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    QObject::connect(help, &QShortcut::activated, help, [this] {
+        HELPINFO info;
+        info.iContextType = HELPINFO_WINDOW;
+        SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    });
     AddRoutes();
     return TRUE;
 }
@@ -529,8 +545,25 @@ LRESULT CMailboxFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
+    case WM_HELP:
+        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam)) {
+            CContextHelp::ShowContext(
+                info->iContextType == HELPINFO_MENUITEM
+                    ? CContextHelp::LookUp(static_cast<WORD>(info->iCtrlId), kMailboxHelpIds)
+                    : kMailboxHelpContext);
+        }
+        return TRUE;
     default:
         break;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMailboxFrame::OnMenuHelp(UINT nID)
+{
+    HELPINFO info;
+    info.iContextType = HELPINFO_MENUITEM;
+    info.iCtrlId = static_cast<int>(nID);
+    SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return TRUE;
 }

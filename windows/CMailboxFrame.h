@@ -84,6 +84,8 @@ public:
     static int CompareMessages(const CTreeObject* first, const CTreeObject* second);
 
     void RunIdleUpdate() override;
+    // F1 on a menu command: the command's help topic.
+    BOOL OnMenuHelp(UINT nID) override;
 
 protected:
     BOOL OnCreateClient(QMainWindow& window) override;

@@ -2,8 +2,10 @@
 // notifications, and recipient trees filled from and read back into address lists.
 #include "WindowsFixture.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/win/ui/CMenu.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddressBookTreeCtrl.h"
+#include "windows/SpeedDialMenu.h"
 
 #include <QTreeWidget>
 #include <QWidget>
@@ -172,6 +174,26 @@ TEST_F(AddressTreesTest, RecipientTreeRoundTripKeepsGroupsTogether)
     EXPECT_EQ(rootTexts(tree), (std::vector<std::string>{"Amy", "Zed"}));
     DeleteTreeAddresses(tree);
     EXPECT_EQ(tree.GetCount(), 0);
+}
+
+TEST_F(AddressTreesTest, SpeedDialMenuListsTheMarkedPersonsInOrder)
+{
+    const DWORD dwSmith = add(person("Anna", "Smith & Sons", "1"));
+    add(person("Bea", "Adams", "2"));
+    const DWORD dwBrown = add(person("Zoe", "Brown", "3"));
+    ASSERT_TRUE(book().SetSpeedDial(dwSmith, TRUE).ok());
+    ASSERT_TRUE(book().SetSpeedDial(dwBrown, TRUE).ok());
+    CMenu menu;
+    std::vector<DWORD> ids{77};
+    EXPECT_EQ(GenerateSpeedDialListMenu(book(), kSpeedDialFirstCommand, menu, ids,
+                                        CAddressBook::SortPreference::LastName),
+              2);
+    EXPECT_EQ(ids, (std::vector<DWORD>{dwBrown, dwSmith}));
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    EXPECT_EQ(menu.GetItem(0)->nID, kSpeedDialFirstCommand);
+    EXPECT_EQ(menu.GetItem(1)->nID, kSpeedDialFirstCommand + 1);
+    EXPECT_EQ(menu.GetItem(0)->text, "Zoe Brown");
+    EXPECT_EQ(menu.GetItem(1)->text, "Anna Smith && Sons");
 }
 
 } // namespace

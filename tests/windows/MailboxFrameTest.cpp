@@ -6,6 +6,8 @@
 #include "resources/module/StoreIds.h"
 #include "store/CFolder.h"
 #include "tests/support/WaitFor.h"
+#include "uisupport/CContextHelp.h"
+#include "uisupport/CHelpWindow.h"
 #include "windows/CMailboxFrame.h"
 
 #include <QApplication>
@@ -479,4 +481,31 @@ TEST_F(MailboxFrameTest, ADragThatLosesTheMouseEndsAsARefusedDrop)
     EXPECT_FALSE(frame.IsDragging());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(message->GetHeader()->dwFolderId, DWORD{CFolder::kInbox});
+}
+
+TEST_F(MailboxFrameTest, HelpShowsTheWindowsAndTheCommandsTopics)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CMailboxFrame& frame = OpenFrame(doc);
+    // The topic shown for a request: its id, 0 for the index.
+    const auto shown = [&](int type, int id) {
+        HELPINFO info;
+        info.iContextType = type;
+        info.iCtrlId = id;
+        EXPECT_EQ(frame.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+        CHelpWindow* window = CHelpWindow::Current();
+        const long topic = window ? static_cast<long>(window->ShownContextId().value_or(0)) : -1;
+        if (window)
+            window->hide();
+        return topic;
+    };
+    EXPECT_EQ(shown(HELPINFO_WINDOW, 0), 45);
+    EXPECT_EQ(shown(HELPINFO_MENUITEM, ID_MESSAGE_OPEN), 288);
+    EXPECT_EQ(shown(HELPINFO_MENUITEM, ID_MAILBOX_PROPERTIES), 281);
+    EXPECT_EQ(shown(HELPINFO_MENUITEM, 12345), 0);
+    // F1 on an open menu's command asks the same.
+    EXPECT_TRUE(frame.OnMenuHelp(ID_FOLDER_EMPTY));
+    ASSERT_NE(CHelpWindow::Current(), nullptr);
+    EXPECT_EQ(CHelpWindow::Current()->ShownContextId().value_or(0), 283u);
+    CHelpWindow::Current()->hide();
 }
