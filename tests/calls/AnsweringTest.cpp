@@ -5,12 +5,11 @@
 #include "calls/CStateWaitingForCall.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
 #include "store/CStoreHost.h"
 #include "tests/calls/CallFixture.h"
-
-#include "platform/resources/CResourceModuleStack.h"
 
 #include <QDir>
 #include <QFile>
