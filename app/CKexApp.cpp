@@ -142,6 +142,9 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     m_bResourceModuleLoaded = true;
     kxhelpLoadKexoraResources(CResourceModuleStack::Process().CurrentShared());
 
+    // The first mailbox made below takes its greeting from these.
+    InstallDefaultSounds();
+
     // A damaged index or global data file is kept as it is and reported; starting over it
     // would hand out message ids again and lose the list of mailboxes.
     if (auto store = OpenMessageStore(); !store) {
