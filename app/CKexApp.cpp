@@ -204,6 +204,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     m_pParts->StartCallHandler();
     // The call handler's first disk check.
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
+    PostFirstRunSetup();
     return {};
 }
 

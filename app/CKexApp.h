@@ -391,6 +391,46 @@ public:
 private:
     CMainWndStack m_mainWndStack;
 
+    // Setup wizard, skin switch and the current skin (CKexAppSkin.cpp)
+public:
+    static constexpr const char* kAdvancedSkin = "Sleekset Advanced";
+    static constexpr const char* kBasicSkin = "Sleekset Basic";
+    static constexpr UINT kSetupWizardCommand = 40228;
+
+    // The application's commands that reach it through the panel: TRUE when nID was one.
+    BOOL OnCommand(UINT nID);
+    // The setup command: runs the setup wizard that start-up installed (the settings live above
+    // the application), then clears the advanced-skin wizard flag.
+    void OnSetupWizard();
+    using SetupWizardRunner = std::function<void()>;
+    void SetSetupWizard(SetupWizardRunner runner) { m_setupWizard = std::move(runner); }
+    // On the first run (the local value "AutoRunSetupWizard" under "\ControlPanel", 1 when
+    // missing, is not 0) posts the setup command to the panel and writes 0 back; TRUE when posted.
+    BOOL PostFirstRunSetup();
+    // The setup runs for the program's first start: the dialing step insists on an area code.
+    BOOL IsFirstRun() const { return m_bFirstRun; }
+
+    // Switches the panel's skin. The first switch to the advanced skin ("FirstTimeAdvancedCPI"
+    // not 0) only sets the advanced-skin wizard flag and posts the setup command, which decides
+    // and comes back; later ones install the fax application and register the fax printer
+    // (nInstallOption for the install), the basic skin removes them. The panel then gets the
+    // skin's name (WM_USER with a global atom it deletes).
+    void SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption);
+    // The setup wizard runs for the first switch to the advanced skin.
+    BOOL IsAdvancedSkinWizard() const { return m_bAdvancedSkinWizard; }
+    void ClearAdvancedSkinWizard() { m_bAdvancedSkinWizard = FALSE; }
+    // The current skin module's file name; the last one known when the helper library cannot
+    // tell.
+    const std::string& GetCurrentCpiName();
+    // A print job waits or the fax printer driver is busy: the skin may not change now.
+    BOOL IsFaxPrinterBusy() const;
+
+private:
+    SetupWizardRunner m_setupWizard;
+    BOOL m_bFirstRun = FALSE;
+    BOOL m_bAdvancedSkinWizard = FALSE;
+    std::string m_strCurrentCpiName;
+
     // Fax printer driver and printing of documents
 public:
     // The dialog server's queue of job kinds for the next print job, installed by start-up

@@ -6,6 +6,7 @@
 // go to the error log with the safe answer they got (No, Cancel), so nothing is ever deleted,
 // re-created or unlocked without the user, and nothing is answered without a trace.
 #include "app/CAppPanel.h"
+#include "app/CAppParts.h"
 #include "app/CKexApp.h"
 #include "app/CKexStoreServices.h"
 #include "app/CKexStoreUser.h"
@@ -324,10 +325,14 @@ void CKexApp::TouchOpenMailboxes()
 
 void CKexApp::CloseThreadWindows()
 {
-    const HWND panel = kx::GetMainWindow();
+    // The main window is the call handler's, hidden; the panel is the one visible window that
+    // stays.
+    const HWND main = kx::GetMainWindow();
+    CWnd* pPanel = m_pParts ? m_pParts->GetPanel() : nullptr;
+    const HWND panel = pPanel ? pPanel->GetSafeHwnd() : HWND{};
     for (HWND window : CWindowTable::Instance().TopLevelWindows()) {
         auto* shown = dynamic_cast<CWidgetWnd*>(CWindowTable::Instance().Find(window));
-        if (window != panel && shown != nullptr && shown->IsWindowVisible())
+        if (window != main && window != panel && shown != nullptr && shown->IsWindowVisible())
             ::PostMessage(window, WM_CLOSE, 0, 0);
     }
 }

@@ -53,7 +53,11 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
 {
     m_panel.SetCommandSinks(
         [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
-        [this](UINT nID) { OnCommand(nID); });
+        // A command the panel has no row for is the application's (the setup command).
+        [this](UINT nID) {
+            if (!OnCommand(nID))
+                App().OnCommand(nID);
+        });
     m_panel.SetMessageSink([this](UINT message, WPARAM wParam, LPARAM lParam) {
         return OnMessage(message, wParam, lParam);
     });

@@ -2,6 +2,7 @@
 
 #include "app/CKexApp.h"
 #include "app/main/CKexCallHost.h"
+#include "app/main/CKexSetupHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
 #include "panel/CCallHandlerControl.h"
@@ -10,6 +11,7 @@
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
+#include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
 
 namespace {
@@ -39,6 +41,8 @@ BOOL CKexAppParts::CreatePanel()
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
     m_app.SetPanelServices(m_pPanelCommands.get());
     m_pPanel = std::move(panel);
+    m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
+    m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });
     return TRUE;
 }
 
@@ -111,6 +115,8 @@ void CKexAppParts::DestroyParts()
         m_pCallHandler.reset();
         m_pCallHost.reset();
     }
+    m_app.SetSetupWizard({});
+    m_pSetupHost.reset();
     m_app.SetPanelServices(nullptr);
     m_pPanelCommands.reset();
     if (m_pPanel) {

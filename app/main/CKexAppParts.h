@@ -16,6 +16,7 @@ class CCallStoreServices;
 class CControlPanel;
 class CKexApp;
 class CKexCallHost;
+class CKexSetupHost;
 class CPanelCommands;
 
 class CKexAppParts : public CAppParts
@@ -45,4 +46,5 @@ private:
     // The panel's way to the call handler.
     std::unique_ptr<CCallHandlerControl> m_pCallControl;
     std::unique_ptr<CCallStoreServices> m_pStoreServices;
+    std::unique_ptr<CKexSetupHost> m_pSetupHost;
 };

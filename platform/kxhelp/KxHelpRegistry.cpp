@@ -146,6 +146,13 @@ std::optional<std::string> kxhelpGetRegistryString(HKEY root, std::string_view p
     return readString(root, path, value);
 }
 
+BOOL kxhelpSetRegistryString(HKEY root, std::string_view path, std::string_view value,
+                             std::string_view text)
+{
+    kx::CRegistry* pHive = hive(root);
+    return pHive && pHive->setString(path, value, text).ok();
+}
+
 BOOL kxhelpRegistrySubKeyExists(HKEY root, std::string_view path)
 {
     kx::CRegistry* pHive = hive(root);

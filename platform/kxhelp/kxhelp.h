@@ -114,6 +114,8 @@ BOOL kxhelpSetRegistryUserString(std::string_view subkey, std::string_view value
 // Any key of either hive, the path from the hive's root.
 std::optional<std::string> kxhelpGetRegistryString(HKEY root, std::string_view path,
                                                    std::string_view value);
+BOOL kxhelpSetRegistryString(HKEY root, std::string_view path, std::string_view value,
+                             std::string_view text);
 BOOL kxhelpRegistrySubKeyExists(HKEY root, std::string_view path);
 
 // --- Default directory and the path macro ----------------------------------------------------

@@ -188,6 +188,17 @@ LONG QRVLine::GetModemCaps(DWORD* caps) const
     return QRV_OK;
 }
 
+LONG QRVLine::TestModem() const
+{
+    if (!m_pVirtual)
+        return QRVERR_NO_DEVICE;
+    if (!IsLive() || !m_pVirtual->isOpen())
+        return QRVERR_MODEM_NO_RESPONSE;
+    if (!m_pVirtual->isOnHook())
+        return QRVERR_LINE_BUSY;
+    return QRV_OK;
+}
+
 int QRVLine::GetWaveDeviceId() const
 {
     QRVApp* app = QRVApp::Current();

@@ -73,6 +73,13 @@ public:
     LONG GetModemCaps(DWORD* caps) const;
     // The line's wave device, for QRVWave::OpenPlaybackPhone; -1 without a device.
     int GetWaveDeviceId() const;
+    // Tests the line's device without touching a call: QRV_OK when it responds and does voice
+    // and fax, QRVERR_MODEM_NO_RESPONSE when it does not respond, QRVERR_MODEM_NO_VOICE_FAX when
+    // it does neither voice nor fax, QRVERR_LINE_BUSY while the line carries a call and
+    // QRVERR_NO_DEVICE on a line bound to no device. On the virtual line the device is the
+    // provider's end of the line: it responds while the line exists and listens for its far end,
+    // and it carries both voice and fax.
+    LONG TestModem() const;
 
     // Answers the ringing call (media 0 voice, 4 video: the virtual line carries both alike).
     LONG Pickup(DWORD media);

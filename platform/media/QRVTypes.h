@@ -35,6 +35,9 @@ inline constexpr LONG QRVERR_NO_DEVICE = -4; // no sound device, or a line bound
 inline constexpr LONG QRVERR_NO_CALL = -5;   // the operation needs a call and there is none
 inline constexpr LONG QRVERR_BAD_INPUT = -6; // a bad digit, number or argument
 inline constexpr LONG QRVERR_LINE_BUSY = -7; // the line already carries a call
+// Results of the modem test (QRVLine::TestModem).
+inline constexpr LONG QRVERR_MODEM_NO_RESPONSE = -120;  // the line's device does not respond
+inline constexpr LONG QRVERR_MODEM_NO_VOICE_FAX = -121; // it responds but does no voice or fax
 
 // The status a fax stream holds once it stopped (QRVFax::GetStatus).
 inline constexpr int QRVFAX_STATUS_NONE = 0;      // not stopped yet

@@ -273,3 +273,25 @@ void CTapiLine::OnCallerId()
     if (pCall->UpdateCallInfo())
         OnLineCallInfo(pCall);
 }
+
+namespace {
+CTapiLine::TranslateDialogFn& TranslateDialogHook()
+{
+    static CTapiLine::TranslateDialogFn hook;
+    return hook;
+}
+} // namespace
+
+void CTapiLine::SetTranslateDialog(TranslateDialogFn dialog)
+{
+    TranslateDialogHook() = std::move(dialog);
+}
+
+LONG CTapiLine::TranslateDialog(HWND hwndOwner, std::string_view address) const
+{
+    if (!m_pDevice)
+        return LINEERR_BADDEVICEID;
+    if (!TranslateDialogHook())
+        return LINEERR_OPERATIONFAILED;
+    return TranslateDialogHook()(hwndOwner, address);
+}

@@ -19,9 +19,11 @@
 
 #include "platform/line/CVirtualLine.h"
 #include "platform/tapi/TapiTypes.h"
+#include "platform/win/HWND.h"
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,14 @@ public:
     // dwFlags are accepted for compatibility; none changes the result.
     LONG TranslateAddress(std::string_view address, const CTapiCallingCard* pCard, DWORD dwFlags,
                           LINETRANSLATEOUTPUT& output) const;
+    // The dialing-properties dialog over the owner window, for the address given (empty: none):
+    // the user edits the locations and calling cards and chooses the current location. The
+    // dialog lives in a Widgets target above this one, which installs it (SetTranslateDialog);
+    // LINEERR_OPERATIONFAILED without one, LINEERR_BADDEVICEID on an unbound line, else what the
+    // dialog answers (LINEERR_OK when it closed).
+    LONG TranslateDialog(HWND hwndOwner, std::string_view address) const;
+    using TranslateDialogFn = std::function<LONG(HWND hwndOwner, std::string_view address)>;
+    static void SetTranslateDialog(TranslateDialogFn dialog);
     // Adds (LINETOLLLISTOPTION_ADD) or removes the number's exchange prefix on the current
     // location's toll list.
     LONG lineSetTollList(std::string_view address, DWORD dwOption);

@@ -75,3 +75,13 @@ BOOL CPropertyPage::OnWizardFinish()
 {
     return TRUE;
 }
+
+LRESULT CPropertyPage::OnWizardActivate()
+{
+    return 0;
+}
+
+BOOL CPropertyPage::OnQueryCancel()
+{
+    return TRUE;
+}

@@ -36,6 +36,12 @@ public:
     virtual LRESULT OnWizardBack();
     virtual LRESULT OnWizardNext();
     virtual BOOL OnWizardFinish();
+    // Wizard mode, each time the sheet moves to the page (Next, Back or another page's
+    // redirect), before it shows: 0 shows it; a template id shows that page instead, whose own
+    // activation is asked in turn. By default 0.
+    virtual LRESULT OnWizardActivate();
+    // Cancel, asked of the page shown: FALSE keeps the sheet open. By default TRUE.
+    virtual BOOL OnQueryCancel();
     // Page-level OK and Cancel: nothing; a page never ends a dialog.
     void OnOK() override {}
     void OnCancel() override {}

@@ -186,6 +186,20 @@ BOOL CPropertySheet::ActivatePage(int index)
         return FALSE;
     if (!page->IsWindow() && !page->CreatePage(*this))
         return FALSE;
+    if (m_bWizard) {
+        // Each page moved to may name another; a chain longer than the pages is a loop, which
+        // ends on the page it reached.
+        for (int hops = 0; hops < GetPageCount(); ++hops) {
+            const LRESULT redirect = page->OnWizardActivate();
+            const int target = redirect != 0 ? FindPageByTemplate(redirect) : -1;
+            if (target < 0)
+                break;
+            index = target;
+            page = GetPage(index);
+            if (!page->IsWindow() && !page->CreatePage(*this))
+                return FALSE;
+        }
+    }
     if (CPropertyPage* current = GetActivePage(); current && current != page)
         current->ShowWindow(SW_HIDE);
     m_nActive = index;
@@ -277,14 +291,21 @@ void CPropertySheet::OnWizard(int id)
         return;
     int target = m_nActive + (id == ID_WIZNEXT ? 1 : -1);
     if (answer != 0)
-        for (int i = 0; i < GetPageCount(); ++i)
-            if (GetPage(i)->GetTemplateId() == answer)
-                target = i;
+        if (const int named = FindPageByTemplate(answer); named >= 0)
+            target = named;
     if (!GetPage(target))
         return;
-    if (id == ID_WIZNEXT && !page->OnKillActive())
+    if (!page->OnKillActive())
         return;
     ActivatePage(target);
+}
+
+int CPropertySheet::FindPageByTemplate(LRESULT templateId) const
+{
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (GetPage(i)->GetTemplateId() == templateId)
+            return i;
+    return -1;
 }
 
 BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
@@ -306,6 +327,8 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
         ApplyAll();
         return TRUE;
     case IDCANCEL:
+        if (CPropertyPage* page = GetActivePage(); page && !page->OnQueryCancel())
+            return TRUE;
         for (CPropertyPage* page : m_pages)
             if (page->IsWindow())
                 page->OnReset();

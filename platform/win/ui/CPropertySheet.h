@@ -5,7 +5,10 @@
 // do not validate keeps the sheet on it and open; OK then applies every page that was shown and
 // ends with IDOK; Apply applies them and stays; Cancel resets them and ends with IDCANCEL. In
 // wizard mode it has Back, Next (or Finish) and Cancel instead of tabs, SetWizardButtons decides
-// which are enabled, and Finish ends with ID_WIZFINISH.
+// which are enabled, and Finish ends with ID_WIZFINISH. Next and Back both ask the page being
+// left (OnKillActive) before they move; the page they move to may send the wizard on to another
+// page (OnWizardActivate), and that one further. Cancel first asks the page shown
+// (OnQueryCancel), which may keep the sheet open.
 //
 // The sheet lays itself out from the sizes of its pages' templates, with the start page's dialog
 // units; CTemplatePropertySheet takes its layout from a template instead (OnCreate). Pages belong
@@ -88,6 +91,8 @@ private:
     BOOL CreateSheet(CWnd* pParent, bool bModal);
     void OnTabChanged(int index);
     void OnWizard(int id);
+    // The index of the page made from that template, or -1.
+    int FindPageByTemplate(LRESULT templateId) const;
     void ApplyAll();
 
     std::string m_strCaption;

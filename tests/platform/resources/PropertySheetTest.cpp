@@ -95,6 +95,29 @@ private:
     Settings& m_stored;
 };
 
+// A wizard page with nothing of its own that counts its activations, may send the wizard on to
+// another page and may refuse Cancel.
+class CNotePage : public CPropertyPage
+{
+public:
+    CNotePage() : CPropertyPage(IDD_PAGE_NOTE) {}
+    LRESULT OnWizardActivate() override
+    {
+        ++m_nActivations;
+        return m_redirect;
+    }
+    BOOL OnQueryCancel() override
+    {
+        ++m_nCancelQueries;
+        return m_bAllowCancel;
+    }
+
+    LRESULT m_redirect = 0;
+    BOOL m_bAllowCancel = TRUE;
+    int m_nActivations = 0;
+    int m_nCancelQueries = 0;
+};
+
 // Records the boxes shown while it is installed and answers OK.
 class CRecordingBoxes : public IMessageBoxPresenter
 {
@@ -357,4 +380,50 @@ TEST_F(PropertySheet, WizardGoesBackNextAndFinish)
     sheet.SetActivePage(1);
     click(finish);
     EXPECT_TRUE(sheet.IsEnded());
+}
+
+TEST_F(PropertySheet, WizardPagesRedirectInAChainBackValidatesAndCancelMayBeRefused)
+{
+    CNotePage note;
+    CPropertySheet sheet(std::string("Wizard"), nullptr, 0);
+    sheet.AddPage(&m_name);
+    sheet.AddPage(&note);
+    sheet.AddPage(&m_number);
+    sheet.SetWizardMode();
+    ASSERT_TRUE(sheet.Create());
+    QWidget* back = sheet.GetDlgItem(ID_WIZBACK);
+    QWidget* next = sheet.GetDlgItem(ID_WIZNEXT);
+    sheet.SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+
+    // The note page sends Next on to the number page, and the number page's Back lands on the
+    // note page again, which sends it on to the name page: redirects chain.
+    note.m_redirect = IDD_PAGE_NUMBER;
+    click(next);
+    EXPECT_EQ(sheet.GetActivePage(), &m_number);
+    EXPECT_EQ(note.m_nActivations, 1);
+    EXPECT_FALSE(note.IsWindowVisible());
+
+    // Back asks the page being left: a number out of range keeps the wizard on it.
+    m_number.SetDlgItemText(IDC_NUMBER, "0");
+    click(back);
+    EXPECT_EQ(sheet.GetActivePage(), &m_number);
+    EXPECT_EQ(m_number.m_warnings, std::vector<UINT>{IDS_BAD_NUMBER});
+    m_number.SetDlgItemText(IDC_NUMBER, "42");
+    note.m_redirect = IDD_PAGE_NAME;
+    click(back);
+    EXPECT_EQ(sheet.GetActivePage(), &m_name);
+    EXPECT_EQ(m_number.m_nNumber, 42);
+    EXPECT_EQ(note.m_nActivations, 2);
+
+    // Cancel asks the page shown first; refused, the wizard stays.
+    note.m_redirect = 0;
+    click(next);
+    ASSERT_EQ(sheet.GetActivePage(), &note);
+    note.m_bAllowCancel = FALSE;
+    click(sheet.GetDlgItem(IDCANCEL));
+    EXPECT_FALSE(sheet.IsEnded());
+    note.m_bAllowCancel = TRUE;
+    click(sheet.GetDlgItem(IDCANCEL));
+    EXPECT_TRUE(sheet.IsEnded());
+    EXPECT_EQ(note.m_nCancelQueries, 2);
 }

@@ -1,0 +1,90 @@
+// CKexApp: the setup command, the skin switch and the current skin module.
+#include "app/CAppParts.h"
+#include "app/CKexApp.h"
+#include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* kPanelKey = "\\ControlPanel";
+constexpr const char* kAutoRunValue = "AutoRunSetupWizard";
+
+HWND PanelWindow(CAppParts* parts)
+{
+    CWnd* panel = parts ? parts->GetPanel() : nullptr;
+    return panel ? panel->GetSafeHwnd() : HWND{};
+}
+
+} // namespace
+
+BOOL CKexApp::OnCommand(UINT nID)
+{
+    if (nID != kSetupWizardCommand)
+        return FALSE;
+    OnSetupWizard();
+    return TRUE;
+}
+
+void CKexApp::OnSetupWizard()
+{
+    if (m_setupWizard)
+        m_setupWizard();
+    m_bAdvancedSkinWizard = FALSE;
+    m_bFirstRun = FALSE;
+}
+
+BOOL CKexApp::PostFirstRunSetup()
+{
+    const auto value = kxhelpGetRegistryLocalDWord(kPanelKey, kAutoRunValue);
+    if (value && *value == 0)
+        return FALSE;
+    const HWND panel = PanelWindow(m_pParts);
+    if (!panel)
+        return FALSE;
+    m_bFirstRun = TRUE;
+    PostMessage(panel, WM_COMMAND, kSetupWizardCommand, 0);
+    const std::array<BYTE, 4> zero{};
+    kxhelpSetRegistryLocalBinary(kPanelKey, kAutoRunValue, zero);
+    return TRUE;
+}
+
+void CKexApp::SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption)
+{
+    m_bAdvancedSkinWizard = FALSE;
+    const HWND panel = PanelWindow(m_pParts);
+    if (bAdvanced) {
+        int nFirstTime = 1;
+        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "FirstTimeAdvancedCPI", 1,
+                           nFirstTime);
+        if (nFirstTime != 0) {
+            // The wizard asks the rest first and calls the switch again.
+            m_bAdvancedSkinWizard = TRUE;
+            if (panel)
+                PostMessage(panel, WM_COMMAND, kSetupWizardCommand, 0);
+            return;
+        }
+        InstallFaxDriver(nInstallOption);
+    } else {
+        UninstallFaxDriver();
+    }
+    if (!panel)
+        return;
+    if (const ATOM atom = GlobalAddAtom(strSkin); atom != 0)
+        PostMessage(panel, WM_USER, 0, static_cast<LPARAM>(atom));
+}
+
+const std::string& CKexApp::GetCurrentCpiName()
+{
+    if (auto name = kxhelpGetCurrentCpiInfo(CPIINFO_MODULE))
+        m_strCurrentCpiName = *name;
+    return m_strCurrentCpiName;
+}
+
+BOOL CKexApp::IsFaxPrinterBusy() const
+{
+    return m_nPendingPrintJobs > 0 || (m_hFaxDriver != 0 && kx::IsFaxDriverBusy(m_hFaxDriver));
+}

@@ -1,0 +1,55 @@
+#include "app/main/CKexSetupHost.h"
+
+#include "app/CAppParts.h"
+#include "calls/CCallHandler.h"
+#include "panel/CControlPanel.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+#include "store/CMailboxDoc.h"
+
+namespace {
+// The panel's command that shows the next mailbox.
+constexpr UINT kNextMailboxCommand = 5037;
+} // namespace
+
+CKexSetupHost::CKexSetupHost(CAppParts& parts) : m_parts(parts) {}
+
+CControlPanel* CKexSetupHost::Panel() const
+{
+    return dynamic_cast<CControlPanel*>(m_parts.GetPanel());
+}
+
+CCallHandler* CKexSetupHost::CallHandler() const
+{
+    return dynamic_cast<CCallHandler*>(m_parts.GetCallHandler());
+}
+
+CWnd* CKexSetupHost::GetPanelWindow()
+{
+    return m_parts.GetPanel();
+}
+
+long CKexSetupHost::GetShownMailboxId()
+{
+    const CControlPanel* panel = Panel();
+    const CMailboxDoc* shown = panel ? panel->GetCurrentMailbox() : nullptr;
+    return shown ? static_cast<long>(shown->GetMailboxId()) : -1;
+}
+
+void CKexSetupHost::ShowNextMailbox()
+{
+    if (CControlPanel* panel = Panel())
+        ::SendMessage(panel->GetSafeHwnd(), WM_COMMAND, kNextMailboxCommand, 0);
+}
+
+BOOL CKexSetupHost::IsCallInProgress()
+{
+    const CCallHandler* handler = CallHandler();
+    return handler && !handler->IsIdle();
+}
+
+void CKexSetupHost::SettingsApplied(BOOL /*bLineChanged*/)
+{
+    if (CControlPanel* panel = Panel())
+        panel->EnableToolTips();
+}

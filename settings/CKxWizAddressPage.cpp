@@ -1,0 +1,89 @@
+#include "settings/CKxWizAddressPage.h"
+
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/ui/CPropertySheet.h"
+#include "resources/module/SetupIds.h"
+#include "resources/module/StoreIds.h"
+#include "settings/CKxWizard.h"
+
+namespace {
+
+struct Field
+{
+    int id;
+    std::string CKxWizMBInfo::*text;
+};
+
+constexpr Field kFields[] = {
+    {IDC_WIZ_STREET, &CKxWizMBInfo::m_strStreet},
+    {IDC_WIZ_CITY, &CKxWizMBInfo::m_strCity},
+    {IDC_WIZ_ZIP, &CKxWizMBInfo::m_strZipCode},
+    {IDC_WIZ_APARTMENT, &CKxWizMBInfo::m_strApartment},
+    {IDC_WIZ_STATE, &CKxWizMBInfo::m_strState},
+    {IDC_WIZ_COUNTRY, &CKxWizMBInfo::m_strCountry},
+};
+
+std::string TextOr(UINT id, const char* fallback)
+{
+    const std::string text =
+        CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return text.empty() ? fallback : text;
+}
+
+} // namespace
+
+CKxWizAddressPage::CKxWizAddressPage(CKxWizard& wizard)
+    : CKxWizardPage(wizard, IDD_WIZ_ADDRESS, IDB_WIZ_OWNER)
+{
+}
+
+LRESULT CKxWizAddressPage::Activate()
+{
+    if (const LRESULT redirect = BasicPanelRule(IDD_WIZ_FINISHED, CKxWizard::kStepFinished))
+        return redirect;
+    m_pRecord = m_wizard.GetMBInfo(m_wizard.m_iMBIndex);
+    if (!m_pRecord)
+        return Show(CKxWizard::kStepOwner, PSWIZB_BACK | PSWIZB_NEXT);
+    if (!m_wizard.CheckMBAccess(this, m_pRecord))
+        return RefusedMailboxRule();
+    SetDlgItemText(IDC_WIZ_OWNER_HEADING,
+                   m_wizard.m_bAnswerAsTam
+                       ? LoadText(IDS_WIZ_TAM_ADDRESS)
+                       : FormatWithId(IDS_WIZ_MAILBOX_ADDRESS, m_pRecord->m_lMailboxId));
+    for (const Field& field : kFields)
+        SetDlgItemText(field.id, m_pRecord->*field.text);
+    FocusAndSelect(IDC_WIZ_STREET);
+    return Show(CKxWizard::kStepOwner, PSWIZB_BACK | PSWIZB_NEXT);
+}
+
+BOOL CKxWizAddressPage::Store()
+{
+    if (!m_pRecord)
+        return TRUE;
+    for (const Field& field : kFields)
+        m_pRecord->*field.text = GetText(field.id);
+    m_pRecord->m_strAddress = ComposeAddress(*m_pRecord);
+    return TRUE;
+}
+
+std::string CKxWizAddressPage::ComposeAddress(const CKxWizMBInfo& info)
+{
+    std::string address = info.m_strStreet;
+    if (!info.m_strApartment.empty())
+        address += TextOr(IDS_WIZ_APARTMENT_SEPARATOR, " Apt. ") + info.m_strApartment;
+    if (!address.empty())
+        address += "\r\n";
+    address += info.m_strCity;
+    if (!info.m_strCity.empty())
+        address += TextOr(IDS_ADDRESS_CITY_SEPARATOR, ", ");
+    else if (!address.empty())
+        address += " ";
+    address += info.m_strState;
+    if (!address.empty())
+        address += " ";
+    address += info.m_strZipCode;
+    if (!address.empty())
+        address += " ";
+    address += info.m_strCountry;
+    return address;
+}

@@ -1,0 +1,56 @@
+#include "settings/CKxWizTelDevicePage.h"
+
+#include "app/CKexApp.h"
+#include "platform/tapi/CTapiApp.h"
+#include "platform/tapi/CTapiLine.h"
+#include "platform/win/ui/CPropertySheet.h"
+#include "resources/module/SetupIds.h"
+#include "settings/CKxWizard.h"
+
+#include <QComboBox>
+
+CKxWizTelDevicePage::CKxWizTelDevicePage(CKxWizard& wizard)
+    : CKxWizardPage(wizard, IDD_WIZ_TELDEVICE, IDB_WIZ_LINE)
+{
+}
+
+LRESULT CKxWizTelDevicePage::Activate()
+{
+    auto* lines = qobject_cast<QComboBox*>(GetDlgItem(IDC_WIZ_LINES));
+    if (lines) {
+        lines->clear();
+        const CTapiApp* tapi = CTapiApp::Current();
+        const DWORD count = tapi ? tapi->GetNumLines() : 0;
+        for (DWORD index = 0; index < count; ++index) {
+            CTapiLine line;
+            if (line.FindLineIndex(index) && !line.GetLineName().empty())
+                lines->addItem(QString::fromStdString(line.GetLineName()), static_cast<int>(index));
+        }
+        lines->addItem(QString::fromStdString(LoadText(IDS_WIZ_NO_LINE)), -1);
+        const int chosen =
+            lines->findText(QString::fromStdString(m_wizard.m_strTelDevice), Qt::MatchExactly);
+        lines->setCurrentIndex(chosen >= 0 ? chosen : lines->count() - 1);
+        lines->setEnabled(m_wizard.m_bTelDeviceSelectable);
+    }
+    return Show(CKxWizard::kStepTelDevice, PSWIZB_BACK | PSWIZB_NEXT);
+}
+
+BOOL CKxWizTelDevicePage::Store()
+{
+    auto* lines = qobject_cast<QComboBox*>(GetDlgItem(IDC_WIZ_LINES));
+    if (!lines || lines->currentIndex() < 0 || lines->currentText().isEmpty())
+        return Refuse(IDS_WIZ_CHOOSE_LINE, IDC_WIZ_LINES);
+    m_wizard.m_strTelDevice = lines->currentText().toStdString();
+    if (m_wizard.m_strTelDevice == LoadText(IDS_WIZ_NO_LINE))
+        return TRUE;
+    CKexApp* app = CKexApp::Current();
+    const int code = app ? app->IsTapiLineSupported(m_wizard.m_strTelDevice)
+                         : static_cast<int>(CKexApp::LNS_NO_LINE);
+    if (code == CKexApp::LNS_SUPPORTED)
+        return TRUE;
+    const std::string message = LoadText(CKexApp::GetLineSupportMessageId(code));
+    if (!message.empty())
+        return Refuse(message, IDC_WIZ_LINES);
+    FocusAndSelect(IDC_WIZ_LINES);
+    return FALSE;
+}

@@ -1,0 +1,334 @@
+#include "settings/CSetupWizardCommand.h"
+
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
+#include "resources/module/OptionsIds.h"
+#include "resources/module/ResourceIds.h"
+#include "resources/module/SetupIds.h"
+#include "settings/CKxWizard.h"
+#include "settings/CSetupWizardHost.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/MailboxRecord.h"
+#include "uisupport/ErrorLog.h"
+#include "uisupport/MessageBox.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kControlPanelKey = "\\ControlPanel";
+constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
+constexpr int kLine = 1;
+
+std::string LoadText(UINT id)
+{
+    return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
+}
+
+std::string Configuration()
+{
+    return kxhelpGetCurrentConfigurationName();
+}
+
+int ConfigInt(const char* key, int nDefault)
+{
+    int value = nDefault;
+    kxhelpGetConfigInt(Configuration(), key, nDefault, value);
+    return value;
+}
+
+int LineInt(const char* key, int nDefault)
+{
+    int value = nDefault;
+    kxhelpGetConfigLineInt(Configuration(), kLine, key, nDefault, value);
+    return value;
+}
+
+// A 4-byte switch of the user's "\ControlPanel" key: nullopt when absent.
+std::optional<bool> UserSwitch(const char* name)
+{
+    const auto bytes = kxhelpGetRegistryUserBinary(kControlPanelKey, name);
+    if (!bytes)
+        return std::nullopt;
+    return std::any_of(bytes->begin(), bytes->end(), [](BYTE b) { return b != 0; });
+}
+
+std::string DefaultFile(const std::string& stored, const char* name)
+{
+    if (!stored.empty())
+        return stored;
+    std::string directory = kxhelpGetDefaultDirectory();
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    return directory + name;
+}
+
+bool SameSkin(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// The owner texts of a record and of a mailbox document, field by field.
+struct OwnerField
+{
+    std::string CKxWizMBInfo::*info;
+    std::string CMailboxDoc::*doc;
+};
+
+constexpr OwnerField kOwnerFields[] = {
+    {&CKxWizMBInfo::m_strUserName, &CMailboxDoc::m_strOwnerName},
+    {&CKxWizMBInfo::m_strTitle, &CMailboxDoc::m_strOwnerTitle},
+    {&CKxWizMBInfo::m_strCompany, &CMailboxDoc::m_strOwnerCompany},
+    {&CKxWizMBInfo::m_strFaxNumber, &CMailboxDoc::m_strOwnerFax},
+    {&CKxWizMBInfo::m_strVoiceNumber, &CMailboxDoc::m_strOwnerVoice},
+    {&CKxWizMBInfo::m_strAddress, &CMailboxDoc::m_strOwnerAddress},
+    {&CKxWizMBInfo::m_strEmailAddress, &CMailboxDoc::m_strOwnerEmail},
+    {&CKxWizMBInfo::m_strFirstName, &CMailboxDoc::m_strFirstName},
+    {&CKxWizMBInfo::m_strLastName, &CMailboxDoc::m_strLastName},
+    {&CKxWizMBInfo::m_strStreet, &CMailboxDoc::m_strStreet},
+    {&CKxWizMBInfo::m_strCity, &CMailboxDoc::m_strCity},
+    {&CKxWizMBInfo::m_strZipCode, &CMailboxDoc::m_strZipCode},
+    {&CKxWizMBInfo::m_strApartment, &CMailboxDoc::m_strApartment},
+    {&CKxWizMBInfo::m_strState, &CMailboxDoc::m_strState},
+    {&CKxWizMBInfo::m_strCountry, &CMailboxDoc::m_strCountry},
+};
+
+} // namespace
+
+CSetupWizardCommand::CSetupWizardCommand(CKexApp& app, CSetupWizardHost* host)
+    : m_app(app), m_pHost(host)
+{
+}
+
+void CSetupWizardCommand::Run()
+{
+    {
+        CKxWizard wizard(m_pHost ? m_pHost->GetPanelWindow() : nullptr, m_pHost);
+        Fill(wizard);
+        if (wizard.DoModal() < 0)
+            RepairMissingLine();
+        else
+            Apply(wizard);
+    }
+    m_app.ClearAdvancedSkinWizard();
+}
+
+void CSetupWizardCommand::Fill(CKxWizard& wizard)
+{
+    const std::string cfg = Configuration();
+    if (const auto disabled = UserSwitch("DisableCallerID"))
+        wizard.m_bCallerIDAvailable = !*disabled;
+    else
+        wizard.m_bCallerIDAvailable = m_app.IsCallerIdEnabled();
+    if (const auto disabled = UserSwitch("DisableTelDevSel"))
+        wizard.m_bTelDeviceSelectable = !*disabled;
+    wizard.m_bAdvancedUIEnable =
+        SameSkin(kxhelpGetCurrentCpiName().value_or(""), CKexApp::kAdvancedSkin) ||
+        m_app.IsAdvancedSkinWizard();
+    wizard.m_bFullSequence = !m_app.IsAdvancedSkinWizard();
+    wizard.m_bCheckDialingProperties = m_app.IsFirstRun();
+
+    wizard.m_strSysName = kxhelpGetConfigString(cfg, "LocalSystemName", "");
+    if (wizard.m_strSysName.empty())
+        wizard.m_strSysName = LoadText(IDS_APP_TITLE);
+    m_strConfiguredLine = kxhelpGetConfigString(cfg, "TapiLineName", "");
+    const std::string noLine = LoadText(IDS_WIZ_NO_LINE);
+    wizard.m_strTelDevice = kxhelpGetConfigString(cfg, "TapiLineName", noLine);
+    if (wizard.m_strTelDevice != noLine &&
+        m_app.IsTapiLineSupported(wizard.m_strTelDevice) != CKexApp::LNS_SUPPORTED)
+        wizard.m_strTelDevice = noLine;
+
+    std::string country;
+    if (!m_app.GetCurrentCountryCode(country))
+        country.clear();
+    const std::string homologation = "\\Homologation\\" + country;
+    if (const auto minimum = kxhelpGetRegistryLocalDWord(homologation, "minNR"))
+        wizard.m_uiMinRings = *minimum;
+    if (const auto maximum = kxhelpGetRegistryLocalDWord(homologation, "maxNR"))
+        wizard.m_uiMaxRings = *maximum;
+    wizard.m_uiMaxRings = std::max(wizard.m_uiMaxRings, wizard.m_uiMinRings);
+
+    wizard.m_strLocalNumber = kxhelpGetConfigLineString(cfg, kLine, "LocalPhoneNumber", "");
+    const auto clamp = [](int value, UINT low, UINT high) {
+        return static_cast<UINT>(std::clamp<long>(value, low, high));
+    };
+    wizard.m_uiAARingCount =
+        clamp(LineInt("AnswerRings", 4), wizard.m_uiMinRings, wizard.m_uiMaxRings);
+    wizard.m_uiTSRingCount =
+        clamp(LineInt("TollSaverRings", 2), wizard.m_uiMinRings, wizard.m_uiAARingCount);
+    wizard.m_bCallerIDEnable = LineInt("CallerIdDisplay", 1) != 0;
+    wizard.m_strSystemGreeting = DefaultFile(kxhelpGetConfigLineString(cfg, kLine, "Greeting", ""),
+                                             "Default System Greeting.wav");
+    wizard.m_bSingleMailbox = ConfigInt("SingleMailbox", 1) != 0;
+    if (const CMailboxData* data = m_app.GetMailboxData())
+        wizard.m_wMailboxNumberLength = data->GetMailboxNumberLength();
+    wizard.m_bAnswerAsTam = ConfigInt("OperationMode", 2) == 2;
+    wizard.m_strTAMGreeting = DefaultFile(kxhelpGetConfigString(cfg, "TAMGreeting", ""),
+                                          "Answering Machine Greeting.wav");
+    FillMailboxes(wizard);
+}
+
+void CSetupWizardCommand::FillMailboxes(CKxWizard& wizard)
+{
+    const CMailboxIndex* index = m_app.GetMailboxIndex();
+    if (!index)
+        return;
+    m_nIndexCount = index->GetCount();
+    wizard.m_uiNumMBoxes = static_cast<UINT>(m_nIndexCount);
+    for (const auto& entry : index->GetEntries())
+        wizard.m_existingIds.push_back(static_cast<long>(entry->m_dwMailboxId));
+    for (const auto& entry : index->GetEntries()) {
+        CKxWizMBInfo* info = wizard.AddMBInfo();
+        if (!info)
+            break;
+        *info = CKxWizMBInfo{};
+        info->m_lMailboxId = static_cast<long>(entry->m_dwMailboxId);
+        CMailboxDoc* doc = m_app.OpenMailbox(entry->m_dwMailboxId, FALSE);
+        // A mailbox that cannot be opened keeps only its id.
+        if (!doc)
+            continue;
+        info->m_strMailboxName = doc->GetRecordPtr()->strUserName;
+        info->m_strGreeting = doc->GetRecordPtr()->strGreetingFilename;
+        for (const OwnerField& field : kOwnerFields)
+            (*info).*field.info = (*doc).*field.doc;
+        m_app.CloseMailbox(entry->m_dwMailboxId);
+    }
+}
+
+void CSetupWizardCommand::Apply(CKxWizard& wizard)
+{
+    const std::string cfg = Configuration();
+    kxhelpSetConfigString(cfg, "LocalSystemName", wizard.m_strSysName);
+    kxhelpSetConfigString(cfg, "TapiLineName", wizard.m_strTelDevice);
+    kxhelpSetConfigLineString(cfg, kLine, "LocalPhoneNumber", wizard.m_strLocalNumber);
+    kxhelpSetConfigLineInt(cfg, kLine, "AnswerRings", static_cast<int>(wizard.m_uiAARingCount));
+    kxhelpSetConfigLineInt(cfg, kLine, "TollSaverRings", static_cast<int>(wizard.m_uiTSRingCount));
+    kxhelpSetConfigLineInt(cfg, kLine, "CallerIdDisplay", wizard.m_bCallerIDEnable ? 1 : 0);
+    kxhelpSetConfigLineString(cfg, kLine, "Greeting", wizard.m_strSystemGreeting);
+    kxhelpSetConfigInt(cfg, "SingleMailbox", wizard.m_bSingleMailbox ? 1 : 0);
+    if (CMailboxData* data = m_app.GetMailboxData())
+        data->SetMailboxNumberLength(wizard.m_wMailboxNumberLength);
+    kxhelpSetConfigInt(cfg, "OperationMode", wizard.m_bAnswerAsTam ? 2 : 1);
+    kxhelpSetConfigString(cfg, "TAMGreeting", wizard.m_strTAMGreeting);
+
+    ApplyMailboxes(wizard);
+
+    if (wizard.m_bAnswerAsTam && m_pHost) {
+        const auto wanted = static_cast<long>(CMailboxDoc::GetDefaultMailboxId());
+        for (int i = 0; i < m_nIndexCount && m_pHost->GetShownMailboxId() != wanted; ++i)
+            m_pHost->ShowNextMailbox();
+    }
+
+    const bool bLineChanged = kxhelpGetConfigString(cfg, "TapiLineName", "") != m_strConfiguredLine;
+    if (bLineChanged)
+        m_app.OpenKexoraLine();
+    if (m_pHost)
+        m_pHost->SettingsApplied(bLineChanged ? TRUE : FALSE);
+    m_app.UpdateAllMailboxFrames();
+    m_app.RefreshAllMessageViews();
+    ::SendMessage(HWND_BROADCAST, RegisterWindowMessage("kexoraEnableToolTips"), 0, 0);
+
+    SwitchPanel(wizard);
+}
+
+void CSetupWizardCommand::ApplyMailboxes(CKxWizard& wizard)
+{
+    const int count = std::min(static_cast<int>(wizard.m_uiNumMBoxes), wizard.GetMBCount());
+    for (int i = m_nIndexCount; i < count; ++i) {
+        MAILBOX_RECORD record;
+        record.idMailbox = static_cast<DWORD>(wizard.GetMBInfo(i)->m_lMailboxId);
+        if (m_app.CreateMailbox(record, TRUE) != 0 || m_app.AddMailbox(record) != 0)
+            AppendErrorLog("The setup could not make mailbox " + std::to_string(record.idMailbox));
+    }
+    for (int i = 0; i < count; ++i) {
+        const CKxWizMBInfo& info = *wizard.GetMBInfo(i);
+        const auto id = static_cast<DWORD>(info.m_lMailboxId);
+        CMailboxDoc* doc = m_app.OpenMailbox(id, FALSE);
+        if (!doc)
+            continue;
+        doc->Rename(info.m_strMailboxName);
+        doc->GetRecordPtr()->strGreetingFilename = info.m_strGreeting;
+        for (const OwnerField& field : kOwnerFields)
+            (*doc).*field.doc = info.*field.info;
+        doc->SetModifiedFlag();
+        if (auto saved = doc->SaveModified(); !saved)
+            AppendErrorLog(saved.error().toString());
+        m_app.CloseMailbox(id);
+    }
+    FillOwnerRecord(wizard);
+    for (int i = count; i < m_nIndexCount; ++i)
+        if (const CKxWizMBInfo* info = wizard.GetMBInfo(i))
+            m_app.ConfirmDeleteMailbox(static_cast<DWORD>(info->m_lMailboxId));
+}
+
+void CSetupWizardCommand::SplitUserName(const std::string& name, std::string& first,
+                                        std::string& last)
+{
+    const std::size_t blank = name.find(' ');
+    first = name.substr(0, blank);
+    last = blank == std::string::npos ? std::string() : name.substr(blank + 1);
+}
+
+void CSetupWizardCommand::FillOwnerRecord(const CKxWizard& wizard)
+{
+    const CKxWizMBInfo* info = wizard.GetMBInfo(0);
+    if (!info || !kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, "FirstName")
+                      .value_or("")
+                      .empty())
+        return;
+    const auto write = [](const char* value, const std::string& text) {
+        kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, value, text);
+    };
+    std::string first;
+    std::string last;
+    SplitUserName(info->m_strUserName, first, last);
+    if (!first.empty())
+        write("FirstName", first);
+    if (!last.empty())
+        write("LastName", last);
+    write("Company", info->m_strCompany);
+    write("Street", info->m_strStreet);
+    write("Apartment", info->m_strApartment);
+    write("City", info->m_strCity);
+    write("State", info->m_strState);
+    write("ZipCode", info->m_strZipCode);
+    write("Country", info->m_strCountry);
+    write("VoiceNumber", info->m_strVoiceNumber);
+    write("FaxNumber", info->m_strFaxNumber);
+    write("EmailAddress", info->m_strEmailAddress);
+}
+
+void CSetupWizardCommand::SwitchPanel(CKxWizard& wizard)
+{
+    const std::string chosen =
+        wizard.m_bAdvancedUIEnable ? CKexApp::kAdvancedSkin : CKexApp::kBasicSkin;
+    if (wizard.m_bAdvancedUIEnable)
+        kxhelpSetConfigInt(Configuration(), "FirstTimeAdvancedCPI", 0);
+    if (SameSkin(chosen, kxhelpGetCurrentCpiName().value_or("")))
+        return;
+    if ((m_pHost && m_pHost->IsCallInProgress()) || m_app.IsFaxPrinterBusy()) {
+        MessageBoxId(nullptr, IDS_SKIN_SWITCH_BUSY, 0, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!wizard.m_bAdvancedUIEnable)
+        m_app.CloseThreadWindows();
+    m_app.SwitchSkin(chosen, wizard.m_bAdvancedUIEnable, wizard.m_bMakeFaxPrinterDefault ? 1 : 0);
+}
+
+void CSetupWizardCommand::RepairMissingLine()
+{
+    if (!kxhelpGetConfigString(Configuration(), "TapiLineName", "").empty())
+        return;
+    std::string line;
+    if (!m_app.GetDefaultTapiLineName(line))
+        return;
+    kxhelpSetConfigString(Configuration(), "TapiLineName", line);
+    m_app.OpenKexoraLine();
+    if (m_pHost)
+        m_pHost->SettingsApplied(TRUE);
+}

@@ -1,0 +1,74 @@
+// The setup wizard's world: the recording dialogs' application with its message store open, the
+// setup command installed as start-up installs it, over a recorded panel and call handler, and a
+// store user that records its questions. A run is driven from inside the sheet's loop.
+#pragma once
+
+#include "RecordingFixture.h"
+#include "app/CKexStoreUser.h"
+#include "platform/win/ui/CPropertySheet.h"
+#include "settings/CKxWizard.h"
+#include "settings/CSetupWizardHost.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The panel and the call handler, recorded.
+class TestSetupHost : public CSetupWizardHost
+{
+public:
+    CWnd* GetPanelWindow() override { return nullptr; }
+    long GetShownMailboxId() override { return m_lShown; }
+    void ShowNextMailbox() override { m_calls.push_back("ShowNextMailbox"); }
+    BOOL IsCallInProgress() override { return m_bCall; }
+    void SettingsApplied(BOOL bLineChanged) override
+    {
+        m_calls.push_back(bLineChanged ? "SettingsApplied line" : "SettingsApplied");
+    }
+
+    long m_lShown = -1;
+    BOOL m_bCall = FALSE;
+    std::vector<std::string> m_calls;
+};
+
+// The store's questions: deletions are declined and recorded, passwords refused.
+class TestWizardStoreUser : public CKexStoreUser
+{
+public:
+    BOOL AskYesNoText(const std::string& text) override
+    {
+        m_questions.push_back(text);
+        return FALSE;
+    }
+    BOOL VerifyPassword(const std::string&, UINT,
+                        const std::function<bool(const std::string&)>&) override
+    {
+        ++m_nPasswordAsked;
+        return FALSE;
+    }
+
+    std::vector<std::string> m_questions;
+    int m_nPasswordAsked = 0;
+};
+
+class WizardTest : public RecordingTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A mailbox in the index, its record saved.
+    void MakeMailbox(DWORD id, const char* name, bool bPassword = false);
+    // Runs the setup command; the script plays inside the sheet's loop, and a sheet it left
+    // open is cancelled without a question.
+    void RunWizard(const std::function<void(CPropertySheet&, CKxWizard&)>& script);
+
+    static void Click(CPropertySheet& sheet, int id);
+    // The template of the page shown.
+    static WORD ShownTemplate(CPropertySheet& sheet);
+    static bool IsFinishShown(CPropertySheet& sheet);
+    static bool IsBackEnabled(CPropertySheet& sheet);
+
+    TestSetupHost m_host;
+    TestWizardStoreUser m_user;
+};
