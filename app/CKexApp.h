@@ -385,6 +385,10 @@ public:
     // (PopMainWnd), in stack order; see CMainWndStack.
     void PushMainWnd(CWnd* pWnd);
     void PopMainWnd(CWnd* pWnd);
+    // Another program's make-call request (the telephony interface's request recipient): a
+    // canonical number ("+...") is translated for dialling and for display, any other is dialled
+    // and shown as it stands; the line is the program's own once the dial started.
+    void OnMakeCallRequest(DWORD dwMode);
     // An OEM phone-proxy product is installed.
     BOOL IsPhoneProxyServerInstalled() const;
 

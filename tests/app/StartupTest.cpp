@@ -130,6 +130,39 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     app.ExitInstance();
 }
 
+TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
+{
+    QProcess kexora;
+    start(kexora);
+    ASSERT_TRUE(waitForOutput(kexora, "running"));
+
+    QProcess farEnd;
+    farEnd.setProcessEnvironment(m_env);
+    farEnd.setProcessChannelMode(QProcess::MergedChannels);
+    farEnd.start(KEXORA_LINE_PROGRAM, {"answer", "--listen", "1"});
+    ASSERT_TRUE(farEnd.waitForStarted(5000));
+    ASSERT_TRUE(waitForOutput(farEnd, "waiting"));
+
+    QProcess request;
+    request.setProcessEnvironment(m_env);
+    request.start(KEXORA_SEND_PROGRAM,
+                  {"--string", "5550123", "KexoraTapiRequests", "kexoraRequestMakeCall"});
+    ASSERT_TRUE(request.waitForFinished(10000));
+    EXPECT_EQ(request.exitCode(), 0) << request.readAllStandardError().constData();
+
+    QByteArray heard;
+    ASSERT_TRUE(kx::WaitUntil(
+                    [&] {
+                        heard += farEnd.readAll();
+                        return farEnd.state() == QProcess::NotRunning;
+                    },
+                    std::chrono::seconds(60)) == kx::WaitResult::Satisfied);
+    heard += farEnd.readAll();
+    EXPECT_TRUE(heard.contains("the system dialled 5550123")) << heard.constData();
+    kexora.terminate();
+    ASSERT_TRUE(waitForExit(kexora));
+}
+
 TEST_F(StartupTest, DataDirectoryOpenToOthersIsClosedAndLogged)
 {
     ASSERT_TRUE(QDir().mkpath(m_dir.filePath("data")));
