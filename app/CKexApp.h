@@ -237,6 +237,13 @@ public:
     // the data directory, a name no mailbox takes; the new path, or empty when there was no
     // directory or it could not be moved.
     std::string MoveMailboxDirAside(DWORD mailboxId);
+    // The sender details a new mailbox starts with, from the owner record the setup wizard
+    // keeps: the full name, company, fax and voice numbers, and the postal address.
+    struct OwnerDetails
+    {
+        std::string strName, strCompany, strFax, strVoice, strAddress;
+    };
+    OwnerDetails GetOwnerDetails() const;
 
 private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;

@@ -442,11 +442,12 @@ int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHos
     return 0;
 }
 
-void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
+CKexApp::OwnerDetails CKexApp::GetOwnerDetails() const
 {
-    doc.m_strOwnerName =
+    OwnerDetails owner;
+    owner.strName =
         kxhelpGetFormattedName(1, RegistrationValue("FirstName"), RegistrationValue("LastName"));
-    doc.m_strOwnerCompany = RegistrationValue("Company");
+    owner.strCompany = RegistrationValue("Company");
     std::string address = RegistrationValue("Street");
     if (!address.empty())
         address += "\r\n";
@@ -458,9 +459,20 @@ void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
     if (!address.empty())
         address += Mailboxes().m_pStoreHost->LoadString(IDS_SPACING);
     address += RegistrationValue("ZipCode");
-    doc.m_strOwnerAddress = address;
-    doc.m_strOwnerVoice = RegistrationValue("VoiceNumber");
-    doc.m_strOwnerFax = RegistrationValue("FaxNumber");
+    owner.strAddress = address;
+    owner.strVoice = RegistrationValue("VoiceNumber");
+    owner.strFax = RegistrationValue("FaxNumber");
+    return owner;
+}
+
+void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
+{
+    const OwnerDetails owner = GetOwnerDetails();
+    doc.m_strOwnerName = owner.strName;
+    doc.m_strOwnerCompany = owner.strCompany;
+    doc.m_strOwnerAddress = owner.strAddress;
+    doc.m_strOwnerVoice = owner.strVoice;
+    doc.m_strOwnerFax = owner.strFax;
 }
 
 int CKexApp::AddMailbox(MAILBOX_RECORD& record)

@@ -1,11 +1,8 @@
 #include "settings/CMOSender.h"
 
 #include "app/CKexApp.h"
-#include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/MailboxSheetIds.h"
-#include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/StoreText.h"
@@ -14,23 +11,7 @@
 
 namespace {
 
-constexpr const char* kOwnerKey = "SOFTWARE\\Marbek Corporation\\User Registration";
 constexpr int kMaxMailboxName = 64;
-
-std::string owner(const char* value, std::size_t size)
-{
-    std::string text =
-        kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kOwnerKey, value).value_or(std::string());
-    // The record's fields are fixed buffers, ended by their zero byte.
-    if (text.size() >= size)
-        text.resize(size - 1);
-    return text;
-}
-
-std::string text(UINT id)
-{
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
-}
 
 } // namespace
 
@@ -119,22 +100,12 @@ void CMOSender::Exchange(CDataExchange* pDX)
 
 void CMOSender::SetDefaults()
 {
-    m_strSenderName = kxhelpGetFormattedName(1, owner("FirstName", 128), owner("LastName", 128));
+    const CKexApp::OwnerDetails owner = CKexApp::Current()->GetOwnerDetails();
+    m_strSenderName = owner.strName;
     m_strSenderTitle.clear();
-    m_strSenderCompany = owner("Company", 256);
-    m_strSenderFax = owner("FaxNumber", 256);
-    m_strSenderVoice = owner("VoiceNumber", 256);
-    std::string address = owner("Street", 256);
-    if (!address.empty())
-        address += "\n";
-    const std::string city = owner("City", 256);
-    address += city;
-    if (!city.empty())
-        address += text(IDS_ADDRESS_CITY_SEPARATOR);
-    address += owner("State", 256);
-    if (!address.empty())
-        address += text(IDS_SPACING);
-    address += owner("ZipCode", 256);
-    m_strSenderAddress = address;
+    m_strSenderCompany = owner.strCompany;
+    m_strSenderFax = owner.strFax;
+    m_strSenderVoice = owner.strVoice;
+    m_strSenderAddress = owner.strAddress;
     m_strSenderEmail.clear();
 }

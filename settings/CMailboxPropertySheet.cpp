@@ -2,6 +2,7 @@
 
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/MailboxSheetIds.h"
+#include "settings/CMOGreeting.h"
 #include "settings/CMOSender.h"
 #include "store/CMailboxDoc.h"
 
@@ -23,6 +24,7 @@ CMailboxPropertySheet::CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbo
     : CContextHelpPropertySheet(IDS_MAILBOX_SHEET_CAPTION, pParent, 0), m_pMailbox(pMailbox)
 {
     m_pageList.push_back(std::make_unique<CMOSender>());
+    m_pageList.push_back(std::make_unique<CMOGreeting>());
     for (const auto& page : m_pageList) {
         page->m_pMailbox = m_pMailbox;
         AddPage(page.get());

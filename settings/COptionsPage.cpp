@@ -9,9 +9,6 @@
 #include "settings/CSoundFileGroup.h"
 #include "uisupport/MessageBox.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <algorithm>
 #include <cassert>
 
@@ -90,15 +87,7 @@ void COptionsPage::EnableRevert()
 
 void COptionsPage::SelectAllText(int id)
 {
-    QWidget* control = GetDlgItem(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->selectAll();
-    } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) {
-        combo->lineEdit()->selectAll();
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
-        text->selectAll();
-        text->ensureCursorVisible();
-    }
+    CSoundFileGroup::SelectEditText(GetDlgItem(id));
 }
 
 CWidgetWnd* COptionsPage::Owner()
@@ -163,6 +152,12 @@ BOOL COptionsPage::OnCommand(WPARAM wParam, LPARAM lParam)
         OnFieldChanged(id);
     }
     return handled;
+}
+
+void COptionsPage::AddSoundGroup(CSoundFileGroup& group)
+{
+    group.m_owner = [this] { return Owner(); };
+    m_soundGroups.push_back(&group);
 }
 
 void COptionsPage::StopSounds()

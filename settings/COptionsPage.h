@@ -74,7 +74,7 @@ protected:
 
     // The page's sound-file groups: their buttons, their streams' ends and the page's end go to
     // them, and UpdateSoundButtons runs after each.
-    void AddSoundGroup(CSoundFileGroup& group) { m_soundGroups.push_back(&group); }
+    void AddSoundGroup(CSoundFileGroup& group);
     void StopSounds();
     bool IsAnySoundPlaying() const;
     virtual void UpdateSoundButtons() {}

@@ -5,19 +5,47 @@
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/ui/CDialog.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/StoreIds.h"
-#include "settings/COptionsPage.h"
 #include "settings/CRecordAudio.h"
 #include "uisupport/FileUtils.h"
 #include "windows/FileDialogs.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
-CSoundFileGroup::CSoundFileGroup(COptionsPage& page, Controls controls)
+CSoundFileGroup::CSoundFileGroup(CDialog& page, Controls controls)
     : m_page(page), m_controls(controls)
 {
+}
+
+CWnd* CSoundFileGroup::Owner() const
+{
+    CWnd* owner = m_owner ? m_owner() : nullptr;
+    return owner ? owner : &m_page;
+}
+
+std::string CSoundFileGroup::Folder() const
+{
+    if (!m_strFolder.empty())
+        return m_strFolder;
+    return CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+}
+
+void CSoundFileGroup::SelectEditText(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->selectAll();
+    } else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) {
+        combo->lineEdit()->selectAll();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+        text->selectAll();
+        text->ensureCursorVisible();
+    }
 }
 
 CSoundFileGroup::~CSoundFileGroup() = default;
@@ -112,9 +140,10 @@ void CSoundFileGroup::Browse()
     std::string strPath = m_page.GetDlgItemText(m_controls.edit);
     std::string strDir;
     if (!GetDirectoryPart(strPath, strDir) || strDir.empty())
-        strDir = CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+        strDir = Folder();
     std::string strChosen;
-    if (BrowseForFile(m_page.Owner()->GetWidget(), strDir, IDS_SAVE_SOUND_FILTER,
+    auto* owner = dynamic_cast<CWidgetWnd*>(Owner());
+    if (BrowseForFile(owner ? owner->GetWidget() : nullptr, strDir, IDS_SAVE_SOUND_FILTER,
                       IDS_SOUND_BROWSE_TITLE, 10000, strChosen) &&
         !strChosen.empty())
         PutPath(strChosen);
@@ -122,9 +151,10 @@ void CSoundFileGroup::Browse()
 
 void CSoundFileGroup::Record()
 {
-    CRecordAudio dlg(m_page.Owner());
-    dlg.m_strDirectory = CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
-    dlg.m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    CRecordAudio dlg(Owner());
+    dlg.m_strDirectory = Folder();
+    dlg.m_strRecordQuality = m_strQuality.empty() ? kxhelpGetDefaultRecordQuality() : m_strQuality;
+    dlg.m_nSaveAsPrefixId = m_nSaveAsPrefixId;
     if (dlg.DoModal() == IDOK && !dlg.m_strFilename.empty())
         PutPath(dlg.m_strFilename);
 }
@@ -133,5 +163,5 @@ void CSoundFileGroup::PutPath(const std::string& strPath)
 {
     // Through the edit's change notification, the page counts it as a change.
     m_page.SetDlgItemText(m_controls.edit, strPath);
-    m_page.SelectAllText(m_controls.edit);
+    SelectEditText(m_page.GetDlgItem(m_controls.edit));
 }

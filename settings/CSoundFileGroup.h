@@ -12,11 +12,14 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
-class COptionsPage;
+class CDialog;
+class CWnd;
 class QRVWave;
+class QWidget;
 
 class CSoundFileGroup
 {
@@ -31,12 +34,24 @@ public:
         UINT stopCaptionId;
     };
 
-    CSoundFileGroup(COptionsPage& page, Controls controls);
+    CSoundFileGroup(CDialog& page, Controls controls);
     ~CSoundFileGroup();
     CSoundFileGroup(const CSoundFileGroup&) = delete;
     CSoundFileGroup& operator=(const CSoundFileGroup&) = delete;
 
     const Controls& GetControls() const { return m_controls; }
+    // The window that owns the group's dialogs (the page's sheet); the page while unset.
+    std::function<CWnd*()> m_owner;
+    // Where Browse starts when the file names no folder, and where Record puts the new file:
+    // the default data directory while empty.
+    std::string m_strFolder;
+    // The recording's quality (the default record quality while empty) and the name prefix of
+    // its save step (0: the dialog's own).
+    std::string m_strQuality;
+    UINT m_nSaveAsPrefixId = 0;
+
+    // Selects the whole text of an edit and scrolls it into view.
+    static void SelectEditText(QWidget* control);
     bool IsPlaying() const { return m_pWave != nullptr; }
     // The file exists as written or under the default data directory.
     static bool FileExists(const std::string& strName);
@@ -57,7 +72,10 @@ private:
     void Record();
     void PutPath(const std::string& strPath);
 
-    COptionsPage& m_page;
+    CWnd* Owner() const;
+    std::string Folder() const;
+
+    CDialog& m_page;
     Controls m_controls;
     std::unique_ptr<QRVWave> m_pWave;
     std::string m_strPlayCaption;

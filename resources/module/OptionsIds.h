@@ -119,3 +119,7 @@
 #define IDC_LOC_PROPERTIES 1135
 #define IDS_LOC_GREETING_MISSING 12005
 #define IDS_LOC_TAM_GREETING_MISSING 12043
+
+// The warning before recording a conversation on a modem without a capability entry.
+#define IDD_MODEM_WARNING 294
+#define IDC_MODEM_DONT_WARN 1772

@@ -1,0 +1,211 @@
+// The mailbox-properties sheet on a real mailbox, and the modem warning.
+#include "SettingsFixture.h"
+#include "SheetDriver.h"
+#include "platform/registry/CRegistry.h"
+#include "resources/module/DialogIds.h"
+#include "resources/module/MailboxSheetIds.h"
+#include "resources/module/OptionsIds.h"
+#include "settings/CMailboxPropertySheet.h"
+#include "settings/CModemWarningDlg.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/MailboxPassword.h"
+
+namespace {
+
+class MailboxSheetTest : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        MAILBOX_RECORD record;
+        record.idMailbox = 7;
+        ASSERT_EQ(m_app->CreateMailbox(record, TRUE), 0);
+        record.strUserName = "Anna";
+        ASSERT_EQ(m_app->AddMailbox(record), 0);
+        m_doc = m_app->OpenMailbox(7, FALSE);
+        ASSERT_NE(m_doc, nullptr);
+        m_doc->m_strOwnerName = "Anna Berg";
+        m_doc->m_strOwnerEmail = "anna@example.org";
+    }
+    void TearDown() override
+    {
+        if (m_doc)
+            m_app->CloseMailbox(7);
+        SettingsTest::TearDown();
+    }
+    INT_PTR RunMailboxSheet(const std::function<void(SheetDriver&)>& script)
+    {
+        return RunModalSheet(
+            [&] {
+                return CMailboxPropertySheet::ShowProperties(nullptr, *m_doc) ? IDOK : IDCANCEL;
+            },
+            script);
+    }
+    // Closes the mailbox and reads it again from its file.
+    CMailboxDoc& Reload()
+    {
+        m_app->CloseMailbox(7);
+        m_doc = m_app->OpenMailbox(7, FALSE);
+        EXPECT_NE(m_doc, nullptr);
+        return *m_doc;
+    }
+    static void Owner(const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        auto registry = kx::CRegistry::open(kx::Hive::Machine);
+        ASSERT_TRUE(registry);
+        for (const auto& [name, value] : values)
+            ASSERT_TRUE(registry.value()->setString(
+                "SOFTWARE\\Marbek Corporation\\User Registration", name, value));
+    }
+
+    CMailboxDoc* m_doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(MailboxSheetTest, OkStoresTheSenderAndTheNameIntoTheMailboxFileAndItsIndex)
+{
+    const INT_PTR result = RunMailboxSheet([](SheetDriver& sheet) {
+        EXPECT_EQ(sheet.Text(IDC_SND_NUMBER), "7");
+        EXPECT_EQ(sheet.Text(IDC_SND_MAILBOX_NAME), "Anna");
+        EXPECT_EQ(sheet.Text(IDC_SND_NAME), "Anna Berg");
+        EXPECT_EQ(sheet.Text(IDC_SND_EMAIL), "anna@example.org");
+        EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
+        EXPECT_TRUE(sheet.Control(ID_APPLY_NOW)->isHidden());
+        sheet.Type(IDC_SND_MAILBOX_NAME, "Anna's box");
+        sheet.Type(IDC_SND_COMPANY, "Berg & Co");
+        EXPECT_TRUE(sheet.Enabled(IDC_MBX_REVERT));
+        sheet.Click(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_app->GetMailboxIndex()->GetMailboxName(7), "Anna's box");
+    CMailboxDoc& doc = Reload();
+    EXPECT_EQ(doc.GetRecordPtr()->strUserName, "Anna's box");
+    EXPECT_EQ(doc.m_strOwnerCompany, "Berg & Co");
+    EXPECT_EQ(doc.m_strOwnerEmail, "anna@example.org");
+}
+
+TEST_F(MailboxSheetTest, CancelLeavesTheMailboxAsItWas)
+{
+    RunMailboxSheet([](SheetDriver& sheet) {
+        sheet.Type(IDC_SND_MAILBOX_NAME, "Other");
+        sheet.Type(IDC_SND_NAME, "Somebody");
+        sheet.Click(IDCANCEL);
+    });
+    EXPECT_EQ(m_app->GetMailboxIndex()->GetMailboxName(7), "Anna");
+    EXPECT_EQ(m_doc->m_strOwnerName, "Anna Berg");
+}
+
+TEST_F(MailboxSheetTest, DefaultsComeFromTheOwnerRecordAndRevertRestoresTheMailbox)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char*, const char*>> owner;
+        const char* address;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{{"Street", "Main Street 4"}}, "Main Street 4\r\n "},
+        {{{"Street", ""}, {"ZipCode", "62701"}}, "62701"},
+        {{{"City", "Springfield"}, {"ZipCode", ""}}, "Springfield,  "},
+        {{{"Street", "Main Street 4"},
+          {"City", "Springfield"},
+          {"State", "IL"},
+          {"ZipCode", "62701"}},
+         "Main Street 4\r\nSpringfield, IL 62701"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        Owner({{"Street", ""}, {"City", ""}, {"State", ""}, {"ZipCode", ""}});
+        Owner(c.owner);
+        Owner({{"FirstName", "Carl"}, {"LastName", "Doe"}, {"EmailAddress", "carl@example.org"}});
+        RunMailboxSheet([&](SheetDriver& sheet) {
+            sheet.Click(IDC_MBX_DEFAULTS);
+            EXPECT_EQ(sheet.Text(IDC_SND_ADDRESS),
+                      QString::fromStdString(c.address).replace("\r\n", "\n").toStdString());
+            EXPECT_NE(sheet.Text(IDC_SND_NAME).find("Carl"), std::string::npos);
+            // Never the e-mail address, nor the mailbox's own name.
+            EXPECT_EQ(sheet.Text(IDC_SND_EMAIL), "");
+            EXPECT_EQ(sheet.Text(IDC_SND_MAILBOX_NAME), "Anna");
+            EXPECT_TRUE(sheet.Enabled(IDC_MBX_REVERT));
+            sheet.Click(IDC_MBX_REVERT);
+            EXPECT_EQ(sheet.Text(IDC_SND_NAME), "Anna Berg");
+            EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
+        });
+    }
+}
+
+TEST_F(MailboxSheetTest, TheModemWarningStartsClearedAndCountsOnlyAfterOk)
+{
+    const std::vector<std::pair<int, BOOL>> runs = {{IDCANCEL, FALSE}, {IDOK, TRUE}};
+    for (const auto& [button, dontWarn] : runs) {
+        CModemWarningDlg dlg;
+        WhenModal([&] {
+            ASSERT_TRUE(kx::test::waitFor([] { return QApplication::activeModalWidget(); }));
+            SheetDriver window(*QApplication::activeModalWidget());
+            EXPECT_FALSE(window.Checked(IDC_MODEM_DONT_WARN));
+            window.Click(IDC_MODEM_DONT_WARN);
+            window.Click(button);
+        });
+        EXPECT_EQ(dlg.DoModal(), button);
+        EXPECT_EQ(dlg.m_bDontWarnAgain, dontWarn);
+    }
+}
+
+TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt)
+{
+    m_doc->GetRecordPtr()->bPasswordLocal = TRUE;
+    m_doc->GetRecordPtr()->strPassword = MakePasswordHash("1234");
+    const std::string greeting = m_doc->GetRecordPtr()->strMailboxDir + "hello.wav";
+    QFile(QString::fromStdString(greeting)).open(QIODevice::WriteOnly);
+    m_doc->GetRecordPtr()->strGreetingFilename = greeting;
+
+    // A new password through the dialog: typed twice, kept as the store's hash.
+    RunMailboxSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Greeting"));
+        EXPECT_TRUE(sheet.Checked(IDC_GRT_PASSWORD_LOCAL));
+        EXPECT_EQ(sheet.Text(IDC_GRT_FILE), greeting);
+        QTimer::singleShot(0, [] {
+            ASSERT_TRUE(kx::test::waitFor([] {
+                return QApplication::activeModalWidget() &&
+                       !QApplication::activeModalWidget()->findChild<QTabBar*>();
+            }));
+            SheetDriver password(*QApplication::activeModalWidget());
+            for (int step = 0; step < 2; ++step) {
+                password.Type(IDC_PASSWORD_EDIT, "5678");
+                password.Click(IDOK);
+            }
+        });
+        sheet.Click(IDC_GRT_CHANGE_PASSWORD);
+        EXPECT_TRUE(sheet.Enabled(IDC_MBX_REVERT));
+        sheet.Click(IDOK);
+    });
+    EXPECT_TRUE(ComparePassword(Reload().GetRecordPtr()->strPassword, "5678"));
+    EXPECT_NE(m_doc->GetRecordPtr()->strPassword, "5678");
+
+    // A missing greeting keeps the page; Defaults then OK clears the password and takes the
+    // mailbox's own default greeting.
+    QFile(QString::fromStdString(m_doc->GetRecordPtr()->strMailboxDir +
+                                 "Default Mailbox Greeting.wav"))
+        .open(QIODevice::WriteOnly);
+    RunMailboxSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Greeting"));
+        sheet.Type(IDC_GRT_FILE, greeting + ".gone");
+        sheet.Click(IDOK);
+        EXPECT_TRUE(sheet.IsOpen());
+        sheet.Click(IDC_MBX_DEFAULTS);
+        EXPECT_FALSE(sheet.Checked(IDC_GRT_PASSWORD_LOCAL));
+        EXPECT_TRUE(sheet.Checked(IDC_GRT_PASSWORD_PHONE));
+        sheet.Click(IDOK);
+        EXPECT_FALSE(sheet.IsOpen());
+    });
+    ASSERT_FALSE(m_boxes.Shown().empty());
+    EXPECT_EQ(m_boxes.Shown()[0].nTextId, static_cast<UINT>(IDS_GRT_FILE_MISSING));
+    CMailboxDoc& doc = Reload();
+    EXPECT_EQ(doc.GetRecordPtr()->strPassword, "");
+    EXPECT_FALSE(doc.GetRecordPtr()->bPasswordLocal);
+    EXPECT_EQ(doc.GetRecordPtr()->strGreetingFilename,
+              doc.GetRecordPtr()->strMailboxDir + "Default Mailbox Greeting.wav");
+}
