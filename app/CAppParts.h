@@ -10,6 +10,8 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <string>
+
 class CWnd;
 
 class CAppParts
@@ -31,6 +33,11 @@ public:
     virtual void ShowPanel(int nCmdShow) = 0;
     // Writes the panel's state (position, layout, levels) to the registry.
     virtual void SavePanelState() = 0;
+    // Another program's make-call request: dials the string and, once the dial has started,
+    // shows the called party and the number on the panel and brings it to the front. FALSE when
+    // the call handler refused the dial.
+    virtual BOOL PlaceRequestedCall(const std::string& strDial, const std::string& strCalledParty,
+                                    const std::string& strDisplay) = 0;
     // Starts the call handler's state machine and directs the product line's events to it.
     virtual void StartCallHandler() = 0;
     // Destroys what was created, in the exit's order: the call handler and the panel (whose

@@ -158,6 +158,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
 
 kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
 {
+    // The first mailbox the panel makes takes its greeting from these.
+    InstallDefaultSounds();
     if (!StartTelephony()) {
         MessageBoxId(nullptr, IDS_MEDIA_NOT_STARTED, 0, MB_OK | MB_ICONEXCLAMATION);
         return kx::fail(StartError::NoMediaFramework);
@@ -199,6 +201,10 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     m_pParts->ShowPanel(m_nCmdShow);
     AskAboutMissingLine();
     m_pParts->StartCallHandler();
+    // Other programs of the user may ask for calls.
+    m_pTapiApp->lineRegisterRequestRecipient(
+        0, LINEREQUESTMODE_MAKECALL, TRUE,
+        [this](DWORD, DWORD dwMode, DWORD, DWORD) { OnMakeCallRequest(dwMode); });
     // The call handler's first disk check.
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
     PostFirstRunSetup();

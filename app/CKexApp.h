@@ -145,6 +145,11 @@ public:
     BOOL LoadMapiModule();
     BOOL IsMapiLoaded() const { return FALSE; }
 
+    // The greetings, the hold music, the courtesy message and the ring sound the program ships
+    // are copied into the data directory where they are missing there, so that the user's own
+    // recordings can replace them; answers how many were copied.
+    int InstallDefaultSounds();
+
     // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
     static constexpr int kImageListCount = 6;
     int LoadImageLists();
@@ -387,6 +392,10 @@ public:
     // (PopMainWnd), in stack order; see CMainWndStack.
     void PushMainWnd(CWnd* pWnd);
     void PopMainWnd(CWnd* pWnd);
+    // Another program's make-call request (the telephony interface's request recipient): a
+    // canonical number ("+...") is translated for dialling and for display, any other is dialled
+    // and shown as it stands; the line is the program's own once the dial started.
+    void OnMakeCallRequest(DWORD dwMode);
     // An OEM phone-proxy product is installed.
     BOOL IsPhoneProxyServerInstalled() const;
 

@@ -96,6 +96,23 @@ void CKexApp::PopMainWnd(CWnd* pWnd)
     m_mainWndStack.Pop(pWnd ? pWnd->GetSafeHwnd() : HWND{});
 }
 
+void CKexApp::OnMakeCallRequest(DWORD dwMode)
+{
+    if (dwMode != LINEREQUESTMODE_MAKECALL || !m_pTapiApp || !m_pParts)
+        return;
+    LINEREQMAKECALL request;
+    if (m_pTapiApp->lineGetRequest(LINEREQUESTMODE_MAKECALL, request) != LINEERR_OK)
+        return;
+    std::string strDial = request.strDestAddress;
+    std::string strDisplay = request.strDestAddress;
+    if (!request.strDestAddress.empty() && request.strDestAddress.front() == '+') {
+        TranslateDialableAddress(request.strDestAddress.c_str(), strDial, nullptr);
+        TranslateDisplayableAddress(request.strDestAddress.c_str(), strDisplay, FALSE, nullptr);
+    }
+    if (m_pParts->PlaceRequestedCall(strDial, request.strCalledParty, strDisplay))
+        SetLineOwnerKexora(TRUE);
+}
+
 BOOL CKexApp::IsPhoneProxyServerInstalled() const
 {
     return kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kPhoneProxyKey);

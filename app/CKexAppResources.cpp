@@ -7,14 +7,26 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CVersionResource.h"
 #include "resources/module/UiSupportIds.h"
+#include "store/StoreFiles.h"
 #include "store/StorePath.h"
 #include "uisupport/ErrorLog.h"
+#include "uisupport/FileUtils.h"
 
 #include <QString>
 #include <cctype>
 #include <charconv>
 
 namespace {
+
+// The sounds the program ships, copied into the data directory at start-up.
+constexpr const char* kDefaultSounds[] = {
+    "Answering Machine Greeting.wav",
+    "Default Mailbox Greeting.wav",
+    "Default System Greeting.wav",
+    "On-Hold Courtesy Message.wav",
+    "On-Hold Music.wav",
+    "ModRing.wav",
+};
 
 struct ImageListSource
 {
@@ -149,6 +161,26 @@ BOOL CKexApp::LoadMapiModule()
         AppendErrorLog("MAPIEnabled is set, but Simple MAPI is not available on this system; "
                        "mail through MAPI stays off.");
     return FALSE;
+}
+
+int CKexApp::InstallDefaultSounds()
+{
+    int copied = 0;
+    for (const char* pszName : kDefaultSounds) {
+        const std::string target = m_strDefaultDir + pszName;
+        if (FileExists(target))
+            continue;
+        // Without the shipped file there is nothing to copy: the call handler says so when it
+        // needs the sound.
+        const std::string source = kxhelpGetPromptFile(pszName);
+        if (!FileExists(source))
+            continue;
+        if (storefiles::CopyFileWithTimes(source, target))
+            ++copied;
+        else
+            AppendErrorLog("The sound " + source + " could not be copied to " + target + ".");
+    }
+    return copied;
 }
 
 int CKexApp::LoadImageLists()

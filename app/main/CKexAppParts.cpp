@@ -100,6 +100,18 @@ void CKexAppParts::SavePanelState()
         m_pPanel->SaveState();
 }
 
+BOOL CKexAppParts::PlaceRequestedCall(const std::string& strDial, const std::string& strCalledParty,
+                                      const std::string& strDisplay)
+{
+    if (!m_pCallHandler || m_pCallHandler->Dial(strDial, FALSE, FALSE) != 0)
+        return FALSE;
+    if (m_pPanelCommands) {
+        m_pPanelCommands->SetCallerId(strCalledParty, strDisplay);
+        m_pPanelCommands->BringToFront();
+    }
+    return TRUE;
+}
+
 void CKexAppParts::StartCallHandler()
 {
     m_pCallHandler->Start();

@@ -34,6 +34,8 @@ public:
     CWnd* GetCallHandler() override;
     void ShowPanel(int nCmdShow) override;
     void SavePanelState() override;
+    BOOL PlaceRequestedCall(const std::string& strDial, const std::string& strCalledParty,
+                            const std::string& strDisplay) override;
     void StartCallHandler() override;
     void DestroyParts() override;
 

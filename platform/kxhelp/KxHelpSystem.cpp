@@ -122,6 +122,13 @@ std::string kxhelpGetPromptFilename(int nPromptId)
         .toStdString();
 }
 
+std::string kxhelpGetPromptFile(std::string_view name)
+{
+    return (promptDirectory() + QLatin1Char('/') +
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+        .toStdString();
+}
+
 BOOL kxhelpAreToolTipsEnabled()
 {
     int nEnabled = 1;

@@ -190,6 +190,8 @@ BOOL kxhelpIsDiskFull();
 // prompts directory is $KEXORA_PROMPT_DIR, else "prompts" beside the program, else
 // "../share/kexora/prompts" from the program's directory. The file need not exist.
 std::string kxhelpGetPromptFilename(int nPromptId);
+// A sound shipped by name with the prompts ("On-Hold Music.wav"), in the same directory.
+std::string kxhelpGetPromptFile(std::string_view name);
 
 // Fonts by name ("FaxMarkup"), kept as the 60 bytes of a LOGFONT (platform/win/ui/LogFont.h)
 // in the user value of that name under "\Fonts". Empty when nothing of that size is stored.

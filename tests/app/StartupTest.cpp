@@ -1,8 +1,11 @@
 // The kexora executable as a user starts it: it prepares its data directory and registry for its
 // user alone, shows the phone panel, a second start finds the first one running, and SIGTERM
 // ends it in order.
+#include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
+#include "store/CFolder.h"
+#include "store/CMailboxDoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +90,77 @@ TEST_F(StartupTest, PreparesPrivateDataShowsThePanelAndEndsOnSigterm)
     // The panel saved where it stood.
     qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
     EXPECT_TRUE(kxhelpGetRegistryUserString("\\ControlPanel", "Window Position").has_value());
+}
+
+TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
+{
+    QProcess kexora;
+    start(kexora);
+    ASSERT_TRUE(waitForOutput(kexora, "running"));
+    // The shipped greetings and sounds are in the data directory for the user to replace.
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("data/Default System Greeting.wav")));
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("data/On-Hold Music.wav")));
+
+    // A caller leaves a message on the answering machine.
+    QProcess caller;
+    caller.setProcessEnvironment(m_env);
+    caller.setProcessChannelMode(QProcess::MergedChannels);
+    caller.start(KEXORA_LINE_PROGRAM, {"--number", "5550100", "--name", "Ada Lovelace", "call",
+                                       "--listen", "8", "--tones", "123", "--listen", "0"});
+    ASSERT_TRUE(kx::WaitUntil([&] { return caller.state() == QProcess::NotRunning; },
+                              std::chrono::seconds(90)) == kx::WaitResult::Satisfied);
+    EXPECT_EQ(caller.exitCode(), 0) << caller.readAll().constData();
+
+    kexora.terminate();
+    ASSERT_TRUE(waitForExit(kexora));
+    EXPECT_EQ(kexora.exitCode(), 0);
+
+    // A fresh load of the mailbox from disk holds the caller's message.
+    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+    CKexApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CMailboxDoc* mailbox = app.OpenMailbox(0, FALSE);
+    ASSERT_NE(mailbox, nullptr);
+    const CFolder* inbox = mailbox->GetFolder(CFolder::kInbox);
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_EQ(inbox->GetChildList().size(), 1u);
+    app.CloseMailbox(0);
+    app.ExitInstance();
+}
+
+TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
+{
+    QProcess kexora;
+    start(kexora);
+    ASSERT_TRUE(waitForOutput(kexora, "running"));
+
+    QProcess farEnd;
+    farEnd.setProcessEnvironment(m_env);
+    farEnd.setProcessChannelMode(QProcess::MergedChannels);
+    farEnd.start(KEXORA_LINE_PROGRAM, {"answer", "--listen", "1"});
+    ASSERT_TRUE(farEnd.waitForStarted(5000));
+    ASSERT_TRUE(waitForOutput(farEnd, "waiting"));
+
+    QProcess request;
+    request.setProcessEnvironment(m_env);
+    request.start(KEXORA_SEND_PROGRAM,
+                  {"--string", "5550123", "KexoraTapiRequests", "kexoraRequestMakeCall"});
+    ASSERT_TRUE(request.waitForFinished(10000));
+    EXPECT_EQ(request.exitCode(), 0) << request.readAllStandardError().constData();
+
+    QByteArray heard;
+    ASSERT_TRUE(kx::WaitUntil(
+                    [&] {
+                        heard += farEnd.readAll();
+                        return farEnd.state() == QProcess::NotRunning;
+                    },
+                    std::chrono::seconds(60)) == kx::WaitResult::Satisfied);
+    heard += farEnd.readAll();
+    EXPECT_TRUE(heard.contains("the system dialled 5550123")) << heard.constData();
+    kexora.terminate();
+    ASSERT_TRUE(waitForExit(kexora));
 }
 
 TEST_F(StartupTest, DataDirectoryOpenToOthersIsClosedAndLogged)

@@ -81,6 +81,10 @@ public:
     CWnd* GetCallHandler() override { return nullptr; }
     void ShowPanel(int) override {}
     void SavePanelState() override {}
+    BOOL PlaceRequestedCall(const std::string&, const std::string&, const std::string&) override
+    {
+        return FALSE;
+    }
     void StartCallHandler() override {}
     void DestroyParts() override {}
 
