@@ -44,6 +44,8 @@ BOOL CKexAppParts::CreatePanel()
     m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
     m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
     m_app.SetPanelServices(m_pPanelCommands.get());
+    // Without a video stack on this system this only notes that video is not available.
+    panel->InitVideoSupport();
     m_pPanel = std::move(panel);
     CDialingPropertiesDlg::Install();
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
