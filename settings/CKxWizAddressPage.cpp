@@ -68,22 +68,28 @@ BOOL CKxWizAddressPage::Store()
 
 std::string CKxWizAddressPage::ComposeAddress(const CKxWizMBInfo& info)
 {
+    // A separator goes only between two parts: none is left dangling at the end.
     std::string address = info.m_strStreet;
     if (!info.m_strApartment.empty())
         address += TextOr(IDS_WIZ_APARTMENT_SEPARATOR, " Apt. ") + info.m_strApartment;
-    if (!address.empty())
+    const bool bSecondLine = !info.m_strCity.empty() || !info.m_strState.empty() ||
+                             !info.m_strZipCode.empty() || !info.m_strCountry.empty();
+    if (!address.empty() && bSecondLine)
         address += "\r\n";
     address += info.m_strCity;
-    if (!info.m_strCity.empty())
-        address += TextOr(IDS_ADDRESS_CITY_SEPARATOR, ", ");
-    else if (!address.empty())
-        address += " ";
-    address += info.m_strState;
-    if (!address.empty())
-        address += " ";
-    address += info.m_strZipCode;
-    if (!address.empty())
-        address += " ";
-    address += info.m_strCountry;
+    if (!info.m_strState.empty()) {
+        if (!info.m_strCity.empty())
+            address += TextOr(IDS_ADDRESS_CITY_SEPARATOR, ", ");
+        else if (!address.empty())
+            address += " ";
+        address += info.m_strState;
+    }
+    for (const std::string* part : {&info.m_strZipCode, &info.m_strCountry}) {
+        if (part->empty())
+            continue;
+        if (!address.empty())
+            address += " ";
+        address += *part;
+    }
     return address;
 }

@@ -10,7 +10,7 @@ public:
     explicit CKxWizAddressPage(CKxWizard& wizard);
 
     // street [" Apt. " apartment] "\r\n" city ", " state " " zip " " country, each separator
-    // only where something stands before it.
+    // only between two parts that are there.
     static std::string ComposeAddress(const CKxWizMBInfo& info);
 
 protected:

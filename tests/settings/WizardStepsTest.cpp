@@ -6,12 +6,14 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
+#include "platform/sound/SoundFileWriter.h"
 #include "platform/tapi/CTapiLine.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
+#include "settings/CKxWizAddressPage.h"
 #include "tests/support/WaitFor.h"
 #include "tests/windows/DialogTestSupport.h"
 
@@ -342,4 +344,62 @@ TEST_F(SkinSwitchTest, TheBasicSkinClosesTheOtherWindowsFirst)
     // The panel itself stays.
     EXPECT_TRUE(std::none_of(m_parts.m_panel.m_messages.begin(), m_parts.m_panel.m_messages.end(),
                              [](const auto& m) { return m.first == WM_CLOSE; }));
+}
+
+TEST_F(WizardStepsTest, AGreetingStillPlayingStopsWithTheWizard)
+{
+    const std::string greeting = DataDir() + "hello.wav";
+    {
+        auto writer = kx::sound::SoundFileWriter::create(greeting, kx::sound::RecordFormat::Pcm16);
+        ASSERT_TRUE(writer.ok());
+        ASSERT_TRUE(writer.value()->write(std::vector<std::int16_t>(8000, 900)).ok());
+        ASSERT_TRUE(writer.value()->commit().ok());
+    }
+    RunWizard([&](CPropertySheet& sheet, CKxWizard& wizard) {
+        ASSERT_TRUE(WalkTo(sheet, wizard, IDD_WIZ_GREETING));
+        CPropertyPage& page = *sheet.GetActivePage();
+        page.SetDlgItemText(IDC_WIZ_GREETING_FILE, greeting);
+        qobject_cast<QAbstractButton*>(page.GetDlgItem(IDC_WIZ_GREETING_PLAY))->click();
+        EXPECT_TRUE(m_sound.playing);
+        EXPECT_EQ(page.GetDlgItemText(IDC_WIZ_GREETING_PLAY), "&Stop");
+        EXPECT_FALSE(page.GetDlgItem(IDC_WIZ_GREETING_RECORD)->isEnabled());
+        // The user moves on while it plays, then leaves the wizard.
+        Click(sheet, ID_WIZNEXT);
+        Click(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(m_sound.playing);
+}
+
+TEST(WizardAddress, ThePartsJoinWithSeparatorsOnlyAfterSomething)
+{
+    struct Case
+    {
+        const char* street;
+        const char* apartment;
+        const char* city;
+        const char* state;
+        const char* zip;
+        const char* country;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"1 Main St", "4", "Springfield", "IL", "62701", "USA",
+         "1 Main St Apt. 4\r\nSpringfield, IL 62701 USA"},
+        {"", "", "", "", "", "France", "France"},
+        {"1 Main St", "", "", "IL", "", "", "1 Main St\r\n IL"},
+        {"1 Main St", "", "", "", "", "", "1 Main St"},
+        {"", "", "Springfield", "", "", "USA", "Springfield USA"},
+        {"", "", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        CKxWizMBInfo info;
+        info.m_strStreet = c.street;
+        info.m_strApartment = c.apartment;
+        info.m_strCity = c.city;
+        info.m_strState = c.state;
+        info.m_strZipCode = c.zip;
+        info.m_strCountry = c.country;
+        EXPECT_EQ(CKxWizAddressPage::ComposeAddress(info), c.address);
+    }
 }
