@@ -203,6 +203,9 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
         return m_pSpeedDial->OnAlphabetTab(nID);
     case ShowPanel:
         return m_pSpeedDial->OnShowPanel();
+    case AddressBook:
+    case AddressBookDial:
+        return m_pSpeedDial->OnAddressBook();
     // The address list and the call log's window come with the list windows and the call log;
     // until they exist these commands have nothing to act on.
     case PersonNumbersMenu:
@@ -210,8 +213,6 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case AddressListUp:
     case AddressListDown:
     case CallLog:
-    case AddressBook:
-    case AddressBookDial:
     case TrayNotify:
     case ListSelChange:
     case Nothing:
@@ -395,8 +396,22 @@ void CPanelCommands::RunMailboxKey(PanelCommand command, UINT nID)
         return m_pMailboxKeys->OnOpenMailboxWindow();
     case NewMessage:
         return m_pMailboxKeys->OnNewMessage();
+    case PreviousMessage:
+        return m_pMailboxKeys->OnPreviousMessage();
+    case NextMessage:
+        return m_pMailboxKeys->OnNextMessage();
+    case Play:
+        return m_pMailboxKeys->OnPlay();
+    case ListUp:
+        return m_pMailboxKeys->OnListStep(-1);
+    case ListDown:
+        return m_pMailboxKeys->OnListStep(1);
+    case MessageShortcut:
+        return m_pMailboxKeys->OnMessageShortcut();
+    case MessageCommand:
+        return m_pMailboxKeys->OnMessageCommand(nID);
     default:
-        // The message keys work on the message list window, which the list windows make.
+        // The greeting key, the list slider and menu, and the parts' commands are not built.
         return;
     }
 }

@@ -1,6 +1,7 @@
 // The dial dialog on the shipped template with the real phone book and a location with a toll
 // list: a typed number against a person, the entries of a person (two with one label each taken),
-// the long-distance box, Dial's enabling, and a person added while the dialog is open.
+// the long-distance box, Dial's enabling, a person added while the dialog is open, and one picked
+// in the phone-book window.
 #include "DialogTestSupport.h"
 #include "WindowsFixture.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -8,23 +9,21 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
+#include "resources/module/WindowsIds.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "windows/AddressDialer.h"
 #include "windows/CDialDlg.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace L = AddrRecordLayout;
 
 namespace {
-
-struct Entry
-{
-    const char* label;
-    const char* area;
-    const char* number;
-};
 
 class DialDlgTest : public WindowsTest
 {
@@ -39,21 +38,6 @@ protected:
     {
         CDialDlg::s_pDialParent = nullptr;
         WindowsTest::TearDown();
-    }
-    static DWORD AddPerson(const char* name, const std::vector<Entry>& entries)
-    {
-        ADDR_RECORD record;
-        record.SetDword(L::kEntryId, L::kNewPerson);
-        SetRecordText(record, L::kNamePart1, L::kNameWidth, name);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::size_t entry = L::kPhoneEntries + i * L::kPhoneEntrySize;
-            SetRecordText(record, entry + L::kPhoneText, L::kPhoneTextWidth, entries[i].label);
-            SetRecordText(record, entry + L::kPhoneCountry, L::kPhoneCountryWidth, "1");
-            SetRecordText(record, entry + L::kPhoneArea, L::kPhoneAreaWidth, entries[i].area);
-            SetRecordText(record, entry + L::kPhoneNumber, L::kPhoneNumberWidth, entries[i].number);
-        }
-        EXPECT_TRUE(CAddressBook::Process().AddToPhoneBook({}, record).ok());
-        return record.GetDword(L::kEntryId);
     }
     static QTreeWidgetItem* Item(CDialDlg& dlg, const QString& text)
     {
@@ -77,8 +61,8 @@ protected:
 
 TEST_F(DialDlgTest, ATypedNumberDropsThePersonAndAPersonGivesItsEntry)
 {
-    AddPerson("Bob",
-              {{"Work", "206", "5550100"}, {"", "206", "5550101"}, {"Home", "312", "5550102"}});
+    AddPhoneBookPerson(
+        "Bob", {{"Work", "206", "5550100"}, {"", "206", "5550101"}, {"Home", "312", "5550102"}});
     CDialDlg dlg;
     const INT_PTR result = RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         // Nothing typed: nothing to dial.
@@ -113,7 +97,7 @@ TEST_F(DialDlgTest, ATypedNumberDropsThePersonAndAPersonGivesItsEntry)
 
 TEST_F(DialDlgTest, OfTwoEntriesWithOneLabelTheOnePickedIsTaken)
 {
-    AddPerson("Carl", {{"Office", "206", "5550200"}, {"Office", "206", "5550299"}});
+    AddPhoneBookPerson("Carl", {{"Office", "206", "5550200"}, {"Office", "206", "5550299"}});
     CDialDlg dlg;
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         Pick(d, "Carl");
@@ -134,7 +118,7 @@ TEST_F(DialDlgTest, OfTwoEntriesWithOneLabelTheOnePickedIsTaken)
 
 TEST_F(DialDlgTest, NumberPresetDialableCharactersAndTheLongDistanceBox)
 {
-    AddPerson("Dora", {{"Near", "206", "5550300"}, {"Far", "312", "5550301"}});
+    AddPhoneBookPerson("Dora", {{"Near", "206", "5550300"}, {"Far", "312", "5550301"}});
     struct Case
     {
         const char* preset;
@@ -186,10 +170,39 @@ TEST_F(DialDlgTest, APersonAddedWhileTheDialogIsOpenAppearsSelected)
     CDialDlg dlg;
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         EXPECT_EQ(Item(d, "Erin"), nullptr);
-        AddPerson("Erin", {{"Mobile", "206", "5550400"}});
+        AddPhoneBookPerson("Erin", {{"Mobile", "206", "5550400"}});
         ASSERT_NE(Item(d, "Erin"), nullptr);
         EXPECT_TRUE(Item(d, "Erin")->isSelected());
         EXPECT_EQ(Entries(d)->currentText(), "Mobile");
         EXPECT_TRUE(Enabled(d, IDOK));
     });
+}
+
+TEST_F(DialDlgTest, APersonPickedInThePhoneBookIsCalledAndChosen)
+{
+    AddPhoneBookPerson("Fay", {{"Work", "206", "5550500"}});
+    std::vector<std::string> dialled;
+    SetAddressDialer([&](const CMsgAddress& address) { dialled.push_back(address.m_strAddress); });
+    CDialDlg dlg;
+    RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
+        // The phone-book window runs modally inside: pick Fay there and dial.
+        QTimer::singleShot(0, [] {
+            for (QWidget* book : QApplication::topLevelWidgets()) {
+                if (!book->isVisible() || book->windowTitle() != "Phone Book")
+                    continue;
+                auto* tree = qobject_cast<QTreeWidget*>(
+                    CDialogControls::FindControl(book, static_cast<WORD>(IDC_PB_LIST)));
+                tree->setCurrentItem(tree->findItems("Fay", Qt::MatchStartsWith).front());
+                qobject_cast<QPushButton*>(
+                    CDialogControls::FindControl(book, static_cast<WORD>(IDC_PB_DIAL)))
+                    ->click();
+            }
+        });
+        qobject_cast<QPushButton*>(d.GetDlgItem(IDC_DIAL_PHONE_BOOK))->click();
+        EXPECT_TRUE(Item(d, "Fay")->isSelected());
+        EXPECT_EQ(Entries(d)->currentText(), "Work");
+    });
+    SetAddressDialer({});
+    ASSERT_EQ(dialled.size(), 1u);
+    EXPECT_NE(dialled.front().find("5550500"), std::string::npos);
 }
