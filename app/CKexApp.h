@@ -89,6 +89,8 @@ public:
 
     // 0 phone, 1 answering machine (the command line's "/gophone" and "/gotam"), -1 none.
     int GetStartMode() const { return m_nStartMode; }
+    // The panel notes -10 (phone family) or -11 (voice-mail family) when no start mode applied.
+    void SetStartMode(int nMode) { m_nStartMode = nMode; }
 
     // The default data directory, always ending in '/'.
     const std::string& GetDefaultDir() const { return m_strDefaultDir; }

@@ -19,6 +19,7 @@
 #include "platform/win/ui/CTrayIcon.h"
 #include "platform/win/ui/WindowCommands.h"
 #include "platform/win/ui/WindowInput.h"
+#include "resources/module/PanelWindowIds.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -43,7 +44,7 @@ namespace {
 
 constexpr const char* kPanelKey = "\\ControlPanel";
 // The tray icon's picture, searched in the resource module.
-constexpr WORD kTrayIconImage = 101;
+constexpr WORD kTrayIconImage = IDI_TRAY;
 
 std::optional<int> readInt(std::string_view value)
 {
@@ -169,13 +170,16 @@ int CControlPanel::OnCreate()
     UINT nFamily = kPhoneLayout;
     RestoreWindowPosition(nFamily);
     m_nCurrentLayout = kNoLayout;
-    const int nStartMode = m_app.GetCommandLineStartMode();
-    if (nStartMode == 0)
+    const int nStartMode = m_app.GetStartMode();
+    if (nStartMode == 0) {
         SwitchLayout(kPhoneLayout, 0);
-    else if (nStartMode == 1 && IsAdvancedCpi())
+    } else if (nStartMode == 1 && IsAdvancedCpi()) {
         SwitchLayout(kVoiceMailLayout, 0);
-    else
+    } else {
+        // No start mode is forced: the saved family shows, and the mode says which.
+        m_app.SetStartMode(nFamily == kVoiceMailLayout ? -11 : -10);
         SwitchLayout(nFamily, 0);
+    }
 
     RestoreRedialAddress();
     LoadTopMost();

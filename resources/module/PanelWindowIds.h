@@ -10,6 +10,9 @@
 #define IDS_CLOSE_ANSWERING_OFF 17050
 #define IDS_CLOSE_ANSWERING_ON 17052
 
+// The tray icon's picture.
+#define IDI_TRAY 101
+
 // The panel's pop-up menu and its system-menu items.
 #define IDR_PANEL_MENU 280
 #define IDS_SYSMENU_TOPMOST 1621

@@ -255,6 +255,8 @@ TEST_F(PanelWindow, CaptionAndSystemBoxHitTestAndASecondClickOnTheBoxCloses)
 
 TEST_F(PanelWindow, WindowCommandsAreEnabledByTheWindowsState)
 {
+    // Without a start mode the panel notes which family it showed.
+    EXPECT_EQ(m_app->GetStartMode(), -10);
     m_panel->ShowWindow(SW_SHOW);
     EXPECT_FALSE(m_panel->IsWindowCommandEnabled(ID_PANEL_RESTORE));
     EXPECT_TRUE(m_panel->IsWindowCommandEnabled(ID_PANEL_MOVE));
