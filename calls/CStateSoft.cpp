@@ -48,6 +48,7 @@ void CStateSoft::Reset()
     m_pPreviousMessage = nullptr;
     m_nNextId = CH_MENU_FIRST;
     m_nWrongCodes = 0;
+    m_bGoodbyeAfterResponse = FALSE;
 }
 
 const SOFT_STATE_RECORD* CStateSoft::FindRecord(std::int32_t id) const
@@ -226,7 +227,6 @@ int CStateSoft::ExecuteSoftResponse(const SOFT_RESPONSE& response)
     int ran = 0;
     int last = 0;
     BYTE lastError = ERR_NONE;
-    bool actionSwitched = false;
     for (BYTE level = 1; level <= 9; ++level) {
         if (handler.IsTransitionPending() || last != 0)
             break;
@@ -238,24 +238,30 @@ int CStateSoft::ExecuteSoftResponse(const SOFT_RESPONSE& response)
             last = RunAction(response, slot);
             ++ran;
             lastError = action.byErrorResponse;
+            if (!m_pHandler)
+                return 0; // a wait inside the action let the call leave the menu
             if (slot == SoftSlot::Mailbox) {
                 CMailboxDoc* mailbox = handler.GetActiveMailbox();
                 m_pFolder = last == 0 && mailbox ? mailbox->GetFolder(CFolder::kInbox) : nullptr;
             }
-            // A failed action that already chose where the call goes (the last wrong code)
-            // is not sent elsewhere by its error response.
-            actionSwitched = last != 0 && handler.IsTransitionPending();
             if (last == kFailure && lastError == ERR_IGNORE)
                 last = 0;
             if (m_wExtraPromptId != 0) {
-                PlayPromptNow(m_wExtraPromptId);
+                const WORD prompt = m_wExtraPromptId;
                 m_wExtraPromptId = 0;
+                PlayPromptNow(prompt);
+                if (!m_pHandler)
+                    return 0;
             }
             break;
         }
     }
 
-    if (last == kFailure && !actionSwitched) {
+    if (m_bGoodbyeAfterResponse) {
+        // The last wrong code the call may key: the caller hears the failure, then goodbye.
+        m_bGoodbyeAfterResponse = FALSE;
+        handler.SwitchStates(CH_STATE_GOODBYE);
+    } else if (last == kFailure) {
         switch (lastError) {
         case ERR_BEGIN_AGAIN:
             handler.SwitchStates(static_cast<WORD>(m_nCurrentId));

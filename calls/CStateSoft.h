@@ -116,7 +116,8 @@ private:
     // While the menu runs a response or ends a record it stops streams itself; their stopped
     // notices are no event of the call.
     int m_nBusy = 0;
-    int m_nWrongCodes = 0; // in this call
+    int m_nWrongCodes = 0;                // in this call
+    BOOL m_bGoodbyeAfterResponse = FALSE; // the response ends the call, whatever it says
     // A greeting being recorded: where its name goes once the recording holds sound.
     WORD m_wGreetingKind = 0;
     std::string m_strGreetingFile;

@@ -639,6 +639,6 @@ int CStateSoft::DoCodeCheck(const SOFT_CODE_CHECK& action)
     if (match)
         return 0;
     if (++m_nWrongCodes >= kMaxWrongCodes)
-        m_pHandler->SwitchStates(CH_STATE_GOODBYE);
+        m_bGoodbyeAfterResponse = TRUE;
     return kFailure;
 }

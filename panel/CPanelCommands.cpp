@@ -11,6 +11,7 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CPanelOptionsHost.h"
 #include "panel/CPanelSpeedDial.h"
 #include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
@@ -49,7 +50,8 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
       m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
       m_pLevels(std::make_unique<CPanelLevels>(*this)),
       m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this)),
-      m_pSpeedDial(std::make_unique<CPanelSpeedDial>(*this))
+      m_pSpeedDial(std::make_unique<CPanelSpeedDial>(*this)),
+      m_pOptionsHost(std::make_unique<CPanelOptionsHost>(*this))
 {
     m_panel.SetCommandSinks(
         [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
@@ -352,8 +354,10 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
             Refuse(IDS_PANEL_TERMINAL_FAILED, FALSE);
         return;
     }
+    case Options:
+        m_pOptionsHost->RunOptions();
+        return;
     default:
-        // The options sheet comes with the settings' pages.
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "windows/SpeedDialMenu.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -41,13 +42,7 @@ void CPanelSpeedDial::BuildSpeedDialMenu(CMenu& menu)
     const bool byFirstName = bytes && bytes->size() == 4 && (*bytes)[0] == 1;
     const auto preference = byFirstName ? CAddressBook::SortPreference::FirstName
                                         : CAddressBook::SortPreference::LastName;
-    for (const AB_ENTRY& entry : book->SpeedDialEntries(preference)) {
-        if (m_speedDialIds.size() > 999)
-            break;
-        menu.AppendMenu(MF_STRING, kFirstSpeedDial + static_cast<UINT>(m_speedDialIds.size()),
-                        entry.strDisplayName);
-        m_speedDialIds.push_back(book->GetKXPersonID(entry.dwEntryId));
-    }
+    GenerateSpeedDialListMenu(*book, kFirstSpeedDial, menu, m_speedDialIds, preference);
 }
 
 void CPanelSpeedDial::OnSpeedDialList()

@@ -10,8 +10,10 @@
 #include "store/CMailboxIndexEntry.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/MessageBox.h"
+#include "windows/AddressDialer.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddToPhoneBookDlg.h"
+#include "windows/CPhoneBookDlg.h"
 #include "windows/ResourceText.h"
 #include "windows/TreeObjectWidgets.h"
 
@@ -160,8 +162,6 @@ BOOL CRecipientsDlg::OnInitDialog()
             senders->setCurrentIndex(preferred >= 0 ? preferred : 0);
         }
     }
-    // The phone-book window to pick from is not part of this dialog's program yet.
-    EnableDlgItem(IDC_RCP_ADDRESS_BOOK, FALSE);
     m_bShowing = FALSE;
 
     FillSourceTree();
@@ -340,6 +340,18 @@ void CRecipientsDlg::OnNewEntry()
     UpdateButtons();
 }
 
+void CRecipientsDlg::OnAddressBook()
+{
+    ADDR_RECORD record;
+    record.SetDword(L::kEntryId, L::kNewPerson);
+    if (GetAddressBook(this, record, 0) != CPhoneBookDlg::kPicked)
+        return;
+    // The person picked there is called, not added.
+    CMsgAddress address;
+    address.SetPersonRecord(&record);
+    DialAddress(address);
+}
+
 // --- Commands ----------------------------------------------------------------------------------
 
 BOOL CRecipientsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -382,6 +394,9 @@ BOOL CRecipientsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_RCP_NEW_ENTRY:
             OnNewEntry();
+            return TRUE;
+        case IDC_RCP_ADDRESS_BOOK:
+            OnAddressBook();
             return TRUE;
         case IDC_RCP_CHANGE_DATE:
             OnChangeSendDate();

@@ -73,6 +73,8 @@ private:
     std::unique_ptr<CMsgAddress> SourceAddress(HTREEITEM item, const std::string& group) const;
     void RemoveSelected(int list);
     void OnNewEntry();
+    // The phone book; a person picked there to call is dialled by the phone panel.
+    void OnAddressBook();
 
     // The current item and the details pane.
     LRESULT OnTreeNotify(NMTREEVIEW& nm);

@@ -1,8 +1,10 @@
 #include "tests/calls/CallFixture.h"
 
+#include "platform/dsp/ToneGenerator.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/sound/SoundFileReader.h"
+#include "platform/sound/SoundFileWriter.h"
 
 #include <QDir>
 
@@ -84,17 +86,46 @@ std::vector<std::int16_t> ReadSamples(const std::string& path)
     return samples;
 }
 
-std::size_t FindPrompt(const std::vector<std::int16_t>& heard, int id, std::size_t from)
+std::size_t FindSound(const std::vector<std::int16_t>& heard,
+                      const std::vector<std::int16_t>& sound, std::size_t skip, std::size_t from)
 {
-    const std::vector<std::int16_t> prompt = ReadSamples(kxhelpGetPromptFilename(id));
-    const auto loud = std::find_if(prompt.begin(), prompt.end(),
-                                   [](std::int16_t s) { return std::abs(s) > 2000; });
-    if (prompt.end() - loud < 400 || from >= heard.size())
+    const auto loud =
+        std::find_if(sound.begin() + static_cast<std::ptrdiff_t>(std::min(skip, sound.size())),
+                     sound.end(), [](std::int16_t s) { return std::abs(s) > 2000; });
+    if (sound.end() - loud < 400 || from >= heard.size())
         return std::string::npos;
     const auto at = std::search(
         heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), loud, loud + 400,
         [](std::int16_t a, std::int16_t b) { return std::abs(a - b) <= 2; });
     return at == heard.end() ? std::string::npos : static_cast<std::size_t>(at - heard.begin());
+}
+
+std::size_t FindPrompt(const std::vector<std::int16_t>& heard, int id, std::size_t from)
+{
+    const std::vector<std::int16_t> prompt = ReadSamples(kxhelpGetPromptFilename(id));
+    // Many prompts begin with the same words: the stretch looked for starts a little into the
+    // prompt (0.8 s, or 40% of a shorter one).
+    return FindSound(heard, prompt, std::min<std::size_t>(6400, prompt.size() * 2 / 5), from);
+}
+
+void WriteTone(const std::string& path, int hz, int ms)
+{
+    kx::dsp::ToneGenerator tone(hz, -10, ms);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(ms * 8));
+    tone.generate(samples);
+    auto writer = kx::sound::SoundFileWriter::create(path, kx::sound::RecordFormat::Pcm16);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer.value()->write(samples).ok());
+    ASSERT_TRUE(writer.value()->commit().ok());
+}
+
+void CallHandlerTest::addMailbox(DWORD id, const char* name)
+{
+    MAILBOX_RECORD record;
+    record.idMailbox = id;
+    record.strUserName = name;
+    ASSERT_EQ(m_app->CreateMailbox(record, TRUE), 0);
+    ASSERT_EQ(m_app->AddMailbox(record), 0);
 }
 
 int CountPrompt(const std::vector<std::int16_t>& heard, int id)

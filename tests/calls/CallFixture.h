@@ -171,6 +171,11 @@ std::vector<std::int16_t> ReadSamples(const std::string& path);
 // from; npos when the prompt's samples are not there as they were played (give or take the
 // rounding of the line's sample conversions).
 std::size_t FindPrompt(const std::vector<std::int16_t>& heard, int id, std::size_t from = 0);
+// Where the samples' first loud stretch (from skip samples on) is heard after from; npos when not.
+std::size_t FindSound(const std::vector<std::int16_t>& heard,
+                      const std::vector<std::int16_t>& sound, std::size_t skip, std::size_t from);
+// A sine tone of the length as a 16-bit WAV file, as a caller's speech.
+void WriteTone(const std::string& path, int hz, int ms);
 // How often the prompt was heard.
 int CountPrompt(const std::vector<std::int16_t>& heard, int id);
 
@@ -189,6 +194,8 @@ protected:
     // The product line's socket, where far ends connect.
     QString socketPath() const;
     std::string dataPath(const char* name) const { return m_dir.filePath(name).toStdString(); }
+    // A second mailbox beside mailbox 1.
+    void addMailbox(DWORD id, const char* name);
 
     QTemporaryDir m_dir;
     std::unique_ptr<CKexApp> m_app;

@@ -26,17 +26,6 @@ using Log = std::vector<std::string>;
 constexpr int kFirstPrompt = 100;
 constexpr int kSecondPrompt = 182;
 
-void writeTone(const std::string& path, int hz, int ms)
-{
-    kx::dsp::ToneGenerator tone(hz, -10, ms);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(ms * 8));
-    tone.generate(samples);
-    auto writer = kx::sound::SoundFileWriter::create(path, kx::sound::RecordFormat::Pcm16);
-    ASSERT_TRUE(writer.ok());
-    ASSERT_TRUE(writer.value()->write(samples).ok());
-    ASSERT_TRUE(writer.value()->commit().ok());
-}
-
 // Answers on the second ring, into mailbox 1.
 class AnsweringState : public CCallState
 {
@@ -112,8 +101,8 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
     m_handler->InstallState(CH_STATE_WAITING_FOR_CALL, std::make_unique<AnsweringState>());
     m_handler->InstallState(CH_STATE_WAIT_FOR_FAX, std::make_unique<MessageState>(log));
     ASSERT_TRUE(m_handler->Start());
-    writeTone(dataPath("first.wav"), 440, 1000);
-    writeTone(dataPath("second.wav"), 700, 1000);
+    WriteTone(dataPath("first.wav"), 440, 1000);
+    WriteTone(dataPath("second.wav"), 700, 1000);
 
     FarEndScript script;
     script.m_strCallerNumber = "5550100";
@@ -201,7 +190,7 @@ TEST_F(CallRecordingTest, AMessageThatCannotBeFiledKeepsItsRecordingAndIsReporte
     ASSERT_EQ(m_handler->CreateAudioFilename(), 0);
     const std::string file = m_handler->GetAudioFilename();
     QFile::remove(QString::fromStdString(file));
-    writeTone(file, 440, 500);
+    WriteTone(file, 440, 500);
     EXPECT_TRUE(m_handler->SaveAudioMsgComponent(TRUE));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
     ASSERT_EQ(m_host->m_errors.size(), 1u);

@@ -60,10 +60,7 @@ protected:
     void SetUp() override
     {
         CallHandlerTest::SetUp();
-        MAILBOX_RECORD second;
-        second.idMailbox = 2;
-        ASSERT_EQ(m_app->CreateMailbox(second, TRUE), 0);
-        ASSERT_EQ(m_app->AddMailbox(second), 0);
+        addMailbox(2, "Alan");
         ASSERT_TRUE(kxhelpSetConfigInt("", "SingleMailbox", 0));
         ASSERT_TRUE(StoreHost().GetMailboxData().SetMailboxNumberLength(3));
     }
