@@ -156,8 +156,8 @@ TEST_F(OptionsSheetTest, EveryPageShowsWhatIsStoredAndStoresWhatTheUserChangedOn
 {
     StoreNonDefaults();
     const INT_PTR result = RunSheet([&](SheetDriver& sheet) {
-        EXPECT_EQ(sheet.Captions(), QStringList({"Line", "Answering", "Mailboxes",
-                                                 "Dialing", "On Hold", "Caller ID"}));
+        EXPECT_EQ(sheet.Captions(), QStringList({"Line", "Answering", "Mailboxes", "Dialing",
+                                                 "On Hold", "Caller ID"}));
         for (const Field& field : kFields) {
             SCOPED_TRACE(std::string(field.page) + " " + std::to_string(field.control));
             ASSERT_TRUE(sheet.Page(field.page));
