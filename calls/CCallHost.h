@@ -56,6 +56,8 @@ public:
     // TRUE when call screening on the speakerphone needs the line's audio switched to the
     // handset first.
     virtual BOOL TestModemCap400000() { return FALSE; }
+    // Caller ID is shown (a feature switch can turn it off).
+    virtual BOOL IsCallerIdEnabled() { return TRUE; }
     // The resource module's language id (1033 US English).
     virtual WORD GetLanguageId() const = 0;
 

@@ -64,12 +64,21 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
         return OnMessage(message, wParam, lParam);
     });
     m_pMailboxKeys->UpdateMessageCount();
+    m_panel.SetCallDisplay(this);
+}
+
+void CPanelCommands::SetCallControl(CPanelCallControl* calls)
+{
+    m_pCalls = calls;
+    m_panel.SetCallControl(calls);
 }
 
 CPanelCommands::~CPanelCommands()
 {
     m_panel.SetCommandSinks({}, {});
     m_panel.SetMessageSink({});
+    m_panel.SetCallDisplay(nullptr);
+    m_panel.SetCallControl(nullptr);
     m_pDisplay->StopRing();
     m_pLevels->StopMessagePlayback();
 }
@@ -194,6 +203,9 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
         return m_pSpeedDial->OnAlphabetTab(nID);
     case ShowPanel:
         return m_pSpeedDial->OnShowPanel();
+    case AddressBook:
+    case AddressBookDial:
+        return m_pSpeedDial->OnAddressBook();
     // The address list and the call log's window come with the list windows and the call log;
     // until they exist these commands have nothing to act on.
     case PersonNumbersMenu:
@@ -201,8 +213,6 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case AddressListUp:
     case AddressListDown:
     case CallLog:
-    case AddressBook:
-    case AddressBookDial:
     case TrayNotify:
     case ListSelChange:
     case Nothing:
@@ -386,8 +396,22 @@ void CPanelCommands::RunMailboxKey(PanelCommand command, UINT nID)
         return m_pMailboxKeys->OnOpenMailboxWindow();
     case NewMessage:
         return m_pMailboxKeys->OnNewMessage();
+    case PreviousMessage:
+        return m_pMailboxKeys->OnPreviousMessage();
+    case NextMessage:
+        return m_pMailboxKeys->OnNextMessage();
+    case Play:
+        return m_pMailboxKeys->OnPlay();
+    case ListUp:
+        return m_pMailboxKeys->OnListStep(-1);
+    case ListDown:
+        return m_pMailboxKeys->OnListStep(1);
+    case MessageShortcut:
+        return m_pMailboxKeys->OnMessageShortcut();
+    case MessageCommand:
+        return m_pMailboxKeys->OnMessageCommand(nID);
     default:
-        // The message keys work on the message list window, which the list windows make.
+        // The greeting key, the list slider and menu, and the parts' commands are not built.
         return;
     }
 }
@@ -436,6 +460,7 @@ void CPanelCommands::CheckDialling()
 {
     m_pDialer->CheckBufferedDialing();
     m_pDialer->CheckSingleDigitDialing();
+    m_panel.CheckPersistentDial();
 }
 
 // --- State tests ------------------------------------------------------------------------------
@@ -605,12 +630,12 @@ void CPanelCommands::SetAudioDevice(AudioDevice device)
 
 void CPanelCommands::EndAutoRedial()
 {
-    // Automatic redial belongs to the panel's window behaviour; it keeps its own state.
+    m_panel.EndPersistentDial();
 }
 
 void CPanelCommands::ReportRedialBusy()
 {
-    // Busy lines are counted by the automatic redial, which keeps its own state.
+    m_panel.UpdatePersistentDial(1);
 }
 
 void CPanelCommands::EndSingleDigitDialling()
@@ -677,6 +702,7 @@ void CPanelCommands::ClearDialString()
 void CPanelCommands::NoteRing()
 {
     m_pDialer->EndBufferedDialing();
+    m_panel.NoteRingDuringSuspend();
 }
 
 BOOL CPanelCommands::IsAdvancedSkin() const

@@ -13,6 +13,7 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "windows/CPhoneBookDlg.h"
 #include "windows/SpeedDialMenu.h"
 
 #include <QCursor>
@@ -109,6 +110,17 @@ LRESULT CPanelSpeedDial::OnTrayNotify(UINT mouseMessage)
         break;
     }
     return 1;
+}
+
+void CPanelSpeedDial::OnAddressBook()
+{
+    ADDR_RECORD record;
+    record.SetDword(AddrRecordLayout::kEntryId, AddrRecordLayout::kNewPerson);
+    if (GetAddressBook(&m_commands.Panel(), record, 0) != CPhoneBookDlg::kPicked)
+        return;
+    CMsgAddress address;
+    address.SetPersonRecord(&record);
+    m_commands.Dialer().ContactAddress(address, FALSE, FALSE);
 }
 
 void CPanelSpeedDial::OnShowPanel()

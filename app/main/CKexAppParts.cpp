@@ -43,6 +43,8 @@ BOOL CKexAppParts::CreatePanel()
     m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
     m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
     m_app.SetPanelServices(m_pPanelCommands.get());
+    // Without a video stack on this system this only notes that video is not available.
+    panel->InitVideoSupport();
     m_pPanel = std::move(panel);
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
     m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });

@@ -65,6 +65,11 @@ BOOL CKexCallHost::TestModemCap400000()
     return m_app.TestModemCap400000();
 }
 
+BOOL CKexCallHost::IsCallerIdEnabled()
+{
+    return m_app.IsCallerIdEnabled();
+}
+
 WORD CKexCallHost::GetLanguageId() const
 {
     return CKexApp::GetLanguageId();

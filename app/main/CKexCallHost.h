@@ -30,6 +30,7 @@ public:
     BOOL IsPagerSupported() override;
     BOOL TestModemCap200000() override;
     BOOL TestModemCap400000() override;
+    BOOL IsCallerIdEnabled() override;
     // The first language of the current resource module's version record; 1033 without one.
     WORD GetLanguageId() const override;
     void ReportError(const std::string& text) override;

@@ -65,3 +65,9 @@
 #define IDS_DISK_SPACE_LOW 6409
 // A print job to the fax printer whose pages could not be taken (%s: the document).
 #define IDS_PRINT_JOB_FILES_MISSING 17079
+// The call log's name of a caller whose number was withheld, is out of the area, cannot be had,
+// or is not known (caller ID is off).
+#define IDS_CALLER_ID_BLOCKED 537
+#define IDS_CALLER_ID_OUT_OF_AREA 538
+#define IDS_CALLER_ID_UNAVAILABLE 539
+#define IDS_CALLER_ID_OFF 540

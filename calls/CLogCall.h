@@ -1,0 +1,30 @@
+// CLogCall: a call on a call-log line, with the log record it keeps up to date and the record of
+// the activity (fax, recording, pager call, remote access) logged on it last.
+#pragma once
+
+#include "platform/calllog/CallLogTypes.h"
+#include "platform/tapi/CTapiCall.h"
+
+class CLogCall : public CTapiCall
+{
+public:
+    // Log states.
+    enum LogState
+    {
+        kIdle,
+        kUnknown,
+        kOffering,
+        kDialTone,
+        kDialing,
+        kProceeding,
+        kConnected,
+        kDisconnected,
+        kBusy,
+    };
+
+    using CTapiCall::CTapiCall;
+
+    CLOGINFO m_info;
+    CLOGACTIVITYINFO m_activity;
+    int m_nLogState = kIdle;
+};

@@ -1,0 +1,301 @@
+#include "calls/CLogLine.h"
+
+#include "calls/CCallHost.h"
+#include "calls/CCallPanel.h"
+#include "calls/CLogCall.h"
+#include "platform/calllog/CCallLog.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVLine.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/CallIds.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kMonitorMediaModes = 0x7FFE;
+constexpr DWORD kLineStates = 0x60C;
+constexpr DWORD kAddressStates = 0x20;
+constexpr DWORD kValidActivities = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20;
+
+LONG Now()
+{
+    return static_cast<LONG>(QDateTime::currentSecsSinceEpoch());
+}
+
+// Copies text cut at limit characters (and the field's room) and zero-terminated.
+template <std::size_t N> void Put(char (&field)[N], const std::string& text, std::size_t limit)
+{
+    const std::size_t n = std::min({text.size(), limit, N - 1});
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), n);
+}
+
+std::string Text(UINT id)
+{
+    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+}
+
+bool IsOneActivity(DWORD activity)
+{
+    return activity != 0 && (activity & ~kValidActivities) == 0 && (activity & (activity - 1)) == 0;
+}
+
+} // namespace
+
+CLogLine::CLogLine(CCallLog& log, CCallHost& host, std::function<BOOL()> inCall)
+    : m_log(log), m_host(host), m_inCall(std::move(inCall))
+{
+}
+
+CLogLine::~CLogLine()
+{
+    (void)lineClose();
+}
+
+BOOL CLogLine::OpenMonitor(DWORD dwLineIndex)
+{
+    if (!FindLineIndex(dwLineIndex))
+        return FALSE;
+    if (lineOpen(LINECALLPRIVILEGE_MONITOR, kMonitorMediaModes) != LINEERR_OK)
+        return FALSE;
+    (void)lineSetStatusMessages(kLineStates, kAddressStates);
+    return TRUE;
+}
+
+std::unique_ptr<CTapiCall> CLogLine::NewCall(DWORD dwOrigin)
+{
+    return std::make_unique<CLogCall>(*this, dwOrigin);
+}
+
+BOOL CLogLine::IsOwnLine() const
+{
+    QRVLine* own = m_host.GetKexoraLine();
+    return own && own->GetLineName() == GetLineName();
+}
+
+void CLogLine::SetLineOwnerKexora(BOOL bOwned)
+{
+    if ((bOwned != FALSE) == (m_bLineOwnerKexora != FALSE))
+        return;
+    m_bLineOwnerKexora = bOwned;
+    if (bOwned)
+        RefreshCallLogInfo();
+}
+
+void CLogLine::RefreshCallLogInfo()
+{
+    POSITION position = GetHeadCallPosition(0);
+    while (position) {
+        if (auto* call = dynamic_cast<CLogCall*>(GetNextCall(position, 0)))
+            UpdateCallLogInfo(call);
+    }
+}
+
+void CLogLine::UpdateCallLogInfo(CLogCall* pCall)
+{
+    if (!pCall || pCall->IsDeallocated())
+        return;
+    CLOGINFO& info = pCall->m_info;
+    if (m_bLineOwnerKexora || (IsOwnLine() && m_inCall && m_inCall()))
+        info.dwOtherApplication = 0;
+    if (!pCall->UpdateCallInfo())
+        return;
+    const LINECALLINFO& call = pCall->GetCallInfo();
+    const bool ours = info.dwOtherApplication == 0;
+
+    if (info.dwDirection == kCallOutgoing) {
+        if (ours) {
+            const std::string number = m_host.GetDialedNumber();
+            const std::string name = m_host.GetDialedName();
+            if (!number.empty())
+                Put(info.szNumber, number, 36);
+            if (!name.empty())
+                Put(info.szName, name, 137);
+        } else {
+            if (!call.strDisplayableAddress.empty())
+                Put(info.szNumber, call.strDisplayableAddress, 36);
+            if (!call.strCalledParty.empty())
+                Put(info.szName, call.strCalledParty, 137);
+        }
+    } else if (!m_host.IsCallerIdEnabled()) {
+        Put(info.szName, Text(IDS_CALLER_ID_OFF), 137);
+    } else {
+        int lookup = 3;
+        if (ours)
+            (void)kxhelpGetConfigLineInt("", 1, "CallerIdLookup", 3, lookup);
+        if (lookup != 1 && lookup != 2)
+            lookup = 3;
+        const DWORD flags = call.dwCallerIDFlags;
+        if (flags & LINECALLPARTYID_BLOCKED) {
+            Put(info.szName, Text(IDS_CALLER_ID_BLOCKED), 137);
+        } else if (flags & LINECALLPARTYID_OUTOFAREA) {
+            Put(info.szName, Text(IDS_CALLER_ID_OUT_OF_AREA), 137);
+        } else if (flags & LINECALLPARTYID_UNAVAIL) {
+            Put(info.szName, Text(IDS_CALLER_ID_UNAVAILABLE), 137);
+        } else if (flags & LINECALLPARTYID_UNKNOWN) {
+            Put(info.szName, Text(IDS_CALLER_ID_OFF), 137);
+        } else {
+            if ((flags & LINECALLPARTYID_ADDRESS) && !call.strCallerID.empty()) {
+                std::string number = call.strCallerID.substr(0, 36);
+                const std::string translated = kxhelpTranslateCallerIdNumber(number);
+                if (!translated.empty())
+                    number = translated.substr(0, 49);
+                // The record's field holds 36 characters and its terminator.
+                Put(info.szNumber, number, 36);
+                if (lookup != 3 && !m_host.GetDialedName().empty())
+                    Put(info.szName, m_host.GetDialedName(), 137);
+            }
+            if (lookup != 1 && (flags & LINECALLPARTYID_NAME) && !call.strCallerIDName.empty())
+                Put(info.szName, call.strCallerIDName, 137);
+        }
+    }
+    if (ours)
+        Put(info.szApplication, kxhelpGetProductName(), 49);
+    else if (!call.strAppName.empty())
+        Put(info.szApplication, call.strAppName, 49);
+    info.dwLineIndex = GetLineIndex();
+    Put(info.szLineName, GetLineName(), 49);
+    info.dwAddressId = call.dwAddressID;
+}
+
+void CLogLine::Store(CLogCall& call, CLOGACTIVITYINFO* activity)
+{
+    if (auto stored = m_log.Update(call.m_info, activity); !stored)
+        qWarning("the call log could not store a call: %s", CCallLog::toString(stored.error()));
+}
+
+void CLogLine::OnLineCallInfo(CTapiCall* pCall)
+{
+    UpdateCallLogInfo(dynamic_cast<CLogCall*>(pCall));
+    CTapiLine::OnLineCallInfo(pCall);
+}
+
+void CLogLine::OnBusy(CLogCall& call)
+{
+    call.m_info.dwResult = crBusy;
+    if (m_pPanel)
+        m_pPanel->EndSingleDigitDialling();
+    Store(call);
+    call.m_nLogState = CLogCall::kBusy;
+}
+
+void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
+{
+    auto* call = dynamic_cast<CLogCall*>(pCall);
+    if (call) {
+        CLOGINFO& info = call->m_info;
+        auto begin = [&info] {
+            info.tStart = info.tEnd = Now();
+            info.dwDuration = 0;
+        };
+        switch (dwState) {
+        case LINECALLSTATE_DIALTONE:
+            call->m_nLogState = CLogCall::kDialTone;
+            break;
+        case LINECALLSTATE_DIALING:
+            call->m_nLogState = CLogCall::kDialing;
+            info.dwDirection = kCallOutgoing;
+            info.dwResult = crNotConnected;
+            begin();
+            UpdateCallLogInfo(call);
+            break;
+        case LINECALLSTATE_OFFERING:
+            call->m_nLogState = CLogCall::kOffering;
+            info.dwDirection = kCallIncoming;
+            info.dwResult = crNotAnswered;
+            begin();
+            UpdateCallLogInfo(call);
+            Store(*call);
+            break;
+        case LINECALLSTATE_PROCEEDING:
+            call->m_nLogState = CLogCall::kProceeding;
+            Store(*call);
+            break;
+        case LINECALLSTATE_CONNECTED:
+            begin();
+            info.dwResult = info.dwDirection == kCallIncoming ? crAnswered : crCompleted;
+            UpdateCallLogInfo(call);
+            Store(*call);
+            call->m_nLogState = CLogCall::kConnected;
+            if (m_pending.dwActivity != 0) {
+                info.dwActivities |= m_pending.dwActivity;
+                call->m_activity = m_pending;
+                m_pending = CLOGACTIVITYINFO{};
+                Store(*call, &call->m_activity);
+            }
+            break;
+        case LINECALLSTATE_BUSY:
+            OnBusy(*call);
+            break;
+        case LINECALLSTATE_DISCONNECTED:
+            if (dwDetail & LINEDISCONNECTMODE_BUSY)
+                OnBusy(*call);
+            else
+                call->m_nLogState = CLogCall::kDisconnected;
+            break;
+        case LINECALLSTATE_IDLE: {
+            info.tEnd = Now();
+            info.dwDuration = static_cast<DWORD>(std::max<LONG>(0, info.tEnd - info.tStart));
+            const bool ourOutgoing =
+                info.dwOtherApplication == 0 && info.dwDirection == kCallOutgoing;
+            if (ourOutgoing && info.szNumber[0] == '\0' && info.dwEntry != 0)
+                (void)m_log.Delete(info); // a dial that never had a number
+            else
+                Store(*call);
+            call->m_nLogState = CLogCall::kIdle;
+            m_bLineOwnerKexora = FALSE;
+            m_host.SetDialedNumber("", "");
+            m_pending = CLOGACTIVITYINFO{};
+            break;
+        }
+        case LINECALLSTATE_UNKNOWN:
+            call->m_nLogState = CLogCall::kUnknown;
+            break;
+        default:
+            break;
+        }
+    }
+    CTapiLine::OnLineCallState(pCall, dwState, dwDetail);
+}
+
+void CLogLine::LogCallActivityStart(CTapiCall* pCall, DWORD dwActivity)
+{
+    auto* call = dynamic_cast<CLogCall*>(pCall);
+    if (!call) {
+        const LONG now = Now();
+        m_pending = CLOGACTIVITYINFO{dwActivity, now, now, 0, 0, 0};
+        return;
+    }
+    if (call->IsDeallocated() || !IsOneActivity(dwActivity))
+        return;
+    call->m_info.dwActivities |= dwActivity;
+    const LONG now = Now();
+    call->m_activity = CLOGACTIVITYINFO{dwActivity, now, now, 0, 0, 0};
+    Store(*call, &call->m_activity);
+}
+
+void CLogLine::LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult)
+{
+    auto* call = dynamic_cast<CLogCall*>(pCall);
+    if (!call) {
+        m_pending = CLOGACTIVITYINFO{};
+        return;
+    }
+    if (call->IsDeallocated())
+        return;
+    if (m_pending.dwActivity != 0) {
+        call->m_activity = m_pending;
+        m_pending = CLOGACTIVITYINFO{};
+    }
+    CLOGACTIVITYINFO& activity = call->m_activity;
+    if (activity.dwActivity != dwActivity || activity.dwEntry == 0)
+        return;
+    call->m_info.dwActivities |= dwActivity;
+    activity.tEnd = Now();
+    activity.dwDuration = static_cast<DWORD>(std::max<LONG>(0, activity.tEnd - activity.tStart));
+    activity.dwResult = dwResult;
+    Store(*call, &activity);
+}

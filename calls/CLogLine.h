@@ -1,0 +1,58 @@
+// CLogLine: a line of the telephony interface opened as a monitor, which writes every call on it
+// to the call log, whoever makes or takes the call, and the activities this system logs on the
+// current call.
+//
+// Each call (CLogCall) keeps one record, stored first when an incoming call is offered or an
+// outgoing one proceeds and updated on every change after; an activity started while the line
+// has no call waits for the next call to connect. The application makes one per watched line
+// through the factory it is given (CKexApp::SetLogLineFactory) and owns them.
+#pragma once
+
+#include "app/CLogLineBase.h"
+#include "platform/calllog/CallLogTypes.h"
+
+#include <functional>
+
+class CCallHost;
+class CCallLog;
+class CCallPanel;
+class CLogCall;
+
+class CLogLine : public CLogLineBase
+{
+public:
+    // inCall: whether the call handler works a call now (its state is neither none nor
+    // waiting for a call).
+    CLogLine(CCallLog& log, CCallHost& host, std::function<BOOL()> inCall);
+    ~CLogLine() override;
+
+    void SetPanel(CCallPanel* panel) { m_pPanel = panel; }
+
+    BOOL OpenMonitor(DWORD dwLineIndex) override;
+    void LogCallActivityStart(CTapiCall* pCall, DWORD dwActivity) override;
+    void LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult) override;
+    void SetLineOwnerKexora(BOOL bOwned) override;
+    // Refreshes the record of every live call (after the caller display or a dial changed it).
+    void RefreshCallLogInfo();
+    BOOL IsLineOwnerKexora() const { return m_bLineOwnerKexora; }
+
+    // Fills the call's record from its information and this system's knowledge; stores nothing.
+    void UpdateCallLogInfo(CLogCall* pCall);
+
+protected:
+    std::unique_ptr<CTapiCall> NewCall(DWORD dwOrigin) override;
+    void OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail) override;
+    void OnLineCallInfo(CTapiCall* pCall) override;
+
+private:
+    void Store(CLogCall& call, CLOGACTIVITYINFO* activity = nullptr);
+    void OnBusy(CLogCall& call);
+    BOOL IsOwnLine() const;
+
+    CCallLog& m_log;
+    CCallHost& m_host;
+    std::function<BOOL()> m_inCall;
+    CCallPanel* m_pPanel = nullptr;
+    BOOL m_bLineOwnerKexora = FALSE;
+    CLOGACTIVITYINFO m_pending; // dwActivity 0: none
+};
