@@ -58,6 +58,11 @@ BOOL CPanelOptionsHost::IsTelephoneBusy()
     return m_commands.IsInCall();
 }
 
+BOOL CPanelOptionsHost::IsCallInProgress()
+{
+    return m_commands.IsInCall();
+}
+
 void CPanelOptionsHost::CloseThreadWindows()
 {
     const QWidget* panel = m_commands.Panel().GetWidget();

@@ -25,6 +25,7 @@ public:
     void ClearError() override;
     BOOL IsAdvancedCpi() override;
     BOOL IsTelephoneBusy() override;
+    BOOL IsCallInProgress() override;
     void CloseThreadWindows() override;
     void SwitchSkin(const std::string& skin, BOOL bAdvanced) override;
     BOOL IsPersistentDialAllowed() override;

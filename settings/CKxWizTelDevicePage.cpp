@@ -1,11 +1,10 @@
 #include "settings/CKxWizTelDevicePage.h"
 
 #include "app/CKexApp.h"
-#include "platform/tapi/CTapiApp.h"
-#include "platform/tapi/CTapiLine.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
+#include "settings/TapiLineList.h"
 
 #include <QComboBox>
 
@@ -18,18 +17,7 @@ LRESULT CKxWizTelDevicePage::Activate()
 {
     auto* lines = qobject_cast<QComboBox*>(GetDlgItem(IDC_WIZ_LINES));
     if (lines) {
-        lines->clear();
-        const CTapiApp* tapi = CTapiApp::Current();
-        const DWORD count = tapi ? tapi->GetNumLines() : 0;
-        for (DWORD index = 0; index < count; ++index) {
-            CTapiLine line;
-            if (line.FindLineIndex(index) && !line.GetLineName().empty())
-                lines->addItem(QString::fromStdString(line.GetLineName()), static_cast<int>(index));
-        }
-        lines->addItem(QString::fromStdString(LoadText(IDS_WIZ_NO_LINE)), -1);
-        const int chosen =
-            lines->findText(QString::fromStdString(m_wizard.m_strTelDevice), Qt::MatchExactly);
-        lines->setCurrentIndex(chosen >= 0 ? chosen : lines->count() - 1);
+        FillTapiLineList(*lines, LoadText(IDS_WIZ_NO_LINE), m_wizard.m_strTelDevice);
         lines->setEnabled(m_wizard.m_bTelDeviceSelectable);
     }
     return Show(CKxWizard::kStepTelDevice, PSWIZB_BACK | PSWIZB_NEXT);

@@ -22,6 +22,8 @@ public:
     virtual BOOL IsAdvancedCpi() = 0;
     // A call is in progress, or a fax is being printed: the skin may not change now.
     virtual BOOL IsTelephoneBusy() = 0;
+    // The call handler has a call (its state is not waiting for one): the line may not change.
+    virtual BOOL IsCallInProgress() = 0;
     // Closes every visible top-level window of the program other than the panel.
     virtual void CloseThreadWindows() = 0;
     // Switches the panel to the named skin.

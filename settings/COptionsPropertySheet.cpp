@@ -11,6 +11,7 @@
 #include "settings/CLODialing.h"
 #include "settings/CLOHold.h"
 #include "settings/CLOLocalSettings.h"
+#include "settings/CLOTelephony.h"
 #include "settings/COptionsHost.h"
 #include "uisupport/CHelpWindow.h"
 #include "uisupport/ErrorLog.h"
@@ -57,6 +58,9 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
     sheet.SetLayoutTemplate(IDD_OPTIONS_SHEET_LAYOUT, IDC_SHEET_PAGE_AREA);
 
     const bool bAdvanced = IsAdvancedSkinCurrent();
+    const std::string strLineBefore =
+        kxhelpGetConfigString(sheet.m_strConfiguration, "TapiLineName", {});
+    auto telephony = std::make_unique<CLOTelephony>();
     auto answering =
         std::make_unique<CLOAnswering>(bAdvanced ? IDD_LO_ANSWERING : IDD_LO_ANSWERING_BASIC);
     std::unique_ptr<CLOLocalSettings> local;
@@ -69,7 +73,7 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
         callerId = std::make_unique<CLOCallerId>();
 
     // The sheet's order; stored in another (below).
-    std::vector<COptionsPage*> pages = {answering.get()};
+    std::vector<COptionsPage*> pages = {telephony.get(), answering.get()};
     if (local)
         pages.push_back(local.get());
     pages.insert(pages.end(), {dialing.get(), hold.get()});
@@ -84,7 +88,7 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
     const INT_PTR result = sheet.DoModal();
     if (result != IDOK)
         return result;
-    std::vector<COptionsPage*> store;
+    std::vector<COptionsPage*> store = {telephony.get()};
     if (callerId)
         store.push_back(callerId.get());
     store.insert(store.end(), {hold.get(), dialing.get(), answering.get()});
@@ -92,7 +96,9 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
         store.push_back(local.get());
     for (COptionsPage* page : store)
         page->SavePageData();
-    host.OptionsStored(FALSE);
+    const bool bLineChanged =
+        kxhelpGetConfigString(sheet.m_strConfiguration, "TapiLineName", {}) != strLineBefore;
+    host.OptionsStored(bLineChanged ? TRUE : FALSE);
     return result;
 }
 

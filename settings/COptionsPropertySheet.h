@@ -1,9 +1,9 @@
 // COptionsPropertySheet: the phone panel's Options sheet.
 //
 // Run is the panel's Options command: it builds the sheet on layout template 116 with its pages
-// in their order (answering, local settings with the advanced skin only, dialling, on hold,
-// caller ID unless switched off for the installation), runs it and, after OK, stores every page,
-// shown or not, then lets the panel pick the values up (COptionsHost::OptionsStored); Cancel
+// in their order (telephony, answering, local settings with the advanced skin only, dialling, on
+// hold, caller ID unless switched off for the installation), runs it and, after OK, stores every
+// page, shown or not, then lets the panel pick the values up (COptionsHost::OptionsStored); Cancel
 // stores nothing. Every page reads and writes the configuration that was current when the sheet
 // was built.
 //

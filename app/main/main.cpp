@@ -2,12 +2,12 @@
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
 #include "app/main/CKexAppParts.h"
+#include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
 #include "panel/CControlPanel.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
-#include "windows/CMailboxWindows.h"
 #include "windows/CWindowsStoreUser.h"
 #include "windows/ListWindows.h"
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     COldFaxConverter::Install(&oldFaxConverter);
     // The windows' side of the store outlives the application object, which uses it until its
     // exit.
-    CMailboxWindows mailboxWindows;
+    CKexMailboxViews mailboxWindows;
     CWindowsStoreUser storeUser;
     // The panel's message and address lists are the message windows'.
     CControlPanel::SetListWindowFactory(&CreateListWindow);

@@ -123,3 +123,19 @@
 // The warning before recording a conversation on a modem without a capability entry.
 #define IDD_MODEM_WARNING 294
 #define IDC_MODEM_DONT_WARN 1772
+
+// The telephony page.
+#define IDD_LO_TELEPHONY 277
+#define IDC_TEL_LINE 1599
+#define IDC_TEL_LINE_CONFIGURE 1600
+#define IDC_TEL_LOCATION 1601
+#define IDC_TEL_DIALING_PROPERTIES 1602
+#define IDC_TEL_CALLING_CARD 1699
+#define IDC_TEL_AREA_CODE 1281
+#define IDC_TEL_LOCAL_NUMBER 1105
+#define IDC_TEL_PLAYBACK 1292
+#define IDC_TEL_TOOL_TIPS 1682
+#define IDS_TEL_SOUND_CARD 1631
+#define IDS_TEL_AREA_CODE_INVALID 12016
+#define IDS_TEL_NUMBER_INVALID 12017
+#define IDS_TEL_LINE_NOTHING_TO_SET 12018

@@ -30,6 +30,7 @@ protected:
             QFile file(QString::fromStdString(DataPath(name)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
+        kxhelpSetConfigLineString(kConfig, 1, "LocalPhoneNumber", "555 0100");
         // The system mailbox, as start-up makes it.
         if (!Known(0))
             MakeMailbox(0, "System");
@@ -58,7 +59,7 @@ protected:
     void OnLocalSettings(const std::function<void(SheetDriver&)>& script)
     {
         RunOptionsSheet(m_host, [&](SheetDriver& sheet) {
-            ASSERT_TRUE(sheet.Page("Local Settings"));
+            ASSERT_TRUE(sheet.Page("Mailboxes"));
             script(sheet);
         });
     }
@@ -183,7 +184,7 @@ TEST_F(LocalSettingsTest, DeletingTheMailboxThePanelShowsMovesThePanelFirst)
         m_app->CloseMailbox(2);
     };
     RunOptionsSheet(host, [&](SheetDriver& sheet) {
-        ASSERT_TRUE(sheet.Page("Local Settings"));
+        ASSERT_TRUE(sheet.Page("Mailboxes"));
         SelectMailbox(sheet, 2);
         const int row = List(sheet)->currentRow();
         sheet.Click(IDC_LOC_DELETE);

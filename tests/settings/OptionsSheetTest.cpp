@@ -4,15 +4,18 @@
 #include "SheetDriver.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/CValidatingPropertyPage.h"
 #include "resources/module/OptionsIds.h"
+#include "resources/module/SetupIds.h"
 #include "settings/COptionsPropertySheet.h"
 #include "tests/support/WaitFor.h"
 #include "tests/windows/DialogTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -31,6 +34,8 @@ protected:
         MakeFile("On-Hold Music.wav");
         MakeFile("Answering Machine Greeting.wav");
         MakeFile("Default System Greeting.wav");
+        // The telephony page, shown first, wants the user's own number.
+        kxhelpSetConfigLineString(kConfig, 1, "LocalPhoneNumber", "555 0100");
     }
 
     INT_PTR RunSheet(const std::function<void(SheetDriver&)>& script)
@@ -151,8 +156,8 @@ TEST_F(OptionsSheetTest, EveryPageShowsWhatIsStoredAndStoresWhatTheUserChangedOn
 {
     StoreNonDefaults();
     const INT_PTR result = RunSheet([&](SheetDriver& sheet) {
-        EXPECT_EQ(sheet.Captions(),
-                  QStringList({"Answering", "Local Settings", "Dialing", "On Hold", "Caller ID"}));
+        EXPECT_EQ(sheet.Captions(), QStringList({"Line", "Answering", "Mailboxes", "Dialing",
+                                                 "On Hold", "Caller ID"}));
         for (const Field& field : kFields) {
             SCOPED_TRACE(std::string(field.page) + " " + std::to_string(field.control));
             ASSERT_TRUE(sheet.Page(field.page));
@@ -177,7 +182,8 @@ TEST_F(OptionsSheetTest, EveryPageShowsWhatIsStoredAndStoresWhatTheUserChangedOn
     // The panel heard of it, and of the new ring count.
     EXPECT_NE(std::find(m_host.m_calls.begin(), m_host.m_calls.end(), "SetAnswerRings 5"),
               m_host.m_calls.end());
-    EXPECT_EQ(m_host.m_calls.back(), "OptionsStored");
+    // The first OK also stores the line choice, which was unset.
+    EXPECT_EQ(m_host.m_calls.back(), "OptionsStored line");
 }
 
 TEST_F(OptionsSheetTest, EachPageLoadsItsStoredValuesIntoItsControls)
@@ -402,6 +408,7 @@ TEST_F(OptionsSheetTest, RingCountsKeepTheCountrysLimitsAndFewRingsAreAskedAbout
     kxhelpSetConfigLineInt(kConfig, 1, "AnswerRings", 4);
     kxhelpSetConfigLineInt(kConfig, 1, "TollSaverRings", 2);
     RunSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Answering"));
         EXPECT_EQ(sheet.Text(IDC_ANS_RINGS), "3");
         EXPECT_EQ(sheet.Text(IDC_ANS_TOLL_SAVER), "3");
         sheet.Type(IDC_ANS_RINGS, "4");
@@ -417,6 +424,7 @@ TEST_F(OptionsSheetTest, RingCountsKeepTheCountrysLimitsAndFewRingsAreAskedAbout
         CScriptedMessageBoxes boxes;
         boxes.Answer({IDOK});
         RunSheet([&](SheetDriver& sheet) {
+            ASSERT_TRUE(sheet.Page("Answering"));
             sheet.Type(IDC_ANS_TOLL_SAVER, "1");
             sheet.Type(IDC_ANS_RINGS, typed);
             sheet.Click(IDOK);
@@ -430,6 +438,7 @@ TEST_F(OptionsSheetTest, RingCountsKeepTheCountrysLimitsAndFewRingsAreAskedAbout
     CScriptedMessageBoxes boxes;
     boxes.Answer({IDOK, IDCANCEL, IDOK});
     RunSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Answering"));
         sheet.Type(IDC_ANS_RINGS, "1");
         sheet.Click(IDOK);
         // The toll-saver count is now above the ring count.
@@ -494,6 +503,77 @@ TEST_F(OptionsSheetTest, TheCallerIdPageGoesWhenCallerIdIsSwitchedOff)
     kxhelpSetRegistryLocalBinary("\\Features", "DisableCallerID", on);
     RunSheet([&](SheetDriver& sheet) {
         EXPECT_EQ(sheet.Captions(),
-                  QStringList({"Answering", "Local Settings", "Dialing", "On Hold"}));
+                  QStringList({"Line", "Answering", "Mailboxes", "Dialing", "On Hold"}));
     });
+}
+
+TEST_F(OptionsSheetTest, TheTelephonyPageStoresTheNumberDeviceToolTipsAndLocation)
+{
+    SetCurrentLocation(1, "212");
+    CTapiLocation second;
+    second.SetPermanentLocationId(2);
+    second.SetLocationName("Office");
+    second.SetCountryCode(1);
+    second.SetCityCode("617");
+    ASSERT_TRUE(second.Save().ok());
+    // A handset entry stored earlier, on a line without a handset: the sound card shows.
+    kxhelpSetConfigInt(kConfig, "PlaybackDevice", 2);
+    kxhelpSetConfigInt(kConfig, "ToolTips", 0);
+    const std::string noLine =
+        CResourceModuleStack::Process().Current().LoadString(IDS_WIZ_NO_LINE).value_or("");
+    RunSheet([&](SheetDriver& sheet) {
+        EXPECT_EQ(sheet.Text(IDC_TEL_LOCAL_NUMBER), "555 0100");
+        EXPECT_EQ(sheet.Text(IDC_TEL_AREA_CODE), "212");
+        EXPECT_EQ(sheet.Text(IDC_TEL_LINE), noLine);
+        EXPECT_EQ(sheet.Text(IDC_TEL_PLAYBACK), Text(IDS_TEL_SOUND_CARD));
+        EXPECT_FALSE(sheet.Checked(IDC_TEL_TOOL_TIPS));
+        // Another location alone is no change of the page, but OK stores it.
+        auto* locations = qobject_cast<QComboBox*>(sheet.Control(IDC_TEL_LOCATION));
+        locations->setCurrentIndex(locations->findText("Office"));
+        EXPECT_EQ(sheet.Text(IDC_TEL_AREA_CODE), "617");
+        EXPECT_FALSE(sheet.Enabled(ID_PAGE_REVERT));
+        sheet.Click(IDC_TEL_TOOL_TIPS);
+        sheet.Type(IDC_TEL_LOCAL_NUMBER, "555 0199");
+        sheet.Click(IDOK);
+    });
+    EXPECT_EQ(CTapiLocation::GetCurrentLocationId(), 2u);
+    EXPECT_EQ(kxhelpGetConfigLineString(kConfig, 1, "LocalPhoneNumber", ""), "555 0199");
+    EXPECT_EQ(ConfigValue("ToolTips"), 1);
+    EXPECT_EQ(ConfigValue("PlaybackDevice"), 1);
+    EXPECT_EQ(ConfigText("TapiLineName"), noLine);
+}
+
+TEST_F(OptionsSheetTest, TheTelephonyPageRefusesANumberWithoutDigitsAndLocksTheLineInACall)
+{
+    SetCurrentLocation(1, "212");
+    m_host.m_bInCall = TRUE;
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"", Text(IDS_TEL_NUMBER_INVALID)},
+        {"---", Text(IDS_TEL_NUMBER_INVALID)},
+        {"555 0100", ""},
+    };
+    for (const auto& [number, message] : entries) {
+        SCOPED_TRACE(number);
+        CScriptedMessageBoxes boxes;
+        RunSheet([&](SheetDriver& sheet) {
+            EXPECT_FALSE(sheet.Enabled(IDC_TEL_LINE));
+            sheet.Type(IDC_TEL_LOCAL_NUMBER, number);
+            sheet.Click(IDOK);
+            EXPECT_EQ(sheet.IsOpen(), !message.empty());
+        });
+        if (message.empty()) {
+            EXPECT_TRUE(boxes.Shown().empty());
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].strText, message);
+        }
+    }
+    CScriptedMessageBoxes boxes;
+    RunSheet([&](SheetDriver& sheet) {
+        sheet.Type(IDC_TEL_AREA_CODE, "abc");
+        sheet.Click(IDOK);
+        EXPECT_TRUE(sheet.IsOpen());
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].strText, Text(IDS_TEL_AREA_CODE_INVALID));
 }

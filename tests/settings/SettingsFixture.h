@@ -22,6 +22,7 @@ public:
     void ClearError() override { ++m_nErrorsCleared; }
     BOOL IsAdvancedCpi() override { return m_bAdvanced; }
     BOOL IsTelephoneBusy() override { return m_bBusy; }
+    BOOL IsCallInProgress() override { return m_bInCall; }
     void CloseThreadWindows() override { m_calls.push_back("CloseThreadWindows"); }
     void SwitchSkin(const std::string& skin, BOOL) override
     {
@@ -43,6 +44,7 @@ public:
     int m_nErrorsCleared = 0;
     BOOL m_bAdvanced = TRUE;
     BOOL m_bBusy = FALSE;
+    BOOL m_bInCall = FALSE;
     BOOL m_bRedialAllowed = TRUE;
     DWORD m_dwShown = 0;
     std::vector<std::string> m_calls;

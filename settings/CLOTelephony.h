@@ -1,0 +1,45 @@
+// CLOTelephony: the options sheet's first page: the telephone line the system uses, the dialling
+// location (with its calling card and area code), the user's own number, where sounds play and
+// whether tool tips show. Everything goes to the configuration on OK, except the location, which
+// goes to the telephony interface; the dialling-rules button makes the chosen location current
+// at once. The line list is disabled while a call is in progress.
+#pragma once
+
+#include "settings/COptionsPage.h"
+
+#include <string>
+
+class CLOTelephony : public COptionsPage
+{
+public:
+    CLOTelephony();
+
+    void LoadPageData() override;
+    void SavePageData() override;
+    void RestorePageState() override;
+    void SavePageState() override;
+    BOOL ValidatePage() override;
+    void DefaultPageData() override;
+
+    std::string m_strLineName;
+    DWORD m_dwLocationId = 0;
+    std::string m_strLocalNumber;
+    int m_nPlaybackDevice = 1;
+    BOOL m_bToolTips = TRUE;
+
+protected:
+    void OnFieldChanged(int id) override;
+    BOOL OnPageButton(int id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void FillLineList();
+    void FillLocationList();
+    void ShowCallingCard();
+    void ShowAreaCode();
+    void FillPlaybackDevices();
+    void OnLocationChanged();
+    void OnLineConfigure();
+    void OnDialingProperties();
+    DWORD SelectedLocation() const;
+};
