@@ -339,9 +339,12 @@ void CPanelCallKeys::OnRecord()
         if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kModemCapsKey + strLine)) {
             CPanelDialogs* dialogs = m_commands.Dialogs();
             BOOL bDontWarn = FALSE;
-            if (!dialogs || dialogs->RunModemWarning(&m_commands.Panel(), bDontWarn) != IDOK)
+            const int answer = dialogs ? dialogs->RunModemWarning(&m_commands.Panel(), bDontWarn)
+                                       : CPanelDialogs::kNoWarningDialog;
+            if (answer != IDOK && answer != CPanelDialogs::kNoWarningDialog)
                 return;
-            m_bDontWarnModem = bDontWarn;
+            if (answer == IDOK)
+                m_bDontWarnModem = bDontWarn;
         }
     }
     if (m_commands.IsFaxing())

@@ -11,6 +11,7 @@
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CPanelOptionsHost.h"
 #include "panel/CPanelSpeedDial.h"
 #include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
@@ -49,7 +50,8 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
       m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
       m_pLevels(std::make_unique<CPanelLevels>(*this)),
       m_pMailboxKeys(std::make_unique<CPanelMailboxKeys>(*this)),
-      m_pSpeedDial(std::make_unique<CPanelSpeedDial>(*this))
+      m_pSpeedDial(std::make_unique<CPanelSpeedDial>(*this)),
+      m_pOptionsHost(std::make_unique<CPanelOptionsHost>(*this))
 {
     m_panel.SetCommandSinks(
         [this](UINT nID, UINT nCode) { OnNotify(nID, static_cast<int>(nCode)); },
@@ -192,6 +194,9 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
         return m_pSpeedDial->OnAlphabetTab(nID);
     case ShowPanel:
         return m_pSpeedDial->OnShowPanel();
+    case AddressBook:
+    case AddressBookDial:
+        return m_pSpeedDial->OnAddressBook();
     // The address list and the call log's window come with the list windows and the call log;
     // until they exist these commands have nothing to act on.
     case PersonNumbersMenu:
@@ -199,8 +204,6 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case AddressListUp:
     case AddressListDown:
     case CallLog:
-    case AddressBook:
-    case AddressBookDial:
     case TrayNotify:
     case ListSelChange:
     case Nothing:
@@ -352,8 +355,10 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
             Refuse(IDS_PANEL_TERMINAL_FAILED, FALSE);
         return;
     }
+    case Options:
+        m_pOptionsHost->RunOptions();
+        return;
     default:
-        // The options sheet comes with the settings' pages.
         return;
     }
 }
@@ -382,8 +387,22 @@ void CPanelCommands::RunMailboxKey(PanelCommand command, UINT nID)
         return m_pMailboxKeys->OnOpenMailboxWindow();
     case NewMessage:
         return m_pMailboxKeys->OnNewMessage();
+    case PreviousMessage:
+        return m_pMailboxKeys->OnPreviousMessage();
+    case NextMessage:
+        return m_pMailboxKeys->OnNextMessage();
+    case Play:
+        return m_pMailboxKeys->OnPlay();
+    case ListUp:
+        return m_pMailboxKeys->OnListStep(-1);
+    case ListDown:
+        return m_pMailboxKeys->OnListStep(1);
+    case MessageShortcut:
+        return m_pMailboxKeys->OnMessageShortcut();
+    case MessageCommand:
+        return m_pMailboxKeys->OnMessageCommand(nID);
     default:
-        // The message keys work on the message list window, which the list windows make.
+        // The greeting key, the list slider and menu, and the parts' commands are not built.
         return;
     }
 }

@@ -38,6 +38,7 @@ class CPanelDisplay;
 class CPanelLevels;
 class CPanelMailboxKeys;
 class CPanelOemServer;
+class CPanelOptionsHost;
 class CPanelSpeedDial;
 class CVolumePopupDlg;
 
@@ -87,6 +88,7 @@ public:
     CPanelLevels& Levels() const { return *m_pLevels; }
     CPanelMailboxKeys& MailboxKeys() const { return *m_pMailboxKeys; }
     CPanelSpeedDial& SpeedDial() const { return *m_pSpeedDial; }
+    CPanelOptionsHost& OptionsHost() const { return *m_pOptionsHost; }
 
     // The common tests of the call's state.
     int CurrentState() const;
@@ -168,4 +170,5 @@ private:
     std::unique_ptr<CPanelLevels> m_pLevels;
     std::unique_ptr<CPanelMailboxKeys> m_pMailboxKeys;
     std::unique_ptr<CPanelSpeedDial> m_pSpeedDial;
+    std::unique_ptr<CPanelOptionsHost> m_pOptionsHost;
 };

@@ -21,6 +21,8 @@ public:
     // second request opens nothing (IsDialDialogOpen).
     virtual std::unique_ptr<CMsgAddress> RunDialDialog(CWnd* pOwner) = 0;
     virtual BOOL IsDialDialogOpen() const = 0;
-    // The modem-capability warning: IDOK to go on, with bDontWarnAgain set from its check box.
+    // The modem-capability warning: IDOK to go on, with bDontWarnAgain set from its check box;
+    // kNoWarningDialog where the program has no such dialog (the command goes on unwarned).
+    static constexpr int kNoWarningDialog = -1;
     virtual int RunModemWarning(CWnd* pOwner, BOOL& bDontWarnAgain) = 0;
 };

@@ -5,17 +5,23 @@
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlSevenSegment.h"
+#include "panel/CControlSlider.h"
+#include "panel/CControlToggleButton.h"
 #include "panel/CPanelCommands.h"
+#include "panel/CPanelLevels.h"
 #include "platform/resources/CStringFormatter.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
+#include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CMsgComponent.h"
+#include "windows/CTreeWnd.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -34,7 +40,18 @@ constexpr UINT kNewMessageCommand = 45008;
 constexpr UINT kFirstOpenCommand = 10000;
 constexpr UINT kFirstSwitchCommand = 11000;
 
-CTime receivedTime(const CMessage* message)
+constexpr UINT kTapeWheels = 5045;
+constexpr UINT kPlayKey = 5041;
+constexpr UINT kListSlider = 5063;
+constexpr UINT kPlayCommand = 45601;
+constexpr UINT kMessageShortcutCommand = 45202;
+constexpr DWORD kAudioType = 0x80020000;
+constexpr DWORD kMessageBit = 0x40000000;
+constexpr DWORD kComponentBit = 0x80000000;
+constexpr WPARAM kLineUp = 0;   // SB_LINEUP
+constexpr WPARAM kLineDown = 1; // SB_LINEDOWN
+
+CTime receivedTime(const CTreeObject* message)
 {
     const auto* incoming = dynamic_cast<const CIncoming*>(message);
     return incoming ? incoming->GetIncomingRecord().timeReceived : CTime();
@@ -87,8 +104,10 @@ void CPanelMailboxKeys::UpdateMessageCount()
         const auto shown = CStringFormatter::Format("%02lu", {count});
         text->SetWindowText(shown ? shown.value() : std::to_string(count));
     }
-    if (CChildWnd* list = panel.GetControl(kMessageList))
+    if (CTreeWnd* list = MessageList()) {
+        list->SetItems(&m_shownMessages);
         list->Invalidate(TRUE);
+    }
     ShowNewMessages(mailbox->CountUnreadMessages() > 0);
 }
 
@@ -240,4 +259,114 @@ void CPanelMailboxKeys::OnMailboxCommand(UINT nID)
         int nResult = 0;
         mailbox->OnMailboxCommand(m_commands.Panel().GetWidget(), nID, &nResult);
     }
+}
+
+// --- The message keys -------------------------------------------------------------------------
+
+CTreeWnd* CPanelMailboxKeys::MessageList() const
+{
+    return dynamic_cast<CTreeWnd*>(m_commands.Panel().GetControl(kMessageList));
+}
+
+CTreeObject* CPanelMailboxKeys::PlayableItem(CTreeObject* item)
+{
+    const auto* message = dynamic_cast<const CMessage*>(item);
+    if (message && message->IsHeldByOwner())
+        return item->GetFirstChild();
+    return item;
+}
+
+void CPanelMailboxKeys::StepMessage(int nDirection)
+{
+    m_commands.Stop();
+    CTreeWnd* list = MessageList();
+    if (!list)
+        return;
+    int row = static_cast<int>(list->SendMessage(WM_TREEWND_GETSEL, 0, 0));
+    // To the next row that plays; past the list's end nothing moves.
+    CTreeObject* item = nullptr;
+    do {
+        row += nDirection;
+        item = row < 0 ? nullptr
+                       : reinterpret_cast<CTreeObject*>(
+                             list->SendMessage(WM_TREEWND_GETITEM, TREEWND_ITEM_OBJECT, row));
+        if (item)
+            item = PlayableItem(item);
+    } while (item && item->GetType() != kAudioType);
+    if (!item)
+        return;
+    if (auto* wheels =
+            dynamic_cast<CControlAnimation*>(m_commands.Panel().GetControl(kTapeWheels))) {
+        wheels->SetPeriod(75);
+        wheels->Start(FALSE, nDirection);
+    }
+    list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, row);
+}
+
+void CPanelMailboxKeys::OnPlay()
+{
+    if (m_commands.Levels().IsPlaying())
+        return m_commands.Stop();
+    CControlPanel& panel = m_commands.Panel();
+    auto* play = dynamic_cast<CControlToggleButton*>(panel.GetControl(kPlayKey));
+    if (play)
+        play->Check();
+    CTreeWnd* list = MessageList();
+    CTreeObject* item = list ? list->GetSelectedItem() : nullptr;
+    if (item)
+        item = PlayableItem(item);
+    auto* component = dynamic_cast<CMsgComponent*>(item);
+    if (!component || component->GetType() != kAudioType) {
+        if (play)
+            play->Uncheck();
+        return m_commands.Refuse(IDS_PANEL_NOTHING_TO_PLAY, FALSE);
+    }
+    int nResult = 0;
+    if (!component->OnCommand(kPlayCommand, &nResult) || nResult != 0) {
+        if (play)
+            play->Uncheck();
+    }
+    // The played message is marked read: the mailbox is written when that changed it.
+    if (CMailboxDoc* mailbox = panel.GetCurrentMailbox(); mailbox && !mailbox->SaveModified())
+        m_commands.ReportError("The mailbox " + std::to_string(mailbox->GetMailboxId()) +
+                               " could not be saved after a message was played.");
+}
+
+void CPanelMailboxKeys::OnListStep(int nDirection)
+{
+    CControlPanel& panel = m_commands.Panel();
+    if (auto* slider = dynamic_cast<CControlSlider*>(panel.GetControl(kListSlider)))
+        slider->SetValue(slider->GetValue() + nDirection);
+    if (CTreeWnd* list = MessageList())
+        list->SendMessage(WM_VSCROLL, nDirection < 0 ? kLineUp : kLineDown, 0);
+}
+
+void CPanelMailboxKeys::OnMessageShortcut()
+{
+    PostMessage(m_commands.Panel().GetSafeHwnd(), WM_COMMAND, kMessageShortcutCommand, 0);
+}
+
+void CPanelMailboxKeys::OnMessageCommand(UINT nID)
+{
+    CTreeWnd* list = MessageList();
+    CTreeObject* item = list ? list->GetSelectedItem() : nullptr;
+    if (item && (item->GetType() & kComponentBit) != 0)
+        item = item->GetParent();
+    auto* message = dynamic_cast<CMessage*>(item);
+    if (!message || (message->GetType() & kMessageBit) == 0)
+        return;
+    const DWORD dwMailbox = message->m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwMailbox, TRUE);
+    if (!mailbox)
+        return;
+    // The list's message may be a reference whose original has gone meanwhile.
+    if (CMessage* found = mailbox->FindMessage(message->m_Header.dwMessageId)) {
+        int nResult = 0;
+        found->OnCommand(m_commands.Panel().GetWidget(), nID, &nResult);
+        m_commands.App().CloseMailbox(dwMailbox);
+        return;
+    }
+    m_commands.App().CloseMailbox(dwMailbox);
+    m_commands.Refuse(IDS_MESSAGE_GONE, TRUE);
+    message->RequestDelete();
 }

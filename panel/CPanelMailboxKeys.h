@@ -15,6 +15,8 @@
 class CMailboxDoc;
 class CMessage;
 class CPanelCommands;
+class CTreeObject;
+class CTreeWnd;
 
 class CPanelMailboxKeys
 {
@@ -24,8 +26,9 @@ public:
     void UpdateMessageCount();
     void InsertShownMessage(CMessage* message);
     void ShowNewMessages(BOOL bNew);
-    // The shown messages, oldest first; the list does not own them.
-    const std::vector<CMessage*>& GetShownMessages() const { return m_shownMessages; }
+    // The shown messages, oldest first; the list does not own them. The message list 5046
+    // shows them.
+    const std::vector<CTreeObject*>& GetShownMessages() const { return m_shownMessages; }
 
     void OnPreviousMailbox() { StepMailbox(-1); }
     void OnNextMailbox() { StepMailbox(1); }
@@ -37,13 +40,25 @@ public:
     void OnNewMessage();
     void OnMailboxCommand(UINT nID);
 
+    // The message keys over the message list 5046.
+    void OnPreviousMessage() { StepMessage(-1); }
+    void OnNextMessage() { StepMessage(1); }
+    void OnPlay();
+    void OnListStep(int nDirection);
+    void OnMessageShortcut();
+    void OnMessageCommand(UINT nID);
+
 private:
     void StepMailbox(int nDirection);
+    void StepMessage(int nDirection);
+    CTreeWnd* MessageList() const;
+    // A message held by its own mailbox stands for its first part.
+    static CTreeObject* PlayableItem(CTreeObject* item);
     // The opened mailbox becomes the shown one; the old one is released.
     void ShowMailbox(CMailboxDoc* mailbox, DWORD dwId);
     // One item per mailbox of the index, commands nFirst + id.
     void AppendMailboxItems(class CMenu& menu, UINT nFirst) const;
 
     CPanelCommands& m_commands;
-    std::vector<CMessage*> m_shownMessages;
+    std::vector<CTreeObject*> m_shownMessages;
 };

@@ -13,6 +13,8 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "windows/CPhoneBookDlg.h"
+#include "windows/SpeedDialMenu.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -41,13 +43,7 @@ void CPanelSpeedDial::BuildSpeedDialMenu(CMenu& menu)
     const bool byFirstName = bytes && bytes->size() == 4 && (*bytes)[0] == 1;
     const auto preference = byFirstName ? CAddressBook::SortPreference::FirstName
                                         : CAddressBook::SortPreference::LastName;
-    for (const AB_ENTRY& entry : book->SpeedDialEntries(preference)) {
-        if (m_speedDialIds.size() > 999)
-            break;
-        menu.AppendMenu(MF_STRING, kFirstSpeedDial + static_cast<UINT>(m_speedDialIds.size()),
-                        entry.strDisplayName);
-        m_speedDialIds.push_back(book->GetKXPersonID(entry.dwEntryId));
-    }
+    GenerateSpeedDialListMenu(*book, kFirstSpeedDial, menu, m_speedDialIds, preference);
 }
 
 void CPanelSpeedDial::OnSpeedDialList()
@@ -114,6 +110,17 @@ LRESULT CPanelSpeedDial::OnTrayNotify(UINT mouseMessage)
         break;
     }
     return 1;
+}
+
+void CPanelSpeedDial::OnAddressBook()
+{
+    ADDR_RECORD record;
+    record.SetDword(AddrRecordLayout::kEntryId, AddrRecordLayout::kNewPerson);
+    if (GetAddressBook(&m_commands.Panel(), record, 0) != CPhoneBookDlg::kPicked)
+        return;
+    CMsgAddress address;
+    address.SetPersonRecord(&record);
+    m_commands.Dialer().ContactAddress(address, FALSE, FALSE);
 }
 
 void CPanelSpeedDial::OnShowPanel()

@@ -31,6 +31,8 @@ public:
     // The tray icon's callback; always 1.
     LRESULT OnTrayNotify(UINT mouseMessage);
     void OnShowPanel();
+    // The phone-book window; the person picked there is dialled.
+    void OnAddressBook();
 
     void OnAlphabetTab(UINT nID);
     const std::string& GetFirstLetter() const { return m_strFirstLetter; }

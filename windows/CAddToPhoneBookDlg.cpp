@@ -1,6 +1,7 @@
 #include "windows/CAddToPhoneBookDlg.h"
 
 #include "app/CKexApp.h"
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/DialogIds.h"
@@ -127,4 +128,25 @@ ADDR_RECORD CAddToPhoneBookDlg::BuildRecord() const
     record.SetDword(L::kEmailSelected, 0);
     record.dwSelectedEntry = static_cast<DWORD>(L::kPhoneEntries);
     return record;
+}
+
+bool CAddToPhoneBookDlg::AskNewAddress(ADDR_RECORD& record, bool& bStored)
+{
+    namespace L = AddrRecordLayout;
+    if (CKexApp* app = CKexApp::Current()) {
+        app->GetCurrentCountryCode(m_strCountryCode);
+        app->GetCurrentCityCode(m_strAreaCode);
+    }
+    m_bAddToPhoneBook = FALSE;
+    bStored = false;
+    if (DoModal() != IDOK)
+        return false;
+    record = BuildRecord();
+    if (m_bAddToPhoneBook) {
+        const auto added = CAddressBook::Process().AddToPhoneBook(GetSafeHwnd(), record);
+        bStored = added.ok();
+        if (!added.ok())
+            record.SetDword(L::kEntryId, L::kNewPerson);
+    }
+    return true;
 }

@@ -25,6 +25,10 @@ public:
     // A new person record (id -1) with the names and phone entry 0, which it chooses; texts too
     // long for their fields are cut on a character boundary.
     ADDR_RECORD BuildRecord() const;
+    // The new-address step of the address dialogs: starts on the current location's codes, runs
+    // the dialog and builds the record; with the box ticked the record goes into the phone book
+    // (bStored; a refusal leaves a record of no entry). FALSE after Cancel.
+    bool AskNewAddress(ADDR_RECORD& record, bool& bStored);
 
     std::string m_strFirstName;
     std::string m_strLastName;

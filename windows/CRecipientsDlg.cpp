@@ -11,6 +11,7 @@
 #include "uisupport/CContextHelp.h"
 #include "uisupport/MessageBox.h"
 #include "windows/AddressDialer.h"
+#include "windows/AddressEntries.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddToPhoneBookDlg.h"
 #include "windows/CPhoneBookDlg.h"
@@ -302,23 +303,12 @@ void CRecipientsDlg::RemoveSelected(int list)
 void CRecipientsDlg::OnNewEntry()
 {
     CAddToPhoneBookDlg dlg(this);
-    if (CKexApp* app = CKexApp::Current()) {
-        app->GetCurrentCountryCode(dlg.m_strCountryCode);
-        app->GetCurrentCityCode(dlg.m_strAreaCode);
-    }
-    dlg.m_bAddToPhoneBook = FALSE;
     dlg.m_bChoiceFirst = m_nDoubleClickList != 2;
     dlg.m_bChoiceSecond = m_nDoubleClickList == 2;
-    if (dlg.DoModal() != IDOK)
-        return;
-    ADDR_RECORD record = dlg.BuildRecord();
+    ADDR_RECORD record;
     bool bStored = false;
-    if (dlg.m_bAddToPhoneBook) {
-        const auto added = CAddressBook::Process().AddToPhoneBook(GetSafeHwnd(), record);
-        bStored = added.ok();
-        if (!added.ok())
-            record.SetDword(L::kEntryId, L::kNewPerson);
-    }
+    if (!dlg.AskNewAddress(record, bStored))
+        return;
     const auto insert = [&](int list) {
         auto address = std::make_unique<CMsgAddress>();
         address->SetPersonRecord(&record);
@@ -516,25 +506,7 @@ bool CRecipientsDlg::CheckRecipients(CTreeCtrl& tree, int treeId)
 
 bool CRecipientsDlg::CheckRecipient(const CMsgAddress& address)
 {
-    switch (address.m_dwType) {
-    case CMsgAddress::kTypeMailbox: {
-        const LONG id = address.GetMailboxId();
-        const CMailboxIndex* index = mailboxIndex();
-        return id >= 0 && index && index->FindEntry(static_cast<DWORD>(id));
-    }
-    case CMsgAddress::kTypeFax:
-    case CMsgAddress::kTypeVoice: {
-        std::string dialable;
-        if (CKexApp* app = CKexApp::Current())
-            app->TranslateDisplayableAddress(address.m_strAddress.c_str(), dialable, FALSE,
-                                             nullptr);
-        return kxhelpCountDialableCharacters(dialable) > 0;
-    }
-    case CMsgAddress::kTypeMailboxEmail:
-        return !address.m_strAddress.empty();
-    default:
-        return true;
-    }
+    return addressentries::IsUsable(address);
 }
 
 LRESULT CRecipientsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CIncoming.h"
+#include "windows/AddressEntries.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CDateTimeDlg.h"
 #include "windows/CNoteDlg.h"
@@ -20,11 +21,6 @@ namespace L = AddrRecordLayout;
 namespace {
 
 constexpr int kMaxNumberChars = 80;
-constexpr int kTypedEntry = -1;
-// Combo data of an e-mail entry: its index plus this; a telephone entry's is its index.
-constexpr int kFirstEmailEntry = 8;
-constexpr DWORD kTypedByHand = 0x80000000;
-constexpr std::size_t kEmailLabelWidth = L::kEmailEntrySize - L::kEmailTextWidth;
 constexpr int kFileDialogHelpContext = 10000;
 
 // Holds the showing flag for the duration of a fill, as it was before.
@@ -40,18 +36,6 @@ private:
     BOOL& m_flag;
     BOOL m_bWas;
 };
-
-// The combo data of the entry a record chooses, or kTypedEntry when it chooses none.
-int chosenEntry(const ADDR_RECORD& record)
-{
-    const DWORD offset = record.dwSelectedEntry;
-    if (record.GetDword(L::kEmailSelected) != 0 && IsEmailEntryOffset(offset))
-        return kFirstEmailEntry +
-               static_cast<int>((offset - L::kEmailEntries) / L::kEmailEntrySize);
-    if (IsPhoneEntryOffset(offset))
-        return static_cast<int>((offset - L::kPhoneEntries) / L::kPhoneEntrySize);
-    return kTypedEntry;
-}
 
 } // namespace
 
@@ -134,36 +118,11 @@ void CRecipientsDlg::FillEntries(const CMsgAddress& address)
     auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
     if (!entries)
         return;
-    entries->clear();
-    ADDR_RECORD record;
-    const bool bRecord = address.GetPersonRecord(record);
-    if (bRecord) {
-        // Each entry carries its own index, so that two entries of one label stay apart.
-        for (std::size_t i = 0; i < L::kEmailCount; ++i) {
-            const std::size_t at = L::kEmailEntries + i * L::kEmailEntrySize;
-            const std::string text = record.GetText(at, L::kEmailTextWidth);
-            const std::string label = record.GetText(at + L::kEmailTextWidth, kEmailLabelWidth);
-            if (!text.empty() && !label.empty())
-                entries->addItem(QString::fromStdString(label),
-                                 kFirstEmailEntry + static_cast<int>(i));
-        }
-        for (std::size_t i = 0; i < L::kPhoneCount; ++i) {
-            const std::size_t at = L::kPhoneEntries + i * L::kPhoneEntrySize;
-            const std::string number = record.GetText(at + L::kPhoneNumber, L::kPhoneNumberWidth);
-            const std::string label = record.GetText(at + L::kPhoneText, L::kPhoneTextWidth);
-            if (!number.empty() && !label.empty())
-                entries->addItem(QString::fromStdString(label), static_cast<int>(i));
-        }
-    }
-    EnableDlgItem(IDC_RCP_ENTRY, entries->count() > 0);
-    if (bRecord && !(address.m_dwKind & kTypedByHand) && entries->count() > 0) {
-        const int chosen = entries->findData(chosenEntry(record));
-        entries->setCurrentIndex(chosen >= 0 ? chosen : 0);
+    if (addressentries::FillEntries(*entries, address, LoadResourceText(IDS_ENTRY_TYPED))) {
+        EnableDlgItem(IDC_RCP_ENTRY, TRUE);
         OnEntryChosen();
         return;
     }
-    entries->addItem(QString::fromStdString(LoadResourceText(IDS_ENTRY_TYPED)), kTypedEntry);
-    entries->setCurrentIndex(entries->count() - 1);
     EnableDlgItem(IDC_RCP_ENTRY, TRUE);
 }
 
@@ -188,28 +147,9 @@ void CRecipientsDlg::OnEntryChosen()
 {
     CMsgAddress* address = CurrentAddress();
     const auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
-    if (!address || !entries || entries->currentIndex() < 0)
+    if (!address || !entries || entries->currentIndex() < 0 ||
+        !addressentries::ChooseEntry(*address, entries->currentData().toInt()))
         return;
-    const int chosen = entries->currentData().toInt();
-    if (chosen == kTypedEntry)
-        return;
-    ADDR_RECORD record;
-    address->GetPersonRecord(record);
-    record.bytes[L::kSelectedIndex] = static_cast<BYTE>(chosen);
-    if (chosen >= kFirstEmailEntry) {
-        record.SetDword(L::kEmailSelected, 1);
-        record.dwSelectedEntry =
-            static_cast<DWORD>(L::kEmailEntries + (chosen - kFirstEmailEntry) * L::kEmailEntrySize);
-    } else {
-        record.SetDword(L::kEmailSelected, 0);
-        record.dwSelectedEntry = static_cast<DWORD>(L::kPhoneEntries + chosen * L::kPhoneEntrySize);
-    }
-    // The person's own texts stay as the list shows them.
-    const std::string name = address->m_strName;
-    const WORD wUnlisted = static_cast<WORD>(address->m_wReserved);
-    address->SetPersonRecord(&record);
-    address->m_strName = name;
-    address->m_wReserved = wUnlisted;
     m_hCurrentItem->setIcon(0, SharedImage(0, address->GetImageIndex()));
     ShowDetails();
 }
@@ -219,19 +159,14 @@ void CRecipientsDlg::OnNumberTyped()
     CMsgAddress* address = CurrentAddress();
     if (!address)
         return;
-    address->m_dwKind |= kTypedByHand;
+    address->m_dwKind |= addressentries::kTypedByHand;
     address->m_strAddress = GetDlgItemText(IDC_RCP_NUMBER);
     m_tollBox.Update(address->m_strAddress);
     auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
-    if (!entries || entries->currentData().toInt() == kTypedEntry)
+    if (!entries || entries->currentData().toInt() == addressentries::kTypedEntry)
         return;
     ShowingScope showing(m_bShowing);
-    int typed = entries->findData(kTypedEntry);
-    if (typed < 0) {
-        entries->addItem(QString::fromStdString(LoadResourceText(IDS_ENTRY_TYPED)), kTypedEntry);
-        typed = entries->count() - 1;
-    }
-    entries->setCurrentIndex(typed);
+    addressentries::SelectTypedEntry(*entries, LoadResourceText(IDS_ENTRY_TYPED));
 }
 
 void CRecipientsDlg::OnTollClicked()

@@ -8,6 +8,7 @@
 #include "panel/CCallHandlerControl.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
+#include "panel/CPanelStandardDialogs.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
@@ -39,6 +40,8 @@ BOOL CKexAppParts::CreatePanel()
     panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
                                                              kAddressBookNotify, nullptr, nullptr));
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
+    m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
+    m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
     m_app.SetPanelServices(m_pPanelCommands.get());
     m_pPanel = std::move(panel);
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
@@ -119,6 +122,7 @@ void CKexAppParts::DestroyParts()
     m_pSetupHost.reset();
     m_app.SetPanelServices(nullptr);
     m_pPanelCommands.reset();
+    m_pPanelDialogs.reset();
     if (m_pPanel) {
         // A panel closed by the user has saved its state already.
         if (m_pPanel->IsWindow())

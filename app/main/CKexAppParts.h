@@ -18,6 +18,7 @@ class CKexApp;
 class CKexCallHost;
 class CKexSetupHost;
 class CPanelCommands;
+class CPanelStandardDialogs;
 
 class CKexAppParts : public CAppParts
 {
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<CControlPanel> m_pPanel;
     // The panel's commands: its keys, its side of the call handler and of the store.
     std::unique_ptr<CPanelCommands> m_pPanelCommands;
+    std::unique_ptr<CPanelStandardDialogs> m_pPanelDialogs;
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
     // The panel's way to the call handler.

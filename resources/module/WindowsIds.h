@@ -164,6 +164,15 @@
 
 // The note that goes with a fax.
 #define IDD_NOTE 102
+
+// The forward-address dialog: one address to which a mailbox forwards its messages. Its list,
+// entry and detail controls take the recipient dialog's ids; the details take one of four layouts.
+#define IDD_FORWARD 18019
+#define IDD_FORWARD_VOICE 18030
+#define IDD_FORWARD_OTHER 18031
+#define IDD_FORWARD_PHONE 18032
+#define IDD_FORWARD_EMAIL 18033
+#define IDH_FORWARD 115
 #define IDC_NOTE_TEXT 1113
 #define HIDC_NOTE_TEXT 353
 

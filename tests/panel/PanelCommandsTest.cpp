@@ -5,10 +5,19 @@
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelDialogs.h"
 #include "panel/CPanelDisplay.h"
+#include "panel/CPanelStandardDialogs.h"
+#include "platform/tapi/CTapiLocation.h"
 #include "platform/win/CManualTimerClock.h"
+#include "platform/win/ui/CDialogControls.h"
+#include "resources/module/DialogIds.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/WaitFor.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -377,4 +386,72 @@ TEST_F(PanelCommandsFixture, RedialIsRefusedInOrder)
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{c.box});
     }
     EXPECT_TRUE(m_calls.log.empty());
+}
+
+TEST_F(PanelCommandsFixture, DialKeyOpensTheDialDialogAndDialsTheNumberChosen)
+{
+    CPanelStandardDialogs dialogs;
+    m_cmd->SetDialogs(&dialogs);
+    m_panel->ShowWindow(SW_SHOW);
+    // The dialog dials what the current location makes of the number.
+    CTapiLocation location;
+    location.SetPermanentLocationId(1);
+    location.SetCountryCode(1);
+    location.SetCityCode("206");
+    ASSERT_TRUE(location.Save().ok());
+    ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
+    ASSERT_TRUE(m_app->StartTelephony());
+    const auto chooseNumber = [&](bool bDial) {
+        QTimer::singleShot(0, [&, bDial] {
+            QWidget* dialog = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                dialog = QApplication::activeModalWidget();
+                return dialog && CDialogControls::FindControl(dialog, IDC_DIAL_NUMBER);
+            }));
+            EXPECT_TRUE(dialogs.IsDialDialogOpen());
+            auto* edit =
+                qobject_cast<QLineEdit*>(CDialogControls::FindControl(dialog, IDC_DIAL_NUMBER));
+            ASSERT_NE(edit, nullptr);
+            edit->setText("5550199");
+            const QWidget* dial = CDialogControls::FindControl(dialog, IDOK);
+            EXPECT_TRUE(!bDial || (dial && dial->isEnabled()));
+            if (auto* button = qobject_cast<QAbstractButton*>(
+                    CDialogControls::FindControl(dialog, bDial ? IDOK : IDCANCEL)))
+                button->click();
+            // Whatever happened, the modal dialog must not stay open.
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dial dialog stayed open";
+                if (auto* cancel = qobject_cast<QAbstractButton*>(
+                        CDialogControls::FindControl(dialog, IDCANCEL)))
+                    cancel->click();
+            }
+        });
+    };
+    chooseNumber(false);
+    Click(5021);
+    EXPECT_TRUE(m_calls.log.empty());
+    EXPECT_FALSE(dialogs.IsDialDialogOpen());
+    chooseNumber(true);
+    Click(5021);
+    ASSERT_EQ(m_calls.log.size(), 1u);
+    EXPECT_NE(m_calls.log[0].find("5550199"), std::string::npos);
+    // Digits typed first are dialled without the dialog.
+    m_calls.log.clear();
+    Click(5025);
+    Click(5021);
+    EXPECT_EQ(m_calls.log, std::vector<std::string>{"Dial 3"});
+    m_app->StopTelephony();
+}
+
+TEST_F(PanelCommandsFixture, APulseDiallingLocationSendsDigitsAsPulses)
+{
+    CTapiLocation location;
+    location.SetPermanentLocationId(1);
+    location.SetCountryCode(1);
+    location.SetOptions(1);
+    ASSERT_TRUE(location.Save().ok());
+    ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
+    m_calls.state = CH_STATE_PICKUP;
+    Click(5027);
+    EXPECT_EQ(m_calls.log, std::vector<std::string>{"DialDigits P5"});
 }

@@ -2,10 +2,14 @@
 #include "panel/CControlSevenSegment.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "platform/win/ui/CMenu.h"
+#include "resources/module/PanelCommandIds.h"
+#include "store/CAudio.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "windows/CTreeWnd.h"
+#include "windows/ListWindows.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -108,4 +112,57 @@ TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
     Click(5076);
     EXPECT_EQ(items, (std::vector<UINT>{10000, 10003}));
     SetPopupMenuTracker(previous);
+}
+
+TEST_F(PanelCommandsFixture, MessageKeysStepOverWhatDoesNotPlay)
+{
+    m_app->SetPanelServices(m_cmd.get());
+    CControlPanel::SetListWindowFactory(&CreateListWindow);
+    // A panel of its own, made with its message list.
+    m_cmd.reset();
+    ASSERT_TRUE(MakePanel());
+    m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+    m_cmd->SetCallControl(&m_calls);
+    m_app->SetPanelServices(m_cmd.get());
+    CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    CIncoming* spoken = addMessage(*mailbox, 1, 1000, false);
+    CIncoming* text = addMessage(*mailbox, 2, 2000, false);
+    CIncoming* later = addMessage(*mailbox, 3, 3000, false);
+    for (CIncoming* message : {spoken, later}) {
+        COMPONENT_IDS ids{1, message->m_Header.dwMessageId};
+        ASSERT_EQ(message->AddChild(std::make_unique<CAudio>(ids)), 0);
+    }
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    auto* list = dynamic_cast<CTreeWnd*>(m_panel->GetControl(5046));
+    ASSERT_NE(list, nullptr);
+    const auto rowOf = [&](CTreeObject* item) {
+        for (int row = 0; row < list->CountRows(); ++row) {
+            if (reinterpret_cast<CTreeObject*>(
+                    list->SendMessage(WM_TREEWND_GETITEM, TREEWND_ITEM_OBJECT, row)) == item)
+                return row;
+        }
+        return -1;
+    };
+    ASSERT_GE(rowOf(text), 0);
+    list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, rowOf(text));
+    // Nothing to play in the text message.
+    Click(5041);
+    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_NOTHING_TO_PLAY});
+    // Next goes past it to the next message that has a sound.
+    Click(5039);
+    CTreeObject* selected = list->GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected == later || selected->GetParent() == later);
+    // Past the end nothing moves.
+    const int row = static_cast<int>(list->SendMessage(WM_TREEWND_GETSEL, 0, 0));
+    for (int i = 0; i < 3; ++i)
+        Click(5039);
+    EXPECT_GE(static_cast<int>(list->SendMessage(WM_TREEWND_GETSEL, 0, 0)), row);
+    Click(5038);
+    selected = list->GetSelectedItem();
+    EXPECT_TRUE(selected == spoken || selected->GetParent() == spoken || selected == later ||
+                selected->GetParent() == later);
+    m_app->SetPanelServices(nullptr);
+    CControlPanel::SetListWindowFactory({});
 }

@@ -4,9 +4,14 @@
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
+#include "tests/support/WaitFor.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -118,4 +123,24 @@ TEST_F(PanelCommandsFixture, AlphabetTabsTakeTheSkinsLetters)
     EXPECT_EQ(m_panel->GetAlphabetTab(), 26);
     EXPECT_EQ(m_cmd->SpeedDial().GetFirstLetter(), first26);
     EXPECT_EQ(m_cmd->SpeedDial().GetLastLetter(), last26);
+}
+
+TEST_F(PanelCommandsFixture, PhoneBookKeyOpensThePhoneBookAndCancelDialsNothing)
+{
+    m_panel->ShowWindow(SW_SHOW);
+    bool bShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(
+            waitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }));
+        bShown = true;
+        if (auto* cancel =
+                qobject_cast<QAbstractButton*>(CDialogControls::FindControl(dialog, IDCANCEL)))
+            cancel->click();
+        else
+            dialog->close();
+    });
+    Click(5069);
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(m_calls.log.empty());
 }

@@ -19,13 +19,6 @@ namespace L = AddrRecordLayout;
 
 namespace {
 
-struct Entry
-{
-    const char* label;
-    const char* area;
-    const char* number;
-};
-
 class DialDlgTest : public WindowsTest
 {
 protected:
@@ -39,21 +32,6 @@ protected:
     {
         CDialDlg::s_pDialParent = nullptr;
         WindowsTest::TearDown();
-    }
-    static DWORD AddPerson(const char* name, const std::vector<Entry>& entries)
-    {
-        ADDR_RECORD record;
-        record.SetDword(L::kEntryId, L::kNewPerson);
-        SetRecordText(record, L::kNamePart1, L::kNameWidth, name);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::size_t entry = L::kPhoneEntries + i * L::kPhoneEntrySize;
-            SetRecordText(record, entry + L::kPhoneText, L::kPhoneTextWidth, entries[i].label);
-            SetRecordText(record, entry + L::kPhoneCountry, L::kPhoneCountryWidth, "1");
-            SetRecordText(record, entry + L::kPhoneArea, L::kPhoneAreaWidth, entries[i].area);
-            SetRecordText(record, entry + L::kPhoneNumber, L::kPhoneNumberWidth, entries[i].number);
-        }
-        EXPECT_TRUE(CAddressBook::Process().AddToPhoneBook({}, record).ok());
-        return record.GetDword(L::kEntryId);
     }
     static QTreeWidgetItem* Item(CDialDlg& dlg, const QString& text)
     {
@@ -77,8 +55,8 @@ protected:
 
 TEST_F(DialDlgTest, ATypedNumberDropsThePersonAndAPersonGivesItsEntry)
 {
-    AddPerson("Bob",
-              {{"Work", "206", "5550100"}, {"", "206", "5550101"}, {"Home", "312", "5550102"}});
+    AddPhoneBookPerson(
+        "Bob", {{"Work", "206", "5550100"}, {"", "206", "5550101"}, {"Home", "312", "5550102"}});
     CDialDlg dlg;
     const INT_PTR result = RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         // Nothing typed: nothing to dial.
@@ -113,7 +91,7 @@ TEST_F(DialDlgTest, ATypedNumberDropsThePersonAndAPersonGivesItsEntry)
 
 TEST_F(DialDlgTest, OfTwoEntriesWithOneLabelTheOnePickedIsTaken)
 {
-    AddPerson("Carl", {{"Office", "206", "5550200"}, {"Office", "206", "5550299"}});
+    AddPhoneBookPerson("Carl", {{"Office", "206", "5550200"}, {"Office", "206", "5550299"}});
     CDialDlg dlg;
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         Pick(d, "Carl");
@@ -134,7 +112,7 @@ TEST_F(DialDlgTest, OfTwoEntriesWithOneLabelTheOnePickedIsTaken)
 
 TEST_F(DialDlgTest, NumberPresetDialableCharactersAndTheLongDistanceBox)
 {
-    AddPerson("Dora", {{"Near", "206", "5550300"}, {"Far", "312", "5550301"}});
+    AddPhoneBookPerson("Dora", {{"Near", "206", "5550300"}, {"Far", "312", "5550301"}});
     struct Case
     {
         const char* preset;
@@ -186,7 +164,7 @@ TEST_F(DialDlgTest, APersonAddedWhileTheDialogIsOpenAppearsSelected)
     CDialDlg dlg;
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         EXPECT_EQ(Item(d, "Erin"), nullptr);
-        AddPerson("Erin", {{"Mobile", "206", "5550400"}});
+        AddPhoneBookPerson("Erin", {{"Mobile", "206", "5550400"}});
         ASSERT_NE(Item(d, "Erin"), nullptr);
         EXPECT_TRUE(Item(d, "Erin")->isSelected());
         EXPECT_EQ(Entries(d)->currentText(), "Mobile");

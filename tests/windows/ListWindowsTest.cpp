@@ -7,6 +7,7 @@
 #include "platform/win/CWnd.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
+#include "store/CMsgComponent.h"
 #include "windows/CAddressTreeObject.h"
 #include "windows/CAddressTreeWnd.h"
 #include "windows/CMessageWnd.h"
@@ -255,6 +256,62 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
     wnd.SetDoubleClick(FALSE);
     QTest::mouseDClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, 8));
     EXPECT_EQ(m_user.m_boxes.size(), 1u);
+}
+
+// The viewer windows, recorded: what the message list's double click asked to show.
+class RecordingViews : public CMailboxWindows
+{
+public:
+    CMessageViewer* CreateViewer(CMessage& message, QObject*) override
+    {
+        m_shown.push_back("message " + message.GetSubject());
+        return nullptr;
+    }
+    BOOL ShowComponent(CMsgComponent& component, ComponentView) override
+    {
+        m_shown.push_back("part " + std::to_string(component.GetIds().dwComponentId));
+        return TRUE;
+    }
+    std::vector<std::string> m_shown;
+};
+
+TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
+{
+    RecordingViews views;
+    m_app->SetStoreViews(&views);
+    CMailboxDoc& mailbox = MakeMailbox(1, "Alice");
+    CIncoming* message = Receive(mailbox, "Offer", 2000, false);
+    CFax* fax = AddFax(mailbox, *message);
+    const std::string part = "part " + std::to_string(fax->GetIds().dwComponentId);
+    TREE_VIEW_OPTIONS flat{TRUE, TRUE, TRUE};
+    struct Case
+    {
+        const char* name;
+        CTreeObject* item;
+        bool bFlat;
+        int y; // the row clicked
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"part row", message, false, 16 + 8, part},
+        {"message row", message, false, 8, "message Offer"},
+        {"message row, flat list", message, true, 8, part},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        views.m_shown.clear();
+        const CTreeWnd::ItemList list{c.item};
+        CMessageWnd wnd;
+        Make(wnd, 64);
+        wnd.SetDisplayOptions(c.bFlat ? &flat : nullptr);
+        wnd.SetItems(&list);
+        QTest::mouseClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, c.y));
+        EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), c.y / 16);
+        QTest::mouseDClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, c.y));
+        EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), c.y / 16);
+        EXPECT_EQ(views.m_shown, std::vector<std::string>{c.shown});
+    }
+    m_app->SetStoreViews(&m_views);
 }
 
 } // namespace

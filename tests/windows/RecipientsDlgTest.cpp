@@ -5,6 +5,7 @@
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/ui/CDialogControls.h"
+#include "resources/module/DialogIds.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
 #include "uisupport/CScriptedMessageBoxes.h"
@@ -13,8 +14,10 @@
 #include "windows/CRecipientsDlg.h"
 #include "windows/CWindowsStoreUser.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -363,6 +366,42 @@ TEST_F(RecipientsDlgTest, TheNoteTakesAtMost255Characters)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dlg.m_strNote, std::string(254, 'x'));
+}
+
+TEST_F(RecipientsDlgTest, EachRecipientKeepsItsSendDateAndTheCoverPageIsTheMessages)
+{
+    add(person("Ivy", "Near", {{"Fax", "5550050", 1}}));
+    add(person("Jon", "Far", {{"Fax", "5550060", 1}}));
+    CRecipientsDlg dlg;
+    dlg.m_bCoverPage = FALSE;
+    const INT_PTR result = RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
+        selectSource(d, "Ivy Near");
+        click(d, IDC_RCP_ADD_1);
+        selectSource(d, "Jon Far");
+        click(d, IDC_RCP_ADD_1);
+        // Jon's date moves a year on; Ivy keeps hers.
+        QTimer::singleShot(0, [] {
+            QWidget* dates = QApplication::activeModalWidget();
+            ASSERT_NE(dates, nullptr);
+            auto* year = qobject_cast<QLineEdit*>(CDialogControls::FindControl(dates, IDC_DT_YEAR));
+            ASSERT_NE(year, nullptr);
+            year->setText(QString::number(year->text().toInt() + 1));
+            QTest::keyClick(dates, Qt::Key_Return);
+        });
+        click(d, IDC_RCP_CHANGE_DATE);
+        // The cover page is the whole message's: set from either recipient.
+        qobject_cast<QAbstractButton*>(d.GetDlgItem(IDC_RCP_COVER))->click();
+        EXPECT_TRUE(d.GetDlgItem(IDC_RCP_COVER_BROWSE)->isEnabled());
+        click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_TRUE(dlg.m_bCoverPage);
+    ASSERT_EQ(dlg.m_list1.size(), 2u);
+    // In the list's sorted order: Ivy, then Jon.
+    EXPECT_EQ(dlg.m_list1[0]->m_strName, "Ivy Near");
+    const std::int64_t now = CTime::GetCurrentTime().GetTime();
+    EXPECT_LT(dlg.m_list1[0]->GetSendTime().GetTime(), now + 86400);
+    EXPECT_GT(dlg.m_list1[1]->GetSendTime().GetTime(), now + 300 * 86400);
 }
 
 } // namespace

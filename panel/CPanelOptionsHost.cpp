@@ -1,0 +1,118 @@
+#include "panel/CPanelOptionsHost.h"
+
+#include "app/CKexApp.h"
+#include "panel/CControlPanel.h"
+#include "panel/CPanelCallControl.h"
+#include "panel/CPanelCommands.h"
+#include "panel/CPanelDisplay.h"
+#include "panel/CPanelMailboxKeys.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVLine.h"
+#include "platform/win/WinApi.h"
+#include "settings/COptionsPropertySheet.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// The call handler's work request for a disk-space check.
+constexpr WPARAM kDiskSpaceCheck = 6;
+
+std::string lineName()
+{
+    return kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TapiLineName", "")
+        .substr(0, 255);
+}
+
+} // namespace
+
+CPanelOptionsHost::CPanelOptionsHost(CPanelCommands& commands) : m_commands(commands) {}
+
+INT_PTR CPanelOptionsHost::RunOptions()
+{
+    m_strLineName = lineName();
+    const INT_PTR result = COptionsPropertySheet::Run(*this);
+    if (QWidget* widget = m_commands.Panel().GetWidget())
+        widget->repaint();
+    return result;
+}
+
+CWnd* CPanelOptionsHost::GetPanelWindow()
+{
+    return &m_commands.Panel();
+}
+
+void CPanelOptionsHost::ClearError()
+{
+    m_commands.Display().ClearError();
+}
+
+BOOL CPanelOptionsHost::IsAdvancedCpi()
+{
+    return CControlPanel::IsAdvancedCpi();
+}
+
+BOOL CPanelOptionsHost::IsTelephoneBusy()
+{
+    return m_commands.IsInCall();
+}
+
+void CPanelOptionsHost::CloseThreadWindows()
+{
+    const QWidget* panel = m_commands.Panel().GetWidget();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != panel && window->isVisible() && !window->isModal())
+            window->close();
+    }
+}
+
+void CPanelOptionsHost::SwitchSkin(const std::string& skin, BOOL)
+{
+    // The panel takes the name as an atom and deletes it.
+    if (const ATOM atom = GlobalAddAtom(skin))
+        PostMessage(m_commands.Panel().GetSafeHwnd(), WM_PANEL_CHANGESKIN, 0, atom);
+}
+
+BOOL CPanelOptionsHost::IsPersistentDialAllowed()
+{
+    return m_commands.App().IsPersistentDialAllowed();
+}
+
+void CPanelOptionsHost::PostDiskSpaceCheck()
+{
+    // The call handler is the program's main window.
+    PostMessage(kx::GetMainWindow(), WM_TIMER, kDiskSpaceCheck, 0);
+}
+
+void CPanelOptionsHost::SetAnswerRings(DWORD dwRings)
+{
+    if (QRVLine* line = m_commands.App().GetKexoraLine())
+        (void)line->lineSetNumRings(0, dwRings);
+}
+
+DWORD CPanelOptionsHost::GetShownMailbox()
+{
+    return m_commands.GetShownMailboxId();
+}
+
+void CPanelOptionsHost::ShowNextMailbox()
+{
+    m_commands.MailboxKeys().OnNextMailbox();
+}
+
+void CPanelOptionsHost::OptionsStored(BOOL bLineChanged)
+{
+    CKexApp& app = m_commands.App();
+    const CPanelCallControl* calls = m_commands.Calls();
+    m_commands.Display().ShowLocalNumber(calls ? calls->GetIncomingLine() : 1);
+    if (bLineChanged || lineName() != m_strLineName)
+        app.OpenKexoraLine();
+    if (calls && m_commands.IsIdle())
+        app.OpenLoggedLines();
+    m_commands.Panel().EnableToolTips();
+    app.UpdateAllMailboxFrames();
+    app.RefreshAllMessageViews();
+    SendMessage(HWND_BROADCAST, RegisterWindowMessage("kexoraEnableToolTips"), 0, 0);
+    m_commands.Panel().SetLayout(m_commands.Panel().GetCurrentLayout(), 0);
+}

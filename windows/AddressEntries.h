@@ -1,0 +1,35 @@
+// The entry list of the address dialogs (recipients, forward address): which of a person's
+// e-mail addresses and telephone numbers an address uses, or a number typed by hand, and whether
+// an address can be used at all.
+//
+// Each item of the list carries its entry: the telephone entry's index, an e-mail entry's index
+// plus kFirstEmailEntry, kTypedEntry for the typed-number item. So of two entries with one label
+// the one chosen is the one taken.
+#pragma once
+
+#include "store/CMsgAddress.h"
+
+#include <string>
+
+class QComboBox;
+
+namespace addressentries {
+
+inline constexpr int kTypedEntry = -1;
+inline constexpr int kFirstEmailEntry = 8;
+inline constexpr DWORD kTypedByHand = 0x80000000;
+
+// Fills the list with the person's labelled entries, e-mail first. An address chosen from the
+// list selects its entry and answers TRUE; a typed one (or one without entries) gets the typed
+// item (typedText), selected, and answers FALSE.
+bool FillEntries(QComboBox& entries, const CMsgAddress& address, const std::string& typedText);
+// Makes the address use the entry of that list data; FALSE for the typed item. The address keeps
+// its name and its unlisted mark.
+bool ChooseEntry(CMsgAddress& address, int nEntry);
+// Selects the typed item, adding it when missing.
+void SelectTypedEntry(QComboBox& entries, const std::string& typedText);
+// A mailbox that still exists, a number with something to dial, an e-mail address that is not
+// empty; any other kind always.
+bool IsUsable(const CMsgAddress& address);
+
+} // namespace addressentries
