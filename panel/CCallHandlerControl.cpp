@@ -99,6 +99,11 @@ int CCallHandlerControl::GoHangup()
     return m_handler.GoHangup();
 }
 
+int CCallHandlerControl::GoVideoPhone(BOOL bBegin)
+{
+    return m_handler.GoVideoPhone(bBegin);
+}
+
 void CCallHandlerControl::StopFaxing(BOOL bWait)
 {
     m_handler.StopFaxing(bWait);

@@ -29,6 +29,7 @@ public:
     int DialDigits(const std::string& digits) override;
     int Dial(const std::string& number, BOOL bVideo, BOOL bNoPrompt) override;
     int GoHangup() override;
+    int GoVideoPhone(BOOL bBegin) override;
     void StopFaxing(BOOL bWait) override;
     void StopPaging() override;
     int GoReceiveFax() override;

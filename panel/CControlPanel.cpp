@@ -3,15 +3,21 @@
 #include "panel/CControlPanel.h"
 
 #include "app/CKexApp.h"
+#include "panel/CPersistentDialStatusDlg.h"
 #include "panel/CSkinBracket.h"
+#include "panel/CVPUsers.h"
+#include "panel/CVideoPhoneSupport.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
 #include "platform/win/ui/CMessageWidget.h"
+#include "platform/win/ui/CPowerEvents.h"
 #include "platform/win/ui/CTrayIcon.h"
+#include "platform/win/ui/WindowCommands.h"
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMailboxData.h"
@@ -20,6 +26,7 @@
 #include "store/CMailboxIndexEntry.h"
 #include "store/CMsgAddress.h"
 #include "store/MailboxRecord.h"
+#include "uisupport/CContextHelp.h"
 #include "uisupport/ErrorLog.h"
 #include "uisupport/FileUtils.h"
 #include "uisupport/MessageBox.h"
@@ -92,6 +99,8 @@ std::optional<SavedPosition> readPosition()
 CControlPanel::CControlPanel(CKexApp& app) : m_app(app)
 {
     LoadMailboxes();
+    m_pVPUsers = std::make_unique<CVPUsers>();
+    m_pVideo = std::make_unique<CVideoPhoneSupport>(*this, *m_pVPUsers);
 }
 
 CControlPanel::~CControlPanel()
@@ -169,10 +178,16 @@ int CControlPanel::OnCreate()
         SwitchLayout(nFamily, 0);
 
     RestoreRedialAddress();
-    m_bTopMost = readInt("TopMost").value_or(0) != 0 ? TRUE : FALSE;
-    if (m_bTopMost)
-        GetWidget()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    LoadTopMost();
     ShowTrayIcon(TRUE);
+    InstallDropTarget();
+    ConnectSessionEvents();
+    m_pPowerEvents = std::make_unique<CPowerEvents>(GetSafeHwnd());
+    // This start is the run-once entry's: it is not needed again.
+    kxhelpRemoveRunOnce(CResourceModuleStack::Process()
+                            .Current()
+                            .LoadString(IDS_APP_TITLE)
+                            .value_or(CKexApp::kProductName));
     return 0;
 }
 
@@ -319,6 +334,8 @@ void CControlPanel::SaveState()
 void CControlPanel::OnDestroy()
 {
     ShowTrayIcon(FALSE);
+    m_pPersistentDialDlg.reset();
+    m_pPowerEvents.reset();
     DestroyCpiControls();
     if (m_pCurrentMailbox && m_app.IsMailboxOpen(m_dwCurrentMailboxId))
         m_app.CloseMailbox(m_dwCurrentMailboxId);
@@ -349,16 +366,72 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OnPaint(*dc);
         return 0;
     case WM_NOTIFY:
-        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam); header && m_notify)
-            m_notify(static_cast<UINT>(header->idFrom), header->code);
+        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam); header) {
+            if (header->idFrom == 57666 && header->code == NM_CLICK)
+                OnHelp(0);
+            else if (m_notify)
+                m_notify(static_cast<UINT>(header->idFrom), header->code);
+        }
         return 0;
     case WM_COMMAND:
-        if (m_command)
+        if (!OnWindowCommand(LOWORD(wParam)) && m_command)
             m_command(LOWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        return OnClose();
+    case WM_QUERYENDSESSION:
+        return OnQueryEndSession();
+    case WM_ENDSESSION:
+        OnEndSession(static_cast<BOOL>(wParam));
+        return 0;
+    case WM_POWERBROADCAST:
+        return OnPowerBroadcast(wParam, lParam);
+    case WM_SYSCOMMAND:
+        return OnSysCommand(static_cast<UINT>(wParam), ParamToPoint(lParam));
+    case WM_NCHITTEST:
+        return GetWidget() ? HitTest(GetWidget()->mapFromGlobal(ParamToPoint(lParam))) : HTNOWHERE;
+    case WM_NCLBUTTONDOWN:
+        OnNcLButtonDown(static_cast<UINT>(wParam), ParamToPoint(lParam));
+        return 0;
+    case WM_NCLBUTTONUP:
+        OnNcLButtonUp(static_cast<UINT>(wParam), ParamToPoint(lParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(ParamToPoint(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        if (m_nNcPress != 0 && GetWidget()) {
+            const QPoint client = ParamToPoint(lParam);
+            m_nNcPress = 0;
+            SendMessage(WM_NCLBUTTONUP, HitTest(client),
+                        PointToParam(GetWidget()->mapToGlobal(client)));
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == 0) {
+            ReleaseSystemKey();
+            m_bSystemMenuPending = FALSE;
+        }
+        return 0;
+    case WM_HELP:
+        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
+            OnHelp(static_cast<UINT>(info->iCtrlId));
+        return TRUE;
+    case WM_CONTEXTMENU:
+        return 0;
+    case WM_DROPFILES:
+        if (const auto* paths = reinterpret_cast<const std::vector<std::string>*>(wParam))
+            OnDropFiles(*paths);
         return 0;
     case WM_PANEL_CHANGESKIN:
         return OnChangeSkin(lParam);
     default:
+        if (message == m_pVideo->GetJUXCallbackMessage())
+            return m_pVideo->OnJUXCallback(wParam, lParam);
+        if (message == m_pVideo->GetKXCCallbackMessage())
+            return m_pVideo->OnKXCCallback(wParam, lParam);
+        if (message == m_pVideo->GetAudioCallbackMessage())
+            return m_pVideo->OnAudioCallback(wParam, lParam);
         if (m_message) {
             if (const auto answer = m_message(message, wParam, lParam))
                 return *answer;

@@ -22,6 +22,7 @@
 // shape, painting, skin change), CControlPanelControls.cpp (controls, their set-up, tooltips).
 #pragma once
 
+#include "panel/CVideoPanel.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/InputMessages.h"
 
@@ -38,7 +39,14 @@ class CDialogTemplateReader;
 class CKexApp;
 class CMailboxDoc;
 class CMsgAddress;
+class CPanelCallDisplay;
+class CPanelCallControl;
+class CPersistentDialStatusDlg;
+class CPowerEvents;
 class CTrayIcon;
+class CVPUsers;
+class CVideoPhoneSupport;
+class QObject;
 class QImage;
 class QShortcut;
 
@@ -53,7 +61,7 @@ inline constexpr UINT WM_PANEL_CHANGESKIN = WM_USER;
 inline constexpr UINT WM_PANEL_TRAYNOTIFY = WM_USER + 205;
 inline constexpr UINT kTrayIconId = 100;
 
-class CControlPanel : public CWidgetWnd
+class CControlPanel : public CWidgetWnd, public CVideoPanel
 {
 public:
     // Starts the first run when the index has no mailbox: "AutoRunSetupWizard" becomes 1 and the
@@ -104,7 +112,7 @@ public:
     const CMsgAddress* GetRedialAddress() const { return m_pRedialAddress.get(); }
     // The redial address becomes a copy of the address (it is made when missing) and the redial
     // key's tooltip follows.
-    void SetRedialAddress(const CMsgAddress& address);
+    void SetRedialAddress(const CMsgAddress& address) override;
     int GetAlphabetTab() const { return m_nAlphabetTab; }
     void SetAlphabetTab(int nTab) { m_nAlphabetTab = nTab; }
     // The levels and switches the panel saves with its state.
@@ -138,6 +146,87 @@ public:
     using ListWindowFactory = std::function<std::unique_ptr<CChildWnd>(
         const QString& strClass, const QRect& rect, HWND parent, UINT nID)>;
     static void SetListWindowFactory(ListWindowFactory factory);
+
+    // --- Closing, session end and power (CControlPanelClose.cpp) -------------------------------
+    // The call handler's side and the call switches' side, installed by start-up and by the
+    // panel's command code; null while there is none.
+    void SetCallControl(CPanelCallControl* pCalls) { m_pCalls = pCalls; }
+    void SetCallDisplay(CPanelCallDisplay* pDisplay) { m_pCallDisplay = pDisplay; }
+    // Called on every ring: a ring while suspended keeps the call at the resume.
+    void NoteRingDuringSuspend();
+    BOOL IsSuspended() const { return m_bSuspended; }
+    BOOL IsRingDuringSuspend() const { return m_bRingDuringSuspend; }
+
+    // --- Window behaviour (CControlPanelWindow.cpp) --------------------------------------------
+    void SetTopMost(BOOL bTopMost);
+    void LoadTopMost();
+    BOOL IsTopMost() const { return m_bTopMost; }
+    // HTNOWHERE outside the client area, HTSYSMENU in the caption's left square, HTCAPTION in the
+    // rest of the caption, HTCLIENT elsewhere.
+    UINT HitTest(const QPoint& client) const;
+    BOOL IsSystemMenuPending() const { return m_bSystemMenuPending; }
+    // Whether a window command (40219, 40220, 40225, 40226, 40227) is enabled now.
+    BOOL IsWindowCommandEnabled(UINT nID) const;
+    // The panel's (control id, help context id) pairs, ended by 0, 0.
+    static const DWORD* GetHelpIds();
+
+    // --- Automatic redial (CControlPanelRedial.cpp) --------------------------------------------
+    BOOL UpdatePersistentDial(int nReason);
+    BOOL CheckPersistentDial();
+    BOOL IsPersistentDialActive() const { return m_bPersistentDialActive; }
+    BOOL EndPersistentDial();
+    // A call from the panel is being placed: its outcome decides whether to redial.
+    void NotePanelCallPlaced() { m_nPersistentDialState = 1; }
+    // The line reports the panel's call connected.
+    void OnPanelCallConnected();
+    int GetPersistentDialState() const { return m_nPersistentDialState; }
+    int GetPersistentDialAttempt() const { return m_nPersistentDialAttempt; }
+    CPersistentDialStatusDlg* GetPersistentDialDlg() const { return m_pPersistentDialDlg.get(); }
+
+    // --- Video phone (CControlPanelVideo.cpp) --------------------------------------------------
+    // Loads the video stack; the application calls it once after the window exists.
+    void InitVideoSupport();
+    CVideoPhoneSupport& GetVideo() const { return *m_pVideo; }
+    CVPUsers& GetVPUsers() const { return *m_pVPUsers; }
+
+    // CVideoPanel.
+    CWnd* GetPanelWnd() override { return this; }
+    void EnablePanel(BOOL bEnable) override;
+    void ShowVideoKeys(BOOL bOn) override;
+    void EnableCallKey(BOOL bEnable) override;
+    void ShowInternetMode(BOOL bOn) override;
+    BOOL IsHandsFreeShown() const override;
+    void ShowHandsFree(BOOL bOn) override;
+    void SetHandsFree(BOOL bOn) override;
+    void OnHandsFree() override;
+    BOOL IsMuted() const override;
+    BOOL IsMuteShown() const override;
+    void ShowMute(BOOL bOn) override;
+    void SetMute(BOOL bMute) override;
+    BOOL IsDoNotDisturb() const override { return m_bDoNotDisturb; }
+    void SetStatusText(UINT nStringId) override;
+    void UpdateCallDuration() override;
+    void ResetCallTimer() override;
+    void Ring() override;
+    void StopRing() override;
+    void BringToFront() override;
+    int GetSpeakerLevel() const override { return m_iSpkrVolume; }
+    int GetMicrophoneLevel() const override { return m_iMicVolume; }
+    int GetCallStateId() const override;
+    BOOL IsRecentRing() const override;
+    void EndCallHandlerVideo() override;
+    int GetVideoLineIndex() const override;
+    void NotifyToPM(int nEvent) override;
+    int RunUserDirectory(BOOL& bReceiveCalls) override;
+    int RunVideoCallDialog(CallTexts& texts) override;
+    int RunVideoDialPrompt() override;
+    int RunVideoAnswerPrompt() override;
+    int RunForegroundQuestion(const std::string& text) override;
+    void RunForegroundNotice(const std::string& text) override;
+    BOOL IsForegroundQuestionShown() const override { return m_pIncomingCallDlg != nullptr; }
+    BOOL IsForegroundNoticeShown() const override { return m_pNoticeDlg != nullptr; }
+    void CancelForegroundQuestion() override;
+    void CancelForegroundNotice() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -175,6 +264,30 @@ private:
     void PurgeControls();
     void SetControlFont(UINT nID, int nFont);
 
+    // Closing, session end and power.
+    LRESULT OnClose();
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL bEnding);
+    LRESULT OnPowerBroadcast(WPARAM event, LPARAM data);
+    BOOL IsCloseKeyDisabled() const;
+    BOOL AskToEndCalls();
+    void ClosePopups();
+    void HangUpCall();
+    void ConnectSessionEvents();
+
+    // Window behaviour.
+    LRESULT OnSysCommand(UINT nCommand, const QPoint& cursor);
+    BOOL OnWindowCommand(UINT nID);
+    void OnNcLButtonDown(UINT nHit, const QPoint& screen);
+    void OnNcLButtonUp(UINT nHit, const QPoint& screen);
+    void OnLButtonDown(const QPoint& client);
+    void OnHelp(UINT nControlId);
+    void OnDropFiles(const std::vector<std::string>& paths);
+    void ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor);
+    void ReleaseSystemKey();
+    static BOOL HasTutorial();
+    void InstallDropTarget();
+
     CKexApp& m_app;
     std::unique_ptr<CMsgAddress> m_pRedialAddress;
     CMailboxDoc* m_pCurrentMailbox = nullptr;
@@ -209,4 +322,23 @@ private:
     NotifySink m_notify;
     CommandSink m_command;
     MessageSink m_message;
+
+    CPanelCallControl* m_pCalls = nullptr;
+    CPanelCallDisplay* m_pCallDisplay = nullptr;
+    BOOL m_bSuspended = FALSE;
+    BOOL m_bRingDuringSuspend = FALSE;
+    BOOL m_bSystemMenuPending = FALSE;
+    UINT m_nNcPress = 0; // the hit of a press that began outside the client area
+    std::unique_ptr<QObject> m_pWindowEvents;
+    std::unique_ptr<CPowerEvents> m_pPowerEvents;
+
+    BOOL m_bPersistentDialActive = FALSE;
+    int m_nPersistentDialState = 0;
+    int m_nPersistentDialAttempt = 0;
+    std::unique_ptr<CPersistentDialStatusDlg> m_pPersistentDialDlg;
+
+    std::unique_ptr<CVPUsers> m_pVPUsers;
+    std::unique_ptr<CVideoPhoneSupport> m_pVideo;
+    class CForegroundDlg* m_pIncomingCallDlg = nullptr;
+    class CForegroundDlg* m_pNoticeDlg = nullptr;
 };

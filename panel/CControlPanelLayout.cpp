@@ -174,6 +174,8 @@ void CControlPanel::ShowChildControls(UINT nLayout)
 {
     CSkinBracket bracket;
     CDialogTemplateReader layout(static_cast<WORD>(nLayout));
+    // A layout without a caption item has none: the panel cannot be dragged by it.
+    m_captionRect = QRect();
     for (int i = 0; i < layout.GetItemCount(); ++i) {
         const QRect rect(layout.GetItemPos(i), layout.GetItemSize(i));
         const UINT nID = layout.GetItemId(i);

@@ -44,6 +44,8 @@ public:
     virtual int DialDigits(const std::string& digits) = 0;
     virtual int Dial(const std::string& number, BOOL bVideo, BOOL bNoPrompt) = 0;
     virtual int GoHangup() = 0;
+    // Moves a hands-free call to the video phone (TRUE) or ends the video call (FALSE).
+    virtual int GoVideoPhone(BOOL bBegin) = 0;
 
     // Faxes and pager calls.
     virtual void StopFaxing(BOOL bWait) = 0;

@@ -64,12 +64,21 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
         return OnMessage(message, wParam, lParam);
     });
     m_pMailboxKeys->UpdateMessageCount();
+    m_panel.SetCallDisplay(this);
+}
+
+void CPanelCommands::SetCallControl(CPanelCallControl* calls)
+{
+    m_pCalls = calls;
+    m_panel.SetCallControl(calls);
 }
 
 CPanelCommands::~CPanelCommands()
 {
     m_panel.SetCommandSinks({}, {});
     m_panel.SetMessageSink({});
+    m_panel.SetCallDisplay(nullptr);
+    m_panel.SetCallControl(nullptr);
     m_pDisplay->StopRing();
     m_pLevels->StopMessagePlayback();
 }
@@ -451,6 +460,7 @@ void CPanelCommands::CheckDialling()
 {
     m_pDialer->CheckBufferedDialing();
     m_pDialer->CheckSingleDigitDialing();
+    m_panel.CheckPersistentDial();
 }
 
 // --- State tests ------------------------------------------------------------------------------
@@ -620,12 +630,12 @@ void CPanelCommands::SetAudioDevice(AudioDevice device)
 
 void CPanelCommands::EndAutoRedial()
 {
-    // Automatic redial belongs to the panel's window behaviour; it keeps its own state.
+    m_panel.EndPersistentDial();
 }
 
 void CPanelCommands::ReportRedialBusy()
 {
-    // Busy lines are counted by the automatic redial, which keeps its own state.
+    m_panel.UpdatePersistentDial(1);
 }
 
 void CPanelCommands::EndSingleDigitDialling()
@@ -692,6 +702,7 @@ void CPanelCommands::ClearDialString()
 void CPanelCommands::NoteRing()
 {
     m_pDialer->EndBufferedDialing();
+    m_panel.NoteRingDuringSuspend();
 }
 
 BOOL CPanelCommands::IsAdvancedSkin() const

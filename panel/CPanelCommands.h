@@ -21,6 +21,7 @@
 
 #include "app/CAppPanel.h"
 #include "calls/CCallPanel.h"
+#include "panel/CPanelCallDisplay.h"
 #include "panel/CPanelCommandTable.h"
 
 #include <memory>
@@ -42,7 +43,7 @@ class CPanelOptionsHost;
 class CPanelSpeedDial;
 class CVolumePopupDlg;
 
-class CPanelCommands : public CCallPanel, public CAppPanel
+class CPanelCommands : public CCallPanel, public CAppPanel, public CPanelCallDisplay
 {
 public:
     CPanelCommands(CControlPanel& panel, CKexApp& app);
@@ -50,7 +51,8 @@ public:
     CPanelCommands(const CPanelCommands&) = delete;
     CPanelCommands& operator=(const CPanelCommands&) = delete;
 
-    void SetCallControl(CPanelCallControl* calls) { m_pCalls = calls; }
+    // Also the panel's own call control (closing, power, video).
+    void SetCallControl(CPanelCallControl* calls);
     void SetOemServer(CPanelOemServer* oem) { m_pOem = oem; }
     void SetDialogs(CPanelDialogs* dialogs) { m_pDialogs = dialogs; }
 
@@ -116,6 +118,18 @@ public:
     void ReportError(const std::string& text) override;
     void RefreshStatus() override;
     void BringToFront() override;
+    // CPanelCallDisplay, for the panel's video support (CPanelCommandsVideo.cpp).
+    BOOL IsHandsFreeShown() const override;
+    void ShowHandsFree(BOOL bOn) override;
+    void SetHandsFree(BOOL bOn) override;
+    void OnHandsFree() override;
+    BOOL IsMuted() const override;
+    BOOL IsMuteShown() const override;
+    void ShowMute(BOOL bOn) override;
+    void SetMute(BOOL bMute) override;
+    void SetStatusText(UINT nStringId) override;
+    void NotifyToPM(int nEvent) override;
+    void Redial() override;
     void ShowLineState(BOOL inUse) override;
     void ShowFaxStatus(UINT statusId) override;
     void ShowFaxPageNumber(int page) override;
@@ -131,7 +145,7 @@ public:
     void ReportRedialBusy() override;
     void EndSingleDigitDialling() override;
     void NoteRing() override;
-    BOOL IsInternetMode() const override { return FALSE; }
+    BOOL IsInternetMode() const override;
     BOOL IsAdvancedSkin() const override;
     DWORD GetShownMailboxId() const override;
     void RecordCommand() override;

@@ -265,10 +265,14 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
     }
     if (CPanelOemServer* oem = m_commands.Oem())
         oem->NotifyToPM(0);
+    // The outcome of a call placed here decides the automatic redial.
+    panel.NotePanelCallPlaced();
     const int result = calls ? calls->Dial(address.m_strAddress, bVideo, bNoQuestion) : -1;
     if (result == 0) {
         showParty();
     } else {
+        if (panel.IsPersistentDialActive())
+            panel.UpdatePersistentDial(0);
         if (CPanelOemServer* oem = m_commands.Oem()) {
             oem->NotifyToPM(1);
             oem->SetIRStatus(0);

@@ -107,7 +107,7 @@ void CKxWizDialingPage::OpenDialingProperties()
     if (line.FindLineName(m_wizard.m_strTelDevice))
         line.TranslateDialog(GetSafeHwnd(), "");
     else
-        MessageBoxText(this, LoadText(IDS_WIZ_LINE_NOT_FOUND), 0, MB_OK | MB_ICONWARNING);
+        MessageBoxId(this, IDS_WIZ_LINE_NOT_FOUND, 0, MB_OK | MB_ICONWARNING);
     m_wizard.m_bCheckDialingProperties = FALSE;
     ShowLocation();
 }

@@ -63,5 +63,5 @@ void CKxWizModemTestPage::RunTest()
     SetDlgItemText(IDC_WIZ_MODEM_STATUS,
                    LoadText(message == 0 ? IDS_WIZ_MODEM_PASSED : IDS_WIZ_MODEM_FAILED));
     if (message != 0)
-        MessageBoxText(this, LoadText(message), 0, MB_OK | MB_ICONWARNING);
+        MessageBoxId(this, message, 0, MB_OK | MB_ICONWARNING);
 }

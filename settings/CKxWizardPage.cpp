@@ -118,7 +118,9 @@ BOOL CKxWizardPage::Refuse(const std::string& text, int controlId)
 
 BOOL CKxWizardPage::Refuse(UINT messageId, int controlId)
 {
-    return Refuse(LoadText(messageId), controlId);
+    MessageBoxId(this, messageId, 0, MB_OK | MB_ICONWARNING);
+    FocusAndSelect(controlId);
+    return FALSE;
 }
 
 void CKxWizardPage::FocusAndSelect(int controlId)

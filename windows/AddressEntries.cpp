@@ -3,6 +3,8 @@
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
+#include "windows/AddressDialer.h"
+#include "windows/CPhoneBookDlg.h"
 
 #include <QComboBox>
 
@@ -116,6 +118,19 @@ bool IsUsable(const CMsgAddress& address)
     default:
         return true;
     }
+}
+
+bool PickAndDial(CWnd* pOwner, ADDR_RECORD& record)
+{
+    record = ADDR_RECORD();
+    record.SetDword(L::kEntryId, L::kNewPerson);
+    if (GetAddressBook(pOwner, record, 0) != CPhoneBookDlg::kPicked)
+        return false;
+    // The person picked there is called, not taken as the dialog's address.
+    CMsgAddress address;
+    address.SetPersonRecord(&record);
+    DialAddress(address);
+    return true;
 }
 
 } // namespace addressentries

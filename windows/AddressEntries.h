@@ -11,6 +11,7 @@
 
 #include <string>
 
+class CWnd;
 class QComboBox;
 
 namespace addressentries {
@@ -31,5 +32,8 @@ void SelectTypedEntry(QComboBox& entries, const std::string& typedText);
 // A mailbox that still exists, a number with something to dial, an e-mail address that is not
 // empty; any other kind always.
 bool IsUsable(const CMsgAddress& address);
+// The Phone Book button of the address dialogs: runs the phone-book window; a person picked
+// there to call is dialled at once and comes back in record (TRUE).
+bool PickAndDial(CWnd* pOwner, ADDR_RECORD& record);
 
 } // namespace addressentries

@@ -7,6 +7,7 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "resources/module/DialogIds.h"
+#include "windows/AddressEntries.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -106,6 +107,10 @@ BOOL CDialDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             m_tollBox.OnClicked(m_address.m_strAddress);
             UpdateFromAddress();
         }
+        return TRUE;
+    case IDC_DIAL_PHONE_BOOK:
+        if (HIWORD(wParam) == BN_CLICKED)
+            OnAddressBook();
         return TRUE;
     case kHelpCommand:
         return TRUE;
@@ -248,6 +253,23 @@ void CDialDlg::OnSelChangeEntry()
     }
     EnableTollBoxForEntry();
     UpdateFromAddress();
+}
+
+void CDialDlg::OnAddressBook()
+{
+    // A person picked in the phone book is called at once, and chosen here too.
+    ADDR_RECORD record;
+    if (!addressentries::PickAndDial(this, record))
+        return;
+    const DWORD dwPicked = record.GetDword(L::kEntryId);
+    for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item)) {
+        const DWORD dwValue = CAddressBookTreeCtrl::GetItemValue(m_tree, item);
+        if (!CAddressBookTreeCtrl::IsMailboxItem(dwValue) &&
+            CAddressBook::Process().GetKXPersonID(dwValue) == dwPicked) {
+            m_tree.SelectItem(item);
+            return;
+        }
+    }
 }
 
 LRESULT CDialDlg::OnTreeNotify(NMTREEVIEW& nm)

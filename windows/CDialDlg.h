@@ -48,6 +48,7 @@ private:
     void OnChangeNumber();
     void OnSelChangedTree();
     void OnSelChangeEntry();
+    void OnAddressBook();
     LRESULT OnTreeNotify(NMTREEVIEW& nm);
 
     CAddressBookTreeCtrl m_tree;

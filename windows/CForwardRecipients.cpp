@@ -452,6 +452,13 @@ BOOL CForwardRecipients::OnCommand(WPARAM wParam, LPARAM lParam)
         if (nCode == BN_CLICKED)
             OnNewAddress();
         return TRUE;
+    case IDC_RCP_ADDRESS_BOOK:
+        // A person picked there is called at once; the forward address stays as it is.
+        if (nCode == BN_CLICKED) {
+            ADDR_RECORD record;
+            PickAndDial(this, record);
+        }
+        return TRUE;
     case ID_HELP:
         CContextHelp::ShowContext(IDH_FORWARD);
         return TRUE;

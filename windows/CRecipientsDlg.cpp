@@ -10,11 +10,9 @@
 #include "store/CMailboxIndexEntry.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/MessageBox.h"
-#include "windows/AddressDialer.h"
 #include "windows/AddressEntries.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddToPhoneBookDlg.h"
-#include "windows/CPhoneBookDlg.h"
 #include "windows/ResourceText.h"
 #include "windows/TreeObjectWidgets.h"
 
@@ -333,13 +331,7 @@ void CRecipientsDlg::OnNewEntry()
 void CRecipientsDlg::OnAddressBook()
 {
     ADDR_RECORD record;
-    record.SetDword(L::kEntryId, L::kNewPerson);
-    if (GetAddressBook(this, record, 0) != CPhoneBookDlg::kPicked)
-        return;
-    // The person picked there is called, not added.
-    CMsgAddress address;
-    address.SetPersonRecord(&record);
-    DialAddress(address);
+    addressentries::PickAndDial(this, record);
 }
 
 // --- Commands ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "panel/CPanelStandardDialogs.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
@@ -43,7 +44,10 @@ BOOL CKexAppParts::CreatePanel()
     m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
     m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
     m_app.SetPanelServices(m_pPanelCommands.get());
+    // Without a video stack on this system this only notes that video is not available.
+    panel->InitVideoSupport();
     m_pPanel = std::move(panel);
+    CDialingPropertiesDlg::Install();
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
     m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });
     return TRUE;

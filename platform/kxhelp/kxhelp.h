@@ -156,6 +156,17 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind);
 // when that name is not installed yet.
 BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile = "sleekset.kxr");
 
+// --- Run once at the next session -----------------------------------------------------------
+
+// Starts the program at the user's next logon, once: an autostart entry of the desktop
+// ($XDG_CONFIG_HOME/autostart, else ~/.config/autostart) named after name, that runs program with
+// the argument. The started program removes it again (kxhelpRemoveRunOnce). FALSE when the entry
+// cannot be written or the program's path holds a line break.
+BOOL kxhelpSetupRunOnce(std::string_view name, std::string_view program, std::string_view argument);
+BOOL kxhelpRemoveRunOnce(std::string_view name);
+// The entry's file for name.
+std::string kxhelpRunOnceFile(std::string_view name);
+
 // --- Printer, recording, disk space, prompts, user-interface flags ---------------------------
 
 // The printer chosen with kxhelpSetDefaultPrinter; while none is chosen, the system's default

@@ -57,11 +57,13 @@
 #define IDC_DIAL_NUMBER 1098
 #define IDC_DIAL_TOLL 1374
 #define IDC_DIAL_ENTRIES 1546
+#define IDC_DIAL_PHONE_BOOK 1106
 #define HIDC_DIAL_PERSONS 332
 #define HIDC_DIAL_NUMBER 338
 #define HIDC_DIAL_TOLL 340
 #define HIDC_DIAL_ENTRIES 335
 #define HIDC_DIAL_OK 346
+#define HIDC_DIAL_PHONE_BOOK 349
 
 // The add-to-phone-book dialog: a new telephone address, optionally added to the phone book.
 #define IDD_ADD_TO_PHONE_BOOK 114

@@ -5,6 +5,7 @@
 #include "calls/CStateWaitingForCall.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
 #include "store/CStoreHost.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -215,6 +217,26 @@ TEST_F(GreetingChoiceTest, GreetingFollowsTheCallerTheModeAndTheLine)
     EXPECT_EQ(m_handler->GetGreetingFilename(), tam);
     EXPECT_TRUE(m_panel.has("error The greeting missing.wav chosen for Shown Caller was not "
                             "found; the usual greeting plays instead."));
+}
+
+TEST_F(GreetingChoiceTest, EveryStringTheCallHandlingAsksForIsInTheShippedModule)
+{
+    QFile header(QStringLiteral(KX_SOURCE_DIR "/resources/module/CallIds.h"));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const QRegularExpression define(QStringLiteral("^#define (IDS_\\w+) (\\d+)"),
+                                    QRegularExpression::MultilineOption);
+    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    int count = 0;
+    for (auto it = define.globalMatch(QString::fromUtf8(header.readAll())); it.hasNext();) {
+        const auto match = it.next();
+        // The word-order markers exist only in the modules of languages that speak that order.
+        if (match.captured(1).startsWith(QLatin1String("IDS_ORDER_")))
+            continue;
+        ++count;
+        EXPECT_TRUE(module.HasString(match.captured(2).toUInt()))
+            << match.captured(1).toStdString();
+    }
+    EXPECT_GT(count, 20);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ public:
         return dialResult;
     }
     int GoHangup() override { return note("GoHangup", 0, 0); }
+    int GoVideoPhone(BOOL bBegin) override { return note("GoVideoPhone", bBegin, 0); }
     void StopFaxing(BOOL) override { log.push_back("StopFaxing"); }
     void StopPaging() override { log.push_back("StopPaging"); }
     int GoReceiveFax() override { return note("GoReceiveFax", 0, 0); }

@@ -1,6 +1,7 @@
 #include "WizardFixture.h"
 
 #include "platform/win/CWindowTable.h"
+#include "resources/module/SetupIds.h"
 #include "settings/CKxWizardPage.h"
 #include "settings/CSetupWizardCommand.h"
 #include "store/MailboxPassword.h"
@@ -90,4 +91,29 @@ bool WizardTest::IsBackEnabled(CPropertySheet& sheet)
 {
     QWidget* back = sheet.GetDlgItem(ID_WIZBACK);
     return back && back->isEnabled();
+}
+
+bool WizardTest::WalkToFinish(CPropertySheet& sheet, CKxWizard& wizard, const PageInput& input)
+{
+    for (int moves = 0; moves < 60; ++moves) {
+        if (IsFinishShown(sheet))
+            return true;
+        if (input)
+            input(ShownTemplate(sheet), *sheet.GetActivePage(), wizard);
+        Click(sheet, ID_WIZNEXT);
+    }
+    return false;
+}
+
+WizardTest::PageInput WizardTest::Advanced(int nMailboxes)
+{
+    return [nMailboxes](WORD templateId, CPropertyPage& page, CKxWizard&) {
+        if (templateId == IDD_WIZ_PANEL)
+            page.CheckRadioButton(IDC_WIZ_BASIC, IDC_WIZ_ADVANCED, IDC_WIZ_ADVANCED);
+        if (templateId == IDD_WIZ_VOICEMAIL) {
+            page.CheckRadioButton(IDC_WIZ_TAM, IDC_WIZ_VOICEMAIL,
+                                  nMailboxes > 0 ? IDC_WIZ_VOICEMAIL : IDC_WIZ_TAM);
+            page.SetDlgItemText(IDC_WIZ_MAILBOX_COUNT, std::to_string(nMailboxes));
+        }
+    };
 }

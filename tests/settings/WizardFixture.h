@@ -5,6 +5,7 @@
 
 #include "RecordingFixture.h"
 #include "app/CKexStoreUser.h"
+#include "platform/win/ui/CPropertyPage.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "settings/CKxWizard.h"
 #include "settings/CSetupWizardHost.h"
@@ -63,12 +64,22 @@ protected:
     // open is cancelled without a question.
     void RunWizard(const std::function<void(CPropertySheet&, CKxWizard&)>& script);
 
+public:
+    // What the user does on a page before Next, by the page's template.
+    using PageInput = std::function<void(WORD templateId, CPropertyPage& page, CKxWizard& wizard)>;
+    // Walks Next from the introduction with the input on every page, up to the finished step;
+    // FALSE when it never gets there.
+    static bool WalkToFinish(CPropertySheet& sheet, CKxWizard& wizard, const PageInput& input);
+    // The input of an advanced setup with the number of mailboxes (0: answering machine).
+    static PageInput Advanced(int nMailboxes);
+
     static void Click(CPropertySheet& sheet, int id);
     // The template of the page shown.
     static WORD ShownTemplate(CPropertySheet& sheet);
     static bool IsFinishShown(CPropertySheet& sheet);
     static bool IsBackEnabled(CPropertySheet& sheet);
 
+protected:
     TestSetupHost m_host;
     TestWizardStoreUser m_user;
 };

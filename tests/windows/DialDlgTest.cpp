@@ -1,6 +1,7 @@
 // The dial dialog on the shipped template with the real phone book and a location with a toll
 // list: a typed number against a person, the entries of a person (two with one label each taken),
-// the long-distance box, Dial's enabling, and a person added while the dialog is open.
+// the long-distance box, Dial's enabling, a person added while the dialog is open, and one picked
+// in the phone-book window.
 #include "DialogTestSupport.h"
 #include "WindowsFixture.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -8,11 +9,16 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
+#include "resources/module/WindowsIds.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "windows/AddressDialer.h"
 #include "windows/CDialDlg.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace L = AddrRecordLayout;
@@ -170,4 +176,33 @@ TEST_F(DialDlgTest, APersonAddedWhileTheDialogIsOpenAppearsSelected)
         EXPECT_EQ(Entries(d)->currentText(), "Mobile");
         EXPECT_TRUE(Enabled(d, IDOK));
     });
+}
+
+TEST_F(DialDlgTest, APersonPickedInThePhoneBookIsCalledAndChosen)
+{
+    AddPhoneBookPerson("Fay", {{"Work", "206", "5550500"}});
+    std::vector<std::string> dialled;
+    SetAddressDialer([&](const CMsgAddress& address) { dialled.push_back(address.m_strAddress); });
+    CDialDlg dlg;
+    RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
+        // The phone-book window runs modally inside: pick Fay there and dial.
+        QTimer::singleShot(0, [] {
+            for (QWidget* book : QApplication::topLevelWidgets()) {
+                if (!book->isVisible() || book->windowTitle() != "Phone Book")
+                    continue;
+                auto* tree = qobject_cast<QTreeWidget*>(
+                    CDialogControls::FindControl(book, static_cast<WORD>(IDC_PB_LIST)));
+                tree->setCurrentItem(tree->findItems("Fay", Qt::MatchStartsWith).front());
+                qobject_cast<QPushButton*>(
+                    CDialogControls::FindControl(book, static_cast<WORD>(IDC_PB_DIAL)))
+                    ->click();
+            }
+        });
+        qobject_cast<QPushButton*>(d.GetDlgItem(IDC_DIAL_PHONE_BOOK))->click();
+        EXPECT_TRUE(Item(d, "Fay")->isSelected());
+        EXPECT_EQ(Entries(d)->currentText(), "Work");
+    });
+    SetAddressDialer({});
+    ASSERT_EQ(dialled.size(), 1u);
+    EXPECT_NE(dialled.front().find("5550500"), std::string::npos);
 }
