@@ -2,6 +2,7 @@
 // outgoing check on a clock the test runs, and the transports' bookkeeping in real mailboxes.
 #include "calls/CCallClock.h"
 #include "calls/FaxTransport.h"
+#include "calls/MailboxTransport.h"
 #include "calls/PagerTransport.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
@@ -392,4 +393,106 @@ TEST_F(FaxCallTest, APageReachesThePagerAsItsDigits)
     ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsIdle(); }, 10s));
     EXPECT_EQ(m_host->m_activities, (std::vector<std::string>{"start 32", "end 32 0"}));
     EXPECT_FALSE(m_handler->GetPagerTransport().IsBusy());
+}
+
+TEST_F(FaxCallTest, AMessageForMailboxesReachesOnlyTheTargetsThatAreDue)
+{
+    MAILBOX_RECORD record;
+    record.idMailbox = 2;
+    record.strUserName = "Linus";
+    ASSERT_EQ(m_app->CreateMailbox(record, TRUE), 0);
+    ASSERT_EQ(m_app->AddMailbox(record), 0);
+    ASSERT_TRUE(m_handler->Start());
+
+    auto message =
+        mailbox().NewOutgoing(CFolder::kOutbox, CMsgAddress::kTypeMailbox, "", m_clock.Now());
+    message->SetSubject("Minutes");
+    auto target = [&](DWORD id, WORD status) {
+        auto address = std::make_unique<CMsgAddress>();
+        address->SetFromMailboxId(id, CMsgAddress::kTypeMailbox);
+        address->m_wStatus = status;
+        address->SetSendTime(m_clock.Now());
+        return address;
+    };
+    message->AddRecipient(target(2, COutgoing::kStatusQueued));
+    // Served at an earlier check: it must not get a second copy.
+    message->AddRecipient(target(2, COutgoing::kStatusSent));
+    auto unknown = target(2, COutgoing::kStatusQueued);
+    unknown->m_strAddress = FormatMailboxAddress(9); // no such mailbox
+    message->AddRecipient(std::move(unknown));
+    message->UpdateGroupId();
+    COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
+                      message->GetHeader()->dwMessageId};
+    auto pages = std::make_unique<CFax>(ids);
+    const std::string file = *mailbox().GetUniqueFilename("TIF");
+    ASSERT_TRUE(writePages(QString::fromStdString(file), 1));
+    pages->SetPath(file);
+    message->AddChild(std::move(pages));
+    message->SetStatus(COutgoing::kStatusQueued, COutgoing::kScopeMessage);
+    const DWORD id = message->GetHeader()->dwMessageId;
+    ASSERT_NE(mailbox().AddNewMessage(std::move(message)), nullptr);
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            CMailboxDoc* other = m_app->OpenMailbox(2, FALSE);
+            const bool delivered = other->GetFolder(CFolder::kInbox)->GetChildList().size() == 1;
+            m_app->CloseMailbox(2);
+            return delivered;
+        },
+        120));
+    tick(10);
+    CMailboxDoc* other = m_app->OpenMailbox(2, FALSE);
+    const CFolder* inbox = other->GetFolder(CFolder::kInbox);
+    ASSERT_EQ(inbox->GetChildList().size(), 1u) << "one copy only";
+    const auto* copy = dynamic_cast<const CIncoming*>(inbox->GetChildList().front().get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSubject(), "Minutes");
+    EXPECT_EQ(copy->GetHeader()->originator.GetMailboxId(), 1);
+    m_app->CloseMailbox(2);
+
+    const COutgoing* left = outgoing(id);
+    ASSERT_NE(left, nullptr) << "the address that failed keeps the message in the Outbox";
+    ASSERT_EQ(left->GetRecipients().size(), 1u);
+    EXPECT_EQ(left->GetRecipients().front()->m_wStatus, COutgoing::kStatusFailed);
+    EXPECT_FALSE(m_handler->GetMailboxTransport().IsBusy());
+}
+
+TEST_F(FaxCallTest, StoppingAPagerCallFailsItsAttemptAndLeavesNoStream)
+{
+    mailbox().m_Rec.strPagerNumber = "5550108";
+    ASSERT_TRUE(m_handler->Start());
+    FarEndScript script;
+    script.m_role = FarEndScript::Role::Answer;
+    script.m_steps = {{FarEndStep::Kind::Listen, {}, 60000, false}};
+    farEnd(script);
+    auto message =
+        mailbox().NewOutgoing(CFolder::kOutbox, CMsgAddress::kTypePager, "99", m_clock.Now());
+    auto address = std::make_unique<CMsgAddress>();
+    address->m_dwType = CMsgAddress::kTypePager;
+    address->m_wStatus = COutgoing::kStatusQueued;
+    address->SetSendTime(m_clock.Now());
+    message->AddRecipient(std::move(address));
+    message->SetStatus(COutgoing::kStatusQueued, COutgoing::kScopeMessage);
+    const DWORD id = message->GetHeader()->dwMessageId;
+    ASSERT_NE(mailbox().AddNewMessage(std::move(message)), nullptr);
+    ASSERT_TRUE(tickUntil([&] { return m_handler->IsCurrentState(CH_STATE_SEND_PAGER); }, 120));
+
+    EXPECT_EQ(m_handler->StopPaging(), 0);
+    EXPECT_FALSE(m_handler->IsStreamInProgress());
+    EXPECT_FALSE(m_handler->GetPagerTransport().IsBusy());
+    const CMsgAddress* left = outgoing(id)->GetRecipients().front().get();
+    EXPECT_EQ(left->m_wStatus, COutgoing::kStatusQueued);
+    EXPECT_EQ(left->m_wRetries, 1);
+    EXPECT_EQ(m_handler->GoHangup(), 0);
+    EXPECT_TRUE(m_handler->IsIdle());
+}
+
+TEST_F(FaxCallTest, WhileACallIsTakenOverAFaxReceptionStartsNothing)
+{
+    ASSERT_TRUE(m_handler->SetActiveMailbox(1));
+    m_handler->SetIgnoreStreamRequests(TRUE);
+    EXPECT_EQ(m_handler->InputFaxFile(), 0);
+    EXPECT_FALSE(m_handler->IsStreamInProgress());
+    EXPECT_TRUE(m_handler->GetFaxFilename().empty());
+    m_handler->SetIgnoreStreamRequests(FALSE);
+    m_handler->SetActiveMailbox(CCallHandler::kNoMailbox);
 }
