@@ -200,6 +200,10 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     splash.Close(std::chrono::milliseconds(0));
     m_pParts->ShowPanel(m_nCmdShow);
     AskAboutMissingLine();
+    // Another system may serve the fax printer already; the program runs on without it then.
+    if (!RegisterFaxDriverClient())
+        AppendErrorLog("The fax printer is served by another program; documents printed to it "
+                       "do not reach Kexora.");
     m_pParts->StartCallHandler();
     // Other programs of the user may ask for calls.
     m_pTapiApp->lineRegisterRequestRecipient(

@@ -5,6 +5,7 @@
 #include "app/main/CKexSetupHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
+#include "calls/CFaxDriverCallback.h"
 #include "panel/CCallHandlerControl.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
@@ -81,6 +82,9 @@ BOOL CKexAppParts::CreateCallHandler()
     m_pCallHandler = std::move(handler);
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
+    // Jobs printed to the fax printer become Outbox faxes of the mailbox shown.
+    CFaxDriverCallback::Install(m_pCallHost.get(), m_pPanelCommands.get(), &m_faxRecipients);
+    m_app.SetFaxDriverCallback(&CFaxDriverCallback::Callback);
     return TRUE;
 }
 
@@ -124,6 +128,7 @@ void CKexAppParts::DestroyParts()
     if (m_pCallHandler && kx::GetMainWindow() == m_pCallHandler->GetSafeHwnd())
         kx::SetMainWindow(HWND{});
     if (m_pCallHandler) {
+        CFaxDriverCallback::Install(nullptr, nullptr, nullptr);
         m_app.SetLineNotifyWnd(HWND{});
         m_app.SetStoreServices(nullptr);
         m_pStoreServices.reset();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CAppParts.h"
+#include "app/main/CKexFaxRecipientChooser.h"
 
 #include <memory>
 
@@ -50,5 +51,7 @@ private:
     // The panel's way to the call handler.
     std::unique_ptr<CCallHandlerControl> m_pCallControl;
     std::unique_ptr<CCallStoreServices> m_pStoreServices;
+    // Who a job printed to the fax printer goes to.
+    CKexFaxRecipientChooser m_faxRecipients;
     std::unique_ptr<CKexSetupHost> m_pSetupHost;
 };

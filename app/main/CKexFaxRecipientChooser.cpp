@@ -1,0 +1,22 @@
+#include "app/main/CKexFaxRecipientChooser.h"
+
+#include "store/CStoreUser.h"
+
+BOOL CKexFaxRecipientChooser::Choose(std::uintptr_t, DWORD mailboxId, const std::string& coverPage,
+                                     BOOL useCoverPage, Choice& choice)
+{
+    CStoreUser::Recipients recipients;
+    recipients.dwMailboxId = mailboxId;
+    recipients.bFixedSender = FALSE;
+    recipients.strCoverPageFile = coverPage;
+    recipients.bUseCoverPage = useCoverPage;
+    if (!StoreUser().EditRecipients(nullptr, recipients))
+        return FALSE;
+    choice.mailboxId = recipients.dwMailboxId;
+    choice.recipients = std::move(recipients.recipients);
+    choice.copies = std::move(recipients.copies);
+    choice.bCoverPage = recipients.bUseCoverPage;
+    choice.strCoverPage = recipients.strCoverPageFile;
+    choice.strNote = recipients.strNote;
+    return TRUE;
+}
