@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr UINT kPowerKey = 5071;
-constexpr UINT kCloseKey = 5061;
 constexpr UINT kSystemKey = 5072;
 constexpr UINT kHelpKey = 57666;
 constexpr UINT kHelpCommand = 57669;

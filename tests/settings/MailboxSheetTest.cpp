@@ -140,7 +140,9 @@ TEST_F(MailboxSheetTest, DefaultsComeFromTheOwnerRecordAndRevertRestoresTheMailb
 TEST_F(MailboxSheetTest, TheModemWarningStartsClearedAndCountsOnlyAfterOk)
 {
     const std::vector<std::pair<int, BOOL>> runs = {{IDCANCEL, FALSE}, {IDOK, TRUE}};
-    for (const auto& [button, dontWarn] : runs) {
+    for (const auto& run : runs) {
+        const int button = run.first;
+        const BOOL dontWarn = run.second;
         CModemWarningDlg dlg;
         WhenModal([&] {
             ASSERT_TRUE(kx::test::waitFor([] { return QApplication::activeModalWidget(); }));

@@ -419,7 +419,9 @@ TEST_F(OptionsSheetTest, RingCountsKeepTheCountrysLimitsAndFewRingsAreAskedAbout
     limits(1, 6);
     const std::vector<std::pair<const char*, bool>> rings = {
         {"0", false}, {"1", true}, {"6", true}, {"7", false}};
-    for (const auto& [typed, accepted] : rings) {
+    for (const auto& ring : rings) {
+        const char* typed = ring.first;
+        const bool accepted = ring.second;
         SCOPED_TRACE(typed);
         CScriptedMessageBoxes boxes;
         boxes.Answer({IDOK});
@@ -552,7 +554,9 @@ TEST_F(OptionsSheetTest, TheTelephonyPageRefusesANumberWithoutDigitsAndLocksTheL
         {"---", Text(IDS_TEL_NUMBER_INVALID)},
         {"555 0100", ""},
     };
-    for (const auto& [number, message] : entries) {
+    for (const auto& entry : entries) {
+        const auto& number = entry.first;
+        const auto& message = entry.second;
         SCOPED_TRACE(number);
         CScriptedMessageBoxes boxes;
         RunSheet([&](SheetDriver& sheet) {
