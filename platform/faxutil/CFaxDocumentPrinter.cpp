@@ -127,8 +127,10 @@ int CFaxDocumentPrinter::PrintAndWait(const std::string& path, bool prepare)
     bool ended = false;
     CJobListening listening(*m_pDriver, begun, ended);
 
-    QProcess intake;
+    // Declared before the process: destroying a process still running reports its end, and the
+    // handlers below must still find the flag then.
     bool intakeFailed = false;
+    QProcess intake;
     QObject::connect(&intake, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart || error == QProcess::Crashed)
             intakeFailed = true;
