@@ -282,9 +282,10 @@ void CControlPanel::EnableToolTips()
 
 void CControlPanel::InitializeToolTips()
 {
-    const std::string strTerminal =
-        kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TerminalFilename",
-                              "C:\\Program Files\\Accessories\\HyperTerminal\\HYPERTRM.EXE");
+    std::string strTerminal =
+        kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TerminalFilename", "");
+    if (strTerminal.empty())
+        m_app.GetTerminalProgram(strTerminal);
     if (const std::string strTitle = FileTitle(strTerminal.substr(0, 260)); !strTitle.empty()) {
         if (CONTROL_ROW* row = CControlTable::Find(static_cast<int>(kTerminalKey)))
             CControlTable::SetText(*row, strTitle.substr(0, 256));

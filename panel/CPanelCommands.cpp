@@ -350,8 +350,11 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
         return;
     case Terminal: {
         const std::string configuration = kxhelpGetCurrentConfigurationName();
-        const std::string program =
+        std::string program =
             kxhelpGetConfigString(configuration, "TerminalFilename", "").substr(0, 259);
+        // Without a terminal of its own the configuration uses the desktop's.
+        if (program.empty())
+            m_app.GetTerminalProgram(program);
         const std::string arguments =
             kxhelpGetConfigString(configuration, "TerminalArguments", "").substr(0, 255);
         const std::string directory =

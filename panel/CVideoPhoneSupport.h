@@ -120,6 +120,10 @@ public:
     LRESULT OnAudioCallback(WPARAM kind, LPARAM value);
 
 private:
+    // A level as the stack reports it: from the stored value within the given range on the
+    // first platform, from the call or else the panel's level on the second; 0 on none.
+    DWORD GetMarbekLevel(const char* pszStored, DWORD dwDefault,
+                         const std::function<int(DWORD, WORD&)>& jux2Get, int nPanelLevel);
     void InitJUX1KXCFunc();
     void InitJUX1JUXFunc();
     void InitJUX2Func();

@@ -82,38 +82,30 @@ BOOL CVideoPhoneSupport::GetMarbekVolumeRange(DWORD& dwMinimum, DWORD& dwMaximum
 
 DWORD CVideoPhoneSupport::GetMarbekVolume()
 {
-    if (m_nVideoPlatform == 1 && m_hKXC != 0) {
-        DWORD lo = 0, hi = 0;
-        if (!RangeGiven(lo, hi))
-            return 50;
-        return toDevice(storedLevel(kSpeakerValue).value_or(50), lo, hi);
-    }
-    if (m_nVideoPlatform == 2) {
-        WORD value = 0;
-        if (m_KXCVideoState == MARBEKVIDEO_STARTED && GetActiveCallHandle() != 0 &&
-            m_jux2.GetVolume(GetActiveCallHandle(), value) == 0)
-            return value;
-        return toDevice(static_cast<DWORD>(std::clamp(m_panel.GetSpeakerLevel(), 0, 100)), 0,
-                        kJux2Maximum);
-    }
-    return 0;
+    return GetMarbekLevel(kSpeakerValue, 50, m_jux2.GetVolume, m_panel.GetSpeakerLevel());
 }
 
 DWORD CVideoPhoneSupport::GetMarbekMicGain()
 {
+    return GetMarbekLevel(kMicrophoneValue, 100, m_jux2.GetMic, m_panel.GetMicrophoneLevel());
+}
+
+DWORD CVideoPhoneSupport::GetMarbekLevel(const char* pszStored, DWORD dwDefault,
+                                         const std::function<int(DWORD, WORD&)>& jux2Get,
+                                         int nPanelLevel)
+{
     if (m_nVideoPlatform == 1 && m_hKXC != 0) {
         DWORD lo = 0, hi = 0;
         if (!RangeGiven(lo, hi))
-            return 100;
-        return toDevice(storedLevel(kMicrophoneValue).value_or(100), lo, hi);
+            return dwDefault;
+        return toDevice(storedLevel(pszStored).value_or(dwDefault), lo, hi);
     }
     if (m_nVideoPlatform == 2) {
         WORD value = 0;
         if (m_KXCVideoState == MARBEKVIDEO_STARTED && GetActiveCallHandle() != 0 &&
-            m_jux2.GetMic(GetActiveCallHandle(), value) == 0)
+            jux2Get(GetActiveCallHandle(), value) == 0)
             return value;
-        return toDevice(static_cast<DWORD>(std::clamp(m_panel.GetMicrophoneLevel(), 0, 100)), 0,
-                        kJux2Maximum);
+        return toDevice(static_cast<DWORD>(std::clamp(nPanelLevel, 0, 100)), 0, kJux2Maximum);
     }
     return 0;
 }

@@ -39,13 +39,8 @@ CKxWizAddressPage::CKxWizAddressPage(CKxWizard& wizard)
 
 LRESULT CKxWizAddressPage::Activate()
 {
-    if (const LRESULT redirect = BasicPanelRule(IDD_WIZ_FINISHED, CKxWizard::kStepFinished))
-        return redirect;
-    m_pRecord = m_wizard.GetMBInfo(m_wizard.m_iMBIndex);
-    if (!m_pRecord)
-        return Show(CKxWizard::kStepOwner, PSWIZB_BACK | PSWIZB_NEXT);
-    if (!m_wizard.CheckMBAccess(this, m_pRecord))
-        return RefusedMailboxRule();
+    if (const auto answer = OwnerStepRule(m_pRecord))
+        return *answer;
     SetDlgItemText(IDC_WIZ_OWNER_HEADING,
                    m_wizard.m_bAnswerAsTam
                        ? LoadText(IDS_WIZ_TAM_ADDRESS)

@@ -31,13 +31,8 @@ CKxWizOwnerPage::CKxWizOwnerPage(CKxWizard& wizard)
 
 LRESULT CKxWizOwnerPage::Activate()
 {
-    if (const LRESULT redirect = BasicPanelRule(IDD_WIZ_FINISHED, CKxWizard::kStepFinished))
-        return redirect;
-    m_pRecord = m_wizard.GetMBInfo(m_wizard.m_iMBIndex);
-    if (!m_pRecord)
-        return Show(CKxWizard::kStepOwner, PSWIZB_BACK | PSWIZB_NEXT);
-    if (!m_wizard.CheckMBAccess(this, m_pRecord))
-        return RefusedMailboxRule();
+    if (const auto answer = OwnerStepRule(m_pRecord))
+        return *answer;
     if (m_wizard.m_nLastStep == CKxWizard::kStepMailboxName && m_wizard.m_bForward)
         return Redirect(IDD_WIZ_GREETING, CKxWizard::kStepMailboxName);
     SetDlgItemText(IDC_WIZ_OWNER_HEADING,

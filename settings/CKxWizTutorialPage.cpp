@@ -1,13 +1,11 @@
 #include "settings/CKxWizTutorialPage.h"
 
-#include "platform//kxhelp/kxhelp.h"
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
-
-#include <QProcess>
-#include <QString>
 
 namespace {
 constexpr const char* kControlPanelKey = "\\ControlPanel";
@@ -38,9 +36,8 @@ LRESULT CKxWizTutorialPage::Activate()
 BOOL CKxWizTutorialPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_WIZ_TUTORIAL && HIWORD(wParam) == BN_CLICKED) {
-        if (const auto tutorial = FindTutorial())
-            QProcess::startDetached(QString::fromStdString(tutorial->program), {},
-                                    QString::fromStdString(tutorial->folder));
+        if (CKexApp* app = CKexApp::Current())
+            app->OnTutorial();
         return TRUE;
     }
     return CKxWizardPage::OnCommand(wParam, lParam);

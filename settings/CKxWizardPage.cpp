@@ -99,6 +99,18 @@ LRESULT CKxWizardPage::BasicPanelRule(WORD forwardTemplate, int nForwardStep)
     return Redirect(IDD_WIZ_MODEMTEST, CKxWizard::kStepModemTest);
 }
 
+std::optional<LRESULT> CKxWizardPage::OwnerStepRule(CKxWizMBInfo*& pRecord)
+{
+    if (const LRESULT redirect = BasicPanelRule(IDD_WIZ_FINISHED, CKxWizard::kStepFinished))
+        return redirect;
+    pRecord = m_wizard.GetMBInfo(m_wizard.m_iMBIndex);
+    if (!pRecord)
+        return Show(CKxWizard::kStepOwner, PSWIZB_BACK | PSWIZB_NEXT);
+    if (!m_wizard.CheckMBAccess(this, pRecord))
+        return RefusedMailboxRule();
+    return std::nullopt;
+}
+
 LRESULT CKxWizardPage::RefusedMailboxRule()
 {
     // Back from the printer step goes past the mailbox as the backward jump does; sending it to

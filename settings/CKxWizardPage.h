@@ -11,6 +11,7 @@
 
 #include "platform/win/ui/CPropertyPage.h"
 
+#include <optional>
 #include <string>
 
 class CKxWizard;
@@ -55,6 +56,10 @@ protected:
     // back (also by the backward jump to the previous mailbox) to the greeting step, forward on
     // to the printer.
     LRESULT RefusedMailboxRule();
+    // The owner and address steps' start: the basic panel's rule, then the record of the
+    // current mailbox into pRecord and its password. The answer to give, or nothing when the step
+    // goes on with the record.
+    std::optional<LRESULT> OwnerStepRule(CKxWizMBInfo*& pRecord);
     // Refuses to leave: the message (no caption, a warning), then the control with its text
     // selected. Always FALSE.
     BOOL Refuse(const std::string& text, int controlId);

@@ -176,12 +176,14 @@ DWORD CLOTelephony::SelectedLocation() const
 
 void CLOTelephony::ShowCallingCard()
 {
+    // A location that dials without a calling card says so, rather than leaving the label bare.
     CTapiLocation location;
-    if (!location.FindLocationPermanentId(SelectedLocation()))
-        return;
     CTapiCallingCard card;
-    if (card.FindCallingCardPermanentId(location.GetPreferredCardId()))
+    if (location.FindLocationPermanentId(SelectedLocation()) &&
+        card.FindCallingCardPermanentId(location.GetPreferredCardId()))
         SetDlgItemText(IDC_TEL_CALLING_CARD, card.GetCardName());
+    else
+        SetDlgItemText(IDC_TEL_CALLING_CARD, text(IDS_TEL_NO_CALLING_CARD));
 }
 
 void CLOTelephony::ShowAreaCode()

@@ -26,7 +26,7 @@ class QPainter;
 class CSplashScreenWnd : public CWidgetWnd
 {
 public:
-    // The font of a text field, as its specification gives it.
+    // A text field's name and font, as its "~name,typeface,height,weight" text gives them.
     struct TextField
     {
         std::string strName; // "~" included
@@ -35,7 +35,7 @@ public:
         int nWeight = 400;   // 700 bold ("B"), 300 light ("L"), else 400
         int nCharset = 0;    // kept as given; Qt text carries no character set
     };
-    // The specification of a "~" text; nothing for a plain text. Missing parts keep their
+    // The name and font of a "~" text; nothing for a plain text. Missing parts keep their
     // defaults and numbers that are not numbers read as 0.
     static std::optional<TextField> ParseTextField(std::string_view text);
 

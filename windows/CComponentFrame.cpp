@@ -234,9 +234,7 @@ void CComponentFrame::OnDestroy()
     for (const auto& child : m_message.GetChildList())
         if (auto* component = dynamic_cast<CMsgComponent*>(child.get()))
             CloseComponent(component);
-    if (m_bMainWindow && kx::GetMainWindow() == GetSafeHwnd())
-        kx::SetMainWindow(m_hPreviousMain);
-    m_bMainWindow = false;
+    m_mainWindow.GiveBack(GetSafeHwnd());
     m_message.OnViewerDestroyed();
 }
 
@@ -252,16 +250,10 @@ LRESULT CComponentFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnDestroy();
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            if (kx::GetMainWindow() != GetSafeHwnd()) {
-                m_hPreviousMain = kx::GetMainWindow();
-                m_bMainWindow = true;
-                kx::SetMainWindow(GetSafeHwnd());
-            }
-        } else if (m_bMainWindow && kx::GetMainWindow() == GetSafeHwnd()) {
-            kx::SetMainWindow(m_hPreviousMain);
-            m_bMainWindow = false;
-        }
+        if (LOWORD(wParam) != WA_INACTIVE)
+            m_mainWindow.Take(GetSafeHwnd());
+        else
+            m_mainWindow.GiveBack(GetSafeHwnd());
         return 0;
     default:
         break;

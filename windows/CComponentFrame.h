@@ -12,6 +12,7 @@
 #pragma once
 
 #include "faxview/CFaxDocumentHost.h"
+#include "platform/win/CMainWndStandIn.h"
 #include "platform/win/ui/CComponentDocument.h"
 #include "platform/win/ui/CMDIFrameWnd.h"
 #include "platform/win/ui/CStatusBar.h"
@@ -132,7 +133,6 @@ private:
     CMailboxDoc* m_pMailbox = nullptr;
     CStatusBar m_wndStatusBar;
     std::vector<CDocument*> m_openDocuments;
-    HWND m_hPreviousMain;
     std::unique_ptr<QObject> m_pDropFilter;
-    bool m_bMainWindow = false;
+    CMainWndStandIn m_mainWindow;
 };

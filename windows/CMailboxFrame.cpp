@@ -267,7 +267,7 @@ void CMailboxFrame::OnDestroy()
     openFrames().erase(m_doc.GetMailboxId());
     m_bInfoWindow = FALSE;
     m_pInfoWnd->DestroyWindow();
-    RestoreMainWindow();
+    m_mainWindow.GiveBack(GetSafeHwnd());
     if (m_bMailboxHeld) {
         m_bMailboxHeld = false;
         CMailboxDoc::CloseMailbox(m_doc.GetMailboxId());
@@ -287,26 +287,15 @@ void CMailboxFrame::OnActivate(BOOL bActive)
     if (bActive) {
         // While active the window stands in as the main window, so that message boxes of other
         // parts are owned by it.
-        if (kx::GetMainWindow() != GetSafeHwnd()) {
-            m_hPreviousMain = kx::GetMainWindow();
-            m_bMainWindow = true;
-            kx::SetMainWindow(GetSafeHwnd());
-        }
+        m_mainWindow.Take(GetSafeHwnd());
         (m_nFocusPane == 0 ? m_pFolderView : m_pMessageView)->GetTreeCtrl().SetFocus();
     } else {
         // A drag that loses the window ends as a refused drop.
         if (IsDragging())
             EndDrag(QPoint(-100000, -100000), false);
-        RestoreMainWindow();
+        m_mainWindow.GiveBack(GetSafeHwnd());
     }
     s_bActivating = false;
-}
-
-void CMailboxFrame::RestoreMainWindow()
-{
-    if (m_bMainWindow && kx::GetMainWindow() == GetSafeHwnd())
-        kx::SetMainWindow(m_hPreviousMain);
-    m_bMainWindow = false;
 }
 
 void CMailboxFrame::UpdateTitle()

@@ -12,6 +12,7 @@
 // its mailbox while it exists, and deletes itself after its last message.
 #pragma once
 
+#include "platform/win/CMainWndStandIn.h"
 #include "platform/win/ui/CFrameWnd.h"
 #include "platform/win/ui/CStatusBar.h"
 #include "platform/win/ui/CToolBar.h"
@@ -97,7 +98,6 @@ private:
     void OnClose();
     void OnDestroy();
     void OnActivate(BOOL bActive);
-    void RestoreMainWindow();
     void AddRoutes();
     LRESULT OnNotify(NMTREEVIEW& nm);
     LRESULT OnFolderNotify(NMTREEVIEW& nm);
@@ -143,7 +143,6 @@ private:
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     int m_nFocusPane = 0;
-    bool m_bMainWindow = false;
-    HWND m_hPreviousMain;
+    CMainWndStandIn m_mainWindow;
     bool m_bMailboxHeld = false;
 };

@@ -1,5 +1,5 @@
-// The About box and the splash window: the version and operating-system texts, the text fields'
-// specifications, and the shipped skin's splash drawn with its fields; the skinned About window
+// The About box and the splash window: the version and operating-system texts, the font texts of
+// the text fields, and the shipped skin's splash drawn with its fields; the skinned About window
 // runs until a click or Escape and gives its owner back; the extended dialog lists the modules.
 #include "app/AboutTexts.h"
 #include "app/CExtendedAboutDlg.h"
@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST(SplashTextField, SpecificationsAreReadPartByPart)
+TEST(SplashTextField, FontTextsAreReadPartByPart)
 {
     struct Case
     {
