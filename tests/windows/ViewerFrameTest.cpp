@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -169,6 +170,32 @@ TEST_F(ViewerFrameTest, HeaderShowsTheMessageAndOnlyAChangedSubjectIsStored)
     auto* edit = qobject_cast<QLineEdit*>(viewer->GetInfoBar().GetDlgItem(IDC_VIEWER_SUBJECT));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->maxLength(), 256);
+    viewer->SendMessage(WM_CLOSE);
+}
+
+TEST_F(ViewerFrameTest, TheHeaderIsADialogBarAtTheTopThatTheViewMenuSwitches)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CViewerFrame* viewer = Open(*Receive(doc, "in", 1000, false));
+    ASSERT_NE(viewer, nullptr);
+    QMainWindow* window = viewer->GetMainWindow();
+    auto* bar = window->findChild<QDockWidget*>(QString::number(ID_VIEW_INFO_BAR));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, viewer->GetInfoBar().GetDock());
+    EXPECT_EQ(window->dockWidgetArea(bar), Qt::TopDockWidgetArea);
+    EXPECT_EQ(bar->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_GE(bar->widget()->width(), viewer->GetInfoBar().GetWidget()->minimumWidth());
+    auto check = [viewer] {
+        CCmdUI update(ID_VIEW_INFO_BAR);
+        viewer->RouteUpdate(update);
+        return update.GetCheck().value_or(-1);
+    };
+    EXPECT_EQ(check(), 1);
+    viewer->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_INFO_BAR, 0), 0);
+    EXPECT_FALSE(bar->isVisibleTo(window));
+    EXPECT_EQ(check(), 0);
+    viewer->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_INFO_BAR, 0), 0);
+    EXPECT_TRUE(bar->isVisibleTo(window));
     viewer->SendMessage(WM_CLOSE);
 }
 
