@@ -4,9 +4,11 @@
 
 #include "WindowsFixture.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/CWnd.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "windows/CAddressTreeObject.h"
 #include "windows/CAddressTreeWnd.h"
@@ -283,6 +285,14 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
     CFax* fax = AddFax(mailbox, *message);
     const std::string part = "part " + std::to_string(fax->GetIds().dwComponentId);
+    // The system mailbox holds a reference copy of the message.
+    CMailboxDoc& system = MakeMailbox(0, "System");
+    const std::vector<BYTE> on{1, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "SystemReferences", on));
+    CMailboxDoc::SyncSystemReferences(1);
+    CMessage* reference = system.FindMessage(message->GetHeader()->dwMessageId);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_FALSE(reference->IsHeldByOwner());
     TREE_VIEW_OPTIONS flat{TRUE, TRUE, TRUE};
     struct Case
     {
@@ -296,6 +306,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         {"part row", message, false, 16 + 8, part},
         {"message row", message, false, 8, "message Offer"},
         {"message row, flat list", message, true, 8, part},
+        {"reference copy, flat list", reference, true, 8, "message Offer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
