@@ -245,6 +245,16 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
     EXPECT_EQ(wnd.CountRows(), 2);
     EXPECT_FALSE(Grab(wnd).isNull());
 
+    // A press tells the owner before the list moves its selection.
+    const LRESULT before = wnd.SendMessage(WM_TREEWND_GETSEL);
+    ASSERT_NE(before, 1);
+    std::vector<LRESULT> pressed;
+    wnd.SetPressHandler([&] { pressed.push_back(wnd.SendMessage(WM_TREEWND_GETSEL)); });
+    QTest::mouseClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, 16 + 8));
+    EXPECT_EQ(pressed, std::vector<LRESULT>{before});
+    EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), 1);
+    wnd.SetPressHandler(nullptr);
+
     // A message gone from its mailbox since the list was made: reported, nothing opened.
     CIncoming gone;
     gone.GetHeader()->dwMailboxId = 1;
