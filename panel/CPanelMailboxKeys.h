@@ -33,6 +33,8 @@ public:
     void OnPreviousMailbox() { StepMailbox(-1); }
     void OnNextMailbox() { StepMailbox(1); }
     void OnSwitchMailbox(UINT nID);
+    // The opened mailbox becomes the shown one; the old one is released.
+    void ShowMailbox(CMailboxDoc* mailbox, DWORD dwId);
     void OnMailboxNameMenu();
     void OnMailboxWindowMenu();
     void OnOpenMailbox(UINT nID);
@@ -54,8 +56,6 @@ private:
     CTreeWnd* MessageList() const;
     // A message held by its own mailbox stands for its first part.
     static CTreeObject* PlayableItem(CTreeObject* item);
-    // The opened mailbox becomes the shown one; the old one is released.
-    void ShowMailbox(CMailboxDoc* mailbox, DWORD dwId);
     // One item per mailbox of the index, commands nFirst + id.
     void AppendMailboxItems(class CMenu& menu, UINT nFirst) const;
 
