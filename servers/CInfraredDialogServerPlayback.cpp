@@ -402,8 +402,9 @@ void CInfraredDialogServer::PlayCurrMessage()
 
 void CInfraredDialogServer::PlayAllMessages()
 {
+    // Nothing found to play (or a mailbox that asks for its password) ends the run.
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
-    if (!m_host.IsAdvancedSkin() || !mailbox || IsLocked(*mailbox)) {
+    if (!m_host.IsAdvancedSkin() || !mailbox || IsLocked(*mailbox) || m_strNextFile.empty()) {
         m_bPlayingAll = FALSE;
         return;
     }
