@@ -237,13 +237,17 @@ LRESULT CInfraredDialogServer::OnTeravuPxaUpdateOsd(WPARAM, LPARAM)
     return 0;
 }
 
+BOOL CInfraredDialogServer::EnsureRegistered()
+{
+    if (m_nModeId == 0)
+        LoadInfraredLibrary(m_app.GetOemModeId());
+    return m_nModeId != 0 ? TRUE : FALSE;
+}
+
 LRESULT CInfraredDialogServer::OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nModeId == 0) {
-        LoadInfraredLibrary(m_app.GetOemModeId());
-        if (m_nModeId == 0)
-            return 0;
-    }
+    if (!EnsureRegistered())
+        return 0;
     if (lParam == m_nModeId && wParam < 2) {
         m_bTeravuPxaClientMode = TRUE;
         if (wParam == 1) {

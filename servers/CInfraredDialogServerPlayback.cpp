@@ -231,27 +231,39 @@ LRESULT CInfraredDialogServer::OnStopAudioPlay(WPARAM, LPARAM)
 {
     if (m_nModeId == 0)
         return 0;
+    StepAfterPlayback();
+    return 0;
+}
+
+void CInfraredDialogServer::StepAfterPlayback()
+{
     m_bPaused = FALSE;
     m_bStatusHeld = FALSE;
     m_nDisplayCountdown = 5;
     NotifyToPM(8);
-    if (!IsPlaying())
-        return 0;
+    if (!IsPlaying()) {
+        OnNothingPlaying();
+        return;
+    }
     SetIRStatus(HangingUpStatus());
     const auto playNext = [this] {
         m_strNextFile = MoveToNext(TRUE);
-        if (!m_strNextFile.empty())
+        if (!m_strNextFile.empty()) {
             PlayAllMessages();
-        else
+        } else {
             m_bPlayingAll = FALSE;
+            OnRunEnded(TRUE);
+        }
     };
     if (!m_bFromDevice) {
         // The user has since used the panel's own controls.
         m_bPlayingAll = FALSE;
         m_bPlayingOne = FALSE;
         m_bPlayingPrompt = FALSE;
+        OnRunEnded(FALSE);
     } else if (m_bPlayingOne) {
         m_bPlayingOne = FALSE;
+        OnSinglePlayEnded();
     } else if (m_bPlayingPrompt && m_bPlayingAll) {
         m_bPlayingPrompt = FALSE;
         playNext();
@@ -268,7 +280,6 @@ LRESULT CInfraredDialogServer::OnStopAudioPlay(WPARAM, LPARAM)
         // Only the prompt flag was left: nothing more to play.
         m_bPlayingPrompt = FALSE;
     }
-    return 0;
 }
 
 std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)

@@ -60,6 +60,9 @@ public:
     virtual void ShowMailbox(CMailboxDoc* pMailbox, DWORD dwId) = 0;
     virtual void UpdateMessageCount() = 0;
     virtual BOOL IsPanelHiddenOrMinimised() const = 0;
+    // The panel shows its voice-mail layout (6100 or 6101) and one of this program's windows is
+    // in front.
+    virtual BOOL IsVoiceMailInFront() const = 0;
     virtual int GetRowCount() const = 0;
     virtual int GetSelectedRow() const = 0;
     virtual void SelectRow(int nRow) = 0;

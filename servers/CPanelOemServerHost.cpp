@@ -12,6 +12,7 @@
 #include "store/CMessage.h"
 #include "windows/CTreeWnd.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -156,6 +157,11 @@ BOOL CPanelOemServerHost::IsPanelHiddenOrMinimised() const
 {
     const QWidget* widget = m_panel.GetWidget();
     return !widget || widget->isHidden() || widget->isMinimized();
+}
+
+BOOL CPanelOemServerHost::IsVoiceMailInFront() const
+{
+    return m_panel.IsVoiceMailLayout() && QApplication::activeWindow() != nullptr;
 }
 
 CTreeWnd* CPanelOemServerHost::MessageList() const

@@ -41,6 +41,7 @@ public:
     void ShowMailbox(CMailboxDoc* pMailbox, DWORD dwId) override;
     void UpdateMessageCount() override;
     BOOL IsPanelHiddenOrMinimised() const override;
+    BOOL IsVoiceMailInFront() const override;
     int GetRowCount() const override;
     int GetSelectedRow() const override;
     void SelectRow(int nRow) override;

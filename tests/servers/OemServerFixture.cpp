@@ -1,5 +1,6 @@
 #include "OemServerFixture.h"
 
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "store/CAudio.h"
@@ -252,6 +253,14 @@ std::string OemServerFixture::FileOf(const CMessage& message)
 {
     const auto* audio = dynamic_cast<const CAudio*>(message.GetFirstComponent());
     return audio ? audio->m_strWaveFilename : std::string();
+}
+
+std::string OemServerFixture::PromptQueue(std::initializer_list<int> ids)
+{
+    std::string text;
+    for (int id : ids)
+        text += (text.empty() ? "" : "|") + kxhelpGetPromptFilename(id);
+    return text;
 }
 
 int OemServerFixture::UnavailableLogRecords() const

@@ -52,6 +52,7 @@ public:
     void ShowMailbox(CMailboxDoc* pMailbox, DWORD dwId) override;
     void UpdateMessageCount() override { note("UpdateMessageCount"); }
     BOOL IsPanelHiddenOrMinimised() const override { return FALSE; }
+    BOOL IsVoiceMailInFront() const override { return voiceMailInFront; }
     int GetRowCount() const override { return static_cast<int>(Rows().size()); }
     int GetSelectedRow() const override { return selected; }
     void SelectRow(int nRow) override;
@@ -77,6 +78,7 @@ public:
     BOOL callInProgress = FALSE;
     WORD direction = 0;
     BOOL faxing = FALSE;
+    BOOL voiceMailInFront = TRUE;
     BOOL contactResult = TRUE;
     std::vector<DWORD> addressList;
     CMailboxDoc* current = nullptr;
@@ -120,6 +122,8 @@ protected:
     // The files played, in order.
     std::vector<std::string> Played() const;
     static std::string FileOf(const CMessage& message);
+    // The prompt files of the ids, separated by '|', as a spoken summary lists them.
+    static std::string PromptQueue(std::initializer_list<int> ids);
     // How many records of the error log mention the device.
     int UnavailableLogRecords() const;
 
