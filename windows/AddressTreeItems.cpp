@@ -1,5 +1,6 @@
 #include "windows/AddressTreeItems.h"
 
+#include "platform/base/Utf8Cut.h"
 #include "windows/TreeObjectWidgets.h"
 
 namespace {
@@ -9,13 +10,7 @@ constexpr int kAddressImageList = 0;
 
 std::string itemText(const std::string& text)
 {
-    if (text.size() <= kAddressItemTextMax)
-        return text;
-    // Cut on a UTF-8 character boundary.
-    std::size_t cut = kAddressItemTextMax;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
+    return kx::Utf8Cut(text, kAddressItemTextMax);
 }
 
 std::unique_ptr<CMsgAddress> copyOf(const CMsgAddress& address)

@@ -33,6 +33,7 @@ bool CWordPadDoc::OnOpenDocument(const QString& path, QTextDocument& text)
     m_strPath = path;
     text.setModified(false);
     m_bStampPending = true;
+    m_nWordWrap = 1;
     return true;
 }
 

@@ -4,7 +4,8 @@
 // cannot be read is reported and kept as it is). Saving writes rich text atomically: a failed
 // write leaves the previous file whole and the text modified, and is reported. The first change
 // after each open stamps the file's modification time, once, so that the text part knows its fax
-// rendition is out of date. Closing never asks: the view saves a modified text.
+// rendition is out of date. Each open sets the word wrap to the window; the user may switch it
+// off and on. Closing never asks: the view saves a modified text.
 //
 // The view owns its document.
 #pragma once
@@ -35,6 +36,9 @@ public:
     void StampFileTime();
 
     const QString& GetPathName() const { return m_strPath; }
+    // -1 before the first open, 0 no wrapping, 1 wrap to the window.
+    int GetWordWrap() const { return m_nWordWrap; }
+    void SetWordWrap(int nWordWrap) { m_nWordWrap = nWordWrap; }
     bool IsStampPending() const { return m_bStampPending; }
     // The writer saves go through (tests put one that fails).
     void SetWriter(Writer writer) { m_writer = std::move(writer); }
@@ -42,5 +46,6 @@ public:
 private:
     QString m_strPath;
     bool m_bStampPending = true;
+    int m_nWordWrap = -1;
     Writer m_writer;
 };

@@ -109,6 +109,12 @@ BOOL CWordPadPane::OnCommand(UINT nID)
     case ID_TEXT_EXPORT:
         OnExport();
         return TRUE;
+    case ID_TEXT_FONT:
+        m_view.ChooseFont();
+        return TRUE;
+    case ID_TEXT_WORD_WRAP:
+        m_view.ToggleWordWrap();
+        return TRUE;
     case ID_FILE_PRINT:
         OnPrint(true);
         return TRUE;
@@ -149,6 +155,14 @@ BOOL CWordPadPane::OnUpdateCommand(CCmdUI& update)
         return TRUE;
     case ID_TEXT_EXPORT:
         update.Enable(m_view.CanExport());
+        return TRUE;
+    case ID_TEXT_FONT:
+        // A font change is a change of the text: not in a text that is only read.
+        update.Enable(bWritable);
+        return TRUE;
+    case ID_TEXT_WORD_WRAP:
+        update.Enable(TRUE);
+        update.SetCheck(m_view.IsWordWrap() ? 1 : 0);
         return TRUE;
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:

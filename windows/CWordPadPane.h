@@ -1,8 +1,9 @@
 // CWordPadPane: the text editor as its child window (CTextFrame) holds it: it makes the editor
-// (CWordPadView) on the part's RTF file, shows it maximized, carries out the editing, import,
-// export and printing commands with their enabling, keeps its document's modified flag with the
-// text's, and when it goes (the text saved first) tells the viewer's frame that the document
-// closed. A text that cannot be read is reported and its window closes again.
+// (CWordPadView) on the part's RTF file, shows it maximized, carries out the editing, font,
+// word-wrap, import, export and printing commands with their enabling, keeps its document's
+// modified flag with the text's, and when it goes (the text saved first) tells the viewer's
+// frame that the document closed. A text that cannot be read is reported and its window closes
+// again.
 #pragma once
 
 #include "platform/win/ui/CDocument.h"

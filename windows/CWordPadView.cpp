@@ -4,6 +4,7 @@
 #include "platform/win/WinMessages.h"
 #include "resources/module/DialogIds.h"
 #include "uisupport/MessageBox.h"
+#include "windows/CFontDialog.h"
 #include "windows/CRichTextEdit.h"
 #include "windows/FontChoice.h"
 
@@ -46,8 +47,8 @@ BOOL CWordPadView::Create(const QString& path, Access access, HWND parent)
     if (!m_doc.OnOpenDocument(path, *pEdit->document()))
         return FALSE;
     pEdit->setReadOnly(access == Access::ReadOnly);
-    pEdit->setLineWrapMode(QTextEdit::WidgetWidth);
     m_pEdit = pEdit.get();
+    WrapChanged();
     QObject::connect(m_pEdit->document(), &QTextDocument::contentsChanged, m_pEdit,
                      [this] { SetUpdateTimer(); });
     if (!CreateVisible(std::move(pEdit), {}, parent)) {
@@ -128,9 +129,36 @@ bool CWordPadView::Export(const QString& path)
     return bWritten;
 }
 
+bool CWordPadView::ChooseFont()
+{
+    if (!m_pEdit || m_pEdit->isReadOnly())
+        return false;
+    CFontDialog dialog(FontChoiceFromSelection(m_pEdit->textCursor()), m_pEdit);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    ApplyFontChoice(dialog.GetChoice());
+    return true;
+}
+
 void CWordPadView::ApplyFontChoice(const FontChoice& choice)
 {
     m_pEdit->mergeCurrentCharFormat(CharFormatFromFontChoice(choice));
+}
+
+void CWordPadView::ToggleWordWrap()
+{
+    m_doc.SetWordWrap(m_doc.GetWordWrap() == 1 ? 0 : 1);
+    WrapChanged();
+}
+
+void CWordPadView::WrapChanged()
+{
+    if (!m_pEdit)
+        return;
+    if (m_doc.GetWordWrap() == 0)
+        m_pEdit->setLineWrapMode(QTextEdit::NoWrap);
+    else if (m_doc.GetWordWrap() == 1)
+        m_pEdit->setLineWrapMode(QTextEdit::WidgetWidth);
 }
 
 void CWordPadView::Print(QPagedPaintDevice& device) const

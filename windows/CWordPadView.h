@@ -7,7 +7,8 @@
 // stamps. Import puts a file's text into the selection (rich text for a name ending in ".rtf" in
 // any case, else plain text); export writes the selection to a file the same way, atomically.
 // Printing lays the text out on a 12240 x 15840-twip page with 460-twip margins. A text outside
-// Drafts and Fax on Demand opens read-only: import and paste are off, copy and export work.
+// Drafts and Fax on Demand opens read-only: import, paste and fonts are off, copy and export
+// work. The font dialog changes only what the user set or what the whole selection shares.
 //
 // The text frame creates the view with its document path and destroys it.
 #pragma once
@@ -47,8 +48,13 @@ public:
     // FALSE (after the message) when the file could not be read or written.
     bool Import(const QString& path);
     bool Export(const QString& path);
+    // Runs the font dialog on the selection and applies its answer; FALSE when cancelled.
+    bool ChooseFont();
     // The font dialog's answer, applied to the selection.
     void ApplyFontChoice(const FontChoice& choice);
+    // Switches the document's word wrap between none and the window's width.
+    void ToggleWordWrap();
+    bool IsWordWrap() const { return m_doc.GetWordWrap() == 1; }
     // Lays the text out on the device's pages.
     void Print(QPagedPaintDevice& device) const;
 
@@ -59,6 +65,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Gives the text the document's word wrap.
+    void WrapChanged();
     void SetUpdateTimer();
     void OnTimer(UINT_PTR id);
     void OnDestroy();

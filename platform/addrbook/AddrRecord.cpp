@@ -1,5 +1,7 @@
 #include "platform/addrbook/AddrRecord.h"
 
+#include "platform/base/Utf8Cut.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,11 +43,8 @@ bool IsPhoneEntryOffset(DWORD offset)
 void SetRecordText(ADDR_RECORD& record, std::size_t offset, std::size_t width,
                    std::string_view text)
 {
-    std::size_t n = std::min(text.size(), width - 1);
-    // Never leave half a character: step back over continuation bytes of a cut sequence.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
+    // Never leave half a character.
+    const std::size_t n = kx::Utf8CutLength(text, width - 1);
     // copy_n, not memcpy: an empty view may have no data pointer at all.
     std::copy_n(text.data(), n, record.bytes.data() + offset);
     std::memset(record.bytes.data() + offset + n, 0, width - n);

@@ -7,6 +7,8 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <map>
+#include <memory>
 #include <span>
 #include <sqlite3.h>
 #include <string>
@@ -76,6 +78,67 @@ public:
 
 private:
     sqlite3_stmt* m_pStmt = nullptr;
+};
+
+// The statements a connection runs again and again, prepared once. Get hands out the statement for
+// an SQL text, reset and unbound again when the lease ends, so that no read stays open between two
+// uses. A statement already leased (a nested use of the same text) is prepared afresh for the
+// inner use. Destroy the cache before its connection.
+class CSqliteStatementCache
+{
+public:
+    explicit CSqliteStatementCache(sqlite3* pDb) : m_pDb(pDb) {}
+
+    class Lease
+    {
+    public:
+        Lease(CSqliteStatement& stmt, bool* pInUse) : m_pStmt(&stmt), m_pInUse(pInUse) {}
+        explicit Lease(std::unique_ptr<CSqliteStatement> owned)
+            : m_pStmt(owned.get()), m_pOwned(std::move(owned))
+        {
+        }
+        ~Lease()
+        {
+            if (m_pInUse) {
+                m_pStmt->reset();
+                *m_pInUse = false;
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        CSqliteStatement& operator*() const { return *m_pStmt; }
+        CSqliteStatement* operator->() const { return m_pStmt; }
+
+    private:
+        CSqliteStatement* m_pStmt;
+        std::unique_ptr<CSqliteStatement> m_pOwned;
+        bool* m_pInUse = nullptr;
+    };
+
+    Lease Get(std::string_view sql)
+    {
+        auto found = m_statements.find(sql);
+        if (found == m_statements.end())
+            found = m_statements
+                        .emplace(std::string(sql),
+                                 Cached{std::make_unique<CSqliteStatement>(m_pDb, sql), false})
+                        .first;
+        Cached& cached = found->second;
+        if (cached.bInUse || !cached.pStmt->valid())
+            return Lease(std::make_unique<CSqliteStatement>(m_pDb, sql));
+        cached.bInUse = true;
+        return Lease(*cached.pStmt, &cached.bInUse);
+    }
+
+private:
+    struct Cached
+    {
+        std::unique_ptr<CSqliteStatement> pStmt;
+        bool bInUse;
+    };
+    sqlite3* m_pDb;
+    std::map<std::string, Cached, std::less<>> m_statements;
 };
 
 // An immediate transaction: takes the write lock at once (waiting up to the busy time-out), so

@@ -132,7 +132,9 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     return pRegistry;
 }
 
-CRegistry::CRegistry(sqlite3* pDb, std::string strPath) : m_pDb(pDb), m_strPath(std::move(strPath))
+CRegistry::CRegistry(sqlite3* pDb, std::string strPath)
+    : m_pDb(pDb), m_pStatements(std::make_unique<CSqliteStatementCache>(pDb)),
+      m_strPath(std::move(strPath))
 {
 }
 
@@ -186,7 +188,8 @@ Result<void, RegistryError> CRegistry::exec(const char* pszSql)
 
 Result<long long, RegistryError> CRegistry::childKey(long long llParent, std::string_view strFold)
 {
-    Statement stmt(m_pDb.get(), "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    const auto lease = m_pStatements->Get("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    Statement& stmt = *lease;
     if (!stmt.valid())
         return fail(RegistryError::Database);
     stmt.bind(1, llParent);
@@ -267,7 +270,8 @@ Result<std::vector<std::string>, RegistryError> CRegistry::namesOf(const char* p
     auto key = requireKey(path);
     if (!key)
         return fail(key.error());
-    Statement stmt(m_pDb.get(), pszSql);
+    const auto lease = m_pStatements->Get(pszSql);
+    Statement& stmt = *lease;
     if (!stmt.valid())
         return fail(RegistryError::Database);
     stmt.bind(1, key.value());
@@ -314,7 +318,9 @@ Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std
     auto key = requireKey(path);
     if (!key)
         return fail(key.error());
-    Statement stmt(m_pDb.get(), "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    const auto lease =
+        m_pStatements->Get("SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    Statement& stmt = *lease;
     if (!stmt.valid())
         return fail(RegistryError::Database);
     stmt.bind(1, key.value());

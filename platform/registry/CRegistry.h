@@ -28,6 +28,7 @@ struct sqlite3;
 
 namespace kx {
 
+class CSqliteStatementCache;
 class CSqliteTransaction;
 
 class CRegistry
@@ -121,6 +122,8 @@ private:
         void operator()(sqlite3* pDb) const;
     };
     std::unique_ptr<sqlite3, DbCloser> m_pDb;
+    // The lookups every read runs, prepared once; destroyed before the connection.
+    std::unique_ptr<CSqliteStatementCache> m_pStatements;
     std::string m_strPath;
     Batch* m_pBatch = nullptr;
     bool m_bBatchFailed = false;

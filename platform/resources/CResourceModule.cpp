@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -40,6 +41,22 @@ std::optional<CResourceName> readName(const QByteArray& data, unsigned kind, DWO
     return name;
 }
 
+// The modules opened from files that are still in use, by path. Start-up opens the resource and
+// skin modules several times (the module stack, the skin, the version information); a file whose
+// bytes are those of a module still in use is that module, so it is neither checked nor parsed
+// again.
+struct OpenModules
+{
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<const CResourceModule>> byPath;
+};
+
+OpenModules& openModules()
+{
+    static OpenModules modules;
+    return modules;
+}
+
 } // namespace
 
 kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
@@ -55,7 +72,22 @@ CResourceModule::Open(const std::string& path)
     if (file.error() != QFileDevice::NoError)
         return kx::fail(ResourceFault{ResourceError::ReadFailed,
                                       path + ": " + file.errorString().toStdString()});
-    return FromData(std::move(data), path);
+    OpenModules& modules = openModules();
+    {
+        const std::lock_guard lock(modules.mutex);
+        const auto found = modules.byPath.find(path);
+        if (found != modules.byPath.end()) {
+            if (auto module = found->second.lock(); module && module->m_data == data)
+                return module;
+        }
+    }
+    auto module = FromData(std::move(data), path);
+    if (module) {
+        const std::lock_guard lock(modules.mutex);
+        std::erase_if(modules.byPath, [](const auto& entry) { return entry.second.expired(); });
+        modules.byPath[path] = module.value();
+    }
+    return module;
 }
 
 kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
@@ -98,7 +130,7 @@ kx::Result<void, ResourceFault> CResourceModule::ReadDirectory()
                                                std::to_string(fileSize)));
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
-        QCryptographicHash::Sha256);
+        kxrm::kChecksumAlgorithm);
     if (QByteArrayView(m_data).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize) != digest)
         return kx::fail(ResourceFault{ResourceError::ChecksumMismatch, m_strName});
     if (directory < kxrm::kHeaderSize || directory > size ||

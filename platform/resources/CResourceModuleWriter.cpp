@@ -95,7 +95,7 @@ QByteArray CResourceModuleWriter::Build() const
     putDword(out, 16, directory);
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(out).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
-        QCryptographicHash::Sha256);
+        kxrm::kChecksumAlgorithm);
     out.replace(static_cast<qsizetype>(kxrm::kChecksumOffset), digest.size(), digest);
     return out;
 }

@@ -11,7 +11,8 @@
 //   12      4     entry count
 //   16      4     offset of the directory
 //   20      4     reserved, 0
-//   24      32    SHA-256 of every byte from offset 56 to the end of the file
+//   24      32    BLAKE2b-256 of every byte from offset 56 to the end of the file (version 1
+//                 had SHA-256 here, three times slower to check at every start; it is refused)
 //   56            payloads, names and the directory, each starting on a 4-byte boundary
 //
 // Directory entry (kEntrySize bytes), one per resource, no two with the same type and name:
@@ -35,15 +36,17 @@
 //   RT_RCDATA and text types: the bytes as given
 #pragma once
 
+#include <QCryptographicHash>
 #include <cstddef>
 
 namespace kxrm {
 
 constexpr char kMagic[4] = {'K', 'X', 'R', 'M'};
-constexpr unsigned kModuleVersion = 1;
+constexpr unsigned kModuleVersion = 2;
 constexpr std::size_t kHeaderSize = 56;
 constexpr std::size_t kChecksumOffset = 24;
 constexpr std::size_t kChecksumSize = 32;
+constexpr QCryptographicHash::Algorithm kChecksumAlgorithm = QCryptographicHash::Blake2b_256;
 constexpr std::size_t kEntrySize = 24;
 constexpr unsigned kKindOrdinal = 0;
 constexpr unsigned kKindText = 1;

@@ -90,6 +90,11 @@
 #define ID_EDIT_UNDO 57643
 #define ID_TEXT_IMPORT 40137
 #define ID_TEXT_EXPORT 40138
+#define ID_TEXT_WORD_WRAP 40217
+#define ID_TEXT_FONT 40218
+// The editor's font dialog: its title and the button that chooses the text's colour.
+#define IDS_FONT_DIALOG_TITLE 6532
+#define IDS_FONT_DIALOG_COLOR 6533
 #define ID_FILE_PRINT_DIRECT 40005
 #define IDS_TEXT_IMPORT_TITLE 2420
 #define IDS_TEXT_EXPORT_TITLE 2421

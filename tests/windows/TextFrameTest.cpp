@@ -93,13 +93,15 @@ TEST_F(TextFrameTest, ToolBarMenuAndReadOnlyOutsideDrafts)
         CTextFrame* child = ActiveText();
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->GetToolBar().GetWidget()->actions().size(), 8);
-        EXPECT_EQ(MenuBarTexts(),
-                  (std::vector<std::string>{"&Message", "&Text", "&Edit", "&Part", "&View"}));
+        EXPECT_EQ(MenuBarTexts(), (std::vector<std::string>{"&Message", "&Text", "&Edit", "F&ormat",
+                                                            "&Part", "&View"}));
         EXPECT_EQ(Edit()->isReadOnly(), !c.bEditable);
         Edit()->selectAll();
         EXPECT_EQ(Enabled(ID_TEXT_IMPORT), c.bEditable);
         EXPECT_EQ(Enabled(ID_EDIT_CUT), c.bEditable);
         EXPECT_EQ(Enabled(ID_EDIT_CLEAR), c.bEditable);
+        EXPECT_EQ(Enabled(ID_TEXT_FONT), c.bEditable);
+        EXPECT_TRUE(Enabled(ID_TEXT_WORD_WRAP));
         EXPECT_TRUE(Enabled(ID_TEXT_EXPORT));
         EXPECT_TRUE(Enabled(ID_EDIT_COPY));
         // The idle update sets the buttons the same way.
@@ -128,6 +130,17 @@ TEST_F(TextFrameTest, EditingAndExportCommandsReachTheEditor)
     EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(Edit()->toPlainText(), "Hello Bob");
+
+    // Word wrap switches, its menu item checked while the lines wrap.
+    auto wrapCheck = [this] {
+        CCmdUI update(ID_TEXT_WORD_WRAP);
+        m_pViewer->RouteUpdate(update);
+        return update.GetCheck().value_or(-1);
+    };
+    EXPECT_EQ(wrapCheck(), 1);
+    Command(ID_TEXT_WORD_WRAP);
+    EXPECT_EQ(Edit()->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(wrapCheck(), 0);
 
     // Export writes the selection to the file the dialog gives, RTF by its extension.
     const QString target = m_dir.filePath("selection.rtf");

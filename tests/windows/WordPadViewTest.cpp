@@ -4,8 +4,10 @@
 #include "platform/rtf/CRtfWriter.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/DialogIds.h"
+#include "tests/support/FileDialogScript.h"
 #include "tests/uisupport/UiTestFixture.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "windows/CFontDialog.h"
 #include "windows/CRichTextEdit.h"
 #include "windows/CWordPadView.h"
 
@@ -14,6 +16,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QPdfWriter>
@@ -22,6 +26,12 @@
 #include <QTextDocument>
 
 namespace {
+
+// Answers the next font dialog from inside its nested loop, as soon as it shows.
+void WhenFontDialogShows(std::function<void(CFontDialog&)> answer)
+{
+    kx::test::WhenModalDialogShows<CFontDialog>(std::move(answer));
+}
 
 const QDateTime kOld(QDate(2001, 1, 1), QTime(12, 0));
 
@@ -300,6 +310,105 @@ TEST_F(WordPadViewTest, ALongTextPrintsOnThePagesTheMarginsGive)
     EXPECT_GT(pages, 1);
     view.GetDocument().SetWriter(
         [](const QTextDocument&, const QString&) { return kx::Result<void, kx::RtfError>{}; });
+}
+
+TEST_F(WordPadViewTest, TheFontDialogChangesWhatTheUserSetAndWhatTheSelectionShares)
+{
+    CWordPadView view;
+    ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
+    CRichTextEdit* edit = view.GetEdit();
+    auto formatAt = [edit](int position) {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat();
+    };
+    // "Bold Hello world": the selection is partly bold, so the style is left mixed; the user
+    // sets the size and a colour.
+    edit->selectAll();
+    WhenFontDialogShows([](CFontDialog& dialog) {
+        QFont font = dialog.FontChooser()->currentFont();
+        font.setPointSize(20);
+        dialog.FontChooser()->setCurrentFont(font);
+        dialog.SetColor(Qt::darkGreen);
+        dialog.accept();
+    });
+    EXPECT_TRUE(view.ChooseFont());
+    EXPECT_EQ(formatAt(0).fontWeight(), QFont::Bold);
+    EXPECT_NE(formatAt(6).fontWeight(), QFont::Bold);
+    for (int position : {0, 6}) {
+        EXPECT_EQ(formatAt(position).fontPointSize(), 20.0);
+        EXPECT_EQ(formatAt(position).foreground().color(), QColor(Qt::darkGreen));
+    }
+
+    // Setting the style makes it the whole selection's; a cancel changes nothing.
+    WhenFontDialogShows([](CFontDialog& dialog) {
+        QFont font = dialog.FontChooser()->currentFont();
+        font.setItalic(true);
+        dialog.FontChooser()->setCurrentFont(font);
+        dialog.accept();
+    });
+    EXPECT_TRUE(view.ChooseFont());
+    EXPECT_TRUE(formatAt(0).fontItalic());
+    EXPECT_TRUE(formatAt(6).fontItalic());
+    WhenFontDialogShows([](CFontDialog& dialog) {
+        dialog.FontChooser()->setCurrentFont(QFont("Monospace", 30));
+        dialog.reject();
+    });
+    EXPECT_FALSE(view.ChooseFont());
+    EXPECT_EQ(formatAt(6).fontPointSize(), 20.0);
+    EXPECT_TRUE(view.IsModified());
+    view.GetDocument().SetWriter(
+        [](const QTextDocument&, const QString&) { return kx::Result<void, kx::RtfError>{}; });
+
+    // A text that is only read keeps its fonts.
+    CWordPadView reader;
+    ASSERT_TRUE(reader.Create(m_strPath, CWordPadView::Access::ReadOnly));
+    reader.GetEdit()->selectAll();
+    EXPECT_FALSE(reader.ChooseFont());
+    EXPECT_FALSE(reader.IsModified());
+}
+
+TEST_F(WordPadViewTest, TheFontDialogShowsTheStyleItStartsFrom)
+{
+    // Whatever the face's first style is called, a plain or bold start is shown as that style
+    // where the face has it, and OK untouched changes nothing.
+    const QStringList families = QFontDatabase::families();
+    for (qsizetype i = 0; i < std::min<qsizetype>(families.size(), 12); ++i) {
+        for (const int weight : {400, 700}) {
+            SCOPED_TRACE(families[i].toStdString() + " " + std::to_string(weight));
+            FontChoice start;
+            start.lf.lfFaceName = families[i].toStdString();
+            start.lf.lfWeight = weight;
+            start.iPointSize = 120;
+            start.Flags = CF_EFFECTS;
+            CFontDialog dialog(start, nullptr);
+            const QFont shown = dialog.FontChooser()->currentFont();
+            if (shown.family() == families[i] && shown.bold() == (weight == 700)) {
+                EXPECT_FALSE(shown.italic());
+            }
+            const FontChoice answer = dialog.GetChoice();
+            EXPECT_EQ(answer.lf.lfItalic, 0);
+            EXPECT_EQ(answer.lf.lfWeight, weight);
+            EXPECT_EQ(answer.lf.lfFaceName, start.lf.lfFaceName);
+            EXPECT_EQ(answer.iPointSize, 120);
+            EXPECT_EQ(answer.Flags, CF_EFFECTS);
+        }
+    }
+}
+
+TEST_F(WordPadViewTest, WordWrapStartsAtTheWindowAndSwitches)
+{
+    CWordPadView view;
+    ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::ReadOnly));
+    EXPECT_EQ(view.GetDocument().GetWordWrap(), 1);
+    EXPECT_EQ(view.GetEdit()->lineWrapMode(), QTextEdit::WidgetWidth);
+    view.ToggleWordWrap();
+    EXPECT_EQ(view.GetDocument().GetWordWrap(), 0);
+    EXPECT_EQ(view.GetEdit()->lineWrapMode(), QTextEdit::NoWrap);
+    view.ToggleWordWrap();
+    EXPECT_TRUE(view.IsWordWrap());
+    EXPECT_EQ(view.GetEdit()->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_FALSE(view.IsModified());
 }
 
 TEST_F(WordPadViewTest, AnUnreadableFileIsReportedAndKept)

@@ -153,6 +153,38 @@ TEST(ResourceModule, DamagedFileOnDiskIsRefusedWithAClearError)
     EXPECT_NE(module.error().toString().find("damaged.kxr"), std::string::npos);
 }
 
+// A module still in use is shared by a second open of the same bytes; a file changed since is
+// read and checked again.
+TEST(ResourceModule, ReopeningAFileSharesTheModuleUntilTheFileChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("skin.kxr");
+    const auto writeFile = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QByteArray valid = fileBytes("testskin.kxr");
+    writeFile(valid);
+    auto first = CResourceModule::Open(path.toStdString());
+    ASSERT_TRUE(first.ok());
+    auto second = CResourceModule::Open(path.toStdString());
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(first.value(), second.value());
+
+    QByteArray damaged = valid;
+    damaged[damaged.size() - 1] = static_cast<char>(damaged[damaged.size() - 1] ^ 0x5A);
+    writeFile(damaged);
+    auto changed = CResourceModule::Open(path.toStdString());
+    ASSERT_FALSE(changed.ok());
+    EXPECT_EQ(changed.error().code, ResourceError::ChecksumMismatch);
+
+    writeFile(valid);
+    auto restored = CResourceModule::Open(path.toStdString());
+    ASSERT_TRUE(restored.ok());
+    EXPECT_EQ(restored.value(), first.value());
+}
+
 TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChecksum)
 {
     // A writer of another tool could produce a consistent checksum over a bad directory.
@@ -162,7 +194,7 @@ TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChec
     const qsizetype entry = bytes.size() - static_cast<qsizetype>(kxrm::kEntrySize);
     bytes[entry + 16] = static_cast<char>(0xFF); // payload size
     const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(bytes).sliced(kxrm::kHeaderSize), QCryptographicHash::Sha256);
+        QByteArrayView(bytes).sliced(kxrm::kHeaderSize), kxrm::kChecksumAlgorithm);
     bytes.replace(kxrm::kChecksumOffset, digest.size(), digest);
     auto module = CResourceModule::FromData(bytes, "bad-entry");
     ASSERT_FALSE(module.ok());

@@ -1,0 +1,45 @@
+#include "servers/SpeedDialList.h"
+
+#include "platform/base/Utf8Cut.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+std::string FormatSpeedDialList(const std::vector<AB_ENTRY>& entries)
+{
+    std::string bytes;
+    int number = 0;
+    for (const AB_ENTRY& entry : entries) {
+        if (entry.bGroup || !entry.bSpeedDial)
+            continue;
+        bytes += std::to_string(++number);
+        bytes += ',';
+        bytes += kx::Utf8Cut(entry.strDisplayName, kSpeedDialNameMax);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+int WriteSpeedDialList(const std::string& path, const CAddressBook& book,
+                       CAddressBook::SortPreference preference)
+{
+    const QString target = QString::fromStdString(path);
+    // The path comes from another program: only a file named by an absolute path is written,
+    // never one relative to whatever directory this process happens to be in.
+    if (target.isEmpty() || !QDir::isAbsolutePath(target) || QFileInfo(target).isDir())
+        return 1;
+    QSaveFile file(target);
+    // Unbuffered, so that a short write (a full disk) shows in write's answer rather than being
+    // lost in a buffer flushed at commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return 1;
+    auto entries = book.Entries(preference);
+    if (!entries)
+        return 1;
+    const std::string bytes = FormatSpeedDialList(entries.value());
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size()))
+        return 1;
+    return file.commit() ? 0 : 1;
+}
