@@ -160,6 +160,14 @@ public:
     void RefreshMessageCounts() override;
     void StopRing() override;
     void ClearDialString() override;
+    void OnCallConnected() override;
+    // The call handler's side of the panel's video support (CPanelCommandsVideo.cpp).
+    BOOL IsVideoAvailable() const override;
+    void SetDirectVideo(BOOL bDirect) override;
+    BOOL AnswerVideoCall() override;
+    BOOL MakeVideoCall(const std::string& number) override;
+    int AskVideoAnswer() override;
+    int AskVideoDial() override;
 
     // CAppPanel.
     int PlayMessage(const std::string& path, CTreeObject* component) override;

@@ -12,7 +12,6 @@
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelStandardDialogs.h"
-#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
@@ -20,8 +19,6 @@
 #include "uisupport/ErrorLog.h"
 
 namespace {
-// The phone book tells a registered window of changes to its entries.
-constexpr DWORD kAddressBookNotify = 0x10;
 // Both the incoming and the outgoing calls use the first configured line.
 constexpr int kFirstLine = 1;
 } // namespace
@@ -61,8 +58,6 @@ BOOL CKexAppParts::CreatePanel()
                        kx::toString(created.error()));
         return FALSE;
     }
-    panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
-                                                             kAddressBookNotify, nullptr, nullptr));
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
     m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
     m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
