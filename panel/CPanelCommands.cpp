@@ -540,13 +540,7 @@ BOOL CPanelCommands::Ask(UINT nTextId, BOOL bErrorSound)
 
 void CPanelCommands::PlayErrorSound()
 {
-    if (!m_pOem)
-        return;
-    const std::string file = kxhelpGetRegistryLocalString("", "ErrorSound").value_or("");
-    if (file.empty() || !FileExists(file))
-        return;
-    Stop();
-    m_pLevels->PlayMessage(file, FALSE, nullptr);
+    m_app.PlayErrorSound();
 }
 
 std::string CPanelCommands::LoadString(UINT nId) const
@@ -755,4 +749,16 @@ void CPanelCommands::StopMessagePlayback()
 void CPanelCommands::UpdateMessageCount()
 {
     m_pMailboxKeys->UpdateMessageCount();
+}
+
+void CPanelCommands::PlayErrorSound(const std::string& path)
+{
+    if (!m_panel.IsWindowVisible()) {
+        m_panel.ShowWindow(SW_SHOWNORMAL);
+        BringToFront();
+    }
+    if (!FileExists(path))
+        return;
+    Stop();
+    m_pLevels->PlayMessage(path, FALSE, nullptr);
 }

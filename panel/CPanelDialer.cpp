@@ -242,6 +242,10 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
     std::string displayable = address.m_strAddress;
     m_commands.App().TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE,
                                                  nullptr);
+    // The call log names the call after the address unless the caller named it already.
+    CKexApp& app = m_commands.App();
+    if (app.GetDialedNumber().empty() && app.GetDialedName().empty())
+        app.SetDialedNumber(address.m_strAddress, address.m_strName);
     const auto showParty = [&] {
         if (CChildWnd* name = panel.GetControl(kCallerName))
             name->SetWindowText(address.m_strName);
@@ -273,6 +277,8 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
     if (result == 0) {
         showParty();
     } else {
+        // Not placed: the next dial names its call afresh.
+        app.SetDialedNumber({}, {});
         if (panel.IsPersistentDialActive())
             panel.UpdatePersistentDial(0);
         if (CPanelOemServer* oem = m_commands.Oem()) {

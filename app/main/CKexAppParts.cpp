@@ -3,9 +3,11 @@
 #include "app/CKexApp.h"
 #include "app/main/CKexCallHost.h"
 #include "app/main/CKexSetupHost.h"
+#include "app/main/CKexoraCallLog.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
 #include "calls/CFaxDriverCallback.h"
+#include "calls/CLogLine.h"
 #include "panel/CCallHandlerControl.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
@@ -21,11 +23,31 @@ namespace {
 constexpr int kFirstLine = 1;
 } // namespace
 
-CKexAppParts::CKexAppParts(CKexApp& app) : m_app(app) {}
+CKexAppParts::CKexAppParts(CKexApp& app)
+    : m_app(app), m_pCallHost(std::make_unique<CKexCallHost>(app))
+{
+    m_app.SetCallLogFactory([this](const std::string& strProduct, const std::string& strDir) {
+        return std::make_unique<CKexoraCallLog>(strProduct, strDir, *this);
+    });
+    m_app.SetLogLineFactory([this]() -> std::unique_ptr<CLogLineBase> {
+        CCallLog* log = m_app.GetCallLog();
+        if (!log)
+            return nullptr;
+        auto line = std::make_unique<CLogLine>(*log, *m_pCallHost, [this] {
+            return m_pCallHandler && !m_pCallHandler->IsIdle() ? TRUE : FALSE;
+        });
+        line->SetPanelQuery([this]() -> CCallPanel* { return m_pPanelCommands.get(); });
+        return line;
+    });
+}
 
 CKexAppParts::~CKexAppParts()
 {
     DestroyParts();
+    // The lines and the log's call-back reach into the parts: neither may outlive them.
+    m_app.CloseLoggedLines();
+    m_app.SetLogLineFactory({});
+    m_app.SetCallLogFactory({});
 }
 
 BOOL CKexAppParts::CreatePanel()
@@ -56,12 +78,10 @@ CWnd* CKexAppParts::GetPanel()
 
 BOOL CKexAppParts::CreateCallHandler()
 {
-    m_pCallHost = std::make_unique<CKexCallHost>(m_app);
     auto handler = std::make_unique<CCallHandler>(*m_pCallHost);
     if (auto created = handler->Create(); !created) {
         AppendErrorLog(std::string("The call handler cannot be created: ") +
                        kx::toString(created.error()));
-        m_pCallHost.reset();
         return FALSE;
     }
     handler->SetIncomingLineIndex(kFirstLine);
@@ -132,7 +152,6 @@ void CKexAppParts::DestroyParts()
             m_pPanelCommands->SetCallControl(nullptr);
         m_pCallControl.reset();
         m_pCallHandler.reset();
-        m_pCallHost.reset();
     }
     m_app.SetSetupWizard({});
     m_pSetupHost.reset();

@@ -4,6 +4,10 @@
 // panel and the call handler with the application as the call handler's host, and hands the
 // call handler the store's call-handler services; the exit takes them down again, the call
 // handler first, so that nothing it reports to is gone before it.
+//
+// The call log and its lines come earlier: start-up opens them with the telephony, before the
+// panel and the call handler exist. So the host they report through is made with the parts, and
+// the lines ask for the call handler's state and the panel when a call needs them.
 #pragma once
 
 #include "app/CAppParts.h"
@@ -40,12 +44,18 @@ public:
     void StartCallHandler() override;
     void DestroyParts() override;
 
+    // Null before the panel is made and after it is gone.
+    CPanelCommands* GetPanelCommands() const { return m_pPanelCommands.get(); }
+    CKexCallHost* GetCallHost() const { return m_pCallHost.get(); }
+
 private:
     CKexApp& m_app;
     std::unique_ptr<CControlPanel> m_pPanel;
     // The panel's commands: its keys, its side of the call handler and of the store.
     std::unique_ptr<CPanelCommands> m_pPanelCommands;
     std::unique_ptr<CPanelStandardDialogs> m_pPanelDialogs;
+    // Lives as long as the parts: the call-log lines report through it until the exit closes
+    // them, after the call handler is gone.
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
     // The panel's way to the call handler.

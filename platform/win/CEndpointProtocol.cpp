@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
+#include <string_view>
 #include <sys/un.h>
 
 namespace {
@@ -128,4 +129,37 @@ kx::Result<std::string, kx::WinError> CEndpointProtocol::SocketPath(const std::s
     if (path.size() >= sizeof(sockaddr_un::sun_path))
         return kx::fail(kx::WinError::InvalidName);
     return path;
+}
+
+std::optional<std::string> CEndpointProtocol::WindowNameOf(const std::string& fileName)
+{
+    static constexpr std::string_view kSuffix = ".wnd";
+    if (fileName.size() <= kSuffix.size() || !fileName.ends_with(kSuffix))
+        return std::nullopt;
+    const std::string_view encoded(fileName.data(), fileName.size() - kSuffix.size());
+    auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string name;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            name += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size())
+            return std::nullopt;
+        const int high = hexValue(encoded[i + 1]);
+        const int low = hexValue(encoded[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        name += static_cast<char>(high << 4 | low);
+        i += 2;
+    }
+    if (name.empty() || name.size() > kMaxName)
+        return std::nullopt;
+    return name;
 }

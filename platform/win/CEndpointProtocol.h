@@ -36,7 +36,7 @@ struct EndpointReply
     {
         Done = 0,
         WindowGone = 1, // the window was destroyed before it could take the message
-        BadRequest = 2, // no such registered message, or a string too long for an atom
+        BadRequest = 2, // a message the window does not handle, or a string too long for an atom
     };
     quint32 sequence = 0;
     Status status = Status::Done;
@@ -68,4 +68,7 @@ public:
     // and every byte other than a letter, digit, '-' or '_' is written as %XX, so no name can
     // reach outside the directory.
     [[nodiscard]] static kx::Result<std::string, kx::WinError> SocketPath(const std::string& name);
+    // The (folded) window name of an endpoint's file name in the runtime directory; nothing for a
+    // file that is no endpoint (the lock, the message table, a line's socket).
+    static std::optional<std::string> WindowNameOf(const std::string& fileName);
 };

@@ -52,6 +52,20 @@ void CEndpointSession::Read()
         m_bBusy = false;
 }
 
+namespace {
+
+// A sent message that no handler of the window took is one the window does not know: the peer
+// hears that, not a 0 it could take for an answer.
+void RefuseUnhandled(EndpointReply& reply, bool unhandled)
+{
+    if (unhandled) {
+        reply.status = EndpointReply::Status::BadRequest;
+        reply.result = 0;
+    }
+}
+
+} // namespace
+
 EndpointReply CEndpointSession::Handle(const EndpointRequest& request)
 {
     EndpointReply reply;
@@ -67,10 +81,13 @@ EndpointReply CEndpointSession::Handle(const EndpointRequest& request)
         return reply;
     }
     if (!request.text) {
-        if (request.kind == EndpointRequest::Kind::Post)
+        if (request.kind == EndpointRequest::Kind::Post) {
             CMessageQueue::Instance().Post(MSG{m_hTarget, message, request.wParam, request.lParam});
-        else
-            reply.result = target->Dispatch(message, request.wParam, request.lParam);
+        } else {
+            bool unhandled = true;
+            reply.result = target->Dispatch(message, request.wParam, request.lParam, &unhandled);
+            RefuseUnhandled(reply, unhandled);
+        }
         return reply;
     }
 
@@ -99,6 +116,7 @@ EndpointReply CEndpointSession::Handle(const EndpointRequest& request)
         bool unhandled = true;
         reply.result = target->Dispatch(message, atom, request.lParam, &unhandled);
         done(unhandled);
+        RefuseUnhandled(reply, unhandled);
     }
     return reply;
 }

@@ -2,10 +2,12 @@
 
 #include "platform/win/CEndpointProtocol.h"
 #include "platform/win/CEndpointServer.h"
+#include "platform/win/RuntimeDirectory.h"
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalSocket>
 
 namespace {
@@ -13,6 +15,16 @@ namespace {
 std::chrono::milliseconds Remaining(const QDeadlineTimer& deadline)
 {
     return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// While a peer works on our request it may send requests back (a client asking the server that
+// notifies it whether the line is off hook): this process's endpoints go on serving them. Its
+// posted messages, timers' among them, stay queued until the answer is in, so that no event of
+// its own runs in the middle of the caller's work.
+kx::WaitResult WaitHoldingPosted(const std::function<bool()>& condition,
+                                 std::chrono::milliseconds timeout)
+{
+    return kx::WaitUntilForWindow(HWND{}, condition, timeout);
 }
 
 // One request over a fresh connection: connect, write, wait for the reply or the deadline.
@@ -33,8 +45,8 @@ kx::Result<LRESULT, kx::WinError> Exchange(const std::string& windowName,
     bool bFailed = false;
     QObject::connect(&socket, &QLocalSocket::errorOccurred, [&bFailed] { bFailed = true; });
     socket.connectToServer(QString::fromStdString(path.value()));
-    if (kx::WaitUntil([&] { return bFailed || socket.state() == QLocalSocket::ConnectedState; },
-                      Remaining(deadline)) != kx::WaitResult::Satisfied ||
+    if (WaitHoldingPosted([&] { return bFailed || socket.state() == QLocalSocket::ConnectedState; },
+                          Remaining(deadline)) != kx::WaitResult::Satisfied ||
         bFailed)
         return kx::fail(bFailed ? kx::WinError::ConnectionFailed : kx::WinError::TimedOut);
 
@@ -51,7 +63,7 @@ kx::Result<LRESULT, kx::WinError> Exchange(const std::string& windowName,
         bMalformed = take == CEndpointProtocol::Take::Malformed ||
                      (take == CEndpointProtocol::Take::Frame && !reply);
     });
-    const kx::WaitResult waited = kx::WaitUntil(
+    const kx::WaitResult waited = WaitHoldingPosted(
         [&] {
             return reply || bMalformed || bFailed ||
                    socket.state() == QLocalSocket::UnconnectedState;
@@ -95,6 +107,21 @@ bool CWindowClient::Exists(const std::string& windowName)
 {
     auto path = CEndpointProtocol::SocketPath(windowName);
     return path && CEndpointServer::IsLive(path.value());
+}
+
+std::vector<std::string> CWindowClient::PublishedWindows()
+{
+    std::vector<std::string> names;
+    auto directory = kx::RuntimeDirectory();
+    if (!directory)
+        return names;
+    const QStringList files = QDir(QString::fromStdString(directory.value()))
+                                  .entryList({"*.wnd"}, QDir::System | QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (auto name = CEndpointProtocol::WindowNameOf(file.toStdString()))
+            names.push_back(std::move(*name));
+    }
+    return names;
 }
 
 kx::Result<LRESULT, kx::WinError> CWindowClient::Send(const std::string& windowName,

@@ -30,7 +30,8 @@ inline constexpr std::chrono::milliseconds kWaitForever{-1};
 WaitResult WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // As WaitUntil, but of the queued window messages only those to window are dispatched; the
-// others stay queued in their order and follow when the wait ends.
+// others stay queued in their order and follow when the wait ends. With a null window every queued
+// message stays queued; sockets (a named endpoint's requests) and Qt's own timers are still served.
 WaitResult WaitUntilForWindow(HWND window, const std::function<bool()>& condition,
                               std::chrono::milliseconds timeout);
 

@@ -14,6 +14,17 @@ namespace {
 
 HWND s_hMainWindow;
 
+// The windows of the user's other processes that a broadcast of a registered message reaches:
+// every endpoint in the runtime directory that is not one of this process's windows.
+std::vector<std::string> PublishedElsewhere()
+{
+    std::vector<std::string> names = CWindowClient::PublishedWindows();
+    std::erase_if(names, [](const std::string& name) {
+        return CWindowTable::Instance().FindLocal(name) != nullptr;
+    });
+    return names;
+}
+
 } // namespace
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -21,6 +32,10 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (hWnd == HWND_BROADCAST) {
         for (const HWND window : CWindowTable::Instance().TopLevelWindows())
             CMessageQueue::Instance().Post(MSG{window, message, wParam, lParam});
+        if (const auto name = GetRegisteredMessageName(message)) {
+            for (const std::string& window : PublishedElsewhere())
+                (void)CWindowClient::Post(window, *name, wParam, lParam);
+        }
         return TRUE;
     }
     if (const std::string* remote = CWindowTable::Instance().RemoteName(hWnd)) {
@@ -49,6 +64,11 @@ kx::Result<LRESULT, kx::WinError> SendMessageTimeout(HWND hWnd, UINT message, WP
         for (const HWND window : CWindowTable::Instance().TopLevelWindows()) {
             if (CWnd* target = CWnd::FromHandle(window))
                 target->Dispatch(message, wParam, lParam);
+        }
+        // A window that does not answer in time costs the time-out, and the others still hear.
+        if (const auto name = GetRegisteredMessageName(message)) {
+            for (const std::string& window : PublishedElsewhere())
+                (void)CWindowClient::Send(window, *name, wParam, lParam, timeout);
         }
         return LRESULT{0};
     }
@@ -117,6 +137,16 @@ std::optional<std::string> GlobalGetAtomName(ATOM atom)
 ATOM GlobalDeleteAtom(ATOM atom)
 {
     return CAtomTable::Instance().Delete(atom) ? 0 : atom;
+}
+
+std::optional<std::string> GlobalTakeAtom(LPARAM value)
+{
+    const auto atom = static_cast<ATOM>(value);
+    if (atom == 0 || static_cast<LPARAM>(atom) != value)
+        return std::nullopt;
+    auto text = GlobalGetAtomName(atom);
+    GlobalDeleteAtom(atom);
+    return text;
 }
 
 HWND FindWindow(std::string_view name)

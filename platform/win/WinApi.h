@@ -4,6 +4,8 @@
 // A handle may name a window of this process or, when FindWindow found it through its named
 // endpoint, a window of another process of the same user; SendMessage and PostMessage reach both.
 // A message to a handle whose window is gone is dropped: SendMessage answers 0, PostMessage FALSE.
+// HWND_BROADCAST reaches every top-level window of this process and, for a registered message,
+// every window that the user's other processes publish, each of those bounded by the time-out.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -53,6 +55,9 @@ ATOM GlobalAddAtom(std::string_view text);
 std::optional<std::string> GlobalGetAtomName(ATOM atom);
 // Answers 0 on success, the atom when it was not found.
 ATOM GlobalDeleteAtom(ATOM atom);
+// The text of an atom that came as a message parameter, which the receiver of the message reads
+// and deletes; nothing when the value is no atom of the table.
+std::optional<std::string> GlobalTakeAtom(LPARAM value);
 
 // A window by its name, without regard to case: first among this process's windows, then the
 // named endpoints of the user's other processes. A null handle when there is none.

@@ -2,6 +2,7 @@
 // user alone, shows the phone panel, a second start finds the first one running, and SIGTERM
 // ends it in order.
 #include "app/CKexApp.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 #include "store/CFolder.h"
@@ -52,6 +53,28 @@ protected:
     {
         return kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; },
                              std::chrono::seconds(10)) == kx::WaitResult::Satisfied;
+    }
+
+    // The one call the program logged, checked as this system's own, ended, with the direction,
+    // result and a number that holds digits.
+    CLOGINFO onlyLoggedCall(DWORD direction, DWORD result, const std::string& digits) const
+    {
+        CCallLog log(CKexApp::kProductName, m_dir.filePath("data").toStdString() + '/');
+        auto view = log.View();
+        if (!view || view.value().size() != 1) {
+            ADD_FAILURE() << "not one logged call";
+            return {};
+        }
+        const CLOGINFO call = view.value().front().info;
+        EXPECT_EQ(call.dwDirection, direction);
+        EXPECT_EQ(call.dwResult, result);
+        EXPECT_EQ(call.dwOtherApplication, 0u);
+        EXPECT_NE(std::string(call.szNumber).find(digits), std::string::npos) << call.szNumber;
+        // The far end sets the pace, so a call may take less than a second of the clock.
+        EXPECT_NE(call.tEnd, 0);
+        EXPECT_LE(call.tStart, call.tEnd);
+        EXPECT_EQ(call.dwDuration, static_cast<DWORD>(call.tEnd - call.tStart));
+        return call;
     }
 
     // The permission bits of a file or directory.
@@ -128,6 +151,11 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     EXPECT_EQ(inbox->GetChildList().size(), 1u);
     app.CloseMailbox(0);
     app.ExitInstance();
+
+    // The call log holds the call as the program took it.
+    const auto call = onlyLoggedCall(kCallIncoming, crAnswered, "5550100");
+    EXPECT_EQ(std::string(call.szName), "Ada Lovelace");
+    EXPECT_TRUE(call.dwActivities & 0x08) << "a message was recorded";
 }
 
 TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
@@ -161,6 +189,8 @@ TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
     EXPECT_TRUE(heard.contains("the system dialled 5550123")) << heard.constData();
     kexora.terminate();
     ASSERT_TRUE(waitForExit(kexora));
+
+    onlyLoggedCall(kCallOutgoing, crCompleted, "5550123");
 }
 
 TEST_F(StartupTest, DataDirectoryOpenToOthersIsClosedAndLogged)

@@ -156,8 +156,9 @@ TEST_F(EndpointTest, AtomsOfMessagesNoWindowTakesAreFreed)
 
     const Finished posted = RunToEnd(KX_WIN_PEER, {"strings", "KxNobody", "KxUnhandled", "200"});
     EXPECT_EQ(posted.out, "posted 200 refused 0\n");
+    // A sent message no handler takes is refused, and its atom is freed all the same.
     const Finished sent = Send({"--string", "sent text", "KxNobody", "KxUnhandled", "1"});
-    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(sent.exitCode, 4) << sent.err.toStdString();
     EXPECT_EQ(kx::WaitUntil([&] { return CAtomTable::Instance().Size() == before; }, 5s),
               kx::WaitResult::Satisfied)
         << CAtomTable::Instance().Size() - before << " atoms left behind";

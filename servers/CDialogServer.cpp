@@ -1,0 +1,185 @@
+#include "servers/CDialogServer.h"
+
+#include "platform/win/WinMessages.h"
+#include "servers/CDialogServerHost.h"
+#include "uisupport/ErrorLog.h"
+
+#include <algorithm>
+
+namespace {
+
+// The registered messages, the same numbers in every process of the user.
+struct DialogServerMessages
+{
+    UINT sendFaxOpen = 0;
+    UINT sendFaxClose = 0;
+    UINT registerApp = 0;
+    UINT requestLine = 0;
+    UINT isOffHook = 0;
+    UINT terminate = 0;
+    UINT floatControlPanel = 0;
+};
+DialogServerMessages s_messages;
+
+constexpr const char* kNotificationName = "kexoraNotification";
+
+// The program's own windows ask for the panel's mailbox and fax-queue lists with these; they are
+// not registered, so no other process can send them (their records lie in the sender's memory).
+constexpr UINT kRetrieveMailboxes = WM_USER + 203;
+constexpr UINT kRetrieveFaxDocuments = WM_USER + 204;
+// The server's own reminder to announce the end of a fax-send request once it has answered it.
+constexpr UINT kAnnounceFaxClose = WM_USER + 1;
+// "SendFaxClose": the request was cancelled, as the third step of the printer's protocol.
+constexpr WPARAM kFaxCloseCancelled = 2;
+constexpr LPARAM kFaxCloseStep = 3;
+
+} // namespace
+
+CDialogServer::CDialogServer(CDialogServerHost& host, std::chrono::milliseconds clientTimeout)
+    : m_host(host), m_clientTimeout(clientTimeout)
+{
+    RegisterMessages();
+}
+
+kx::Result<void, kx::WinError> CDialogServer::Create()
+{
+    return CreateHidden(kWindowName);
+}
+
+void CDialogServer::RegisterMessages()
+{
+    s_messages.sendFaxOpen = RegisterWindowMessage("SendFaxOpen");
+    s_messages.sendFaxClose = RegisterWindowMessage("SendFaxClose");
+    // Broadcast by the panel and the setup wizard; the server itself does not take it.
+    RegisterWindowMessage("kexoraEnableToolTips");
+    s_messages.registerApp = RegisterWindowMessage("kexoraRegisterApp");
+    s_messages.requestLine = RegisterWindowMessage("kexoraRequestLine");
+    s_messages.isOffHook = RegisterWindowMessage("kexoraIsOffHook");
+    s_messages.terminate = RegisterWindowMessage("kexoraTerminate");
+    s_messages.floatControlPanel = RegisterWindowMessage("kexoraFloatControlPanel");
+}
+
+BOOL CDialogServer::ActivatePreviousInstance()
+{
+    const HWND hServer = FindWindow(kWindowName);
+    if (!hServer)
+        return FALSE;
+    // It runs, whether or not it answers in time.
+    (void)SendMessageTimeout(hServer, RegisterWindowMessage("kexoraFloatControlPanel"), 0, 0,
+                             kDefaultSendTimeout);
+    return TRUE;
+}
+
+BOOL CDialogServer::NotifyClients(int code)
+{
+    const UINT notification = RegisterWindowMessage(kNotificationName);
+    if (code == kNotifyStart) {
+        (void)SendMessageTimeout(HWND_BROADCAST, notification, static_cast<WPARAM>(code), 0,
+                                 m_clientTimeout);
+        return TRUE;
+    }
+    BOOL bResult = TRUE;
+    // A client may register or unregister while it handles the notification: the walk goes over
+    // the table as it was, and skips a client that has left it meanwhile.
+    const std::vector<HWND> clients = m_hClients;
+    for (const HWND hClient : clients) {
+        if (std::find(m_hClients.begin(), m_hClients.end(), hClient) == m_hClients.end())
+            continue;
+        // Every client is asked, also after a veto.
+        if (AskClient(hClient, code))
+            bResult = FALSE;
+    }
+    return bResult;
+}
+
+bool CDialogServer::AskClient(HWND hWnd, int code)
+{
+    if (!::IsWindow(hWnd)) {
+        RemoveClient(hWnd);
+        return false;
+    }
+    auto answer = SendMessageTimeout(hWnd, RegisterWindowMessage(kNotificationName),
+                                     static_cast<WPARAM>(code), 0, m_clientTimeout);
+    if (!answer) {
+        // A client that hangs would hold up every later event: it is told no more.
+        AppendErrorLog(std::string("A program registered for Kexora's events did not answer (") +
+                       kx::toString(answer.error()) + "); it is no longer told of them.");
+        RemoveClient(hWnd);
+        return false;
+    }
+    return answer.value() != 0;
+}
+
+BOOL CDialogServer::AddClient(HWND hWnd)
+{
+    if (!hWnd)
+        return FALSE;
+    // A window registered already is in the table afterwards, also when the table is full.
+    if (std::find(m_hClients.begin(), m_hClients.end(), hWnd) != m_hClients.end())
+        return TRUE;
+    if (m_hClients.size() >= kMaxClients)
+        return FALSE;
+    m_hClients.push_back(hWnd);
+    return TRUE;
+}
+
+BOOL CDialogServer::RemoveClient(HWND hWnd)
+{
+    const auto it = std::find(m_hClients.begin(), m_hClients.end(), hWnd);
+    if (it == m_hClients.end())
+        return FALSE;
+    m_hClients.erase(it);
+    return TRUE;
+}
+
+LRESULT CDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == 0)
+        return CWnd::WindowProc(message, wParam, lParam);
+    if (message == s_messages.registerApp)
+        return OnRegisterApp(wParam, lParam);
+    if (message == s_messages.isOffHook)
+        return m_host.IsOffHook();
+    if (message == s_messages.requestLine)
+        return 0;
+    if (message == s_messages.terminate)
+        return m_host.DestroyPanel();
+    if (message == s_messages.floatControlPanel) {
+        m_host.FloatPanel();
+        return 0;
+    }
+    if (message == s_messages.sendFaxOpen)
+        return OnSendFaxOpen();
+    switch (message) {
+    case kRetrieveMailboxes:
+    case kRetrieveFaxDocuments:
+        // The panel reads the request record at lParam and answers by value.
+        if (const HWND hPanel = m_host.GetPanelWindow())
+            return ::SendMessage(hPanel, message, wParam, lParam);
+        return 0;
+    case kAnnounceFaxClose:
+        ::PostMessage(HWND_BROADCAST, s_messages.sendFaxClose, kFaxCloseCancelled, kFaxCloseStep);
+        return 0;
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CDialogServer::OnRegisterApp(WPARAM wParam, LPARAM lParam)
+{
+    const auto name = GlobalTakeAtom(static_cast<LPARAM>(wParam));
+    if (!name || name->empty())
+        return FALSE;
+    const HWND hClient = FindWindow(*name);
+    if (!hClient)
+        return FALSE;
+    return lParam != 0 ? AddClient(hClient) : RemoveClient(hClient);
+}
+
+LRESULT CDialogServer::OnSendFaxOpen()
+{
+    // The server keeps no print jobs (they reach the system through the fax printer's own window),
+    // so the request is released at once and told afterwards that nothing was sent.
+    PostMessage(kAnnounceFaxClose);
+    return TRUE;
+}
