@@ -4,10 +4,7 @@
 #include "app/CKexStoreUser.h"
 #include "panel/CPersistentDialSettingsDlg.h"
 #include "panel/CPersistentDialStatusDlg.h"
-#include "platform/faxutil/CFaxDriver.h"
-#include "platform/faxutil/CPrintSpool.h"
 #include "platform/faxutil/FaxUtilRecords.h"
-#include "platform/imaging/CFaxImage.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialog.h"
@@ -18,6 +15,7 @@
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "tests/support/PrintJobs.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelp.h"
 
@@ -117,14 +115,7 @@ TEST_F(PanelWindow, APrintJobOnItsWayRefusesTheCloseAndStopsNothing)
     m_app->SetFaxDriverCallback(&holdPrintJob);
     ASSERT_TRUE(m_app->RegisterFaxDriverClient());
     // A job that the fax printer's intake handed over and that has not ended.
-    RenderedDocument document;
-    document.title = "letter";
-    document.pages = {CFaxImage::Blank(FaxResolution::Fine, 100)};
-    auto job = CPrintSpool::Create(document);
-    ASSERT_TRUE(job.ok());
-    SendMessage(FindWindow(CFaxDriver::kWindowName),
-                RegisterWindowMessage(CFaxDriver::kAllocMessage),
-                GlobalAddAtom(job.value().id.toStdString()), 0);
+    ASSERT_TRUE(HandOverBlankPrintJob("letter"));
     ASSERT_TRUE(m_app->IsFaxPrinterBusy());
 
     m_calls.state = CH_STATE_HANDS_FREE;
