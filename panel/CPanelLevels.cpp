@@ -18,8 +18,8 @@
 #include "store/CDocFile.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
-#include "store/CMessage.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CMessage.h"
 #include "store/CTreeObject.h"
 
 #include <QComboBox>
