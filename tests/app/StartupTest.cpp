@@ -1,11 +1,9 @@
 // The kexora executable as a user starts it: it prepares its data directory and registry for its
 // user alone, shows the phone panel, a second start finds the first one running, and SIGTERM
 // ends it in order.
-#include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
-#include "store/CFolder.h"
-#include "store/CMailboxDoc.h"
+#include "tests/support/StoredInbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,18 +114,7 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     EXPECT_EQ(kexora.exitCode(), 0);
 
     // A fresh load of the mailbox from disk holds the caller's message.
-    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-    CKexApp app;
-    ASSERT_TRUE(app.InitInstance());
-    CMailboxDoc* mailbox = app.OpenMailbox(0, FALSE);
-    ASSERT_NE(mailbox, nullptr);
-    const CFolder* inbox = mailbox->GetFolder(CFolder::kInbox);
-    ASSERT_NE(inbox, nullptr);
-    EXPECT_EQ(inbox->GetChildList().size(), 1u);
-    app.CloseMailbox(0);
-    app.ExitInstance();
+    EXPECT_EQ(StoredInboxSize(QDir(m_dir.path())), 1u);
 }
 
 TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
