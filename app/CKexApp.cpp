@@ -3,6 +3,7 @@
 #include "app/AboutTexts.h"
 #include "app/CAppParts.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
@@ -264,6 +265,7 @@ void CKexApp::ExitInstance()
     if (m_pParts)
         m_pParts->DestroyParts();
     CloseLoggedLines();
+    CloseCallLog();
     CloseKexoraLine();
     if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
         m_hFaxDriver = 0;

@@ -34,6 +34,7 @@
 class CAppPanel;
 class CAppParts;
 class CArchive;
+class CCallLog;
 class CResourceModule;
 class CWnd;
 class CMailboxData;
@@ -92,6 +93,9 @@ public:
     int GetStartMode() const { return m_nStartMode; }
     // The panel notes -10 (phone family) or -11 (voice-mail family) when no start mode applied.
     void SetStartMode(int nMode) { m_nStartMode = nMode; }
+    // The mode id of the OEM device module (the low byte of its "MODE_ID"); 0 without one.
+    int GetOemModeId() const { return m_nOemModeId; }
+    void SetOemModeId(int nModeId) { m_nOemModeId = nModeId; }
 
     // The default data directory, always ending in '/'.
     const std::string& GetDefaultDir() const { return m_strDefaultDir; }
@@ -111,6 +115,7 @@ private:
     CAppParts* m_pParts = nullptr;
     CAppPanel* m_pPanelServices = nullptr;
     int m_nStartMode = -1;
+    int m_nOemModeId = 0;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<kx::CRegistry> m_pUserHive;
     std::unique_ptr<kx::CRegistry> m_pMachineHive;
@@ -271,6 +276,10 @@ private:
 public:
     // The call-log lines' class, installed by the call handling before the lines are opened.
     using LogLineFactory = std::function<std::unique_ptr<CLogLineBase>()>;
+    // The application's call log (with the call-back of its window), made by start-up before the
+    // lines are opened: from the product name and the default data directory.
+    using CallLogFactory =
+        std::function<std::unique_ptr<CCallLog>(const std::string&, const std::string&)>;
     // How the call handler holds the current call, asked by CanRecordConversation.
     enum class PickupState
     {
@@ -306,6 +315,10 @@ public:
     // The window the product line reports to (the call handler's).
     void SetLineNotifyWnd(HWND hWnd);
     void SetLogLineFactory(LogLineFactory factory) { m_logLineFactory = std::move(factory); }
+    // Without a factory the log is the library's own, whose window cannot call back.
+    void SetCallLogFactory(CallLogFactory factory) { m_callLogFactory = std::move(factory); }
+    // The call log; null before the telephony starts and after the exit closed it.
+    CCallLog* GetCallLog() const { return m_pCallLog.get(); }
     void SetPickupStateQuery(PickupStateQuery query) { m_pickupQuery = std::move(query); }
 
     // The product line, or the placeholder line while there is none; null before start-up.
@@ -331,6 +344,14 @@ public:
     void StartCallLogActivity(DWORD dwActivity);
     void EndCallLogActivity(DWORD dwActivity, DWORD dwResult);
     void SetLineOwnerKexora(BOOL bOwned);
+    // The logged line of the product line fills its call's record afresh (after the caller
+    // display or a dial changed the number and name below).
+    void RefreshCallLogInfo();
+    // The number and name of the call this system places or has identified, as its call-log
+    // record gives them; the call-log line empties both when the call ends.
+    void SetDialedNumber(std::string strNumber, std::string strName);
+    const std::string& GetDialedNumber() const { return m_strDialedCanonicalNumber; }
+    const std::string& GetDialedName() const { return m_strDialedName; }
 
     // Numbers in the canonical form, dialable and displayable (see CAddressTranslator). A card
     // name that no calling card has is ignored. FALSE leaves the result as it was, except that
@@ -362,6 +383,9 @@ private:
     // The product line's modem-capability flags, read afresh.
     DWORD GetModemCaps() const;
     void CloseKexoraLine();
+    void OpenCallLog();
+    // Ends the log's use of its file and deletes it; after the lines that write to it are closed.
+    void CloseCallLog();
     std::string ReadConfiguredLineName() const;
     void InstallIdleHook();
     void RemoveIdleHook();
@@ -369,11 +393,15 @@ private:
     std::unique_ptr<QRVApp> m_pMediaApp;
     std::unique_ptr<CTapiApp> m_pTapiApp;
     std::unique_ptr<QRVLine> m_pPlaceholderLine;
+    std::unique_ptr<CCallLog> m_pCallLog;
+    CallLogFactory m_callLogFactory;
     std::unique_ptr<QRVLine> m_pKexoraLine;
     std::vector<std::unique_ptr<CLogLineBase>> m_pLoggedLines;
     bool m_bLoggedLines = false; // the logged-line array exists (it may be empty)
     std::string m_strConfiguredLineName;
     HWND m_hLineNotify;
+    std::string m_strDialedCanonicalNumber;
+    std::string m_strDialedName;
     LogLineFactory m_logLineFactory;
     PickupStateQuery m_pickupQuery;
     PanelPopupQuery m_panelPopupQuery;
@@ -401,6 +429,10 @@ public:
     void OnMakeCallRequest(DWORD dwMode);
     // An OEM phone-proxy product is installed.
     BOOL IsPhoneProxyServerInstalled() const;
+    // The OEM error sound before a refusal or a warning: only while the call handler, the panel
+    // and an OEM server exist and the OEM's "ErrorSound" (machine-wide) names a file. The panel
+    // is shown when hidden, and a file that exists plays through it in place of what plays.
+    void PlayErrorSound();
 
 private:
     CMainWndStack m_mainWndStack;

@@ -1,5 +1,6 @@
 // CKexApp: the application's own commands (About, tutorial, help) and the services other parts
-// call: the terminal program, the main-window stack and the OEM probe.
+// call: the terminal program, the main-window stack, the OEM probe and the OEM error sound.
+#include "app/CAppPanel.h"
 #include "app/CAppParts.h"
 #include "app/CExtendedAboutDlg.h"
 #include "app/CKexApp.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kPanelKey = "\\ControlPanel";
 constexpr const char* kPhoneProxyKey = "SOFTWARE\\Orvana\\FARLINE SERVER";
+constexpr const char* kOemMiscKey = "SOFTWARE\\Orvana\\OPX\\Misc";
 // The desktop's own way to open its terminal, then the distribution's default terminal.
 constexpr const char* kDesktopTerminal = "xdg-terminal-exec";
 constexpr const char* kDefaultTerminal = "x-terminal-emulator";
@@ -116,4 +118,15 @@ void CKexApp::OnMakeCallRequest(DWORD dwMode)
 BOOL CKexApp::IsPhoneProxyServerInstalled() const
 {
     return kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kPhoneProxyKey);
+}
+
+void CKexApp::PlayErrorSound()
+{
+    if (!m_pParts || !m_pParts->GetCallHandler() || !m_pParts->GetPanel() || !m_pPanelServices ||
+        !m_pPanelServices->HasOemServer())
+        return;
+    const auto file = kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kOemMiscKey, "ErrorSound");
+    if (!file)
+        return;
+    m_pPanelServices->PlayErrorSound(*file);
 }

@@ -2,9 +2,11 @@
 // interface.
 
 #include "app/CKexApp.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
+#include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
 namespace {
@@ -36,6 +38,8 @@ BOOL CKexApp::StartTelephony()
     m_pPlaceholderLine = QRVLine::New("");
     if (!m_pPlaceholderLine)
         return FALSE;
+    // The logged lines write to the log from their first call on.
+    OpenCallLog();
     OpenKexoraLine();
     if (!m_bLoggedLines)
         OpenLoggedLines();
@@ -45,10 +49,30 @@ BOOL CKexApp::StartTelephony()
 void CKexApp::StopTelephony()
 {
     CloseLoggedLines();
+    CloseCallLog();
     CloseKexoraLine();
     m_pPlaceholderLine.reset();
     m_pTapiApp.reset();
     m_pMediaApp.reset();
+}
+
+void CKexApp::OpenCallLog()
+{
+    if (m_pCallLog)
+        return;
+    m_pCallLog = m_callLogFactory ? m_callLogFactory(kProductName, m_strDefaultDir)
+                                  : std::make_unique<CCallLog>(kProductName, m_strDefaultDir);
+    // A log that cannot be opened answers every write with an error; calls go on unlogged.
+    if (m_pCallLog && !m_pCallLog->IsOpen())
+        AppendErrorLog("The call log " + m_pCallLog->GetFilePath() + " cannot be opened.");
+}
+
+void CKexApp::CloseCallLog()
+{
+    if (!m_pCallLog)
+        return;
+    m_pCallLog->Close();
+    m_pCallLog.reset();
 }
 
 void CKexApp::SetLineNotifyWnd(HWND hWnd)

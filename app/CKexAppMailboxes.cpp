@@ -28,6 +28,7 @@
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
+#include "uisupport/CWaitCursor.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QCoreApplication>
@@ -164,27 +165,6 @@ std::string RegistrationValue(const char* name)
     return kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, name).value_or("");
 }
 
-// The wait cursor for the length of a scope, where there is a screen to show it on.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_bShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_bShown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_bShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_bShown;
-};
-
 bool DeleteDirectoryTree(const std::string& path)
 {
     QDir dir(QString::fromStdString(path));
@@ -313,14 +293,14 @@ void CKexApp::RefreshAllMessageViews()
 
 void CKexApp::PollOpenMailboxes()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     for (const auto& doc : Mailboxes().m_OpenMailboxes)
         doc->Update(0);
 }
 
 void CKexApp::TouchOpenMailboxes()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
 }
 
 void CKexApp::CloseThreadWindows()

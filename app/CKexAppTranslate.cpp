@@ -146,3 +146,15 @@ void CKexApp::SetLineOwnerKexora(BOOL bOwned)
     if (CLogLineBase* pLine = GetLoggedLine())
         pLine->SetLineOwnerKexora(bOwned);
 }
+
+void CKexApp::RefreshCallLogInfo()
+{
+    if (CLogLineBase* pLine = GetLoggedLine())
+        pLine->RefreshCallLogInfo();
+}
+
+void CKexApp::SetDialedNumber(std::string strNumber, std::string strName)
+{
+    m_strDialedCanonicalNumber = std::move(strNumber);
+    m_strDialedName = std::move(strName);
+}

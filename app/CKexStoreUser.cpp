@@ -1,5 +1,6 @@
 #include "app/CKexStoreUser.h"
 
+#include "app/CKexApp.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFile.h"
 #include "uisupport/ErrorLog.h"
@@ -52,6 +53,12 @@ CStoreUser::Answer CKexStoreUser::MessageBox(QObject*, const std::string& text, 
     const Answer answer = UnattendedAnswer(buttons);
     AppendErrorLog(std::string("message box answered ") + AnswerName(answer) + ": " + text);
     return answer;
+}
+
+void CKexStoreUser::PlayErrorSound()
+{
+    if (CKexApp* app = CKexApp::Current())
+        app->PlayErrorSound();
 }
 
 void CKexStoreUser::ShowWarning(UINT stringId)

@@ -1,10 +1,10 @@
 // CKexStoreUser: the application's own side of the store's questions and messages to the user,
 // while the windows layer has installed none.
 //
-// Nothing is shown: every message box, warning, question and dialog is written to the error log
-// with the answer it got (OK where it only tells, else Cancel or No), so no question is answered
-// silently and nothing is deleted, sent, re-created or unlocked without the user. The windows
-// install their implementation over it through CKexApp::SetStoreUser.
+// Nothing is shown but the OEM error sound: every message box, warning, question and dialog is
+// written to the error log with the answer it got (OK where it only tells, else Cancel or No), so
+// no question is answered silently and nothing is deleted, sent, re-created or unlocked without the
+// user. The windows install their implementation over it through CKexApp::SetStoreUser.
 #pragma once
 
 #include "store/CStoreUser.h"
@@ -13,7 +13,7 @@ class CKexStoreUser : public CStoreUser
 {
 public:
     Answer MessageBox(QObject* owner, const std::string& text, Buttons buttons, Icon icon) override;
-    void PlayErrorSound() override {}
+    void PlayErrorSound() override;
     void ShowWarning(UINT stringId) override;
     void ShowWarningText(const std::string& text) override;
     BOOL AskYesNo(UINT stringId) override;

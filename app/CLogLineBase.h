@@ -22,4 +22,6 @@ public:
     virtual void LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult) = 0;
     // Whether this system works the current call on the line.
     virtual void SetLineOwnerKexora(BOOL bOwned) = 0;
+    // Fills the record of every live call afresh.
+    virtual void RefreshCallLogInfo() = 0;
 };

@@ -419,8 +419,10 @@ BOOL CCallHandler::IsOwnLine(LPARAM line) const
 
 void CCallHandler::OnLineConnected(LPARAM line)
 {
-    if (IsOwnLine(line) && m_pPanel)
+    if (IsOwnLine(line) && m_pPanel) {
         m_pPanel->EndSingleDigitDialling();
+        m_pPanel->OnCallConnected();
+    }
 }
 
 void CCallHandler::OnLineDisconnected(WPARAM mode, LPARAM line)

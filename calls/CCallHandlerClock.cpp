@@ -155,7 +155,9 @@ void CCallHandler::OnOutgoingCheck()
         return;
     }
     m_bCheckingOutgoing = TRUE;
+    m_host.ShowWaitCursor(TRUE);
     CheckOutgoingQueue();
+    m_host.ShowWaitCursor(FALSE);
     m_bCheckingOutgoing = FALSE;
 }
 
@@ -276,11 +278,15 @@ void CCallHandler::OnMinuteTick()
 
 void CCallHandler::OnDiskSpaceCheck()
 {
-    if (!m_pPanel || !m_pPanel->IsAdvancedSkin() || !kxhelpIsDiskFull() || m_bDiskWarningShown)
+    if (!m_pPanel || !m_pPanel->IsAdvancedSkin() || !kxhelpIsDiskFull())
+        return;
+    m_host.Beep();
+    if (m_bDiskWarningShown)
         return;
     DWORD level = 0;
     (void)kxhelpGetDiskSpaceWarningLevel(level);
     m_bDiskWarningShown = TRUE;
+    StoreUser().PlayErrorSound();
     StoreUser().ShowWarningText(FormatString(IDS_DISK_SPACE_LOW, {level >> 20}));
     m_bDiskWarningShown = FALSE;
 }

@@ -329,7 +329,7 @@ int CCallHandler::Dial(const std::string& number, BOOL video, BOOL noPrompt)
         m_wCallDirection = kOutgoing;
     SwitchStates(CH_STATE_HANDS_FREE);
     PerformStateTransition();
-    if (video && m_pPanel && !m_pPanel->MakeVideoCall()) {
+    if (video && m_pPanel && !m_pPanel->MakeVideoCall(number)) {
         m_pPanel->SetHandsFreeSwitch(FALSE);
         return -1;
     }

@@ -63,4 +63,8 @@ public:
 
     // One line in the error log.
     virtual void ReportError(const std::string& text) = 0;
+    // The wait cursor while the outgoing check runs: TRUE shows it, FALSE takes it away again.
+    virtual void ShowWaitCursor(BOOL show) = 0;
+    // The desktop's short notice sound (the disk is full).
+    virtual void Beep() = 0;
 };

@@ -93,13 +93,15 @@ public:
     virtual void RefreshMessageCounts() {}
     virtual void StopRing() {}
     virtual void ClearDialString() {}
+    // The far end answered the call on the line: a call the panel placed needs no redial.
+    virtual void OnCallConnected() {}
     // The panel's direct-video flag: the call being answered or dialled is a video call.
     virtual void SetDirectVideo(BOOL) {}
     // The video stack: "unavailable" until one is loaded.
     virtual BOOL IsVideoAvailable() const { return FALSE; }
     // Answers or places the call's video part; FALSE when there is none.
     virtual BOOL AnswerVideoCall() { return FALSE; }
-    virtual BOOL MakeVideoCall() { return FALSE; }
+    virtual BOOL MakeVideoCall(const std::string& /*number*/) { return FALSE; }
     // The video prompts of an answer and of a dial: kVideoAnswer or kVideoDial chooses video,
     // IDCANCEL cancels, anything else goes on by voice. Asked only while IsVideoAvailable.
     static constexpr int kVideoDial = 1763;

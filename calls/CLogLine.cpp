@@ -176,8 +176,8 @@ void CLogLine::OnLineCallInfo(CTapiCall* pCall)
 void CLogLine::OnBusy(CLogCall& call)
 {
     call.m_info.dwResult = crBusy;
-    if (m_pPanel)
-        m_pPanel->EndSingleDigitDialling();
+    if (CCallPanel* panel = m_panel ? m_panel() : nullptr)
+        panel->EndSingleDigitDialling();
     Store(call);
     call.m_nLogState = CLogCall::kBusy;
 }

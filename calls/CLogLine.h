@@ -26,14 +26,16 @@ public:
     CLogLine(CCallLog& log, CCallHost& host, std::function<BOOL()> inCall);
     ~CLogLine() override;
 
-    void SetPanel(CCallPanel* panel) { m_pPanel = panel; }
+    // The panel that a busy call ends single-digit dialling on; asked at the time, since lines
+    // open before the panel exists and stay open after it is gone.
+    void SetPanelQuery(std::function<CCallPanel*()> panel) { m_panel = std::move(panel); }
 
     BOOL OpenMonitor(DWORD dwLineIndex) override;
     void LogCallActivityStart(CTapiCall* pCall, DWORD dwActivity) override;
     void LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult) override;
     void SetLineOwnerKexora(BOOL bOwned) override;
     // Refreshes the record of every live call (after the caller display or a dial changed it).
-    void RefreshCallLogInfo();
+    void RefreshCallLogInfo() override;
     BOOL IsLineOwnerKexora() const { return m_bLineOwnerKexora; }
 
     // Fills the call's record from its information and this system's knowledge; stores nothing.
@@ -52,7 +54,7 @@ private:
     CCallLog& m_log;
     CCallHost& m_host;
     std::function<BOOL()> m_inCall;
-    CCallPanel* m_pPanel = nullptr;
+    std::function<CCallPanel*()> m_panel;
     BOOL m_bLineOwnerKexora = FALSE;
     CLOGACTIVITYINFO m_pending; // dwActivity 0: none
 };

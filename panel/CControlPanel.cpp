@@ -3,11 +3,11 @@
 #include "panel/CControlPanel.h"
 
 #include "app/CKexApp.h"
+#include "panel/CPanelAddressList.h"
 #include "panel/CPersistentDialStatusDlg.h"
 #include "panel/CSkinBracket.h"
 #include "panel/CVPUsers.h"
 #include "panel/CVideoPhoneSupport.h"
-#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -97,7 +97,8 @@ std::optional<SavedPosition> readPosition()
 
 } // namespace
 
-CControlPanel::CControlPanel(CKexApp& app) : m_app(app)
+CControlPanel::CControlPanel(CKexApp& app)
+    : m_app(app), m_pAddressList(std::make_unique<CPanelAddressList>(*this, app))
 {
     LoadMailboxes();
     m_pVPUsers = std::make_unique<CVPUsers>();
@@ -148,6 +149,11 @@ kx::Result<void, kx::WinError> CControlPanel::Create()
     return {};
 }
 
+WORD CControlPanel::GetAddressBookId() const
+{
+    return m_pAddressList->GetRegistration();
+}
+
 void CControlPanel::SetCommandSinks(NotifySink notify, CommandSink command)
 {
     m_notify = std::move(notify);
@@ -158,8 +164,11 @@ int CControlPanel::OnCreate()
 {
     const auto tab = readInt("AddressButtonSel");
     m_nAlphabetTab = tab && *tab >= 0 && *tab <= 26 ? *tab : 26;
+    m_pAddressList->SetFilterTab(m_nAlphabetTab);
     if (!CreateCpiControls())
         return -1;
+    m_pAddressList->Register();
+    m_pAddressList->ShowInWindow();
     if (!OpenFirstMailbox())
         return -1;
     m_bDoNotDisturb = readInt("DoNotDisturb").value_or(0) != 0 ? TRUE : FALSE;
@@ -345,10 +354,7 @@ void CControlPanel::OnDestroy()
         m_app.CloseMailbox(m_dwCurrentMailboxId);
     m_pCurrentMailbox = nullptr;
     m_app.CloseAllMailboxes();
-    if (m_wAddressBookId != 0) {
-        CAddressBook::Process().UnRegister(m_wAddressBookId);
-        m_wAddressBookId = 0;
-    }
+    m_pAddressList->Unregister();
     // The end of the panel is the end of the program: the call handler, the main window, goes,
     // and with it the message loop.
     if (HWND hMain = kx::GetMainWindow(); hMain && hMain != GetSafeHwnd())

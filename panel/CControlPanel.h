@@ -39,6 +39,7 @@ class CDialogTemplateReader;
 class CKexApp;
 class CMailboxDoc;
 class CMsgAddress;
+class CPanelAddressList;
 class CPanelCallDisplay;
 class CPanelCallControl;
 class CPersistentDialStatusDlg;
@@ -128,9 +129,10 @@ public:
     void StoreDoNotDisturb(BOOL on) { m_bDoNotDisturb = on; }
     // The error text restored from "LastError" at creation (empty without an error log).
     const std::string& GetRestoredErrorText() const { return m_strErrorText; }
-    // The panel's registration with the phone book, made by start-up; 0 without one.
-    void SetAddressBookId(WORD wId) { m_wAddressBookId = wId; }
-    WORD GetAddressBookId() const { return m_wAddressBookId; }
+    // The panel's registration with the phone book, made at creation; 0 without one.
+    WORD GetAddressBookId() const;
+    // The phone-book entries of the address list 5095.
+    CPanelAddressList& GetAddressList() const { return *m_pAddressList; }
 
     // The panel's command table: control notifications (id, code) and commands (id).
     using NotifySink = std::function<void(UINT nID, UINT nCode)>;
@@ -258,6 +260,7 @@ private:
     BOOL CreateTemplateControls(UINT nLayout);
     BOOL CreateCpiControl(const QString& strClass, const QRect& rect, UINT nID);
     BOOL InitializeCpiControls();
+    void InitializeListWindows();
     void InitializeToolTips();
     BOOL DestroyTemplateControls(UINT nLayout);
     BOOL RemoveForeignControls();
@@ -295,7 +298,7 @@ private:
     BOOL m_bTopMost = FALSE;
     BOOL m_bDoNotDisturb = FALSE;
     int m_nAlphabetTab = 26;
-    WORD m_wAddressBookId = 0;
+    std::unique_ptr<CPanelAddressList> m_pAddressList;
     int m_iMicVolume = -1;
     int m_iPlaybackVolume = -1;
     int m_iRecordingLevel = -1;

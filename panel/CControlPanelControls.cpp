@@ -14,14 +14,17 @@
 #include "panel/CControlToggleButton.h"
 #include "panel/CControlVUMeter.h"
 #include "panel/CControlWindowArea.h"
+#include "panel/CPanelAddressList.h"
 #include "panel/CSkinBracket.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpCpiFonts.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMsgAddress.h"
 #include "uisupport/MessageBox.h"
+#include "windows/CAddressTreeWnd.h"
 
 #include <algorithm>
 #include <set>
@@ -40,6 +43,10 @@ constexpr UINT kDiscardedControl = 5062;
 constexpr UINT kVoiceMailOnlyKey = 5080;
 constexpr UINT kFirstAlphabetTab = 5096;
 constexpr UINT kLastAlphabetTab = 5122;
+constexpr UINT kMessageList = 5046;
+constexpr UINT kDialEntryKey = 5125;
+// The message list shows messages flat, without their parts' children, in the third style.
+const TREE_VIEW_OPTIONS kMessageListOptions{TRUE, TRUE, TRUE};
 
 CControlPanel::ListWindowFactory& listWindowFactory()
 {
@@ -268,7 +275,35 @@ BOOL CControlPanel::InitializeCpiControls()
     }
     if (auto* help = dynamic_cast<CControlBitmapTable*>(GetControl(kHelpKey)))
         help->SetBitmapTable(5059, 2, 1, FALSE);
+    InitializeListWindows();
     return TRUE;
+}
+
+void CControlPanel::InitializeListWindows()
+{
+    const auto colours = [](CTreeWnd& list) {
+        list.SetBackColor(RGB(255, 255, 255));
+        list.SetTextColor(RGB(0, 0, 0));
+        list.SetHighlightColor(RGB(0, 0, 0));
+        list.SetHighlightTextColor(RGB(156, 156, 132));
+        list.SetShowScrollBar(FALSE);
+    };
+    if (auto* messages = dynamic_cast<CTreeWnd*>(GetControl(kMessageList))) {
+        colours(*messages);
+        SetControlFont(kMessageList, 4046);
+        messages->SetDisplayOptions(&kMessageListOptions);
+    }
+    if (auto* addresses = m_pAddressList->Window()) {
+        colours(*addresses);
+        addresses->SetSorted(TRUE);
+        addresses->SetOwner(this);
+        SetControlFont(CPanelAddressList::kAddressList, 4095);
+        // A double click dials the entry, as the dial key 5125 does.
+        const HWND hPanel = GetSafeHwnd();
+        addresses->SetDialHandler(
+            [hPanel] { ::PostMessage(hPanel, WM_COMMAND, kDialEntryKey, 0); });
+        m_pAddressList->ShowInWindow();
+    }
 }
 
 void CControlPanel::EnableToolTips()

@@ -3,6 +3,7 @@
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlVUMeter.h"
+#include "panel/CPanelAddressList.h"
 #include "panel/CSkinBracket.h"
 #include "panel/CSkinRegion.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -16,6 +17,7 @@
 #include "uisupport/BitmapHelpers.h"
 #include "uisupport/CWaitCursor.h"
 #include "uisupport/MessageBox.h"
+#include "windows/CTreeWnd.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -133,6 +135,7 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
     m_bBackgroundsPending = TRUE;
     ReadMeterStrings(nLayout);
     InitializeChildBackgrounds();
+    m_pAddressList->ShowInWindow();
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     position.setX(std::max(0, std::min(position.x(), screen.width() - size.width())));
@@ -316,6 +319,16 @@ void CControlPanel::OnPaint(QPainter& dc)
         }
         control->SetBackgroundBitmap(m_nCurrentLayout, control->GetWindowRect());
         control->Invalidate(TRUE);
+    }
+    // The lists draw their rows over the same picture.
+    for (UINT nID : {5046u, CPanelAddressList::kAddressList}) {
+        if (auto* list = dynamic_cast<CTreeWnd*>(GetControl(nID));
+            list && list->IsWindowVisible()) {
+            // The layout's picture, placed so that the list shows the part it covers.
+            const QRect rect(-list->GetWindowRect().topLeft(), background.size());
+            list->SetBackgroundBitmap(m_nCurrentLayout, &rect);
+            list->Invalidate(TRUE);
+        }
     }
     m_pendingBackgrounds = std::move(waiting);
     m_bBackgroundsPending = FALSE;

@@ -100,8 +100,9 @@ void CPanelCallKeys::SetHandsFree(BOOL bOn)
         calls->DispatchPendingMessages();
     if (result != 0) {
         ShowHandsFree(!bOn);
-        // 8: the user cancelled in the call handler's own question; nothing more to say.
-        if (result != 8)
+        // 8: the user cancelled in the call handler's own question; nothing more to say. An
+        // automatic redial shows the failure in its own dialog and tries again.
+        if (result != 8 && !m_commands.Panel().IsPersistentDialActive())
             m_commands.Refuse(IDS_PANEL_HANDS_FREE_FAILED, TRUE);
         return;
     }

@@ -27,6 +27,7 @@
 #include "store/CMsgAddress.h"
 #include "uisupport/FileUtils.h"
 #include "uisupport/MessageBox.h"
+#include "windows/AddressDialer.h"
 
 #include <QCursor>
 #include <QProcess>
@@ -65,6 +66,9 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
     });
     m_pMailboxKeys->UpdateMessageCount();
     m_panel.SetCallDisplay(this);
+    // A person picked to call in the message windows' phone book is dialled here.
+    SetAddressDialer(
+        [this](const CMsgAddress& address) { m_pDialer->ContactAddress(address, FALSE, FALSE); });
 }
 
 void CPanelCommands::SetCallControl(CPanelCallControl* calls)
@@ -75,6 +79,7 @@ void CPanelCommands::SetCallControl(CPanelCallControl* calls)
 
 CPanelCommands::~CPanelCommands()
 {
+    SetAddressDialer({});
     m_panel.SetCommandSinks({}, {});
     m_panel.SetMessageSink({});
     m_panel.SetCallDisplay(nullptr);
@@ -125,9 +130,7 @@ std::optional<LRESULT> CPanelCommands::OnMessage(UINT message, WPARAM wParam, LP
         return std::nullopt;
     if (row->command == PanelCommand::TrayNotify)
         return m_pSpeedDial->OnTrayNotify(static_cast<UINT>(lParam));
-    // A list window's selection: the address and message lists come with the list windows.
-    (void)wParam;
-    return -1;
+    return m_pSpeedDial->OnListSelChange(HwndFromParam(wParam));
 }
 
 void CPanelCommands::Run(PanelCommand command, UINT nID)
@@ -204,14 +207,19 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case ShowPanel:
         return m_pSpeedDial->OnShowPanel();
     case AddressBook:
+        return m_pSpeedDial->OnAddressBook(TRUE);
     case AddressBookDial:
-        return m_pSpeedDial->OnAddressBook();
-    // The address list and the call log's window come with the list windows and the call log;
-    // until they exist these commands have nothing to act on.
+        return m_pSpeedDial->OnAddressBook(FALSE);
     case PersonNumbersMenu:
+        return m_pSpeedDial->OnPersonNumbersMenu();
     case SelectPersonEntry:
+        return m_pSpeedDial->OnSelectPersonEntry(nID);
     case AddressListUp:
+        return m_pSpeedDial->OnAddressListStep(-1);
     case AddressListDown:
+        return m_pSpeedDial->OnAddressListStep(1);
+    // The call log's window comes with the call log; until it exists the key has nothing to
+    // show.
     case CallLog:
     case TrayNotify:
     case ListSelChange:
@@ -264,8 +272,9 @@ void CPanelCommands::RunDialKey(PanelCommand command, UINT nID)
         return m_pDialer->OnDialDialog();
     case RemoveLastDigit:
         return m_pDialer->RemoveLastBufferedDigit();
+    case DialEntry:
+        return m_pDialer->OnDialEntry();
     default:
-        // Dialling the address list's entry needs the address list window.
         return;
     }
 }
@@ -413,8 +422,15 @@ void CPanelCommands::RunMailboxKey(PanelCommand command, UINT nID)
         return m_pMailboxKeys->OnMessageShortcut();
     case MessageCommand:
         return m_pMailboxKeys->OnMessageCommand(nID);
+    case ComponentCommand:
+        return m_pMailboxKeys->OnComponentCommand(nID);
+    case ListSlider:
+        return m_pMailboxKeys->OnListSlider();
+    case ListContextMenu:
+        return m_pMailboxKeys->OnListContextMenu();
+    case RecordGreeting:
+        return m_pMailboxKeys->OnRecordGreeting();
     default:
-        // The greeting key, the list slider and menu, and the parts' commands are not built.
         return;
     }
 }
@@ -524,13 +540,7 @@ BOOL CPanelCommands::Ask(UINT nTextId, BOOL bErrorSound)
 
 void CPanelCommands::PlayErrorSound()
 {
-    if (!m_pOem)
-        return;
-    const std::string file = kxhelpGetRegistryLocalString("", "ErrorSound").value_or("");
-    if (file.empty() || !FileExists(file))
-        return;
-    Stop();
-    m_pLevels->PlayMessage(file, FALSE, nullptr);
+    m_app.PlayErrorSound();
 }
 
 std::string CPanelCommands::LoadString(UINT nId) const
@@ -739,4 +749,16 @@ void CPanelCommands::StopMessagePlayback()
 void CPanelCommands::UpdateMessageCount()
 {
     m_pMailboxKeys->UpdateMessageCount();
+}
+
+void CPanelCommands::PlayErrorSound(const std::string& path)
+{
+    if (!m_panel.IsWindowVisible()) {
+        m_panel.ShowWindow(SW_SHOWNORMAL);
+        BringToFront();
+    }
+    if (!FileExists(path))
+        return;
+    Stop();
+    m_pLevels->PlayMessage(path, FALSE, nullptr);
 }

@@ -106,7 +106,7 @@ public:
     void Refuse(UINT nTextId, BOOL bErrorSound);
     // A Yes/No question with the warning icon; TRUE on Yes.
     BOOL Ask(UINT nTextId, BOOL bErrorSound);
-    // The OEM error sound: only with an OEM server whose local "ErrorSound" names a file.
+    // The application's OEM error sound (CKexApp::PlayErrorSound).
     void PlayErrorSound();
     std::string LoadString(UINT nId) const;
 
@@ -160,11 +160,21 @@ public:
     void RefreshMessageCounts() override;
     void StopRing() override;
     void ClearDialString() override;
+    void OnCallConnected() override;
+    // The call handler's side of the panel's video support (CPanelCommandsVideo.cpp).
+    BOOL IsVideoAvailable() const override;
+    void SetDirectVideo(BOOL bDirect) override;
+    BOOL AnswerVideoCall() override;
+    BOOL MakeVideoCall(const std::string& number) override;
+    int AskVideoAnswer() override;
+    int AskVideoDial() override;
 
     // CAppPanel.
     int PlayMessage(const std::string& path, CTreeObject* component) override;
     void StopMessagePlayback() override;
     void UpdateMessageCount() override;
+    BOOL HasOemServer() const override { return m_pOem != nullptr; }
+    void PlayErrorSound(const std::string& path) override;
 
 private:
     void RunCallKey(PanelCommand command);

@@ -71,3 +71,40 @@ BOOL CPanelCommands::IsInternetMode() const
 {
     return m_panel.GetVideo().IsInternetMode();
 }
+
+// --- The call handler's video questions -------------------------------------------------------
+
+BOOL CPanelCommands::IsVideoAvailable() const
+{
+    return m_panel.GetVideo().MarbekVideoFailed() ? FALSE : TRUE;
+}
+
+void CPanelCommands::SetDirectVideo(BOOL bDirect)
+{
+    m_panel.GetVideo().SetDirectVideo(bDirect);
+}
+
+BOOL CPanelCommands::AnswerVideoCall()
+{
+    return m_panel.GetVideo().AnswerH324Call();
+}
+
+BOOL CPanelCommands::MakeVideoCall(const std::string& number)
+{
+    return m_panel.GetVideo().MakeH324Call(number);
+}
+
+int CPanelCommands::AskVideoAnswer()
+{
+    return m_panel.GetVideo().VideoAnswerPrompt();
+}
+
+int CPanelCommands::AskVideoDial()
+{
+    return m_panel.GetVideo().VideoDialPrompt();
+}
+
+void CPanelCommands::OnCallConnected()
+{
+    m_panel.OnPanelCallConnected();
+}

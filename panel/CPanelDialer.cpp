@@ -2,6 +2,7 @@
 
 #include "app/CKexApp.h"
 #include "panel/CControlPanel.h"
+#include "panel/CPanelAddressList.h"
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialogs.h"
@@ -13,6 +14,7 @@
 #include "platform/win/ui/CChildWnd.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "windows/CAddressTreeWnd.h"
 
 #include <optional>
 
@@ -240,6 +242,10 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
     std::string displayable = address.m_strAddress;
     m_commands.App().TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE,
                                                  nullptr);
+    // The call log names the call after the address unless the caller named it already.
+    CKexApp& app = m_commands.App();
+    if (app.GetDialedNumber().empty() && app.GetDialedName().empty())
+        app.SetDialedNumber(address.m_strAddress, address.m_strName);
     const auto showParty = [&] {
         if (CChildWnd* name = panel.GetControl(kCallerName))
             name->SetWindowText(address.m_strName);
@@ -271,6 +277,8 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
     if (result == 0) {
         showParty();
     } else {
+        // Not placed: the next dial names its call afresh.
+        app.SetDialedNumber({}, {});
         if (panel.IsPersistentDialActive())
             panel.UpdatePersistentDial(0);
         if (CPanelOemServer* oem = m_commands.Oem()) {
@@ -319,4 +327,22 @@ void CPanelDialer::OnDialDialog()
         return;
     if (const auto chosen = dialogs->RunDialDialog(&m_commands.Panel()))
         ContactAddress(*chosen, FALSE, FALSE);
+}
+
+void CPanelDialer::OnDialEntry()
+{
+    CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window();
+    if (!list)
+        return;
+    CMsgAddress address;
+    address.Copy(list->GetAddress());
+    if (address.m_dwType != CMsgAddress::kTypeEmailEntry) {
+        std::string strDisplayable = address.m_strAddress;
+        m_commands.App().TranslateDisplayableAddress(address.m_strAddress.c_str(), strDisplayable,
+                                                     FALSE, nullptr);
+        if (kxhelpCountDialableCharacters(strDisplayable) == 0)
+            return m_commands.Refuse(IDS_PANEL_NOT_DIALABLE, FALSE);
+    }
+    m_commands.Panel().SwitchLayout(kPhoneLayout, 0);
+    ContactAddress(address, FALSE, FALSE);
 }

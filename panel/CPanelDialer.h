@@ -53,6 +53,8 @@ public:
     void Redial();
     void OnRedial();
     void OnDialDialog();
+    // Dials the address list's person with the number chosen there (key 5125, a double click).
+    void OnDialEntry();
 
 private:
     // An address of digits the user typed: no name, no phone-book entry.

@@ -187,6 +187,12 @@ void CPanelDisplay::SetCallerId(const std::string& name, const std::string& numb
                            .compare(QStringLiteral("RINGING"), Qt::CaseInsensitive) == 0)
             oem->SetCallerText(displayable);
     }
+    // The call log records the caller as shown here.
+    CKexApp& app = m_commands.App();
+    app.SetDialedNumber(m_pCallerAddress->m_strAddress.empty() ? app.GetDialedNumber()
+                                                               : m_pCallerAddress->m_strAddress,
+                        name.empty() ? app.GetDialedName() : name);
+    app.RefreshCallLogInfo();
 }
 
 // --- Status line ------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include "panel/CControlSevenSegment.h"
 #include "panel/CControlSlider.h"
 #include "panel/CControlToggleButton.h"
+#include "panel/CPanelCallKeys.h"
 #include "panel/CPanelCommands.h"
+#include "panel/CPanelDialogs.h"
 #include "panel/CPanelLevels.h"
 #include "platform/resources/CStringFormatter.h"
 #include "platform/win/WinApi.h"
@@ -21,7 +23,9 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
 #include "store/CMsgComponent.h"
+#include "store/MailboxRecord.h"
 #include "windows/CTreeWnd.h"
+#include "windows/TreeObjectWidgets.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -48,8 +52,11 @@ constexpr UINT kMessageShortcutCommand = 45202;
 constexpr DWORD kAudioType = 0x80020000;
 constexpr DWORD kMessageBit = 0x40000000;
 constexpr DWORD kComponentBit = 0x80000000;
-constexpr WPARAM kLineUp = 0;   // SB_LINEUP
-constexpr WPARAM kLineDown = 1; // SB_LINEDOWN
+constexpr WPARAM kLineUp = 0;        // SB_LINEUP
+constexpr WPARAM kLineDown = 1;      // SB_LINEDOWN
+constexpr WPARAM kThumbPosition = 4; // SB_THUMBPOSITION
+constexpr UINT kGreetingKey = 5042;
+constexpr UINT kRecordKey = 5064;
 
 CTime receivedTime(const CTreeObject* message)
 {
@@ -366,7 +373,102 @@ void CPanelMailboxKeys::OnMessageCommand(UINT nID)
         m_commands.App().CloseMailbox(dwMailbox);
         return;
     }
+    DropStaleMessage(*message, dwMailbox);
+}
+
+void CPanelMailboxKeys::DropStaleMessage(CMessage& message, DWORD dwMailbox)
+{
     m_commands.App().CloseMailbox(dwMailbox);
     m_commands.Refuse(IDS_MESSAGE_GONE, TRUE);
-    message->RequestDelete();
+    message.RequestDelete();
+}
+
+void CPanelMailboxKeys::OnListSlider()
+{
+    auto* slider = dynamic_cast<CControlSlider*>(m_commands.Panel().GetControl(kListSlider));
+    CTreeWnd* list = MessageList();
+    if (!slider || !list)
+        return;
+    const auto position = static_cast<WORD>(std::max(0, slider->GetValue()));
+    list->SendMessage(WM_VSCROLL, kThumbPosition | (static_cast<WPARAM>(position) << 16), 0);
+}
+
+void CPanelMailboxKeys::OnListContextMenu()
+{
+    CTreeWnd* list = MessageList();
+    CTreeObject* item = list ? list->GetSelectedItem() : nullptr;
+    if (!item)
+        return;
+    const QPoint cursor = QCursor::pos();
+    ShowTreeObjectContextMenu(*item, TPM_RIGHTBUTTON, cursor.x(), cursor.y(), &m_commands.Panel());
+}
+
+void CPanelMailboxKeys::OnComponentCommand(UINT nID)
+{
+    CTreeWnd* list = MessageList();
+    CTreeObject* item = list ? list->GetSelectedItem() : nullptr;
+    if (item && (item->GetType() & kMessageBit) != 0)
+        item = item->GetFirstChild();
+    auto* component = dynamic_cast<CMsgComponent*>(item);
+    auto* message = component ? dynamic_cast<CMessage*>(component->GetParent()) : nullptr;
+    if (!message)
+        return;
+    const DWORD dwMailbox = message->m_Header.dwMailboxId;
+    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwMailbox, TRUE);
+    if (!mailbox)
+        return;
+    CMessage* found = mailbox->FindMessage(message->m_Header.dwMessageId);
+    if (!found)
+        return DropStaleMessage(*message, dwMailbox);
+    CMsgComponent* part = nullptr;
+    for (const auto& child : found->GetChildList()) {
+        auto* candidate = dynamic_cast<CMsgComponent*>(child.get());
+        if (candidate && candidate->GetIds().dwComponentId == component->GetIds().dwComponentId)
+            part = candidate;
+    }
+    if (!part) {
+        m_commands.Refuse(IDS_MESSAGE_GONE, TRUE);
+        // The list's part is gone from its message: so it goes from the list too.
+        mailbox->RemoveComponent(component);
+        m_commands.App().CloseMailbox(dwMailbox);
+        if (message->GetChildList().empty())
+            message->RequestDelete();
+        return;
+    }
+    int nResult = 0;
+    part->OnCommand(nID, &nResult);
+    m_commands.App().CloseMailbox(dwMailbox);
+}
+
+void CPanelMailboxKeys::OnRecordGreeting()
+{
+    CControlPanel& panel = m_commands.Panel();
+    auto* key = dynamic_cast<CControlToggleButton*>(panel.GetControl(kGreetingKey));
+    // The click's state is read before the stop, which releases the key: a press records, a
+    // release (the key was down already) only stops.
+    const bool bPressed = !key || key->IsChecked();
+    m_commands.Stop();
+    if (!bPressed)
+        return;
+    CMailboxDoc* mailbox = panel.GetCurrentMailbox();
+    if (panel.GetControl(kRecordKey) || m_commands.IsIdle()) {
+        CPanelDialogs* dialogs = m_commands.Dialogs();
+        if (mailbox && dialogs) {
+            std::string strFolder = mailbox->GetRecordPtr()->strMailboxDir;
+            m_commands.App().ExpandDefDir(strFolder);
+            if (const auto file =
+                    dialogs->RunRecordGreeting(&panel, strFolder, mailbox->m_strRecordQuality)) {
+                mailbox->GetRecordPtr()->strGreetingFilename = *file;
+                mailbox->SetModifiedFlag();
+                if (!mailbox->SaveModified())
+                    m_commands.ReportError("The mailbox " +
+                                           std::to_string(mailbox->GetMailboxId()) +
+                                           " could not be saved with its new greeting.");
+            }
+        }
+    } else {
+        m_commands.CallKeys().OnRecord();
+    }
+    if (key)
+        key->Uncheck();
 }

@@ -2,17 +2,18 @@
 
 #include "panel/CControlPanel.h"
 #include "panel/CControlToggleButton.h"
+#include "panel/CPanelAddressList.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelDisplay.h"
-#include "panel/CSkinBracket.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "windows/CAddressTreeObject.h"
+#include "windows/CAddressTreeWnd.h"
 #include "windows/CPhoneBookDlg.h"
 #include "windows/SpeedDialMenu.h"
 
@@ -23,9 +24,13 @@ namespace {
 
 constexpr UINT kSpeedDialKey = 5067;
 constexpr UINT kFirstTab = 5096;
-constexpr UINT kFirstLetterString = 3000;
-constexpr UINT kLastLetterString = 3050;
-constexpr int kLastTab = 26;
+constexpr UINT kShownNumber = 5093;
+constexpr UINT kFirstPersonEntry = 22222;
+constexpr UINT kEmailPersonEntry = 22230;
+constexpr UINT kNumbersMenuKeys[] = {5094, 6411, 6412};
+constexpr WPARAM kLineUp = 0;   // SB_LINEUP
+constexpr WPARAM kLineDown = 1; // SB_LINEDOWN
+namespace L = AddrRecordLayout;
 // The kind of an address the phone book's phone or e-mail entry gave.
 constexpr DWORD kKindPhoneBookEntry = 0x100000;
 
@@ -112,11 +117,21 @@ LRESULT CPanelSpeedDial::OnTrayNotify(UINT mouseMessage)
     return 1;
 }
 
-void CPanelSpeedDial::OnAddressBook()
+void CPanelSpeedDial::OnAddressBook(BOOL bAtSelection)
 {
+    DWORD dwInitial = 0;
+    if (CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window();
+        list && bAtSelection) {
+        if (const auto* entry = dynamic_cast<const CAddressTreeObject*>(list->GetSelectedItem())) {
+            if (CAddressBook* book = m_commands.AddressBook()) {
+                const DWORD dwPerson = book->GetKXPersonID(entry->m_dwEntryId);
+                dwInitial = dwPerson == L::kNewPerson ? 0 : dwPerson;
+            }
+        }
+    }
     ADDR_RECORD record;
-    record.SetDword(AddrRecordLayout::kEntryId, AddrRecordLayout::kNewPerson);
-    if (GetAddressBook(&m_commands.Panel(), record, 0) != CPhoneBookDlg::kPicked)
+    record.SetDword(L::kEntryId, L::kNewPerson);
+    if (GetAddressBook(&m_commands.Panel(), record, dwInitial) != CPhoneBookDlg::kPicked)
         return;
     CMsgAddress address;
     address.SetPersonRecord(&record);
@@ -132,7 +147,7 @@ void CPanelSpeedDial::OnAlphabetTab(UINT nID)
 {
     CControlPanel& panel = m_commands.Panel();
     const int nTab = static_cast<int>(nID - kFirstTab);
-    if (nTab < 0 || nTab > kLastTab)
+    if (nTab < 0 || nTab > CPanelAddressList::kLastTab)
         return;
     if (nTab != panel.GetAlphabetTab()) {
         const UINT nOld = kFirstTab + static_cast<UINT>(panel.GetAlphabetTab());
@@ -142,16 +157,88 @@ void CPanelSpeedDial::OnAlphabetTab(UINT nID)
         if (auto* tab = dynamic_cast<CControlToggleButton*>(panel.GetControl(nID)))
             tab->Check();
     }
-    // The skin names the letters; without its strings the tabs are A to Z and the last tab
-    // filters nothing.
-    const auto letter = [nTab](UINT nBase) {
-        const auto text =
-            CResourceModuleStack::Process().Current().LoadString(nBase + static_cast<UINT>(nTab));
-        if (text)
-            return *text;
-        return nTab < kLastTab ? std::string(1, static_cast<char>('A' + nTab)) : std::string();
+    panel.GetAddressList().SetFilterTab(nTab);
+}
+
+const std::string& CPanelSpeedDial::GetFirstLetter() const
+{
+    return m_commands.Panel().GetAddressList().GetFirstLetter();
+}
+
+const std::string& CPanelSpeedDial::GetLastLetter() const
+{
+    return m_commands.Panel().GetAddressList().GetLastLetter();
+}
+
+// --- The address list -------------------------------------------------------------------------
+
+void CPanelSpeedDial::OnPersonNumbersMenu()
+{
+    CControlPanel& panel = m_commands.Panel();
+    CAddressTreeWnd* list = panel.GetAddressList().Window();
+    if (!list)
+        return;
+    ADDR_RECORD record;
+    if (!list->GetAddress().GetPersonRecord(record))
+        record = ADDR_RECORD();
+    // The number the list shows already is no choice.
+    CChildWnd* shown = panel.GetControl(kShownNumber);
+    const std::string strShown = shown ? shown->GetWindowText() : std::string();
+    CMenu menu;
+    const auto offer = [&](UINT nID, const std::string& address, const std::string& text) {
+        if (!address.empty() && !text.empty() && text != strShown)
+            menu.AppendMenu(MF_STRING, nID, text);
     };
-    CSkinBracket skin;
-    m_strFirstLetter = letter(kFirstLetterString);
-    m_strLastLetter = letter(kLastLetterString);
+    offer(kEmailPersonEntry, record.GetText(L::kEmailEntries, L::kEmailTextWidth),
+          record.GetText(L::kEmailEntries + L::kEmailTextWidth,
+                         L::kEmailEntrySize - L::kEmailTextWidth));
+    for (std::size_t i = 0; i < L::kPhoneCount; ++i) {
+        const std::size_t at = L::kPhoneEntries + i * L::kPhoneEntrySize;
+        offer(kFirstPersonEntry + static_cast<UINT>(i),
+              record.GetText(at + L::kPhoneNumber, L::kPhoneNumberWidth),
+              record.GetText(at + L::kPhoneText, L::kPhoneTextWidth));
+    }
+    if (menu.GetMenuItemCount() == 0)
+        return m_commands.Refuse(IDS_PANEL_NO_OTHER_NUMBER, FALSE);
+    for (UINT nKey : kNumbersMenuKeys) {
+        if (CChildWnd* key = panel.GetControl(nKey)) {
+            const QPoint at = key->GetWidget()->mapToGlobal(QPoint(key->GetWidget()->width(), 0));
+            TrackPopupMenu(menu, 0, at.x(), at.y(), &panel);
+            return;
+        }
+    }
+}
+
+void CPanelSpeedDial::OnSelectPersonEntry(UINT nID)
+{
+    CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window();
+    ADDR_RECORD record;
+    if (!list || !list->GetAddress().GetPersonRecord(record))
+        return;
+    const std::size_t i = nID - kFirstPersonEntry;
+    if (auto* entry = dynamic_cast<CAddressTreeObject*>(list->GetSelectedItem()))
+        entry->m_nPhoneIndex = static_cast<int>(i);
+    const bool bEmail = i >= L::kPhoneCount;
+    record.SetDword(L::kEmailSelected, bEmail ? 1 : 0);
+    record.bytes[L::kSelectedIndex] = static_cast<BYTE>(i);
+    record.dwSelectedEntry =
+        static_cast<DWORD>(bEmail ? L::kEmailEntries : L::kPhoneEntries + i * L::kPhoneEntrySize);
+    list->SetPersonRecord(record);
+    list->ShowSelectedAddress();
+}
+
+void CPanelSpeedDial::OnAddressListStep(int nDirection)
+{
+    if (CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window())
+        list->SendMessage(WM_VSCROLL, nDirection < 0 ? kLineUp : kLineDown,
+                          HwndToParam(list->GetSafeHwnd()));
+}
+
+LRESULT CPanelSpeedDial::OnListSelChange(HWND hList)
+{
+    CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window();
+    if (!list || list->GetSafeHwnd() != hList)
+        return -1;
+    list->UpdateSelection();
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "panel/CPanelStandardDialogs.h"
 
+#include "settings/CModemWarningDlg.h"
+#include "settings/CRecordAudio.h"
 #include "store/CMsgAddress.h"
 #include "windows/CDialDlg.h"
 
@@ -21,7 +23,25 @@ BOOL CPanelStandardDialogs::IsDialDialogOpen() const
     return CDialDlg::s_pDialParent != nullptr ? TRUE : FALSE;
 }
 
-int CPanelStandardDialogs::RunModemWarning(CWnd*, BOOL&)
+int CPanelStandardDialogs::RunModemWarning(CWnd* pOwner, BOOL& bDontWarnAgain)
 {
-    return kNoWarningDialog;
+    CModemWarningDlg dialog(pOwner);
+    const auto result = static_cast<int>(dialog.DoModal());
+    bDontWarnAgain = dialog.m_bDontWarnAgain;
+    return result;
+}
+
+std::optional<std::string> CPanelStandardDialogs::RunRecordGreeting(CWnd* pOwner,
+                                                                    const std::string& strFolder,
+                                                                    const std::string& strQuality)
+{
+    // The save dialog proposes the greeting's name.
+    constexpr UINT kGreetingNamePrefix = 1104;
+    CRecordAudio dialog(pOwner);
+    dialog.m_strDirectory = strFolder;
+    dialog.m_strRecordQuality = strQuality;
+    dialog.m_nSaveAsPrefixId = kGreetingNamePrefix;
+    if (dialog.DoModal() != IDOK || dialog.m_strFilename.empty())
+        return std::nullopt;
+    return dialog.m_strFilename;
 }

@@ -1,5 +1,5 @@
 // CPanelStandardDialogs: the panel's dialogs as the program has them: the message windows' dial
-// dialog. The program has no modem-capability warning, so the record key goes on unwarned.
+// dialog, the settings' modem-capability warning and sound recorder.
 #pragma once
 
 #include "panel/CPanelDialogs.h"
@@ -10,4 +10,6 @@ public:
     std::unique_ptr<CMsgAddress> RunDialDialog(CWnd* pOwner) override;
     BOOL IsDialDialogOpen() const override;
     int RunModemWarning(CWnd* pOwner, BOOL& bDontWarnAgain) override;
+    std::optional<std::string> RunRecordGreeting(CWnd* pOwner, const std::string& strFolder,
+                                                 const std::string& strQuality) override;
 };

@@ -1,8 +1,12 @@
 #include "settings/CMailboxPropertySheet.h"
 
+#include "app/CKexApp.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/MailboxSheetIds.h"
+#include "settings/CMOFax.h"
 #include "settings/CMOGreeting.h"
+#include "settings/CMOMessageHandling.h"
+#include "settings/CMOPager.h"
 #include "settings/CMOSender.h"
 #include "store/CMailboxDoc.h"
 
@@ -24,6 +28,10 @@ CMailboxPropertySheet::CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbo
     : CContextHelpPropertySheet(IDS_MAILBOX_SHEET_CAPTION, pParent, 0), m_pMailbox(pMailbox)
 {
     m_pageList.push_back(std::make_unique<CMOSender>());
+    m_pageList.push_back(std::make_unique<CMOMessageHandling>());
+    m_pageList.push_back(std::make_unique<CMOFax>());
+    if (CKexApp* app = CKexApp::Current(); app && app->IsPagerSupported())
+        m_pageList.push_back(std::make_unique<CMOPager>());
     m_pageList.push_back(std::make_unique<CMOGreeting>());
     for (const auto& page : m_pageList) {
         page->m_pMailbox = m_pMailbox;

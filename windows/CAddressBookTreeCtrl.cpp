@@ -154,15 +154,28 @@ void CAddressBookTreeCtrl::UpdateEntry(const AB_ENTRY& entry)
         if (entry.bGroup && !GetParentItem(item))
             FillMembers(item, entry.dwEntryId);
     }
-    // A new sort key moves the root entry to its new place.
+    HTREEITEM selected = GetSelectedItem();
+    const bool bSelected = selected && GetItemValue(*this, selected) == entry.dwEntryId;
+    // A new sort key moves the root entry to its new place; selecting it there tells the owner.
     const auto key = m_sortKeys.find(entry.dwEntryId);
     if (key != m_sortKeys.end() && key->second != entry.strSortField) {
-        const bool bSelected = GetSelectedItem() == FindEntry(entry.dwEntryId);
+        const bool bRootSelected = selected == FindEntry(entry.dwEntryId);
         DeleteItem(FindEntry(entry.dwEntryId));
         m_sortKeys.erase(key);
         HTREEITEM item = InsertEntry(entry);
-        if (bSelected)
+        if (bRootSelected) {
             SelectItem(item);
+            return;
+        }
+    }
+    // The selected item shows the changed entry: the owner reads it again, as on a new
+    // selection.
+    if (bSelected) {
+        NMTREEVIEW nm;
+        nm.code = TVN_SELCHANGED;
+        nm.itemOld = GetSelectedItem();
+        nm.itemNew = nm.itemOld;
+        Notify(nm);
     }
 }
 

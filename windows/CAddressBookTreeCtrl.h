@@ -4,7 +4,8 @@
 // The dialog registers the control with the book (Register), which then delivers the entries
 // (InsertEntries) and every later change as notifications to OnAddressBookChange: a person or a
 // group is added at its place in sort order (a group with its members as children), changed in
-// every item that shows it, or deleted from all of them; "all cleared" empties the book's items.
+// every item that shows it (a selected one is announced again with TVN_SELCHANGED, so the dialog
+// reads the entry again), or deleted from all of them; "all cleared" empties the book's items.
 // A notification for another registration changes nothing. Items carry a 32-bit item value: the
 // entry id for the book's entries (below kMailboxItem), kMailboxItem | mailbox id for the local
 // mailboxes a dialog adds itself, which the book's notifications leave alone. The control

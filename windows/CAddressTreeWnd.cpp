@@ -82,6 +82,11 @@ void CAddressTreeWnd::SetPerson(DWORD dwPersonId)
             entry->m_nPhoneIndex = -1;
         }
     }
+    SetPersonRecord(record);
+}
+
+void CAddressTreeWnd::SetPersonRecord(const ADDR_RECORD& record)
+{
     m_address.Copy(CMsgAddress());
     m_address.SetPersonRecord(&record);
 }

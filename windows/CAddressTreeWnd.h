@@ -28,6 +28,8 @@ public:
     void SetPerson(DWORD dwPersonId);
     void ShowSelectedAddress();
     const CMsgAddress& GetAddress() const { return m_address; }
+    // The person record (with the entry it chooses) becomes the address.
+    void SetPersonRecord(const ADDR_RECORD& record);
 
     // What a double click on an entry does: the panel dials it.
     void SetDialHandler(std::function<void()> handler) { m_dial = std::move(handler); }

@@ -56,12 +56,10 @@ bool CCharFilterEdit::eventFilter(QObject* watched, QEvent* event)
         return !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty() ||
                !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
     case QEvent::FocusIn:
-        m_bImeWasOpen = m_pEdit->testAttribute(Qt::WA_InputMethodEnabled);
-        m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        CloseInputMethod();
         return false;
     case QEvent::FocusOut:
-        if (m_bImeWasOpen)
-            m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
+        RestoreInputMethod();
         return false;
     default:
         return false;

@@ -33,7 +33,6 @@ protected:
 private:
     void LoadCharSet();
 
-    BOOL m_bImeWasOpen = FALSE;
     UINT m_nCharSetId;
     QString m_strCharSet;
 };

@@ -21,6 +21,18 @@ void CEditSubclass::Attach(QLineEdit* pEdit)
     OnAttached();
 }
 
+void CEditSubclass::CloseInputMethod()
+{
+    m_bImeWasOpen = m_pEdit->testAttribute(Qt::WA_InputMethodEnabled) ? TRUE : FALSE;
+    m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CEditSubclass::RestoreInputMethod()
+{
+    if (m_bImeWasOpen)
+        m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
 BOOL CEditSubclass::SubclassDlgItem(int id, CDialog* pDialog)
 {
     auto* pEdit = qobject_cast<QLineEdit*>(pDialog ? pDialog->GetDlgItem(id) : nullptr);

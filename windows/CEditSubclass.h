@@ -26,6 +26,13 @@ public:
 protected:
     // Called once the edit is attached.
     virtual void OnAttached() {}
+    // For the edits that take single-byte input only: the input method goes off when the edit
+    // gets the focus and comes back on when it loses it, where it was on before.
+    void CloseInputMethod();
+    void RestoreInputMethod();
 
     QLineEdit* m_pEdit = nullptr;
+
+private:
+    BOOL m_bImeWasOpen = FALSE;
 };

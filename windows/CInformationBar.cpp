@@ -1,13 +1,9 @@
 #include "windows/CInformationBar.h"
 
-#include "platform/win/WinMessages.h"
-#include "platform/win/ui/CFrameWnd.h"
 #include "resources/module/WindowsIds.h"
 
-#include <QDockWidget>
 #include <QEvent>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QTreeWidget>
 
 namespace {
@@ -34,26 +30,14 @@ private:
 
 } // namespace
 
-CInformationBar::CInformationBar() : CDialog(IDD_VIEWER_HEADER) {}
+CInformationBar::CInformationBar() : CDialogBar(IDD_VIEWER_HEADER) {}
 
 CInformationBar::~CInformationBar() = default;
 
-BOOL CInformationBar::CreateBar(CFrameWnd& frame, std::function<void()> onSubjectDone)
+BOOL CInformationBar::CreateInfoBar(CFrameWnd& frame, std::function<void()> onSubjectDone)
 {
-    m_pFrame = &frame;
-    if (!Create(&frame))
+    if (!CreateBar(frame, ID_VIEW_INFO_BAR))
         return FALSE;
-    QMainWindow* window = frame.GetMainWindow();
-    m_pDock = new QDockWidget(window);
-    m_pDock->setObjectName(QString::number(ID_VIEW_INFO_BAR));
-    m_pDock->setTitleBarWidget(new QWidget(m_pDock));
-    m_pDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_pDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    QWidget* bar = GetWidget();
-    bar->setMinimumSize(bar->size());
-    m_pDock->setWidget(bar);
-    window->addDockWidget(Qt::TopDockWidgetArea, m_pDock);
-    bar->show();
     if (auto* subject = qobject_cast<QLineEdit*>(GetDlgItem(IDC_VIEWER_SUBJECT))) {
         subject->setMaxLength(kSubjectLimit);
         m_pFocusFilter = std::make_unique<FocusOutFilter>(std::move(onSubjectDone));
@@ -61,11 +45,4 @@ BOOL CInformationBar::CreateBar(CFrameWnd& frame, std::function<void()> onSubjec
     }
     return m_tree.Attach(qobject_cast<QTreeWidget*>(GetDlgItem(IDC_VIEWER_PARTS)),
                          IDC_VIEWER_PARTS);
-}
-
-BOOL CInformationBar::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (m_pFrame)
-        m_pFrame->SendMessage(WM_COMMAND, wParam, lParam);
-    return TRUE;
 }

@@ -472,8 +472,7 @@ void CPicEdit::GoToSection(int nSection, bool bForwards)
 
 void CPicEdit::OnSetFocus(bool bByMouse)
 {
-    m_bImeWasOpen = m_pEdit->testAttribute(Qt::WA_InputMethodEnabled);
-    m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    CloseInputMethod();
     if (bByMouse)
         SetCaret(std::max(GetNextDataPos(-1), 0));
     else
@@ -483,8 +482,7 @@ void CPicEdit::OnSetFocus(bool bByMouse)
 void CPicEdit::OnKillFocus()
 {
     m_bMouseActivated = FALSE;
-    if (m_bImeWasOpen)
-        m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
+    RestoreInputMethod();
     m_pEdit->setModified(false);
 }
 

@@ -86,7 +86,6 @@ private:
     void WarnDoubleByte();
 
     BOOL m_bMouseActivated = FALSE;
-    BOOL m_bImeWasOpen = FALSE;
     std::vector<MaskChar> m_mask;
     QString m_strDisplay;
     QChar m_chPrompt = u' ';

@@ -23,6 +23,10 @@ constexpr int kMinRowHeight = 16;
 constexpr int kSmoothStep = 2;
 constexpr int kIndent = 16;
 constexpr int kTextMargin = 2;
+// WM_VSCROLL's requests.
+constexpr WORD kLineUp = 0;        // SB_LINEUP
+constexpr WORD kLineDown = 1;      // SB_LINEDOWN
+constexpr WORD kThumbPosition = 4; // SB_THUMBPOSITION, the row in the high word
 
 COLORREF systemColour(QPalette::ColorRole role)
 {
@@ -470,6 +474,15 @@ LRESULT CTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return m_info.nSelected;
     case WM_TREEWND_GETITEM:
         return GetItem(wParam, static_cast<int>(lParam));
+    case WM_VSCROLL:
+        // The panel's scroll keys and slider: a row up or down, or to the slider's row.
+        if (LOWORD(wParam) == kLineUp)
+            OnScroll(m_info.nFirstVisible - 1);
+        else if (LOWORD(wParam) == kLineDown)
+            OnScroll(m_info.nFirstVisible + 1);
+        else if (LOWORD(wParam) == kThumbPosition)
+            OnScroll(HIWORD(wParam));
+        return 0;
     case WM_PAINT:
         Paint(*PaintParam(wParam));
         return 0;

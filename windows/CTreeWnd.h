@@ -5,7 +5,8 @@
 // root items and never deletes them. It decides which rows are visible and which is selected,
 // draws each row (picture and description) and composes the whole: rows dark over the picture,
 // the selected row inverted, whole rows centred in the height. Other windows drive it with
-// WM_TREEWND_MOVESEL, WM_TREEWND_GETSEL and WM_TREEWND_GETITEM; it tells its owner of every new
+// WM_TREEWND_MOVESEL, WM_TREEWND_GETSEL and WM_TREEWND_GETITEM, and scroll it with WM_VSCROLL
+// (a line up or down, or to a row); it tells its owner of every new
 // list and selection with WM_TREEWND_SELCHANGED, and its parent of a right click with NM_RCLICK.
 //
 // Rows: with display options whose second flag is set (a flat list) the shown root items of the

@@ -56,7 +56,7 @@ BOOL CViewerFrame::CreateInfoBar()
 {
     const HWND hWnd = GetSafeHwnd();
     // Written back when the subject edit loses the focus, while the viewer still stands.
-    if (!m_wndInfoBar.CreateBar(*this, [this, hWnd] {
+    if (!m_wndInfoBar.CreateInfoBar(*this, [this, hWnd] {
             if (CWnd::FromHandle(hWnd) == this)
                 SaveInfoBar();
         }))

@@ -3,14 +3,15 @@
 #include "app/CKexApp.h"
 #include "app/main/CKexCallHost.h"
 #include "app/main/CKexSetupHost.h"
+#include "app/main/CKexoraCallLog.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
 #include "calls/CFaxDriverCallback.h"
+#include "calls/CLogLine.h"
 #include "panel/CCallHandlerControl.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelStandardDialogs.h"
-#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
@@ -19,8 +20,6 @@
 #include "uisupport/ErrorLog.h"
 
 namespace {
-// The phone book tells a registered window of changes to its entries.
-constexpr DWORD kAddressBookNotify = 0x10;
 // Both the incoming and the outgoing calls use the first configured line.
 constexpr int kFirstLine = 1;
 
@@ -34,11 +33,31 @@ std::chrono::milliseconds ClientTimeout()
 }
 } // namespace
 
-CKexAppParts::CKexAppParts(CKexApp& app) : m_app(app) {}
+CKexAppParts::CKexAppParts(CKexApp& app)
+    : m_app(app), m_pCallHost(std::make_unique<CKexCallHost>(app))
+{
+    m_app.SetCallLogFactory([this](const std::string& strProduct, const std::string& strDir) {
+        return std::make_unique<CKexoraCallLog>(strProduct, strDir, *this);
+    });
+    m_app.SetLogLineFactory([this]() -> std::unique_ptr<CLogLineBase> {
+        CCallLog* log = m_app.GetCallLog();
+        if (!log)
+            return nullptr;
+        auto line = std::make_unique<CLogLine>(*log, *m_pCallHost, [this] {
+            return m_pCallHandler && !m_pCallHandler->IsIdle() ? TRUE : FALSE;
+        });
+        line->SetPanelQuery([this]() -> CCallPanel* { return m_pPanelCommands.get(); });
+        return line;
+    });
+}
 
 CKexAppParts::~CKexAppParts()
 {
     DestroyParts();
+    // The lines and the log's call-back reach into the parts: neither may outlive them.
+    m_app.CloseLoggedLines();
+    m_app.SetLogLineFactory({});
+    m_app.SetCallLogFactory({});
 }
 
 BOOL CKexAppParts::CreatePanel()
@@ -49,8 +68,6 @@ BOOL CKexAppParts::CreatePanel()
                        kx::toString(created.error()));
         return FALSE;
     }
-    panel->SetAddressBookId(CAddressBook::Process().Register(panel->GetSafeHwnd(),
-                                                             kAddressBookNotify, nullptr, nullptr));
     m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
     m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
     m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
@@ -71,12 +88,10 @@ CWnd* CKexAppParts::GetPanel()
 
 BOOL CKexAppParts::CreateCallHandler()
 {
-    m_pCallHost = std::make_unique<CKexCallHost>(m_app);
     auto handler = std::make_unique<CCallHandler>(*m_pCallHost);
     if (auto created = handler->Create(); !created) {
         AppendErrorLog(std::string("The call handler cannot be created: ") +
                        kx::toString(created.error()));
-        m_pCallHost.reset();
         return FALSE;
     }
     handler->SetIncomingLineIndex(kFirstLine);
@@ -148,7 +163,6 @@ void CKexAppParts::DestroyParts()
             m_pPanelCommands->SetCallControl(nullptr);
         m_pCallControl.reset();
         m_pCallHandler.reset();
-        m_pCallHost.reset();
     }
     m_app.SetSetupWizard({});
     m_pSetupHost.reset();

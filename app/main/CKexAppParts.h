@@ -5,6 +5,10 @@
 // call handler the store's call-handler services and the servers; the exit takes them down again,
 // the call handler first, so that nothing it reports to is gone before it. It is also the dialog
 // server's host: the server asks it about the call and raises or closes the panel through it.
+//
+// The call log and its lines come earlier: start-up opens them with the telephony, before the
+// panel and the call handler exist. So the host they report through is made with the parts, and
+// the lines ask for the call handler's state and the panel when a call needs them.
 #pragma once
 
 #include "app/CAppParts.h"
@@ -55,12 +59,18 @@ public:
     BOOL DestroyPanel() override;
     HWND GetPanelWindow() const override;
 
+    // Null before the panel is made and after it is gone.
+    CPanelCommands* GetPanelCommands() const { return m_pPanelCommands.get(); }
+    CKexCallHost* GetCallHost() const { return m_pCallHost.get(); }
+
 private:
     CKexApp& m_app;
     std::unique_ptr<CControlPanel> m_pPanel;
     // The panel's commands: its keys, its side of the call handler and of the store.
     std::unique_ptr<CPanelCommands> m_pPanelCommands;
     std::unique_ptr<CPanelStandardDialogs> m_pPanelDialogs;
+    // Lives as long as the parts: the call-log lines report through it until the exit closes
+    // them, after the call handler is gone.
     std::unique_ptr<CKexCallHost> m_pCallHost;
     std::unique_ptr<CCallHandler> m_pCallHandler;
     // The panel's way to the call handler.

@@ -2,6 +2,8 @@
 
 #include "app/CAppPanel.h"
 #include "app/CKexApp.h"
+#include "platform/win/ui/MessageBeep.h"
+#include "platform/win/ui/MessageBoxPresenter.h"
 #include "uisupport/ErrorLog.h"
 
 QRVLine* CKexCallHost::GetKexoraLine()
@@ -36,8 +38,17 @@ void CKexCallHost::SetLineOwnerKexora(BOOL owned)
 
 void CKexCallHost::SetDialedNumber(const std::string& number, const std::string& name)
 {
-    m_strDialedNumber = number;
-    m_strDialedName = name;
+    m_app.SetDialedNumber(number, name);
+}
+
+std::string CKexCallHost::GetDialedNumber() const
+{
+    return m_app.GetDialedNumber();
+}
+
+std::string CKexCallHost::GetDialedName() const
+{
+    return m_app.GetDialedName();
 }
 
 BOOL CKexCallHost::TranslateDialableAddress(const std::string& number, std::string& dialable)
@@ -81,4 +92,17 @@ void CKexCallHost::ReportError(const std::string& text)
         panel->ReportError(text);
     else
         (void)AppendErrorLog(text);
+}
+
+void CKexCallHost::ShowWaitCursor(BOOL show)
+{
+    if (show)
+        m_waitCursor.emplace();
+    else
+        m_waitCursor.reset();
+}
+
+void CKexCallHost::Beep()
+{
+    MessageBeep(MB_ICONASTERISK);
 }

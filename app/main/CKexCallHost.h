@@ -1,13 +1,15 @@
 // CKexCallHost: the application object as the call handler's host.
 //
-// Start-up makes one beside the call handler and passes it to the handler's constructor; it
-// forwards the handler's requests to CKexApp (the product line, the mailbox manager, the call
-// log, dialling translation, modem capabilities), reads the language of the current resource
-// module, writes errors to the error log and keeps the number and name of the call being placed
-// or identified.
+// Start-up makes one with its parts and passes it to the call handler's constructor and the
+// call-log lines; it forwards their requests to CKexApp (the product line, the mailbox manager,
+// the call log and the number being dialled, dialling translation, modem capabilities), reads the
+// language of the current resource module and writes errors to the error log.
 #pragma once
 
 #include "calls/CCallHost.h"
+#include "uisupport/CWaitCursor.h"
+
+#include <optional>
 
 class CKexApp;
 
@@ -23,8 +25,8 @@ public:
     void EndCallLogActivity(DWORD activity, DWORD result) override;
     void SetLineOwnerKexora(BOOL owned) override;
     void SetDialedNumber(const std::string& number, const std::string& name) override;
-    std::string GetDialedNumber() const override { return m_strDialedNumber; }
-    std::string GetDialedName() const override { return m_strDialedName; }
+    std::string GetDialedNumber() const override;
+    std::string GetDialedName() const override;
     BOOL TranslateDialableAddress(const std::string& number, std::string& dialable) override;
     BOOL TranslateDisplayableAddress(const std::string& number, std::string& displayable) override;
     BOOL IsPagerSupported() override;
@@ -34,9 +36,10 @@ public:
     // The first language of the current resource module's version record; 1033 without one.
     WORD GetLanguageId() const override;
     void ReportError(const std::string& text) override;
+    void ShowWaitCursor(BOOL show) override;
+    void Beep() override;
 
 private:
     CKexApp& m_app;
-    std::string m_strDialedNumber;
-    std::string m_strDialedName;
+    std::optional<CWaitCursor> m_waitCursor;
 };

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class CWnd;
 class QIODevice;
 struct sqlite3;
 
@@ -66,6 +67,13 @@ public:
 
     // The user chose an entry in the log's window to call back; TRUE when a dial started.
     virtual BOOL Dial(const CLOGINFO* pInfo);
+    // The log's window: shown (or brought to the front) over the parent; TRUE when it shows.
+    // The library's log keeps no window of its own; the application's log has one.
+    virtual BOOL ShowWindow(CWnd* /*pParent*/) { return FALSE; }
+    // The window while it is open, else null.
+    virtual CWnd* GetWindow() const { return nullptr; }
+    // The desktop's settings changed (the section named); an open window shows the log anew.
+    virtual void WinIniChanged(const std::string& /*strSection*/) {}
 
 private:
     kx::Result<void, Error> Store(QIODevice& device);

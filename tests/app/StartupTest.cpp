@@ -1,6 +1,8 @@
 // The kexora executable as a user starts it: it prepares its data directory and registry for its
 // user alone, shows the phone panel, a second start finds the first one running, and SIGTERM
 // ends it in order.
+#include "app/CKexApp.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 #include "tests/support/StoredInbox.h"
@@ -50,6 +52,28 @@ protected:
     {
         return kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; },
                              std::chrono::seconds(10)) == kx::WaitResult::Satisfied;
+    }
+
+    // The one call the program logged, checked as this system's own, ended, with the direction,
+    // result and a number that holds digits.
+    CLOGINFO onlyLoggedCall(DWORD direction, DWORD result, const std::string& digits) const
+    {
+        CCallLog log(CKexApp::kProductName, m_dir.filePath("data").toStdString() + '/');
+        auto view = log.View();
+        if (!view || view.value().size() != 1) {
+            ADD_FAILURE() << "not one logged call";
+            return {};
+        }
+        const CLOGINFO call = view.value().front().info;
+        EXPECT_EQ(call.dwDirection, direction);
+        EXPECT_EQ(call.dwResult, result);
+        EXPECT_EQ(call.dwOtherApplication, 0u);
+        EXPECT_NE(std::string(call.szNumber).find(digits), std::string::npos) << call.szNumber;
+        // The far end sets the pace, so a call may take less than a second of the clock.
+        EXPECT_NE(call.tEnd, 0);
+        EXPECT_LE(call.tStart, call.tEnd);
+        EXPECT_EQ(call.dwDuration, static_cast<DWORD>(call.tEnd - call.tStart));
+        return call;
     }
 
     // The permission bits of a file or directory.
@@ -115,6 +139,11 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
 
     // A fresh load of the mailbox from disk holds the caller's message.
     EXPECT_EQ(StoredInboxSize(QDir(m_dir.path())), 1u);
+
+    // The call log holds the call as the program took it.
+    const auto call = onlyLoggedCall(kCallIncoming, crAnswered, "5550100");
+    EXPECT_EQ(std::string(call.szName), "Ada Lovelace");
+    EXPECT_TRUE(call.dwActivities & 0x08) << "a message was recorded";
 }
 
 TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
@@ -148,6 +177,8 @@ TEST_F(StartupTest, AnotherProgramsMakeCallRequestIsDialled)
     EXPECT_TRUE(heard.contains("the system dialled 5550123")) << heard.constData();
     kexora.terminate();
     ASSERT_TRUE(waitForExit(kexora));
+
+    onlyLoggedCall(kCallOutgoing, crCompleted, "5550123");
 }
 
 TEST_F(StartupTest, DataDirectoryOpenToOthersIsClosedAndLogged)

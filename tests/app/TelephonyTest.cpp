@@ -53,6 +53,7 @@ public:
         m_activities.push_back({false, pCall != nullptr, dwActivity, dwResult});
     }
     void SetLineOwnerKexora(BOOL bOwned) override { m_owner.push_back(bOwned); }
+    void RefreshCallLogInfo() override {}
 };
 
 class TelephonyTest : public ::testing::Test

@@ -17,11 +17,15 @@ protected:
     void SetUp() override
     {
         CallHandlerTest::SetUp();
-        m_pLog = std::make_unique<CCallLog>("Kexora", m_dir.filePath("data").toStdString());
+        // The application made its log with the telephony.
+        m_pLog = m_app->GetCallLog();
+        ASSERT_NE(m_pLog, nullptr);
         ASSERT_TRUE(m_pLog->IsOpen());
         m_app->SetLogLineFactory([this] {
-            return std::make_unique<CLogLine>(*m_pLog, *m_host,
-                                              [this] { return !m_handler->IsIdle(); });
+            auto line = std::make_unique<CLogLine>(*m_pLog, *m_host,
+                                                   [this] { return !m_handler->IsIdle(); });
+            line->SetPanelQuery([this] { return &m_panel; });
+            return line;
         });
         ASSERT_TRUE(m_app->OpenLoggedLines());
         ASSERT_NE(m_app->GetLoggedLine(), nullptr);
@@ -64,7 +68,7 @@ protected:
         far.line.close();
     }
 
-    std::unique_ptr<CCallLog> m_pLog;
+    CCallLog* m_pLog = nullptr;
 };
 
 } // namespace

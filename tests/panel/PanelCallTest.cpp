@@ -108,6 +108,8 @@ TEST_F(PanelCallTest, DialKeysAndTheCallKeyPlaceACallThatRedialPlacesAgain)
         ASSERT_TRUE(waitFor([&] { return far.isFinished(); }, 20s));
         EXPECT_EQ(far.dialledNumber(), "5551234");
         ASSERT_TRUE(waitFor([&] { return State(CH_STATE_WAITING_FOR_CALL); }, 10s));
+        // The far end answered: a busy tone at the end of this call would start no redial.
+        EXPECT_EQ(m_panel->GetPersistentDialState(), 0);
     }
     ASSERT_NE(m_panel->GetRedialAddress(), nullptr);
     EXPECT_EQ(m_panel->GetRedialAddress()->m_strAddress, "5551234");

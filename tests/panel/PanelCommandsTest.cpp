@@ -10,6 +10,7 @@
 #include "platform/win/CManualTimerClock.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
+#include "resources/module/OptionsIds.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
 #include "tests/support/WaitFor.h"
@@ -172,6 +173,13 @@ TEST_F(PanelCommandsFixture, RefusedHandsFreeRestoresTheDisplayAndSaysSoUnlessCa
         EXPECT_FALSE(m_cmd->Dialer().IsSingleDigitDialing());
     }
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_HANDS_FREE_FAILED});
+    // During an automatic redial the redial's dialog says it, not a box.
+    m_panel->NotePanelCallPlaced();
+    ASSERT_TRUE(m_panel->UpdatePersistentDial(1));
+    m_calls.result = 1;
+    Click(5011);
+    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_HANDS_FREE_FAILED});
+    m_panel->EndPersistentDial();
 }
 
 TEST_F(PanelCommandsFixture, HandsFreeDuringAFaxAsksAndNoLeavesTheFaxRunning)
@@ -200,6 +208,11 @@ TEST_F(PanelCommandsFixture, RecordKeyWarnsUntilConfirmedAndNeedsAConversationFo
             bDontWarnAgain = tick;
             return answer;
         }
+        std::optional<std::string> RunRecordGreeting(CWnd*, const std::string&,
+                                                     const std::string&) override
+        {
+            return std::nullopt;
+        }
         int shown = 0;
         int answer = IDCANCEL;
         BOOL tick = FALSE;
@@ -223,6 +236,45 @@ TEST_F(PanelCommandsFixture, RecordKeyWarnsUntilConfirmedAndNeedsAConversationFo
     if (auto* key = dynamic_cast<CControlBitmapTable*>(m_panel->GetControl(5064))) {
         EXPECT_EQ(key->GetRow(), 0u);
     }
+}
+
+TEST_F(PanelCommandsFixture, RecordKeyShowsTheModemWarningUntilItsBoxIsTicked)
+{
+    CPanelStandardDialogs dialogs;
+    m_cmd->SetDialogs(&dialogs);
+    m_panel->ShowWindow(SW_SHOW);
+    m_calls.state = CH_STATE_HANDS_FREE;
+    int shown = 0;
+    // Answers the warning with OK, the box ticked or not, when it comes up.
+    const auto answer = [&](bool bTick) {
+        QTimer::singleShot(0, [&shown, bTick] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            ++shown;
+            dialog->grab().save(QString::fromUtf8(::testing::TempDir().c_str()) +
+                                "panel-modem-warning.png");
+            auto* box = qobject_cast<QAbstractButton*>(
+                CDialogControls::FindControl(dialog, IDC_MODEM_DONT_WARN));
+            auto* ok = qobject_cast<QAbstractButton*>(CDialogControls::FindControl(dialog, IDOK));
+            ASSERT_TRUE(box && ok);
+            if (bTick)
+                box->click();
+            ok->click();
+        });
+    };
+    answer(false);
+    Click(5064);
+    answer(true);
+    Click(5064);
+    EXPECT_EQ(shown, 2);
+    // Ticked: no warning again; the timer finds no dialog.
+    bool bChecked = false;
+    answer(false);
+    QTimer::singleShot(0, [&] { bChecked = true; });
+    Click(5064);
+    ASSERT_TRUE(waitFor([&] { return bChecked; }));
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(PanelCommandsFixture, CallKeysAreRefusedDuringAFaxOrAPagerCall)

@@ -1,5 +1,7 @@
 #include "PanelCommandsFixture.h"
 #include "panel/CControlSevenSegment.h"
+#include "panel/CControlToggleButton.h"
+#include "panel/CPanelDialogs.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
@@ -8,6 +10,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CMsgAddress.h"
 #include "windows/CTreeWnd.h"
 #include "windows/ListWindows.h"
 
@@ -114,16 +117,34 @@ TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
     SetPopupMenuTracker(previous);
 }
 
-TEST_F(PanelCommandsFixture, MessageKeysStepOverWhatDoesNotPlay)
+namespace {
+
+// A panel of its own, made with its message list.
+class PanelMessageListTest : public PanelCommandsFixture
 {
-    m_app->SetPanelServices(m_cmd.get());
-    CControlPanel::SetListWindowFactory(&CreateListWindow);
-    // A panel of its own, made with its message list.
-    m_cmd.reset();
-    ASSERT_TRUE(MakePanel());
-    m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
-    m_cmd->SetCallControl(&m_calls);
-    m_app->SetPanelServices(m_cmd.get());
+protected:
+    void SetUp() override
+    {
+        PanelCommandsFixture::SetUp();
+        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        m_cmd.reset();
+        ASSERT_TRUE(MakePanel());
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd->SetCallControl(&m_calls);
+        m_app->SetPanelServices(m_cmd.get());
+    }
+    void TearDown() override
+    {
+        m_app->SetPanelServices(nullptr);
+        CControlPanel::SetListWindowFactory({});
+        PanelCommandsFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(PanelMessageListTest, MessageKeysStepOverWhatDoesNotPlay)
+{
     CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
     ASSERT_NE(mailbox, nullptr);
     CIncoming* spoken = addMessage(*mailbox, 1, 1000, false);
@@ -163,6 +184,62 @@ TEST_F(PanelCommandsFixture, MessageKeysStepOverWhatDoesNotPlay)
     selected = list->GetSelectedItem();
     EXPECT_TRUE(selected == spoken || selected->GetParent() == spoken || selected == later ||
                 selected->GetParent() == later);
-    m_app->SetPanelServices(nullptr);
-    CControlPanel::SetListWindowFactory({});
+}
+
+TEST_F(PanelMessageListTest, ListKeysScrollTheListAndTheGreetingKeyRecordsTheGreeting)
+{
+    CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    // Message 3 is the old fax queue's, which shows its subject: these start past it.
+    for (DWORD id = 10; id <= 21; ++id)
+        addMessage(*mailbox, id, 1000 * id, id > 19);
+    Click(5014);
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    auto* list = dynamic_cast<CTreeWnd*>(m_panel->GetControl(5046));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->CountRows(), list->GetPaintInfo().nLastVisible + 1);
+    Click(5049);
+    EXPECT_EQ(list->GetPaintInfo().nFirstVisible, 1);
+    Click(5048);
+    Click(5048);
+    EXPECT_EQ(list->GetPaintInfo().nFirstVisible, 0);
+
+    m_panel->GetWidget()->show();
+    m_panel->GetWidget()->grab().save(QString::fromUtf8(::testing::TempDir().c_str()) +
+                                      "panel-message-list.png");
+
+    struct GreetingRecorder : CPanelDialogs
+    {
+        std::unique_ptr<CMsgAddress> RunDialDialog(CWnd*) override { return nullptr; }
+        BOOL IsDialDialogOpen() const override { return FALSE; }
+        int RunModemWarning(CWnd*, BOOL&) override { return IDOK; }
+        std::optional<std::string> RunRecordGreeting(CWnd*, const std::string& strFolder,
+                                                     const std::string&) override
+        {
+            folders.push_back(strFolder);
+            return recorded;
+        }
+        std::vector<std::string> folders;
+        std::optional<std::string> recorded;
+    } recorder;
+    m_cmd->SetDialogs(&recorder);
+    auto* greet = dynamic_cast<CControlToggleButton*>(m_panel->GetControl(5042));
+    ASSERT_NE(greet, nullptr);
+    const std::string before = mailbox->GetRecordPtr()->strGreetingFilename;
+    // Cancelled: the greeting stays. Recorded: it becomes the mailbox's greeting, saved.
+    for (const std::optional<std::string>& take :
+         {std::optional<std::string>(), std::optional<std::string>("/tmp/take.wav")}) {
+        recorder.recorded = take;
+        greet->Check();
+        Click(5042);
+        EXPECT_FALSE(greet->IsChecked());
+        EXPECT_EQ(mailbox->GetRecordPtr()->strGreetingFilename, take.value_or(before));
+    }
+    std::string folder = mailbox->GetRecordPtr()->strMailboxDir;
+    m_app->ExpandDefDir(folder);
+    EXPECT_EQ(recorder.folders, (std::vector<std::string>{folder, folder}));
+    EXPECT_FALSE(mailbox->IsModified());
+    // A key that stays up after the click records nothing.
+    Click(5042);
+    EXPECT_EQ(recorder.folders.size(), 2u);
 }

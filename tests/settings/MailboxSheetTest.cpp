@@ -1,69 +1,11 @@
 // The mailbox-properties sheet on a real mailbox, and the modem warning.
-#include "SettingsFixture.h"
-#include "SheetDriver.h"
-#include "platform/registry/CRegistry.h"
+#include "MailboxSheetFixture.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "resources/module/OptionsIds.h"
-#include "settings/CMailboxPropertySheet.h"
 #include "settings/CModemWarningDlg.h"
-#include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/MailboxPassword.h"
-
-namespace {
-
-class MailboxSheetTest : public SettingsTest
-{
-protected:
-    void SetUp() override
-    {
-        SettingsTest::SetUp();
-        MAILBOX_RECORD record;
-        record.idMailbox = 7;
-        ASSERT_EQ(m_app->CreateMailbox(record, TRUE), 0);
-        record.strUserName = "Anna";
-        ASSERT_EQ(m_app->AddMailbox(record), 0);
-        m_doc = m_app->OpenMailbox(7, FALSE);
-        ASSERT_NE(m_doc, nullptr);
-        m_doc->m_strOwnerName = "Anna Berg";
-        m_doc->m_strOwnerEmail = "anna@example.org";
-    }
-    void TearDown() override
-    {
-        if (m_doc)
-            m_app->CloseMailbox(7);
-        SettingsTest::TearDown();
-    }
-    INT_PTR RunMailboxSheet(const std::function<void(SheetDriver&)>& script)
-    {
-        return RunModalSheet(
-            [&] {
-                return CMailboxPropertySheet::ShowProperties(nullptr, *m_doc) ? IDOK : IDCANCEL;
-            },
-            script);
-    }
-    // Closes the mailbox and reads it again from its file.
-    CMailboxDoc& Reload()
-    {
-        m_app->CloseMailbox(7);
-        m_doc = m_app->OpenMailbox(7, FALSE);
-        EXPECT_NE(m_doc, nullptr);
-        return *m_doc;
-    }
-    static void Owner(const std::vector<std::pair<const char*, const char*>>& values)
-    {
-        auto registry = kx::CRegistry::open(kx::Hive::Machine);
-        ASSERT_TRUE(registry);
-        for (const auto& [name, value] : values)
-            ASSERT_TRUE(registry.value()->setString(
-                "SOFTWARE\\Marbek Corporation\\User Registration", name, value));
-    }
-
-    CMailboxDoc* m_doc = nullptr;
-};
-
-} // namespace
 
 TEST_F(MailboxSheetTest, OkStoresTheSenderAndTheNameIntoTheMailboxFileAndItsIndex)
 {
@@ -210,4 +152,20 @@ TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt
     EXPECT_FALSE(doc.GetRecordPtr()->bPasswordLocal);
     EXPECT_EQ(doc.GetRecordPtr()->strGreetingFilename,
               doc.GetRecordPtr()->strMailboxDir + "Default Mailbox Greeting.wav");
+}
+
+TEST_F(MailboxSheetTest, DISABLED_SaveScreenshots)
+{
+    ASSERT_TRUE(m_app->StartTelephony());
+    const QByteArray out = qgetenv("KX_SCREENSHOT_DIR");
+    const QString dir = QString::fromUtf8(out.isEmpty() ? "." : out);
+    RunMailboxSheet([&](SheetDriver& sheet) {
+        const QStringList captions = sheet.Captions();
+        for (int i = 0; i < captions.size(); ++i) {
+            ASSERT_TRUE(sheet.Page(captions[i]));
+            QApplication::processEvents();
+            EXPECT_TRUE(QApplication::activeModalWidget()->grab().save(
+                dir + QStringLiteral("/mailbox-%1.png").arg(i)));
+        }
+    });
 }

@@ -178,6 +178,39 @@ TEST_F(DialDlgTest, APersonAddedWhileTheDialogIsOpenAppearsSelected)
     });
 }
 
+TEST_F(DialDlgTest, APersonChangedWhileChosenIsReadAgain)
+{
+    const DWORD dwGwen = AddPhoneBookPerson("Gwen", {{"Work", "206", "5550600"}});
+    const DWORD dwHal = AddPhoneBookPerson("Hal", {{"Home", "206", "5550700"}});
+    CDialDlg dlg;
+    RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
+        Pick(d, "Gwen");
+        ASSERT_NE(d.GetDlgItemText(IDC_DIAL_NUMBER).find("5550600"), std::string::npos);
+        ADDR_RECORD record;
+        record.SetDword(L::kEntryId, dwGwen);
+        ASSERT_TRUE(CAddressBook::Process().GetPerson(record).ok());
+        // Another person's change leaves the choice alone; a change of the chosen one's
+        // numbers is read again: the new first entry is the one taken.
+        ADDR_RECORD hal;
+        hal.SetDword(L::kEntryId, dwHal);
+        ASSERT_TRUE(CAddressBook::Process().GetPerson(hal).ok());
+        SetRecordText(hal, L::kPhoneEntries + L::kPhoneNumber, L::kPhoneNumberWidth, "5550777");
+        ASSERT_TRUE(CAddressBook::Process().UpdatePerson(hal).ok());
+        EXPECT_NE(d.GetDlgItemText(IDC_DIAL_NUMBER).find("5550600"), std::string::npos);
+
+        SetRecordText(record, L::kPhoneEntries + L::kPhoneText, L::kPhoneTextWidth, "Office");
+        SetRecordText(record, L::kPhoneEntries + L::kPhoneNumber, L::kPhoneNumberWidth, "5550666");
+        ASSERT_TRUE(CAddressBook::Process().UpdatePerson(record).ok());
+        EXPECT_TRUE(Item(d, "Gwen")->isSelected());
+        ASSERT_EQ(Entries(d)->count(), 1);
+        EXPECT_EQ(Entries(d)->currentText(), "Office");
+        EXPECT_NE(d.GetDlgItemText(IDC_DIAL_NUMBER).find("5550666"), std::string::npos);
+        ADDR_RECORD chosen;
+        ASSERT_TRUE(d.m_address.GetPersonRecord(chosen));
+        EXPECT_EQ(chosen.GetDword(L::kEntryId), dwGwen);
+    });
+}
+
 TEST_F(DialDlgTest, APersonPickedInThePhoneBookIsCalledAndChosen)
 {
     AddPhoneBookPerson("Fay", {{"Work", "206", "5550500"}});

@@ -14,7 +14,10 @@
 #include "tests/support/FaxPages.h"
 #include "windows/CViewerFrame.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QDockWidget>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -170,6 +173,32 @@ TEST_F(ViewerFrameTest, HeaderShowsTheMessageAndOnlyAChangedSubjectIsStored)
     viewer->SendMessage(WM_CLOSE);
 }
 
+TEST_F(ViewerFrameTest, TheHeaderIsADialogBarAtTheTopThatTheViewMenuSwitches)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CViewerFrame* viewer = Open(*Receive(doc, "in", 1000, false));
+    ASSERT_NE(viewer, nullptr);
+    QMainWindow* window = viewer->GetMainWindow();
+    auto* bar = window->findChild<QDockWidget*>(QString::number(ID_VIEW_INFO_BAR));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, viewer->GetInfoBar().GetDock());
+    EXPECT_EQ(window->dockWidgetArea(bar), Qt::TopDockWidgetArea);
+    EXPECT_EQ(bar->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_GE(bar->widget()->width(), viewer->GetInfoBar().GetWidget()->minimumWidth());
+    auto check = [viewer] {
+        CCmdUI update(ID_VIEW_INFO_BAR);
+        viewer->RouteUpdate(update);
+        return update.GetCheck().value_or(-1);
+    };
+    EXPECT_EQ(check(), 1);
+    viewer->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_INFO_BAR, 0), 0);
+    EXPECT_FALSE(bar->isVisibleTo(window));
+    EXPECT_EQ(check(), 0);
+    viewer->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_INFO_BAR, 0), 0);
+    EXPECT_TRUE(bar->isVisibleTo(window));
+    viewer->SendMessage(WM_CLOSE);
+}
+
 TEST_F(ViewerFrameTest, NewMessageOpensADraftOfTheMailboxInItsOwnViewer)
 {
     CMailboxDoc& doc = MakeMailbox(12, "Anna");
@@ -190,6 +219,44 @@ TEST_F(ViewerFrameTest, NewMessageOpensADraftOfTheMailboxInItsOwnViewer)
     draftViewer->RunIdleUpdate();
     EXPECT_TRUE(draftViewer->IsEditable());
     draftViewer->SendMessage(WM_CLOSE);
+    viewer->SendMessage(WM_CLOSE);
+}
+
+TEST_F(ViewerFrameTest, ARefusedNewMessageLeavesNoMessageNoFileAndNoViewer)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CIncoming* message = Receive(doc, "in", 1000, false);
+    CViewerFrame* viewer = Open(*message);
+    ASSERT_NE(viewer, nullptr);
+    // Without a Drafts folder the mailbox refuses the new message.
+    ASSERT_EQ(doc.DeleteFolder(doc.GetFolder(CFolder::kDrafts)), 0);
+    auto messages = [&doc] {
+        int count = 0;
+        for (DWORD folder = 0; folder < 32; ++folder)
+            count += doc.GetFolder(folder) ? CountMessages(doc, folder) : 0;
+        return count;
+    };
+    auto files = [this] {
+        QStringList names;
+        for (QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            names << it.next();
+        names.sort();
+        return names;
+    };
+    auto windows = [] {
+        int count = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            count += widget->isVisible() ? 1 : 0;
+        return count;
+    };
+    const QStringList before = files();
+    const int shown = windows();
+    ASSERT_EQ(messages(), 1);
+    viewer->SendMessage(WM_COMMAND, MAKEWPARAM(ID_MAILBOX_NEW_MESSAGE, 0), 0);
+    EXPECT_EQ(messages(), 1);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(windows(), shown);
     viewer->SendMessage(WM_CLOSE);
 }
 

@@ -128,9 +128,12 @@ public:
     void ReleaseCapture();
     bool HasCapture() const { return static_cast<bool>(m_capture); }
 
+protected:
+    // Hands a notification to the owner's handler.
+    LRESULT Notify(NMTREEVIEW& nm);
+
 private:
     class Filter;
-    LRESULT Notify(NMTREEVIEW& nm);
     QTreeWidgetItem* Take(HTREEITEM parent, int index);
     bool HandleEvent(QObject* watched, class QEvent* event);
 

@@ -1,5 +1,6 @@
 # Frames, menus, bars and the tree control, part of kx_platform_winui.
 target_sources(kx_platform_winui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CDialogBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDocTemplate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFrameWnd.cpp
