@@ -99,5 +99,7 @@ LRESULT CMessageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnLButtonDblClk();
         return 0;
     }
+    if (message == WM_LBUTTONDOWN && m_press)
+        m_press();
     return CTreeWnd::WindowProc(message, wParam, lParam);
 }

@@ -6,12 +6,14 @@
 // mailbox), through the stored item's own open command, holding the mailbox only meanwhile. A
 // message that has left its mailbox since the list was filled is reported and the system
 // mailbox's references are brought up to date; a vanished part or a mailbox that will not open
-// change nothing.
+// change nothing. A press of the left button first tells the owner's press handler: the user,
+// not a remote device, now works the list (the panel clears its device's request flag there).
 #pragma once
 
 #include "windows/CTreeWnd.h"
 
 #include <QFont>
+#include <functional>
 
 class CMessageWnd : public CTreeWnd
 {
@@ -19,6 +21,9 @@ public:
     static constexpr DWORD kTypeMask = 0xC0000000;
 
     CMessageWnd();
+
+    using PressHandler = std::function<void()>;
+    void SetPressHandler(PressHandler handler) { m_press = std::move(handler); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -30,4 +35,5 @@ private:
 
     QFont m_normalFont;
     QFont m_boldFont;
+    PressHandler m_press;
 };

@@ -4,9 +4,11 @@
 
 #include "WindowsFixture.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/CWnd.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "windows/CAddressTreeObject.h"
 #include "windows/CAddressTreeWnd.h"
@@ -243,6 +245,16 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
     EXPECT_EQ(wnd.CountRows(), 2);
     EXPECT_FALSE(Grab(wnd).isNull());
 
+    // A press tells the owner before the list moves its selection.
+    const LRESULT before = wnd.SendMessage(WM_TREEWND_GETSEL);
+    ASSERT_NE(before, 1);
+    std::vector<LRESULT> pressed;
+    wnd.SetPressHandler([&] { pressed.push_back(wnd.SendMessage(WM_TREEWND_GETSEL)); });
+    QTest::mouseClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, 16 + 8));
+    EXPECT_EQ(pressed, std::vector<LRESULT>{before});
+    EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), 1);
+    wnd.SetPressHandler(nullptr);
+
     // A message gone from its mailbox since the list was made: reported, nothing opened.
     CIncoming gone;
     gone.GetHeader()->dwMailboxId = 1;
@@ -283,6 +295,14 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
     CFax* fax = AddFax(mailbox, *message);
     const std::string part = "part " + std::to_string(fax->GetIds().dwComponentId);
+    // The system mailbox holds a reference copy of the message.
+    CMailboxDoc& system = MakeMailbox(0, "System");
+    const std::vector<BYTE> on{1, 0, 0, 0};
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "SystemReferences", on));
+    CMailboxDoc::SyncSystemReferences(1);
+    CMessage* reference = system.FindMessage(message->GetHeader()->dwMessageId);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_FALSE(reference->IsHeldByOwner());
     TREE_VIEW_OPTIONS flat{TRUE, TRUE, TRUE};
     struct Case
     {
@@ -296,6 +316,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         {"part row", message, false, 16 + 8, part},
         {"message row", message, false, 8, "message Offer"},
         {"message row, flat list", message, true, 8, part},
+        {"reference copy, flat list", reference, true, 8, "message Offer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
