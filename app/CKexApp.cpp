@@ -212,6 +212,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         [this](DWORD, DWORD dwMode, DWORD, DWORD) { OnMakeCallRequest(dwMode); });
     // The call handler's first disk check.
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
+    m_pParts->CreateOemServer();
     PostFirstRunSetup();
     return {};
 }

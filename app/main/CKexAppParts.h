@@ -16,6 +16,8 @@
 #include <memory>
 
 class CCallHandler;
+class CInfraredDialogServer;
+class CPanelOemServerHost;
 class CCallHandlerControl;
 class CCallStoreServices;
 class CControlPanel;
@@ -42,6 +44,7 @@ public:
     BOOL PlaceRequestedCall(const std::string& strDial, const std::string& strCalledParty,
                             const std::string& strDisplay) override;
     void StartCallHandler() override;
+    void CreateOemServer() override;
     void DestroyParts() override;
 
     // Null before the panel is made and after it is gone.
@@ -64,4 +67,7 @@ private:
     // Who a job printed to the fax printer goes to.
     CKexFaxRecipientChooser m_faxRecipients;
     std::unique_ptr<CKexSetupHost> m_pSetupHost;
+    // The OEM device's server, at most one, and its way to the panel and the call handler.
+    std::unique_ptr<CPanelOemServerHost> m_pOemHost;
+    std::unique_ptr<CInfraredDialogServer> m_pOemServer;
 };
