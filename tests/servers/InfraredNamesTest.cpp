@@ -1,9 +1,8 @@
 // The device's list of names and dial by name, over the application's phone book.
 #include "OemServerFixture.h"
-#include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
-#include "platform/tapi/CTapiLocation.h"
 #include "platform/win/WinApi.h"
+#include "tests/windows/DialogTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +10,6 @@
 
 using namespace kx::test;
 using Lines = std::vector<std::string>;
-
-namespace L = AddrRecordLayout;
 
 namespace {
 
@@ -26,27 +23,14 @@ protected:
         OemServerFixture::SetUp();
         ASSERT_TRUE(m_app->StartTelephony());
         // Numbers are translated at the current location.
-        CTapiLocation location;
-        location.SetPermanentLocationId(1);
-        location.SetCountryCode(1);
-        location.SetCityCode("206");
-        ASSERT_TRUE(location.Save().ok());
-        ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
+        SetCurrentLocation(1, "206");
         MakeServer();
     }
 
-    static DWORD AddPerson(std::string_view first, std::string_view last, std::string_view number)
+    static DWORD AddPerson(const char* name, const char* number)
     {
-        ADDR_RECORD record;
-        record.SetDword(L::kEntryId, L::kNewPerson);
-        SetRecordText(record, L::kNamePart1, L::kNameWidth, first);
-        SetRecordText(record, L::kNamePart2, L::kNameWidth, last);
-        SetRecordText(record, L::kPhoneEntries + L::kPhoneArea, L::kPhoneAreaWidth, "206");
-        SetRecordText(record, L::kPhoneEntries + L::kPhoneNumber, L::kPhoneNumberWidth, number);
-        SetRecordText(record, L::kPhoneEntries + L::kPhoneText, L::kPhoneTextWidth, "Work");
-        record.dwSelectedEntry = static_cast<DWORD>(L::kPhoneEntries);
-        EXPECT_TRUE(CAddressBook::Process().AddToPhoneBook({}, record).ok());
-        return record.GetDword(L::kEntryId);
+        return *number ? AddPhoneBookPerson(name, {{"Work", "206", number}})
+                       : AddPhoneBookPerson(name, {});
     }
     static std::string NameOf(DWORD person)
     {
@@ -67,8 +51,8 @@ protected:
 
 TEST_F(NamesTest, TheListOfNamesIsWrittenWholeInListOrder)
 {
-    const DWORD ann = AddPerson("Ann", "Lee", "5550001");
-    const DWORD bob = AddPerson("Bob", "Marsh", "5550002");
+    const DWORD ann = AddPerson("Ann Lee", "5550001");
+    const DWORD bob = AddPerson("Bob Marsh", "5550002");
     m_host->addressList = {bob, ann};
     const QString path = m_dir.filePath("names.txt");
     QFile old(path);
@@ -83,7 +67,7 @@ TEST_F(NamesTest, TheListOfNamesIsWrittenWholeInListOrder)
 
 TEST_F(NamesTest, AListOfNamesThatCannotBeWrittenAnswersOneAndLeavesTheFileAlone)
 {
-    m_host->addressList = {AddPerson("Ann", "Lee", "5550001")};
+    m_host->addressList = {AddPerson("Ann Lee", "5550001")};
     const QString kept = m_dir.filePath("kept");
     QDir().mkpath(kept);
     struct Case
@@ -110,9 +94,9 @@ TEST_F(NamesTest, AListOfNamesThatCannotBeWrittenAnswersOneAndLeavesTheFileAlone
 
 TEST_F(NamesTest, DialByName)
 {
-    const DWORD ann = AddPerson("Ann", "Lee", "5550001");
-    AddPerson("Ann", "Lee", "5550009");
-    const DWORD bob = AddPerson("Bob", "Marsh", "");
+    const DWORD ann = AddPerson("Ann Lee", "5550001");
+    AddPerson("Ann Lee", "5550009");
+    const DWORD bob = AddPerson("Bob Marsh", "");
     struct Case
     {
         const char* name;
