@@ -64,6 +64,7 @@ public:
         NoSkinModules,       // the two skin modules are not both loaded
         NoPanel,             // the phone panel's window cannot be made
         NoCallHandler,       // the call handler's window cannot be made
+        NoDialogServer,      // the dialog server's window cannot be made
     };
     static const char* toString(StartError error);
 
@@ -92,6 +93,9 @@ public:
     int GetStartMode() const { return m_nStartMode; }
     // The panel notes -10 (phone family) or -11 (voice-mail family) when no start mode applied.
     void SetStartMode(int nMode) { m_nStartMode = nMode; }
+    // The mode id of the OEM device module (the low byte of its "MODE_ID"); 0 without one.
+    int GetOemModeId() const { return m_nOemModeId; }
+    void SetOemModeId(int nModeId) { m_nOemModeId = nModeId; }
 
     // The default data directory, always ending in '/'.
     const std::string& GetDefaultDir() const { return m_strDefaultDir; }
@@ -111,6 +115,7 @@ private:
     CAppParts* m_pParts = nullptr;
     CAppPanel* m_pPanelServices = nullptr;
     int m_nStartMode = -1;
+    int m_nOemModeId = 0;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<kx::CRegistry> m_pUserHive;
     std::unique_ptr<kx::CRegistry> m_pMachineHive;

@@ -34,6 +34,8 @@ public:
     void OnPreviousMailbox() { StepMailbox(-1); }
     void OnNextMailbox() { StepMailbox(1); }
     void OnSwitchMailbox(UINT nID);
+    // The opened mailbox becomes the shown one; the old one is released.
+    void ShowMailbox(CMailboxDoc* mailbox, DWORD dwId);
     void OnMailboxNameMenu();
     void OnMailboxWindowMenu();
     void OnOpenMailbox(UINT nID);
@@ -66,8 +68,6 @@ private:
     // The list's message is gone from its mailbox: the mailbox is released, the user told, and
     // the message leaves the list.
     void DropStaleMessage(CMessage& message, DWORD dwMailbox);
-    // The opened mailbox becomes the shown one; the old one is released.
-    void ShowMailbox(CMailboxDoc* mailbox, DWORD dwId);
     // One item per mailbox of the index, commands nFirst + id.
     void AppendMailboxItems(class CMenu& menu, UINT nFirst) const;
 

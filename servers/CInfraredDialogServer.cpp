@@ -1,0 +1,367 @@
+#include "servers/CInfraredDialogServer.h"
+
+#include "app/CKexApp.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinMessages.h"
+#include "servers/COemServerHost.h"
+
+UINT CInfraredDialogServer::s_nHaldenPhoneMsg = 0;
+UINT CInfraredDialogServer::s_nHaldenTamMsg = 0;
+UINT CInfraredDialogServer::s_nHaldenStopAudioPlay = 0;
+UINT CInfraredDialogServer::s_nHaldenTamDeleteAll = 0;
+UINT CInfraredDialogServer::s_nHaldenTamOff = 0;
+UINT CInfraredDialogServer::s_nHaldenPhoneOff = 0;
+UINT CInfraredDialogServer::s_nTeravuPxaClientMode = 0;
+UINT CInfraredDialogServer::s_nTeravuPxaPermitOsd = 0;
+UINT CInfraredDialogServer::s_nTeravuPxaUpdateOsd = 0;
+UINT CInfraredDialogServer::s_nKXQX_Get_ListOfNames = 0;
+UINT CInfraredDialogServer::s_nKXQX_Dial_NameOnList = 0;
+
+namespace {
+
+// Phone-key codes of "HALDEN_PHONE_MSG".
+enum PhoneCode
+{
+    kPhoneDigit = 0,
+    kPhoneStar = 1,
+    kPhonePound = 2,
+    kPhoneRedial = 3,
+    kPhoneFlash = 4,
+    kPhoneOffHook = 5,
+    kPhoneHangUp = 6,
+    kPhoneHold = 7,
+    kPhoneDialByName = 8,
+    kPhoneVolumeUp = 9,
+    kPhoneVolumeDown = 10,
+    kPhoneOff = 11,
+    kPhoneMute = 14,
+};
+
+// Attributes and rows of the display texts.
+constexpr int kOsdAll = 255;
+constexpr int kAttrStatus = 0x403;
+constexpr int kAttrDial = 0x400;
+constexpr int kAttrMute = 3;
+constexpr int kAttrPlaying = 0x306;
+constexpr int kAttrNumber = 0x300;
+constexpr int kDialRow = 3;
+constexpr int kRefreshSeconds = 5;
+
+} // namespace
+
+CInfraredDialogServer::CInfraredDialogServer(CKexApp& app, COemServerHost& host)
+    : m_app(app), m_host(host)
+{
+    Reset();
+    RegisterMessages();
+}
+
+CInfraredDialogServer::~CInfraredDialogServer() = default;
+
+void CInfraredDialogServer::RegisterMessages()
+{
+    s_nHaldenPhoneMsg = RegisterWindowMessage("HALDEN_PHONE_MSG");
+    s_nHaldenTamMsg = RegisterWindowMessage("HALDEN_TAM_MSG");
+    s_nHaldenStopAudioPlay = RegisterWindowMessage("HALDEN_STOP_AUDIO_PLAY");
+    s_nHaldenTamDeleteAll = RegisterWindowMessage("HALDEN_TAM_DELETE_ALL");
+    s_nHaldenTamOff = RegisterWindowMessage("HALDEN_TAM_OFF");
+    s_nHaldenPhoneOff = RegisterWindowMessage("HALDEN_PHONE_OFF");
+    s_nTeravuPxaClientMode = RegisterWindowMessage("teravuPxaClientMode");
+    s_nTeravuPxaPermitOsd = RegisterWindowMessage("teravuPxaPermitOsd");
+    s_nTeravuPxaUpdateOsd = RegisterWindowMessage("teravuPxaUpdateOsd");
+    s_nKXQX_Get_ListOfNames = RegisterWindowMessage("KXQX_Get_ListOfNames");
+    s_nKXQX_Dial_NameOnList = RegisterWindowMessage("KXQX_Dial_NameOnList");
+}
+
+BOOL CInfraredDialogServer::Create(const std::string& windowName)
+{
+    return CreateHidden(windowName).ok() ? TRUE : FALSE;
+}
+
+void CInfraredDialogServer::Reset()
+{
+    m_nIrStatus = IR_STATUS_IDLE;
+    m_nPrevIrStatus = IR_STATUS_IDLE;
+    m_bPaused = FALSE;
+    m_strDialNumber.clear();
+    m_strNextFile.clear();
+    m_strCID = "RINGING";
+}
+
+BOOL CInfraredDialogServer::GetOsdPermitted() const
+{
+    return m_bOsdPermitted;
+}
+
+void CInfraredDialogServer::SetIRStatus(int nStatus)
+{
+    m_nPrevIrStatus = m_nIrStatus;
+    m_nIrStatus = nStatus;
+}
+
+int CInfraredDialogServer::GetPrevIRStatus() const
+{
+    return m_nPrevIrStatus;
+}
+
+LRESULT CInfraredDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Registered ids are never 0, so an unregistered static matches nothing.
+    if (message >= 0xC000) {
+        if (message == s_nHaldenStopAudioPlay)
+            return OnStopAudioPlay(wParam, lParam);
+        if (message == s_nHaldenPhoneMsg)
+            return OnHaldenPhoneMsg(wParam, lParam);
+        if (message == s_nHaldenTamMsg)
+            return OnHaldenTamMsg(wParam, lParam);
+        if (message == s_nHaldenPhoneOff)
+            return OnHaldenPhoneOffMsg(wParam, lParam);
+        if (message == s_nHaldenTamOff)
+            return OnHaldenTamOffMsg(wParam, lParam);
+        if (message == s_nHaldenTamDeleteAll)
+            return OnHaldenTamDeleteAllMsg(wParam, lParam);
+        if (message == s_nTeravuPxaPermitOsd)
+            return OnTeravuPxaPermitOsd(wParam, lParam);
+        if (message == s_nTeravuPxaUpdateOsd)
+            return OnTeravuPxaUpdateOsd(wParam, lParam);
+        if (message == s_nTeravuPxaClientMode)
+            return OnTeravuPxaClientMode(wParam, lParam);
+        if (message == s_nKXQX_Get_ListOfNames)
+            return OnKXQX_Get_ListOfNames(wParam, lParam);
+        if (message == s_nKXQX_Dial_NameOnList)
+            return OnKXQX_Dial_NameOnList(wParam, lParam);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CInfraredDialogServer::PostToSelf(const char* messageName, WPARAM wParam, LPARAM lParam)
+{
+    PostMessage(RegisterWindowMessage(messageName), wParam, lParam);
+}
+
+// --- Phone keys -------------------------------------------------------------------------------
+
+LRESULT CInfraredDialogServer::OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (m_nModeId == 0)
+        return 0;
+    m_bFromDevice = TRUE;
+    switch (wParam) {
+    case kPhoneDigit:
+        if (lParam >= 0 && lParam <= 9)
+            m_host.DialDigit(static_cast<char>('0' + lParam));
+        break;
+    case kPhoneStar:
+        m_host.DialDigit('*');
+        break;
+    case kPhonePound:
+        m_host.DialDigit('#');
+        break;
+    case kPhoneRedial:
+        m_host.Redial();
+        break;
+    case kPhoneFlash:
+        m_host.Flash();
+        break;
+    case kPhoneOffHook:
+        if (!m_host.IsCallShown()) {
+            m_host.SwitchLayout(COemServerHost::kPhoneLayout);
+            m_host.HandsFree();
+        }
+        break;
+    case kPhoneHangUp:
+        if (m_host.IsCallShown())
+            m_host.HandsFree();
+        break;
+    case kPhoneHold:
+        m_host.Hold();
+        break;
+    case kPhoneDialByName:
+        return OnKXQX_Dial_NameOnList(static_cast<WPARAM>(lParam), 0);
+    case kPhoneVolumeUp:
+        AdjustSpeakerVolume(TRUE);
+        break;
+    case kPhoneVolumeDown:
+        AdjustSpeakerVolume(FALSE);
+        break;
+    case kPhoneOff:
+        return OnHaldenPhoneOffMsg(0, 0);
+    case kPhoneMute:
+        m_host.SetMute(m_host.IsMuted() ? FALSE : TRUE);
+        break;
+    default:
+        // 12, 13, 15 and above: no key of this device.
+        break;
+    }
+    return 0;
+}
+
+// --- Hang-up requests -------------------------------------------------------------------------
+
+LRESULT CInfraredDialogServer::OnHaldenPhoneOffMsg(WPARAM, LPARAM)
+{
+    if (m_nModeId == 0)
+        return 0;
+    m_bFromDevice = TRUE;
+    m_host.EndPersistentDial();
+    m_host.GoHangup();
+    return 0;
+}
+
+LRESULT CInfraredDialogServer::OnHaldenTamOffMsg(WPARAM, LPARAM)
+{
+    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+        return 0;
+    m_bFromDevice = TRUE;
+    m_bPlayingAll = FALSE;
+    m_host.Stop();
+    m_host.GoHangup();
+    return 0;
+}
+
+// --- Client-mode manager ----------------------------------------------------------------------
+
+LRESULT CInfraredDialogServer::OnTeravuPxaPermitOsd(WPARAM wParam, LPARAM)
+{
+    if (m_nModeId != 0)
+        m_bOsdPermitted = wParam != 0 ? TRUE : FALSE;
+    return 0;
+}
+
+LRESULT CInfraredDialogServer::OnTeravuPxaUpdateOsd(WPARAM, LPARAM)
+{
+    if (m_nModeId != 0) {
+        m_bFromDevice = TRUE;
+        DisplayIRInformation();
+    }
+    return 0;
+}
+
+LRESULT CInfraredDialogServer::OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam)
+{
+    if (m_nModeId == 0) {
+        LoadInfraredLibrary(m_app.GetOemModeId());
+        if (m_nModeId == 0)
+            return 0;
+    }
+    if (lParam == m_nModeId && wParam < 2) {
+        m_bTeravuPxaClientMode = TRUE;
+        if (wParam == 1) {
+            if (!m_host.IsAdvancedSkin()) {
+                m_submode = 0;
+                return 0;
+            }
+            m_submode = 1;
+            m_host.SwitchLayout(COemServerHost::kVoiceMailLayout);
+        } else {
+            m_submode = 0;
+            m_host.SwitchLayout(COemServerHost::kPhoneLayout);
+            if (!m_host.IsCallShown())
+                m_host.HandsFree();
+        }
+    }
+    return m_submode;
+}
+
+// --- Status display and reports ---------------------------------------------------------------
+
+void CInfraredDialogServer::DisplayIRInformation()
+{
+    if (m_nModeId == 0 || !m_osd.OsdIsEnabled())
+        return;
+    const auto show = [this](const char* text, int attributes, int row) {
+        if (m_bOsdPermitted)
+            m_osd.OsdDisplayString(kOsdAll, text, attributes, row);
+    };
+    switch (m_nIrStatus) {
+    case IR_STATUS_IDLE:
+        Reset();
+        DisplayTotalVoiceMessage();
+        break;
+    case IR_STATUS_OFFHOOK:
+        show("IN USE", kAttrStatus, m_nDisplayMode);
+        break;
+    case IR_STATUS_DIAL:
+        show(m_strDialNumber.c_str(), kAttrDial, kDialRow);
+        break;
+    case IR_STATUS_CID:
+        show(m_strCID.c_str(), kAttrStatus, m_nDisplayMode);
+        break;
+    case IR_STATUS_ONHOLD:
+        show("ON HOLD", kAttrStatus, m_nDisplayMode);
+        break;
+    case IR_STATUS_ONMUTE:
+        show("MUTE", kAttrMute, m_nDisplayMode);
+        break;
+    case IR_STATUS_PLAY:
+    case IR_STATUS_NEXT:
+    case IR_STATUS_PREV:
+        if (m_bPaused)
+            show("PAUSED", kAttrPlaying, m_nDisplayMode);
+        else if (m_nPlayedCount != 0 && m_iTotalMessages != 0 && m_bOsdPermitted)
+            m_osd.OsdDisplayNumber(kOsdAll, m_nPlayedCount, kAttrNumber, m_nDisplayMode);
+        m_bStatusHeld = FALSE;
+        m_nDisplayCountdown = kRefreshSeconds;
+        break;
+    case IR_STATUS_RECORD:
+        show("RECORDING", kAttrPlaying, m_nDisplayMode);
+        break;
+    case IR_STATUS_DELETE:
+        show("DELETING", kAttrPlaying, m_nDisplayMode);
+        m_bStatusHeld = FALSE;
+        m_nDisplayCountdown = kRefreshSeconds;
+        break;
+    default:
+        break;
+    }
+}
+
+void CInfraredDialogServer::RefreshIdleDisplay()
+{
+    if (m_bStatusHeld || m_host.IsCallInProgress() || IsPlaying())
+        return;
+    DisplayTotalVoiceMessage();
+}
+
+void CInfraredDialogServer::NotifyToPM(int nEvent)
+{
+    if (nEvent == 1)
+        m_bRingShown = FALSE;
+    if (nEvent == 4) {
+        // One incoming call reports its ringing once.
+        if (m_bRingShown)
+            return;
+        m_bRingShown = TRUE;
+    }
+    if (!m_osd.IsLoaded())
+        return;
+    const auto report = [this](int phone, int kind, int value) {
+        m_osd.OsdAppStatus(phone, static_cast<std::uint16_t>(kind),
+                           static_cast<std::uint16_t>(value & 0xFFFF));
+    };
+    switch (nEvent) {
+    case 0:
+        return report(1, 0, 0);
+    case 1:
+        return report(1, 0, 1);
+    case 2:
+        return report(1, 1, 1);
+    case 3:
+        return report(1, 1, 0);
+    case 4:
+        return report(1, 2, 0);
+    case 5:
+        return report(0, 0, m_iNewMessages);
+    case 6:
+        return report(0, 1, 0);
+    case 9:
+        return report(0, 2, m_iTotalMessages);
+    case 10:
+        return report(1, 3, 0);
+    case 11:
+        return report(1, 3, 1);
+    default:
+        // 7, 8 and above 11 report nothing.
+        return;
+    }
+}

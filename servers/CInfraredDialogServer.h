@@ -1,0 +1,237 @@
+// CInfraredDialogServer: the hidden server window of an OEM infrared remote control, and the
+// base of the other OEM servers (CKeyboardDialogServer, CPhoneProxyDialogServer).
+//
+// The device's software finds the window by its name and posts it the registered messages of
+// the OEM family: phone keys, answering-machine keys, hang-up requests, the client-mode
+// manager's messages, the list of names and dial by name. The server turns them into phone-panel
+// commands and message playback (through COemServerHost) and reports the program's state back
+// through the device's on-screen-display library and its client-mode manager (platform/oem).
+// Every request does nothing and answers 0 until the server has registered with the manager
+// under the device's mode id.
+//
+// At most one OEM server exists; start-up creates it after the panel and the call handler,
+// binds its libraries with LoadInfraredLibrary and releases them with UnloadInfraredLibrary at
+// exit. The panel, the call handler and the store reach it as the panel's CPanelOemServer and
+// through the OEM half of the call handler's servers. Derived servers keep the members and the
+// order of the virtual operations below and replace handlers and operations.
+//
+// The server never switches the panel to a mailbox that asks for its password, and never plays
+// or deletes in one: a device carries no password.
+#pragma once
+
+#include "panel/CPanelOemServer.h"
+#include "platform/oem/COsdLibrary.h"
+#include "platform/oem/CPxaLibrary.h"
+#include "platform/win/CWnd.h"
+
+#include <string>
+
+class CKexApp;
+class CMailboxDoc;
+class CMessage;
+class COemServerHost;
+
+class CInfraredDialogServer : public CWnd, public CPanelOemServer
+{
+public:
+    // The IR status: what the device's display shows.
+    enum IrStatus
+    {
+        IR_STATUS_IDLE = 0,
+        IR_STATUS_OFFHOOK = 1,
+        IR_STATUS_DIAL = 2,
+        IR_STATUS_CID = 3,
+        IR_STATUS_ONHOLD = 4,
+        IR_STATUS_ONMUTE = 5,
+        IR_STATUS_PLAY = 6,
+        IR_STATUS_RECORD = 7,
+        IR_STATUS_DELETE = 8,
+        IR_STATUS_NEXT = 9,
+        IR_STATUS_PREV = 10,
+    };
+
+    // Answers of dial by name.
+    enum DialByNameResult
+    {
+        kDialled = 0,
+        kNameNotFound = 1,
+        kNoDialableNumber = 2,
+        // Not in the device's protocol: the panel refused to dial (a video call, a ringing
+        // line, no line); any non-zero answer tells the device it did not dial.
+        kDialRefused = 3,
+    };
+
+    static constexpr const char* kWindowName = "Halden_Kexora_Infrared_Server";
+
+    CInfraredDialogServer(CKexApp& app, COemServerHost& host);
+    ~CInfraredDialogServer() override;
+
+    // The OEM family's registered messages, process-wide; start-up calls it early, and every
+    // constructor again.
+    static void RegisterMessages();
+    static UINT PhoneMsg() { return s_nHaldenPhoneMsg; }
+    static UINT TamMsg() { return s_nHaldenTamMsg; }
+    static UINT StopAudioPlayMsg() { return s_nHaldenStopAudioPlay; }
+    static UINT TamDeleteAllMsg() { return s_nHaldenTamDeleteAll; }
+    static UINT TamOffMsg() { return s_nHaldenTamOff; }
+    static UINT PhoneOffMsg() { return s_nHaldenPhoneOff; }
+    static UINT PxaClientModeMsg() { return s_nTeravuPxaClientMode; }
+    static UINT PxaPermitOsdMsg() { return s_nTeravuPxaPermitOsd; }
+    static UINT PxaUpdateOsdMsg() { return s_nTeravuPxaUpdateOsd; }
+    static UINT GetListOfNamesMsg() { return s_nKXQX_Get_ListOfNames; }
+    static UINT DialNameOnListMsg() { return s_nKXQX_Dial_NameOnList; }
+
+    // --- Virtual operations, in this order in every OEM server ---
+    // The hidden window (10 by 10, not visible), published under the name.
+    virtual BOOL Create(const std::string& windowName);
+    virtual void Reset();
+    virtual void LoadInfraredLibrary(int nModeId);
+    virtual void UnloadInfraredLibrary();
+    virtual BOOL GetOsdPermitted() const;
+    void SetIRStatus(int nStatus) override;
+    virtual int GetPrevIRStatus() const;
+    virtual void DisplayTotalVoiceMessage();
+    void DisplayIRInformation() override;
+    virtual void DisplayEmptyString();
+    // TRUE when the message is the system mailbox's message shown at a row of the panel's list;
+    // m_nPlayedCount then holds its number among the playable rows.
+    virtual BOOL CheckSysMbxVoiceMsg(const CMessage& message);
+    virtual void SkipToNextMessage();
+    // The file the next step plays, empty when there is none.
+    virtual std::string MoveToNext(BOOL bContinue);
+    virtual std::string MoveToPrevious();
+    virtual void PlayCurrMessage();
+    virtual void PlayAllMessages();
+    virtual void DeleteCurrMsg();
+    virtual void GetTotalVoiceMessage(CMailboxDoc* pMailbox);
+    virtual void MarkInboxMessagesNew();
+    void NotifyToPM(int nEvent) override;
+    virtual void ToggleConversationRecording();
+    virtual void AdjustSpeakerVolume(BOOL bUp);
+    virtual void SetCurrentSubmode(int nSubmode, BOOL bActivate);
+    // The call handler's five-second refresh of the idle display.
+    virtual void RefreshIdleDisplay();
+    // The spoken summary of a message: prompt files separated by '|'.
+    virtual std::string GetFaxAudioFilename(const CMessage& message);
+    virtual void QueuePrompt(int nPromptId);
+    virtual void QueueAudioFile(const std::string& file);
+
+    // --- What the panel and the call handler read and set ---
+    BOOL GetDeviceRequest() const override { return m_bFromDevice; }
+    void SetDeviceRequest(BOOL bOn) override { m_bFromDevice = bOn; }
+    int GetPreviousIRStatus() const override { return GetPrevIRStatus(); }
+    std::string GetCallerText() const override { return m_strCID; }
+    void SetCallerText(const std::string& text) override { m_strCID = text; }
+    void SetDialString(const std::string& text) override { m_strDialNumber = text; }
+    BOOL IsPhoneProxyInstalled() const override { return FALSE; }
+    void SetDisplayCountdown(int nSeconds) { m_nDisplayCountdown = nSeconds; }
+    int GetDisplayCountdown() const { return m_nDisplayCountdown; }
+    void SetPanelClosing(BOOL bClosing) { m_bPanelClosing = bClosing; }
+
+    // State, for start-up, the panel and tests.
+    int GetModeId() const { return m_nModeId; }
+    int GetSubmode() const { return m_submode; }
+    int GetIRStatus() const { return m_nIrStatus; }
+    int GetDisplayMode() const { return m_nDisplayMode; }
+    int GetPlayedCount() const { return m_nPlayedCount; }
+    int GetTotalMessages() const { return m_iTotalMessages; }
+    int GetNewMessages() const { return m_iNewMessages; }
+    BOOL IsPlaying() const { return m_bPlayingAll || m_bPlayingOne || m_bPlayingPrompt; }
+    BOOL IsPlayingAll() const { return m_bPlayingAll; }
+    BOOL IsPaused() const { return m_bPaused; }
+    BOOL IsStatusHeld() const { return m_bStatusHeld; }
+
+    // The mailbox asks for its password on this computer.
+    static BOOL IsLocked(const CMailboxDoc& mailbox);
+    static BOOL IsSystemMailbox(const CMailboxDoc* pMailbox);
+    // Its first component is a sound or a fax.
+    static BOOL IsPlayable(const CMessage& message);
+    // The message is its mailbox's own, no reference to another mailbox's message.
+    static BOOL IsOwnMessage(const CMessage& message);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // --- Message handlers; derived servers replace some ---
+    virtual LRESULT OnStopAudioPlay(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnHaldenTamMsg(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnHaldenPhoneOffMsg(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnHaldenTamOffMsg(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnHaldenTamDeleteAllMsg(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnTeravuPxaPermitOsd(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnTeravuPxaUpdateOsd(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM lParam);
+
+    // --- Helpers the derived servers share ---
+    // Posts the registered message (registered again now) to the own window.
+    void PostToSelf(const char* messageName, WPARAM wParam, LPARAM lParam);
+    BOOL IsAnythingPlaying() const { return IsPlaying(); }
+    // Clears the three playback flags and stops the panel's playback.
+    void StopAll();
+    // Shows the system mailbox on the panel; FALSE, and nothing changed, when it cannot be
+    // opened or asks for its password.
+    BOOL SwitchToSystemMailbox();
+    // The sound file of a playable message, or its spoken summary for a fax.
+    std::string PlayableFile(const CMessage& message);
+    // Recounts the panel's rows when its window is hidden or minimised.
+    void Recount();
+    // Recounts the rows and the system mailbox's messages; FALSE, with the played count 0, when
+    // it has none.
+    BOOL CountMessages(CMailboxDoc* pMailbox);
+    // The playable message at the panel's selected row, or null.
+    CMessage* SelectedPlayableMessage() const;
+    // The status that stays once a playback or a deletion is over.
+    int HangingUpStatus() const;
+    // The text of an atom from another program (deleted after reading); empty when unreadable.
+    static std::string TakeAtomText(WPARAM wParam);
+
+    CKexApp& m_app;
+    COemServerHost& m_host;
+
+    // The device's libraries (bound by LoadInfraredLibrary).
+    kx::oem::COsdLibrary m_osd;
+    kx::oem::CPxaLibrary m_pxa;
+    int m_nModeId = 0;
+    int m_submode = -1;
+    BOOL m_bOsdPermitted = FALSE;
+    int m_nDisplayMode = 2;
+    BOOL m_bTeravuPxaClientMode = FALSE;
+    int m_nPrevIrStatus = 0;
+    int m_nIrStatus = 0;
+    BOOL m_bPlayingOne = FALSE;
+    BOOL m_bPlayingAll = FALSE;
+    BOOL m_bStayOnRow = FALSE;
+    BOOL m_bPaused = FALSE;
+    int m_nPlayedCount = -1;
+    std::string m_strNextFile;
+    BOOL m_bRingShown = FALSE;
+    BOOL m_bStatusHeld = TRUE;
+    std::string m_strPromptQueue;
+    int m_iTotalMessages = 0;
+    int m_iNewMessages = 0;
+    std::string m_strDialNumber;
+    std::string m_strCID;
+    BOOL m_bFromDevice = TRUE;
+    BOOL m_bPlayingPrompt = FALSE;
+    int m_nDisplayCountdown = 5;
+    BOOL m_bPanelClosing = FALSE;
+
+private:
+    // The device's unavailability is in the error log.
+    BOOL m_bUnavailableLogged = FALSE;
+
+    static UINT s_nHaldenPhoneMsg;
+    static UINT s_nHaldenTamMsg;
+    static UINT s_nHaldenStopAudioPlay;
+    static UINT s_nHaldenTamDeleteAll;
+    static UINT s_nHaldenTamOff;
+    static UINT s_nHaldenPhoneOff;
+    static UINT s_nTeravuPxaClientMode;
+    static UINT s_nTeravuPxaPermitOsd;
+    static UINT s_nTeravuPxaUpdateOsd;
+    static UINT s_nKXQX_Get_ListOfNames;
+    static UINT s_nKXQX_Dial_NameOnList;
+};

@@ -1,0 +1,247 @@
+// The device's name list and dial by name, and the spoken summary of a message.
+#include "app/CKexApp.h"
+#include "platform/addrbook/AddrRecord.h"
+#include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
+#include "servers/CInfraredDialogServer.h"
+#include "servers/COemServerHost.h"
+#include "store/CFax.h"
+#include "store/CIncoming.h"
+#include "store/CMessage.h"
+#include "store/CMsgAddress.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kMaxAtomText = 256;
+
+// Prompt ids of the spoken summary.
+enum SummaryPrompt
+{
+    kPromptMorning = 105,
+    kPromptAfternoon = 106,
+    kPromptReceivedAt = 107,
+    kPromptFrom = 108,
+    kPromptMonthBase = 110,
+    kPromptDayBase = 121,
+    kPromptSingleMinuteBase = 159,
+    kPromptNumberBase = 200,
+    kPromptFax = 277,
+    kPromptTimeEnd = 278,
+    kPromptMailbox = 280,
+    kPromptPages = 377,
+    kPromptHourWord = 600,
+    kPromptMinuteWord = 601,
+};
+constexpr UINT kUnknownCallerString = 1603;
+constexpr UINT kDayFirstString = 900;
+constexpr UINT kPeriodFirstString = 917;
+constexpr WORD kJapanese = 1041;
+constexpr DWORD kMailboxAddress = 1;
+constexpr int kMaxSpokenPages = 59;
+// GetKXPersonID's answer for a group or an unknown entry.
+constexpr DWORD kNotAPerson = 0xFFFFFFFF;
+
+// The clock the user chose: "iTime" of the desktop's international settings when it is set,
+// else the locale's time format.
+bool uses24HourClock()
+{
+    if (auto iTime =
+            kxhelpGetRegistryString(HKEY_CURRENT_USER, "Control Panel\\International", "iTime"))
+        return *iTime == "1";
+    const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    return !format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+bool moduleHasString(UINT id)
+{
+    return CResourceModuleStack::Process().Current().HasString(id);
+}
+
+// The first person whose display name is the name, in the address book's order.
+std::optional<ADDR_RECORD> findPersonWithDisplayName(const std::string& name)
+{
+    const CAddressBook& book = CAddressBook::Process();
+    auto entries = book.Entries();
+    if (!entries)
+        return std::nullopt;
+    for (const AB_ENTRY& entry : entries.value()) {
+        if (entry.bGroup || entry.strDisplayName != name)
+            continue;
+        const DWORD person = book.GetKXPersonID(entry.dwEntryId);
+        if (person == kNotAPerson)
+            continue;
+        ADDR_RECORD record;
+        record.SetDword(AddrRecordLayout::kEntryId, person);
+        if (book.GetPerson(record).ok())
+            return record;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string CInfraredDialogServer::TakeAtomText(WPARAM wParam)
+{
+    if (wParam == 0 || wParam > 0xFFFF)
+        return {};
+    const ATOM atom = static_cast<ATOM>(wParam);
+    std::string text = GlobalGetAtomName(atom).value_or(std::string());
+    GlobalDeleteAtom(atom);
+    if (text.size() > kMaxAtomText)
+        text.resize(kMaxAtomText);
+    return text;
+}
+
+LRESULT CInfraredDialogServer::OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM)
+{
+    if (m_nModeId == 0)
+        return 0;
+    const QString path = QString::fromStdString(TakeAtomText(wParam));
+    // Another program names the file: only an absolute path to a file, written whole or not
+    // at all, so that a failed write leaves what was there.
+    if (path.isEmpty() || QDir::isRelativePath(path) || QFileInfo(path).isDir())
+        return 1;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    const CAddressBook& book = CAddressBook::Process();
+    for (DWORD person : m_host.GetAddressListPersonIds()) {
+        file.write(QByteArray::fromStdString(book.GetDisplayName(person)));
+        file.write("\r\n");
+    }
+    return file.commit() ? 0 : 1;
+}
+
+LRESULT CInfraredDialogServer::OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM)
+{
+    if (m_nModeId == 0)
+        return 0;
+    const std::string name = TakeAtomText(wParam);
+    if (name.empty())
+        return kNameNotFound;
+    auto record = findPersonWithDisplayName(name);
+    if (!record)
+        return kNameNotFound;
+    CMsgAddress address;
+    address.SetPersonRecord(&*record);
+    std::string displayable;
+    m_app.TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE, nullptr);
+    if (kxhelpCountDialableCharacters(displayable) == 0)
+        return kNoDialableNumber;
+    m_host.SwitchLayout(COemServerHost::kPhoneLayout);
+    return m_host.ContactAddress(address) ? kDialled : kDialRefused;
+}
+
+// --- Spoken summary ---------------------------------------------------------------------------
+
+void CInfraredDialogServer::QueuePrompt(int nPromptId)
+{
+    if (nPromptId != 0)
+        QueueAudioFile(kxhelpGetPromptFilename(nPromptId));
+}
+
+void CInfraredDialogServer::QueueAudioFile(const std::string& file)
+{
+    if (!m_strPromptQueue.empty())
+        m_strPromptQueue += '|';
+    m_strPromptQueue += file;
+}
+
+std::string CInfraredDialogServer::GetFaxAudioFilename(const CMessage& message)
+{
+    m_strPromptQueue.clear();
+    const bool clock24 = uses24HourClock();
+    const auto* incoming = dynamic_cast<const CIncoming*>(&message);
+    if (!incoming)
+        return m_strPromptQueue;
+
+    const QDateTime received =
+        QDateTime::fromSecsSinceEpoch(incoming->GetIncomingRecord().timeReceived.GetTime())
+            .toLocalTime();
+    int hour = received.time().hour();
+    const int minute = received.time().minute();
+    const int day = received.date().day();
+    const int month = received.date().month() - 1;
+    int period = 0;
+    if (!clock24) {
+        period = hour < 12 ? kPromptMorning : kPromptAfternoon;
+        if (hour == 0)
+            hour = 12;
+        else if (hour > 12)
+            hour -= 12;
+    }
+
+    // The caller, digit by digit.
+    const CMsgAddress& originator = message.GetHeader()->originator;
+    std::string caller = originator.m_strAddress;
+    const std::string unknown =
+        CResourceModuleStack::Process().Current().LoadString(kUnknownCallerString).value_or("");
+    if (!caller.empty() && caller != unknown && kxhelpCountReadableCharacters(caller) != 0) {
+        QueuePrompt(kPromptFrom);
+        if (originator.m_dwType == kMailboxAddress) {
+            QueuePrompt(kPromptMailbox);
+            if (originator.GetMailboxId() != -1)
+                caller = std::to_string(originator.GetMailboxId());
+        }
+        for (char c : caller) {
+            if (c >= '0' && c <= '9')
+                QueuePrompt(kPromptNumberBase + (c - '0'));
+        }
+    }
+
+    for (const auto& child : message.GetChildList()) {
+        auto* fax = dynamic_cast<CFax*>(child.get());
+        if (!fax)
+            continue;
+        QueuePrompt(kPromptFax);
+        const int pages = fax->GetPageCount();
+        if (pages >= 0 && pages <= kMaxSpokenPages) {
+            QueuePrompt(kPromptPages);
+            QueuePrompt(kPromptNumberBase + pages);
+        }
+    }
+
+    const auto queueMinute = [this, minute] {
+        if (minute >= 10)
+            QueuePrompt(kPromptNumberBase + minute);
+        else if (minute >= 1)
+            QueuePrompt(kPromptSingleMinuteBase + minute);
+    };
+    if (CKexApp::GetLanguageId() != kJapanese) {
+        QueuePrompt(kPromptReceivedAt);
+        QueuePrompt(kPromptNumberBase + hour);
+        queueMinute();
+        QueuePrompt(period);
+        QueuePrompt(kPromptTimeEnd);
+    } else {
+        const bool periodFirst = moduleHasString(kPeriodFirstString);
+        QueuePrompt(kPromptReceivedAt);
+        if (periodFirst)
+            QueuePrompt(period);
+        QueuePrompt(kPromptNumberBase + hour);
+        QueuePrompt(kPromptHourWord);
+        queueMinute();
+        QueuePrompt(kPromptMinuteWord);
+        if (!periodFirst)
+            QueuePrompt(period);
+    }
+
+    if (moduleHasString(kDayFirstString)) {
+        QueuePrompt(kPromptDayBase + day);
+        QueuePrompt(kPromptMonthBase + month);
+    } else {
+        QueuePrompt(kPromptMonthBase + month);
+        QueuePrompt(kPromptDayBase + day);
+    }
+    return m_strPromptQueue;
+}
