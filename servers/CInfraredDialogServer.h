@@ -167,7 +167,20 @@ protected:
     virtual LRESULT OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM lParam);
+    // Dials the first person with the display name: a DialByNameResult.
+    LRESULT DialByName(const std::string& name);
 
+    // Whether requests are served: while registered with the manager (the phone proxy serves
+    // without).
+    virtual BOOL IsServing() const { return m_nModeId != 0 ? TRUE : FALSE; }
+    // The answering-machine request that the playback operations post to the own window.
+    virtual const char* TamMessageName() const { return "HALDEN_TAM_MSG"; }
+    // After the message at the row was deleted, and after delete-all.
+    virtual void OnMessageDeleted(int /*nRow*/) {}
+    virtual void OnAllMessagesDeleted() { NotifyToPM(6); }
+    // Event 1 (on hook) ends a call's ringing and event 4 reports it once: FALSE for a repeated
+    // ring, which reports nothing.
+    BOOL PassesRingOnce(int nEvent);
     // Registers with the manager again when the server is not registered; TRUE once it is.
     BOOL EnsureRegistered();
     // The step after the panel's playback stopped: the next message of a run, the prompt

@@ -8,16 +8,14 @@
 #include "platform/win/WinApi.h"
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
+#include "servers/SpeedDialList.h"
 #include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMessage.h"
 #include "store/CMsgAddress.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -104,29 +102,26 @@ std::string CInfraredDialogServer::TakeAtomText(WPARAM wParam)
 
 LRESULT CInfraredDialogServer::OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
-    const QString path = QString::fromStdString(TakeAtomText(wParam));
-    // Another program names the file: only an absolute path to a file, written whole or not
-    // at all, so that a failed write leaves what was there.
-    if (path.isEmpty() || QDir::isRelativePath(path) || QFileInfo(path).isDir())
-        return 1;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
+    const std::string path = TakeAtomText(wParam);
     const CAddressBook& book = CAddressBook::Process();
-    for (DWORD person : m_host.GetAddressListPersonIds()) {
-        file.write(QByteArray::fromStdString(book.GetDisplayName(person)));
-        file.write("\r\n");
-    }
-    return file.commit() ? 0 : 1;
+    std::string names;
+    for (DWORD person : m_host.GetAddressListPersonIds())
+        names += book.GetDisplayName(person) + "\r\n";
+    // Another program names the file: written whole or not at all, never by a relative path.
+    return WriteDeviceListFile(path, names);
 }
 
 LRESULT CInfraredDialogServer::OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
-    const std::string name = TakeAtomText(wParam);
+    return DialByName(TakeAtomText(wParam));
+}
+
+LRESULT CInfraredDialogServer::DialByName(const std::string& name)
+{
     if (name.empty())
         return kNameNotFound;
     auto record = findPersonWithDisplayName(name);

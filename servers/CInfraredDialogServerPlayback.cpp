@@ -160,7 +160,7 @@ int CInfraredDialogServer::HangingUpStatus() const
 
 LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return 0;
     m_bFromDevice = TRUE;
     switch (wParam) {
@@ -168,7 +168,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         if (lParam == kPlaySelected) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlaySelected);
+                PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
             } else {
                 PlayCurrMessage();
             }
@@ -183,7 +183,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         } else if (lParam == kPlayAll) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlayAll);
+                PostToSelf(TamMessageName(), kTamPlay, kPlayAll);
             } else {
                 m_bPlayingAll = TRUE;
                 m_strNextFile = MoveToNext(FALSE);
@@ -229,7 +229,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
 
 LRESULT CInfraredDialogServer::OnStopAudioPlay(WPARAM, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
     StepAfterPlayback();
     return 0;
@@ -330,7 +330,7 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
         (void)mailbox->SaveModified();
         ++m_nPlayedCount;
     } else {
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, bContinue ? kPlaySelected : kPlayAll);
+        PostToSelf(TamMessageName(), kTamPlay, bContinue ? kPlaySelected : kPlayAll);
     }
     return file;
 }
@@ -366,7 +366,7 @@ std::string CInfraredDialogServer::MoveToPrevious()
             return {};
         if (IsPlayable(*message)) {
             m_host.SelectRow(row);
-            PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlaySelected);
+            PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
             return PlayableFile(*message);
         }
     }
@@ -430,7 +430,7 @@ void CInfraredDialogServer::PlayAllMessages()
 
 void CInfraredDialogServer::DeleteCurrMsg()
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return;
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     // A mailbox that asks for its password loses nothing from the device.
@@ -450,7 +450,9 @@ void CInfraredDialogServer::DeleteCurrMsg()
     SetIRStatus(IR_STATUS_DELETE);
     DisplayIRInformation();
     m_host.SwitchLayout(COemServerHost::kVoiceMailLayout);
+    const int row = m_host.GetSelectedRow();
     message->Delete();
+    OnMessageDeleted(row);
     GetTotalVoiceMessage(mailbox);
     SetIRStatus(GetPrevIRStatus());
     DisplayEmptyString();
@@ -461,7 +463,7 @@ void CInfraredDialogServer::DeleteCurrMsg()
 
 LRESULT CInfraredDialogServer::OnHaldenTamDeleteAllMsg(WPARAM, LPARAM)
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return 0;
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     if (IsSystemMailbox(mailbox) && IsLocked(*mailbox))
@@ -483,7 +485,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamDeleteAllMsg(WPARAM, LPARAM)
     // References to other mailboxes' messages and the messages without sound or fax stay.
     for (CMessage* message : ownPlayableMessages(*mailbox))
         message->Delete();
-    NotifyToPM(6);
+    OnAllMessagesDeleted();
     GetTotalVoiceMessage(mailbox);
     SetIRStatus(HangingUpStatus());
     DisplayIRInformation();
@@ -494,7 +496,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamDeleteAllMsg(WPARAM, LPARAM)
 
 void CInfraredDialogServer::ToggleConversationRecording()
 {
-    if (m_nModeId == 0 || m_host.IsFaxOrPageRunning())
+    if (!IsServing() || m_host.IsFaxOrPageRunning())
         return;
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     if (!mailbox || !mailbox->GetFolder(CFolder::kConversation))
@@ -529,7 +531,7 @@ void CInfraredDialogServer::GetTotalVoiceMessage(CMailboxDoc* pMailbox)
 
 void CInfraredDialogServer::DisplayTotalVoiceMessage()
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return;
     m_iTotalMessages = 0;
     m_iNewMessages = 0;
@@ -549,7 +551,7 @@ void CInfraredDialogServer::DisplayEmptyString()
 
 BOOL CInfraredDialogServer::CheckSysMbxVoiceMsg(const CMessage& message)
 {
-    if (m_nModeId == 0 || !IsOwnMessage(message) || message.GetType() != kIncomingType ||
+    if (!IsServing() || !IsOwnMessage(message) || message.GetType() != kIncomingType ||
         !IsPlayable(message))
         return FALSE;
     m_nPlayedCount = 0;

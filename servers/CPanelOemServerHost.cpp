@@ -2,6 +2,7 @@
 
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
+#include "panel/CPanelCallKeys.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelLevels.h"
@@ -162,6 +163,26 @@ BOOL CPanelOemServerHost::IsPanelHiddenOrMinimised() const
 BOOL CPanelOemServerHost::IsVoiceMailInFront() const
 {
     return m_panel.IsVoiceMailLayout() && QApplication::activeWindow() != nullptr;
+}
+
+HWND CPanelOemServerHost::GetPanelWindow() const
+{
+    return m_panel.GetSafeHwnd();
+}
+
+void CPanelOemServerHost::SetScreenCalls(BOOL bOn)
+{
+    m_commands.CallKeys().SetScreenCalls(bOn);
+}
+
+void CPanelOemServerHost::ReceiveFax()
+{
+    m_commands.ReceiveFax();
+}
+
+BOOL CPanelOemServerHost::IsDoNotDisturb() const
+{
+    return m_panel.GetDoNotDisturb();
 }
 
 CTreeWnd* CPanelOemServerHost::MessageList() const

@@ -42,6 +42,10 @@ public:
     void UpdateMessageCount() override;
     BOOL IsPanelHiddenOrMinimised() const override;
     BOOL IsVoiceMailInFront() const override;
+    HWND GetPanelWindow() const override;
+    void SetScreenCalls(BOOL bOn) override;
+    void ReceiveFax() override;
+    BOOL IsDoNotDisturb() const override;
     int GetRowCount() const override;
     int GetSelectedRow() const override;
     void SelectRow(int nRow) override;

@@ -75,17 +75,7 @@ protected:
 
 TEST_F(KeyboardTest, PlayKeyPlaysTheNewMessagesOfTheShownMailboxInOrder)
 {
-    // The prompt between two messages is there.
-    const QString prompts = m_dir.filePath("prompts");
-    ASSERT_TRUE(QDir().mkpath(prompts));
-    qputenv("KEXORA_PROMPT_DIR", prompts.toUtf8());
-    const struct Restore
-    {
-        ~Restore() { qunsetenv("KEXORA_PROMPT_DIR"); }
-    } restore;
-    QFile between(prompts + "/0375.wav");
-    ASSERT_TRUE(between.open(QIODevice::WriteOnly));
-    between.close();
+    InstallBetweenPrompt();
     CIncoming* first = AddMessage(*m_pOther, Part::Sound, true);
     CIncoming* old = AddMessage(*m_pOther, Part::Sound, false);
     CIncoming* fax = AddMessage(*m_pOther, Part::Fax, true);

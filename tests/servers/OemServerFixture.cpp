@@ -127,6 +127,7 @@ void OemServerFixture::SetUp()
 
 void OemServerFixture::TearDown()
 {
+    qunsetenv("KEXORA_PROMPT_DIR");
     if (m_server) {
         m_server->UnloadInfraredLibrary();
         m_server.reset();
@@ -253,6 +254,15 @@ std::string OemServerFixture::FileOf(const CMessage& message)
 {
     const auto* audio = dynamic_cast<const CAudio*>(message.GetFirstComponent());
     return audio ? audio->m_strWaveFilename : std::string();
+}
+
+void OemServerFixture::InstallBetweenPrompt()
+{
+    const QString prompts = m_dir.filePath("prompts");
+    ASSERT_TRUE(QDir().mkpath(prompts));
+    QFile between(prompts + "/0375.wav");
+    ASSERT_TRUE(between.open(QIODevice::WriteOnly));
+    qputenv("KEXORA_PROMPT_DIR", prompts.toUtf8());
 }
 
 std::string OemServerFixture::PromptQueue(std::initializer_list<int> ids)

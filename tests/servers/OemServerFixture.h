@@ -53,6 +53,13 @@ public:
     void UpdateMessageCount() override { note("UpdateMessageCount"); }
     BOOL IsPanelHiddenOrMinimised() const override { return FALSE; }
     BOOL IsVoiceMailInFront() const override { return voiceMailInFront; }
+    HWND GetPanelWindow() const override { return panelWindow; }
+    void SetScreenCalls(BOOL bOn) override { note(bOn ? "Screen on" : "Screen off"); }
+    void ReceiveFax() override
+    {
+        note("ReceiveFax " + std::to_string(current ? current->GetMailboxId() : -1));
+    }
+    BOOL IsDoNotDisturb() const override { return doNotDisturb; }
     int GetRowCount() const override { return static_cast<int>(Rows().size()); }
     int GetSelectedRow() const override { return selected; }
     void SelectRow(int nRow) override;
@@ -79,6 +86,8 @@ public:
     WORD direction = 0;
     BOOL faxing = FALSE;
     BOOL voiceMailInFront = TRUE;
+    HWND panelWindow;
+    BOOL doNotDisturb = FALSE;
     BOOL contactResult = TRUE;
     std::vector<DWORD> addressList;
     CMailboxDoc* current = nullptr;
@@ -122,6 +131,8 @@ protected:
     // The files played, in order.
     std::vector<std::string> Played() const;
     static std::string FileOf(const CMessage& message);
+    // Prompt 375, which a run plays between two messages, in a prompt directory of the test's.
+    void InstallBetweenPrompt();
     // The prompt files of the ids, separated by '|', as a spoken summary lists them.
     static std::string PromptQueue(std::initializer_list<int> ids);
     // How many records of the error log mention the device.
