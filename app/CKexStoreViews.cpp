@@ -39,7 +39,7 @@ CMessageViewer* CKexStoreViews::CreateViewer(CMessage& message, QObject*)
 
 BOOL CKexStoreViews::ShowComponent(CMsgComponent& component, ComponentView)
 {
-    LogNotShown("the part " + component.m_strDescription);
+    LogNotShown("the part " + component.GetDescription());
     return FALSE;
 }
 

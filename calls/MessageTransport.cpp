@@ -165,7 +165,10 @@ int MessageTransport::HandOver(COutgoing& message, CMsgAddress& address, const s
         (void)host.TranslateDisplayableAddress(number, shown);
         panel->SetCallerId(address.m_strName, shown);
     }
-    host.SetDialedNumber(address.m_strAddress, address.m_strName);
+    // A pager address has no number of its own (the mailbox's pager number is dialled): the
+    // call log takes the number dialled, or it would drop the call as one never dialled.
+    host.SetDialedNumber(address.m_strAddress.empty() ? number : address.m_strAddress,
+                         address.m_strName);
     Started(message, address);
     if (CMailboxDoc* mailbox = CMailboxDoc::GetOpenMailbox(m_idMailbox))
         mailbox->SetModifiedFlag();

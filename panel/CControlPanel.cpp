@@ -393,7 +393,14 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnQueryEndSession();
     case WM_ENDSESSION:
         OnEndSession(static_cast<BOOL>(wParam));
-        return 0;
+        if (wParam) {
+            // The window system's own end of session runs with the panel as the main window.
+            m_app.PushMainWnd(this);
+            const LRESULT result = CWidgetWnd::WindowProc(message, wParam, lParam);
+            m_app.PopMainWnd(this);
+            return result;
+        }
+        break;
     case WM_POWERBROADCAST:
         return OnPowerBroadcast(wParam, lParam);
     case WM_SYSCOMMAND:

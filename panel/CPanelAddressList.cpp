@@ -144,7 +144,7 @@ LRESULT CPanelAddressList::OnNotify(const AB_NOTIFICATION& notification, WORD wI
     case AB_ENTRY_CHANGED:
         if (auto it = Find(entry.dwEntryId); it != m_items.end()) {
             auto* item = static_cast<CAddressTreeObject*>(*it);
-            item->m_strDescription = entry.strDisplayName;
+            item->SetDescription(entry.strDisplayName);
             item->m_strSortKey = entry.strSortField;
             item->m_iImage = entry.iImage;
             item->ApplyFilter(m_strFirstLetter, m_strLastLetter);

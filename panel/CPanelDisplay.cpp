@@ -26,6 +26,9 @@
 
 namespace {
 
+// Present where an OEM handset with a display of its own is installed.
+constexpr const char* kOpxKey = "SOFTWARE\\Orvana\\OPX";
+
 constexpr const char* kPanelKey = "\\ControlPanel";
 constexpr UINT kLineAnimation = 5000;
 constexpr UINT kLocalNumber = 5001;
@@ -304,16 +307,35 @@ void CPanelDisplay::BringToFront(BOOL bForce)
     QWidget* widget = panel.GetWidget();
     if (!widget)
         return;
-    // Nothing to do when the user already works in the panel or one of its windows.
-    for (QWidget* w : {QApplication::activeWindow(), QApplication::activeModalWidget()}) {
+    // With the OEM handset's own display the panel stays where the user put it away, unless a
+    // call is ringing.
+    if (kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOpxKey) && m_commands.Oem() &&
+        m_commands.Calls() && !m_commands.IsRecentRing() &&
+        (!widget->isVisible() || widget->isMinimized()))
+        return;
+    const auto ownedByPanel = [widget](QWidget* w) {
         for (; w; w = w->parentWidget()) {
             if (w == widget)
-                return;
+                return true;
         }
-    }
+        return false;
+    };
+    // Nothing to do when the user already works in the panel or one of its windows.
+    if (ownedByPanel(QApplication::activeWindow()) ||
+        ownedByPanel(QApplication::activeModalWidget()))
+        return;
     widget->showNormal();
-    widget->raise();
-    widget->activateWindow();
+    // The panel's own pop-up (a dialog it opened) comes to the front in its place, the last
+    // one opened on top.
+    QWidget* front = widget;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != widget && top->isVisible() && ownedByPanel(top))
+            front = top;
+    }
+    front->raise();
+    front->activateWindow();
+    if (front != widget)
+        widget->raise();
 }
 
 // --- Fax progress -----------------------------------------------------------------------------

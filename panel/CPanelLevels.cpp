@@ -15,8 +15,11 @@
 #include "platform/media/QRVWave.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/ui/CWidgetWnd.h"
+#include "store/CDocFile.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CMessage.h"
 #include "store/CTreeObject.h"
 
 #include <QComboBox>
@@ -319,6 +322,59 @@ CPanelLevels::OnRetrieveMailboxes(std::span<const BYTE> record)
         for (const auto& [name, id] : answer.items)
             combo->addItem(QString::fromStdString(name), static_cast<uint>(id));
         combo->setCurrentIndex(answer.nSelected);
+    }
+    return answer;
+}
+
+std::optional<CPanelLevels::DocumentListRequest>
+CPanelLevels::DocumentListRequest::Parse(std::span<const BYTE> bytes)
+{
+    if (bytes.size() != kSize)
+        return std::nullopt;
+    DocumentListRequest request;
+    request.dwTarget = readDword(bytes, 4);
+    request.dwKind = readDword(bytes, 12);
+    return request;
+}
+
+CPanelLevels::DocumentListAnswer
+CPanelLevels::RetrieveDocuments(const DocumentListRequest& request) const
+{
+    // The print jobs waiting to be sent are the documents of message 1 of the system mailbox.
+    constexpr DWORD kJobMailbox = 0;
+    constexpr DWORD kJobMessage = 1;
+    DocumentListAnswer answer;
+    answer.bEmpty = true;
+    if (request.dwKind != DocumentListRequest::kDocumentList)
+        return answer;
+    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(kJobMailbox, TRUE);
+    if (!mailbox)
+        return answer;
+    if (const CMessage* message = mailbox->FindMessage(kJobMessage)) {
+        answer.bEmpty = false;
+        for (const auto& child : message->GetChildList()) {
+            if (auto* document = dynamic_cast<CDocFile*>(child.get()))
+                answer.names.push_back(document->GetDocRecord().strName);
+        }
+    }
+    m_commands.App().CloseMailbox(kJobMailbox);
+    return answer;
+}
+
+std::optional<CPanelLevels::DocumentListAnswer>
+CPanelLevels::OnRetrieveDocuments(std::span<const BYTE> record)
+{
+    const auto request = DocumentListRequest::Parse(record);
+    if (!request)
+        return std::nullopt;
+    DocumentListAnswer answer = RetrieveDocuments(*request);
+    const auto* target =
+        dynamic_cast<CWidgetWnd*>(CWnd::FromHandle(HwndFromParam(LPARAM(request->dwTarget))));
+    if (auto* list = qobject_cast<QListWidget*>(target ? target->GetWidget() : nullptr)) {
+        if (answer.bEmpty)
+            list->clear();
+        for (const std::string& name : answer.names)
+            list->addItem(QString::fromStdString(name));
     }
     return answer;
 }

@@ -46,6 +46,24 @@ public:
         int nSelected = -1;
     };
 
+    // The document-list request: the target list box and the kind (4: the document list); the
+    // record's first and third fields are not used.
+    struct DocumentListRequest
+    {
+        static constexpr std::size_t kSize = 16;
+        static constexpr DWORD kDocumentList = 4;
+        DWORD dwTarget = 0;
+        DWORD dwKind = 0;
+        // Nullopt for a record of another length.
+        static std::optional<DocumentListRequest> Parse(std::span<const BYTE> bytes);
+    };
+    // The names to add to the list, or bEmpty: the list is emptied instead.
+    struct DocumentListAnswer
+    {
+        std::vector<std::string> names;
+        bool bEmpty = false;
+    };
+
     explicit CPanelLevels(CPanelCommands& commands);
     ~CPanelLevels();
 
@@ -80,6 +98,10 @@ public:
     // of this process. Nullopt (nothing changes) for a bad record.
     std::optional<MailboxListAnswer> OnRetrieveMailboxes(std::span<const BYTE> record);
     MailboxListAnswer RetrieveMailboxes(const MailboxListRequest& request) const;
+    // The document-list request: the documents of message 1 of mailbox 0, added to the target
+    // when it is a list box of this process. Nullopt (nothing changes) for a bad record.
+    std::optional<DocumentListAnswer> OnRetrieveDocuments(std::span<const BYTE> record);
+    DocumentListAnswer RetrieveDocuments(const DocumentListRequest& request) const;
 
 private:
     int ControlValue(UINT nBar, UINT nMeter, int nFallback) const;

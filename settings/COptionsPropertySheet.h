@@ -4,8 +4,9 @@
 // in their order (telephony, answering, local settings with the advanced skin only, dialling, on
 // hold, caller ID unless switched off for the installation), runs it and, after OK, stores every
 // page, shown or not, then lets the panel pick the values up (COptionsHost::OptionsStored); Cancel
-// stores nothing. Every page reads and writes the configuration that was current when the sheet
-// was built.
+// stores nothing. A video-phone page would end the row only with a video stack loaded; no such
+// stack exists for this system (the panel's loader finds none), so the sheet has none. Every page
+// reads and writes the configuration that was current when the sheet was built.
 //
 // The sheet's own controls: the advanced-skin check box, acted on at OK (a switch is refused
 // while the telephone is busy, with every page still stored), the error-log button and Help,

@@ -132,7 +132,12 @@ void CAudio::Refresh()
 {
     m_iImageList = kImageList;
     m_iImage = kImage;
-    m_strDescription = FormatStoreString(IDS_SOUND_DURATION, {FormatArg(m_nDuration)}, 32);
+    DescriptionChanged();
+}
+
+std::string CAudio::Describe() const
+{
+    return FormatStoreString(IDS_SOUND_DURATION, {FormatArg(m_nDuration)}, 32);
 }
 
 BOOL CAudio::OnCommand(UINT id, int* result)

@@ -46,6 +46,7 @@ public:
     DWORD m_nDuration = 0;
 
 protected:
+    std::string Describe() const override;
     std::string GetSaveSource() const override { return m_strWaveFilename; }
 
 private:

@@ -143,13 +143,17 @@ void CDocFile::Refresh()
 {
     m_iImageList = kImageList;
     m_iImage = kImage;
+    DescriptionChanged();
+}
+
+std::string CDocFile::Describe() const
+{
     if (!m_DocRec.strName.empty())
-        m_strDescription = m_DocRec.strName;
-    else if (storefiles::FileExists(m_DocRec.strDocFilename))
-        m_strDescription = storefiles::FileNamePart(m_DocRec.strDocFilename);
-    else
-        m_strDescription = FormatStoreString(IDS_MISSING_DOCUMENT,
-                                             {FormatArg(m_DocRec.strDocFilename.c_str())}, 255);
+        return m_DocRec.strName;
+    if (storefiles::FileExists(m_DocRec.strDocFilename))
+        return storefiles::FileNamePart(m_DocRec.strDocFilename);
+    return FormatStoreString(IDS_MISSING_DOCUMENT, {FormatArg(m_DocRec.strDocFilename.c_str())},
+                             255);
 }
 
 std::string CDocFile::GetSaveSource() const

@@ -70,6 +70,7 @@ public:
     DOC_RECORD m_DocRec;
 
 protected:
+    std::string Describe() const override;
     // The document, else the second document, else the image.
     std::string GetSaveSource() const override;
 

@@ -101,10 +101,15 @@ void CFax::Refresh()
 {
     m_iImageList = kImageList;
     m_iImage = kImage;
+    DescriptionChanged();
+}
+
+std::string CFax::Describe() const
+{
     if (m_bCoverPage)
-        m_strDescription = StoreHost().LoadString(IDS_COVER_PAGE);
-    else
-        m_strDescription = FormatStoreString(IDS_FAX_PAGES, {FormatArg(GetPageCount())}, 31);
+        return StoreHost().LoadString(IDS_COVER_PAGE);
+    return FormatStoreString(IDS_FAX_PAGES, {FormatArg(storefiles::CountPages(m_strFaxFilename))},
+                             31);
 }
 
 BOOL CFax::OnCommand(UINT id, int* result)

@@ -42,5 +42,6 @@ public:
     BOOL m_bCoverPage = FALSE;
 
 protected:
+    std::string Describe() const override;
     std::string GetSaveSource() const override { return m_strFaxFilename; }
 };

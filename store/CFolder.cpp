@@ -122,7 +122,12 @@ void CFolder::Refresh()
         m_bShown = HasDescendantWithTypeBits(kComponentBit);
     else if (m_Rec.dwFolderType == kConversation)
         m_bShown = StoreHost().CanRecordConversation() || !m_Children.empty();
-    m_strDescription = m_Rec.strName;
+    DescriptionChanged();
+}
+
+std::string CFolder::Describe() const
+{
+    return m_Rec.strName;
 }
 
 BOOL CFolder::QueryCommand(UINT id, BOOL* enabled)

@@ -86,6 +86,9 @@ public:
 
     DWORD m_nSelectedMessageId = 0xFFFFFFFF; // not stored
 
+protected:
+    std::string Describe() const override;
+
 private:
     Position NextWithBits(Position from, DWORD bits) const;
 

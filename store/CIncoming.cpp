@@ -98,14 +98,15 @@ void CIncoming::Refresh()
 {
     CMessage::Refresh();
     m_iImageList = kImageListTree;
-    if (IsReferenceCopy()) {
-        m_iImage = kImageReference;
-        m_strDescription = FormatOwnerMailboxLabel(m_Header.dwMailboxId);
-        return;
-    }
-    m_iImage = kImageIncoming;
+    m_iImage = IsReferenceCopy() ? kImageReference : kImageIncoming;
+}
+
+std::string CIncoming::Describe() const
+{
+    if (IsReferenceCopy())
+        return FormatOwnerMailboxLabel(m_Header.dwMailboxId);
     if (m_Header.dwMessageId == kOldFaxQueueMessage)
-        m_strDescription = m_strSubject;
-    else if (m_strDescription.empty())
-        m_strDescription = FormatMessageTime(m_IncomingRec.timeReceived);
+        return m_strSubject;
+    std::string text = CMessage::Describe();
+    return text.empty() ? FormatMessageTime(m_IncomingRec.timeReceived) : text;
 }

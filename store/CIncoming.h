@@ -52,6 +52,9 @@ public:
     INCOMING_RECORD m_IncomingRec;
     CTime m_timeReadChanged; // not stored
 
+protected:
+    std::string Describe() const override;
+
 private:
     // Files a forward or reply in Drafts and lets the user compose it.
     BOOL Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL withComponents);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <utility>
 
 KX_IMPLEMENT_SERIAL(CMailboxDoc, 7)
 
@@ -231,7 +232,11 @@ StoreFileResult CMailboxDoc::SaveModified()
 void CMailboxDoc::Changed()
 {
     m_bModified = TRUE;
-    if (!m_bAutoSave || m_nChangeBatches > 0)
+    if (m_nChangeBatches > 0) {
+        m_bChangedInBatch = TRUE;
+        return;
+    }
+    if (!m_bAutoSave)
         return;
     if (auto saved = SaveModified(); !saved)
         StoreUser().ReportSaveFailure(saved.error());
@@ -239,7 +244,7 @@ void CMailboxDoc::Changed()
 
 CMailboxDoc::ChangeBatch::~ChangeBatch()
 {
-    if (--m_doc.m_nChangeBatches == 0 && m_doc.m_bModified)
+    if (--m_doc.m_nChangeBatches == 0 && std::exchange(m_doc.m_bChangedInBatch, FALSE))
         m_doc.Changed();
 }
 

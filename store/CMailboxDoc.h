@@ -234,6 +234,7 @@ private:
     BOOL m_bAutoSave = FALSE;
     BOOL m_bModified = FALSE;
     int m_nChangeBatches = 0;
+    BOOL m_bChangedInBatch = FALSE;   // a change inside the batches asks for the save at their end
     BOOL m_bPasswordUpgraded = FALSE; // an old stored form was read; the next save replaces it
     std::string m_strFilePath;
     FolderList m_Folders;

@@ -167,6 +167,7 @@ int CMailboxDoc::AddComponent(std::unique_ptr<CMsgComponent> component, BOOL atH
 
 int CMailboxDoc::CopyMessage(DWORD messageId, DWORD targetFolder)
 {
+    const ChangeBatch batch(*this);
     CMessage* source = FindMessage(messageId);
     if (source == nullptr || source->m_Header.dwMailboxId != GetMailboxId() ||
         GetFolder(targetFolder) == nullptr)
@@ -313,6 +314,7 @@ int CMailboxDoc::DeleteMessagesOfMailbox(DWORD mailboxId)
 
 int CMailboxDoc::DeleteFolder(CFolder* folder)
 {
+    const ChangeBatch batch(*this);
     // Messages first, then subfolders depth first; files go with their messages.
     for (auto& child : folder->DetachAllChildren()) {
         if (auto* message = dynamic_cast<CMessage*>(child.get())) {
@@ -336,6 +338,7 @@ int CMailboxDoc::DeleteFolder(CFolder* folder)
 
 int CMailboxDoc::MoveFaxQueueToDrafts()
 {
+    const ChangeBatch batch(*this);
     CFolder* queue = GetFolder(CFolder::kOldFaxQueue);
     if (queue == nullptr)
         return 0;
@@ -361,6 +364,7 @@ int CMailboxDoc::MoveFaxQueueToDrafts()
 
 int CMailboxDoc::RecombineMessage(DWORD messageId)
 {
+    const ChangeBatch batch(*this);
     auto* message = dynamic_cast<COutgoing*>(FindMessage(messageId));
     if (message == nullptr)
         return -1;

@@ -195,9 +195,14 @@ void CMessage::CloneInto(CTreeObject& target) const
 
 void CMessage::Refresh()
 {
-    m_strDescription.clear();
+    DescriptionChanged();
+}
+
+std::string CMessage::Describe() const
+{
     if (!m_strSubject.empty() && m_strSubject != StoreHost().LoadString(IDS_NO_SUBJECT))
-        m_strDescription = StoreHost().LoadString(IDS_SUBJECT_PREFIX) + m_strSubject;
+        return StoreHost().LoadString(IDS_SUBJECT_PREFIX) + m_strSubject;
+    return {};
 }
 
 void CMessage::GetHeaderCopy(MSG_HEADER& header) const

@@ -187,6 +187,7 @@ public:
     int m_nViewerRefs = 0;               // not stored
 
 protected:
+    std::string Describe() const override;
     // The version of the record being loaded (the mailbox file's tree-object version).
     static WORD LoadVersion();
     int OnDeleteMessage(QObject* owner);

@@ -329,7 +329,7 @@ BOOL CMessage::Delete()
             m_bDeleting = FALSE;
         }
         mailbox->UpdateViews(folderType);
-        mailbox->SetModifiedFlag();
+        mailbox->Changed();
     }
     CMailboxDoc::CloseMailbox(owning);
     return TRUE;
@@ -448,7 +448,7 @@ BOOL CMessage::WarnUntransportable(QObject* owner)
             else if (part.GetType() == kDocument)
                 text = FormatStoreString(type == CMsgAddress::kTypeFax ? IDS_DOCUMENT_NO_FAX
                                                                        : IDS_DOCUMENT_NO_VOICE,
-                                         {part.m_strDescription, address.m_strName}, 512);
+                                         {part.GetDescription(), address.m_strName}, 512);
         }
         if (text.empty())
             return;
@@ -475,7 +475,7 @@ BOOL CMessage::AskUntransportable(QObject* owner)
                 text = FormatStoreString(IDS_ASK_TEXT_BY_VOICE, {address.m_strName}, 256);
             else if (part.GetType() == kDocument)
                 text = FormatStoreString(IDS_ASK_DOCUMENT_BY_VOICE,
-                                         {part.m_strDescription, address.m_strName}, 256);
+                                         {part.GetDescription(), address.m_strName}, 256);
         }
         if (!text.empty() && Ask(owner, text, Buttons::OkCancel) == Answer::Cancel)
             cancelled = TRUE;
@@ -497,7 +497,7 @@ BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
         }
         StoreUser().PlayErrorSound();
         const std::string text =
-            FormatStoreString(IDS_REMOVE_EMPTY_PART, {part->m_strDescription}, 512);
+            FormatStoreString(IDS_REMOVE_EMPTY_PART, {part->GetDescription()}, 512);
         switch (Ask(owner, text, Buttons::YesNoCancel)) {
         case Answer::Yes:
             if (mailbox != nullptr) {

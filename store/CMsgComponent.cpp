@@ -168,7 +168,7 @@ void CMsgComponent::ReportPrepareError(int code, DWORD)
     CStoreHost& host = StoreHost();
     const std::string text =
         FormatStoreString(IDS_RENDER_FAILED,
-                          {FormatArg(m_strDescription.c_str()),
+                          {FormatArg(GetDescription().c_str()),
                            FormatArg(host.LoadString(IDS_FAX_PRINTER_NAME).c_str())},
                           kDescriptionLimit);
     StoreUser().ShowWarningText(text);

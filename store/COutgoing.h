@@ -117,6 +117,9 @@ public:
     WORD m_wRetries = 0;
     WORD m_wStatus = kStatusNotSubmitted;
 
+protected:
+    std::string Describe() const override;
+
 private:
     // After a change of status, attempts or send time: for a prepared Outbox message the
     // mailbox's next send time, and with a status change the views of its folder.

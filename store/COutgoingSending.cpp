@@ -71,7 +71,6 @@ void COutgoing::Refresh()
     m_iImageList = kImageListTree;
     if (!IsHeldByOwner() && m_idHolderMailbox != kNone) {
         m_iImage = 14;
-        m_strDescription = FormatOwnerMailboxLabel(m_Header.dwMailboxId);
         return;
     }
     const bool prepared = IsPrepared();
@@ -84,8 +83,14 @@ void COutgoing::Refresh()
         m_iImage = m_bIdle && m_wStatus != kStatusFailed ? 6 : 7;
     if (m_Header.dwMessageId == 1)
         m_bShown = FALSE; // the converted old fax queue
-    if (m_strDescription.empty())
-        m_strDescription = FormatMessageTime(m_timeSubmitted);
+}
+
+std::string COutgoing::Describe() const
+{
+    if (!IsHeldByOwner() && m_idHolderMailbox != kNone)
+        return FormatOwnerMailboxLabel(m_Header.dwMailboxId);
+    std::string text = CMessage::Describe();
+    return text.empty() ? FormatMessageTime(m_timeSubmitted) : text;
 }
 
 BOOL COutgoing::QueryCommand(UINT id, BOOL* enabled)

@@ -160,9 +160,13 @@ void CRequestBack::Refresh()
         for (const auto& child : GetChildList())
             child->m_bShown = FALSE;
     }
+}
+
+std::string CRequestBack::Describe() const
+{
     char number[16];
     std::snprintf(number, sizeof number, "%04lu", static_cast<unsigned long>(m_Record.dwNumber));
-    m_strDescription = std::string(number) + " - " + m_Record.strName;
+    return std::string(number) + " - " + m_Record.strName;
 }
 
 BOOL CRequestBack::QueryCommand(UINT id, BOOL* enabled)

@@ -61,6 +61,9 @@ public:
     void SetTime(CTime time) { m_Record.timePrepared = time; }
     void SetValue(DWORD value) { m_Record.dwValueF = value; }
 
+protected:
+    std::string Describe() const override;
+
 private:
     // Old mailboxes kept these files under another data directory.
     void RepairPathsForUpgrade();

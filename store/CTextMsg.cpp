@@ -131,11 +131,15 @@ void CTextMsg::Refresh()
 {
     m_iImageList = kImageList;
     m_iImage = kImage;
+    DescriptionChanged();
+}
+
+std::string CTextMsg::Describe() const
+{
     if (m_TextRec.nPartCount > 1)
-        m_strDescription = FormatStoreString(
+        return FormatStoreString(
             IDS_TEXT_PART_OF, {FormatArg(m_TextRec.nPart), FormatArg(m_TextRec.nPartCount)}, 255);
-    else
-        m_strDescription = StoreHost().LoadString(IDS_TEXT_SINGLE_PART);
+    return StoreHost().LoadString(IDS_TEXT_SINGLE_PART);
 }
 
 BOOL CTextMsg::OnCommand(UINT id, int* result)

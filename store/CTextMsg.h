@@ -61,5 +61,6 @@ public:
     TEXT_RECORD m_TextRec;
 
 protected:
+    std::string Describe() const override;
     std::string GetSaveSource() const override { return m_TextRec.strRtfFilename; }
 };

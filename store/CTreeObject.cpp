@@ -209,7 +209,27 @@ void CTreeObject::Refresh()
 {
     m_iImageList = -1;
     m_iImage = -1;
-    m_strDescription = "CTreeObject: I have no default description!";
+    DescriptionChanged();
+}
+
+const std::string& CTreeObject::GetDescription() const
+{
+    if (!m_bDescribed) {
+        m_strDescription = Describe();
+        m_bDescribed = true;
+    }
+    return m_strDescription;
+}
+
+std::string CTreeObject::Describe() const
+{
+    return "CTreeObject: I have no default description!";
+}
+
+void CTreeObject::SetDescription(std::string text)
+{
+    m_strDescription = std::move(text);
+    m_bDescribed = true;
 }
 
 BOOL CTreeObject::HasDescendantOfType(DWORD type) const

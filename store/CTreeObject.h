@@ -68,7 +68,8 @@ public:
     virtual void SetParent(CTreeObject* parent) { m_pParent = parent; }
     // TRUE when the node knows the command, with its enabled state in *enabled.
     virtual BOOL QueryCommand(UINT id, BOOL* enabled);
-    // Recomputes the derived presentation: image list, image, shown flag, description.
+    // Recomputes the derived presentation: image list, image, shown flag; the description is made
+    // again when it is next asked for.
     virtual void Refresh();
     // The phone panel tells the component it was playing that playback ended.
     virtual void PlaybackStopped(int) {}
@@ -78,15 +79,29 @@ public:
     void Collapse();
     void Expand(BOOL recurse);
 
+    // The text that presents the node (tab-separated columns). It is made when first asked for
+    // after a refresh, so loading or refreshing many nodes formats none until a window shows it.
+    const std::string& GetDescription() const;
+
     BOOL m_bShown = TRUE;
     BOOL m_bExpanded = FALSE;
-    std::string m_strDescription;
     // Kind of the application's shared image list (CKexApp::GetImageList), -1 for none.
     int m_iImageList = -1;
     int m_iImage = -1;
 
 protected:
+    // Makes the description from the node's current fields.
+    virtual std::string Describe() const;
+    // The next GetDescription makes the description again.
+    void DescriptionChanged() { m_bDescribed = false; }
+    // A fixed description, kept until the next DescriptionChanged.
+    void SetDescription(std::string text);
+
     ChildList m_Children;
     CTreeObject* m_pParent = nullptr;
     std::size_t m_posIter = 0;
+
+private:
+    mutable std::string m_strDescription;
+    mutable bool m_bDescribed = false;
 };

@@ -6,7 +6,7 @@ CAddressTreeObject::CAddressTreeObject(DWORD dwEntryId, const std::string& strDe
                                        const std::string& strSortKey)
     : m_dwEntryId(dwEntryId), m_strSortKey(strSortKey)
 {
-    m_strDescription = strDescription;
+    SetDescription(strDescription);
 }
 
 BOOL CAddressTreeObject::QueryCommand(UINT /*id*/, BOOL* enabled)
@@ -47,6 +47,6 @@ int CAddressTreeObject::Compare(const CAddressTreeObject& a, const CAddressTreeO
                          .compare(QString::fromStdString(b.m_strSortKey), Qt::CaseInsensitive);
     if (keys != 0)
         return keys;
-    return QString::fromStdString(a.m_strDescription)
-        .compare(QString::fromStdString(b.m_strDescription), Qt::CaseSensitive);
+    return QString::fromStdString(a.GetDescription())
+        .compare(QString::fromStdString(b.GetDescription()), Qt::CaseSensitive);
 }

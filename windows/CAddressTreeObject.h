@@ -21,6 +21,7 @@ public:
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     // The description and image stay as the panel set them.
     void Refresh() override {}
+    using CTreeObject::SetDescription;
 
     // Shown when either range text is empty, or when for some position i (walking both texts
     // together) first[i] <= the key's first character <= last[i], case ignored; else hidden.

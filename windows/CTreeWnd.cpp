@@ -151,8 +151,8 @@ void CTreeWnd::SortItems()
     auto& items = const_cast<ItemList&>(*m_pItems);
     for (std::size_t i = 0; i < items.size(); ++i)
         for (std::size_t j = i + 1; j < items.size(); ++j)
-            if (QString::fromStdString(items[j]->m_strDescription)
-                    .compare(QString::fromStdString(items[i]->m_strDescription),
+            if (QString::fromStdString(items[j]->GetDescription())
+                    .compare(QString::fromStdString(items[i]->GetDescription()),
                              Qt::CaseInsensitive) < 0)
                 std::swap(items[i], items[j]);
 }
@@ -431,7 +431,7 @@ void CTreeWnd::DrawRow(QPainter& painter, const Row& row, int y)
     painter.setFont(font);
     painter.setPen(ColorRefToQColor(m_info.crText));
     // Columns are separated by tabs and share the width after the picture.
-    const QStringList columns = QString::fromStdString(item.m_strDescription).split('\t');
+    const QStringList columns = QString::fromStdString(item.GetDescription()).split('\t');
     const int width = std::max(1, m_info.nRowWidth - x) / std::max(1, int(columns.size()));
     for (int c = 0; c < columns.size(); ++c) {
         const QRect cell(x + c * width, y, width - kTextMargin, h);

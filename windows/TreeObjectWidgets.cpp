@@ -106,7 +106,7 @@ HTREEITEM InsertIntoTreeCtrl(CTreeObject& object, CTreeCtrl& tree, HTREEITEM par
 {
     HTREEITEM item = nullptr;
     if (object.m_bShown && (object.GetType() & typeMask) != 0) {
-        item = tree.InsertItem(object.m_strDescription, TreeObjectIcon(object), &object, parent,
+        item = tree.InsertItem(object.GetDescription(), TreeObjectIcon(object), &object, parent,
                                where);
         if (pTemplate && pTemplate->bBold)
             tree.SetItemBold(item, true);

@@ -1,5 +1,7 @@
 #include "tests/calls/CallFixture.h"
 
+#include "calls/CLogLine.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/dsp/ToneGenerator.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
@@ -36,6 +38,24 @@ void CallHandlerTest::SetUp()
     m_app->SetLineNotifyWnd(m_handler->GetSafeHwnd());
     m_storeServices = std::make_unique<CCallStoreServices>(*m_handler);
     m_app->SetStoreServices(m_storeServices.get());
+    // Every call is logged, as in the program: a line watches the product line.
+    m_app->SetLogLineFactory([this] {
+        auto line = std::make_unique<CLogLine>(*m_app->GetCallLog(), *m_host, [this] {
+            return m_handler && !m_handler->IsIdle() ? TRUE : FALSE;
+        });
+        line->SetPanelQuery([this] { return &m_panel; });
+        return line;
+    });
+    ASSERT_TRUE(m_app->OpenLoggedLines());
+    ASSERT_NE(m_app->GetLoggedLine(), nullptr);
+}
+
+std::vector<CCallLogEntry> CallHandlerTest::loggedCalls()
+{
+    auto view = m_app->GetCallLog()->View();
+    if (!view)
+        ADD_FAILURE() << CCallLog::toString(view.error());
+    return view ? view.value() : std::vector<CCallLogEntry>{};
 }
 
 void CallHandlerTest::destroyHandler()

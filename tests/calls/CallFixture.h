@@ -5,12 +5,14 @@
 
 #include "app/CKexApp.h"
 #include "app/main/CKexCallHost.h"
+#include "calls/CCallClock.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "calls/CCallStoreServices.h"
 #include "platform/addrbook/AddrRecord.h"
+#include "platform/calllog/CallLogTypes.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "store/MailboxRecord.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,23 @@ public:
     }
 };
 
+// The machine's time moved on by the test; the ticks come from the test alone, which sends the
+// timers' messages itself. It notes which timers run.
+class TestClock : public CCallClock
+{
+public:
+    std::int64_t m_nOffset = 3600; // seconds ahead of the machine
+    std::set<UINT> m_running;
+    CTime Now() const override { return CCallClock::Now() + m_nOffset; }
+    std::int64_t TickMs() const override { return CCallClock::TickMs() + m_nOffset * 1000; }
+    UINT StartTick(CWnd&, UINT id) override
+    {
+        m_running.insert(id);
+        return id;
+    }
+    void StopTick(CWnd&, UINT id) override { m_running.erase(id); }
+};
+
 // The far end of the virtual line: answers each frame of the system with one of its own.
 struct PacingFarEnd
 {
@@ -196,6 +216,8 @@ protected:
     std::string dataPath(const char* name) const { return m_dir.filePath(name).toStdString(); }
     // A second mailbox beside mailbox 1.
     void addMailbox(DWORD id, const char* name);
+    // The calls in the application's call log, newest first.
+    std::vector<CCallLogEntry> loggedCalls();
 
     QTemporaryDir m_dir;
     std::unique_ptr<CKexApp> m_app;

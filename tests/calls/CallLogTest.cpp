@@ -1,6 +1,5 @@
 // The call log over the virtual line: the call-log line that watches the product line writes each
 // call with its direction, result, number, name and duration, and the activities logged on it.
-#include "calls/CLogLine.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
@@ -17,58 +16,32 @@ protected:
     void SetUp() override
     {
         CallHandlerTest::SetUp();
-        // The application made its log with the telephony.
-        m_pLog = m_app->GetCallLog();
-        ASSERT_NE(m_pLog, nullptr);
-        ASSERT_TRUE(m_pLog->IsOpen());
-        m_app->SetLogLineFactory([this] {
-            auto line = std::make_unique<CLogLine>(*m_pLog, *m_host,
-                                                   [this] { return !m_handler->IsIdle(); });
-            line->SetPanelQuery([this] { return &m_panel; });
-            return line;
-        });
-        ASSERT_TRUE(m_app->OpenLoggedLines());
-        ASSERT_NE(m_app->GetLoggedLine(), nullptr);
+        ASSERT_TRUE(m_app->GetCallLog()->IsOpen());
         ASSERT_TRUE(m_handler->Start());
     }
-    void TearDown() override
-    {
-        destroyHandler();
-        m_app->CloseLoggedLines();
-        CallHandlerTest::TearDown();
-    }
-    // Newest first.
-    std::vector<CCallLogEntry> entries()
-    {
-        auto view = m_pLog->View();
-        if (!view)
-            ADD_FAILURE() << CCallLog::toString(view.error());
-        return view ? view.value() : std::vector<CCallLogEntry>{};
-    }
+
     // A call from the far end with the caller ID, answered, then hung up by the far end.
     void incomingCall(const QString& number, const QString& name)
     {
         PacingFarEnd far;
         ASSERT_TRUE(far.line.open(socketPath()).ok());
         ASSERT_TRUE(kx::test::waitFor([&] { return far.ready; }));
-        const std::size_t before = entries().size();
+        const std::size_t before = loggedCalls().size();
         far.line.sendRing(1, kLineMediaInteractiveVoice);
         far.line.sendCallerId(number, name);
         ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsRecentRing(); }));
-        ASSERT_TRUE(kx::test::waitFor([&] { return entries().size() > before; }));
+        ASSERT_TRUE(kx::test::waitFor([&] { return loggedCalls().size() > before; }));
         EXPECT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
         ASSERT_TRUE(kx::test::waitFor([&] { return !m_app->GetKexoraLine()->IsOnHook(); }));
         far.line.sendAudio(LineAudioFrame{});
         far.line.sendHangup(LineDisconnectMode::Normal);
         ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsIdle(); }));
         ASSERT_TRUE(kx::test::waitFor([&] {
-            return entries().front().info.tEnd != 0 && entries().front().info.dwDuration < 60 &&
-                   m_app->GetKexoraLine()->IsOnHook();
+            return loggedCalls().front().info.tEnd != 0 &&
+                   loggedCalls().front().info.dwDuration < 60 && m_app->GetKexoraLine()->IsOnHook();
         }));
         far.line.close();
     }
-
-    CCallLog* m_pLog = nullptr;
 };
 
 } // namespace
@@ -92,7 +65,7 @@ TEST_F(CallLogTest, IncomingCallsAreLoggedWithTheirCallerAsCallerIdGivesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number.toStdString());
         incomingCall(c.number, c.name);
-        const CLOGINFO info = entries().front().info;
+        const CLOGINFO info = loggedCalls().front().info;
         EXPECT_EQ(info.dwDirection, kCallIncoming);
         EXPECT_EQ(info.dwResult, crAnswered);
         EXPECT_EQ(info.dwOtherApplication, 0u);
@@ -102,7 +75,7 @@ TEST_F(CallLogTest, IncomingCallsAreLoggedWithTheirCallerAsCallerIdGivesIt)
         EXPECT_EQ(info.dwDuration, static_cast<DWORD>(info.tEnd - info.tStart));
         EXPECT_EQ(std::string(info.szApplication), kxhelpGetProductName().substr(0, 49));
     }
-    EXPECT_EQ(entries().size(), cases.size());
+    EXPECT_EQ(loggedCalls().size(), cases.size());
 }
 
 TEST_F(CallLogTest, AnOutgoingCallIsLoggedWithTheNumberDialledAndItsActivity)
@@ -121,15 +94,15 @@ TEST_F(CallLogTest, AnOutgoingCallIsLoggedWithTheNumberDialledAndItsActivity)
     ASSERT_EQ(m_handler->Dial("5550177", FALSE, TRUE), 0);
     ASSERT_TRUE(kx::test::waitFor([&] { return !m_app->GetKexoraLine()->IsOnHook(); }));
     ASSERT_TRUE(kx::test::waitFor([&] {
-        const auto all = entries();
+        const auto all = loggedCalls();
         return !all.empty() && !all.front().activities.empty();
     }));
     m_host->EndCallLogActivity(CCallHost::kActivityConversation, 0);
     ASSERT_TRUE(kx::test::waitFor([&] { return far.isFinished(); }, 20s));
     ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsIdle(); }));
-    ASSERT_TRUE(kx::test::waitFor([&] { return entries().front().info.tEnd != 0; }));
+    ASSERT_TRUE(kx::test::waitFor([&] { return loggedCalls().front().info.tEnd != 0; }));
 
-    const CCallLogEntry entry = entries().front();
+    const CCallLogEntry entry = loggedCalls().front();
     EXPECT_EQ(entry.info.dwDirection, kCallOutgoing);
     EXPECT_EQ(entry.info.dwResult, crCompleted);
     EXPECT_EQ(std::string(entry.info.szNumber), "5550177");

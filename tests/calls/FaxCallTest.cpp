@@ -23,21 +23,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The machine's time moved on by the test; the ticks come from the test alone.
-class TestClock : public CCallClock
-{
-public:
-    std::int64_t m_nOffset = 3600; // seconds ahead of the machine
-    CTime Now() const override { return CCallClock::Now() + m_nOffset; }
-    std::int64_t TickMs() const override { return CCallClock::TickMs() + m_nOffset * 1000; }
-    UINT StartTick(CWnd&, UINT id) override { return id; }
-    void StopTick(CWnd&, UINT) override {}
-};
 
 // Fax pages with a different pattern on each, so that pages can be told apart.
 bool writePages(const QString& path, int pages)
@@ -206,21 +197,55 @@ TEST_F(FaxCallTest, AFaxCallAndAVoiceCallThatTurnsIntoAFaxBecomeInboxFaxes)
     const QString pages = m_dir.filePath("two.tif");
     ASSERT_TRUE(writePages(pages, 2));
     AnswerState* answer = startWithAnswerState();
-    for (bool faxCall : {true, false}) {
-        SCOPED_TRACE(faxCall ? "fax call" : "voice call with a fax tone");
-        m_panel.m_bAdvancedSkin = !faxCall;
-        answer->m_bFax = faxCall;
-        FarEndScript script;
-        script.m_strCallerNumber = "5550199";
-        script.m_dwMediaMode = faxCall ? kLineMediaG3Fax : kLineMediaInteractiveVoice;
-        script.m_strStationId = "+1 555 0199";
-        script.m_steps = {{FarEndStep::Kind::SendFax, pages, 0, false}};
-        CFarEndSession& session = farEnd(script);
-        ASSERT_TRUE(kx::test::waitFor([&] { return session.isFinished(); }, 60s));
-        EXPECT_EQ(session.outcome(), CFarEndSession::Outcome::Done)
-            << session.failureText().toStdString();
+    struct Case
+    {
+        const char* what;
+        bool faxCall;
+        bool program; // the kexora-line program calls, not its session logic in this process
+    };
+    for (const Case& c :
+         {Case{"fax call", true, false}, Case{"voice call with a fax tone", false, false},
+          Case{"fax call from the kexora-line program", true, true}}) {
+        SCOPED_TRACE(c.what);
+        m_panel.m_bAdvancedSkin = !c.faxCall;
+        answer->m_bFax = c.faxCall;
+        if (c.program) {
+            QProcess caller;
+            caller.setProcessChannelMode(QProcess::MergedChannels);
+            caller.start(KEXORA_LINE_PROGRAM,
+                         {"--runtime-dir", QFileInfo(socketPath()).path(), "--number", "5550199",
+                          "--station-id", "+1 555 0199", "--fax", "call", "--send-fax", pages});
+            ASSERT_TRUE(
+                kx::test::waitFor([&] { return caller.state() == QProcess::NotRunning; }, 60s));
+            EXPECT_EQ(caller.exitCode(), 0) << caller.readAll().constData();
+        } else {
+            FarEndScript script;
+            script.m_strCallerNumber = "5550199";
+            script.m_dwMediaMode = c.faxCall ? kLineMediaG3Fax : kLineMediaInteractiveVoice;
+            script.m_strStationId = "+1 555 0199";
+            script.m_steps = {{FarEndStep::Kind::SendFax, pages, 0, false}};
+            CFarEndSession& session = farEnd(script);
+            ASSERT_TRUE(kx::test::waitFor([&] { return session.isFinished(); }, 60s));
+            EXPECT_EQ(session.outcome(), CFarEndSession::Outcome::Done)
+                << session.failureText().toStdString();
+        }
         ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsIdle(); }, 10s));
         EXPECT_EQ(m_host->m_activities.back(), "end 4 0");
+
+        // The call log holds the call with its fax reception. (The call was answered at its
+        // first ring, before a caller ID would come.)
+        ASSERT_TRUE(kx::test::waitFor([&] {
+            const auto calls = loggedCalls();
+            return !calls.empty() && calls.front().info.tEnd != 0;
+        }));
+        const CCallLogEntry logged = loggedCalls().front();
+        EXPECT_EQ(logged.info.dwDirection, kCallIncoming);
+        EXPECT_EQ(logged.info.dwResult, crAnswered);
+        EXPECT_EQ(logged.info.dwOtherApplication, 0u);
+        EXPECT_EQ(logged.info.dwActivities, CCallHost::kActivityFaxReceived);
+        ASSERT_EQ(logged.activities.size(), 1u);
+        EXPECT_EQ(logged.activities.front().dwActivity, CCallHost::kActivityFaxReceived);
+        EXPECT_EQ(logged.activities.front().dwResult, 0u);
 
         const CIncoming* message = onlyInboxMessage(mailbox());
         ASSERT_NE(message, nullptr);
@@ -281,6 +306,27 @@ TEST_F(FaxCallTest, TheClockSendsAnOutboxFaxToTwoRecipientsOneCallAtATime)
         EXPECT_EQ(address->m_wRetries, 1);
     }
     EXPECT_FALSE(m_handler->GetFaxTransport().IsBusy());
+
+    // Each call is logged with the recipient's number and name and the fax it sent.
+    ASSERT_TRUE(kx::test::waitFor([&] {
+        const auto calls = loggedCalls();
+        return calls.size() == 2 && calls.front().info.tEnd != 0;
+    }));
+    const auto calls = loggedCalls();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string number = i == 0 ? "5550102" : "5550101"; // newest first
+        SCOPED_TRACE(number);
+        const CCallLogEntry& call = calls[i];
+        EXPECT_EQ(call.info.dwDirection, kCallOutgoing);
+        EXPECT_EQ(call.info.dwResult, crCompleted);
+        EXPECT_EQ(call.info.dwOtherApplication, 0u);
+        EXPECT_EQ(std::string(call.info.szNumber), number);
+        EXPECT_EQ(std::string(call.info.szName), "Far " + number);
+        EXPECT_EQ(call.info.dwDuration, static_cast<DWORD>(call.info.tEnd - call.info.tStart));
+        ASSERT_EQ(call.activities.size(), 1u);
+        EXPECT_EQ(call.activities.front().dwActivity, CCallHost::kActivityFaxSent);
+        EXPECT_EQ(call.activities.front().dwResult, 0u);
+    }
 }
 
 TEST_F(FaxCallTest, ABusyFarEndIsRetriedAfterTheIntervalAndGivenUpAtTheLimit)
@@ -315,6 +361,16 @@ TEST_F(FaxCallTest, ABusyFarEndIsRetriedAfterTheIntervalAndGivenUpAtTheLimit)
     EXPECT_EQ(outgoing(id)->m_wStatus, COutgoing::kStatusFailed);
     EXPECT_TRUE(m_panel.has("error The message to Far 5550103 (5550103) could not be delivered; "
                             "no more attempts are made."));
+    // Both attempts are in the call log as busy calls to the recipient.
+    ASSERT_TRUE(kx::test::waitFor([&] {
+        const auto calls = loggedCalls();
+        return calls.size() == 2 && calls.front().info.tEnd != 0;
+    }));
+    for (const CCallLogEntry& call : loggedCalls()) {
+        EXPECT_EQ(call.info.dwDirection, kCallOutgoing);
+        EXPECT_EQ(call.info.dwResult, crBusy);
+        EXPECT_EQ(std::string(call.info.szNumber), "5550103");
+    }
 }
 
 TEST_F(FaxCallTest, ARefusalInsideSendFailsTheAddressAtOnceAndSaysWhy)
@@ -393,6 +449,18 @@ TEST_F(FaxCallTest, APageReachesThePagerAsItsDigits)
     ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsIdle(); }, 10s));
     EXPECT_EQ(m_host->m_activities, (std::vector<std::string>{"start 32", "end 32 0"}));
     EXPECT_FALSE(m_handler->GetPagerTransport().IsBusy());
+    // The call log has the pager call with its activity.
+    ASSERT_TRUE(kx::test::waitFor([&] {
+        const auto calls = loggedCalls();
+        return calls.size() == 1 && calls.front().info.tEnd != 0;
+    }));
+    const CCallLogEntry call = loggedCalls().front();
+    EXPECT_EQ(call.info.dwDirection, kCallOutgoing);
+    EXPECT_EQ(std::string(call.info.szNumber), "5550107") << "the pager's number";
+    EXPECT_EQ(std::string(call.info.szName), "Pager");
+    EXPECT_EQ(call.info.dwActivities, CCallHost::kActivityPager);
+    ASSERT_EQ(call.activities.size(), 1u);
+    EXPECT_EQ(call.activities.front().dwResult, 0u);
 }
 
 TEST_F(FaxCallTest, AMessageForMailboxesReachesOnlyTheTargetsThatAreDue)

@@ -84,6 +84,7 @@ protected:
     }
 
     kx::test::FakeSoundDevice m_sound;
+    TestClock m_clock; // only where a test installs it
 };
 
 } // namespace
@@ -176,4 +177,61 @@ TEST_F(LiveCallTest, ADialRequestDialsOnTheSpeakerphoneAndDigitsFollow)
     ASSERT_TRUE(kx::test::waitFor([&] { return far.isFinished(); }, 20s));
     EXPECT_EQ(far.dialledNumber(), "5550123");
     EXPECT_EQ(far.heardDigits(), "42");
+}
+
+TEST_F(LiveCallTest, TheHoldAudioRepeatsAsTheLineSays)
+{
+    // A short tone as the hold audio, so that one playing of it is told from several.
+    const std::string tone = dataPath("hold.wav");
+    WriteTone(tone, 700, 300);
+    ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "HoldFilename", tone));
+    ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "HoldRepeatInterval", 3));
+    m_handler->SetClock(&m_clock);
+    ring();
+    ASSERT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
+    // The share of the next two seconds of line time that the far end heard the tone in: about
+    // 0.15 for one playing, near 1 when it loops.
+    const auto heardTone = [&] {
+        m_far.heard.clear();
+        m_far.line.sendAudio(LineAudioFrame{});
+        EXPECT_TRUE(kx::test::waitFor(
+            [&] {
+                m_sound.feed(std::vector<std::int16_t>(800, kVoice));
+                m_sound.pump(160);
+                return m_far.heard.size() >= 16000;
+            },
+            20s));
+        const auto loud = std::count_if(m_far.heard.begin(), m_far.heard.end(),
+                                        [](std::int16_t s) { return std::abs(s) > 500; });
+        return static_cast<double>(loud) / static_cast<double>(m_far.heard.size());
+    };
+    const auto holdTicks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            m_handler->SendMessage(WM_TIMER, CCallHandler::kHoldTimer);
+    };
+    struct Case
+    {
+        int repeat;
+        bool loops; // the tone plays again at once, for as long as the hold lasts
+        bool timer; // timer 2 runs, playing it again after the interval
+    };
+    for (const Case& c : {Case{1, true, false}, Case{2, false, true}, Case{0, false, false}}) {
+        SCOPED_TRACE("HoldRepeat " + std::to_string(c.repeat));
+        ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "HoldRepeat", c.repeat));
+        ASSERT_EQ(m_handler->GoHold(TRUE), 0);
+        EXPECT_EQ(m_clock.m_running.count(CCallHandler::kHoldTimer), c.timer ? 1u : 0u);
+        EXPECT_GT(heardTone(), c.loops ? 0.5 : 0.05) << "the first playing";
+        EXPECT_EQ(heardTone() > 0.5, c.loops) << "still on hold";
+        if (c.timer) {
+            holdTicks(2);
+            EXPECT_LT(heardTone(), 0.05) << "before the interval is up";
+            holdTicks(1);
+            EXPECT_GT(heardTone(), 0.05) << "played again after the interval";
+        } else if (!c.loops) {
+            holdTicks(3);
+            EXPECT_LT(heardTone(), 0.05) << "played once";
+        }
+        ASSERT_EQ(m_handler->GoHold(FALSE), 0);
+        EXPECT_TRUE(m_clock.m_running.empty()) << "taking the call back stops timer 2";
+    }
 }

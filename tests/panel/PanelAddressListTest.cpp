@@ -56,7 +56,7 @@ protected:
         for (int row = 0; row < m_list->CountRows(); ++row) {
             const auto* item = reinterpret_cast<const CTreeObject*>(
                 m_list->SendMessage(WM_TREEWND_GETITEM, TREEWND_ITEM_OBJECT, row));
-            rows.push_back(item ? item->m_strDescription : "<none>");
+            rows.push_back(item ? item->GetDescription() : "<none>");
         }
         return rows;
     }

@@ -7,6 +7,7 @@
 #include "panel/CCallHandlerControl.h"
 #include "panel/CPanelCallKeys.h"
 #include "panel/CPanelCommands.h"
+#include "panel/CPanelOptionsHost.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/media/QRVApp.h"
@@ -15,10 +16,14 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/InputMessages.h"
+#include "resources/module/OptionsIds.h"
+#include "settings/COptionsPropertySheet.h"
+#include "tests/settings/SheetDriver.h"
 #include "tests/support/FakeSoundDevice.h"
 #include "tests/support/WaitFor.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
+#include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -155,4 +160,43 @@ TEST_F(PanelCallTest, ACallerRingsThePanelWhichAnswersHoldsAndHangsUp)
     samples.resize(heard.value().read(samples));
     EXPECT_TRUE(std::any_of(samples.begin(), samples.end(),
                             [](std::int16_t s) { return std::abs(s) > 2000; }));
+}
+
+TEST_F(PanelCallTest, TheSkinStaysDuringACallButTheOptionsAreStored)
+{
+    // The sounds the options pages check for, as start-up leaves them in the data directory.
+    for (const char* sound : {"ModRing.wav", "On-Hold Music.wav", "On-Hold Courtesy Message.wav",
+                              "Answering Machine Greeting.wav", "Default System Greeting.wav"})
+        QFile::copy(QStringLiteral(KX_PROMPT_DIR "/") + sound,
+                    QString::fromStdString(m_app->GetDefaultDir()) + sound);
+    ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "LocalPhoneNumber", "5550199"));
+    ASSERT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent());
+    FarEndScript script;
+    script.m_strCallerNumber = QStringLiteral("5550100");
+    script.m_nRings = 20;
+    script.m_steps = {{FarEndStep::Kind::Listen, {}, 60000, false}};
+    CFarEndSession far(script);
+    ASSERT_TRUE(far.start(socketPath()).ok());
+    ASSERT_TRUE(waitFor([&] { return Text(5002).find("5550100") != std::string::npos; }, 10s));
+    Click(5011);
+    ASSERT_TRUE(waitFor([&] { return State(CH_STATE_HANDS_FREE); }, 10s));
+
+    RunModalSheet([&] { return m_cmd->OptionsHost().RunOptions(); },
+                  [&](SheetDriver& sheet) {
+                      ASSERT_TRUE(sheet.Page("Dialing"));
+                      sheet.Type(IDC_DIAL_RETRIES, "4");
+                      sheet.Click(IDC_OPTIONS_ADVANCED_SKIN);
+                      sheet.Click(IDOK);
+                      EXPECT_FALSE(sheet.IsOpen());
+                  });
+    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_SKIN_SWITCH_BUSY});
+    int retries = 0;
+    kxhelpGetConfigInt("", "PersistentDialRetries", 0, retries);
+    EXPECT_EQ(retries, 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent());
+
+    Click(5011);
+    ASSERT_TRUE(waitFor([&] { return far.isFinished(); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return State(CH_STATE_WAITING_FOR_CALL); }, 10s));
 }

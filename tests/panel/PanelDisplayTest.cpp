@@ -6,10 +6,18 @@
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/media/QRVLine.h"
+#include "store/CDocFile.h"
+#include "store/CFolder.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
+#include "store/COutgoing.h"
+#include "tests/support/WaitFor.h"
 #include "uisupport/ErrorLog.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -210,6 +218,61 @@ TEST_F(PanelCommandsFixture, MailboxListRequestIsReadByValueAndChecked)
     EXPECT_FALSE(levels.OnRetrieveMailboxes(record(0, 0, 0, 3)));
 }
 
+TEST_F(PanelCommandsFixture, DocumentListRequestListsThePrintJobsIntoAListOfThisProcess)
+{
+    const auto record = [](HWND target, DWORD kind) {
+        std::vector<BYTE> bytes(16, 0xEE);
+        const auto put = [&](std::size_t at, DWORD v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = BYTE(v >> (8 * i));
+        };
+        put(4, static_cast<DWORD>(HwndToParam(target)));
+        put(12, kind);
+        return bytes;
+    };
+    CWidgetWnd target;
+    auto owned = std::make_unique<QListWidget>();
+    QListWidget* list = owned.get();
+    ASSERT_TRUE(target.CreateVisible(std::move(owned), "documents").ok());
+    list->addItem("kept");
+    CPanelLevels& levels = m_cmd->Levels();
+
+    // No print job yet: the list is emptied.
+    auto answer = levels.OnRetrieveDocuments(record(target.GetSafeHwnd(), 4));
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->bEmpty);
+    EXPECT_EQ(list->count(), 0);
+
+    CMailboxDoc* mailbox = m_app->OpenMailbox(0, TRUE);
+    ASSERT_NE(mailbox, nullptr);
+    MSG_HEADER header;
+    header.dwMessageId = 1;
+    header.dwFolderId = CFolder::kOutbox;
+    auto jobs = std::make_unique<COutgoing>(header, OUTGOING_RECORD());
+    for (const char* name : {"Letter", "Invoice"}) {
+        DOC_RECORD doc;
+        doc.strName = name;
+        ASSERT_EQ(jobs->AddChild(std::make_unique<CDocFile>(COMPONENT_IDS{1, 1}, doc)), 0);
+    }
+    std::unique_ptr<CMessage> filed = std::move(jobs);
+    ASSERT_EQ(mailbox->AddMessage(filed), 0);
+    list->addItem("kept");
+    answer = levels.OnRetrieveDocuments(record(target.GetSafeHwnd(), 4));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->names, (std::vector<std::string>{"Letter", "Invoice"}));
+    // Added to what the list holds.
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "Invoice");
+    // Another kind empties the list; a short record changes nothing.
+    EXPECT_TRUE(levels.OnRetrieveDocuments(record(target.GetSafeHwnd(), 3))->bEmpty);
+    EXPECT_EQ(list->count(), 0);
+    list->addItem("kept");
+    const auto full = record(target.GetSafeHwnd(), 4);
+    EXPECT_FALSE(levels.OnRetrieveDocuments(std::span(full).first(15)));
+    EXPECT_EQ(list->count(), 1);
+    m_app->CloseMailbox(0);
+}
+
 TEST_F(PanelCommandsFixture, RingWithoutAFileOrWithDoNotDisturbPlaysNothing)
 {
     FakeOemServer oem;
@@ -221,4 +284,56 @@ TEST_F(PanelCommandsFixture, RingWithoutAFileOrWithDoNotDisturbPlaysNothing)
     EXPECT_EQ(m_cmd->Display().Ring(), 0);
     EXPECT_FALSE(m_cmd->Display().IsRinging());
     EXPECT_EQ(oem.events, (std::vector<int>{4, 4}));
+}
+
+TEST_F(PanelCommandsFixture, BringToFrontRaisesTheHiddenPanelUnlessTheRulesSayNo)
+{
+    FakeOemServer oem;
+    struct Case
+    {
+        BOOL force;
+        bool doNotDisturb;
+        bool opxKey;
+        bool oem;
+        BOOL recentRing;
+        bool shown;
+    };
+    const Case cases[] = {
+        {FALSE, false, false, false, FALSE, true},
+        // Do-not-disturb holds only the callers that do not force.
+        {FALSE, true, false, false, FALSE, false},
+        {TRUE, true, false, false, FALSE, true},
+        // With the OEM handset's display the hidden panel stays hidden, but for a ring.
+        {FALSE, false, true, true, FALSE, false},
+        {TRUE, false, true, true, FALSE, false},
+        {FALSE, false, true, true, TRUE, true},
+        {FALSE, false, true, false, FALSE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        m_panel->ShowWindow(SW_HIDE);
+        m_panel->StoreDoNotDisturb(c.doNotDisturb ? TRUE : FALSE);
+        if (c.opxKey) {
+            ASSERT_TRUE(
+                kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvana\\OPX", "Port", "1"));
+        }
+        m_cmd->SetOemServer(c.oem ? &oem : nullptr);
+        m_calls.recentRing = c.recentRing;
+        m_cmd->Display().BringToFront(c.force);
+        EXPECT_EQ(m_panel->GetWidget()->isVisible(), c.shown);
+    }
+    m_cmd->SetOemServer(nullptr);
+}
+
+TEST_F(PanelCommandsFixture, BringToFrontPutsThePanelsOpenDialogOnTop)
+{
+    m_panel->ShowWindow(SW_HIDE);
+    QWidget dialog(m_panel->GetWidget(), Qt::Dialog);
+    dialog.show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    m_cmd->Display().BringToFront(FALSE);
+    EXPECT_TRUE(m_panel->GetWidget()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &dialog; }));
 }

@@ -1,6 +1,9 @@
 // The Options key runs the settings' options sheet with the panel as its host.
 #include "PanelCommandsFixture.h"
+#include "panel/CControlPanel.h"
 #include "panel/CPanelOptionsHost.h"
+#include "panel/CVideoPhoneSupport.h"
+#include "platform/video/CVideoStackLoader.h"
 #include "tests/settings/SheetDriver.h"
 
 #include <QDir>
@@ -46,4 +49,24 @@ TEST_F(PanelCommandsFixture, OptionsKeyRunsTheSheetAndOkShowsWhatWasStored)
     if (m_panel->GetControl(5001)) {
         EXPECT_NE(Text(5001).find("5550100"), std::string::npos);
     }
+}
+
+TEST_F(PanelCommandsFixture, WithoutAVideoStackTheOptionsSheetHasNoVideoPage)
+{
+    // Video set up and allowed everywhere: only the missing stack keeps the page out.
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "VideoPhonePlatform",
+                                             "Marbek H324 Video KXC"));
+    for (const char* value : {"SupportDirectVideo", "SupportVideo"})
+        ASSERT_TRUE(
+            kxhelpSetRegistryLocalBinary("\\ControlPanel", value, std::array<BYTE, 4>{1, 0, 0, 0}));
+    CVideoStackLoader::Install(nullptr);
+    m_panel->InitVideoSupport();
+    ASSERT_TRUE(m_panel->GetVideo().MarbekVideoFailed());
+
+    QStringList captions;
+    RunModalSheet([&] { return m_cmd->OptionsHost().RunOptions(); },
+                  [&](SheetDriver& sheet) { captions = sheet.Captions(); });
+    const QStringList withoutVideo = {"Line",    "Answering", "Mailboxes",
+                                      "Dialing", "On Hold",   "Caller ID"};
+    EXPECT_EQ(captions, withoutVideo);
 }

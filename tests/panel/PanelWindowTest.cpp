@@ -4,6 +4,7 @@
 #include "app/CKexStoreUser.h"
 #include "panel/CPersistentDialSettingsDlg.h"
 #include "panel/CPersistentDialStatusDlg.h"
+#include "platform/faxutil/FaxUtilRecords.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialog.h"
@@ -14,10 +15,12 @@
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "tests/support/PrintJobs.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -95,6 +98,33 @@ TEST_F(PanelWindow, CloseAsksAndRefusesInOrderAndARefusalStopsNothing)
         EXPECT_EQ(m_calls.log, c.stopped);
         EXPECT_EQ(PanelGone(), c.closed);
     }
+}
+
+int holdPrintJob(FAX_DRIVER_REQUEST* request)
+{
+    static int context = 0;
+    if (request->dwRequest == kFaxJobBegin) {
+        request->pContext = &context;
+        return kFaxAnswerBegun;
+    }
+    return 0;
+}
+
+TEST_F(PanelWindow, APrintJobOnItsWayRefusesTheCloseAndStopsNothing)
+{
+    m_app->SetFaxDriverCallback(&holdPrintJob);
+    ASSERT_TRUE(m_app->RegisterFaxDriverClient());
+    // A job that the fax printer's intake handed over and that has not ended.
+    ASSERT_TRUE(HandOverBlankPrintJob("letter"));
+    ASSERT_TRUE(m_app->IsFaxPrinterBusy());
+
+    m_calls.state = CH_STATE_HANDS_FREE;
+    m_panel->ShowWindow(SW_SHOW);
+    Close();
+    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_CLOSE_PRINT_JOB});
+    EXPECT_TRUE(m_calls.log.empty());
+    EXPECT_FALSE(PanelGone());
+    m_app->UninstallFaxDriver();
 }
 
 TEST_F(PanelWindow, AHiddenPanelClosesWithoutTheQuestion)
@@ -339,6 +369,27 @@ TEST_F(PanelWindow, DroppedFilesBecomeAMessageWithTheFilesThatOpen)
     user.accept = true;
     SendMessage(Panel(), WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
     ASSERT_EQ(messages(), 1u);
+    // The file that cannot be opened is left out: two attachments.
+    const CMessage* made = nullptr;
+    for (DWORD folder : {CFolder::kDrafts, CFolder::kOutbox})
+        if (CFolder* f = mailbox->GetFolder(folder); f && !f->GetChildList().empty())
+            made = dynamic_cast<const CMessage*>(f->GetChildList().front().get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetChildList().size(), 2u);
+
+    // A message the mailbox cannot file (no Drafts folder) leaves nothing behind.
+    CFolder* drafts = mailbox->GetFolder(CFolder::kDrafts);
+    ASSERT_NE(drafts, nullptr);
+    ASSERT_EQ(mailbox->DeleteFolder(drafts), 0);
+    const std::size_t before = messages();
+    std::string directory = mailbox->GetRecordPtr()->strMailboxDir;
+    m_app->ExpandDefDir(directory);
+    const QDir files(QString::fromStdString(directory));
+    ASSERT_TRUE(files.exists());
+    const QStringList filesBefore = files.entryList();
+    SendMessage(Panel(), WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
+    EXPECT_EQ(messages(), before);
+    EXPECT_EQ(files.entryList(), filesBefore);
     m_app->SetStoreUser(nullptr);
 }
 

@@ -113,14 +113,14 @@ TEST_F(ComponentTest, FaxRecordsOfEveryVersion)
     EXPECT_EQ(fax->m_strReserved, "res");
     EXPECT_EQ(fax->m_strFaxFilename, "/faxes/A.TIF");
     EXPECT_TRUE(fax->m_bCoverPage);
-    EXPECT_EQ(fax->m_strDescription, "Cover page");
+    EXPECT_EQ(fax->GetDescription(), "Cover page");
     EXPECT_EQ(fax->m_dwTransports, 71u);
     EXPECT_EQ(StoredBytes(*fax), v3);
 
     // Version 2 holds no cover-page word.
     auto old = Load<CFax>(ComponentPart(7, 10) + S("/faxes/A.TIF") + W(9), 2);
     EXPECT_FALSE(old->m_bCoverPage);
-    EXPECT_EQ(old->m_strDescription, "0 pages");
+    EXPECT_EQ(old->GetDescription(), "0 pages");
 }
 
 TEST_F(ComponentTest, DocumentRecordsOfEveryVersion)
@@ -146,7 +146,7 @@ TEST_F(ComponentTest, DocumentRecordsOfEveryVersion)
         EXPECT_EQ(doc->m_DocRec.strFaxFilename, "/a/B.TIF");
         EXPECT_EQ(doc->m_DocRec.strDocFilename2, c.second);
         EXPECT_EQ(doc->m_strTextFilename, c.text);
-        EXPECT_EQ(doc->m_strDescription, "Letter");
+        EXPECT_EQ(doc->GetDescription(), "Letter");
     }
     auto doc = Load<CDocFile>(cases[2].bytes, 3);
     EXPECT_EQ(StoredBytes(*doc), cases[2].bytes);
@@ -161,7 +161,7 @@ TEST_F(ComponentTest, TextRecordWidensItsNumbersAndKeepsTheLayout)
     EXPECT_EQ(text->m_TextRec.nPartCount, 3u);
     EXPECT_EQ(text->m_TextRec.strRtfFilename, "/a/E.RTF");
     EXPECT_EQ(text->m_TextRec.strTifFilename, "/a/E.TIF");
-    EXPECT_EQ(text->m_strDescription, "Text 2 of 3");
+    EXPECT_EQ(text->GetDescription(), "Text 2 of 3");
     EXPECT_EQ(StoredBytes(*text), bytes);
 }
 

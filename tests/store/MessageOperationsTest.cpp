@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 
@@ -480,22 +481,102 @@ TEST_F(MessageOperationsTest, EmptyingInTheSystemMailboxKeepsOtherMailboxesRefer
     EXPECT_EQ(Ids(m_other, CFolder::kInbox), std::vector<DWORD>{referenceId});
 }
 
-TEST_F(MessageOperationsTest, DeletingIntoDeletedWritesTheMailboxOnce)
+TEST_F(MessageOperationsTest, EachActionWritesTheMailboxOnce)
 {
-    CIncoming* incoming = Receive(m_box, true, false);
-    const DWORD id = incoming->GetHeader()->dwMessageId;
-    // The record file's place is taken by a directory: every save of the mailbox fails and is
-    // reported, so the reports count the saves.
+    // A group message delivered to all: recombining files the Sent Mail copy, moves the
+    // addresses there and removes the message.
+    auto groupMessage = [&] {
+        auto message = NewOutgoing(m_box, CFolder::kOutbox);
+        for (const char* name : {"Ann", "Bob"}) {
+            auto address = std::make_unique<CMsgAddress>();
+            address->m_strName = name;
+            address->m_dwType = CMsgAddress::kTypeFax;
+            message->AddRecipient(std::move(address));
+        }
+        message->m_idGroup = static_cast<DWORD>(m_host->m_pData->NextMessageId());
+        for (const auto& address : message->GetRecipients())
+            address->m_wStatus = COutgoing::kStatusSent;
+        const DWORD id = message->GetHeader()->dwMessageId;
+        std::unique_ptr<CMessage> filed = std::move(message);
+        EXPECT_EQ(m_box.AddMessage(filed), 0);
+        return id;
+    };
+    // A user folder holding a message and a subfolder with another.
+    auto folderTree = [&] {
+        FOLDER_RECORD record;
+        record.dwFolderType = 20;
+        record.dwMailboxId = 3;
+        record.strName = "Projects";
+        auto folder = std::make_unique<CFolder>(record);
+        record.dwFolderType = 21;
+        record.strName = "Old";
+        auto sub = std::make_unique<CFolder>(record);
+        for (CFolder* holder : {folder.get(), sub.get()}) {
+            CIncoming* message = Receive(m_box, true, false);
+            holder->AddChild(m_box.GetFolder(CFolder::kInbox)->DetachChild(message));
+        }
+        folder->AddChild(std::move(sub));
+        CFolder* added = folder.get();
+        m_box.AddFolder(std::move(folder));
+        return added;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::function<void()>()> prepare; // makes the target, answers the action
+    };
+    const Case cases[] = {
+        {"delete into Deleted",
+         [&] {
+             CIncoming* incoming = Receive(m_box, true, false);
+             return [this, incoming] {
+                 const DWORD id = incoming->GetHeader()->dwMessageId;
+                 ASSERT_TRUE(incoming->Delete());
+                 EXPECT_EQ(m_box.FindMessage(id)->GetHeader()->dwFolderId, CFolder::kDeleted);
+             };
+         }},
+        {"move",
+         [&] {
+             const DWORD id = Receive(m_box, true, false)->GetHeader()->dwMessageId;
+             return [this, id] { ASSERT_EQ(m_box.MoveMessage(id, CFolder::kSentMail), 0); };
+         }},
+        {"copy",
+         [&] {
+             const DWORD id = Receive(m_box, true, true)->GetHeader()->dwMessageId;
+             return [this, id] { ASSERT_EQ(m_box.CopyMessage(id, CFolder::kDrafts), 0); };
+         }},
+        {"recombine",
+         [&] {
+             const DWORD id = groupMessage();
+             return [this, id] {
+                 ASSERT_EQ(m_box.RecombineMessage(id), 0);
+                 EXPECT_EQ(m_box.FindMessage(id), nullptr);
+             };
+         }},
+        {"delete a folder tree",
+         [&] {
+             CFolder* folder = folderTree();
+             return [this, folder] { ASSERT_EQ(m_box.DeleteFolder(folder), 0); };
+         }},
+    };
+    m_box.GetRecordPtr()->bStoreSentMail = TRUE;
     const QString file = QString::fromStdString(m_box.GetFilePath());
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QDir().mkdir(file));
-    m_box.SetAutoSave(TRUE);
-    m_host->m_SaveFailures.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> action = c.prepare();
+        // The record file's place is taken by a directory: every save of the mailbox fails and
+        // is reported, so the reports count the saves.
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkdir(file));
+        m_box.SetAutoSave(TRUE);
+        m_host->m_SaveFailures.clear();
 
-    ASSERT_TRUE(incoming->Delete());
-    EXPECT_EQ(Ids(m_box, CFolder::kDeleted), std::vector<DWORD>{id});
-    EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
+        action();
+        EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
 
-    m_box.SetAutoSave(FALSE);
-    ASSERT_TRUE(QDir().rmdir(file));
+        m_box.SetAutoSave(FALSE);
+        ASSERT_TRUE(QDir().rmdir(file));
+        m_box.SetModifiedFlag();
+        ASSERT_TRUE(m_box.SaveModified());
+    }
 }

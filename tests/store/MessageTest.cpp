@@ -88,7 +88,7 @@ TEST_F(MessageTest, IncomingRecordLoadsAndSavesTheSameBytes)
     EXPECT_TRUE(message->m_IncomingRec.bUnread);
     EXPECT_EQ(message->m_IncomingRec.timeReceived, CTime(300));
     EXPECT_EQ(message->m_IncomingRec.strCallerName, "Caller Name");
-    EXPECT_EQ(message->m_strDescription, "Re: Hello");
+    EXPECT_EQ(message->GetDescription(), "Re: Hello");
     EXPECT_EQ(message->m_iImage, 4);
     EXPECT_EQ(StoredBytes(*message).toHex(), kIncomingV3.toHex());
 }
@@ -127,11 +127,11 @@ TEST_F(MessageTest, RequestBackRecordLoadsAndSavesTheSameBytes)
     EXPECT_EQ(record.dwValueF, 99u);
     EXPECT_TRUE(record.bActive);
     EXPECT_EQ(record.wI, 9);
-    EXPECT_EQ(message->m_strDescription, "0042 - Price list");
+    EXPECT_EQ(message->GetDescription(), "0042 - Price list");
     EXPECT_EQ(StoredBytes(*message).toHex(), kRequestBackV3.toHex());
 
     message->SetNumber(123456);
-    EXPECT_EQ(message->m_strDescription, "123456 - Price list");
+    EXPECT_EQ(message->GetDescription(), "123456 - Price list");
 }
 
 TEST_F(MessageTest, EveryTruncationOfAMessageRecordIsAnError)
@@ -241,7 +241,7 @@ TEST_F(MessageTest, RequestBackHidesItselfOrItsPartsByMessageId)
     four.Refresh();
     EXPECT_FALSE(four.m_bShown);
     EXPECT_FALSE(four.GetChildList()[0]->m_bShown);
-    EXPECT_EQ(four.m_strDescription, "0007 - X");
+    EXPECT_EQ(four.GetDescription(), "0007 - X");
     CRequestBack five(*Header(5, 5, 0), record);
     EXPECT_FALSE(five.m_bShown);
 }
@@ -303,9 +303,9 @@ TEST_F(MessageTest, DescriptionAndMarksFollowTheSubjectAndHolder)
     EXPECT_TRUE(m_host->m_Marks.empty()); // holder unknown: no mailbox is marked
     CIncoming message(*Header(80, 1, 2), INCOMING_RECORD());
     message.SetSubject("(no subject)");
-    EXPECT_EQ(message.m_strDescription, FormatMessageTime(message.m_IncomingRec.timeReceived));
+    EXPECT_EQ(message.GetDescription(), FormatMessageTime(message.m_IncomingRec.timeReceived));
     message.SetSubject("Call me");
-    EXPECT_EQ(message.m_strDescription, "Re: Call me");
+    EXPECT_EQ(message.GetDescription(), "Re: Call me");
     ASSERT_FALSE(m_host->m_Marks.empty());
     EXPECT_EQ(m_host->m_Marks.back().first, 2u);
     // A reference copy held by the system mailbox shows its owner.
@@ -316,5 +316,5 @@ TEST_F(MessageTest, DescriptionAndMarksFollowTheSubjectAndHolder)
     message.m_idHolderMailbox = 0;
     message.Refresh();
     EXPECT_EQ(message.m_iImage, 14);
-    EXPECT_EQ(message.m_strDescription, "2 - Anna");
+    EXPECT_EQ(message.GetDescription(), "2 - Anna");
 }

@@ -128,7 +128,7 @@ TEST_F(RequestBackTest, RequestBackRefusesSoundsAndFilesWithoutAProgram)
 TEST_F(RequestBackTest, PreparedForFaxItTurnsActiveAndNeverOpensAViewer)
 {
     CRequestBack* request = NewRequest();
-    EXPECT_EQ(request->m_strDescription, "0042 - Price list");
+    EXPECT_EQ(request->GetDescription(), "0042 - Price list");
     // Nothing to send yet: not prepared, and nothing to prepare.
     EXPECT_FALSE(request->IsPrepared());
     EXPECT_EQ(request->m_iImage, 5);

@@ -127,7 +127,7 @@ TEST_F(MailboxFrameTest, TreesFillUnreadIsBoldAndSelectionIsKeptPerFolder)
     std::vector<std::string> shown;
     for (const auto& folder : doc.GetFolders())
         if (folder->m_bShown)
-            shown.push_back(folder->m_strDescription);
+            shown.push_back(folder->GetDescription());
     EXPECT_EQ(childTexts(folders, root), shown);
 
     ASSERT_TRUE(frame.SelectFolder(doc.GetFolder(CFolder::kInbox)));

@@ -5,6 +5,7 @@
 #include "platform/faxutil/CPrintSpool.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/PrintJobs.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -159,16 +160,7 @@ TEST_F(FaxDocumentPrinterTest, AJobThatBeginsButNeverEndsHasADeadline)
     CFaxDocumentPrinter printer = Printer(NoJobIntake());
     m_host.timeout = 30s;
     // The job begins (announced as the intake would) and its end never comes.
-    m_host.onIdle = [&] {
-        RenderedDocument document;
-        document.title = "stuck";
-        document.pages = {CFaxImage::Blank(FaxResolution::Fine, 100)};
-        auto job = CPrintSpool::Create(document);
-        ASSERT_TRUE(job.ok());
-        SendMessage(FindWindow(CFaxDriver::kWindowName),
-                    RegisterWindowMessage(CFaxDriver::kAllocMessage),
-                    GlobalAddAtom(job.value().id.toStdString()), 0);
-    };
+    m_host.onIdle = [&] { ASSERT_TRUE(kx::test::HandOverBlankPrintJob("stuck")); };
     EXPECT_EQ(printer.FaxDocument(m_letter, TRUE, FALSE), kFaxDocumentNotFinished);
     EXPECT_EQ(m_host.log, (std::vector<std::string>{"select", "not finished", "restore"}));
     EXPECT_TRUE(IsFaxDriverBusy(m_handle));
