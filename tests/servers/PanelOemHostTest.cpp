@@ -12,7 +12,6 @@
 #include "tests/support/FakeSoundDevice.h"
 #include "tests/support/WaitFor.h"
 #include "windows/CTreeWnd.h"
-#include "windows/ListWindows.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -23,22 +22,15 @@ namespace {
 
 using Server = CInfraredDialogServer;
 
-class PanelOemHostTest : public PanelCommandsFixture
+class PanelOemHostTest : public PanelMessageListFixture
 {
 protected:
     void SetUp() override
     {
         qputenv("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
-        PanelCommandsFixture::SetUp();
+        PanelMessageListFixture::SetUp();
         ASSERT_TRUE(m_app->StartTelephony());
         m_app->GetMediaApp()->SetSoundDevice(&m_sound);
-        // A panel of its own, with its message list.
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
-        m_cmd.reset();
-        ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
-        m_cmd->SetCallControl(&m_calls);
-        m_app->SetPanelServices(m_cmd.get());
         AddMailbox(1);
 
         m_device =
@@ -58,11 +50,10 @@ protected:
         m_server.reset();
         m_host.reset();
         m_app->SetPanelServices(nullptr);
-        CControlPanel::SetListWindowFactory({});
         m_cmd.reset();
         m_app->GetMediaApp()->SetSoundDevice(nullptr);
         m_app->StopTelephony();
-        PanelCommandsFixture::TearDown();
+        PanelMessageListFixture::TearDown();
     }
 
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
