@@ -1,31 +1,21 @@
 // The OEM error sound: it plays through the panel only while the call handler, the panel and an
 // OEM server are there and the OEM names a sound; otherwise nothing at all happens.
 #include "app/CAppPanel.h"
-#include "app/CAppParts.h"
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/CWnd.h"
+#include "tests/support/StubAppParts.h"
 #include "tests/support/TestIsolation.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FakeParts : public CAppParts
+class FakeParts : public StubAppParts
 {
 public:
-    BOOL CreatePanel() override { return TRUE; }
     CWnd* GetPanel() override { return m_bPanel ? &m_panel : nullptr; }
-    BOOL CreateCallHandler() override { return TRUE; }
     CWnd* GetCallHandler() override { return m_bCallHandler ? &m_handler : nullptr; }
-    void ShowPanel(int) override {}
-    void SavePanelState() override {}
-    BOOL PlaceRequestedCall(const std::string&, const std::string&, const std::string&) override
-    {
-        return FALSE;
-    }
-    void StartCallHandler() override {}
-    void DestroyParts() override {}
 
     bool m_bPanel = true;
     bool m_bCallHandler = true;
