@@ -127,14 +127,15 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     if (bConfigOpened)
         AppendErrorLog("The configuration directory " + configDir.value() +
                        " could be read by other users; it is now closed to them.");
+    // The phone's default skin, under both names the panel and start-up know; on a first start
+    // this makes the machine hive, its tables and the skins in one transaction.
+    kxhelpInstallDefaultSkins();
     auto user = kx::CRegistry::open(kx::Hive::User);
     auto machine = kx::CRegistry::open(kx::Hive::Machine);
     if (!user || !machine)
         return kx::fail(StartError::NoRegistry);
     m_pUserHive = std::move(user).value();
     m_pMachineHive = std::move(machine).value();
-    // The phone's default skin, under both names the panel and start-up know.
-    kxhelpInstallDefaultSkins();
 
     // A phone book that cannot be read is reported and kept as it is; the program runs without
     // one rather than starting a new book over it.
@@ -229,6 +230,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
     // From now on the dialog server tells a second start that this one runs.
     m_pInstanceLock->Release();
+    m_pParts->CreateOemServer();
     PostFirstRunSetup();
     return {};
 }
