@@ -237,14 +237,15 @@ std::string CKeyboardDialogServer::MoveToNext(BOOL bContinue)
     }
     if (!found)
         return {};
-    m_host.SelectRow(row);
     if (m_bPlayingAll) {
         MarkRead(*found);
         (void)mailbox->SaveModified();
         ++m_nPlayedCount;
-    } else {
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, bContinue ? kPauseOrStart : kPlayNew);
     }
+    // Selected after the message was marked read, which refills the panel's list.
+    m_host.SelectRow(row);
+    if (!m_bPlayingAll)
+        PostToSelf("HALDEN_TAM_MSG", kTamPlay, bContinue ? kPauseOrStart : kPlayNew);
     return file;
 }
 
