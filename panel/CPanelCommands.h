@@ -108,6 +108,8 @@ public:
     BOOL Ask(UINT nTextId, BOOL bErrorSound);
     // The application's OEM error sound (CKexApp::PlayErrorSound).
     void PlayErrorSound();
+    // The call log's window over the panel.
+    void OnCallLog();
     std::string LoadString(UINT nId) const;
 
     // CCallPanel.
