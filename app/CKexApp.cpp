@@ -38,6 +38,8 @@ constexpr int kCpiModule = 2;
 constexpr int kCpiSplashPicture = 4;
 // The call handler's work request for a check of the free disk space.
 constexpr WPARAM kDiskCheckTimer = 6;
+// What the dialog server's clients hear when the program has started.
+constexpr int kNotifyStart = 4;
 } // namespace
 
 const char* CKexApp::toString(StartError error)
@@ -63,6 +65,8 @@ const char* CKexApp::toString(StartError error)
         return "the phone panel cannot be created";
     case StartError::NoCallHandler:
         return "the call handler cannot be created";
+    case StartError::NoDialogServer:
+        return "the dialog server cannot be created (see KEXORA.ERR)";
     }
     return "unknown start-up error";
 }
@@ -87,14 +91,20 @@ CKexApp* CKexApp::Current()
 kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
 {
     m_bExitDone = false;
+    if (m_pParts)
+        m_pParts->RegisterServerMessages();
     kxhelpSetProductName(kProductName);
     kxhelpSetIntlResourceBase(kIntlResourceBase);
     kxhelpSetKxhelpResourceBase(kKxhelpResourceBase);
 
     if (!kx::RuntimeDirectory())
         return kx::fail(StartError::NoRuntimeDirectory);
+    // The lock turns away a second start while this one comes up; once it is up, its dialog
+    // server does, and raises this instance's panel on the way.
     m_pInstanceLock = std::make_unique<CSingleInstanceLock>();
-    if (!m_pInstanceLock->Acquire(kInstanceLockName))
+    const bool bFirst = static_cast<bool>(m_pInstanceLock->Acquire(kInstanceLockName));
+    const BOOL bRaised = m_pParts ? m_pParts->ActivatePreviousInstance() : FALSE;
+    if (bRaised || !bFirst)
         return kx::fail(StartError::AlreadyRunning);
 
     // Voice messages, faxes, the call log and the registry are the user's alone.
@@ -202,6 +212,10 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     splash.Close(std::chrono::milliseconds(0));
     m_pParts->ShowPanel(m_nCmdShow);
     AskAboutMissingLine();
+    if (!m_pParts->CreateDialogServer()) {
+        m_pParts->DestroyParts();
+        return kx::fail(StartError::NoDialogServer);
+    }
     // Another system may serve the fax printer already; the program runs on without it then.
     if (!RegisterFaxDriverClient())
         AppendErrorLog("The fax printer is served by another program; documents printed to it "
@@ -211,8 +225,12 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     m_pTapiApp->lineRegisterRequestRecipient(
         0, LINEREQUESTMODE_MAKECALL, TRUE,
         [this](DWORD, DWORD dwMode, DWORD, DWORD) { OnMakeCallRequest(dwMode); });
+    m_pParts->NotifyClients(kNotifyStart);
     // The call handler's first disk check.
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
+    // From now on the dialog server tells a second start that this one runs.
+    m_pInstanceLock->Release();
+    m_pParts->CreateOemServer();
     PostFirstRunSetup();
     return {};
 }
@@ -253,6 +271,8 @@ void CKexApp::ExitInstance()
     CloseKexoraLine();
     if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
         m_hFaxDriver = 0;
+    if (m_pParts)
+        m_pParts->DestroyDialogServer();
     FreeSkinModules();
     DestroyImageLists();
     if (m_bResourceModuleLoaded) {

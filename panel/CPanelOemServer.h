@@ -28,4 +28,7 @@ public:
     virtual void SetCallerText(const std::string& text) = 0;
     virtual void SetDialString(const std::string& text) = 0;
     virtual BOOL IsPhoneProxyInstalled() const = 0;
+    // The panel's message playback has ended or was stopped; the server's playback runs go on
+    // from here.
+    virtual void OnPlaybackStopped() {}
 };

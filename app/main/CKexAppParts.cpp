@@ -15,12 +15,25 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
+#include "servers/CDialogServer.h"
+#include "servers/CInfraredDialogServer.h"
+#include "servers/CPanelOemServerHost.h"
+#include "servers/OemProductChoice.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
 
 namespace {
 // Both the incoming and the outgoing calls use the first configured line.
 constexpr int kFirstLine = 1;
+
+// How long a client program may take over a notification: KEXORA_CLIENT_TIMEOUT_MS when it is set
+// (the tests keep it short), else the server's own.
+std::chrono::milliseconds ClientTimeout()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KEXORA_CLIENT_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? std::chrono::milliseconds(ms) : CDialogServer::kDefaultClientTimeout;
+}
 } // namespace
 
 CKexAppParts::CKexAppParts(CKexApp& app)
@@ -89,6 +102,7 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
+    handler->SetServers(&m_callServers);
     if (m_pPanelCommands) {
         handler->SetPanel(m_pPanelCommands.get());
         m_pCallControl = std::make_unique<CCallHandlerControl>(*handler);
@@ -137,8 +151,64 @@ void CKexAppParts::StartCallHandler()
     m_app.SetLineNotifyWnd(m_pCallHandler->GetSafeHwnd());
 }
 
+void CKexAppParts::CreateOemServer()
+{
+    using kx::oem::OemProduct;
+    const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct();
+    m_app.SetOemModeId(choice.nModeId);
+    if (!m_pPanel || !m_pPanelCommands)
+        return;
+    m_pOemHost = std::make_unique<CPanelOemServerHost>(*m_pPanel, *m_pPanelCommands);
+    std::unique_ptr<CInfraredDialogServer> server;
+    std::string strName;
+    switch (choice.product) {
+    case OemProduct::Infrared:
+        server = std::make_unique<CInfraredDialogServer>(m_app, *m_pOemHost);
+        strName = CInfraredDialogServer::kWindowName;
+        break;
+    case OemProduct::Keyboard:
+    case OemProduct::PhoneProxy:
+        // Their servers derive from the infrared one and are made here in the same way.
+    case OemProduct::None:
+        break;
+    }
+    if (!server || !server->Create(strName)) {
+        m_pOemHost.reset();
+        return;
+    }
+    m_pOemServer = std::move(server);
+    m_pPanelCommands->SetOemServer(m_pOemServer.get());
+    m_callServers.SetOemServer(m_pOemServer.get());
+    m_pOemServer->LoadInfraredLibrary(m_app.GetOemModeId());
+    m_pOemServer->DisplayTotalVoiceMessage();
+    if (choice.product == OemProduct::PhoneProxy)
+        m_pOemServer->NotifyToPM(28);
+    const int nStart = m_app.GetStartMode();
+    if (nStart < 0)
+        return;
+    m_pOemServer->SetCurrentSubmode(nStart, FALSE);
+    // The command line's submode starts the device's side too: the phone off hook, or the
+    // keyboard's new messages playing.
+    const HWND hServer = FindWindow(strName);
+    if (!hServer || choice.product == OemProduct::PhoneProxy)
+        return;
+    if (nStart == 0)
+        PostMessage(hServer, RegisterWindowMessage("HALDEN_PHONE_MSG"), 5, 0);
+    else if (nStart == 1 && choice.product == OemProduct::Keyboard)
+        PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 0, 2);
+}
+
 void CKexAppParts::DestroyParts()
 {
+    // The OEM server goes first: the panel and the call handler report to it.
+    if (m_pOemServer) {
+        if (m_pPanelCommands)
+            m_pPanelCommands->SetOemServer(nullptr);
+        m_callServers.SetOemServer(nullptr);
+        m_pOemServer->UnloadInfraredLibrary();
+        m_pOemServer.reset();
+    }
+    m_pOemHost.reset();
     // The program is ending already: the call handler's window going must not end it again.
     if (m_pCallHandler && kx::GetMainWindow() == m_pCallHandler->GetSafeHwnd())
         kx::SetMainWindow(HWND{});
@@ -164,4 +234,71 @@ void CKexAppParts::DestroyParts()
             m_pPanel->SaveState();
         m_pPanel.reset();
     }
+}
+
+void CKexAppParts::RegisterServerMessages()
+{
+    CDialogServer::RegisterMessages();
+    // The OEM family's messages, unless the phone proxy's server registers its own.
+    if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey))
+        CInfraredDialogServer::RegisterMessages();
+}
+
+BOOL CKexAppParts::ActivatePreviousInstance()
+{
+    return CDialogServer::ActivatePreviousInstance();
+}
+
+BOOL CKexAppParts::CreateDialogServer()
+{
+    auto server = std::make_unique<CDialogServer>(*this, ClientTimeout());
+    if (auto created = server->Create(); !created) {
+        AppendErrorLog(std::string("The dialog server cannot be created: ") +
+                       kx::toString(created.error()));
+        return FALSE;
+    }
+    m_pDialogServer = std::move(server);
+    m_callServers.SetDialogServer(m_pDialogServer.get());
+    return TRUE;
+}
+
+void CKexAppParts::NotifyClients(int code)
+{
+    if (m_pDialogServer)
+        m_pDialogServer->NotifyClients(code);
+}
+
+void CKexAppParts::DestroyDialogServer()
+{
+    if (!m_pDialogServer)
+        return;
+    if (m_pDialogServer->IsWindow())
+        m_pDialogServer->NotifyClients(CDialogServer::kNotifyExit);
+    m_callServers.SetDialogServer(nullptr);
+    m_pDialogServer.reset();
+}
+
+BOOL CKexAppParts::IsOffHook() const
+{
+    return m_pCallHandler && !m_pCallHandler->IsIdle() ? TRUE : FALSE;
+}
+
+void CKexAppParts::FloatPanel()
+{
+    if (m_pPanelCommands)
+        m_pPanelCommands->BringToFront();
+}
+
+BOOL CKexAppParts::DestroyPanel()
+{
+    if (!m_pPanel || !m_pPanel->IsWindow())
+        return FALSE;
+    // The panel's end ends the program; what it shows is kept for the next start.
+    m_pPanel->SaveState();
+    return m_pPanel->DestroyWindow();
+}
+
+HWND CKexAppParts::GetPanelWindow() const
+{
+    return m_pPanel ? m_pPanel->GetSafeHwnd() : HWND{};
 }

@@ -175,6 +175,8 @@ TEST_F(MailboxSheetTest, DISABLED_SaveScreenshots)
     m_doc->GetRecordPtr()->strPagerText = "0815";
     m_doc->GetRecordPtr()->strPagerNumber = "+44  (020) 794-6000";
     m_doc->GetRecordPtr()->bPagerNotifyVoice = TRUE;
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\FaxAnnotation", "Annotation",
+                                             std::array<BYTE, 4>{1, 0, 0, 0}));
     const QByteArray out = qgetenv("KX_SCREENSHOT_DIR");
     const QString dir = QString::fromUtf8(out.isEmpty() ? "." : out);
     RunMailboxSheet([&](SheetDriver& sheet) {
