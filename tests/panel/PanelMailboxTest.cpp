@@ -5,6 +5,7 @@
 #include "panel/CPanelMailboxKeys.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
+#include "resources/module/WindowsIds.h"
 #include "store/CAudio.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
@@ -242,4 +243,34 @@ TEST_F(PanelMessageListTest, ListKeysScrollTheListAndTheGreetingKeyRecordsTheGre
     // A key that stays up after the click records nothing.
     Click(5042);
     EXPECT_EQ(recorder.folders.size(), 2u);
+}
+
+TEST_F(PanelMessageListTest, AMessageWhoseOriginalIsGoneGives6447ToItsCommands)
+{
+    AddMailbox(1);
+    CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    // A reference copy of mailbox 1's message, whose original mailbox 1 no longer holds.
+    CIncoming* copy = addMessage(*mailbox, 10, 1000, true);
+    copy->m_Header.dwMailboxId = 1;
+    COMPONENT_IDS ids{20, copy->m_Header.dwMessageId};
+    ASSERT_EQ(copy->AddChild(std::make_unique<CAudio>(ids)), 0);
+    addMessage(*mailbox, 11, 2000, true);
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    auto* list = dynamic_cast<CTreeWnd*>(m_panel->GetControl(5046));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(m_cmd->MailboxKeys().GetShownMessages().size(), 2u);
+    int refusals = 0;
+    for (const UINT command : {45201u, 45601u}) {
+        SCOPED_TRACE(command);
+        CScriptedMessageBoxes boxes;
+        list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_OBJECT,
+                          reinterpret_cast<LPARAM>(static_cast<CTreeObject*>(copy)));
+        ASSERT_EQ(list->GetSelectedItem(), copy);
+        Command(command);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{IDS_MESSAGE_GONE});
+        refusals += static_cast<int>(boxes.ShownIds().size());
+    }
+    // The message and the part commands both found it stale.
+    EXPECT_EQ(refusals, 2);
 }
