@@ -229,6 +229,7 @@ int CPanelLevels::StopMessagePlayback()
     }
     if (CTreeObject* component = std::exchange(m_pPlayingComponent, nullptr))
         component->PlaybackStopped(0);
+    m_commands.PostToOemServer("HALDEN_STOP_AUDIO_PLAY", 0);
     return 0;
 }
 

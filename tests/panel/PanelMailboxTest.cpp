@@ -2,6 +2,7 @@
 #include "panel/CControlSevenSegment.h"
 #include "panel/CControlToggleButton.h"
 #include "panel/CPanelDialogs.h"
+#include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
@@ -12,6 +13,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/WaitFor.h"
 #include "windows/CTreeWnd.h"
 #include "windows/ListWindows.h"
 
@@ -273,4 +275,59 @@ TEST_F(PanelMessageListTest, AMessageWhoseOriginalIsGoneGives6447ToItsCommands)
     }
     // The message and the part commands both found it stale.
     EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheMailboxKeysCountsAndPlaybackEnds)
+{
+    constexpr UINT kMarker = WM_USER + 1;
+    // The OEM server's window: what the panel posts to it.
+    struct ServerWindow : CWnd
+    {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message >= 0xC000)
+                posted.emplace_back(message, wParam);
+            else if (message == kMarker)
+                ++markers;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        std::vector<std::pair<UINT, WPARAM>> posted;
+        int markers = 0;
+    } server;
+    ASSERT_TRUE(server.CreateHidden().ok());
+    FakeOemServer oem;
+    oem.window = server.GetSafeHwnd();
+    m_cmd->SetOemServer(&oem);
+    const UINT tam = RegisterWindowMessage("HALDEN_TAM_MSG");
+    const UINT stopped = RegisterWindowMessage("HALDEN_STOP_AUDIO_PLAY");
+    // Everything posted before the marker has arrived when it does.
+    const auto drain = [&] {
+        const int expected = server.markers + 1;
+        PostMessage(server.GetSafeHwnd(), kMarker, 0, 0);
+        ASSERT_TRUE(waitFor([&] { return server.markers == expected; }));
+    };
+
+    // Without the keyboard module the keys tell the server nothing.
+    Click(5037);
+    drain();
+    EXPECT_TRUE(server.posted.empty());
+    ASSERT_TRUE(kxhelpSetRegistryString(
+        HKEY_LOCAL_MACHINE, "SOFTWARE\\Marbek Corporation\\Marbek Kexora\\QX_Keyboard_Module",
+        "Port", "1"));
+    Click(5037);
+    Click(5080);
+    Click(5011);
+    drain();
+    const std::vector<std::pair<UINT, WPARAM>> keys{{tam, 3}, {tam, 3}};
+    EXPECT_EQ(server.posted, keys);
+
+    server.posted.clear();
+    m_cmd->Levels().StopMessagePlayback();
+    drain();
+    EXPECT_EQ(server.posted, (std::vector<std::pair<UINT, WPARAM>>{{stopped, 0}}));
+
+    oem.counted.clear();
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    EXPECT_EQ(oem.counted, std::vector<CMailboxDoc*>{m_panel->GetCurrentMailbox()});
+    m_cmd->SetOemServer(nullptr);
 }
