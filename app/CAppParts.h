@@ -43,4 +43,20 @@ public:
     // Destroys what was created, in the exit's order: the call handler and the panel (whose
     // state is saved). Safe to call when nothing was created.
     virtual void DestroyParts() = 0;
+
+    // The servers through which other programs drive the system. Parts without servers (the
+    // stand-ins of the layers' tests) leave these as they are: no instance runs elsewhere, no
+    // client is told anything.
+    // Registers the servers' messages; start-up calls it before any window exists.
+    virtual void RegisterServerMessages() {}
+    // Raises the panel of an instance that runs already, through its dialog server; TRUE when
+    // there is one.
+    virtual BOOL ActivatePreviousInstance() { return FALSE; }
+    // The dialog server, made after the panel and the call handler; FALSE when its window cannot
+    // be made (another instance serves it).
+    virtual BOOL CreateDialogServer() { return TRUE; }
+    // Tells the dialog server's clients of the program's start (4).
+    virtual void NotifyClients(int) {}
+    // Tells the clients of the exit (5) and destroys the dialog server; safe without one.
+    virtual void DestroyDialogServer() {}
 };

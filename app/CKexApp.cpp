@@ -38,6 +38,8 @@ constexpr int kCpiModule = 2;
 constexpr int kCpiSplashPicture = 4;
 // The call handler's work request for a check of the free disk space.
 constexpr WPARAM kDiskCheckTimer = 6;
+// What the dialog server's clients hear when the program has started.
+constexpr int kNotifyStart = 4;
 } // namespace
 
 const char* CKexApp::toString(StartError error)
@@ -63,6 +65,8 @@ const char* CKexApp::toString(StartError error)
         return "the phone panel cannot be created";
     case StartError::NoCallHandler:
         return "the call handler cannot be created";
+    case StartError::NoDialogServer:
+        return "the dialog server cannot be created (see KEXORA.ERR)";
     }
     return "unknown start-up error";
 }
@@ -87,14 +91,20 @@ CKexApp* CKexApp::Current()
 kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
 {
     m_bExitDone = false;
+    if (m_pParts)
+        m_pParts->RegisterServerMessages();
     kxhelpSetProductName(kProductName);
     kxhelpSetIntlResourceBase(kIntlResourceBase);
     kxhelpSetKxhelpResourceBase(kKxhelpResourceBase);
 
     if (!kx::RuntimeDirectory())
         return kx::fail(StartError::NoRuntimeDirectory);
+    // The lock turns away a second start while this one comes up; once it is up, its dialog
+    // server does, and raises this instance's panel on the way.
     m_pInstanceLock = std::make_unique<CSingleInstanceLock>();
-    if (!m_pInstanceLock->Acquire(kInstanceLockName))
+    const bool bFirst = static_cast<bool>(m_pInstanceLock->Acquire(kInstanceLockName));
+    const BOOL bRaised = m_pParts ? m_pParts->ActivatePreviousInstance() : FALSE;
+    if (bRaised || !bFirst)
         return kx::fail(StartError::AlreadyRunning);
 
     // Voice messages, faxes, the call log and the registry are the user's alone.
@@ -117,14 +127,15 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     if (bConfigOpened)
         AppendErrorLog("The configuration directory " + configDir.value() +
                        " could be read by other users; it is now closed to them.");
+    // The phone's default skin, under both names the panel and start-up know; on a first start
+    // this makes the machine hive, its tables and the skins in one transaction.
+    kxhelpInstallDefaultSkins();
     auto user = kx::CRegistry::open(kx::Hive::User);
     auto machine = kx::CRegistry::open(kx::Hive::Machine);
     if (!user || !machine)
         return kx::fail(StartError::NoRegistry);
     m_pUserHive = std::move(user).value();
     m_pMachineHive = std::move(machine).value();
-    // The phone's default skin, under both names the panel and start-up know.
-    kxhelpInstallDefaultSkins();
 
     // A phone book that cannot be read is reported and kept as it is; the program runs without
     // one rather than starting a new book over it.
@@ -201,6 +212,10 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     splash.Close(std::chrono::milliseconds(0));
     m_pParts->ShowPanel(m_nCmdShow);
     AskAboutMissingLine();
+    if (!m_pParts->CreateDialogServer()) {
+        m_pParts->DestroyParts();
+        return kx::fail(StartError::NoDialogServer);
+    }
     // Another system may serve the fax printer already; the program runs on without it then.
     if (!RegisterFaxDriverClient())
         AppendErrorLog("The fax printer is served by another program; documents printed to it "
@@ -210,8 +225,11 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     m_pTapiApp->lineRegisterRequestRecipient(
         0, LINEREQUESTMODE_MAKECALL, TRUE,
         [this](DWORD, DWORD dwMode, DWORD, DWORD) { OnMakeCallRequest(dwMode); });
+    m_pParts->NotifyClients(kNotifyStart);
     // The call handler's first disk check.
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
+    // From now on the dialog server tells a second start that this one runs.
+    m_pInstanceLock->Release();
     PostFirstRunSetup();
     return {};
 }
@@ -252,6 +270,8 @@ void CKexApp::ExitInstance()
     CloseKexoraLine();
     if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
         m_hFaxDriver = 0;
+    if (m_pParts)
+        m_pParts->DestroyDialogServer();
     FreeSkinModules();
     DestroyImageLists();
     if (m_bResourceModuleLoaded) {

@@ -64,6 +64,7 @@ public:
         NoSkinModules,       // the two skin modules are not both loaded
         NoPanel,             // the phone panel's window cannot be made
         NoCallHandler,       // the call handler's window cannot be made
+        NoDialogServer,      // the dialog server's window cannot be made
     };
     static const char* toString(StartError error);
 

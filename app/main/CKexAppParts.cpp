@@ -15,12 +15,22 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
+#include "servers/CDialogServer.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
 
 namespace {
 // Both the incoming and the outgoing calls use the first configured line.
 constexpr int kFirstLine = 1;
+
+// How long a client program may take over a notification: KEXORA_CLIENT_TIMEOUT_MS when it is set
+// (the tests keep it short), else the server's own.
+std::chrono::milliseconds ClientTimeout()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KEXORA_CLIENT_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? std::chrono::milliseconds(ms) : CDialogServer::kDefaultClientTimeout;
+}
 } // namespace
 
 CKexAppParts::CKexAppParts(CKexApp& app)
@@ -89,6 +99,7 @@ BOOL CKexAppParts::CreateCallHandler()
     int nScreenCalls = 0;
     kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
     handler->SetCallScreening(nScreenCalls != 0);
+    handler->SetServers(&m_callServers);
     if (m_pPanelCommands) {
         handler->SetPanel(m_pPanelCommands.get());
         m_pCallControl = std::make_unique<CCallHandlerControl>(*handler);
@@ -164,4 +175,68 @@ void CKexAppParts::DestroyParts()
             m_pPanel->SaveState();
         m_pPanel.reset();
     }
+}
+
+void CKexAppParts::RegisterServerMessages()
+{
+    CDialogServer::RegisterMessages();
+}
+
+BOOL CKexAppParts::ActivatePreviousInstance()
+{
+    return CDialogServer::ActivatePreviousInstance();
+}
+
+BOOL CKexAppParts::CreateDialogServer()
+{
+    auto server = std::make_unique<CDialogServer>(*this, ClientTimeout());
+    if (auto created = server->Create(); !created) {
+        AppendErrorLog(std::string("The dialog server cannot be created: ") +
+                       kx::toString(created.error()));
+        return FALSE;
+    }
+    m_pDialogServer = std::move(server);
+    m_callServers.SetDialogServer(m_pDialogServer.get());
+    return TRUE;
+}
+
+void CKexAppParts::NotifyClients(int code)
+{
+    if (m_pDialogServer)
+        m_pDialogServer->NotifyClients(code);
+}
+
+void CKexAppParts::DestroyDialogServer()
+{
+    if (!m_pDialogServer)
+        return;
+    if (m_pDialogServer->IsWindow())
+        m_pDialogServer->NotifyClients(CDialogServer::kNotifyExit);
+    m_callServers.SetDialogServer(nullptr);
+    m_pDialogServer.reset();
+}
+
+BOOL CKexAppParts::IsOffHook() const
+{
+    return m_pCallHandler && !m_pCallHandler->IsIdle() ? TRUE : FALSE;
+}
+
+void CKexAppParts::FloatPanel()
+{
+    if (m_pPanelCommands)
+        m_pPanelCommands->BringToFront();
+}
+
+BOOL CKexAppParts::DestroyPanel()
+{
+    if (!m_pPanel || !m_pPanel->IsWindow())
+        return FALSE;
+    // The panel's end ends the program; what it shows is kept for the next start.
+    m_pPanel->SaveState();
+    return m_pPanel->DestroyWindow();
+}
+
+HWND CKexAppParts::GetPanelWindow() const
+{
+    return m_pPanel ? m_pPanel->GetSafeHwnd() : HWND{};
 }

@@ -2,8 +2,9 @@
 //
 // main() installs one in the application before start-up (CKexApp::SetParts). It makes the phone
 // panel and the call handler with the application as the call handler's host, and hands the
-// call handler the store's call-handler services; the exit takes them down again, the call
-// handler first, so that nothing it reports to is gone before it.
+// call handler the store's call-handler services and the servers; the exit takes them down again,
+// the call handler first, so that nothing it reports to is gone before it. It is also the dialog
+// server's host: the server asks it about the call and raises or closes the panel through it.
 //
 // The call log and its lines come earlier: start-up opens them with the telephony, before the
 // panel and the call handler exist. So the host they report through is made with the parts, and
@@ -11,7 +12,9 @@
 #pragma once
 
 #include "app/CAppParts.h"
+#include "app/main/CKexCallServers.h"
 #include "app/main/CKexFaxRecipientChooser.h"
+#include "servers/CDialogServerHost.h"
 
 #include <memory>
 
@@ -19,13 +22,14 @@ class CCallHandler;
 class CCallHandlerControl;
 class CCallStoreServices;
 class CControlPanel;
+class CDialogServer;
 class CKexApp;
 class CKexCallHost;
 class CKexSetupHost;
 class CPanelCommands;
 class CPanelStandardDialogs;
 
-class CKexAppParts : public CAppParts
+class CKexAppParts : public CAppParts, public CDialogServerHost
 {
 public:
     explicit CKexAppParts(CKexApp& app);
@@ -43,6 +47,17 @@ public:
                             const std::string& strDisplay) override;
     void StartCallHandler() override;
     void DestroyParts() override;
+    void RegisterServerMessages() override;
+    BOOL ActivatePreviousInstance() override;
+    BOOL CreateDialogServer() override;
+    void NotifyClients(int code) override;
+    void DestroyDialogServer() override;
+
+    // The dialog server's host.
+    BOOL IsOffHook() const override;
+    void FloatPanel() override;
+    BOOL DestroyPanel() override;
+    HWND GetPanelWindow() const override;
 
     // Null before the panel is made and after it is gone.
     CPanelCommands* GetPanelCommands() const { return m_pPanelCommands.get(); }
@@ -64,4 +79,7 @@ private:
     // Who a job printed to the fax printer goes to.
     CKexFaxRecipientChooser m_faxRecipients;
     std::unique_ptr<CKexSetupHost> m_pSetupHost;
+    // What the call handler asks of the servers, and the dialog server itself.
+    CKexCallServers m_callServers;
+    std::unique_ptr<CDialogServer> m_pDialogServer;
 };

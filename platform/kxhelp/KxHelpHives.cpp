@@ -5,14 +5,14 @@
 
 namespace kx::kxhelp {
 
-CRegistry* hive(Hive which)
+CRegistry* hive(Hive which, const CRegistry::Seed& seed)
 {
     static std::map<std::string, std::unique_ptr<CRegistry>> s_open;
     const std::string strPath = CRegistry::hiveFilePath(which);
     auto it = s_open.find(strPath);
     if (it != s_open.end())
         return it->second.get();
-    auto opened = CRegistry::open(which);
+    auto opened = CRegistry::open(which, seed);
     if (!opened)
         return nullptr;
     return s_open.emplace(strPath, std::move(opened.value())).first->second.get();

@@ -12,8 +12,9 @@
 
 namespace kx::kxhelp {
 
-// The hive, or null when its file cannot be opened.
-CRegistry* hive(Hive which);
+// The hive, or null when its file cannot be opened. When this call opens it, the seed writes
+// its defaults in the transaction that makes a new hive's tables (see CRegistry::Seed).
+CRegistry* hive(Hive which, const CRegistry::Seed& seed = {});
 
 // "a\b" joined from a key path and a subkey written with or without a leading '\'.
 std::string joinKey(std::string_view path, std::string_view subkey);

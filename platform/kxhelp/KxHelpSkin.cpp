@@ -15,12 +15,11 @@ std::string skinsKey()
 }
 
 // The installed skin's name as it was registered, or nothing when no such skin is installed.
-std::optional<std::string> installedSkin(std::string_view name)
+std::optional<std::string> installedSkin(kx::CRegistry& machine, std::string_view name)
 {
-    kx::CRegistry* pHive = hive(kx::Hive::Machine);
-    if (!pHive || name.empty())
+    if (name.empty())
         return std::nullopt;
-    auto skins = pHive->subKeys(skinsKey());
+    auto skins = machine.subKeys(skinsKey());
     if (!skins)
         return std::nullopt;
     const QString strWanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -29,6 +28,43 @@ std::optional<std::string> installedSkin(std::string_view name)
             return strSkin;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> installedSkin(std::string_view name)
+{
+    kx::CRegistry* pHive = hive(kx::Hive::Machine);
+    if (!pHive)
+        return std::nullopt;
+    return installedSkin(*pHive, name);
+}
+
+// The phone's default skin under both names the panel and start-up know, each with the
+// displays' fonts: the number large, the names bold, the rest plain. A skin already installed
+// under either name is kept as it is.
+bool installDefaultSkins(kx::CRegistry& machine, std::string_view moduleFile)
+{
+    bool bDone = true;
+    for (const auto& [name, answers] :
+         {std::pair<const char*, DWORD>{"Sleekset Advanced", 1}, {"Sleekset Basic", 0}}) {
+        if (installedSkin(machine, name))
+            continue;
+        const std::string strSkin = joinKey(skinsKey(), name);
+        if (!machine.setString(strSkin, "Filename", moduleFile) ||
+            !machine.setDWord(strSkin, "AnswersCalls", answers))
+            bDone = false;
+        for (const auto& [font, value] :
+             {std::pair<const char*, const char*>{"4001", "DejaVu Sans,11"},
+              {"4002", "DejaVu Sans,19,bold"},
+              {"4003", "DejaVu Sans,13,bold"},
+              {"4036", "DejaVu Sans,12,bold"},
+              {"4050", "DejaVu Sans,11"},
+              {"4092", "DejaVu Sans,11,bold"},
+              {"4093", "DejaVu Sans,12,bold"}}) {
+            if (!machine.setString(joinKey(strSkin, "Fonts"), font, value))
+                bDone = false;
+        }
+    }
+    return bDone;
 }
 
 } // namespace
@@ -76,36 +112,19 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind)
 
 BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
 {
-    kx::CRegistry* pHive = hive(kx::Hive::Machine);
+    // On a first start every entry is new: they are written in one transaction (one disk flush,
+    // not one per entry), and a failure leaves none of them behind. When this call opens the
+    // hive, that is the transaction which makes a new hive's tables.
+    std::optional<bool> seeded;
+    kx::CRegistry* pHive = hive(kx::Hive::Machine, [&](kx::CRegistry& machine) {
+        seeded = installDefaultSkins(machine, moduleFile);
+        return *seeded;
+    });
     if (!pHive)
         return FALSE;
-    // On a first start every entry below is new: one transaction writes them all (one disk flush,
-    // not one per entry), and a failure leaves none of them behind.
+    if (seeded)
+        return *seeded;
     kx::CRegistry::Batch batch(*pHive);
-    BOOL bDone = TRUE;
-    for (const auto& [name, answers] :
-         {std::pair<const char*, DWORD>{"Sleekset Advanced", 1}, {"Sleekset Basic", 0}}) {
-        if (installedSkin(name))
-            continue;
-        const bool bWritten =
-            kxhelpSetRegistryLocalString(joinKey("CPI", name), "Filename", moduleFile) &&
-            pHive->setDWord(joinKey(skinsKey(), name), "AnswersCalls", answers).ok();
-        if (!bWritten)
-            bDone = FALSE;
-        // The displays' fonts: the number large, the names bold, the rest plain.
-        for (const auto& [font, value] :
-             {std::pair<const char*, const char*>{"4001", "DejaVu Sans,11"},
-              {"4002", "DejaVu Sans,19,bold"},
-              {"4003", "DejaVu Sans,13,bold"},
-              {"4036", "DejaVu Sans,12,bold"},
-              {"4050", "DejaVu Sans,11"},
-              {"4092", "DejaVu Sans,11,bold"},
-              {"4093", "DejaVu Sans,12,bold"}}) {
-            if (!kxhelpSetRegistryLocalString(joinKey(joinKey("CPI", name), "Fonts"), font, value))
-                bDone = FALSE;
-        }
-    }
-    if (!batch.commit())
-        bDone = FALSE;
-    return bDone;
+    const bool bDone = installDefaultSkins(*pHive, moduleFile);
+    return batch.commit() && bDone;
 }

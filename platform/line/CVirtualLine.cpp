@@ -6,6 +6,7 @@
 #include "platform/line/CLinePeer.h"
 #include "platform/win/CEndpointServer.h"
 #include "platform/win/PeerUser.h"
+#include "platform/win/WinApi.h"
 
 #include <QFile>
 #include <QPointer>
@@ -307,10 +308,13 @@ void CVirtualLine::onRing(CLinePeer* peer, const CLineFrame& frame)
 
 void CVirtualLine::sendRingAckLater(CLinePeer* peer, int count)
 {
-    // Queued behind whatever the ring's handlers posted, so the far end hears the acknowledgement
-    // only after the system has reacted to the ring (an answer comes first).
-    QMetaObject::invokeMethod(
-        peer, [peer, count] { peer->send(CLineFrame::ringAck(count)); }, Qt::QueuedConnection);
+    // Queued behind the window messages the ring's handlers posted, so the far end hears the
+    // acknowledgement only after the system has reacted to the ring (an answer comes first), also
+    // when that reaction waits for another program.
+    kx::PostTask([peer = QPointer<CLinePeer>(peer), count] {
+        if (peer)
+            peer->send(CLineFrame::ringAck(count));
+    });
 }
 
 void CVirtualLine::onFarEndAnswer(CLinePeer* peer)

@@ -107,14 +107,15 @@ std::string CRegistry::hiveFilePath(Hive hive)
     return configDirectory() + pszName;
 }
 
-Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::open(Hive hive)
+Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::open(Hive hive, const Seed& seed)
 {
     if (!ensureDirectory(configDirectory()))
         return fail(RegistryError::OpenFailed);
-    return openFile(hiveFilePath(hive));
+    return openFile(hiveFilePath(hive), seed);
 }
 
-Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std::string& strPath)
+Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std::string& strPath,
+                                                                      const Seed& seed)
 {
     sqlite3* pRaw = nullptr;
     const int iOpen =
@@ -127,9 +128,19 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    if (!ownTransaction(pRaw, [&] { return pRegistry->exec(kSchema); }))
+    if (!pRegistry->createTables(seed) && !(seed && pRegistry->createTables({})))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
+}
+
+bool CRegistry::createTables(const Seed& seed)
+{
+    Batch batch(*this);
+    if (!exec(kSchema))
+        return false;
+    if (seed && !seed(*this))
+        return false;
+    return batch.commit().ok();
 }
 
 CRegistry::CRegistry(sqlite3* pDb, std::string strPath)

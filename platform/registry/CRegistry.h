@@ -18,6 +18,7 @@
 #include "platform/base/Result.h"
 #include "platform/registry/RegistryTypes.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,11 +57,17 @@ public:
     // The file of a hive inside the configuration directory (see KxPaths.h).
     static std::string hiveFilePath(Hive hive);
 
-    // Opens (creating when missing) the hive file of the current configuration directory.
-    [[nodiscard]] static Result<std::unique_ptr<CRegistry>, RegistryError> open(Hive hive);
+    // Writes a hive's defaults inside the transaction that makes its tables, so a new hive is
+    // created with them in one commit; false when a write failed.
+    using Seed = std::function<bool(CRegistry&)>;
+
+    // Opens (creating when missing) the hive file of the current configuration directory. A seed
+    // that fails leaves none of its writes: the hive opens without them.
+    [[nodiscard]] static Result<std::unique_ptr<CRegistry>, RegistryError>
+    open(Hive hive, const Seed& seed = {});
     // Opens (creating when missing) a hive kept in the given file.
     [[nodiscard]] static Result<std::unique_ptr<CRegistry>, RegistryError>
-    openFile(const std::string& strPath);
+    openFile(const std::string& strPath, const Seed& seed = {});
 
     ~CRegistry();
     CRegistry(const CRegistry&) = delete;
@@ -112,6 +119,8 @@ private:
     // The id of the key at path, creating the missing keys; call inside a transaction.
     Result<long long, RegistryError> createKeyPath(std::string_view path);
     Result<void, RegistryError> exec(const char* pszSql);
+    // Makes the tables when missing and runs the seed, all in one transaction.
+    bool createTables(const Seed& seed);
     // Runs body in its own transaction, or inside the open batch.
     template <typename Body> Result<void, RegistryError> inTransaction(Body&& body);
     Result<std::vector<std::string>, RegistryError> namesOf(const char* pszSql,

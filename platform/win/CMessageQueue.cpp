@@ -114,6 +114,9 @@ std::deque<CMessageQueue::Queued>::iterator CMessageQueue::NextDispatchable()
     if (m_windowFilters.empty())
         return m_queue.begin();
     const HWND only = m_windowFilters.back();
+    // A wait for no window holds every message, tasks (messages to no window) among them.
+    if (!only)
+        return m_queue.end();
     return std::find_if(m_queue.begin(), m_queue.end(),
                         [only](const Queued& q) { return q.msg.hwnd == only; });
 }

@@ -188,6 +188,12 @@ BOOL DefaultIdle(LONG count)
     return count < 1 ? TRUE : FALSE;
 }
 
+void PostTask(std::function<void()> task)
+{
+    // A message to no window reaches none; its completion runs the task in the queue's order.
+    CMessageQueue::Instance().Post(MSG{}, [task = std::move(task)](bool) { task(); });
+}
+
 void SetMessageFilter(MessageFilter filter)
 {
     CMessageQueue::Instance().SetMessageFilter(std::move(filter));

@@ -83,6 +83,10 @@ void SetIdleHook(IdleHook hook);
 // of its own (no temporary handle maps to free), so that is all it does.
 BOOL DefaultIdle(LONG count);
 
+// Runs task once the window messages posted before it have been handled, in their order. A wait
+// that lets only some messages out (or none) holds it like the messages behind it.
+void PostTask(std::function<void()> task);
+
 // Sees every posted message before its window does; answering TRUE keeps it from the window.
 // Sent messages go straight to their window.
 using MessageFilter = std::function<BOOL(const MSG& message)>;

@@ -5,8 +5,7 @@
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
-#include "store/CFolder.h"
-#include "store/CMailboxDoc.h"
+#include "tests/support/StoredInbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,18 +138,7 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     EXPECT_EQ(kexora.exitCode(), 0);
 
     // A fresh load of the mailbox from disk holds the caller's message.
-    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-    CKexApp app;
-    ASSERT_TRUE(app.InitInstance());
-    CMailboxDoc* mailbox = app.OpenMailbox(0, FALSE);
-    ASSERT_NE(mailbox, nullptr);
-    const CFolder* inbox = mailbox->GetFolder(CFolder::kInbox);
-    ASSERT_NE(inbox, nullptr);
-    EXPECT_EQ(inbox->GetChildList().size(), 1u);
-    app.CloseMailbox(0);
-    app.ExitInstance();
+    EXPECT_EQ(StoredInboxSize(QDir(m_dir.path())), 1u);
 
     // The call log holds the call as the program took it.
     const auto call = onlyLoggedCall(kCallIncoming, crAnswered, "5550100");

@@ -1,10 +1,13 @@
 // The message-handling and fax pages of the mailbox sheet, on a real mailbox.
 #include "MailboxSheetFixture.h"
 #include "platform/faxutil/PrinterQueues.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/FaxPrinterIds.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "store/CMsgAddress.h"
 
 #include <QComboBox>
+#include <array>
 
 namespace {
 
@@ -329,4 +332,61 @@ TEST_F(FaxPageTest, TheCoverPageMustBeAnExistingFile)
         });
     }
     EXPECT_EQ(Reload().m_strDefaultCoverPage, m_strCoverPage);
+}
+
+TEST_F(MessagePageTest, TheForwardAddressComesFromTheRecipientDialogOnlyAfterOk)
+{
+    AddMailbox(8, "Bert");
+    m_doc->GetRecordPtr()->bAutoForward = TRUE;
+    m_doc->GetRecordPtr()->addrForward = ToMailbox(8, "Bert");
+    // Answers the recipient dialog with the button once it is up over the sheet.
+    const auto answerDialog = [](int button) {
+        QTimer::singleShot(0, [button] {
+            ASSERT_TRUE(kx::test::waitFor([] {
+                return QApplication::activeModalWidget() &&
+                       !QApplication::activeModalWidget()->findChild<QTabBar*>();
+            }));
+            SheetDriver dialog(*QApplication::activeModalWidget());
+            dialog.Click(button);
+        });
+    };
+    RunOnPage("Messages", [&](SheetDriver& sheet) {
+        answerDialog(IDCANCEL);
+        sheet.Click(IDC_MSG_FORWARD_CHOOSE);
+        EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
+        EXPECT_EQ(sheet.Text(IDC_MSG_FORWARD_NAME), "Bert");
+        // OK right away keeps the mailbox's address, now as a change of the page.
+        answerDialog(IDOK);
+        sheet.Click(IDC_MSG_FORWARD_CHOOSE);
+        EXPECT_TRUE(sheet.Enabled(IDC_MBX_REVERT));
+        EXPECT_EQ(sheet.Text(IDC_MSG_FORWARD_NAME), "Bert");
+        EXPECT_EQ(Ok(sheet), std::make_pair(0u, true));
+    });
+    EXPECT_EQ(Reload().GetRecordPtr()->addrForward.GetMailboxId(), 8);
+}
+
+TEST_F(FaxPageTest, EditingACoverPageThatCannotBeOpenedSaysWhy)
+{
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\FaxAnnotation", "Annotation",
+                                             std::array<BYTE, 4>{1, 0, 0, 0}));
+    // A cover page of a kind the desktop has no program for.
+    {
+        QFile cover(QString::fromStdString(m_strCoverPage));
+        ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+        cover.write(QByteArray("KXCP\0\1\2\3", 8));
+    }
+    const std::string gone = m_strCoverPage + ".gone";
+    RunOnPage("Fax", [&](SheetDriver& sheet) {
+        EXPECT_TRUE(sheet.Enabled(IDC_FAX_COVER_EDIT));
+        EXPECT_FALSE(sheet.Control(IDC_FAX_COVER_EDIT)->isHidden());
+        sheet.Click(IDC_FAX_COVER_EDIT);
+        sheet.Type(IDC_FAX_COVER_PAGE, gone);
+        sheet.Click(IDC_FAX_COVER_EDIT);
+    });
+    const auto text = [](UINT id, const std::string& path) {
+        return CResourceModuleStack::Process().Current().FormatString(id, {path}).value();
+    };
+    ASSERT_EQ(m_boxes.Shown().size(), 2u);
+    EXPECT_EQ(m_boxes.Shown()[0].strText, text(IDS_PRINT_NO_ASSOCIATION, m_strCoverPage));
+    EXPECT_EQ(m_boxes.Shown()[1].strText, text(IDS_PRINT_FAILED, gone));
 }

@@ -1,11 +1,16 @@
 // The mailbox-properties sheet on a real mailbox, and the modem warning.
 #include "MailboxSheetFixture.h"
+#include "platform/faxutil/PrinterQueues.h"
+#include "platform/media/QRVApp.h"
+#include "platform/sound/SoundFileWriter.h"
+#include "platform/tapi/CTapiLocation.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "resources/module/OptionsIds.h"
 #include "settings/CModemWarningDlg.h"
 #include "store/CMailboxIndex.h"
 #include "store/MailboxPassword.h"
+#include "tests/support/FakeSoundDevice.h"
 
 TEST_F(MailboxSheetTest, OkStoresTheSenderAndTheNameIntoTheMailboxFileAndItsIndex)
 {
@@ -157,6 +162,21 @@ TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt
 TEST_F(MailboxSheetTest, DISABLED_SaveScreenshots)
 {
     ASSERT_TRUE(m_app->StartTelephony());
+    kx::InstallPrinterQueueSource([] {
+        return std::vector<kx::PrinterQueue>{{"Office", "HP"}, {"Kexora Fax", "Kexora Fax"}};
+    });
+    CTapiLocation location;
+    location.SetPermanentLocationId(1);
+    location.SetCountryCode(44);
+    ASSERT_TRUE(location.Save().ok());
+    ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
+    m_doc->GetRecordPtr()->bAutoPrint = TRUE;
+    m_doc->GetRecordPtr()->strPrinter = "Office";
+    m_doc->GetRecordPtr()->strPagerText = "0815";
+    m_doc->GetRecordPtr()->strPagerNumber = "+44  (020) 794-6000";
+    m_doc->GetRecordPtr()->bPagerNotifyVoice = TRUE;
+    ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\FaxAnnotation", "Annotation",
+                                             std::array<BYTE, 4>{1, 0, 0, 0}));
     const QByteArray out = qgetenv("KX_SCREENSHOT_DIR");
     const QString dir = QString::fromUtf8(out.isEmpty() ? "." : out);
     RunMailboxSheet([&](SheetDriver& sheet) {
@@ -168,4 +188,35 @@ TEST_F(MailboxSheetTest, DISABLED_SaveScreenshots)
                 dir + QStringLiteral("/mailbox-%1.png").arg(i)));
         }
     });
+    kx::InstallPrinterQueueSource({});
+}
+
+TEST_F(MailboxSheetTest, LeavingTheGreetingPageStopsThePlayingGreetingBeforeItsCheck)
+{
+    kx::test::FakeSoundDevice sound;
+    ASSERT_TRUE(m_app->StartTelephony());
+    m_app->GetMediaApp()->SetSoundDevice(&sound);
+    const std::string greeting = m_doc->GetRecordPtr()->strMailboxDir + "hello.wav";
+    {
+        auto writer = kx::sound::SoundFileWriter::create(greeting, kx::sound::RecordFormat::Pcm16);
+        ASSERT_TRUE(writer.ok());
+        ASSERT_TRUE(writer.value()->write(std::vector<std::int16_t>(8000, 1000)).ok());
+        ASSERT_TRUE(writer.value()->commit().ok());
+    }
+    m_doc->GetRecordPtr()->strGreetingFilename = greeting;
+    RunMailboxSheet([&](SheetDriver& sheet) {
+        ASSERT_TRUE(sheet.Page("Greeting"));
+        const std::string play = sheet.Text(IDC_GRT_PLAY);
+        sheet.Click(IDC_GRT_PLAY);
+        ASSERT_NE(sound.playing, nullptr);
+        EXPECT_NE(sheet.Text(IDC_GRT_PLAY), play);
+        // The file goes missing while it plays: OK stops it, then refuses the page.
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(greeting)));
+        sheet.Click(IDOK);
+        EXPECT_TRUE(sheet.IsOpen());
+        EXPECT_EQ(sound.playing, nullptr);
+        EXPECT_EQ(sheet.Text(IDC_GRT_PLAY), play);
+    });
+    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_GRT_FILE_MISSING});
+    m_app->GetMediaApp()->SetSoundDevice(nullptr);
 }

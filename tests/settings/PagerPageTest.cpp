@@ -6,8 +6,10 @@
 #include "resources/module/MailboxSheetIds.h"
 #include "settings/CFilterEdit.h"
 #include "settings/CMOPager.h"
+#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -40,7 +42,9 @@ protected:
         m_filter.Attach(&m_edit);
         m_filter.SetLimitText(10);
         m_edit.show();
+        m_edit.activateWindow();
         m_edit.setFocus();
+        ASSERT_TRUE(kx::test::waitFor([&] { return m_edit.hasFocus(); }));
     }
     QLineEdit m_edit;
     CFilterEdit m_filter;
@@ -215,4 +219,18 @@ TEST_F(FilterEditTest, TheDefaultPatternTakesDigitsOneToNineAndDialingSymbols)
     EXPECT_EQ(m_edit.text(), "abc5");
     m_filter.SetPattern("");
     EXPECT_TRUE(m_filter.IsCharAllowed(u'x'));
+}
+
+TEST_F(FilterEditTest, ComposedTextNeverGoesInAndGetsTheDoubleByteWarning)
+{
+    CScriptedMessageBoxes boxes;
+    EXPECT_FALSE(m_edit.testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u96fb\u8a71"));
+    QApplication::sendEvent(&m_edit, &composed);
+    EXPECT_EQ(m_edit.text(), "");
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{IDS_PICEDIT_NO_DBCS});
+    // The input method comes back when the field is left, as it was before.
+    m_edit.clearFocus();
+    EXPECT_TRUE(m_edit.testAttribute(Qt::WA_InputMethodEnabled));
 }

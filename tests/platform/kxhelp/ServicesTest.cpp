@@ -95,6 +95,24 @@ TEST_F(KxHelpTest, DefaultSkinsOnAFreshHiveAreWrittenInOneCommit)
     EXPECT_EQ(walCommits(strHive), nBefore + 1);
 }
 
+TEST_F(KxHelpTest, AFirstStartMakesTheMachineHiveWithItsSkinsInOneCommit)
+{
+    const QString strHive = QString::fromStdString(kx::CRegistry::hiveFilePath(kx::Hive::Machine));
+    ASSERT_FALSE(QFile::exists(strHive));
+    ASSERT_TRUE(kxhelpInstallDefaultSkins());
+    EXPECT_EQ(walCommits(strHive), 1);
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset.kxr");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "1");
+    EXPECT_EQ(machine()
+                  ->valueNames(kxhelpGetProductKey() + "\\CPI\\Sleekset Basic\\Fonts")
+                  .value()
+                  .size(),
+              7u);
+    // Another connection opening the hive finds its tables and writes nothing.
+    EXPECT_EQ(walCommits(strHive), 1);
+}
+
 TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)
 {
     // A stand-in for CUPS' lpstat on the search path.

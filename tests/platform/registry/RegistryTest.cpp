@@ -194,6 +194,35 @@ TEST_F(RegistryTest, AFailedOrUnfinishedBatchLeavesNothingBehind)
     ASSERT_TRUE(pReopened->setString("Defaults", "Written", "1").ok());
 }
 
+TEST_F(RegistryTest, AHiveOpensWithAllOfItsSeedOrNoneOfIt)
+{
+    int nSeeded = 0;
+    auto writeDefaults = [&](bool bFail) {
+        return [&nSeeded, bFail](CRegistry& hive) {
+            ++nSeeded;
+            if (!hive.setString("Defaults", "Name", "Kexora").ok() ||
+                !hive.setDWord("Defaults\\Sub", "Count", 2).ok())
+                return false;
+            return !bFail;
+        };
+    };
+    auto good = CRegistry::open(Hive::Machine, writeDefaults(false));
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(nSeeded, 1);
+    auto pOther = open(Hive::Machine);
+    EXPECT_EQ(pOther->getString("Defaults", "Name").value(), "Kexora");
+    EXPECT_EQ(pOther->getDWord("Defaults\\Sub", "Count").value(), 2u);
+
+    // A seed that fails halfway: the hive still opens, with its tables and none of the writes.
+    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath(QStringLiteral("second")).toUtf8());
+    auto failed = CRegistry::open(Hive::Machine, writeDefaults(true));
+    ASSERT_TRUE(failed.ok());
+    EXPECT_EQ(nSeeded, 2);
+    EXPECT_FALSE(failed.value()->keyExists("Defaults").value());
+    ASSERT_TRUE(failed.value()->setString("Later", "Value", "x").ok());
+    EXPECT_EQ(open(Hive::Machine)->getString("Later", "Value").value(), "x");
+}
+
 TEST_F(RegistryTest, AFileThatIsNoDatabaseFailsToOpen)
 {
     const std::string strPath = m_dir.filePath(QStringLiteral("broken.db")).toStdString();
