@@ -109,6 +109,8 @@ void CPanelCommands::SetCallControl(CPanelCallControl* calls)
 
 CPanelCommands::~CPanelCommands()
 {
+    // The OEM server may be gone already: what stops now is not reported to it.
+    m_pOem = nullptr;
     SetAddressDialer({});
     m_panel.SetCommandSinks({}, {});
     m_panel.SetMessageSink({});
