@@ -40,6 +40,9 @@ public:
                                     const std::string& strDisplay) = 0;
     // Starts the call handler's state machine and directs the product line's events to it.
     virtual void StartCallHandler() = 0;
+    // The server of the OEM device product installed, if any, bound to the device's libraries
+    // and told the start submode. Parts that serve no OEM device create nothing.
+    virtual void CreateOemServer() {}
     // Destroys what was created, in the exit's order: the call handler and the panel (whose
     // state is saved). Safe to call when nothing was created.
     virtual void DestroyParts() = 0;

@@ -230,6 +230,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     PostMessage(m_pParts->GetCallHandler()->GetSafeHwnd(), WM_TIMER, kDiskCheckTimer, 0);
     // From now on the dialog server tells a second start that this one runs.
     m_pInstanceLock->Release();
+    m_pParts->CreateOemServer();
     PostFirstRunSetup();
     return {};
 }

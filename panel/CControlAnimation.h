@@ -31,6 +31,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint(QPainter& dc) override;
+    bool PaintsInside() const override { return false; }
 
 private:
     void Step();

@@ -140,6 +140,17 @@ BOOL CControlBitmapTable::DrawBackground(QPainter& dc) const
     return TRUE;
 }
 
+bool CControlBitmapTable::PaintsInside() const
+{
+    const QSize client = GetClientRect().size();
+    const bool bCellFits =
+        m_cell.isNull() || (m_nCellWidth <= client.width() && m_nCellHeight <= client.height());
+    const bool bBackgroundFits =
+        m_background.isNull() || (m_backgroundSource.width() <= client.width() &&
+                                  m_backgroundSource.height() <= client.height());
+    return bCellFits && bBackgroundFits;
+}
+
 BOOL CControlBitmapTable::OnEraseBkgnd(QPainter& /*dc*/)
 {
     return FALSE;

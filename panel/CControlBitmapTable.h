@@ -51,6 +51,10 @@ public:
     bool IsRowAnimating() const { return m_nAnimationTimer != 0; }
 
     BOOL DrawBackground(QPainter& dc) const;
+    // Whether every paint stays inside the client rectangle, so that whoever paints the control
+    // may leave out clipping it: here when the cell and the background piece fit. The kinds that
+    // paint otherwise answer for themselves.
+    virtual bool PaintsInside() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

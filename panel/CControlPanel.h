@@ -250,6 +250,9 @@ private:
     void ReadMeterStrings(UINT nLayout);
     void InstallAccelerators(UINT nLayout);
     void OnPaint(QPainter& dc);
+    // The layout's picture to the controls that draw their piece of it, once they show.
+    void GiveOutBackgrounds(const QImage& background);
+    void PaintControls(QPainter& dc);
     LRESULT OnChangeSkin(LPARAM lParam);
     const QImage& Background();
     void MoveWindowTo(const QRect& rect);

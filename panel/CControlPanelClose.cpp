@@ -13,6 +13,7 @@
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CVideoPhoneSupport.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -135,6 +136,12 @@ LRESULT CControlPanel::OnClose()
     }
     if (bHangUpInternet)
         m_pVideo->HangupH323Call();
+    // The call log's window closes first; the close then runs again, without the question.
+    if (CCallLog* log = m_app.GetCallLog(); log && log->GetWindow()) {
+        ::PostMessage(log->GetWindow()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        PostMessage(WM_CLOSE);
+        return 0;
+    }
     if (m_pCallDisplay)
         m_pCallDisplay->OnFinalClose();
     ClosePopups();

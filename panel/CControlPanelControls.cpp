@@ -21,6 +21,7 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
+#include "platform/win/ui/CMessageWidget.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMsgAddress.h"
 #include "uisupport/MessageBox.h"
@@ -132,8 +133,12 @@ BOOL CControlPanel::CreateCpiControl(const QString& strClass, const QRect& rect,
     const HWND hWnd = GetSafeHwnd();
     const auto make = [&](auto owned) {
         const BOOL bCreated = owned->Create(rect, hWnd, nID);
-        if (bCreated)
-            control = std::move(owned);
+        if (!bCreated)
+            return;
+        // The panel paints its skinned controls itself (OnPaint).
+        if (auto* widget = dynamic_cast<CMessageWidget*>(owned->GetWidget()))
+            widget->SetPaintedByParent(true);
+        control = std::move(owned);
     };
     if (strClass == QLatin1String("HaldenAlias")) {
         CChildWnd* target = row->linkedId ? GetControl(static_cast<UINT>(row->linkedId)) : nullptr;

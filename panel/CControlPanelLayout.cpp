@@ -12,6 +12,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
+#include "platform/win/ui/CMessageWidget.h"
 #include "platform/win/ui/VirtualKeys.h"
 #include "resources/module/ResourceIds.h"
 #include "uisupport/BitmapHelpers.h"
@@ -302,11 +303,16 @@ const QImage& CControlPanel::Background()
 void CControlPanel::OnPaint(QPainter& dc)
 {
     const QImage& background = Background();
-    if (background.isNull())
-        return;
-    dc.drawImage(QPoint(0, 0), background);
-    if (!m_bBackgroundsPending)
-        return;
+    if (!background.isNull()) {
+        dc.drawImage(QPoint(0, 0), background);
+        if (m_bBackgroundsPending)
+            GiveOutBackgrounds(background);
+    }
+    PaintControls(dc);
+}
+
+void CControlPanel::GiveOutBackgrounds(const QImage& background)
+{
     CSkinBracket bracket;
     std::vector<UINT> waiting;
     for (UINT nID : m_pendingBackgrounds) {
@@ -332,6 +338,45 @@ void CControlPanel::OnPaint(QPainter& dc)
     }
     m_pendingBackgrounds = std::move(waiting);
     m_bBackgroundsPending = FALSE;
+}
+
+void CControlPanel::PaintControls(QPainter& dc)
+{
+    // The skinned controls are painted here, over the background and in their stacking order,
+    // each clipped to its rectangle as its own paint would be unless it paints inside it; only
+    // those in the part painted.
+    const auto* panel = dynamic_cast<const CMessageWidget*>(GetWidget());
+    if (!panel)
+        return;
+    const QRect painted = panel->PaintRegion().boundingRect();
+    // A painter clipped already keeps its clip for each control.
+    const bool bClipped = dc.hasClipping();
+    dc.save();
+    const QTransform origin = dc.transform();
+    for (QObject* child : panel->children()) {
+        auto* widget = dynamic_cast<CMessageWidget*>(child);
+        if (!widget || !widget->IsPaintedByParent() || widget->isHidden())
+            continue;
+        const QRect rect = widget->geometry();
+        if (!painted.isEmpty() && !painted.intersects(rect))
+            continue;
+        const auto* control =
+            dynamic_cast<const CControlBitmapTable*>(FromHandle(widget->GetWindow()));
+        const QRect client(QPoint(0, 0), rect.size());
+        if (bClipped)
+            dc.save();
+        dc.setTransform(QTransform(origin).translate(rect.x(), rect.y()));
+        if (bClipped)
+            dc.setClipRect(client, Qt::IntersectClip);
+        else if (!control || !control->PaintsInside())
+            dc.setClipRect(client);
+        else if (dc.hasClipping())
+            dc.setClipping(false);
+        widget->PaintWith(dc);
+        if (bClipped)
+            dc.restore();
+    }
+    dc.restore();
 }
 
 LRESULT CControlPanel::OnChangeSkin(LPARAM lParam)

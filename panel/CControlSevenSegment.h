@@ -18,6 +18,7 @@ public:
 
 protected:
     void OnPaint(QPainter& dc) override;
+    bool PaintsInside() const override { return false; }
 
 private:
     int CellCount() const;

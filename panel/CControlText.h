@@ -38,6 +38,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint(QPainter& dc) override;
+    bool PaintsInside() const override { return false; }
     BOOL OnEraseBkgnd(QPainter& dc) override;
 
 private:

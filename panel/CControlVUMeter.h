@@ -21,6 +21,7 @@ public:
 
 protected:
     void OnPaint(QPainter& dc) override;
+    bool PaintsInside() const override { return false; }
     BOOL OnEraseBkgnd(QPainter& dc) override;
 
 private:

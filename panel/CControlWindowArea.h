@@ -20,6 +20,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The area is invisible: nothing is painted, and the erase draws nothing.
     void OnPaint(QPainter& dc) override;
+    bool PaintsInside() const override { return true; }
     BOOL OnEraseBkgnd(QPainter& dc) override;
 
 private:

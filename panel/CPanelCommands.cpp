@@ -16,6 +16,7 @@
 #include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -252,9 +253,8 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
         return m_pSpeedDial->OnAddressListStep(-1);
     case AddressListDown:
         return m_pSpeedDial->OnAddressListStep(1);
-    // The call log's window comes with the call log; until it exists the key has nothing to
-    // show.
     case CallLog:
+        return OnCallLog();
     case TrayNotify:
     case ListSelChange:
     case Nothing:
@@ -509,18 +509,12 @@ void CPanelCommands::Stop()
     m_pLevels->StopMessagePlayback();
 }
 
-void CPanelCommands::PostToOemServer(const char* pszMessage, WPARAM wParam)
-{
-    if (!m_pOem)
-        return;
-    if (const HWND hServer = m_pOem->GetServerWindow())
-        PostMessage(hServer, RegisterWindowMessage(pszMessage), wParam, 0);
-}
-
 void CPanelCommands::NotifyKeyboardModule()
 {
-    if (m_pOem && kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
-        PostToOemServer("HALDEN_TAM_MSG", 3);
+    if (!m_pOem || !kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
+        return;
+    if (const HWND hServer = m_pOem->GetServerWindow())
+        PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 3, 0);
 }
 
 void CPanelCommands::OnCloseQuestionPassed()
@@ -595,6 +589,12 @@ BOOL CPanelCommands::Ask(UINT nTextId, BOOL bErrorSound)
     if (bErrorSound)
         PlayErrorSound();
     return MessageBoxId(&m_panel, nTextId, 0, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+void CPanelCommands::OnCallLog()
+{
+    if (CCallLog* log = m_app.GetCallLog())
+        (void)log->ShowWindow(&m_panel);
 }
 
 void CPanelCommands::PlayErrorSound()

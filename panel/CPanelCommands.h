@@ -111,8 +111,8 @@ public:
     // With the keyboard module installed, tells the OEM server that a mailbox key or the phone
     // layout key was used, or the panel passed its close question.
     void NotifyKeyboardModule();
-    // Posts one of the OEM family's registered messages to the OEM server's window.
-    void PostToOemServer(const char* pszMessage, WPARAM wParam);
+    // The call log's window over the panel.
+    void OnCallLog();
     std::string LoadString(UINT nId) const;
 
     // CCallPanel.

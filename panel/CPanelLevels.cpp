@@ -210,6 +210,7 @@ int CPanelLevels::PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* 
 
 int CPanelLevels::StopMessagePlayback()
 {
+    const bool bWasPlaying = m_pPlaybackWave != nullptr;
     if (m_pPlaybackWave) {
         m_pPlaybackWave->Stop();
         m_pPlaybackWave->CloseRecord();
@@ -229,7 +230,8 @@ int CPanelLevels::StopMessagePlayback()
     }
     if (CTreeObject* component = std::exchange(m_pPlayingComponent, nullptr))
         component->PlaybackStopped(0);
-    m_commands.PostToOemServer("HALDEN_STOP_AUDIO_PLAY", 0);
+    if (CPanelOemServer* oem = m_commands.Oem(); oem && bWasPlaying)
+        oem->OnPlaybackStopped();
     return 0;
 }
 

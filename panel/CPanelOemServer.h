@@ -33,9 +33,8 @@ public:
     virtual void SetDialString(const std::string& text) = 0;
     virtual BOOL IsPhoneProxyInstalled() const = 0;
 
-    // The server's window, to which the panel posts the OEM family's registered messages
-    // ("HALDEN_TAM_MSG" from the keyboard module's keys, "HALDEN_STOP_AUDIO_PLAY" at the end of
-    // a playback); none: nothing is posted.
+    // The server's window, to which the panel posts the keyboard module's registered message
+    // ("HALDEN_TAM_MSG"); none: nothing is posted.
     virtual HWND GetServerWindow() const { return {}; }
     // The shown mailbox's message count changed (after every count update).
     virtual void ReportVoiceMessageCount(CMailboxDoc* /*mailbox*/) {}
@@ -43,4 +42,7 @@ public:
     virtual void ReportSelectedMessage(int /*nRow*/) {}
     // The panel is closing for good: the keyboard module stops sending.
     virtual void MarkPanelClosing() {}
+    // The panel's message playback has ended or was stopped; the server's playback runs go on
+    // from here.
+    virtual void OnPlaybackStopped() {}
 };

@@ -139,6 +139,12 @@ void CInfraredDialogServer::PostToSelf(const char* messageName, WPARAM wParam, L
     PostMessage(RegisterWindowMessage(messageName), wParam, lParam);
 }
 
+void CInfraredDialogServer::OnPlaybackStopped()
+{
+    // Posted, so that the stop is handled after the request that stopped the playback.
+    PostToSelf("HALDEN_STOP_AUDIO_PLAY", 0, 0);
+}
+
 // --- Phone keys -------------------------------------------------------------------------------
 
 LRESULT CInfraredDialogServer::OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam)

@@ -124,6 +124,8 @@ public:
     void SetCallerText(const std::string& text) override { m_strCID = text; }
     void SetDialString(const std::string& text) override { m_strDialNumber = text; }
     BOOL IsPhoneProxyInstalled() const override { return FALSE; }
+    // Posts "HALDEN_STOP_AUDIO_PLAY" to the own window.
+    void OnPlaybackStopped() override;
     void SetDisplayCountdown(int nSeconds) { m_nDisplayCountdown = nSeconds; }
     int GetDisplayCountdown() const { return m_nDisplayCountdown; }
     void SetPanelClosing(BOOL bClosing) { m_bPanelClosing = bClosing; }

@@ -16,6 +16,9 @@
 #include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
 #include "servers/CDialogServer.h"
+#include "servers/CInfraredDialogServer.h"
+#include "servers/CPanelOemServerHost.h"
+#include "servers/OemProductChoice.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
 
@@ -148,8 +151,68 @@ void CKexAppParts::StartCallHandler()
     m_app.SetLineNotifyWnd(m_pCallHandler->GetSafeHwnd());
 }
 
+void CKexAppParts::CreateOemServer()
+{
+    using kx::oem::OemProduct;
+    const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct();
+    m_app.SetOemModeId(choice.nModeId);
+    if (!m_pPanel || !m_pPanelCommands)
+        return;
+    m_pOemHost = std::make_unique<CPanelOemServerHost>(*m_pPanel, *m_pPanelCommands);
+    std::unique_ptr<CInfraredDialogServer> server;
+    std::string strName;
+    switch (choice.product) {
+    case OemProduct::Infrared:
+        server = std::make_unique<CInfraredDialogServer>(m_app, *m_pOemHost);
+        strName = CInfraredDialogServer::kWindowName;
+        break;
+    case OemProduct::Keyboard:
+    case OemProduct::PhoneProxy:
+        // Their servers derive from the infrared one and are made here in the same way.
+    case OemProduct::None:
+        break;
+    }
+    if (!server || !server->Create(strName)) {
+        m_pOemHost.reset();
+        return;
+    }
+    m_pOemServer = std::move(server);
+    m_pPanelCommands->SetOemServer(m_pOemServer.get());
+    m_callServers.SetOemServer(m_pOemServer.get());
+    m_pOemServer->LoadInfraredLibrary(m_app.GetOemModeId());
+    m_pOemServer->DisplayTotalVoiceMessage();
+    if (choice.product == OemProduct::PhoneProxy)
+        m_pOemServer->NotifyToPM(28);
+    const int nStart = m_app.GetStartMode();
+    if (nStart < 0)
+        return;
+    m_pOemServer->SetCurrentSubmode(nStart, FALSE);
+    // The command line's submode starts the device's side too: the phone off hook, or the
+    // keyboard's new messages playing.
+    const HWND hServer = FindWindow(strName);
+    if (!hServer || choice.product == OemProduct::PhoneProxy)
+        return;
+    if (nStart == 0)
+        PostMessage(hServer, RegisterWindowMessage("HALDEN_PHONE_MSG"), 5, 0);
+    else if (nStart == 1 && choice.product == OemProduct::Keyboard)
+        PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 0, 2);
+}
+
 void CKexAppParts::DestroyParts()
 {
+    // The OEM server goes first: the panel and the call handler report to it.
+    if (m_pOemServer) {
+        if (m_pPanelCommands)
+            m_pPanelCommands->SetOemServer(nullptr);
+        m_callServers.SetOemServer(nullptr);
+        m_pOemServer->UnloadInfraredLibrary();
+        m_pOemServer.reset();
+    }
+    m_pOemHost.reset();
+    // The call log's window goes with the panel it stands over; the log itself stays until the
+    // lines that write to it are closed.
+    if (auto* log = dynamic_cast<CKexoraCallLog*>(m_app.GetCallLog()))
+        log->DestroyWindow();
     // The program is ending already: the call handler's window going must not end it again.
     if (m_pCallHandler && kx::GetMainWindow() == m_pCallHandler->GetSafeHwnd())
         kx::SetMainWindow(HWND{});
@@ -180,6 +243,9 @@ void CKexAppParts::DestroyParts()
 void CKexAppParts::RegisterServerMessages()
 {
     CDialogServer::RegisterMessages();
+    // The OEM family's messages, unless the phone proxy's server registers its own.
+    if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey))
+        CInfraredDialogServer::RegisterMessages();
 }
 
 BOOL CKexAppParts::ActivatePreviousInstance()

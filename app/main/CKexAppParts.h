@@ -19,6 +19,8 @@
 #include <memory>
 
 class CCallHandler;
+class CInfraredDialogServer;
+class CPanelOemServerHost;
 class CCallHandlerControl;
 class CCallStoreServices;
 class CControlPanel;
@@ -46,6 +48,7 @@ public:
     BOOL PlaceRequestedCall(const std::string& strDial, const std::string& strCalledParty,
                             const std::string& strDisplay) override;
     void StartCallHandler() override;
+    void CreateOemServer() override;
     void DestroyParts() override;
     void RegisterServerMessages() override;
     BOOL ActivatePreviousInstance() override;
@@ -82,4 +85,7 @@ private:
     // What the call handler asks of the servers, and the dialog server itself.
     CKexCallServers m_callServers;
     std::unique_ptr<CDialogServer> m_pDialogServer;
+    // The OEM device's server, at most one, and its way to the panel and the call handler.
+    std::unique_ptr<CPanelOemServerHost> m_pOemHost;
+    std::unique_ptr<CInfraredDialogServer> m_pOemServer;
 };

@@ -277,7 +277,7 @@ TEST_F(PanelMessageListTest, AMessageWhoseOriginalIsGoneGives6447ToItsCommands)
     EXPECT_EQ(refusals, 2);
 }
 
-TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheMailboxKeysCountsAndPlaybackEnds)
+TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheKeyboardModulesKeysAndTheMessageCount)
 {
     constexpr UINT kMarker = WM_USER + 1;
     // The OEM server's window: what the panel posts to it.
@@ -299,7 +299,6 @@ TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheMailboxKeysCountsAndPlaybackE
     oem.window = server.GetSafeHwnd();
     m_cmd->SetOemServer(&oem);
     const UINT tam = RegisterWindowMessage("HALDEN_TAM_MSG");
-    const UINT stopped = RegisterWindowMessage("HALDEN_STOP_AUDIO_PLAY");
     // Everything posted before the marker has arrived when it does.
     const auto drain = [&] {
         const int expected = server.markers + 1;
@@ -320,11 +319,6 @@ TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheMailboxKeysCountsAndPlaybackE
     drain();
     const std::vector<std::pair<UINT, WPARAM>> keys{{tam, 3}, {tam, 3}};
     EXPECT_EQ(server.posted, keys);
-
-    server.posted.clear();
-    m_cmd->Levels().StopMessagePlayback();
-    drain();
-    EXPECT_EQ(server.posted, (std::vector<std::pair<UINT, WPARAM>>{{stopped, 0}}));
 
     oem.counted.clear();
     m_cmd->MailboxKeys().UpdateMessageCount();

@@ -5,16 +5,19 @@
 #include "panel/CControlPushButton.h"
 #include "panel/CControlSlider.h"
 #include "panel/CControlTable.h"
+#include "panel/CControlText.h"
 #include "panel/CControlVUMeter.h"
 #include "panel/CControlWindowArea.h"
 #include "panel/CSkinRegion.h"
 #include "platform/kxhelp/kxhelpCpiFonts.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CTrayIcon.h"
+#include "platform/win/ui/WindowInput.h"
 #include "resources/module/ResourceIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/WaitFor.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -403,6 +406,77 @@ TEST_F(Panel, MouseClickOnAKeyReachesThePanelAsItsClick)
     EXPECT_EQ(m_notes[0].code, NM_CLICK);
     QTest::mouseClick(key, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(m_notes.back().code, NM_SKIN_RBUTTONUP);
+}
+
+// What the window shows: its backing store.
+QImage Screen(QWidget* widget)
+{
+    return widget->screen()
+        ->grabWindow(widget->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(Panel, TheWindowShowsEveryChangeOfItsControlsAsAFullPaintWould)
+{
+    ASSERT_TRUE(MakePanel());
+    m_panel->ShowWindow(SW_SHOWNORMAL);
+    QWidget* widget = m_panel->GetWidget();
+    const auto shown = [&] { return waitFor([&] { return Screen(widget) == Render(widget); }); };
+    ASSERT_TRUE(shown());
+    auto* key = dynamic_cast<CControlPushButton*>(m_panel->GetControl(5023));
+    auto* call = dynamic_cast<CControlPushButton*>(m_panel->GetControl(5011));
+    ASSERT_TRUE(key && call);
+    const auto mouse = [&](UINT message) {
+        ::SendMessage(key->GetSafeHwnd(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                      PointToParam(QPoint(5, 5)));
+    };
+    // A key held or let go repaints at once, before the event loop runs.
+    QImage before = Render(widget);
+    mouse(WM_LBUTTONDOWN);
+    EXPECT_FALSE(Render(widget) == before) << "the change shows";
+    EXPECT_TRUE(Screen(widget) == Render(widget)) << "pressed";
+    mouse(WM_LBUTTONUP);
+    EXPECT_TRUE(Screen(widget) == Render(widget)) << "released";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"lamp lit", [&] { call->SetRow(1, FALSE); }},
+        {"text", [&] { m_panel->GetControl(5001)->SetWindowText("555 0100"); }},
+        {"hidden", [&] { call->ShowWindow(SW_HIDE); }},
+        {"moved", [&] { key->MoveWindow(QRect(60, 70, 20, 10)); }},
+        {"shown", [&] { call->ShowWindow(SW_SHOWNORMAL); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        before = Render(widget);
+        change();
+        EXPECT_FALSE(Render(widget) == before) << "the change shows";
+        EXPECT_TRUE(shown());
+    }
+}
+
+TEST_F(Panel, ControlsDrawingBeyondTheirRectangleAreCutAtItsEdge)
+{
+    // The key's cells are larger than the key; the bar's last segment starts on its right edge.
+    InstallSkin("Sleekset Basic", R"(
+6000 DIALOG 0, 0, 100, 40
+BEGIN
+    CONTROL "", 5023, "HaldenPushButton", 0, 10, 10, 10, 5
+    CONTROL "", 5065, "HaldenLEDBar", 0, 40, 10, 8, 6
+END
+6000 BITMAP "back.bmp"
+5023 BITMAP "cells2x1.bmp"
+)",
+                {{"back.bmp", FilledPicture(100, 40, QColor(90, 90, 100))},
+                 {"cells2x1.bmp", CellPicture(2, 1, 20, 10)}});
+    ASSERT_TRUE(MakePanel());
+    m_panel->ShowWindow(SW_SHOWNORMAL);
+    const QImage frame = Render(m_panel->GetWidget());
+    EXPECT_EQ(frame.pixelColor(19, 14), CellColour(0, 0));
+    EXPECT_EQ(frame.pixelColor(20, 10), QColor(90, 90, 100)) << "right of the key";
+    EXPECT_EQ(frame.pixelColor(15, 15), QColor(90, 90, 100)) << "below the key";
+    EXPECT_EQ(frame.pixelColor(44, 12), QColor(128, 128, 128)) << "a segment";
+    EXPECT_EQ(frame.pixelColor(48, 12), QColor(90, 90, 100)) << "right of the bar";
 }
 
 TEST_F(Panel, SkinChangeKeepsSharedControlsWithTheirStateAndDeletesTheAtom)

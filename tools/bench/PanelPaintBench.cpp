@@ -2,11 +2,23 @@
 // costs (the background and every control of the default skin, rendered into an image) against
 // one drawImage of the layout's background, measured side by side in alternating rounds in a
 // temporary data directory. Prints the times per repaint and their ratio (goal: within 4).
+//
+// kexora-bench-panel --grab DIR | --compare DIR: writes the panel's pictures in a set of states
+// (every layout with sample texts, meters and lamps, keys held down, the call animations) to DIR,
+// or compares the pictures drawn now with those in DIR pixel for pixel, so that a change to the
+// painting can be shown to leave the panel looking exactly as before.
 #include "app/CKexApp.h"
+#include "panel/CControlAnimation.h"
+#include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
+#include "panel/CControlText.h"
+#include "panel/CControlVUMeter.h"
 #include "panel/CSkinBracket.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/ui/InputMessages.h"
+#include "platform/win/ui/WindowInput.h"
 #include "store/MailboxRecord.h"
 #include "uisupport/BitmapHelpers.h"
 
@@ -26,6 +38,103 @@ double MedianOf(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+QImage RenderPanel(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    widget->render(&image);
+    return image;
+}
+
+void SetText(CControlPanel& panel, UINT nID, const char* text)
+{
+    if (auto* control = dynamic_cast<CControlText*>(panel.GetControl(nID)))
+        control->SetWindowText(text);
+}
+
+void ShowSample(CControlPanel& panel)
+{
+    SetText(panel, 5003, "Alice Martin");
+    SetText(panel, 5002, "+1 555 0123");
+    SetText(panel, 5050, "Ready");
+    SetText(panel, 5001, "555 0100");
+    SetText(panel, 5036, "General mailbox");
+    SetText(panel, 5092, "05");
+    SetText(panel, 5093, "Alice Martin");
+    SetText(panel, 5126, "+1 555 0123");
+    for (UINT nID : {5065u, 5066u})
+        if (auto* meter = dynamic_cast<CControlVUMeter*>(panel.GetControl(nID)))
+            meter->SetValue(nID == 5065 ? 70 : 40);
+    if (auto* lamp = dynamic_cast<CControlBitmapTable*>(panel.GetControl(5013)))
+        lamp->SetRow(1, FALSE);
+}
+
+// Holds the left button down on the control (as the mouse does), or lets it go.
+void Press(CControlPanel& panel, UINT nID, bool bDown)
+{
+    if (CChildWnd* control = panel.GetControl(nID))
+        ::SendMessage(control->GetSafeHwnd(), bDown ? WM_LBUTTONDOWN : WM_LBUTTONUP,
+                      bDown ? MK_LBUTTON : 0, PointToParam(control->GetClientRect().center()));
+}
+
+// The panel in each state, by name.
+std::vector<std::pair<QString, QImage>> Grabs(CControlPanel& panel)
+{
+    std::vector<std::pair<QString, QImage>> grabs;
+    QWidget* widget = panel.GetWidget();
+    for (UINT layout : {6000u, 6001u, 6100u, 6101u, 6200u, 6201u, 6300u, 6301u}) {
+        panel.SetLayout(layout, 0);
+        grabs.emplace_back(QStringLiteral("layout-%1-idle").arg(layout), RenderPanel(widget));
+        ShowSample(panel);
+        grabs.emplace_back(QStringLiteral("layout-%1-sample").arg(layout), RenderPanel(widget));
+    }
+    panel.SetLayout(6000, 0);
+    for (UINT nID : {5023u, 5013u, 5110u, 5030u}) {
+        Press(panel, nID, true);
+        grabs.emplace_back(QStringLiteral("layout-6000-pressed-%1").arg(nID), RenderPanel(widget));
+        Press(panel, nID, false);
+    }
+    // A call: the in-call layout with its line and ring animations part way through.
+    panel.SetLayout(6001, 0);
+    ShowSample(panel);
+    for (UINT nID : {5000u, 5079u, 5044u, 5045u})
+        if (auto* animation = dynamic_cast<CControlAnimation*>(panel.GetControl(nID)))
+            animation->SetFrame(1);
+    grabs.emplace_back(QStringLiteral("layout-6001-call"), RenderPanel(widget));
+    panel.SetLayout(6000, 0);
+    return grabs;
+}
+
+int GrabOrCompare(CControlPanel& panel, bool bCompare, const QString& dir)
+{
+    QDir().mkpath(dir);
+    int nDiffering = 0;
+    for (const auto& [name, image] : Grabs(panel)) {
+        const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+        if (!bCompare) {
+            if (!image.save(path)) {
+                std::fprintf(stderr, "kexora-bench-panel: cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            continue;
+        }
+        const QImage before = QImage(path).convertToFormat(QImage::Format_RGB32);
+        int nPixels = 0;
+        if (before.size() != image.size()) {
+            nPixels = image.width() * image.height();
+        } else {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    nPixels += before.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+        }
+        std::printf("%-28s %s\n", qPrintable(name),
+                    nPixels == 0 ? "same"
+                                 : qPrintable(QStringLiteral("%1 pixels differ").arg(nPixels)));
+        nDiffering += nPixels != 0 ? 1 : 0;
+    }
+    return nDiffering == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,8 +142,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const int repaints = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool bGrab = mode == QStringLiteral("--grab") || mode == QStringLiteral("--compare");
+    const int repaints = argc > 1 && !bGrab ? std::max(1, std::atoi(argv[1])) : 200;
+    const int rounds = argc > 2 && !bGrab ? std::max(1, std::atoi(argv[2])) : 7;
 
     QTemporaryDir dir;
     qputenv("KEXORA_DATA_DIR", dir.filePath("data").toUtf8());
@@ -53,6 +164,9 @@ int main(int argc, char** argv)
         return 1;
     }
     panel.ShowWindow(SW_SHOWNORMAL);
+    if (bGrab)
+        return GrabOrCompare(panel, mode == QStringLiteral("--compare"),
+                             QString::fromLocal8Bit(argv[2]));
     panel.SetLayout(6000, 0);
     QWidget* widget = panel.GetWidget();
 

@@ -56,10 +56,10 @@ QRect CChildWnd::GetWindowRect() const
 
 void CChildWnd::MoveWindow(const QRect& rect, BOOL bRepaint)
 {
-    if (QWidget* widget = GetWidget()) {
+    if (CMessageWidget* widget = GetMessageWidget()) {
         widget->setGeometry(rect);
         if (bRepaint)
-            widget->update();
+            widget->Invalidate(false);
     }
 }
 
@@ -72,8 +72,8 @@ void CChildWnd::Invalidate(BOOL bErase)
 void CChildWnd::UpdateWindow()
 {
     // Painting only happens for a shown widget; a hidden one paints when it is shown.
-    if (QWidget* widget = GetWidget(); widget && widget->isVisible())
-        widget->repaint();
+    if (CMessageWidget* widget = GetMessageWidget())
+        widget->Repaint();
 }
 
 BOOL CChildWnd::EnableWindow(BOOL bEnable)

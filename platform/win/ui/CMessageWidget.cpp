@@ -9,7 +9,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace {
 
@@ -37,18 +40,87 @@ CMessageWidget::CMessageWidget(QWidget* parent) : QWidget(parent)
 void CMessageWidget::Invalidate(bool bErase)
 {
     m_bErase = m_bErase || bErase;
-    update();
+    if (m_bPaintedByParent)
+        UpdateInParent(geometry());
+    else
+        update();
 }
 
-void CMessageWidget::paintEvent(QPaintEvent* /*event*/)
+void CMessageWidget::Repaint()
 {
-    QPainter painter(this);
+    if (!isVisible())
+        return;
+    if (!m_bPaintedByParent)
+        repaint();
+    else if (QWidget* parent = parentWidget())
+        parent->repaint(geometry());
+}
+
+void CMessageWidget::SetPaintedByParent(bool bByParent)
+{
+    m_bPaintedByParent = bByParent;
+    setUpdatesEnabled(!bByParent);
+}
+
+void CMessageWidget::UpdateInParent(const QRect& rect)
+{
+    if (QWidget* parent = parentWidget(); parent && m_bPaintedByParent)
+        parent->update(rect);
+}
+
+void CMessageWidget::PaintWith(QPainter& painter)
+{
     const auto wParam = reinterpret_cast<WPARAM>(&painter);
     if (m_bErase) {
         m_bErase = false;
         ::SendMessage(m_hWnd, WM_ERASEBKGND, wParam, 0);
     }
     ::SendMessage(m_hWnd, WM_PAINT, wParam, 0);
+}
+
+void CMessageWidget::paintEvent(QPaintEvent* event)
+{
+    if (m_bPaintedByParent)
+        return;
+    m_paintRegion = event->region();
+    QPainter painter(this);
+    PaintWith(painter);
+    m_paintRegion = QRegion();
+}
+
+// What Qt repaints by itself when a widget moves, changes size, shows, hides or is enabled or
+// disabled, the parent repaints for a widget it paints.
+void CMessageWidget::moveEvent(QMoveEvent* event)
+{
+    UpdateInParent(QRect(event->oldPos(), size()));
+    UpdateInParent(geometry());
+    QWidget::moveEvent(event);
+}
+
+void CMessageWidget::resizeEvent(QResizeEvent* event)
+{
+    UpdateInParent(QRect(pos(), event->oldSize()));
+    UpdateInParent(geometry());
+    QWidget::resizeEvent(event);
+}
+
+void CMessageWidget::showEvent(QShowEvent* event)
+{
+    UpdateInParent(geometry());
+    QWidget::showEvent(event);
+}
+
+void CMessageWidget::hideEvent(QHideEvent* event)
+{
+    UpdateInParent(geometry());
+    QWidget::hideEvent(event);
+}
+
+void CMessageWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        UpdateInParent(geometry());
+    QWidget::changeEvent(event);
 }
 
 void CMessageWidget::SendMouse(UINT message, QMouseEvent* event)

@@ -11,7 +11,10 @@
 
 #include "platform/win/HWND.h"
 
+#include <QRegion>
 #include <QWidget>
+
+class QPainter;
 
 class CMessageWidget : public QWidget
 {
@@ -24,6 +27,19 @@ public:
 
     // Schedules a repaint; bErase adds WM_ERASEBKGND before the next WM_PAINT.
     void Invalidate(bool bErase);
+    // Repaints at once when shown.
+    void Repaint();
+
+    // A widget its parent paints. Qt then leaves it out of its own painting (its updates are
+    // off), what would repaint it repaints its area of the parent instead, and the parent,
+    // painting that area, calls PaintWith with its painter set to the widget's rectangle. This
+    // saves the paint event, painter and clipping Qt spends on each widget.
+    void SetPaintedByParent(bool bByParent);
+    bool IsPaintedByParent() const { return m_bPaintedByParent; }
+    // WM_ERASEBKGND (when an erase was asked for), then WM_PAINT, with the painter.
+    void PaintWith(QPainter& painter);
+    // While a paint event is handled: the part of the widget it paints.
+    const QRegion& PaintRegion() const { return m_paintRegion; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,10 +49,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void SendMouse(UINT message, QMouseEvent* event);
+    // For a widget its parent paints: the area of the parent to paint again, in its coordinates.
+    void UpdateInParent(const QRect& rect);
 
     HWND m_hWnd;
+    QRegion m_paintRegion;
     bool m_bErase = true;
+    bool m_bPaintedByParent = false;
 };

@@ -1,0 +1,183 @@
+// The kexora program with an infrared module installed: start-up chooses the infrared server,
+// publishes it and binds the device's library; another program's request reaches it.
+#include "OemTestDevice.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/win/Wait.h"
+#include "servers/OemProductChoice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using kx::test::COemTestDevice;
+using kx::test::OemDeviceVariant;
+
+namespace {
+
+class InfraredStartupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, dir] :
+             {std::pair{"KEXORA_DATA_DIR", "data"}, std::pair{"KEXORA_CONFIG_DIR", "config"},
+              std::pair{"XDG_RUNTIME_DIR", "run"}}) {
+            QDir().mkpath(m_dir.filePath(dir));
+            m_env.insert(name, m_dir.filePath(dir));
+            qputenv(name, m_dir.filePath(dir).toUtf8());
+        }
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    void TearDown() override
+    {
+        if (m_kexora.state() != QProcess::NotRunning) {
+            m_kexora.terminate();
+            wait([&] { return m_kexora.state() == QProcess::NotRunning; });
+        }
+    }
+
+    // The infrared module's product key and its mode id.
+    static void InstallModule(BYTE modeId)
+    {
+        ASSERT_TRUE(
+            kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvana\\OPX", "Version", "1"));
+        const BYTE bytes[4] = {modeId, 0, 0, 0};
+        ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\IR_Module", "MODE_ID", bytes));
+    }
+
+    static bool wait(const std::function<bool()>& condition)
+    {
+        return kx::WaitUntil(condition, std::chrono::seconds(20)) == kx::WaitResult::Satisfied;
+    }
+
+    void Start()
+    {
+        m_kexora.setProcessEnvironment(m_env);
+        m_kexora.setProcessChannelMode(QProcess::MergedChannels);
+        m_kexora.start(KEXORA_EXE, {});
+        ASSERT_TRUE(m_kexora.waitForStarted(5000));
+        QByteArray seen;
+        ASSERT_TRUE(wait([&] {
+            seen += m_kexora.readAll();
+            return seen.contains("running");
+        })) << seen.constData();
+    }
+
+    struct Answer
+    {
+        int exitCode = -1;
+        QByteArray output;
+    };
+    Answer AskForNames(const QString& path)
+    {
+        QProcess send;
+        send.setProcessEnvironment(m_env);
+        send.start(KEXORA_SEND_PROGRAM,
+                   {"--string", path, "Halden_Kexora_Infrared_Server", "KXQX_Get_ListOfNames"});
+        EXPECT_TRUE(wait([&] { return send.state() == QProcess::NotRunning; }));
+        return {send.exitCode(), send.readAllStandardOutput().trimmed()};
+    }
+
+    int UnavailableLogRecords() const
+    {
+        QFile log(m_dir.filePath("data/KEXORA.ERR"));
+        return log.open(QIODevice::ReadOnly)
+                   ? static_cast<int>(log.readAll().count("OEM device is unavailable"))
+                   : 0;
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    QProcess m_kexora;
+};
+
+} // namespace
+
+TEST_F(InfraredStartupTest, TheInstalledModulesServerAnswersAnotherProgram)
+{
+    InstallModule(7);
+    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+    Start();
+    const QString names = m_dir.filePath("names.txt");
+    const Answer written = AskForNames(names);
+    EXPECT_EQ(written.exitCode, 0);
+    EXPECT_EQ(written.output, "0");
+    EXPECT_TRUE(QFile::exists(names));
+    // Another program names only absolute paths.
+    const Answer relative = AskForNames("names.txt");
+    EXPECT_EQ(relative.output, "1");
+    EXPECT_EQ(UnavailableLogRecords(), 0);
+}
+
+TEST_F(InfraredStartupTest, WithoutItsLibraryTheServerStaysUnregisteredAndSaysSoOnce)
+{
+    InstallModule(7);
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
+                                             m_dir.filePath("devices").toStdString()));
+    Start();
+    const QString names = m_dir.filePath("names.txt");
+    const Answer answer = AskForNames(names);
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.output, "0");
+    EXPECT_FALSE(QFile::exists(names));
+    EXPECT_EQ(UnavailableLogRecords(), 1);
+}
+
+TEST_F(InfraredStartupTest, ModeIdZeroMeansNoServer)
+{
+    InstallModule(0);
+    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+    Start();
+    EXPECT_EQ(AskForNames(m_dir.filePath("names.txt")).exitCode, 2); // no such window
+}
+
+TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
+{
+    using kx::oem::OemProduct;
+    struct Case
+    {
+        const char* name;
+        bool proxy;
+        std::optional<BYTE> keyboardMode; // the keyboard key, with this "MODE_ID" when set
+        bool keyboardKey;
+        std::optional<BYTE> infraredMode;
+        OemProduct product;
+        int modeId;
+    };
+    const Case cases[] = {
+        {"nothing", false, {}, false, {}, OemProduct::None, 0},
+        {"infrared", false, {}, false, 9, OemProduct::Infrared, 9},
+        {"infrared with mode id 0", false, {}, false, 0, OemProduct::None, 0},
+        {"keyboard before infrared", false, 3, true, 9, OemProduct::Keyboard, 3},
+        {"keyboard without a mode id hides infrared", false, {}, true, 9, OemProduct::None, 0},
+        {"phone proxy first", true, 3, true, 9, OemProduct::PhoneProxy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh registry for each case.
+        const QString config = m_dir.filePath(QString("config-%1").arg(&c - cases));
+        QDir().mkpath(config);
+        qputenv("KEXORA_CONFIG_DIR", config.toUtf8());
+        if (c.proxy) {
+            ASSERT_TRUE(kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey,
+                                                "Version", "1"));
+        }
+        if (c.keyboardKey) {
+            ASSERT_TRUE(
+                kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kx::oem::kKeyboardKey, "Version", "1"));
+        }
+        if (c.keyboardMode) {
+            const BYTE bytes[4] = {*c.keyboardMode, 0, 0, 0};
+            ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\QX_Keyboard_Module", "MODE_ID", bytes));
+        }
+        if (c.infraredMode)
+            InstallModule(*c.infraredMode);
+        const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct();
+        EXPECT_EQ(choice.product, c.product);
+        EXPECT_EQ(choice.nModeId, c.modeId);
+    }
+}
