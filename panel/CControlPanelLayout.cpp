@@ -4,6 +4,7 @@
 #include "panel/CControlPanel.h"
 #include "panel/CControlVUMeter.h"
 #include "panel/CPanelAddressList.h"
+#include "panel/CPanelCallDisplay.h"
 #include "panel/CSkinBracket.h"
 #include "panel/CSkinRegion.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -149,6 +150,8 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
     if (widget)
         widget->update();
     InstallAccelerators(nLayout);
+    if (m_pCallDisplay)
+        m_pCallDisplay->OnLayoutChanged(nLayout);
 }
 
 void CControlPanel::SetWindowShape(const QRegion& region)

@@ -30,4 +30,6 @@ public:
     // that closes the window marks the OEM server closing.
     virtual void OnCloseQuestionPassed() {}
     virtual void OnFinalClose() {}
+    // The panel now shows this layout.
+    virtual void OnLayoutChanged(UINT nLayout) = 0;
 };

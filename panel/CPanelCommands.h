@@ -137,6 +137,7 @@ public:
     void Redial() override;
     void OnCloseQuestionPassed() override;
     void OnFinalClose() override;
+    void OnLayoutChanged(UINT nLayout) override;
     void ShowLineState(BOOL inUse) override;
     void ShowFaxStatus(UINT statusId) override;
     void ShowFaxPageNumber(int page) override;

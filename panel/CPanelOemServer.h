@@ -42,6 +42,9 @@ public:
     virtual void ReportSelectedMessage(int /*nRow*/) {}
     // The panel is closing for good: the keyboard module stops sending.
     virtual void MarkPanelClosing() {}
+    // The panel's layout family changed (submode 1: the voice-mail layout, else 0), or the program
+    // was activated (bActivate) in that submode.
+    virtual void SetCurrentSubmode(int, BOOL) {}
     // The panel's message playback has ended or was stopped; the server's playback runs go on
     // from here.
     virtual void OnPlaybackStopped() {}

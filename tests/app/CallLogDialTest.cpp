@@ -4,6 +4,8 @@
 // shows the log's window, and the panel's close closes that window first.
 #include "app/CKexApp.h"
 #include "app/main/CKexAppParts.h"
+#include "calls/CCallHandler.h"
+#include "calls/CCallState.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/calllog/ui/CCallLogWnd.h"
 #include "platform/line/CLineProvider.h"
@@ -11,6 +13,7 @@
 #include "platform/win/ui/PopupWindows.h"
 #include "resources/module/CallLogIds.h"
 #include "resources/module/DialogIds.h"
+#include "resources/module/PanelCommandIds.h"
 #include "tests/support/WaitFor.h"
 #include "tools/kexora-line/CFarEndSession.h"
 #include "uisupport/CScriptedMessageBoxes.h"
@@ -128,6 +131,36 @@ TEST_F(CallLogDialTest, CallingBackAnEntryDialsItsNumberAndLogsItsName)
     EXPECT_EQ(logged.dwResult, crCompleted);
     EXPECT_EQ(std::string(logged.szName), "Bureau");
     EXPECT_NE(std::string(logged.szNumber).find("5550188"), std::string::npos) << logged.szNumber;
+}
+
+TEST_F(CallLogDialTest, NoCallBackDuringAFaxOrAPagerCall)
+{
+    auto* handler = dynamic_cast<CCallHandler*>(m_parts.GetCallHandler());
+    ASSERT_NE(handler, nullptr);
+    const CLOGINFO chosen = entry("5550188", "Bureau");
+    bool dialogShown = false;
+    whenDialDialogShows([&](CDialDlg& dialog) {
+        dialogShown = true;
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    for (const auto& [state, text] : {std::pair{CH_STATE_RECEIVE_FAX, IDS_PANEL_BUSY_FAXING},
+                                      std::pair{CH_STATE_SEND_FAX, IDS_PANEL_BUSY_FAXING},
+                                      std::pair{CH_STATE_SEND_PAGER, IDS_PANEL_BUSY_PAGING}}) {
+        SCOPED_TRACE(state);
+        // A state that keeps the call handler there, as a running fax or pager call does.
+        handler->InstallState(state, std::make_unique<CCallState>());
+        handler->SwitchStates(state);
+        handler->PerformStateTransition();
+        ASSERT_TRUE(handler->IsCurrentState(state));
+        CScriptedMessageBoxes boxes;
+        EXPECT_FALSE(m_app.GetCallLog()->Dial(&chosen));
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{static_cast<UINT>(text)});
+    }
+    handler->SwitchStates(CH_STATE_WAITING_FOR_CALL);
+    handler->PerformStateTransition();
+    // The dialog only opens once the line is free again.
+    EXPECT_TRUE(m_app.GetCallLog()->Dial(&chosen));
+    EXPECT_TRUE(dialogShown);
 }
 
 namespace {

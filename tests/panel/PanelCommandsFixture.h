@@ -10,6 +10,7 @@
 #include "panel/CPanelOemServer.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
+#include "windows/ListWindows.h"
 
 #include <string>
 #include <vector>
@@ -137,6 +138,29 @@ protected:
 
     FakeCallControl m_calls;
     std::unique_ptr<CPanelCommands> m_cmd;
+};
+
+// A panel of its own, made with its message list; the store plays and counts through its
+// commands.
+class PanelMessageListFixture : public PanelCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelCommandsFixture::SetUp();
+        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        m_cmd.reset();
+        ASSERT_TRUE(MakePanel());
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd->SetCallControl(&m_calls);
+        m_app->SetPanelServices(m_cmd.get());
+    }
+    void TearDown() override
+    {
+        m_app->SetPanelServices(nullptr);
+        CControlPanel::SetListWindowFactory({});
+        PanelCommandsFixture::TearDown();
+    }
 };
 
 } // namespace kx::test

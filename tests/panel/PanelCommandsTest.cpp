@@ -507,3 +507,10 @@ TEST_F(PanelCommandsFixture, APulseDiallingLocationSendsDigitsAsPulses)
     Click(5027);
     EXPECT_EQ(m_calls.log, std::vector<std::string>{"DialDigits P5"});
 }
+
+TEST_F(PanelCommandsFixture, TheErrorSoundRaisesAHiddenPanelEvenWithoutItsFile)
+{
+    m_panel->ShowWindow(SW_HIDE);
+    m_cmd->PlayErrorSound(std::string("/nonexistent/error.wav"));
+    EXPECT_TRUE(m_panel->IsWindowVisible());
+}

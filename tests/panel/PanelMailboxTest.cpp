@@ -122,27 +122,7 @@ TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
 
 namespace {
 
-// A panel of its own, made with its message list.
-class PanelMessageListTest : public PanelCommandsFixture
-{
-protected:
-    void SetUp() override
-    {
-        PanelCommandsFixture::SetUp();
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
-        m_cmd.reset();
-        ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
-        m_cmd->SetCallControl(&m_calls);
-        m_app->SetPanelServices(m_cmd.get());
-    }
-    void TearDown() override
-    {
-        m_app->SetPanelServices(nullptr);
-        CControlPanel::SetListWindowFactory({});
-        PanelCommandsFixture::TearDown();
-    }
-};
+using PanelMessageListTest = PanelMessageListFixture;
 
 } // namespace
 
