@@ -26,4 +26,6 @@ public:
     virtual void NotifyToPM(int nEvent) = 0;
     // Dials the redial key's address again.
     virtual void Redial() = 0;
+    // The panel now shows this layout.
+    virtual void OnLayoutChanged(UINT nLayout) = 0;
 };

@@ -544,6 +544,13 @@ void CPanelCommands::OnCallLog()
         (void)log->ShowWindow(&m_panel);
 }
 
+void CPanelCommands::OnLayoutChanged(UINT nLayout)
+{
+    // The OEM device follows the panel between its phone and its answering-machine submode.
+    if (m_pOem)
+        m_pOem->SetCurrentSubmode(nLayout == kVoiceMailLayout ? 1 : 0, FALSE);
+}
+
 void CPanelCommands::PlayErrorSound()
 {
     m_app.PlayErrorSound();

@@ -132,6 +132,7 @@ public:
     void SetStatusText(UINT nStringId) override;
     void NotifyToPM(int nEvent) override;
     void Redial() override;
+    void OnLayoutChanged(UINT nLayout) override;
     void ShowLineState(BOOL inUse) override;
     void ShowFaxStatus(UINT statusId) override;
     void ShowFaxPageNumber(int page) override;

@@ -28,6 +28,9 @@ public:
     virtual void SetCallerText(const std::string& text) = 0;
     virtual void SetDialString(const std::string& text) = 0;
     virtual BOOL IsPhoneProxyInstalled() const = 0;
+    // The panel's layout family changed (submode 1: the voice-mail layout, else 0), or the program
+    // was activated (bActivate) in that submode.
+    virtual void SetCurrentSubmode(int, BOOL) {}
     // The panel's message playback has ended or was stopped; the server's playback runs go on
     // from here.
     virtual void OnPlaybackStopped() {}

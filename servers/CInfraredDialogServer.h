@@ -108,7 +108,7 @@ public:
     void NotifyToPM(int nEvent) override;
     virtual void ToggleConversationRecording();
     virtual void AdjustSpeakerVolume(BOOL bUp);
-    virtual void SetCurrentSubmode(int nSubmode, BOOL bActivate);
+    void SetCurrentSubmode(int nSubmode, BOOL bActivate) override;
     // The call handler's five-second refresh of the idle display.
     virtual void RefreshIdleDisplay();
     // The spoken summary of a message: prompt files separated by '|'.

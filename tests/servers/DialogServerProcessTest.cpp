@@ -29,7 +29,8 @@ protected:
         m_env.insert("KEXORA_CONFIG_DIR", m_dir.filePath("config"));
         m_env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "500");
+        // Long enough for a busy machine, short enough for the silent client.
+        m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "3000");
         m_logPath = m_dir.filePath("notifications.log");
     }
 

@@ -147,3 +147,19 @@ TEST_F(PanelOemHostTest, APlayAllRunGoesOnAsThePanelsPlaybacksEnd)
     EXPECT_FALSE(first->GetIncomingRecord()->bUnread);
     EXPECT_FALSE(second->GetIncomingRecord()->bUnread);
 }
+
+TEST_F(PanelOemHostTest, ThePanelsLayoutSwitchesReachTheManagerUnlessItOrderedThem)
+{
+    // The manager's own order: the panel switches, and the switch is not reported back.
+    m_panel->SwitchLayout(6000, 0);
+    m_device->ClearCalls();
+    Send(Server::PxaClientModeMsg(), 1, 7);
+    EXPECT_EQ(m_panel->GetCurrentLayout() / 100 * 100, 6100u);
+    EXPECT_TRUE(m_device->Calls("PxaNotifyClientMode").empty());
+    EXPECT_EQ(m_server->GetSubmode(), 1);
+    // The user's own switch is.
+    m_panel->SwitchLayout(6000, 0);
+    EXPECT_EQ(m_device->Calls("PxaNotifyClientMode"),
+              std::vector<std::string>{"PxaNotifyClientMode(7,0,0)"});
+    EXPECT_EQ(m_server->GetSubmode(), 0);
+}
