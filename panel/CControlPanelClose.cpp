@@ -11,6 +11,7 @@
 #include "calls/CCallState.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
+#include "panel/CPanelCallDisplay.h"
 #include "panel/CVideoPhoneSupport.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -105,6 +106,8 @@ LRESULT CControlPanel::OnClose()
                          MB_YESNO | MB_ICONWARNING) == IDNO)
             return 0;
     }
+    if (g_bCloseQuestionPending && m_pCallDisplay)
+        m_pCallDisplay->OnCloseQuestionPassed();
     // The questions whose Yes cuts what runs: only the answers are taken here.
     const bool bStopFax = isFaxState(nState);
     const bool bStopPager = nState == CH_STATE_SEND_PAGER;
@@ -139,6 +142,8 @@ LRESULT CControlPanel::OnClose()
         PostMessage(WM_CLOSE);
         return 0;
     }
+    if (m_pCallDisplay)
+        m_pCallDisplay->OnFinalClose();
     ClosePopups();
     return 0;
 }

@@ -87,6 +87,10 @@ public:
     void SetCallerText(const std::string& text) override { callerText = text; }
     void SetDialString(const std::string& text) override { dialString = text; }
     BOOL IsPhoneProxyInstalled() const override { return FALSE; }
+    HWND GetServerWindow() const override { return window; }
+    void ReportVoiceMessageCount(CMailboxDoc* mailbox) override { counted.push_back(mailbox); }
+    void ReportSelectedMessage(int nRow) override { selected.push_back(nRow); }
+    void MarkPanelClosing() override { ++closing; }
 
     BOOL deviceRequest = FALSE;
     int status = 0;
@@ -94,6 +98,10 @@ public:
     std::vector<int> events;
     std::string callerText = "RINGING";
     std::string dialString;
+    HWND window;
+    std::vector<CMailboxDoc*> counted;
+    std::vector<int> selected;
+    int closing = 0;
 };
 
 class PanelCommandsFixture : public PanelFixture
