@@ -9,11 +9,6 @@ Result<void, OemLoadError> CProxyLibrary::Bind()
     if (!opened)
         return fail(opened.error());
     COemModule& module = opened.value();
-    // In the order of kProxyExports; the first one missing fails the binding.
-    for (const char* name : kProxyExports) {
-        if (!module.Find(name))
-            return fail(OemLoadError::MissingExport);
-    }
     m_pfnFLSPhoneStatus = module.Find<PFN_FLSPhoneStatus>("FLSPhoneStatus");
     m_pfnFLSPhoneCallString = module.Find<PFN_FLSPhoneCallString>("FLSPhoneCallString");
     m_pfnFLSPhoneRegisterApp = module.Find<PFN_FLSPhoneRegisterApp>("FLSPhoneRegisterApp");
@@ -28,6 +23,15 @@ Result<void, OemLoadError> CProxyLibrary::Bind()
     m_pfnFLSPhoneMessageDescription =
         module.Find<PFN_FLSPhoneMessageDescription>("FLSPhoneMessageDescription");
     m_pfnFLSPhoneWindowMessage = module.Find<PFN_FLSPhoneWindowMessage>("FLSPhoneWindowMessage");
+    // The library is bound with all ten entry points or not at all.
+    if (!m_pfnFLSPhoneStatus || !m_pfnFLSPhoneCallString || !m_pfnFLSPhoneRegisterApp ||
+        !m_pfnFLSPhoneUnregisterApp || !m_pfnFLSPhoneNotifyClientMode ||
+        !m_pfnFLSPhoneProxyRegister || !m_pfnFLSPhoneProxySendMessage ||
+        !m_pfnFLSPhoneProxyPostMessage || !m_pfnFLSPhoneMessageDescription ||
+        !m_pfnFLSPhoneWindowMessage) {
+        ClearEntryPoints();
+        return fail(OemLoadError::MissingExport);
+    }
     m_module = std::move(module);
     return {};
 }
