@@ -18,11 +18,13 @@
 #include "resources/module/AboutIds.h"
 #include "resources/module/ResourceIds.h"
 #include "uisupport/CSplashScreenWnd.h"
+#include "uisupport/CWaitCursor.h"
 #include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
 #include <QString>
 #include <cassert>
+#include <optional>
 
 namespace {
 CKexApp* g_pApp = nullptr;
@@ -197,6 +199,9 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         splash.CreateAndShow(kSplashPicture, nullptr, strPicture ? strPicture->c_str() : nullptr);
     }
 
+    // The wait cursor while the panel and the call handler are made; it goes before the splash
+    // does, and on every early return.
+    std::optional<CWaitCursor> wait(std::in_place);
     m_nStartMode = GetCommandLineStartMode();
     UpgradeMailboxesIfAsked();
     splash.Update();
@@ -209,6 +214,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     }
     // Closing the panel destroys the call handler, which ends the message loop.
     kx::SetMainWindow(m_pParts->GetCallHandler()->GetSafeHwnd());
+    wait.reset();
     splash.Close(std::chrono::milliseconds(0));
     m_pParts->ShowPanel(m_nCmdShow);
     AskAboutMissingLine();

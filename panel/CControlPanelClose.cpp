@@ -11,7 +11,9 @@
 #include "calls/CCallState.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
+#include "panel/CPanelCallDisplay.h"
 #include "panel/CVideoPhoneSupport.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -104,6 +106,8 @@ LRESULT CControlPanel::OnClose()
                          MB_YESNO | MB_ICONWARNING) == IDNO)
             return 0;
     }
+    if (g_bCloseQuestionPending && m_pCallDisplay)
+        m_pCallDisplay->OnCloseQuestionPassed();
     // The questions whose Yes cuts what runs: only the answers are taken here.
     const bool bStopFax = isFaxState(nState);
     const bool bStopPager = nState == CH_STATE_SEND_PAGER;
@@ -132,6 +136,14 @@ LRESULT CControlPanel::OnClose()
     }
     if (bHangUpInternet)
         m_pVideo->HangupH323Call();
+    // The call log's window closes first; the close then runs again, without the question.
+    if (CCallLog* log = m_app.GetCallLog(); log && log->GetWindow()) {
+        ::PostMessage(log->GetWindow()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        PostMessage(WM_CLOSE);
+        return 0;
+    }
+    if (m_pCallDisplay)
+        m_pCallDisplay->OnFinalClose();
     ClosePopups();
     return 0;
 }

@@ -26,4 +26,10 @@ public:
     virtual void NotifyToPM(int nEvent) = 0;
     // Dials the redial key's address again.
     virtual void Redial() = 0;
+    // Closing: the first close that passed the question tells the keyboard module; the pass
+    // that closes the window marks the OEM server closing.
+    virtual void OnCloseQuestionPassed() {}
+    virtual void OnFinalClose() {}
+    // The panel now shows this layout.
+    virtual void OnLayoutChanged(UINT nLayout) = 0;
 };

@@ -16,6 +16,7 @@
 #include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -38,6 +39,36 @@ constexpr UINT WM_STREAM_STOPPED = WM_USER + 100;
 constexpr UINT kRecordKey = 5064;
 constexpr UINT kVolumeKey = 5133;
 constexpr UINT kFirstTab = 5096;
+// Present where the OEM keyboard module is installed.
+constexpr const char* kKeyboardModuleKey =
+    "SOFTWARE\\Marbek Corporation\\Marbek Kexora\\QX_Keyboard_Module";
+
+// The mailbox and message keys and the phone layout key, whose clicks the keyboard module hears
+// of.
+bool IsKeyboardModuleKey(PanelCommand command)
+{
+    using enum PanelCommand;
+    switch (command) {
+    case PreviousMailbox:
+    case NextMailbox:
+    case MailboxWindowMenu:
+    case OpenMailboxWindow:
+    case NewMessage:
+    case PreviousMessage:
+    case NextMessage:
+    case Stop:
+    case Play:
+    case RecordGreeting:
+    case ListUp:
+    case ListDown:
+    case MessageShortcut:
+    case PhoneLayout:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // System commands of the window keys.
 constexpr WPARAM kScMinimize = 0xF020;
 constexpr WPARAM kScClose = 0xF060;
@@ -79,6 +110,8 @@ void CPanelCommands::SetCallControl(CPanelCallControl* calls)
 
 CPanelCommands::~CPanelCommands()
 {
+    // The OEM server may be gone already: what stops now is not reported to it.
+    m_pOem = nullptr;
     SetAddressDialer({});
     m_panel.SetCommandSinks({}, {});
     m_panel.SetMessageSink({});
@@ -104,6 +137,8 @@ BOOL CPanelCommands::OnNotify(UINT nID, int nCode)
     // The user took over from the OEM device.
     if (nCode == kNotifyClick && m_pOem && CPanelCommandTable::ClearsDeviceRequest(nID))
         m_pOem->SetDeviceRequest(FALSE);
+    if (nCode == kNotifyClick && IsKeyboardModuleKey(row->command))
+        NotifyKeyboardModule();
     Run(row->command, nID);
     return TRUE;
 }
@@ -218,9 +253,8 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
         return m_pSpeedDial->OnAddressListStep(-1);
     case AddressListDown:
         return m_pSpeedDial->OnAddressListStep(1);
-    // The call log's window comes with the call log; until it exists the key has nothing to
-    // show.
     case CallLog:
+        return OnCallLog();
     case TrayNotify:
     case ListSelChange:
     case Nothing:
@@ -475,6 +509,25 @@ void CPanelCommands::Stop()
     m_pLevels->StopMessagePlayback();
 }
 
+void CPanelCommands::NotifyKeyboardModule()
+{
+    if (!m_pOem || !kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
+        return;
+    if (const HWND hServer = m_pOem->GetServerWindow())
+        PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 3, 0);
+}
+
+void CPanelCommands::OnCloseQuestionPassed()
+{
+    NotifyKeyboardModule();
+}
+
+void CPanelCommands::OnFinalClose()
+{
+    if (m_pOem && kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
+        m_pOem->MarkPanelClosing();
+}
+
 void CPanelCommands::CheckDialling()
 {
     m_pDialer->CheckBufferedDialing();
@@ -536,6 +589,19 @@ BOOL CPanelCommands::Ask(UINT nTextId, BOOL bErrorSound)
     if (bErrorSound)
         PlayErrorSound();
     return MessageBoxId(&m_panel, nTextId, 0, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+void CPanelCommands::OnCallLog()
+{
+    if (CCallLog* log = m_app.GetCallLog())
+        (void)log->ShowWindow(&m_panel);
+}
+
+void CPanelCommands::OnLayoutChanged(UINT nLayout)
+{
+    // The OEM device follows the panel between its phone and its answering-machine submode.
+    if (m_pOem)
+        m_pOem->SetCurrentSubmode(nLayout == kVoiceMailLayout ? 1 : 0, FALSE);
 }
 
 void CPanelCommands::PlayErrorSound()

@@ -108,6 +108,11 @@ public:
     BOOL Ask(UINT nTextId, BOOL bErrorSound);
     // The application's OEM error sound (CKexApp::PlayErrorSound).
     void PlayErrorSound();
+    // With the keyboard module installed, tells the OEM server that a mailbox key or the phone
+    // layout key was used, or the panel passed its close question.
+    void NotifyKeyboardModule();
+    // The call log's window over the panel.
+    void OnCallLog();
     std::string LoadString(UINT nId) const;
 
     // CCallPanel.
@@ -130,6 +135,9 @@ public:
     void SetStatusText(UINT nStringId) override;
     void NotifyToPM(int nEvent) override;
     void Redial() override;
+    void OnCloseQuestionPassed() override;
+    void OnFinalClose() override;
+    void OnLayoutChanged(UINT nLayout) override;
     void ShowLineState(BOOL inUse) override;
     void ShowFaxStatus(UINT statusId) override;
     void ShowFaxPageNumber(int page) override;

@@ -11,6 +11,7 @@
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialogs.h"
 #include "panel/CPanelLevels.h"
+#include "panel/CPanelOemServer.h"
 #include "platform/resources/CStringFormatter.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CMenu.h"
@@ -114,6 +115,8 @@ void CPanelMailboxKeys::UpdateMessageCount()
         list->SetItems(&m_shownMessages);
         list->Invalidate(TRUE);
     }
+    if (CPanelOemServer* oem = m_commands.Oem())
+        oem->ReportVoiceMessageCount(mailbox);
     ShowNewMessages(mailbox->CountUnreadMessages() > 0);
 }
 

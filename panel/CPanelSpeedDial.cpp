@@ -1,11 +1,13 @@
 #include "panel/CPanelSpeedDial.h"
 
+#include "app/CKexApp.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlToggleButton.h"
 #include "panel/CPanelAddressList.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelDisplay.h"
+#include "panel/CPanelOemServer.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr UINT kSpeedDialKey = 5067;
 constexpr UINT kFirstTab = 5096;
 constexpr UINT kShownNumber = 5093;
+constexpr UINT kMessageList = 5046;
 constexpr UINT kFirstPersonEntry = 22222;
 constexpr UINT kEmailPersonEntry = 22230;
 constexpr UINT kNumbersMenuKeys[] = {5094, 6411, 6412};
@@ -236,9 +239,17 @@ void CPanelSpeedDial::OnAddressListStep(int nDirection)
 
 LRESULT CPanelSpeedDial::OnListSelChange(HWND hList)
 {
-    CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window();
-    if (!list || list->GetSafeHwnd() != hList)
-        return -1;
-    list->UpdateSelection();
-    return 0;
+    if (CAddressTreeWnd* list = m_commands.Panel().GetAddressList().Window();
+        list && list->GetSafeHwnd() == hList) {
+        list->UpdateSelection();
+        return 0;
+    }
+    // The phone proxy hears which message the user picked, unless its device did the picking.
+    CPanelOemServer* oem = m_commands.Oem();
+    auto* messages = dynamic_cast<CTreeWnd*>(m_commands.Panel().GetControl(kMessageList));
+    if (oem && !oem->GetDeviceRequest() && m_commands.App().IsPhoneProxyServerInstalled() &&
+        messages && messages->GetSafeHwnd() == hList)
+        oem->ReportSelectedMessage(
+            static_cast<int>(messages->SendMessage(WM_TREEWND_GETSEL, 0, 0)) + 1);
+    return -1;
 }

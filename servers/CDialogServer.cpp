@@ -27,8 +27,10 @@ constexpr const char* kNotificationName = "kexoraNotification";
 // not registered, so no other process can send them (their records lie in the sender's memory).
 constexpr UINT kRetrieveMailboxes = WM_USER + 203;
 constexpr UINT kRetrieveFaxDocuments = WM_USER + 204;
-// The server's own reminder to announce the end of a fax-send request once it has answered it.
+// The server's own reminders: to announce the end of a fax-send request once it has answered it,
+// and to end the program once the work under way has returned.
 constexpr UINT kAnnounceFaxClose = WM_USER + 1;
+constexpr UINT kDestroyPanel = WM_USER + 2;
 // "SendFaxClose": the request was cancelled, as the third step of the printer's protocol.
 constexpr WPARAM kFaxCloseCancelled = 2;
 constexpr LPARAM kFaxCloseStep = 3;
@@ -143,7 +145,7 @@ LRESULT CDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == s_messages.requestLine)
         return 0;
     if (message == s_messages.terminate)
-        return m_host.DestroyPanel();
+        return OnTerminate();
     if (message == s_messages.floatControlPanel) {
         m_host.FloatPanel();
         return 0;
@@ -156,6 +158,9 @@ LRESULT CDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The panel reads the request record at lParam and answers by value.
         if (const HWND hPanel = m_host.GetPanelWindow())
             return ::SendMessage(hPanel, message, wParam, lParam);
+        return 0;
+    case kDestroyPanel:
+        m_host.DestroyPanel();
         return 0;
     case kAnnounceFaxClose:
         ::PostMessage(HWND_BROADCAST, s_messages.sendFaxClose, kFaxCloseCancelled, kFaxCloseStep);
@@ -181,5 +186,15 @@ LRESULT CDialogServer::OnSendFaxOpen()
     // The server keeps no print jobs (they reach the system through the fax printer's own window),
     // so the request is released at once and told afterwards that nothing was sent.
     PostMessage(kAnnounceFaxClose);
+    return TRUE;
+}
+
+LRESULT CDialogServer::OnTerminate()
+{
+    if (!m_host.GetPanelWindow())
+        return FALSE;
+    // The request may come from a client's handler of a notification, that is from inside the
+    // call handler's own work: the panel and the call handler go once that work has returned.
+    PostMessage(kDestroyPanel);
     return TRUE;
 }

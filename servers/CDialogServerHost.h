@@ -16,7 +16,8 @@ public:
     virtual BOOL IsOffHook() const = 0;
     // Brings the panel to the front, as its do-not-disturb setting allows.
     virtual void FloatPanel() = 0;
-    // Destroys the panel's window, which ends the program; FALSE when there is no panel.
+    // Destroys the panel's window, which ends the program; FALSE when there is no panel. Called
+    // from the message loop, never from inside a notification.
     virtual BOOL DestroyPanel() = 0;
     // The panel's window, or a null handle when there is none.
     virtual HWND GetPanelWindow() const = 0;

@@ -108,7 +108,7 @@ public:
     void NotifyToPM(int nEvent) override;
     virtual void ToggleConversationRecording();
     virtual void AdjustSpeakerVolume(BOOL bUp);
-    virtual void SetCurrentSubmode(int nSubmode, BOOL bActivate);
+    void SetCurrentSubmode(int nSubmode, BOOL bActivate) override;
     // The call handler's five-second refresh of the idle display.
     virtual void RefreshIdleDisplay();
     // The spoken summary of a message: prompt files separated by '|'.
@@ -170,7 +170,6 @@ protected:
     // --- Helpers the derived servers share ---
     // Posts the registered message (registered again now) to the own window.
     void PostToSelf(const char* messageName, WPARAM wParam, LPARAM lParam);
-    BOOL IsAnythingPlaying() const { return IsPlaying(); }
     // Clears the three playback flags and stops the panel's playback.
     void StopAll();
     // Shows the system mailbox on the panel; FALSE, and nothing changed, when it cannot be

@@ -274,7 +274,8 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
     if (!m_host.GetCurrentMailbox())
         return {};
     m_host.SwitchLayout(COemServerHost::kVoiceMailLayout);
-    if (!IsSystemMailbox(m_host.GetCurrentMailbox()) && !SwitchToSystemMailbox()) {
+    const bool bSwitched = !IsSystemMailbox(m_host.GetCurrentMailbox());
+    if (bSwitched && !SwitchToSystemMailbox()) {
         m_bPlayingAll = FALSE;
         return {};
     }
@@ -289,7 +290,8 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
         row = m_host.GetSelectedRow();
         m_bStayOnRow = FALSE;
     }
-    if (!bContinue || rows < row) {
+    // In the mailbox just shown, whatever its list selects, the first message is the next.
+    if (!bContinue || rows < row || bSwitched) {
         row = 0;
         m_nPlayedCount = 0;
     }
@@ -310,13 +312,16 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
     if (!found)
         return {};
     std::string file = PlayableFile(*found);
-    m_host.SelectRow(row);
     if (m_bPlayingAll) {
         if (auto* incoming = dynamic_cast<CIncoming*>(found))
             incoming->SetRead(TRUE);
         (void)mailbox->SaveModified();
         ++m_nPlayedCount;
-    } else {
+    }
+    // Selected after the message was marked read: the panel refills its list then, which
+    // selects the first row, and the run goes on from the row selected.
+    m_host.SelectRow(row);
+    if (!m_bPlayingAll) {
         PostToSelf("HALDEN_TAM_MSG", kTamPlay, bContinue ? kPlaySelected : kPlayAll);
     }
     return file;
@@ -395,6 +400,7 @@ void CInfraredDialogServer::PlayCurrMessage()
     GetTotalVoiceMessage(mailbox);
     DisplayIRInformation();
     (void)mailbox->SaveModified();
+    m_host.SelectRow(selected); // the refilled list selects its first row
     m_host.PlayMessage(file, TRUE);
 }
 

@@ -209,6 +209,10 @@ void CKexAppParts::DestroyParts()
         m_pOemServer.reset();
     }
     m_pOemHost.reset();
+    // The call log's window goes with the panel it stands over; the log itself stays until the
+    // lines that write to it are closed.
+    if (auto* log = dynamic_cast<CKexoraCallLog*>(m_app.GetCallLog()))
+        log->DestroyWindow();
     // The program is ending already: the call handler's window going must not end it again.
     if (m_pCallHandler && kx::GetMainWindow() == m_pCallHandler->GetSafeHwnd())
         kx::SetMainWindow(HWND{});

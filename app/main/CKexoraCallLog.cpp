@@ -5,6 +5,7 @@
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
+#include "platform/calllog/ui/CCallLogWnd.h"
 #include "platform/win/ui/PopupWindows.h"
 #include "resources/module/PanelCommandIds.h"
 #include "uisupport/MessageBox.h"
@@ -14,6 +15,40 @@ CKexoraCallLog::CKexoraCallLog(const std::string& strProductName, const std::str
                                CKexAppParts& parts)
     : CCallLog(strProductName, strDefaultDir), m_parts(parts)
 {
+}
+
+CKexoraCallLog::~CKexoraCallLog() = default;
+
+BOOL CKexoraCallLog::ShowWindow(CWnd* pParent)
+{
+    if (!m_pWindow) {
+        auto window = std::make_unique<CCallLogWnd>(*this, pParent);
+        if (!window->Create(pParent))
+            return FALSE;
+        m_pWindow = std::move(window);
+    } else {
+        m_pWindow->Refresh();
+    }
+    m_pWindow->ShowWindow(SW_SHOWNORMAL);
+    kx::ActivatePopup(*m_pWindow);
+    return TRUE;
+}
+
+CWnd* CKexoraCallLog::GetWindow() const
+{
+    return m_pWindow && m_pWindow->IsWindow() && m_pWindow->IsWindowVisible() ? m_pWindow.get()
+                                                                              : nullptr;
+}
+
+void CKexoraCallLog::WinIniChanged(const std::string& /*strSection*/)
+{
+    if (GetWindow())
+        m_pWindow->Refresh();
+}
+
+void CKexoraCallLog::DestroyWindow()
+{
+    m_pWindow.reset();
 }
 
 BOOL CKexoraCallLog::Dial(const CLOGINFO* pInfo)

@@ -1,13 +1,19 @@
 // The whole program in this process, as start-up wires it: its call log is the application's,
 // and calling back an entry of it runs the dial dialog, preset with the entry's number, and
-// places the call through the panel, logged with the entry's name.
+// places the call through the panel, logged with the entry's name. The panel's call-log key
+// shows the log's window, and the panel's close closes that window first.
 #include "app/CKexApp.h"
 #include "app/main/CKexAppParts.h"
+#include "calls/CCallHandler.h"
+#include "calls/CCallState.h"
 #include "platform/calllog/CCallLog.h"
+#include "platform/calllog/ui/CCallLogWnd.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/PopupWindows.h"
+#include "resources/module/CallLogIds.h"
 #include "resources/module/DialogIds.h"
+#include "resources/module/PanelCommandIds.h"
 #include "tests/support/WaitFor.h"
 #include "tools/kexora-line/CFarEndSession.h"
 #include "uisupport/CScriptedMessageBoxes.h"
@@ -17,6 +23,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -124,4 +131,119 @@ TEST_F(CallLogDialTest, CallingBackAnEntryDialsItsNumberAndLogsItsName)
     EXPECT_EQ(logged.dwResult, crCompleted);
     EXPECT_EQ(std::string(logged.szName), "Bureau");
     EXPECT_NE(std::string(logged.szNumber).find("5550188"), std::string::npos) << logged.szNumber;
+}
+
+TEST_F(CallLogDialTest, NoCallBackDuringAFaxOrAPagerCall)
+{
+    auto* handler = dynamic_cast<CCallHandler*>(m_parts.GetCallHandler());
+    ASSERT_NE(handler, nullptr);
+    const CLOGINFO chosen = entry("5550188", "Bureau");
+    bool dialogShown = false;
+    whenDialDialogShows([&](CDialDlg& dialog) {
+        dialogShown = true;
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    for (const auto& [state, text] : {std::pair{CH_STATE_RECEIVE_FAX, IDS_PANEL_BUSY_FAXING},
+                                      std::pair{CH_STATE_SEND_FAX, IDS_PANEL_BUSY_FAXING},
+                                      std::pair{CH_STATE_SEND_PAGER, IDS_PANEL_BUSY_PAGING}}) {
+        SCOPED_TRACE(state);
+        // A state that keeps the call handler there, as a running fax or pager call does.
+        handler->InstallState(state, std::make_unique<CCallState>());
+        handler->SwitchStates(state);
+        handler->PerformStateTransition();
+        ASSERT_TRUE(handler->IsCurrentState(state));
+        CScriptedMessageBoxes boxes;
+        EXPECT_FALSE(m_app.GetCallLog()->Dial(&chosen));
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{static_cast<UINT>(text)});
+    }
+    handler->SwitchStates(CH_STATE_WAITING_FOR_CALL);
+    handler->PerformStateTransition();
+    // The dialog only opens once the line is free again.
+    EXPECT_TRUE(m_app.GetCallLog()->Dial(&chosen));
+    EXPECT_TRUE(dialogShown);
+}
+
+namespace {
+
+// Logs a finished call (and its activity, when one is given) as the call-log lines do.
+void logCall(CCallLog& log, CLOGINFO info, DWORD activity = 0, DWORD activityResult = 0)
+{
+    ASSERT_TRUE(log.Update(info).ok());
+    if (activity != 0) {
+        info.dwActivities |= activity;
+        CLOGACTIVITYINFO record{activity,        info.tStart,    info.tEnd,
+                                info.dwDuration, activityResult, 0};
+        ASSERT_TRUE(log.Update(info, &record).ok());
+    }
+}
+
+} // namespace
+
+TEST_F(CallLogDialTest, TheCallLogKeyShowsTheLogAndThePanelsCloseClosesItFirst)
+{
+    CCallLog& log = *m_app.GetCallLog();
+    CLOGINFO in = entry("+1 (206) 5550100", "Ada Lovelace");
+    in.dwDirection = kCallIncoming;
+    in.dwResult = crAnswered;
+    in.tStart = 1797670000;
+    in.tEnd = in.tStart + 75;
+    in.dwDuration = 75;
+    logCall(log, in, 0x04);
+    CLOGINFO out = entry("5550123", "Bureau");
+    out.dwResult = crBusy;
+    out.tStart = out.tEnd = 1797673600;
+    logCall(log, out, 0x02, 1);
+    CLOGINFO missed = entry("", "");
+    missed.dwDirection = kCallIncoming;
+    missed.dwResult = crNotAnswered;
+    missed.tStart = out.tStart + 3600;
+    missed.tEnd = missed.tStart + 3725;
+    missed.dwDuration = 3725;
+    logCall(log, missed);
+
+    CWnd* panel = m_parts.GetPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->SendMessage(WM_COMMAND, 5068, 0);
+    auto* window = dynamic_cast<CCallLogWnd*>(log.GetWindow());
+    ASSERT_NE(window, nullptr);
+    auto* list = qobject_cast<QTreeWidget*>(window->GetDlgItem(IDC_CALLLOG_LIST));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const auto row = [&](int n) {
+        QStringList texts;
+        for (int column = 1; column < list->columnCount(); ++column)
+            texts << list->topLevelItem(n)->text(column);
+        return texts;
+    };
+    // Newest first; the time column is the locale's.
+    EXPECT_EQ(row(0), (QStringList{"Incoming, missed", "", "", "1:02:05", ""}));
+    EXPECT_EQ(row(1),
+              (QStringList{"Outgoing, busy", "5550123", "Bureau", "0:00", "Fax sent (failed)"}));
+    EXPECT_EQ(row(2), (QStringList{"Incoming", "+1 (206) 5550100", "Ada Lovelace", "1:15",
+                                   "Fax received"}));
+    QWidget* callBack = window->GetDlgItem(IDC_CALLLOG_DIAL);
+    EXPECT_FALSE(callBack->isEnabled()) << "nothing chosen";
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_FALSE(callBack->isEnabled()) << "no number to call back";
+
+    // Call Back on an entry runs the dial dialog with its number.
+    list->clearSelection();
+    list->topLevelItem(1)->setSelected(true);
+    ASSERT_TRUE(callBack->isEnabled());
+    QString preset;
+    whenDialDialogShows([&](CDialDlg& dialog) {
+        preset = qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_DIAL_NUMBER))->text();
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CALLLOG_DIAL, BN_CLICKED), 0);
+    EXPECT_EQ(preset, "5550123");
+
+    const QByteArray shots = qgetenv("KX_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        window->GetWidget()->grab().save(QString::fromUtf8(shots) + "/calllog.png");
+
+    // Closing the panel closes the log's window first.
+    panel->SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(kx::test::waitFor([&] { return log.GetWindow() == nullptr; }));
+    EXPECT_FALSE(window->IsWindowVisible());
 }

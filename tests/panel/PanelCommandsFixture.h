@@ -10,6 +10,7 @@
 #include "panel/CPanelOemServer.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
+#include "windows/ListWindows.h"
 
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ public:
     void SetCallerText(const std::string& text) override { callerText = text; }
     void SetDialString(const std::string& text) override { dialString = text; }
     BOOL IsPhoneProxyInstalled() const override { return FALSE; }
+    HWND GetServerWindow() const override { return window; }
+    void ReportVoiceMessageCount(CMailboxDoc* mailbox) override { counted.push_back(mailbox); }
+    void ReportSelectedMessage(int nRow) override { selected.push_back(nRow); }
+    void MarkPanelClosing() override { ++closing; }
 
     BOOL deviceRequest = FALSE;
     int status = 0;
@@ -93,6 +98,10 @@ public:
     std::vector<int> events;
     std::string callerText = "RINGING";
     std::string dialString;
+    HWND window;
+    std::vector<CMailboxDoc*> counted;
+    std::vector<int> selected;
+    int closing = 0;
 };
 
 class PanelCommandsFixture : public PanelFixture
@@ -129,6 +138,29 @@ protected:
 
     FakeCallControl m_calls;
     std::unique_ptr<CPanelCommands> m_cmd;
+};
+
+// A panel of its own, made with its message list; the store plays and counts through its
+// commands.
+class PanelMessageListFixture : public PanelCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelCommandsFixture::SetUp();
+        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        m_cmd.reset();
+        ASSERT_TRUE(MakePanel());
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd->SetCallControl(&m_calls);
+        m_app->SetPanelServices(m_cmd.get());
+    }
+    void TearDown() override
+    {
+        m_app->SetPanelServices(nullptr);
+        CControlPanel::SetListWindowFactory({});
+        PanelCommandsFixture::TearDown();
+    }
 };
 
 } // namespace kx::test

@@ -5,12 +5,14 @@
 #include "panel/CPanelLevels.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "store/CDocFile.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
 #include "store/COutgoing.h"
+#include "tests/support/FakeSoundDevice.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/ErrorLog.h"
 
@@ -72,6 +74,10 @@ TEST_F(PanelCommandsFixture, CallerNameComesFromThePhoneBookByTheNumbersParts)
     m_cmd->SetCallerId("NETWORK NAME", "5551234");
     EXPECT_EQ(Text(5003), "NETWORK NAME");
     EXPECT_NE(Text(5002), "");
+    // The call log takes the caller as shown: the name given and the caller's address.
+    EXPECT_EQ(m_app->GetDialedName(), "NETWORK NAME");
+    EXPECT_NE(m_app->GetDialedNumber().find("5551234"), std::string::npos)
+        << m_app->GetDialedNumber();
 }
 
 TEST_F(PanelCommandsFixture, CallerIdDisplayOffKeepsTheCallerBlank)
@@ -271,6 +277,31 @@ TEST_F(PanelCommandsFixture, DocumentListRequestListsThePrintJobsIntoAListOfThis
     EXPECT_FALSE(levels.OnRetrieveDocuments(std::span(full).first(15)));
     EXPECT_EQ(list->count(), 1);
     m_app->CloseMailbox(0);
+}
+
+TEST_F(PanelCommandsFixture, ASecondPlaybackStopsTheFirstAndTellsItsPart)
+{
+    ASSERT_TRUE(m_app->StartTelephony());
+    FakeSoundDevice sound;
+    m_app->GetMediaApp()->SetSoundDevice(&sound);
+    struct Part : CTreeObject
+    {
+        void PlaybackStopped(int) override { ++stopped; }
+        int stopped = 0;
+    } first, second;
+    const std::string prompt = std::string(KX_PROMPT_DIR) + "/0002.wav";
+    CPanelLevels& levels = m_cmd->Levels();
+    ASSERT_EQ(levels.PlayMessage(prompt, TRUE, &first), 0);
+    ASSERT_EQ(levels.PlayMessage(prompt, TRUE, &second), 0);
+    EXPECT_EQ(first.stopped, 1);
+    EXPECT_EQ(second.stopped, 0);
+    EXPECT_TRUE(levels.IsPlaying());
+    // A file that does not play stops the one before and leaves nothing playing.
+    EXPECT_EQ(levels.PlayMessage(m_dir.filePath("none.wav").toStdString(), TRUE, &first), -1);
+    EXPECT_EQ(second.stopped, 1);
+    EXPECT_FALSE(levels.IsPlaying());
+    m_app->GetMediaApp()->SetSoundDevice(nullptr);
+    m_app->StopTelephony();
 }
 
 TEST_F(PanelCommandsFixture, RingWithoutAFileOrWithDoNotDisturbPlaysNothing)

@@ -2,15 +2,18 @@
 #include "panel/CControlSevenSegment.h"
 #include "panel/CControlToggleButton.h"
 #include "panel/CPanelDialogs.h"
+#include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
+#include "resources/module/WindowsIds.h"
 #include "store/CAudio.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/WaitFor.h"
 #include "windows/CTreeWnd.h"
 #include "windows/ListWindows.h"
 
@@ -119,27 +122,7 @@ TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
 
 namespace {
 
-// A panel of its own, made with its message list.
-class PanelMessageListTest : public PanelCommandsFixture
-{
-protected:
-    void SetUp() override
-    {
-        PanelCommandsFixture::SetUp();
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
-        m_cmd.reset();
-        ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
-        m_cmd->SetCallControl(&m_calls);
-        m_app->SetPanelServices(m_cmd.get());
-    }
-    void TearDown() override
-    {
-        m_app->SetPanelServices(nullptr);
-        CControlPanel::SetListWindowFactory({});
-        PanelCommandsFixture::TearDown();
-    }
-};
+using PanelMessageListTest = PanelMessageListFixture;
 
 } // namespace
 
@@ -242,4 +225,83 @@ TEST_F(PanelMessageListTest, ListKeysScrollTheListAndTheGreetingKeyRecordsTheGre
     // A key that stays up after the click records nothing.
     Click(5042);
     EXPECT_EQ(recorder.folders.size(), 2u);
+}
+
+TEST_F(PanelMessageListTest, AMessageWhoseOriginalIsGoneGives6447ToItsCommands)
+{
+    AddMailbox(1);
+    CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    // A reference copy of mailbox 1's message, whose original mailbox 1 no longer holds.
+    CIncoming* copy = addMessage(*mailbox, 10, 1000, true);
+    copy->m_Header.dwMailboxId = 1;
+    COMPONENT_IDS ids{20, copy->m_Header.dwMessageId};
+    ASSERT_EQ(copy->AddChild(std::make_unique<CAudio>(ids)), 0);
+    addMessage(*mailbox, 11, 2000, true);
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    auto* list = dynamic_cast<CTreeWnd*>(m_panel->GetControl(5046));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(m_cmd->MailboxKeys().GetShownMessages().size(), 2u);
+    int refusals = 0;
+    for (const UINT command : {45201u, 45601u}) {
+        SCOPED_TRACE(command);
+        CScriptedMessageBoxes boxes;
+        list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_OBJECT,
+                          reinterpret_cast<LPARAM>(static_cast<CTreeObject*>(copy)));
+        ASSERT_EQ(list->GetSelectedItem(), copy);
+        Command(command);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{IDS_MESSAGE_GONE});
+        refusals += static_cast<int>(boxes.ShownIds().size());
+    }
+    // The message and the part commands both found it stale.
+    EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheKeyboardModulesKeysAndTheMessageCount)
+{
+    constexpr UINT kMarker = WM_USER + 1;
+    // The OEM server's window: what the panel posts to it.
+    struct ServerWindow : CWnd
+    {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message >= 0xC000)
+                posted.emplace_back(message, wParam);
+            else if (message == kMarker)
+                ++markers;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        std::vector<std::pair<UINT, WPARAM>> posted;
+        int markers = 0;
+    } server;
+    ASSERT_TRUE(server.CreateHidden().ok());
+    FakeOemServer oem;
+    oem.window = server.GetSafeHwnd();
+    m_cmd->SetOemServer(&oem);
+    const UINT tam = RegisterWindowMessage("HALDEN_TAM_MSG");
+    // Everything posted before the marker has arrived when it does.
+    const auto drain = [&] {
+        const int expected = server.markers + 1;
+        PostMessage(server.GetSafeHwnd(), kMarker, 0, 0);
+        ASSERT_TRUE(waitFor([&] { return server.markers == expected; }));
+    };
+
+    // Without the keyboard module the keys tell the server nothing.
+    Click(5037);
+    drain();
+    EXPECT_TRUE(server.posted.empty());
+    ASSERT_TRUE(kxhelpSetRegistryString(
+        HKEY_LOCAL_MACHINE, "SOFTWARE\\Marbek Corporation\\Marbek Kexora\\QX_Keyboard_Module",
+        "Port", "1"));
+    Click(5037);
+    Click(5080);
+    Click(5011);
+    drain();
+    const std::vector<std::pair<UINT, WPARAM>> keys{{tam, 3}, {tam, 3}};
+    EXPECT_EQ(server.posted, keys);
+
+    oem.counted.clear();
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    EXPECT_EQ(oem.counted, std::vector<CMailboxDoc*>{m_panel->GetCurrentMailbox()});
+    m_cmd->SetOemServer(nullptr);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,7 +29,8 @@ protected:
         m_env.insert("KEXORA_CONFIG_DIR", m_dir.filePath("config"));
         m_env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "500");
+        // Long enough for a busy machine, short enough for the silent client.
+        m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "3000");
         m_logPath = m_dir.filePath("notifications.log");
     }
 
@@ -112,6 +114,27 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DialogServerProcessTest, RegistrationStopsAtAHundredAndRefusesStrangers)
+{
+    QProcess& kexora = StartKexora();
+    QProcess& many = StartClient("KxMany", {"--count", "101"});
+    const QStringList lines = Output(many).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QRegularExpression(" 1$")).size(), 100);
+    EXPECT_TRUE(lines.contains("register KxMany-101 0")) << lines.join(", ").toStdString();
+
+    // A name no window has, and one that is not registered.
+    QProcess& stranger = Start(KEXORA_SEND_PROGRAM, {"--string", "KxStranger", "DialogServerWindow",
+                                                     "kexoraRegisterApp", "1"});
+    ASSERT_TRUE(WaitForExit(stranger));
+    EXPECT_EQ(Output(stranger).trimmed(), "0");
+    QProcess& leave = Start(KEXORA_SEND_PROGRAM, {"--string", "KxMany-101", "DialogServerWindow",
+                                                  "kexoraRegisterApp", "0"});
+    ASSERT_TRUE(WaitForExit(leave));
+    EXPECT_EQ(Output(leave).trimmed(), "0");
+    Terminate(kexora);
+    EXPECT_EQ(Log().size(), 100) << "the exit reaches the hundred registered";
+}
 
 TEST_F(DialogServerProcessTest, AnAutoAnswerVetoLeavesTheCallUnansweredEveryClientAsked)
 {

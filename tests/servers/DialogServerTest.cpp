@@ -110,7 +110,7 @@ protected:
     {
         WinTest::SetUp();
         m_logPath = m_runtime.filePath("notifications.log");
-        m_pServer = std::make_unique<CDialogServer>(m_host, 500ms);
+        m_pServer = std::make_unique<CDialogServer>(m_host, 3s);
         ASSERT_TRUE(m_pServer->Create());
     }
 
@@ -312,8 +312,17 @@ TEST_F(DialogServerTest, RequestsAreAnsweredByTheHost)
     EXPECT_EQ(send("kexoraRequestLine"), 0);
     EXPECT_EQ(send("kexoraFloatControlPanel"), 0);
     EXPECT_EQ(m_host.m_nFloats, 1);
-    EXPECT_EQ(send("kexoraTerminate"), TRUE);
-    EXPECT_EQ(m_host.m_nDestroys, 1);
+    // The program ends once the work under way has returned, also when a client asks for it
+    // from inside a notification.
+    CClientWnd& ending = AddLocal("KxEnding");
+    ending.m_answer = [&](WPARAM) { return send("kexoraTerminate") == TRUE ? 0 : 1; };
+    EXPECT_EQ(Server().NotifyClients(CDialogServer::kNotifyRing), TRUE);
+    EXPECT_EQ(m_host.m_nDestroys, 0);
+    EXPECT_EQ(kx::WaitUntil([&] { return m_host.m_nDestroys == 1; }, 5s),
+              kx::WaitResult::Satisfied);
+    m_host.m_hPanel = {};
+    EXPECT_EQ(send("kexoraTerminate"), FALSE) << "no panel";
+    m_host.m_hPanel = panel.GetSafeHwnd();
 
     // The list requests of the program's own windows go to the panel unchanged.
     EXPECT_EQ(::SendMessage(server, WM_USER + 203, 12, 0x1234), 0);

@@ -1,7 +1,6 @@
 // Steps of the setup wizard on their own: the rings within the country's limits, the line test
 // on the virtual line, the dialing step of the first run, and the skin switch after Finish.
 #include "WizardFixture.h"
-#include "app/CAppParts.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineFarEnd.h"
@@ -14,6 +13,7 @@
 #include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizAddressPage.h"
+#include "tests/support/StubAppParts.h"
 #include "tests/support/WaitFor.h"
 #include "tests/windows/DialogTestSupport.h"
 
@@ -74,21 +74,10 @@ protected:
 };
 
 // The parts above the application: only a panel window, which records what it gets.
-class PanelOnlyParts : public CAppParts
+class PanelOnlyParts : public StubAppParts
 {
 public:
-    BOOL CreatePanel() override { return TRUE; }
     CWnd* GetPanel() override { return &m_panel; }
-    BOOL CreateCallHandler() override { return TRUE; }
-    CWnd* GetCallHandler() override { return nullptr; }
-    void ShowPanel(int) override {}
-    void SavePanelState() override {}
-    BOOL PlaceRequestedCall(const std::string&, const std::string&, const std::string&) override
-    {
-        return FALSE;
-    }
-    void StartCallHandler() override {}
-    void DestroyParts() override {}
 
     RecordingWnd m_panel;
 };

@@ -10,6 +10,7 @@
 #include "platform/win/RuntimeDirectory.h"
 #include "platform/win/Wait.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -300,6 +301,39 @@ TEST_F(EndpointTest, WindowInAnotherProcessIsFoundAndDriven)
     EXPECT_FALSE(IsWindow(remote));
     EXPECT_EQ(SendMessage(remote, RegisterWindowMessage("KxPeerAdd"), 1, 1), 0);
     EXPECT_FALSE(FindWindow("KxPeerWindow"));
+}
+
+TEST_F(EndpointTest, BroadcastsReachEveryPublishedWindowOnce)
+{
+    CPeer peer({"serve", "Kx Peer.Window"});
+    ASSERT_TRUE(peer.WaitForLine("ready"));
+    CRecordingWnd local; // published too, but reached as a window of this process only
+    ASSERT_TRUE(local.CreateHidden("Kx Local.Window"));
+    // What a process that ended left behind, and a socket that is no window's.
+    const std::string runtime = kx::RuntimeDirectory().value();
+    const std::string gone = runtime + "/kxgone.wnd";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, gone.c_str(), gone.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd); // the file stays, and nobody listens at it
+    QLocalServer line;
+    ASSERT_TRUE(line.listen(QString::fromStdString(runtime + "/Some_Line.line")));
+    int lineConnections = 0;
+    QObject::connect(&line, &QLocalServer::newConnection, [&] { ++lineConnections; });
+
+    const UINT post = RegisterWindowMessage("KxPeerPost");
+    EXPECT_EQ(PostMessage(HWND_BROADCAST, post, 7, -1), TRUE);
+    EXPECT_TRUE(peer.WaitForLine("post 7 -1"));
+    EXPECT_EQ(kx::WaitUntil([&] { return local.Messages().size() == 1; }, 5s),
+              kx::WaitResult::Satisfied);
+
+    const UINT add = RegisterWindowMessage("KxPeerAtom");
+    EXPECT_EQ(SendMessage(HWND_BROADCAST, add, 0, 0), 0);
+    EXPECT_TRUE(peer.WaitForLine("atom <none>"));
+    EXPECT_EQ(local.Messages(), (std::vector<UINT>{post, add}));
+    EXPECT_EQ(lineConnections, 0);
 }
 
 TEST_F(EndpointTest, RegisteredIdsAgreeAcrossProcesses)
