@@ -357,11 +357,14 @@ void CControlPanel::PaintControls(QPainter& dc)
     dc.save();
     const QTransform origin = dc.transform();
     for (QObject* child : panel->children()) {
-        auto* widget = dynamic_cast<CMessageWidget*>(child);
-        if (!widget || !widget->IsPaintedByParent() || widget->isHidden())
+        // Most of the controls are hidden, those of the other layouts.
+        if (!child->isWidgetType() || static_cast<QWidget*>(child)->isHidden())
             continue;
-        const QRect rect = widget->geometry();
+        const QRect rect = static_cast<QWidget*>(child)->geometry();
         if (!painted.isEmpty() && !painted.intersects(rect))
+            continue;
+        auto* widget = dynamic_cast<CMessageWidget*>(child);
+        if (!widget || !widget->IsPaintedByParent())
             continue;
         const auto* control =
             dynamic_cast<const CControlBitmapTable*>(FromHandle(widget->GetWindow()));

@@ -38,7 +38,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint(QPainter& dc) override;
-    bool PaintsInside() const override { return false; }
+    // The text is drawn clipped to its rectangle, the background inside it.
+    bool PaintsInside() const override { return true; }
     BOOL OnEraseBkgnd(QPainter& dc) override;
 
 private:

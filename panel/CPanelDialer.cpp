@@ -183,7 +183,11 @@ void CPanelDialer::EndSingleDigitDialing()
     if (!m_bSingle)
         return;
     m_bSingle = FALSE;
-    m_commands.App().SetLineOwnerKexora(TRUE);
+    // The call log names the call by the digits typed into it.
+    CKexApp& app = m_commands.App();
+    app.SetDialedNumber(m_strSingle, {});
+    app.SetLineOwnerKexora(TRUE);
+    app.RefreshCallLogInfo();
     if (m_strSingle.empty())
         return;
     m_commands.Panel().SetRedialAddress(*TypedAddress(m_strSingle));

@@ -17,12 +17,14 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/WindowsIds.h"
+#include "store/CAudio.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/MailboxRecord.h"
 #include "windows/CTreeWnd.h"
@@ -50,9 +52,6 @@ constexpr UINT kPlayKey = 5041;
 constexpr UINT kListSlider = 5063;
 constexpr UINT kPlayCommand = 45601;
 constexpr UINT kMessageShortcutCommand = 45202;
-constexpr DWORD kAudioType = 0x80020000;
-constexpr DWORD kMessageBit = 0x40000000;
-constexpr DWORD kComponentBit = 0x80000000;
 constexpr WPARAM kLineUp = 0;        // SB_LINEUP
 constexpr WPARAM kLineDown = 1;      // SB_LINEDOWN
 constexpr WPARAM kThumbPosition = 4; // SB_THUMBPOSITION
@@ -302,7 +301,7 @@ void CPanelMailboxKeys::StepMessage(int nDirection)
                              list->SendMessage(WM_TREEWND_GETITEM, TREEWND_ITEM_OBJECT, row));
         if (item)
             item = PlayableItem(item);
-    } while (item && item->GetType() != kAudioType);
+    } while (item && item->GetType() != CAudio::kType);
     if (!item)
         return;
     if (auto* wheels =
@@ -326,7 +325,7 @@ void CPanelMailboxKeys::OnPlay()
     if (item)
         item = PlayableItem(item);
     auto* component = dynamic_cast<CMsgComponent*>(item);
-    if (!component || component->GetType() != kAudioType) {
+    if (!component || component->GetType() != CAudio::kType) {
         if (play)
             play->Uncheck();
         return m_commands.Refuse(IDS_PANEL_NOTHING_TO_PLAY, FALSE);
@@ -360,10 +359,10 @@ void CPanelMailboxKeys::OnMessageCommand(UINT nID)
 {
     CTreeWnd* list = MessageList();
     CTreeObject* item = list ? list->GetSelectedItem() : nullptr;
-    if (item && (item->GetType() & kComponentBit) != 0)
+    if (item && (item->GetType() & CMsgComponent::kType) != 0)
         item = item->GetParent();
     auto* message = dynamic_cast<CMessage*>(item);
-    if (!message || (message->GetType() & kMessageBit) == 0)
+    if (!message || (message->GetType() & CMessage::kType) == 0)
         return;
     const DWORD dwMailbox = message->m_Header.dwMailboxId;
     CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwMailbox, TRUE);
@@ -410,7 +409,7 @@ void CPanelMailboxKeys::OnComponentCommand(UINT nID)
 {
     CTreeWnd* list = MessageList();
     CTreeObject* item = list ? list->GetSelectedItem() : nullptr;
-    if (item && (item->GetType() & kMessageBit) != 0)
+    if (item && (item->GetType() & CMessage::kType) != 0)
         item = item->GetFirstChild();
     auto* component = dynamic_cast<CMsgComponent*>(item);
     auto* message = component ? dynamic_cast<CMessage*>(component->GetParent()) : nullptr;

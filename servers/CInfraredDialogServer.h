@@ -170,7 +170,6 @@ protected:
     // --- Helpers the derived servers share ---
     // Posts the registered message (registered again now) to the own window.
     void PostToSelf(const char* messageName, WPARAM wParam, LPARAM lParam);
-    BOOL IsAnythingPlaying() const { return IsPlaying(); }
     // Clears the three playback flags and stops the panel's playback.
     void StopAll();
     // Shows the system mailbox on the panel; FALSE, and nothing changed, when it cannot be

@@ -5,6 +5,7 @@
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
 #include "store/CAudio.h"
+#include "store/CFax.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
@@ -40,9 +41,6 @@ enum PlayArgument
     kPlayAll = 2,
 };
 
-constexpr DWORD kSoundType = 0x80020000;
-constexpr DWORD kFaxType = 0x80010000;
-constexpr DWORD kIncomingType = 0x40000100;
 constexpr int kBetweenMessagesPrompt = 375;
 constexpr WORD kIncomingCall = 1;
 
@@ -83,7 +81,7 @@ BOOL CInfraredDialogServer::IsSystemMailbox(const CMailboxDoc* pMailbox)
 BOOL CInfraredDialogServer::IsPlayable(const CMessage& message)
 {
     const CMsgComponent* first = message.GetFirstComponent();
-    return first && (first->GetType() == kSoundType || first->GetType() == kFaxType);
+    return first && (first->GetType() == CAudio::kType || first->GetType() == CFax::kType);
 }
 
 BOOL CInfraredDialogServer::IsOwnMessage(const CMessage& message)
@@ -544,7 +542,7 @@ void CInfraredDialogServer::DisplayEmptyString()
 
 BOOL CInfraredDialogServer::CheckSysMbxVoiceMsg(const CMessage& message)
 {
-    if (m_nModeId == 0 || !IsOwnMessage(message) || message.GetType() != kIncomingType ||
+    if (m_nModeId == 0 || !IsOwnMessage(message) || message.GetType() != CIncoming::kType ||
         !IsPlayable(message))
         return FALSE;
     m_nPlayedCount = 0;

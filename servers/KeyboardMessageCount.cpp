@@ -1,6 +1,7 @@
 #include "servers/KeyboardMessageCount.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "store/CAudio.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
@@ -12,7 +13,6 @@
 namespace {
 
 // The type of a sound part (CAudio).
-constexpr DWORD kSoundType = 0x80020000;
 
 void CountFolder(const CFolder* folder, bool bSoundsOnly, KeyboardMessageCount& count)
 {
@@ -24,7 +24,7 @@ void CountFolder(const CFolder* folder, bool bSoundsOnly, KeyboardMessageCount& 
             continue;
         if (bSoundsOnly) {
             const CMsgComponent* first = message->GetFirstComponent();
-            if (!first || first->GetType() != kSoundType)
+            if (!first || first->GetType() != CAudio::kType)
                 continue;
         }
         ++count.nTotal;

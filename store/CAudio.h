@@ -15,6 +15,7 @@ class CAudio : public CMsgComponent
     KX_DECLARE_SERIAL(CAudio)
 
 public:
+    static constexpr DWORD kType = 0x80020000;
     CAudio();
     explicit CAudio(const COMPONENT_IDS& ids);
     ~CAudio() override;
@@ -22,7 +23,7 @@ public:
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 0x80020000; }
+    DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
     void PlaybackStopped(int) override { m_bPlaying = FALSE; }

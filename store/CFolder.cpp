@@ -17,9 +17,6 @@ KX_IMPLEMENT_SERIAL(CFolder, 1)
 
 namespace {
 
-constexpr DWORD kMessageBit = 0x40000000;
-constexpr DWORD kFolderBit = 1;
-constexpr DWORD kComponentBit = 0x80000000;
 constexpr int kFolderImageList = 1;
 constexpr int kFolderImage = 2;
 // "Delete every message in the folder %s?" and "Some messages in %s could not be deleted."
@@ -119,7 +116,7 @@ void CFolder::Refresh()
     m_iImageList = kFolderImageList;
     m_iImage = kFolderImage;
     if (m_Rec.dwFolderType == kOldFaxQueue || m_Rec.dwFolderType == kType10)
-        m_bShown = HasDescendantWithTypeBits(kComponentBit);
+        m_bShown = HasDescendantWithTypeBits(CMsgComponent::kType);
     else if (m_Rec.dwFolderType == kConversation)
         m_bShown = StoreHost().CanRecordConversation() || !m_Children.empty();
     DescriptionChanged();
@@ -154,7 +151,7 @@ CFolder::Position CFolder::NextWithBits(Position from, DWORD bits) const
 
 CFolder::Position CFolder::GetFirstMessagePosition() const
 {
-    return NextWithBits(0, kMessageBit);
+    return NextWithBits(0, CMessage::kType);
 }
 
 CMessage* CFolder::GetNextMessage(Position& position) const
@@ -162,13 +159,13 @@ CMessage* CFolder::GetNextMessage(Position& position) const
     if (position == kEnd)
         return nullptr;
     auto* message = static_cast<CMessage*>(m_Children[static_cast<std::size_t>(position)].get());
-    position = NextWithBits(position + 1, kMessageBit);
+    position = NextWithBits(position + 1, CMessage::kType);
     return message;
 }
 
 CFolder::Position CFolder::GetFirstSubfolderPosition() const
 {
-    return NextWithBits(0, kFolderBit);
+    return NextWithBits(0, CFolder::kType);
 }
 
 CFolder* CFolder::GetNextSubfolder(Position& position) const
@@ -176,7 +173,7 @@ CFolder* CFolder::GetNextSubfolder(Position& position) const
     if (position == kEnd)
         return nullptr;
     auto* folder = static_cast<CFolder*>(m_Children[static_cast<std::size_t>(position)].get());
-    position = NextWithBits(position + 1, kFolderBit);
+    position = NextWithBits(position + 1, CFolder::kType);
     return folder;
 }
 

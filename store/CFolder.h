@@ -30,6 +30,7 @@ class CFolder : public CTreeObject
     KX_DECLARE_SERIAL(CFolder)
 
 public:
+    static constexpr DWORD kType = 1;
     enum : DWORD
     {
         kInbox = 1,
@@ -53,7 +54,7 @@ public:
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 1; }
+    DWORD GetType() const override { return kType; }
     void Refresh() override;
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     // Command 45107 (empty the folder): result 0 done, 1 cancelled; TRUE when handled. Any

@@ -23,13 +23,14 @@ class CIncoming : public CMessage
     KX_DECLARE_SERIAL(CIncoming)
 
 public:
+    static constexpr DWORD kType = 0x40000100;
     CIncoming();
     CIncoming(const MSG_HEADER& header, const INCOMING_RECORD& record);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 0x40000100; }
+    DWORD GetType() const override { return kType; }
     void Refresh() override;
 
     INCOMING_RECORD* GetIncomingRecord() { return &m_IncomingRec; }

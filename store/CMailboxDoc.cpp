@@ -23,8 +23,6 @@ int CMailboxDoc::s_nLoadDepth = 0;
 
 namespace {
 
-constexpr DWORD kIncomingType = 0x40000100;
-
 struct StandardFolder
 {
     DWORD type;
@@ -309,7 +307,7 @@ void CMailboxDoc::UpdateUnreadFlag()
         for (CFolder::Position pos = inbox->GetFirstMessagePosition(); pos != CFolder::kEnd;) {
             const CMessage* message = inbox->GetNextMessage(pos);
             const auto* incoming = dynamic_cast<const CIncoming*>(message);
-            if (message->GetType() == kIncomingType && incoming->m_IncomingRec.bUnread) {
+            if (message->GetType() == CIncoming::kType && incoming->m_IncomingRec.bUnread) {
                 unread = TRUE;
                 break;
             }

@@ -3,6 +3,9 @@
 // mailbox's reference copies of the other mailboxes' Inbox and Outbox.
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/StoreIds.h"
+#include "store/CAudio.h"
+#include "store/CDocFile.h"
+#include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -13,21 +16,20 @@
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
+#include "store/CTextMsg.h"
 #include "store/PagerNotice.h"
 #include "store/StoreFiles.h"
 
 namespace {
 
-constexpr DWORD kAudioType = 0x80020000;
-
 PagerNoticeMessage NoticeOf(const CMessage& message)
 {
     PagerNoticeMessage notice;
     notice.dwOriginatorType = message.m_Header.originator.m_dwType;
-    notice.bHasSound = message.HasDescendantOfType(kAudioType);
-    notice.bHasImage = message.HasDescendantOfType(0x80040000) ||
-                       message.HasDescendantOfType(0x80010000) ||
-                       message.HasDescendantOfType(0x80200000);
+    notice.bHasSound = message.HasDescendantOfType(CAudio::kType);
+    notice.bHasImage = message.HasDescendantOfType(CDocFile::kType) ||
+                       message.HasDescendantOfType(CFax::kType) ||
+                       message.HasDescendantOfType(CTextMsg::kType);
     // The number of this message's own caller, not of whatever call came last.
     if (const auto* incoming = dynamic_cast<const CIncoming*>(&message))
         notice.strCallerNumber = incoming->m_IncomingRec.strCallerNumber;

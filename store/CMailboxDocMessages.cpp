@@ -2,12 +2,14 @@
 // components, copying and moving between folders with conversion to the kind the target holds,
 // deleting messages and folders, the legacy fax queue, recombining delivered group messages,
 // the drop rule, lookups and counts, and the forward-loop test.
+#include "store/CAudio.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
+#include "store/CRequestBack.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -20,10 +22,6 @@
 
 namespace {
 
-constexpr DWORD kIncomingType = 0x40000100;
-constexpr DWORD kOutgoingType = 0x40000200;
-constexpr DWORD kRequestBackType = 0x40000400;
-constexpr DWORD kAudioType = 0x80020000;
 constexpr DWORD kFaxQueueMessage = 1;
 constexpr std::int64_t kOneYear = 365LL * 24 * 60 * 60;
 
@@ -175,9 +173,9 @@ int CMailboxDoc::CopyMessage(DWORD messageId, DWORD targetFolder)
     const DWORD sourceFolder = source->m_Header.dwFolderId;
     std::unique_ptr<CMessage> copy(static_cast<CMessage*>(source->Clone().release()));
     const DWORD kind = copy->GetType();
-    const bool keep = (targetFolder == CFolder::kInbox && kind == kIncomingType) ||
-                      (targetFolder == CFolder::kOutbox && kind == kOutgoingType) ||
-                      (targetFolder == CFolder::kDrafts && kind == kOutgoingType) ||
+    const bool keep = (targetFolder == CFolder::kInbox && kind == CIncoming::kType) ||
+                      (targetFolder == CFolder::kOutbox && kind == COutgoing::kType) ||
+                      (targetFolder == CFolder::kDrafts && kind == COutgoing::kType) ||
                       (targetFolder != CFolder::kInbox && targetFolder != CFolder::kOutbox &&
                        targetFolder != CFolder::kDrafts);
     if (!keep) {
@@ -224,13 +222,13 @@ int CMailboxDoc::MoveMessage(DWORD messageId, DWORD targetFolder)
     if (message->m_Header.dwMailboxId != GetMailboxId() || GetFolder(targetFolder) == nullptr)
         return -1;
     const DWORD kind = message->GetType();
-    if (targetFolder == CFolder::kInbox && kind != kIncomingType)
+    if (targetFolder == CFolder::kInbox && kind != CIncoming::kType)
         return -1;
     CFolder* folder = FolderOf(*message);
     if (folder == nullptr)
         return -1;
     std::unique_ptr<CMessage> moved(static_cast<CMessage*>(folder->DetachChild(message).release()));
-    if (targetFolder == CFolder::kDrafts && kind != kOutgoingType) {
+    if (targetFolder == CFolder::kDrafts && kind != COutgoing::kType) {
         std::unique_ptr<CMessage> converted = ConvertToOutgoing(*moved);
         const CMessage::CopyReport report = converted->CopyComponents(*moved, FALSE);
         if (!report.ok()) {
@@ -462,12 +460,12 @@ BOOL CMailboxDoc::CanDropMessage(const CMessage* message, const CFolder* target)
     default:
         break;
     }
-    if (kind == kIncomingType && type == 8)
+    if (kind == CIncoming::kType && type == 8)
         return FALSE;
-    if ((kind == kOutgoingType || kind == kRequestBackType) &&
+    if ((kind == COutgoing::kType || kind == CRequestBack::kType) &&
         (type == 8 || type == CFolder::kConversation))
         return FALSE;
-    if (type == CFolder::kFaxOnDemand && message->HasDescendantOfType(kAudioType))
+    if (type == CFolder::kFaxOnDemand && message->HasDescendantOfType(CAudio::kType))
         return FALSE;
     return TRUE;
 }

@@ -30,6 +30,8 @@ class CMessage : public CTreeObject
     KX_DECLARE_SERIAL(CMessage)
 
 public:
+    // Every message type has this bit; each kind adds its own.
+    static constexpr DWORD kType = 0x40000000;
     static constexpr DWORD kNone = 0xFFFFFFFF; // -1: no id
     static constexpr WORD kCurrentVersion = 3;
 
@@ -41,7 +43,7 @@ public:
     int AddChild(std::unique_ptr<CTreeObject> child) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 0x40000000; }
+    DWORD GetType() const override { return kType; }
     void Refresh() override;
 
     MSG_HEADER* GetHeader() { return &m_Header; }

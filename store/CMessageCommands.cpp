@@ -6,6 +6,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
+#include "store/CFax.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
@@ -25,10 +26,6 @@
 namespace {
 
 constexpr DWORD kFaxOnDemandFolder = 5;
-constexpr DWORD kAudio = 0x80020000;
-constexpr DWORD kDocument = 0x80040000;
-constexpr DWORD kFax = 0x80010000;
-constexpr DWORD kText = 0x80200000;
 constexpr DWORD kDraftsFolder = 6;
 constexpr DWORD kDeletedFolder = 7;
 constexpr DWORD kAlwaysForGood = 4; // message id deleted for good, never kept in Deleted
@@ -44,8 +41,8 @@ Answer Ask(QObject* owner, const std::string& text, Buttons buttons)
 
 bool HoldsImage(const CMessage& message)
 {
-    return message.HasDescendantOfType(kDocument) || message.HasDescendantOfType(kFax) ||
-           message.HasDescendantOfType(kText);
+    return message.HasDescendantOfType(CDocFile::kType) ||
+           message.HasDescendantOfType(CFax::kType) || message.HasDescendantOfType(CTextMsg::kType);
 }
 
 // Every address of both lists and every component, as pairs.
@@ -86,16 +83,17 @@ BOOL CMessage::QueryCommand(UINT id, BOOL* enabled)
         *enabled = CanUndelete();
         return TRUE;
     case ID_MESSAGE_PLAY:
-        *enabled = first != nullptr && first->GetType() == kAudio;
+        *enabled = first != nullptr && first->GetType() == CAudio::kType;
         return TRUE;
     case ID_MESSAGE_RECORD_SOUND:
         *enabled = m_Header.dwFolderId == kDraftsFolder;
         return TRUE;
     case ID_MESSAGE_NEW_TEXT_PART:
-        *enabled = m_Header.dwFolderId == kDraftsFolder && !HasDescendantOfType(kText);
+        *enabled = m_Header.dwFolderId == kDraftsFolder && !HasDescendantOfType(CTextMsg::kType);
         return TRUE;
     case ID_REQUEST_NEW_TEXT_PART:
-        *enabled = m_Header.dwFolderId == kFaxOnDemandFolder && !HasDescendantOfType(kText);
+        *enabled =
+            m_Header.dwFolderId == kFaxOnDemandFolder && !HasDescendantOfType(CTextMsg::kType);
         return TRUE;
     case ID_MESSAGE_ATTACH_FILE:
         *enabled = m_Header.dwFolderId == kDraftsFolder;
@@ -133,7 +131,7 @@ BOOL CMessage::OnCommand(QObject* owner, UINT id, int* result)
         *result = OnUndeleteMessage(owner);
         return TRUE;
     case ID_MESSAGE_PLAY:
-        if (CMsgComponent* first = GetFirstComponent(); first && first->GetType() == kAudio)
+        if (CMsgComponent* first = GetFirstComponent(); first && first->GetType() == CAudio::kType)
             first->OnCommand(ID_SOUND_PLAY, result);
         *result = 0;
         return TRUE;
@@ -206,7 +204,7 @@ int CMessage::OnNewTextPart()
     TEXT_RECORD record;
     int parts = 0;
     for (const auto& child : GetChildList())
-        parts += child->GetType() == kText ? 1 : 0;
+        parts += child->GetType() == CTextMsg::kType ? 1 : 0;
     record.nPart = record.nPartCount = static_cast<DWORD>(parts + 1);
     record.strRtfFilename = *file; // made empty
     const COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
@@ -409,7 +407,7 @@ BOOL CMessage::Print(const char* printer)
         if (component == nullptr || component->Print(name.c_str()))
             continue;
         all = FALSE;
-        if (component->GetType() != kAudio)
+        if (component->GetType() != CAudio::kType)
             StoreServices().ReportError(
                 PrintReport(IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
     }
@@ -418,7 +416,7 @@ BOOL CMessage::Print(const char* printer)
 
 BOOL CMessage::WarnMixedContent(QObject* owner)
 {
-    if (!HasDescendantOfType(kAudio) || !HoldsImage(*this))
+    if (!HasDescendantOfType(CAudio::kType) || !HoldsImage(*this))
         return FALSE;
     BOOL shown = FALSE;
     for (const CAddressList* list : {&GetRecipients(), &GetCopyRecipients()}) {
@@ -443,9 +441,9 @@ BOOL CMessage::WarnUntransportable(QObject* owner)
             return;
         std::string text;
         if (type == CMsgAddress::kTypeFax || type == CMsgAddress::kTypeVoice) {
-            if (part.GetType() == kAudio)
+            if (part.GetType() == CAudio::kType)
                 text = FormatStoreString(IDS_SOUND_CANNOT_GO, {address.m_strName}, 512);
-            else if (part.GetType() == kDocument)
+            else if (part.GetType() == CDocFile::kType)
                 text = FormatStoreString(type == CMsgAddress::kTypeFax ? IDS_DOCUMENT_NO_FAX
                                                                        : IDS_DOCUMENT_NO_VOICE,
                                          {part.GetDescription(), address.m_strName}, 512);
@@ -466,14 +464,14 @@ BOOL CMessage::AskUntransportable(QObject* owner)
         if (!part.NeedsConfirmation(type))
             return;
         std::string text;
-        if (type == CMsgAddress::kTypeFax && part.GetType() == kAudio) {
+        if (type == CMsgAddress::kTypeFax && part.GetType() == CAudio::kType) {
             text = FormatStoreString(IDS_ASK_SOUND_BY_FAX, {address.m_strName}, 256);
         } else if (type == CMsgAddress::kTypeVoice) {
-            if (part.GetType() == kFax)
+            if (part.GetType() == CFax::kType)
                 text = FormatStoreString(IDS_ASK_FAX_BY_VOICE, {address.m_strName}, 256);
-            else if (part.GetType() == kText)
+            else if (part.GetType() == CTextMsg::kType)
                 text = FormatStoreString(IDS_ASK_TEXT_BY_VOICE, {address.m_strName}, 256);
-            else if (part.GetType() == kDocument)
+            else if (part.GetType() == CDocFile::kType)
                 text = FormatStoreString(IDS_ASK_DOCUMENT_BY_VOICE,
                                          {part.GetDescription(), address.m_strName}, 256);
         }
@@ -526,13 +524,13 @@ int CMessage::CheckTransport(DWORD types)
         auto* part = dynamic_cast<CMsgComponent*>(child.get());
         if (part == nullptr || part->IsTransportable(types))
             continue;
-        if (part->GetType() == kAudio)
+        if (part->GetType() == CAudio::kType)
             return 2;
-        if (part->GetType() == kDocument)
+        if (part->GetType() == CDocFile::kType)
             return 3;
     }
     if ((types & (CMsgAddress::kTypeFax | CMsgAddress::kTypeVoice)) != 0 &&
-        HasDescendantOfType(kAudio) && HoldsImage(*this))
+        HasDescendantOfType(CAudio::kType) && HoldsImage(*this))
         return 1;
     return 0;
 }

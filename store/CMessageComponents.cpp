@@ -38,7 +38,7 @@ public:
     std::unique_ptr<CMsgComponent> Copy(const CMsgComponent& source)
     {
         switch (source.GetType()) {
-        case 0x80020000:
+        case CAudio::kType:
             return CopyAudio(static_cast<const CAudio&>(source));
         case CFax::kType:
             return CopyFax(static_cast<const CFax&>(source));

@@ -5,6 +5,8 @@
 #include "store/CArchive.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/COutgoing.h"
+#include "store/CRequestBack.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
@@ -13,16 +15,13 @@
 KX_IMPLEMENT_SERIAL(CMsgComponent, 1)
 
 namespace {
-constexpr DWORD kIncomingType = 0x40000100;
-constexpr DWORD kOutgoingType = 0x40000200;
-constexpr DWORD kRequestBackType = 0x40000400;
 constexpr WORD kStatusSending = 2;
 constexpr int kDescriptionLimit = 512;
 
 // An outgoing message with an address that a transport is sending to.
 bool IsBeingSent(const CMessage& message)
 {
-    if (message.GetType() != kOutgoingType)
+    if (message.GetType() != COutgoing::kType)
         return false;
     for (const CAddressList* list : {&message.GetRecipients(), &message.GetCopyRecipients()}) {
         for (const auto& address : *list) {
@@ -88,7 +87,7 @@ CMailboxDoc* CMsgComponent::GetHolderMailbox() const
 BOOL CMsgComponent::IsInRequestBack() const
 {
     const CMessage* message = GetMessage();
-    return message != nullptr && message->GetType() == kRequestBackType;
+    return message != nullptr && message->GetType() == CRequestBack::kType;
 }
 
 BOOL CMsgComponent::QueryCommand(UINT id, BOOL* enabled)
@@ -177,7 +176,7 @@ void CMsgComponent::ReportPrepareError(int code, DWORD)
 void CMsgComponent::MarkMessageRead(BOOL read)
 {
     auto* message = dynamic_cast<CIncoming*>(GetParent());
-    if (message == nullptr || message->GetType() != kIncomingType)
+    if (message == nullptr || message->GetType() != CIncoming::kType)
         return;
     if (message->m_IncomingRec.bUnread == !read)
         return;

@@ -27,13 +27,15 @@ class CMsgComponent : public CTreeObject
     KX_DECLARE_SERIAL(CMsgComponent)
 
 public:
+    // Every part type has this bit; each kind adds its own.
+    static constexpr DWORD kType = 0x80000000;
     CMsgComponent();
     explicit CMsgComponent(const COMPONENT_IDS& ids);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 0x80000000; }
+    DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
 
     // Runs a part command; TRUE when handled, with its outcome in *result (-1 when not handled).

@@ -1,7 +1,10 @@
 #include "store/COutgoing.h"
 
 #include "store/CArchive.h"
+#include "store/CDocFile.h"
+#include "store/CFax.h"
 #include "store/CStoreHost.h"
+#include "store/CTextMsg.h"
 
 #include <QFileInfo>
 
@@ -83,8 +86,8 @@ BOOL COutgoing::NeedsCoverPage() const
                          AddressListHasType(recipients, CMsgAddress::kTypeVoice) ||
                          AddressListHasType(copies, CMsgAddress::kTypeVoice);
     // Document, fax-image and text parts.
-    return numbers && (HasDescendantOfType(0x80040000) || HasDescendantOfType(0x80010000) ||
-                       HasDescendantOfType(0x80200000));
+    return numbers && (HasDescendantOfType(CDocFile::kType) || HasDescendantOfType(CFax::kType) ||
+                       HasDescendantOfType(CTextMsg::kType));
 }
 
 std::unique_ptr<CTreeObject> COutgoing::Clone() const

@@ -20,6 +20,7 @@ class COutgoing : public CMessage
     KX_DECLARE_SERIAL(COutgoing)
 
 public:
+    static constexpr DWORD kType = 0x40000200;
     // Delivery states of the message and of its addresses.
     static constexpr WORD kStatusNew = 0;
     static constexpr WORD kStatusQueued = 1;
@@ -54,7 +55,7 @@ public:
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 0x40000200; }
+    DWORD GetType() const override { return kType; }
     void Refresh() override;
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     BOOL OnCommand(QObject* owner, UINT id, int* result) override;

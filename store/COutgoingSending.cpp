@@ -11,13 +11,13 @@
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
+#include "store/CTextMsg.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 
 namespace {
 
 constexpr DWORD kPagerOnly = CMsgAddress::kTypePager;
-constexpr DWORD kTextType = 0x80200000;
 constexpr int kImageListTree = 1;
 constexpr int kShowNormal = 1;
 
@@ -215,7 +215,7 @@ BOOL COutgoing::Compose(QObject*)
     m_Header.originator.SetFromMailboxId(m_Header.dwMailboxId, CMsgAddress::kTypeFax);
     CMsgComponent* text = nullptr;
     for (const auto& child : GetChildList()) {
-        if (child->GetType() == kTextType) {
+        if (child->GetType() == CTextMsg::kType) {
             text = dynamic_cast<CMsgComponent*>(child.get());
             break;
         }

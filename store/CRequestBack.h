@@ -29,13 +29,14 @@ class CRequestBack : public CMessage
     KX_DECLARE_SERIAL(CRequestBack)
 
 public:
+    static constexpr DWORD kType = 0x40000400;
     CRequestBack();
     CRequestBack(const MSG_HEADER& header, const REQUESTBACK_RECORD& record);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
     void CloneInto(CTreeObject& target) const override;
-    DWORD GetType() const override { return 0x40000400; }
+    DWORD GetType() const override { return kType; }
     void Refresh() override;
     // Its own commands 45300 to 45304 have enable rules and no actions.
     BOOL QueryCommand(UINT id, BOOL* enabled) override;

@@ -41,9 +41,6 @@
 
 namespace {
 
-constexpr DWORD kDocFileComponent = 0x80040000;
-constexpr DWORD kFaxComponent = 0x80010000;
-constexpr DWORD kTextComponent = 0x80200000;
 constexpr DWORD kComponentMask = 0x80000000;
 constexpr const char* kSection = "MessageManager";
 constexpr UINT kFirstMessageCommand = 45200;
@@ -417,7 +414,7 @@ int CComponentFrame::CountComponentNumber(const CMsgComponent& component) const
     int count = 0;
     for (const auto& child : m_message.GetChildList()) {
         const DWORD type = child->GetType();
-        if (type == kDocFileComponent || type == kFaxComponent || type == kTextComponent)
+        if (type == CDocFile::kType || type == CFax::kType || type == CTextMsg::kType)
             ++count;
         if (child.get() == &component)
             break;

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr DWORD kMessageBit = 0x40000000;
-constexpr DWORD kComponentBit = 0x80000000;
 constexpr DWORD kFolderMask = 1;
 constexpr DWORD kMessageMask = 0xC0000000;
 constexpr int kRootImage = 1;
@@ -71,7 +69,7 @@ CMessage* CMailboxFrame::GetSelectedMessage() const
     auto* object = static_cast<CTreeObject*>(tree->GetItemData(tree->GetSelectedItem()));
     if (!object || !folder->Contains(object))
         return nullptr;
-    while (object && !(object->GetType() & kMessageBit))
+    while (object && !(object->GetType() & CMessage::kType))
         object = object->GetParent();
     return static_cast<CMessage*>(object);
 }
@@ -82,8 +80,9 @@ CMsgComponent* CMailboxFrame::GetSelectedComponent() const
     if (!tree)
         return nullptr;
     auto* object = static_cast<CTreeObject*>(tree->GetItemData(tree->GetSelectedItem()));
-    return object && (object->GetType() & kComponentBit) ? static_cast<CMsgComponent*>(object)
-                                                         : nullptr;
+    return object && (object->GetType() & CMsgComponent::kType)
+               ? static_cast<CMsgComponent*>(object)
+               : nullptr;
 }
 
 namespace {

@@ -19,9 +19,6 @@ namespace {
 
 constexpr DWORD kPagerOnly = 128;
 constexpr DWORD kReservedMessage = 1;
-constexpr DWORD kFaxComponent = 0x80010000;
-constexpr DWORD kDocFileComponent = 0x80040000;
-constexpr DWORD kTextComponent = 0x80200000;
 constexpr int kReceivedTimeParts = 2;
 constexpr int kSendTimeParts = 3;
 constexpr int kPagerTimeParts = 2;
@@ -77,15 +74,15 @@ std::string previewFileOf(CMessage* message)
     for (const auto& child : message->GetChildList()) {
         std::string path;
         switch (child->GetType()) {
-        case kFaxComponent:
+        case CFax::kType:
             if (auto* fax = dynamic_cast<CFax*>(child.get()); fax && !fax->m_bCoverPage)
                 path = fax->m_strFaxFilename;
             break;
-        case kDocFileComponent:
+        case CDocFile::kType:
             if (auto* doc = dynamic_cast<CDocFile*>(child.get()))
                 path = doc->GetDocRecord().strFaxFilename;
             break;
-        case kTextComponent:
+        case CTextMsg::kType:
             if (auto* text = dynamic_cast<CTextMsg*>(child.get()))
                 path = text->GetTextRecord().strTifFilename;
             break;

@@ -6,15 +6,13 @@
 #include "resources/module/WindowsIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "store/CStoreUser.h"
 
 #include <QPainter>
 
 namespace {
-
-constexpr DWORD kMessageBit = 0x40000000;
-constexpr DWORD kComponentBit = 0x80000000;
 
 } // namespace
 
@@ -54,7 +52,7 @@ void CMessageWnd::OnLButtonDblClk()
     if (!DoubleClickEnabled() || !selected)
         return;
     CTreeObject* node = selected;
-    while (node && !(node->GetType() & kMessageBit))
+    while (node && !(node->GetType() & CMessage::kType))
         node = node->GetParent();
     auto* message = dynamic_cast<CMessage*>(node);
     if (!message)
@@ -62,7 +60,7 @@ void CMessageWnd::OnLButtonDblClk()
     const DWORD dwMailboxId = message->GetHeader()->dwMailboxId;
     const DWORD dwMessageId = message->GetHeader()->dwMessageId;
     const CMsgComponent* component = nullptr;
-    if (selected->GetType() & kComponentBit)
+    if (selected->GetType() & CMsgComponent::kType)
         component = dynamic_cast<CMsgComponent*>(selected);
     else if (message->IsHeldByOwner() && m_info.pOptions && m_info.pOptions->bNoChildren)
         component = message->GetFirstComponent();

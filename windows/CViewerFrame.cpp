@@ -11,6 +11,7 @@
 #include "resources/module/WindowsIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/CViewerChildFrame.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr DWORD kIncomingType = 0x40000100;
-constexpr DWORD kOutgoingType = 0x40000200;
-constexpr DWORD kComponentBit = 0x80000000;
 constexpr DWORD kOldFaxQueueMessage = 1;
 constexpr int kToList = 1;
 constexpr int kCopyList = 2;
@@ -115,7 +113,7 @@ BOOL CViewerFrame::IsEditable() const
 {
     const CMessage& message = GetMessage();
     const auto* outgoing = dynamic_cast<const COutgoing*>(&message);
-    return outgoing && message.GetType() == kOutgoingType && !outgoing->m_bPreparing &&
+    return outgoing && message.GetType() == COutgoing::kType && !outgoing->m_bPreparing &&
                    !outgoing->IsSending() && message.GetHeader()->dwMessageId != kOldFaxQueueMessage
                ? TRUE
                : FALSE;
@@ -153,13 +151,13 @@ void CViewerFrame::RouteUpdate(CCmdUI& update)
         return;
     case ID_MESSAGE_FORWARD:
     case ID_MESSAGE_REPLY:
-        update.Enable(message.GetType() == kIncomingType);
+        update.Enable(message.GetType() == CIncoming::kType);
         return;
     case ID_MESSAGE_SEND: {
         bool bPart = false;
         for (const auto& child : message.GetChildList())
-            bPart = bPart || (child->GetType() & kComponentBit) != 0;
-        update.Enable(message.GetType() == kOutgoingType && !IsBeingPrepared() && bPart);
+            bPart = bPart || (child->GetType() & CMsgComponent::kType) != 0;
+        update.Enable(message.GetType() == COutgoing::kType && !IsBeingPrepared() && bPart);
         return;
     }
     case ID_MAILBOX_NEW_MESSAGE:

@@ -70,18 +70,4 @@ inline constexpr const char* kOsdLibraryName = "qdvosd32.so";
 inline constexpr const char* kPxaLibraryName = "pxacln32.so";
 inline constexpr const char* kProxyLibraryName = "PProxy.so";
 
-// The export names, in the order the bindings look them up.
-inline constexpr const char* kOsdExports[16] = {
-    "OsdAppStatus",           "OsdDisplayBargraph", "OsdDisplayChannel", "OsdDisplayBalance",
-    "OsdDisplayNumber",       "OsdDisplayString",   "OsdDisplayTime",    "OsdEnable",
-    "OsdEnableColorOverride", "OsdGetDefaultColor", "OsdIsEnabled",      "OsdIsRunning",
-    "OsdSetDefaultColor",     "OsdSetTimeout",      "OsdTerminate",      "OsdReinitialize"};
-inline constexpr const char* kPxaExports[4] = {"PxaRegisterApp", "PxaUnregisterApp",
-                                               "PxaNotifyClientMode", "PxaGetOsdPermitState"};
-inline constexpr const char* kProxyExports[10] = {
-    "FLSPhoneStatus",           "FLSPhoneCallString",       "FLSPhoneRegisterApp",
-    "FLSPhoneUnregisterApp",    "FLSPhoneNotifyClientMode", "FLSPhoneProxyRegister",
-    "FLSPhoneProxySendMessage", "FLSPhoneProxyPostMessage", "FLSPhoneMessageDescription",
-    "FLSPhoneWindowMessage"};
-
 } // namespace kx::oem

@@ -145,6 +145,8 @@ TEST_F(DefaultSkinPanel, ShowsEveryLayoutAndWritesItsPicture)
         QWidget* widget = m_panel->GetWidget();
         const QImage frame = Render(widget);
         EXPECT_NE(frame.pixelColor(widget->width() / 2, widget->height() / 2), QColor(Qt::black));
+        EXPECT_TRUE(frame == RenderSelfPainted(widget))
+            << "the panel paints its controls as they do";
         // What the user sees: the frame inside the window's shape.
         QImage shot(frame.size(), QImage::Format_ARGB32);
         shot.fill(Qt::transparent);

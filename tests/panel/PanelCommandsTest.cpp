@@ -351,9 +351,13 @@ TEST_F(PanelCommandsFixture, DigitsInACallAreSentAsTonesAndEndAsTheRedialAddress
     EXPECT_EQ(m_calls.log,
               (std::vector<std::string>{"DialDigits T5", "DialDigits T5;", "DialDigits T0;"}));
     EXPECT_EQ(Text(5002), "50");
+    m_app->SetDialedNumber("5550000", "Someone");
     m_cmd->Dialer().EndSingleDigitDialing();
     ASSERT_NE(m_panel->GetRedialAddress(), nullptr);
     EXPECT_EQ(m_panel->GetRedialAddress()->m_strAddress, "50");
+    // The call log takes the digits as the call's number, with no name.
+    EXPECT_EQ(m_app->GetDialedNumber(), "50");
+    EXPECT_EQ(m_app->GetDialedName(), "");
 
     // After that the redial key dials exactly those digits.
     m_calls.state = CH_STATE_WAITING_FOR_CALL;
@@ -406,8 +410,16 @@ TEST_F(PanelCommandsFixture, ContactAddressDialsIntoACallOrPlacesOne)
     EXPECT_EQ(m_calls.log[0].rfind("DialDigits ", 0), 0u);
     EXPECT_EQ(m_panel->GetRedialAddress(), nullptr);
     EXPECT_EQ(Text(5003), "Alice Martin");
+    // The call log names the call after the address.
+    EXPECT_EQ(m_app->GetDialedNumber(), "5551234");
+    EXPECT_EQ(m_app->GetDialedName(), "Alice Martin");
 
+    // A call the caller named already keeps its name; one not placed names none.
+    m_app->SetDialedNumber("5550188", "Bureau");
     m_calls.state = CH_STATE_WAITING_FOR_CALL;
+    m_cmd->Dialer().ContactAddress(address, FALSE, FALSE);
+    EXPECT_EQ(m_app->GetDialedNumber(), "5550188");
+    EXPECT_EQ(m_app->GetDialedName(), "Bureau");
     m_calls.log.clear();
     m_calls.dialResult = -1;
     m_cmd->Dialer().ContactAddress(address, FALSE, FALSE);
@@ -415,6 +427,8 @@ TEST_F(PanelCommandsFixture, ContactAddressDialsIntoACallOrPlacesOne)
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_DIAL_FAILED});
     ASSERT_NE(m_panel->GetRedialAddress(), nullptr);
     EXPECT_EQ(m_panel->GetRedialAddress()->m_strName, "Alice Martin");
+    EXPECT_EQ(m_app->GetDialedNumber(), "");
+    EXPECT_EQ(m_app->GetDialedName(), "");
 }
 
 TEST_F(PanelCommandsFixture, RedialIsRefusedInOrder)

@@ -74,6 +74,10 @@ TEST_F(PanelCommandsFixture, CallerNameComesFromThePhoneBookByTheNumbersParts)
     m_cmd->SetCallerId("NETWORK NAME", "5551234");
     EXPECT_EQ(Text(5003), "NETWORK NAME");
     EXPECT_NE(Text(5002), "");
+    // The call log takes the caller as shown: the name given and the caller's address.
+    EXPECT_EQ(m_app->GetDialedName(), "NETWORK NAME");
+    EXPECT_NE(m_app->GetDialedNumber().find("5551234"), std::string::npos)
+        << m_app->GetDialedNumber();
 }
 
 TEST_F(PanelCommandsFixture, CallerIdDisplayOffKeepsTheCallerBlank)

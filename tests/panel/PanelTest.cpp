@@ -455,6 +455,32 @@ TEST_F(Panel, TheWindowShowsEveryChangeOfItsControlsAsAFullPaintWould)
     }
 }
 
+TEST_F(Panel, ControlsPaintedByThePanelLookAsTheirOwnPaintInEveryState)
+{
+    ASSERT_TRUE(MakePanel());
+    m_panel->ShowWindow(SW_SHOWNORMAL);
+    QWidget* widget = m_panel->GetWidget();
+    const auto control = [&](UINT nID) { return m_panel->GetControl(nID); };
+    const std::pair<const char*, std::function<void()>> states[] = {
+        {"idle", [] {}},
+        {"key held",
+         [&] {
+             ::SendMessage(control(5023)->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
+                           PointToParam(QPoint(5, 5)));
+         }},
+        {"lamp lit", [&] { dynamic_cast<CControlPushButton*>(control(5011))->SetRow(1, FALSE); }},
+        {"text", [&] { control(5001)->SetWindowText("Alice Martin +1 555 0123"); }},
+        {"meter", [&] { dynamic_cast<CControlVUMeter*>(control(5065))->SetValue(60); }},
+        {"in call", [&] { m_panel->SetLayout(6001, 0); }},
+        {"voice mail", [&] { m_panel->SetLayout(6100, 0); }},
+    };
+    for (const auto& [name, state] : states) {
+        SCOPED_TRACE(name);
+        state();
+        EXPECT_TRUE(Render(widget) == RenderSelfPainted(widget));
+    }
+}
+
 TEST_F(Panel, ControlsDrawingBeyondTheirRectangleAreCutAtItsEdge)
 {
     // The key's cells are larger than the key; the bar's last segment starts on its right edge.

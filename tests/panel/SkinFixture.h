@@ -148,4 +148,21 @@ inline QImage Render(QWidget* widget)
     return image;
 }
 
+// The window rendered as it looks when each child window paints itself, the way Qt paints
+// widgets, instead of the window painting those it paints for them.
+inline QImage RenderSelfPainted(QWidget* widget)
+{
+    std::vector<CMessageWidget*> children;
+    for (auto* child : widget->findChildren<CMessageWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->IsPaintedByParent()) {
+            child->SetPaintedByParent(false);
+            children.push_back(child);
+        }
+    }
+    const QImage image = Render(widget);
+    for (CMessageWidget* child : children)
+        child->SetPaintedByParent(true);
+    return image;
+}
+
 } // namespace kx::test

@@ -387,3 +387,38 @@ TEST_F(OemServerFixture, VolumeKeysShowHalfTheLevelThePanelReports)
     m_server->AdjustSpeakerVolume(FALSE);
     EXPECT_EQ(m_device->Calls(), Lines{"OsdDisplayBargraph(255,PHONE VOLUME (LCD),50,45)"});
 }
+
+TEST_F(OemServerFixture, TheIdleRefreshWaitsWhileTheStatusIsHeldOrACallRuns)
+{
+    AddMessage(*m_pSystem, Part::Sound);
+    MakeServer();
+    Show(0);
+    m_server->RefreshIdleDisplay();
+    EXPECT_TRUE(m_device->Calls().empty()); // held from the start
+    m_server->SetIRStatus(Server::IR_STATUS_DELETE);
+    m_server->DisplayIRInformation(); // releases the hold
+    m_device->ClearCalls();
+    m_host->callInProgress = TRUE;
+    m_server->RefreshIdleDisplay();
+    EXPECT_TRUE(m_device->Calls().empty());
+    m_host->callInProgress = FALSE;
+    m_server->RefreshIdleDisplay();
+    EXPECT_EQ(m_device->Calls(), (Lines{"OsdAppStatus(0,0,1)", "OsdAppStatus(0,2,1)"}));
+}
+
+TEST_F(OemServerFixture, AnsweringMachineRequestsOnAnEmptyListAnswerZeroAndPlayNothing)
+{
+    AddMessage(*m_pSystem, Part::None); // a row, but nothing to play in it
+    MakeServer();
+    Show(0);
+    m_host->selected = 0;
+    for (auto [code, argument] : {std::pair{0, 0}, {0, 2}, {1, 0}, {2, 0}, {4, 0}, {5, 0}}) {
+        SCOPED_TRACE(testing::Message() << "code " << code << " argument " << argument);
+        EXPECT_EQ(Send(Server::TamMsg(), WPARAM(code), argument), 0);
+        Settle();
+        EXPECT_FALSE(m_server->IsPlaying());
+        EXPECT_EQ(m_pSystem->GetFolder(1)->GetChildList().size(), 1u);
+        for (const std::string& line : m_host->log)
+            EXPECT_NE(line.rfind("Play ", 0), 0u) << line;
+    }
+}

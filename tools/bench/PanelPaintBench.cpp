@@ -21,6 +21,7 @@
 #include "platform/win/ui/WindowInput.h"
 #include "store/MailboxRecord.h"
 #include "uisupport/BitmapHelpers.h"
+#include "windows/ListWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
         return 1;
     }
     kxhelpSetCurrentCpiName("Sleekset Advanced");
+    // With the message and address lists, as the program makes the panel.
+    CControlPanel::SetListWindowFactory(&CreateListWindow);
     CControlPanel panel(app);
     if (!panel.Create()) {
         std::fprintf(stderr, "kexora-bench-panel: the panel does not come up\n");
