@@ -166,3 +166,18 @@ TEST_F(PanelAddressListTest, APersonPickedInTheMessageWindowsIsDialledByThePanel
     m_cmd.reset();
     EXPECT_FALSE(DialAddress(address));
 }
+
+TEST_F(PanelFixture, ASkinWithoutTabLettersFiltersAToZAndTheLastTabNothing)
+{
+    // A skin without strings 3000-3076: the resource module has none either.
+    InstallSkin("Bare", "STRINGTABLE\nBEGIN\n    2107 \"Bare\"\nEND\n", {});
+    EXPECT_EQ(CPanelAddressList::FirstLetter(0), "A");
+    EXPECT_EQ(CPanelAddressList::LastLetter(25), "Z");
+    EXPECT_EQ(CPanelAddressList::FirstLetter(26), "");
+    EXPECT_EQ(CPanelAddressList::LastLetter(26), "");
+    CAddressTreeObject entry(1, "Zed", "Zed");
+    entry.ApplyFilter(CPanelAddressList::FirstLetter(0), CPanelAddressList::LastLetter(0));
+    EXPECT_FALSE(entry.m_bShown);
+    entry.ApplyFilter(CPanelAddressList::FirstLetter(26), CPanelAddressList::LastLetter(26));
+    EXPECT_TRUE(entry.m_bShown);
+}

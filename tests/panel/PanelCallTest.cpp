@@ -126,6 +126,38 @@ TEST_F(PanelCallTest, DialKeysAndTheCallKeyPlaceACallThatRedialPlacesAgain)
     EXPECT_EQ(again.dialledNumber(), "5551234");
 }
 
+TEST_F(PanelCallTest, ABusyNumberIsRedialledUntilTheFarEndAnswers)
+{
+    const std::string configuration = kxhelpGetCurrentConfigurationName();
+    ASSERT_TRUE(kxhelpSetConfigInt(configuration, "PersistentDialRetries", 3));
+    ASSERT_TRUE(kxhelpSetConfigInt(configuration, "PersistentDialInterval", 1));
+    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    {
+        FarEndScript busy = answering();
+        busy.m_bBusy = true;
+        CFarEndSession far(busy);
+        ASSERT_TRUE(far.start(socketPath()).ok());
+        ASSERT_TRUE(waitFor([&] { return line.value()->isFarEndWaiting(); }));
+        for (UINT key : {5027u, 5027u, 5027u, 5023u, 5024u, 5025u, 5026u})
+            Click(key);
+        Click(5011);
+        ASSERT_TRUE(waitFor([&] { return far.isFinished(); }, 20s));
+        ASSERT_TRUE(waitFor([&] { return m_panel->GetPersistentDialState() == 2; }, 10s));
+        EXPECT_TRUE(m_panel->IsPersistentDialActive());
+    }
+    CFarEndSession again(answering());
+    ASSERT_TRUE(again.start(socketPath()).ok());
+    ASSERT_TRUE(waitFor([&] { return line.value()->isFarEndWaiting(); }));
+    // The call handler's clock ticks the countdown; the test ticks it at once.
+    for (int tick = 0; tick < 10 && m_panel->GetPersistentDialState() == 2; ++tick)
+        m_panel->CheckPersistentDial();
+    ASSERT_TRUE(waitFor([&] { return again.isFinished(); }, 20s));
+    EXPECT_EQ(again.dialledNumber(), "5551234");
+    // The far end answered: the sequence is over.
+    EXPECT_FALSE(m_panel->IsPersistentDialActive());
+    EXPECT_EQ(m_panel->GetPersistentDialState(), 0);
+}
+
 TEST_F(PanelCallTest, ACallerRingsThePanelWhichAnswersHoldsAndHangsUp)
 {
     FarEndScript script;
