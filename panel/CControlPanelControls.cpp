@@ -297,6 +297,8 @@ void CControlPanel::InitializeListWindows()
         colours(*messages);
         SetControlFont(kMessageList, 4046);
         messages->SetDisplayOptions(&kMessageListOptions);
+        // Its selection changes reach the panel's commands (the phone proxy hears of them).
+        messages->SetOwner(this);
     }
     if (auto* addresses = m_pAddressList->Window()) {
         colours(*addresses);
