@@ -1,6 +1,8 @@
 // The kexora program with an infrared module installed: start-up chooses the infrared server,
 // publishes it and binds the device's library; another program's request reaches it.
 #include "OemTestDevice.h"
+#include "platform/addrbook/AddrRecord.h"
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 #include "servers/OemProductChoice.h"
@@ -80,6 +82,16 @@ protected:
                    {"--string", path, "Halden_Kexora_Infrared_Server", "KXQX_Get_ListOfNames"});
         EXPECT_TRUE(wait([&] { return send.state() == QProcess::NotRunning; }));
         return {send.exitCode(), send.readAllStandardOutput().trimmed()};
+    }
+
+    // kexora-send's answer to a request with a string for the window.
+    QByteArray SendString(const char* window, const QString& text, const char* message)
+    {
+        QProcess send;
+        send.setProcessEnvironment(m_env);
+        send.start(KEXORA_SEND_PROGRAM, {"--string", text, window, message});
+        EXPECT_TRUE(wait([&] { return send.state() == QProcess::NotRunning; }));
+        return send.readAllStandardOutput().trimmed();
     }
 
     int UnavailableLogRecords() const
@@ -179,5 +191,46 @@ TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
         const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct();
         EXPECT_EQ(choice.product, c.product);
         EXPECT_EQ(choice.nModeId, c.modeId);
+    }
+}
+
+TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWithoutItsLibrary)
+{
+    namespace L = AddrRecordLayout;
+    ASSERT_TRUE(
+        kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey, "Version", "1"));
+    {
+        // One speed-dial person in the phone book the program will open.
+        CAddressBook book;
+        ASSERT_TRUE(book.InitInstance(m_dir.filePath("data").toStdString()).ok());
+        ADDR_RECORD record;
+        record.SetDword(L::kEntryId, L::kNewPerson);
+        SetRecordText(record, L::kNamePart1, L::kNameWidth, "Bob");
+        ASSERT_TRUE(book.AddToPhoneBook({}, record).ok());
+        ASSERT_TRUE(book.SetSpeedDial(record.GetDword(L::kEntryId), TRUE).ok());
+        book.ExitInstance();
+    }
+    const char* window = "Halden_Kexora_PhoneProxy_Server";
+    for (const bool bLibrary : {true, false}) {
+        SCOPED_TRACE(bLibrary ? "with the library" : "without it");
+        std::optional<COemTestDevice> device;
+        if (bLibrary)
+            device.emplace(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+        else
+            ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
+                                                     m_dir.filePath("none").toStdString()));
+        Start();
+        const QString list = m_dir.filePath("speed.txt");
+        QFile::remove(list);
+        EXPECT_EQ(SendString(window, list, "FLSP_Get_ListOfNames"), "0");
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("1,Bob\r\n"));
+        EXPECT_EQ(SendString(window, "speed.txt", "FLSP_Get_ListOfNames"), "1");
+        EXPECT_EQ(SendString(window, "Nobody", "FLSP_Dial_NameOnList"), "1");
+        EXPECT_EQ(UnavailableLogRecords(), bLibrary ? 0 : 1);
+        m_kexora.terminate();
+        ASSERT_TRUE(wait([&] { return m_kexora.state() == QProcess::NotRunning; }));
+        QFile::remove(m_dir.filePath("data/KEXORA.ERR"));
     }
 }
