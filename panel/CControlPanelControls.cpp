@@ -297,6 +297,8 @@ void CControlPanel::InitializeListWindows()
         colours(*messages);
         SetControlFont(kMessageList, 4046);
         messages->SetDisplayOptions(&kMessageListOptions);
+        // Its selection reaches the panel, which tells a phone proxy.
+        messages->SetOwner(this);
     }
     if (auto* addresses = m_pAddressList->Window()) {
         colours(*addresses);
