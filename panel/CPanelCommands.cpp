@@ -31,6 +31,7 @@
 #include "windows/AddressDialer.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QProcess>
 
 namespace {
@@ -97,6 +98,15 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
     });
     m_pMailboxKeys->UpdateMessageCount();
     m_panel.SetCallDisplay(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Owned here, so that the watch ends with the commands.
+        m_pActivationWatch = std::make_unique<QObject>();
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, m_pActivationWatch.get(),
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 OnApplicationActivated();
+                         });
+    }
     // A person picked to call in the message windows' phone book is dialled here.
     SetAddressDialer(
         [this](const CMsgAddress& address) { m_pDialer->ContactAddress(address, FALSE, FALSE); });
@@ -595,6 +605,15 @@ void CPanelCommands::OnCallLog()
 {
     if (CCallLog* log = m_app.GetCallLog())
         (void)log->ShowWindow(&m_panel);
+}
+
+void CPanelCommands::OnApplicationActivated()
+{
+    if (!m_pOem)
+        return;
+    const UINT nLayout = m_panel.GetCurrentLayout();
+    m_pOem->SetCurrentSubmode(
+        nLayout == kVoiceMailLayout || nLayout == kVoiceMailLayout + 1 ? 1 : 0, TRUE);
 }
 
 void CPanelCommands::OnLayoutChanged(UINT nLayout)

@@ -24,6 +24,7 @@
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CPanelCommandTable.h"
 
+#include <QObject>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ public:
     void ToggleRecord();
     void Stop();
     void ReceiveFax();
+
+    // The program came to the front: the OEM device hears the panel's submode again.
+    void OnApplicationActivated();
 
     // The dialling time-outs, which the call handler's one-second clock checks.
     void CheckDialling();
@@ -203,4 +207,6 @@ private:
     std::unique_ptr<CPanelMailboxKeys> m_pMailboxKeys;
     std::unique_ptr<CPanelSpeedDial> m_pSpeedDial;
     std::unique_ptr<CPanelOptionsHost> m_pOptionsHost;
+    // The context of the application-activation watch.
+    std::unique_ptr<QObject> m_pActivationWatch;
 };

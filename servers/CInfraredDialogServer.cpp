@@ -149,7 +149,7 @@ void CInfraredDialogServer::OnPlaybackStopped()
 
 LRESULT CInfraredDialogServer::OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
     m_bFromDevice = TRUE;
     switch (wParam) {
@@ -206,7 +206,7 @@ LRESULT CInfraredDialogServer::OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam)
 
 LRESULT CInfraredDialogServer::OnHaldenPhoneOffMsg(WPARAM, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
     m_bFromDevice = TRUE;
     m_host.EndPersistentDial();
@@ -216,7 +216,7 @@ LRESULT CInfraredDialogServer::OnHaldenPhoneOffMsg(WPARAM, LPARAM)
 
 LRESULT CInfraredDialogServer::OnHaldenTamOffMsg(WPARAM, LPARAM)
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return 0;
     m_bFromDevice = TRUE;
     m_bPlayingAll = FALSE;
@@ -243,13 +243,17 @@ LRESULT CInfraredDialogServer::OnTeravuPxaUpdateOsd(WPARAM, LPARAM)
     return 0;
 }
 
+BOOL CInfraredDialogServer::EnsureRegistered()
+{
+    if (!IsServing())
+        LoadInfraredLibrary(m_app.GetOemModeId());
+    return m_nModeId != 0 ? TRUE : FALSE;
+}
+
 LRESULT CInfraredDialogServer::OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nModeId == 0) {
-        LoadInfraredLibrary(m_app.GetOemModeId());
-        if (m_nModeId == 0)
-            return 0;
-    }
+    if (!EnsureRegistered())
+        return 0;
     if (lParam == m_nModeId && wParam < 2) {
         m_bTeravuPxaClientMode = TRUE;
         if (wParam == 1) {
@@ -329,17 +333,22 @@ void CInfraredDialogServer::RefreshIdleDisplay()
     DisplayTotalVoiceMessage();
 }
 
-void CInfraredDialogServer::NotifyToPM(int nEvent)
+BOOL CInfraredDialogServer::PassesRingOnce(int nEvent)
 {
     if (nEvent == 1)
         m_bRingShown = FALSE;
     if (nEvent == 4) {
         // One incoming call reports its ringing once.
         if (m_bRingShown)
-            return;
+            return FALSE;
         m_bRingShown = TRUE;
     }
-    if (!m_osd.IsLoaded())
+    return TRUE;
+}
+
+void CInfraredDialogServer::NotifyToPM(int nEvent)
+{
+    if (!PassesRingOnce(nEvent) || !m_osd.IsLoaded())
         return;
     const auto report = [this](int phone, int kind, int value) {
         m_osd.OsdAppStatus(phone, static_cast<std::uint16_t>(kind),

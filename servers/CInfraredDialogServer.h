@@ -24,6 +24,7 @@
 #include "platform/oem/CPxaLibrary.h"
 #include "platform/win/CWnd.h"
 
+#include <optional>
 #include <string>
 
 class CKexApp;
@@ -166,6 +167,32 @@ protected:
     virtual LRESULT OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM lParam);
+    // Dials the first person with the display name: a DialByNameResult.
+    LRESULT DialByName(const std::string& name);
+
+    // Whether requests are served: while registered with the manager (the phone proxy serves
+    // without).
+    virtual BOOL IsServing() const { return m_nModeId != 0 ? TRUE : FALSE; }
+    // The answering-machine request that the playback operations post to the own window.
+    virtual const char* TamMessageName() const { return "HALDEN_TAM_MSG"; }
+    // After the message at the row was deleted, and after delete-all.
+    virtual void OnMessageDeleted(int /*nRow*/) {}
+    virtual void OnAllMessagesDeleted() { NotifyToPM(6); }
+    // Event 1 (on hook) ends a call's ringing and event 4 reports it once: FALSE for a repeated
+    // ring, which reports nothing.
+    BOOL PassesRingOnce(int nEvent);
+    // Registers with the manager again when the server is not registered; TRUE once it is.
+    BOOL EnsureRegistered();
+    // The step after the panel's playback stopped: the next message of a run, the prompt
+    // between two messages, or the end.
+    void StepAfterPlayback();
+    // What a server adds to that step: nothing played when the stop came; a single message has
+    // ended; a run ended by itself (TRUE) or because the user took over the panel (FALSE).
+    virtual void OnNothingPlaying() {}
+    virtual void OnSinglePlayEnded() {}
+    virtual void OnRunEnded(BOOL /*bByItself*/) {}
+    // Whether a change of submode asks the manager if the display may be used.
+    virtual BOOL AsksDisplayPermission() const { return TRUE; }
 
     // --- Helpers the derived servers share ---
     // Posts the registered message (registered again now) to the own window.
@@ -188,6 +215,25 @@ protected:
     int HangingUpStatus() const;
     // The text of an atom from another program (deleted after reading); empty when unreadable.
     static std::string TakeAtomText(WPARAM wParam);
+
+    // The pieces of a spoken summary; each server puts them in its own order.
+    struct SummaryTime
+    {
+        int nHour = 0; // on the 12-hour clock 1 to 12
+        int nMinute = 0;
+        int nDay = 1;
+        int nMonth = 0;        // 0 to 11
+        int nPeriodPrompt = 0; // morning or afternoon; 0 on the 24-hour clock
+    };
+    // The local time an incoming message was received; nothing for any other message.
+    static std::optional<SummaryTime> ReceivedTime(const CMessage& message);
+    // "From" and the caller's digits, unless the caller is unknown.
+    void QueueCallerPrompts(const CMessage& message);
+    // "Fax" and its page count for each fax part.
+    void QueueFaxPagePrompts(const CMessage& message);
+    // "Received at", the hour, the minute and the period (in the Japanese order with the flag).
+    void QueueTimePrompts(const SummaryTime& time, BOOL bJapaneseOrder);
+    void QueueDatePrompts(const SummaryTime& time);
 
     CKexApp& m_app;
     COemServerHost& m_host;

@@ -74,7 +74,8 @@ void CInfraredDialogServer::SetCurrentSubmode(int nSubmode, BOOL bActivate)
         m_pxa.PxaNotifyClientMode(m_nModeId, nSubmode);
     m_submode = nSubmode;
     m_bTeravuPxaClientMode = FALSE;
-    m_bOsdPermitted = m_pxa.PxaGetOsdPermitState(m_nModeId) ? TRUE : FALSE;
+    if (AsksDisplayPermission())
+        m_bOsdPermitted = m_pxa.PxaGetOsdPermitState(m_nModeId) ? TRUE : FALSE;
 }
 
 void CInfraredDialogServer::AdjustSpeakerVolume(BOOL bUp)

@@ -8,16 +8,14 @@
 #include "platform/win/WinApi.h"
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
+#include "servers/SpeedDialList.h"
 #include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMessage.h"
 #include "store/CMsgAddress.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -104,29 +102,26 @@ std::string CInfraredDialogServer::TakeAtomText(WPARAM wParam)
 
 LRESULT CInfraredDialogServer::OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
-    const QString path = QString::fromStdString(TakeAtomText(wParam));
-    // Another program names the file: only an absolute path to a file, written whole or not
-    // at all, so that a failed write leaves what was there.
-    if (path.isEmpty() || QDir::isRelativePath(path) || QFileInfo(path).isDir())
-        return 1;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
+    const std::string path = TakeAtomText(wParam);
     const CAddressBook& book = CAddressBook::Process();
-    for (DWORD person : m_host.GetAddressListPersonIds()) {
-        file.write(QByteArray::fromStdString(book.GetDisplayName(person)));
-        file.write("\r\n");
-    }
-    return file.commit() ? 0 : 1;
+    std::string names;
+    for (DWORD person : m_host.GetAddressListPersonIds())
+        names += book.GetDisplayName(person) + "\r\n";
+    // Another program names the file: written whole or not at all, never by a relative path.
+    return WriteDeviceListFile(path, names);
 }
 
 LRESULT CInfraredDialogServer::OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
-    const std::string name = TakeAtomText(wParam);
+    return DialByName(TakeAtomText(wParam));
+}
+
+LRESULT CInfraredDialogServer::DialByName(const std::string& name)
+{
     if (name.empty())
         return kNameNotFound;
     auto record = findPersonWithDisplayName(name);
@@ -157,48 +152,52 @@ void CInfraredDialogServer::QueueAudioFile(const std::string& file)
     m_strPromptQueue += file;
 }
 
-std::string CInfraredDialogServer::GetFaxAudioFilename(const CMessage& message)
+std::optional<CInfraredDialogServer::SummaryTime>
+CInfraredDialogServer::ReceivedTime(const CMessage& message)
 {
-    m_strPromptQueue.clear();
-    const bool clock24 = uses24HourClock();
     const auto* incoming = dynamic_cast<const CIncoming*>(&message);
     if (!incoming)
-        return m_strPromptQueue;
-
+        return std::nullopt;
     const QDateTime received =
         QDateTime::fromSecsSinceEpoch(incoming->GetIncomingRecord().timeReceived.GetTime())
             .toLocalTime();
-    int hour = received.time().hour();
-    const int minute = received.time().minute();
-    const int day = received.date().day();
-    const int month = received.date().month() - 1;
-    int period = 0;
-    if (!clock24) {
-        period = hour < 12 ? kPromptMorning : kPromptAfternoon;
-        if (hour == 0)
-            hour = 12;
-        else if (hour > 12)
-            hour -= 12;
+    SummaryTime time;
+    time.nHour = received.time().hour();
+    time.nMinute = received.time().minute();
+    time.nDay = received.date().day();
+    time.nMonth = received.date().month() - 1;
+    if (!uses24HourClock()) {
+        time.nPeriodPrompt = time.nHour < 12 ? kPromptMorning : kPromptAfternoon;
+        if (time.nHour == 0)
+            time.nHour = 12;
+        else if (time.nHour > 12)
+            time.nHour -= 12;
     }
+    return time;
+}
 
-    // The caller, digit by digit.
+void CInfraredDialogServer::QueueCallerPrompts(const CMessage& message)
+{
     const CMsgAddress& originator = message.GetHeader()->originator;
     std::string caller = originator.m_strAddress;
     const std::string unknown =
         CResourceModuleStack::Process().Current().LoadString(kUnknownCallerString).value_or("");
-    if (!caller.empty() && caller != unknown && kxhelpCountReadableCharacters(caller) != 0) {
-        QueuePrompt(kPromptFrom);
-        if (originator.m_dwType == kMailboxAddress) {
-            QueuePrompt(kPromptMailbox);
-            if (originator.GetMailboxId() != -1)
-                caller = std::to_string(originator.GetMailboxId());
-        }
-        for (char c : caller) {
-            if (c >= '0' && c <= '9')
-                QueuePrompt(kPromptNumberBase + (c - '0'));
-        }
+    if (caller.empty() || caller == unknown || kxhelpCountReadableCharacters(caller) == 0)
+        return;
+    QueuePrompt(kPromptFrom);
+    if (originator.m_dwType == kMailboxAddress) {
+        QueuePrompt(kPromptMailbox);
+        if (originator.GetMailboxId() != -1)
+            caller = std::to_string(originator.GetMailboxId());
     }
+    for (char c : caller) {
+        if (c >= '0' && c <= '9')
+            QueuePrompt(kPromptNumberBase + (c - '0'));
+    }
+}
 
+void CInfraredDialogServer::QueueFaxPagePrompts(const CMessage& message)
+{
     for (const auto& child : message.GetChildList()) {
         auto* fax = dynamic_cast<CFax*>(child.get());
         if (!fax)
@@ -210,38 +209,55 @@ std::string CInfraredDialogServer::GetFaxAudioFilename(const CMessage& message)
             QueuePrompt(kPromptNumberBase + pages);
         }
     }
+}
 
-    const auto queueMinute = [this, minute] {
-        if (minute >= 10)
-            QueuePrompt(kPromptNumberBase + minute);
-        else if (minute >= 1)
-            QueuePrompt(kPromptSingleMinuteBase + minute);
+void CInfraredDialogServer::QueueTimePrompts(const SummaryTime& time, BOOL bJapaneseOrder)
+{
+    const auto queueMinute = [this, &time] {
+        if (time.nMinute >= 10)
+            QueuePrompt(kPromptNumberBase + time.nMinute);
+        else if (time.nMinute >= 1)
+            QueuePrompt(kPromptSingleMinuteBase + time.nMinute);
     };
-    if (CKexApp::GetLanguageId() != kJapanese) {
-        QueuePrompt(kPromptReceivedAt);
-        QueuePrompt(kPromptNumberBase + hour);
+    QueuePrompt(kPromptReceivedAt);
+    if (!bJapaneseOrder) {
+        QueuePrompt(kPromptNumberBase + time.nHour);
         queueMinute();
-        QueuePrompt(period);
+        QueuePrompt(time.nPeriodPrompt);
         QueuePrompt(kPromptTimeEnd);
-    } else {
-        const bool periodFirst = moduleHasString(kPeriodFirstString);
-        QueuePrompt(kPromptReceivedAt);
-        if (periodFirst)
-            QueuePrompt(period);
-        QueuePrompt(kPromptNumberBase + hour);
-        QueuePrompt(kPromptHourWord);
-        queueMinute();
-        QueuePrompt(kPromptMinuteWord);
-        if (!periodFirst)
-            QueuePrompt(period);
+        return;
     }
+    const bool periodFirst = moduleHasString(kPeriodFirstString);
+    if (periodFirst)
+        QueuePrompt(time.nPeriodPrompt);
+    QueuePrompt(kPromptNumberBase + time.nHour);
+    QueuePrompt(kPromptHourWord);
+    queueMinute();
+    QueuePrompt(kPromptMinuteWord);
+    if (!periodFirst)
+        QueuePrompt(time.nPeriodPrompt);
+}
 
+void CInfraredDialogServer::QueueDatePrompts(const SummaryTime& time)
+{
     if (moduleHasString(kDayFirstString)) {
-        QueuePrompt(kPromptDayBase + day);
-        QueuePrompt(kPromptMonthBase + month);
+        QueuePrompt(kPromptDayBase + time.nDay);
+        QueuePrompt(kPromptMonthBase + time.nMonth);
     } else {
-        QueuePrompt(kPromptMonthBase + month);
-        QueuePrompt(kPromptDayBase + day);
+        QueuePrompt(kPromptMonthBase + time.nMonth);
+        QueuePrompt(kPromptDayBase + time.nDay);
     }
+}
+
+std::string CInfraredDialogServer::GetFaxAudioFilename(const CMessage& message)
+{
+    m_strPromptQueue.clear();
+    const std::optional<SummaryTime> time = ReceivedTime(message);
+    if (!time)
+        return m_strPromptQueue;
+    QueueCallerPrompts(message);
+    QueueFaxPagePrompts(message);
+    QueueTimePrompts(*time, CKexApp::GetLanguageId() == kJapanese);
+    QueueDatePrompts(*time);
     return m_strPromptQueue;
 }

@@ -158,7 +158,7 @@ int CInfraredDialogServer::HangingUpStatus() const
 
 LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return 0;
     m_bFromDevice = TRUE;
     switch (wParam) {
@@ -166,7 +166,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         if (lParam == kPlaySelected) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlaySelected);
+                PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
             } else {
                 PlayCurrMessage();
             }
@@ -181,7 +181,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         } else if (lParam == kPlayAll) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlayAll);
+                PostToSelf(TamMessageName(), kTamPlay, kPlayAll);
             } else {
                 m_bPlayingAll = TRUE;
                 m_strNextFile = MoveToNext(FALSE);
@@ -227,29 +227,41 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
 
 LRESULT CInfraredDialogServer::OnStopAudioPlay(WPARAM, LPARAM)
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return 0;
+    StepAfterPlayback();
+    return 0;
+}
+
+void CInfraredDialogServer::StepAfterPlayback()
+{
     m_bPaused = FALSE;
     m_bStatusHeld = FALSE;
     m_nDisplayCountdown = 5;
     NotifyToPM(8);
-    if (!IsPlaying())
-        return 0;
+    if (!IsPlaying()) {
+        OnNothingPlaying();
+        return;
+    }
     SetIRStatus(HangingUpStatus());
     const auto playNext = [this] {
         m_strNextFile = MoveToNext(TRUE);
-        if (!m_strNextFile.empty())
+        if (!m_strNextFile.empty()) {
             PlayAllMessages();
-        else
+        } else {
             m_bPlayingAll = FALSE;
+            OnRunEnded(TRUE);
+        }
     };
     if (!m_bFromDevice) {
         // The user has since used the panel's own controls.
         m_bPlayingAll = FALSE;
         m_bPlayingOne = FALSE;
         m_bPlayingPrompt = FALSE;
+        OnRunEnded(FALSE);
     } else if (m_bPlayingOne) {
         m_bPlayingOne = FALSE;
+        OnSinglePlayEnded();
     } else if (m_bPlayingPrompt && m_bPlayingAll) {
         m_bPlayingPrompt = FALSE;
         playNext();
@@ -266,7 +278,6 @@ LRESULT CInfraredDialogServer::OnStopAudioPlay(WPARAM, LPARAM)
         // Only the prompt flag was left: nothing more to play.
         m_bPlayingPrompt = FALSE;
     }
-    return 0;
 }
 
 std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
@@ -322,7 +333,7 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
     // selects the first row, and the run goes on from the row selected.
     m_host.SelectRow(row);
     if (!m_bPlayingAll) {
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, bContinue ? kPlaySelected : kPlayAll);
+        PostToSelf(TamMessageName(), kTamPlay, bContinue ? kPlaySelected : kPlayAll);
     }
     return file;
 }
@@ -358,7 +369,7 @@ std::string CInfraredDialogServer::MoveToPrevious()
             return {};
         if (IsPlayable(*message)) {
             m_host.SelectRow(row);
-            PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlaySelected);
+            PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
             return PlayableFile(*message);
         }
     }
@@ -423,7 +434,7 @@ void CInfraredDialogServer::PlayAllMessages()
 
 void CInfraredDialogServer::DeleteCurrMsg()
 {
-    if (m_nModeId == 0)
+    if (!IsServing())
         return;
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     // A mailbox that asks for its password loses nothing from the device.
@@ -443,7 +454,9 @@ void CInfraredDialogServer::DeleteCurrMsg()
     SetIRStatus(IR_STATUS_DELETE);
     DisplayIRInformation();
     m_host.SwitchLayout(COemServerHost::kVoiceMailLayout);
+    const int row = m_host.GetSelectedRow();
     message->Delete();
+    OnMessageDeleted(row);
     GetTotalVoiceMessage(mailbox);
     SetIRStatus(GetPrevIRStatus());
     DisplayEmptyString();
@@ -454,7 +467,7 @@ void CInfraredDialogServer::DeleteCurrMsg()
 
 LRESULT CInfraredDialogServer::OnHaldenTamDeleteAllMsg(WPARAM, LPARAM)
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return 0;
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     if (IsSystemMailbox(mailbox) && IsLocked(*mailbox))
@@ -476,7 +489,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamDeleteAllMsg(WPARAM, LPARAM)
     // References to other mailboxes' messages and the messages without sound or fax stay.
     for (CMessage* message : ownPlayableMessages(*mailbox))
         message->Delete();
-    NotifyToPM(6);
+    OnAllMessagesDeleted();
     GetTotalVoiceMessage(mailbox);
     SetIRStatus(HangingUpStatus());
     DisplayIRInformation();
@@ -487,7 +500,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamDeleteAllMsg(WPARAM, LPARAM)
 
 void CInfraredDialogServer::ToggleConversationRecording()
 {
-    if (m_nModeId == 0 || m_host.IsFaxOrPageRunning())
+    if (!IsServing() || m_host.IsFaxOrPageRunning())
         return;
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     if (!mailbox || !mailbox->GetFolder(CFolder::kConversation))
@@ -522,7 +535,7 @@ void CInfraredDialogServer::GetTotalVoiceMessage(CMailboxDoc* pMailbox)
 
 void CInfraredDialogServer::DisplayTotalVoiceMessage()
 {
-    if (m_nModeId == 0 || !m_host.IsAdvancedSkin())
+    if (!IsServing() || !m_host.IsAdvancedSkin())
         return;
     m_iTotalMessages = 0;
     m_iNewMessages = 0;
@@ -542,7 +555,7 @@ void CInfraredDialogServer::DisplayEmptyString()
 
 BOOL CInfraredDialogServer::CheckSysMbxVoiceMsg(const CMessage& message)
 {
-    if (m_nModeId == 0 || !IsOwnMessage(message) || message.GetType() != CIncoming::kType ||
+    if (!IsServing() || !IsOwnMessage(message) || message.GetType() != CIncoming::kType ||
         !IsPlayable(message))
         return FALSE;
     m_nPlayedCount = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/win/HWND.h"
 
 #include <string>
 #include <vector>
@@ -60,6 +61,16 @@ public:
     virtual void ShowMailbox(CMailboxDoc* pMailbox, DWORD dwId) = 0;
     virtual void UpdateMessageCount() = 0;
     virtual BOOL IsPanelHiddenOrMinimised() const = 0;
+    // The panel shows its voice-mail layout (6100 or 6101) and one of this program's windows is
+    // in front.
+    virtual BOOL IsVoiceMailInFront() const = 0;
+    // The panel's window, null when there is none.
+    virtual HWND GetPanelWindow() const = 0;
+    // Call screening on or off, shown and stored by the panel.
+    virtual void SetScreenCalls(BOOL bOn) = 0;
+    // Takes the current call as a fax into the shown mailbox (after the panel's question).
+    virtual void ReceiveFax() = 0;
+    virtual BOOL IsDoNotDisturb() const = 0;
     virtual int GetRowCount() const = 0;
     virtual int GetSelectedRow() const = 0;
     virtual void SelectRow(int nRow) = 0;

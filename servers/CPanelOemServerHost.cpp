@@ -2,6 +2,7 @@
 
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
+#include "panel/CPanelCallKeys.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
 #include "panel/CPanelLevels.h"
@@ -12,6 +13,7 @@
 #include "store/CMessage.h"
 #include "windows/CTreeWnd.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -156,6 +158,31 @@ BOOL CPanelOemServerHost::IsPanelHiddenOrMinimised() const
 {
     const QWidget* widget = m_panel.GetWidget();
     return !widget || widget->isHidden() || widget->isMinimized();
+}
+
+BOOL CPanelOemServerHost::IsVoiceMailInFront() const
+{
+    return m_panel.IsVoiceMailLayout() && QApplication::activeWindow() != nullptr;
+}
+
+HWND CPanelOemServerHost::GetPanelWindow() const
+{
+    return m_panel.GetSafeHwnd();
+}
+
+void CPanelOemServerHost::SetScreenCalls(BOOL bOn)
+{
+    m_commands.CallKeys().SetScreenCalls(bOn);
+}
+
+void CPanelOemServerHost::ReceiveFax()
+{
+    m_commands.ReceiveFax();
+}
+
+BOOL CPanelOemServerHost::IsDoNotDisturb() const
+{
+    return m_panel.GetDoNotDisturb();
 }
 
 CTreeWnd* CPanelOemServerHost::MessageList() const

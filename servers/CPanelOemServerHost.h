@@ -41,6 +41,11 @@ public:
     void ShowMailbox(CMailboxDoc* pMailbox, DWORD dwId) override;
     void UpdateMessageCount() override;
     BOOL IsPanelHiddenOrMinimised() const override;
+    BOOL IsVoiceMailInFront() const override;
+    HWND GetPanelWindow() const override;
+    void SetScreenCalls(BOOL bOn) override;
+    void ReceiveFax() override;
+    BOOL IsDoNotDisturb() const override;
     int GetRowCount() const override;
     int GetSelectedRow() const override;
     void SelectRow(int nRow) override;

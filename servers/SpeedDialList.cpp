@@ -21,8 +21,7 @@ std::string FormatSpeedDialList(const std::vector<AB_ENTRY>& entries)
     return bytes;
 }
 
-int WriteSpeedDialList(const std::string& path, const CAddressBook& book,
-                       CAddressBook::SortPreference preference)
+int WriteDeviceListFile(const std::string& path, const std::string& bytes)
 {
     const QString target = QString::fromStdString(path);
     // The path comes from another program: only a file named by an absolute path is written,
@@ -34,12 +33,17 @@ int WriteSpeedDialList(const std::string& path, const CAddressBook& book,
     // lost in a buffer flushed at commit.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 1;
-    auto entries = book.Entries(preference);
-    if (!entries)
-        return 1;
-    const std::string bytes = FormatSpeedDialList(entries.value());
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size()))
         return 1;
     return file.commit() ? 0 : 1;
+}
+
+int WriteSpeedDialList(const std::string& path, const CAddressBook& book,
+                       CAddressBook::SortPreference preference)
+{
+    auto entries = book.Entries(preference);
+    if (!entries)
+        return 1;
+    return WriteDeviceListFile(path, FormatSpeedDialList(entries.value()));
 }

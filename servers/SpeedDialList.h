@@ -19,7 +19,10 @@ inline constexpr std::size_t kSpeedDialNameMax = 135;
 // the speed-dial mark are left out and take no number.
 std::string FormatSpeedDialList(const std::vector<AB_ENTRY>& entries);
 
-// Writes the phone book's speed-dial list to the path: 0 written, 1 when the path is not
-// absolute, names a directory, or cannot be written.
+// Writes a list file another program asked for by path, whole or not at all: 0 written, 1 when
+// the path is not absolute, names a directory, or cannot be written.
+int WriteDeviceListFile(const std::string& path, const std::string& bytes);
+
+// Writes the phone book's speed-dial list to the path, as WriteDeviceListFile answers.
 int WriteSpeedDialList(const std::string& path, const CAddressBook& book,
                        CAddressBook::SortPreference preference);

@@ -54,6 +54,21 @@ public:
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
+    // What the records being read need to know of their file, set by the record that holds them
+    // before it reads them: the version the mailbox's tree records were written in, the version
+    // of the mailbox list's entries, and whether the previous release's store is being upgraded
+    // (its paths and names are mapped as they are read). A storing archive keeps the defaults.
+    static constexpr WORD kCurrentTreeVersion = 3;
+    static constexpr WORD kCurrentIndexVersion = 3;
+    struct LoadState
+    {
+        WORD wTreeVersion = kCurrentTreeVersion;
+        WORD wIndexVersion = kCurrentIndexVersion;
+        bool bUpgrading = false;
+    };
+    const LoadState& GetLoadState() const { return m_loadState; }
+    void SetLoadState(const LoadState& state) { m_loadState = state; }
+
     bool IsStoring() const { return m_pDevice != nullptr; }
     bool IsLoading() const { return m_pDevice == nullptr; }
     bool failed() const { return m_error != ArchiveError::None; }
@@ -102,6 +117,7 @@ private:
     qsizetype m_pos = 0;
     CClassTable m_classes;
     ArchiveError m_error = ArchiveError::None;
+    LoadState m_loadState;
 
     // Class and object numbering of this archive: one counter from 1, the class before its object.
     DWORD m_nMapCount = 0;

@@ -67,8 +67,8 @@ void CAudio::Serialize(CArchive& ar)
     } else {
         SerializePath(ar, m_strWaveFilename);
         m_nDuration = ar.ReadWord();
-        m_bExternalFile = StoreHost().GetMailboxData().GetTreeLoadVersion() > 2 ? ar.ReadWord() : 0;
-        if (StoreHost().IsUpgradingMailboxes() && !ar.failed())
+        m_bExternalFile = ar.GetLoadState().wTreeVersion > 2 ? ar.ReadWord() : 0;
+        if (ar.GetLoadState().bUpgrading && !ar.failed())
             ConvertUpgradedFile();
     }
     Refresh();

@@ -57,7 +57,7 @@ void CDocFile::Serialize(CArchive& ar)
         SerializePath(ar, m_DocRec.strDocFilename2);
         SerializePath(ar, m_strTextFilename);
     } else {
-        const WORD version = StoreHost().GetMailboxData().GetTreeLoadVersion();
+        const WORD version = ar.GetLoadState().wTreeVersion;
         m_DocRec.strName = ar.ReadString();
         SerializePath(ar, m_DocRec.strDocFilename);
         SerializePath(ar, m_DocRec.strFaxFilename);
@@ -68,7 +68,7 @@ void CDocFile::Serialize(CArchive& ar)
         if (version >= 3)
             SerializePath(ar, m_strTextFilename);
         // Old documents keep their paths; the renditions move with their mailbox.
-        if (StoreHost().IsUpgradingMailboxes() && !ar.failed()) {
+        if (ar.GetLoadState().bUpgrading && !ar.failed()) {
             if (!m_strTextFilename.empty())
                 m_strTextFilename = UpgradeComponentPath(
                     m_strTextFilename.substr(

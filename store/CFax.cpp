@@ -44,8 +44,8 @@ void CFax::Serialize(CArchive& ar)
     } else {
         SerializePath(ar, m_strFaxFilename);
         ar.ReadWord();
-        m_bCoverPage = StoreHost().GetMailboxData().GetTreeLoadVersion() >= 3 ? ar.ReadWord() : 0;
-        if (StoreHost().IsUpgradingMailboxes() && !ar.failed())
+        m_bCoverPage = ar.GetLoadState().wTreeVersion >= 3 ? ar.ReadWord() : 0;
+        if (ar.GetLoadState().bUpgrading && !ar.failed())
             m_strFaxFilename = UpgradeFaxPath(m_strFaxFilename);
     }
     Refresh();

@@ -80,12 +80,12 @@ void CFolder::Serialize(CArchive& ar)
     m_Rec.dwFolderType = ar.ReadDword();
     m_Rec.dwMailboxId = ar.ReadDword();
     m_Rec.strName = ar.ReadString();
-    if (StoreHost().IsUpgradingMailboxes()) {
+    if (ar.GetLoadState().bUpgrading) {
         std::string name = DefaultFolderName(m_Rec.dwFolderType);
         if (!name.empty())
             m_Rec.strName = std::move(name);
     }
-    if (StoreHost().GetMailboxData().GetTreeLoadVersion() > 1) {
+    if (ar.GetLoadState().wTreeVersion > 1) {
         m_Rec.strReserved1 = ar.ReadString();
         m_Rec.wReserved = ar.ReadWord();
         m_Rec.strReserved2 = ar.ReadString();

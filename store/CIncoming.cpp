@@ -69,7 +69,7 @@ void CIncoming::Serialize(CArchive& ar)
     } else {
         m_IncomingRec.bUnread = ar.ReadWord();
         m_IncomingRec.timeReceived = ar.ReadTime();
-        if (LoadVersion() >= 2) {
+        if (LoadVersion(ar) >= 2) {
             m_IncomingRec.strCallerName = ar.ReadString();
             m_IncomingRec.strCallerNumber = ar.ReadString();
         } else {

@@ -37,10 +37,7 @@ StoreFileResult CMailboxData::Load()
         m_bKeepDamagedFile = result.error().cause != StoreFileError::Cause::FileNotFound;
         return result;
     }
-    // The load version belongs to a mailbox file being read, not to this file.
-    const WORD treeLoadVersion = m_wTreeLoadVersion;
     *this = loaded;
-    m_wTreeLoadVersion = treeLoadVersion;
     m_bKeepDamagedFile = FALSE;
     m_bModified = FALSE;
     return {};
@@ -111,17 +108,6 @@ void CMailboxData::CountAtLeast(LONG messageId, LONG componentId)
     m_lMessageId = std::max(m_lMessageId, messageId);
     m_lComponentId = std::max(m_lComponentId, componentId);
     m_bModified = TRUE;
-}
-
-CMailboxData::LoadVersionScope::LoadVersionScope(CMailboxData& data, WORD version)
-    : m_data(data), m_wPrevious(data.m_wTreeLoadVersion)
-{
-    m_data.m_wTreeLoadVersion = version;
-}
-
-CMailboxData::LoadVersionScope::~LoadVersionScope()
-{
-    m_data.m_wTreeLoadVersion = m_wPrevious;
 }
 
 void CMailboxData::Serialize(CArchive& ar)

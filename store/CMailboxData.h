@@ -1,10 +1,8 @@
 // CMailboxData: what all mailboxes share, kept in "MAILBOX.DAT" in the data directory.
 //
-// The counters from which message and component ids are drawn, the number of digits of mailbox
-// numbers, and, while a mailbox file is being read, the version of the tree-object records inside
-// it. The application owns the one instance (through CStoreHost); the mailbox index, the messages
-// and components draw ids from it; the mailbox file's reader sets the load version through
-// LoadVersionScope.
+// The counters from which message and component ids are drawn and the number of digits of
+// mailbox numbers. The application owns the one instance (through CStoreHost); the mailbox index,
+// the messages and components draw ids from it.
 #pragma once
 
 #include "store/StoreFile.h"
@@ -15,7 +13,6 @@ class CMailboxData
 {
 public:
     static constexpr WORD kCurrentVersion = 3;
-    static constexpr WORD kCurrentTreeVersion = 3;
 
     // The file is <name>.DAT in the default data directory.
     CMailboxData(const QString& name, BOOL autosave);
@@ -39,23 +36,6 @@ public:
     void SetCountersFromOldIndex(LONG first, LONG messageId, LONG componentId, WORD reserved1);
     // Raises the message and component counters to at least the given ids (ids in use).
     void CountAtLeast(LONG messageId, LONG componentId);
-
-    // The version of the tree-object records being loaded; 3 outside a load.
-    WORD GetTreeLoadVersion() const { return m_wTreeLoadVersion; }
-    // Sets the tree-object load version for one load and puts the previous one back after it, so
-    // a nested load cannot change what the outer one reads.
-    class LoadVersionScope
-    {
-    public:
-        LoadVersionScope(CMailboxData& data, WORD version);
-        ~LoadVersionScope();
-        LoadVersionScope(const LoadVersionScope&) = delete;
-        LoadVersionScope& operator=(const LoadVersionScope&) = delete;
-
-    private:
-        CMailboxData& m_data;
-        WORD m_wPrevious;
-    };
 
     void Serialize(CArchive& ar);
 
@@ -82,5 +62,4 @@ private:
     std::int32_t m_wReserved1 = 0;
     std::int32_t m_wReserved2 = 0;
     WORD m_wMailboxNumberLength = 1;
-    WORD m_wTreeLoadVersion = kCurrentTreeVersion;
 };

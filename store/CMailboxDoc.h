@@ -33,7 +33,7 @@ class CMailboxDoc : public CObject
 public:
     static constexpr DWORD kMagic = 0xDEADBEEF;
     static constexpr WORD kSchema = 7;
-    static constexpr WORD kTreeVersion = 3;
+    static constexpr WORD kTreeVersion = CArchive::kCurrentTreeVersion;
     static constexpr std::size_t kPlacementSize = 44;
     static constexpr std::size_t kFontSize = 60;
     // The mailbox window's placement and font, kept as the opaque blocks the file holds.

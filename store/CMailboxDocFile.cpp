@@ -277,12 +277,14 @@ void CMailboxDoc::LoadFile(CArchive& ar)
     }
     if (ar.failed())
         return;
-    if (StoreHost().IsUpgradingMailboxes())
+    const bool upgrading = StoreHost().IsUpgradingMailboxes();
+    if (upgrading)
         ReRootForUpgrade();
-    {
-        CMailboxData::LoadVersionScope scope(StoreHost().GetMailboxData(), m_wTreeVersion);
-        ar.ReadList(m_Folders);
-    }
+    CArchive::LoadState state = ar.GetLoadState();
+    state.wTreeVersion = m_wTreeVersion;
+    state.bUpgrading = upgrading;
+    ar.SetLoadState(state);
+    ar.ReadList(m_Folders);
     m_wTreeVersion = kTreeVersion;
 }
 

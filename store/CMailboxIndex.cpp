@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-WORD CMailboxIndex::s_wLoadVersion = CMailboxIndex::kCurrentVersion;
-
 namespace {
 
 // 10 to the power of digits (at least 10), saturated far beyond any DWORD id.
@@ -20,19 +18,6 @@ std::uint64_t NumberRange(WORD digits)
         range *= 10;
     return range;
 }
-
-class IndexVersionScope
-{
-public:
-    explicit IndexVersionScope(WORD& version) : m_version(version), m_previous(version) {}
-    ~IndexVersionScope() { m_version = m_previous; }
-    IndexVersionScope(const IndexVersionScope&) = delete;
-    IndexVersionScope& operator=(const IndexVersionScope&) = delete;
-
-private:
-    WORD& m_version;
-    WORD m_previous;
-};
 
 } // namespace
 
@@ -88,11 +73,9 @@ void CMailboxIndex::Changed()
 
 void CMailboxIndex::Serialize(CArchive& ar)
 {
-    IndexVersionScope scope(s_wLoadVersion);
     if (ar.IsStoring()) {
         ar.WriteDword(kMagic);
         ar.WriteWord(kCurrentVersion);
-        s_wLoadVersion = kCurrentVersion;
         ar.WriteList(m_Entries);
         return;
     }
@@ -117,7 +100,9 @@ void CMailboxIndex::Serialize(CArchive& ar)
         m_oldCounters = counters;
         m_bModified = TRUE;
     }
-    s_wLoadVersion = version;
+    CArchive::LoadState state = ar.GetLoadState();
+    state.wIndexVersion = version;
+    ar.SetLoadState(state);
     ar.ReadList(m_Entries);
 }
 

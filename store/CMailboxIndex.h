@@ -19,7 +19,7 @@ class CMailboxIndex
 {
 public:
     static constexpr DWORD kMagic = 0xFADEDACE;
-    static constexpr WORD kCurrentVersion = 3;
+    static constexpr WORD kCurrentVersion = CArchive::kCurrentIndexVersion;
     using EntryList = std::vector<std::unique_ptr<CMailboxIndexEntry>>;
 
     // The file is <name>.IDX in the default data directory.
@@ -31,8 +31,6 @@ public:
     [[nodiscard]] StoreFileResult Save();
     void ForgetDamagedFile() { m_bKeepDamagedFile = FALSE; }
     void Serialize(CArchive& ar);
-    // The index version being loaded, which tells the entries their layout.
-    static WORD GetLoadVersion() { return s_wLoadVersion; }
 
     CMailboxIndexEntry* FindEntry(DWORD id) const;
     std::string GetMailboxFilename(DWORD id) const;
@@ -96,6 +94,4 @@ private:
     // What an old index hands to the global data once it has loaded completely.
     std::optional<WORD> m_oldNumberLength;
     std::optional<OldCounters> m_oldCounters;
-
-    static WORD s_wLoadVersion;
 };

@@ -25,7 +25,7 @@ void CMailboxIndexEntry::Serialize(CArchive& ar)
     }
     // Entries of a version 1 or 2 index have no version word and hold only path, name and id.
     WORD version = 0;
-    if (CMailboxIndex::GetLoadVersion() >= 3)
+    if (ar.GetLoadState().wIndexVersion >= 3)
         version = ar.ReadWord();
     if (version > kCurrentVersion) {
         ar.SetError(ArchiveError::BadData);
@@ -33,12 +33,12 @@ void CMailboxIndexEntry::Serialize(CArchive& ar)
     }
     SerializePath(ar, m_strFilename);
     m_strName = ar.ReadString();
-    if (CMailboxIndex::GetLoadVersion() >= 3) {
+    if (ar.GetLoadState().wIndexVersion >= 3) {
         m_strEmailAddress = ar.ReadString();
         m_strReserved = ar.ReadString();
     }
     m_dwMailboxId = ar.ReadDword();
-    if (CMailboxIndex::GetLoadVersion() >= 3)
+    if (ar.GetLoadState().wIndexVersion >= 3)
         m_wPagerCountdown = ar.ReadWord();
     else
         m_wPagerCountdown = 0xFFFF;

@@ -60,9 +60,9 @@ CMessage::CMessage(const MSG_HEADER& header) : CMessage()
     CMessage::Refresh();
 }
 
-WORD CMessage::LoadVersion()
+WORD CMessage::LoadVersion(const CArchive& ar)
 {
-    return StoreHost().GetMailboxData().GetTreeLoadVersion();
+    return ar.GetLoadState().wTreeVersion;
 }
 
 void CMessage::Serialize(CArchive& ar)
@@ -90,7 +90,7 @@ void CMessage::Serialize(CArchive& ar)
         Refresh();
         return;
     }
-    const WORD version = LoadVersion();
+    const WORD version = LoadVersion(ar);
     m_Header.dwMessageId = ar.ReadDword();
     m_Header.dwFolderId = ar.ReadDword();
     m_Header.dwMailboxId = ar.ReadDword();
@@ -121,7 +121,7 @@ void CMessage::Serialize(CArchive& ar)
         // holds them; left unknown, their changes would never be saved and they would show as
         // reference copies.
         m_idHolderMailbox = m_Header.dwMailboxId;
-        m_idPrevFolder = StoreHost().IsUpgradingMailboxes() ? m_Header.dwFolderId : kNone;
+        m_idPrevFolder = ar.GetLoadState().bUpgrading ? m_Header.dwFolderId : kNone;
     }
     Refresh();
 }

@@ -191,7 +191,7 @@ public:
 protected:
     std::string Describe() const override;
     // The version of the record being loaded (the mailbox file's tree-object version).
-    static WORD LoadVersion();
+    static WORD LoadVersion(const CArchive& ar);
     int OnDeleteMessage(QObject* owner);
     int OnUndeleteMessage(QObject* owner);
     int OnRecordSound(QObject* owner);

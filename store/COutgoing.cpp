@@ -44,7 +44,7 @@ void COutgoing::Serialize(CArchive& ar)
         ar.WriteWord(m_wRetries);
         ar.WriteWord(m_wStatus);
     } else {
-        const WORD version = LoadVersion();
+        const WORD version = LoadVersion(ar);
         m_OutgoingRec.strText = ar.ReadString();
         if (version >= 2) {
             m_strReservedOut = ar.ReadString();

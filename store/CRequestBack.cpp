@@ -76,7 +76,7 @@ void CRequestBack::Serialize(CArchive& ar)
         ar.WriteWordOf(m_Record.wH);
         ar.WriteWordOf(m_Record.wI);
     } else {
-        if (LoadVersion() < 3)
+        if (LoadVersion(ar) < 3)
             ar.ReadString();
         ar.ReadWord();
         m_Record.dwNumber = ar.ReadDword();
@@ -92,7 +92,7 @@ void CRequestBack::Serialize(CArchive& ar)
         m_Record.bActive = ar.ReadWord();
         m_Record.wH = ar.ReadWord();
         m_Record.wI = ar.ReadWord();
-        if (!ar.failed() && StoreHost().IsUpgradingMailboxes())
+        if (!ar.failed() && ar.GetLoadState().bUpgrading)
             RepairPathsForUpgrade();
     }
     Refresh();

@@ -17,7 +17,9 @@
 #include "platform/win/WinApi.h"
 #include "servers/CDialogServer.h"
 #include "servers/CInfraredDialogServer.h"
+#include "servers/CKeyboardDialogServer.h"
 #include "servers/CPanelOemServerHost.h"
+#include "servers/CPhoneProxyDialogServer.h"
 #include "servers/OemProductChoice.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
@@ -167,8 +169,13 @@ void CKexAppParts::CreateOemServer()
         strName = CInfraredDialogServer::kWindowName;
         break;
     case OemProduct::Keyboard:
+        server = std::make_unique<CKeyboardDialogServer>(m_app, *m_pOemHost);
+        strName = CKeyboardDialogServer::kWindowName;
+        break;
     case OemProduct::PhoneProxy:
-        // Their servers derive from the infrared one and are made here in the same way.
+        server = std::make_unique<CPhoneProxyDialogServer>(m_app, *m_pOemHost);
+        strName = CPhoneProxyDialogServer::kWindowName;
+        break;
     case OemProduct::None:
         break;
     }
@@ -243,9 +250,11 @@ void CKexAppParts::DestroyParts()
 void CKexAppParts::RegisterServerMessages()
 {
     CDialogServer::RegisterMessages();
-    // The OEM family's messages, unless the phone proxy's server registers its own.
+    // The OEM family's messages, or the phone proxy's own.
     if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey))
         CInfraredDialogServer::RegisterMessages();
+    else
+        CPhoneProxyDialogServer::RegisterMessages();
 }
 
 BOOL CKexAppParts::ActivatePreviousInstance()

@@ -2,6 +2,7 @@
 
 #include "servers/CDialogServer.h"
 #include "servers/CInfraredDialogServer.h"
+#include "servers/CPhoneProxyDialogServer.h"
 
 BOOL CKexCallServers::NotifyClients(int code)
 {
@@ -65,6 +66,12 @@ void CKexCallServers::RefreshIdleDisplay()
 std::string CKexCallServers::GetCallerIdText() const
 {
     return m_pOemServer ? m_pOemServer->GetCallerText() : std::string();
+}
+
+int CKexCallServers::GetProxyAnswerRings() const
+{
+    const auto* proxy = dynamic_cast<const CPhoneProxyDialogServer*>(m_pOemServer);
+    return proxy ? proxy->GetAnswerRingLimit() : CPhoneProxyDialogServer::kNoProxyRingLimit;
 }
 
 BOOL CKexCallServers::IsListedMessage(const CMessage& message) const

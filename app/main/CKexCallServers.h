@@ -30,7 +30,8 @@ public:
     void SetCallerIdText(const std::string& text) override;
     void RefreshIdleDisplay() override;
     std::string GetCallerIdText() const override;
-    int GetProxyAnswerRings() const override { return 0; }
+    // The phone proxy's ring limit (its ANSWER key makes it 0); 300 without the proxy's server.
+    int GetProxyAnswerRings() const override;
     BOOL IsListedMessage(const CMessage& message) const override;
     // The call handler's display modes are the device's IR statuses.
     void SetDisplayMode(int mode) override { SetIRStatus(mode); }

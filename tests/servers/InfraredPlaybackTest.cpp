@@ -292,12 +292,7 @@ TEST_F(PlaybackTest, MalformedAnsweringMachineRequestsAnswerZeroAndChangeNothing
 
 TEST_F(PlaybackTest, SpokenSummaryOfAFax)
 {
-    const auto queue = [](std::initializer_list<int> ids) {
-        std::string text;
-        for (int id : ids)
-            text += (text.empty() ? "" : "|") + prompt(id);
-        return text;
-    };
+    const auto queue = &OemServerFixture::PromptQueue;
     const bool dayFirst = CResourceModuleStack::Process().Current().HasString(900);
     const auto date = [&](int day, int month) {
         return dayFirst ? queue({121 + day, 110 + month}) : queue({110 + month, 121 + day});

@@ -1,5 +1,6 @@
 #include "OemServerFixture.h"
 
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "store/CAudio.h"
@@ -126,6 +127,7 @@ void OemServerFixture::SetUp()
 
 void OemServerFixture::TearDown()
 {
+    qunsetenv("KEXORA_PROMPT_DIR");
     if (m_server) {
         m_server->UnloadInfraredLibrary();
         m_server.reset();
@@ -252,6 +254,23 @@ std::string OemServerFixture::FileOf(const CMessage& message)
 {
     const auto* audio = dynamic_cast<const CAudio*>(message.GetFirstComponent());
     return audio ? audio->m_strWaveFilename : std::string();
+}
+
+void OemServerFixture::InstallBetweenPrompt()
+{
+    const QString prompts = m_dir.filePath("prompts");
+    ASSERT_TRUE(QDir().mkpath(prompts));
+    QFile between(prompts + "/0375.wav");
+    ASSERT_TRUE(between.open(QIODevice::WriteOnly));
+    qputenv("KEXORA_PROMPT_DIR", prompts.toUtf8());
+}
+
+std::string OemServerFixture::PromptQueue(std::initializer_list<int> ids)
+{
+    std::string text;
+    for (int id : ids)
+        text += (text.empty() ? "" : "|") + kxhelpGetPromptFilename(id);
+    return text;
 }
 
 int OemServerFixture::UnavailableLogRecords() const

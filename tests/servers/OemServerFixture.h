@@ -52,6 +52,14 @@ public:
     void ShowMailbox(CMailboxDoc* pMailbox, DWORD dwId) override;
     void UpdateMessageCount() override { note("UpdateMessageCount"); }
     BOOL IsPanelHiddenOrMinimised() const override { return FALSE; }
+    BOOL IsVoiceMailInFront() const override { return voiceMailInFront; }
+    HWND GetPanelWindow() const override { return panelWindow; }
+    void SetScreenCalls(BOOL bOn) override { note(bOn ? "Screen on" : "Screen off"); }
+    void ReceiveFax() override
+    {
+        note("ReceiveFax " + std::to_string(current ? current->GetMailboxId() : -1));
+    }
+    BOOL IsDoNotDisturb() const override { return doNotDisturb; }
     int GetRowCount() const override { return static_cast<int>(Rows().size()); }
     int GetSelectedRow() const override { return selected; }
     void SelectRow(int nRow) override;
@@ -77,6 +85,9 @@ public:
     BOOL callInProgress = FALSE;
     WORD direction = 0;
     BOOL faxing = FALSE;
+    BOOL voiceMailInFront = TRUE;
+    HWND panelWindow;
+    BOOL doNotDisturb = FALSE;
     BOOL contactResult = TRUE;
     std::vector<DWORD> addressList;
     CMailboxDoc* current = nullptr;
@@ -120,6 +131,10 @@ protected:
     // The files played, in order.
     std::vector<std::string> Played() const;
     static std::string FileOf(const CMessage& message);
+    // Prompt 375, which a run plays between two messages, in a prompt directory of the test's.
+    void InstallBetweenPrompt();
+    // The prompt files of the ids, separated by '|', as a spoken summary lists them.
+    static std::string PromptQueue(std::initializer_list<int> ids);
     // How many records of the error log mention the device.
     int UnavailableLogRecords() const;
 

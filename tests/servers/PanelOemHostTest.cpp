@@ -163,3 +163,14 @@ TEST_F(PanelOemHostTest, ThePanelsLayoutSwitchesReachTheManagerUnlessItOrderedTh
               std::vector<std::string>{"PxaNotifyClientMode(7,0,0)"});
     EXPECT_EQ(m_server->GetSubmode(), 0);
 }
+
+TEST_F(PanelOemHostTest, ActivatingTheProgramTellsTheManagerItsSubmodeAgain)
+{
+    m_panel->SwitchLayout(6100, 0);
+    m_device->ClearCalls();
+    m_cmd->OnApplicationActivated();
+    m_cmd->OnApplicationActivated();
+    EXPECT_EQ(
+        m_device->Calls("PxaNotifyClientMode"),
+        (std::vector<std::string>{"PxaNotifyClientMode(7,1,0)", "PxaNotifyClientMode(7,1,0)"}));
+}

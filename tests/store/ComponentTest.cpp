@@ -73,9 +73,9 @@ protected:
 
     template <typename T> std::unique_ptr<T> Load(const QByteArray& bytes, WORD version)
     {
-        CMailboxData::LoadVersionScope scope(m_host->GetMailboxData(), version);
         auto part = std::make_unique<T>();
         CArchive ar(bytes, StoreClasses());
+        ar.SetLoadState({.wTreeVersion = version});
         part->Serialize(ar);
         EXPECT_EQ(ar.error(), ArchiveError::None) << toString(ar.error());
         EXPECT_EQ(ar.Remaining(), 0);
@@ -173,7 +173,6 @@ TEST_F(ComponentTest, MessageRecordsCreateThePartsByClassName)
                              ComponentPart(2, 10) + S("") + S("/a/x.txt") + S("") + S("") + S("") +
                              ClassTag("CTextMsg") + ComponentPart(3, 10) + W(1) + W(1) + W(1) +
                              S("/a/G.RTF") + S("");
-    CMailboxData::LoadVersionScope scope(m_host->GetMailboxData(), 3);
     CTreeObject tree;
     CArchive ar(bytes, StoreClasses());
     tree.Serialize(ar);

@@ -165,22 +165,3 @@ TEST_F(MailboxDataTest, FullDiskAsksWhetherToTryAgain)
         EXPECT_EQ(result.ok(), c.saved);
     }
 }
-
-TEST_F(MailboxDataTest, LoadVersionIsRestoredAfterEachNestedLoad)
-{
-    ASSERT_TRUE(Data().Save());
-    EXPECT_EQ(Data().GetTreeLoadVersion(), 3);
-    {
-        CMailboxData::LoadVersionScope outer(Data(), 1);
-        {
-            CMailboxData::LoadVersionScope inner(Data(), 2);
-            EXPECT_EQ(Data().GetTreeLoadVersion(), 2);
-        }
-        EXPECT_EQ(Data().GetTreeLoadVersion(), 1);
-        // Loading the global data itself leaves the version of the file being read alone.
-        ASSERT_TRUE(Data().Load());
-        Data().SetDefaults();
-        EXPECT_EQ(Data().GetTreeLoadVersion(), 1);
-    }
-    EXPECT_EQ(Data().GetTreeLoadVersion(), 3);
-}

@@ -34,11 +34,12 @@ class MessageTest : public StoreTest
 {
 protected:
     template <typename T>
-    std::unique_ptr<T> Load(const QByteArray& bytes, WORD version, ArchiveError expected)
+    std::unique_ptr<T> Load(const QByteArray& bytes, WORD version, ArchiveError expected,
+                            bool upgrading = false)
     {
-        CMailboxData::LoadVersionScope scope(m_host->GetMailboxData(), version);
         auto message = std::make_unique<T>();
         CArchive ar(bytes, StoreClasses());
+        ar.SetLoadState({.wTreeVersion = version, .bUpgrading = upgrading});
         message->Serialize(ar);
         EXPECT_EQ(ar.error(), expected) << toString(ar.error());
         if (expected == ArchiveError::None) {
@@ -138,7 +139,6 @@ TEST_F(MessageTest, EveryTruncationOfAMessageRecordIsAnError)
 {
     for (const QByteArray* record : {&kIncomingV3, &kOutgoingV3, &kRequestBackV3}) {
         for (qsizetype cut = 0; cut < record->size(); ++cut) {
-            CMailboxData::LoadVersionScope scope(m_host->GetMailboxData(), 3);
             std::unique_ptr<CMessage> message;
             if (record == &kIncomingV3)
                 message = std::make_unique<CIncoming>();
@@ -204,8 +204,7 @@ TEST_F(MessageTest, OlderRecordsAreHeldByTheirOwnMailbox)
     ASSERT_EQ(m_host->m_Marks.size(), 1u);
     EXPECT_EQ(m_host->m_Marks[0].first, 3u);
 
-    m_host->m_bUpgrading = true;
-    auto upgraded = Load<CIncoming>(v2, 2, ArchiveError::None);
+    auto upgraded = Load<CIncoming>(v2, 2, ArchiveError::None, true);
     EXPECT_EQ(upgraded->m_idPrevFolder, 1u);
 }
 
@@ -220,11 +219,10 @@ TEST_F(MessageTest, RequestBackOfOlderVersionsAndDuringTheUpgrade)
     const QString old = DataPath(QStringLiteral("REQ"));
     ASSERT_TRUE(QDir().mkpath(old));
     WriteFile(old + QStringLiteral("/B.TIF"), "old");
-    m_host->m_bUpgrading = true;
     const QByteArray windows = MessageV3(62, 5, 3, W(0) + W(0), 3) + W(0) + DW(1) + S("X") +
                                S("C:\\OLD\\REQ\\A.TIF") + S("") + S("C:\\OLD\\REQ\\B.TIF") + W(0) +
                                S("") + DW(0) + W(7) + DW(0) + W(0) + W(0) + W(0);
-    auto repaired = Load<CRequestBack>(windows, 3, ArchiveError::None);
+    auto repaired = Load<CRequestBack>(windows, 3, ArchiveError::None, true);
     EXPECT_EQ(repaired->GetRecord()->strFileA, kxhelpGetDefaultDirectory() + "/REQ/A.TIF");
     EXPECT_EQ(repaired->GetRecord()->strFileB, "");
     EXPECT_EQ(repaired->GetRecord()->wG, 0);

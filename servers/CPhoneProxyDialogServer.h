@@ -1,0 +1,97 @@
+// CPhoneProxyDialogServer: the OEM server of a phone-manager product that drives the telephone
+// through its proxy library.
+//
+// The product's software posts its own requests to the hidden window
+// "Halden_Kexora_PhoneProxy_Server": phone keys (FLSP_PhoneControl), the answering machine
+// (FLSP_TAMControl), the submode (FLSP_SetSubmode), the speed-dial list and dial by name, and
+// the OEM family's hang-up and delete-all messages. The server carries them out on the panel,
+// the call handler and the store, and reports every phone and answering-machine change back
+// through the proxy library (platform/oem CProxyLibrary). It uses neither the display library
+// nor the client-mode manager, and no request waits for a registration: without the library the
+// requests still work the panel, and only the reports are skipped.
+//
+// Its ANSWER and SCREEN keys make the call handler answer at the next ring (GetAnswerRingLimit);
+// Reset, at the end of each call, brings the limit back to 300 rings.
+#pragma once
+
+#include "platform/oem/CProxyLibrary.h"
+#include "servers/CInfraredDialogServer.h"
+
+class CPhoneProxyDialogServer : public CInfraredDialogServer
+{
+public:
+    static constexpr const char* kWindowName = "Halden_Kexora_PhoneProxy_Server";
+    static constexpr int kNoProxyRingLimit = 300;
+
+    CPhoneProxyDialogServer(CKexApp& app, COemServerHost& host);
+
+    // The proxy's own requests and the OEM family's hang-up and delete-all messages.
+    static void RegisterMessages();
+    static UINT PhoneControlMsg() { return s_nPhoneControl; }
+    static UINT TamControlMsg() { return s_nTamControl; }
+    static UINT SetSubmodeMsg() { return s_nSetSubmode; }
+    static UINT GetListOfNamesMsg() { return s_nGetListOfNames; }
+    static UINT DialNameOnListMsg() { return s_nDialNameOnList; }
+
+    void Reset() override;
+    // Binds the proxy library and registers the window with it; the mode id is not used.
+    void LoadInfraredLibrary(int nModeId) override;
+    void UnloadInfraredLibrary() override;
+    void DisplayIRInformation() override;
+    void DisplayEmptyString() override {}
+    void NotifyToPM(int nEvent) override;
+    void AdjustSpeakerVolume(BOOL bUp) override;
+    void SetCurrentSubmode(int nSubmode, BOOL bActivate) override;
+    BOOL IsPhoneProxyInstalled() const override { return TRUE; }
+
+    // --- The proxy server's own operations, after the base's ---
+    // Selects message n (1-based) on the panel and describes it to the proxy.
+    virtual void GoToMsg(int nMessage);
+    // Opens the selected fax message in the fax viewer.
+    virtual void ShowSelectedFax();
+    virtual void SetAnswerRingLimit(int nRings) { m_nAnswerRingLimit = nRings; }
+    virtual int GetAnswerRingLimit() const { return m_nAnswerRingLimit; }
+    // Takes the current call as a fax, into the system mailbox when it can be shown.
+    virtual void ReceivingFax();
+    // "<originator> <time> <date>" of a message, as GoToMsg sends it.
+    virtual std::string GetMessageDescription(const CMessage& message);
+
+    // The panel's window messages (WM_SIZE, WM_ACTIVATE) and the server's own WM_ACTIVATE.
+    void PhoneWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL IsProxyBound() const { return m_proxy.IsLoaded() ? TRUE : FALSE; }
+    int GetDeletedMessageNumber() const { return m_iDeletedMsgNum; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnHaldenTamMsg(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnClientMode(WPARAM wParam, LPARAM lParam);
+
+    BOOL IsServing() const override { return TRUE; }
+    const char* TamMessageName() const override { return "FLSP_TAMControl"; }
+    void OnSinglePlayEnded() override;
+    void OnRunEnded(BOOL bByItself) override;
+    void OnMessageDeleted(int nRow) override;
+    void OnAllMessagesDeleted() override;
+
+private:
+    // Stops the playback and shows the system mailbox in the voice-mail layout; the mailbox when
+    // it holds playable messages and asks for no password, else null.
+    CMailboxDoc* SystemMailboxWithMessages();
+
+    kx::oem::CProxyLibrary m_proxy;
+    // The current submode change came from the proxy, so it is not reported back.
+    BOOL m_bClientMode = FALSE;
+    int m_nAnswerRingLimit = kNoProxyRingLimit;
+    int m_iDeletedMsgNum = 0;
+    // The proxy's unavailability is in the error log.
+    BOOL m_bUnavailableLogged = FALSE;
+
+    static UINT s_nPhoneControl;
+    static UINT s_nTamControl;
+    static UINT s_nSetSubmode;
+    static UINT s_nGetListOfNames;
+    static UINT s_nDialNameOnList;
+};
