@@ -297,7 +297,7 @@ void CControlPanel::InitializeListWindows()
         colours(*messages);
         SetControlFont(kMessageList, 4046);
         messages->SetDisplayOptions(&kMessageListOptions);
-        // Its selection reaches the panel, which tells a phone proxy.
+        // Its selection changes reach the panel's commands (the phone proxy hears of them).
         messages->SetOwner(this);
     }
     if (auto* addresses = m_pAddressList->Window()) {

@@ -125,6 +125,10 @@ public:
     void SetCallerText(const std::string& text) override { m_strCID = text; }
     void SetDialString(const std::string& text) override { m_strDialNumber = text; }
     BOOL IsPhoneProxyInstalled() const override { return FALSE; }
+    HWND GetServerWindow() const override { return GetSafeHwnd(); }
+    // The panel recounted its mailbox: the device's counts follow.
+    void ReportVoiceMessageCount(CMailboxDoc* pMailbox) override { GetTotalVoiceMessage(pMailbox); }
+    void MarkPanelClosing() override { m_bPanelClosing = TRUE; }
     // Posts "HALDEN_STOP_AUDIO_PLAY" to the own window.
     void OnPlaybackStopped() override;
     void SetDisplayCountdown(int nSeconds) { m_nDisplayCountdown = nSeconds; }

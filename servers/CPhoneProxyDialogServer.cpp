@@ -370,6 +370,17 @@ CMailboxDoc* CPhoneProxyDialogServer::SystemMailboxWithMessages()
 
 void CPhoneProxyDialogServer::GoToMsg(int nMessage)
 {
+    // The panel's list reports the selections made here (and a refill of the list) as the
+    // user's: those reports are this request's own.
+    if (m_bSelectingRow)
+        return;
+    m_bSelectingRow = TRUE;
+    SelectAndDescribe(nMessage);
+    m_bSelectingRow = FALSE;
+}
+
+void CPhoneProxyDialogServer::SelectAndDescribe(int nMessage)
+{
     CMailboxDoc* mailbox = SystemMailboxWithMessages();
     if (!mailbox)
         return;
@@ -385,6 +396,11 @@ void CPhoneProxyDialogServer::GoToMsg(int nMessage)
     m_host.SelectRow(row);
     const std::string text = GetMessageDescription(*message);
     m_proxy.FLSPhoneMessageDescription(nMessage, kind, text.c_str());
+}
+
+void CPhoneProxyDialogServer::ReportSelectedMessage(int nMessage)
+{
+    GoToMsg(nMessage);
 }
 
 std::string CPhoneProxyDialogServer::GetMessageDescription(const CMessage& message)

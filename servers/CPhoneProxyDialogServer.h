@@ -43,6 +43,8 @@ public:
     void AdjustSpeakerVolume(BOOL bUp) override;
     void SetCurrentSubmode(int nSubmode, BOOL bActivate) override;
     BOOL IsPhoneProxyInstalled() const override { return TRUE; }
+    // The user picked message n (from 1) in the panel's list: the proxy hears of it.
+    void ReportSelectedMessage(int nMessage) override;
 
     // --- The proxy server's own operations, after the base's ---
     // Selects message n (1-based) on the panel and describes it to the proxy.
@@ -80,12 +82,15 @@ private:
     // Stops the playback and shows the system mailbox in the voice-mail layout; the mailbox when
     // it holds playable messages and asks for no password, else null.
     CMailboxDoc* SystemMailboxWithMessages();
+    void SelectAndDescribe(int nMessage);
 
     kx::oem::CProxyLibrary m_proxy;
     // The current submode change came from the proxy, so it is not reported back.
     BOOL m_bClientMode = FALSE;
     int m_nAnswerRingLimit = kNoProxyRingLimit;
     int m_iDeletedMsgNum = 0;
+    // GoToMsg runs: the list's reports of its selections are its own.
+    BOOL m_bSelectingRow = FALSE;
     // The proxy's unavailability is in the error log.
     BOOL m_bUnavailableLogged = FALSE;
 

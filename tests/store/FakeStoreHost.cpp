@@ -155,8 +155,6 @@ BOOL FakeStoreHost::VerifyPassword(const std::string&, UINT,
 
 StoreTest::StoreTest()
 {
-    qputenv("KEXORA_DATA_DIR", m_dir.path().toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath(QStringLiteral("config")).toUtf8());
     m_host = std::make_unique<FakeStoreHost>();
     InstallStoreHost(m_host.get());
     InstallStoreUser(m_host.get());

@@ -9,9 +9,9 @@
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QByteArray>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -134,11 +134,14 @@ protected:
     StoreTest();
     ~StoreTest() override;
 
-    QString DataPath(const QString& name) const { return m_dir.filePath(name); }
+    QString DataPath(const QString& name) const
+    {
+        return m_dir.Path(QStringLiteral("data/") + name);
+    }
     static QByteArray ReadFile(const QString& path);
     static void WriteFile(const QString& path, const QByteArray& bytes);
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     std::unique_ptr<FakeStoreHost> m_host;
 };
 

@@ -2,6 +2,7 @@
 // what a damaged file or a failed save leaves behind.
 #include "FakeStoreHost.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -120,7 +121,7 @@ TEST_F(MailboxDataTest, EveryTruncationIsAnErrorAndKeepsTheFileAndTheCounters)
 TEST_F(MailboxDataTest, FailedSaveKeepsTheModifiedFlag)
 {
     // The folder of the file is gone.
-    ASSERT_TRUE(m_dir.remove());
+    ASSERT_TRUE(QDir(DataPath({})).removeRecursively());
     auto result = Data().Save();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().cause, StoreFileError::Cause::BadPath);

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-TestIsolation::TestIsolation()
+TestIsolation::TestIsolation(DataDirectory data)
 {
     if (!m_dir.isValid())
         return;
@@ -19,9 +19,11 @@ TestIsolation::TestIsolation()
     };
     for (const auto& place : places) {
         const QString path = m_dir.filePath(place.folder);
+        qputenv(place.variable, QFile::encodeName(path));
+        if (data == DataDirectory::Absent && qstrcmp(place.variable, "KEXORA_DATA_DIR") == 0)
+            continue;
         QDir().mkpath(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ExeOwner);
-        qputenv(place.variable, QFile::encodeName(path));
     }
 }

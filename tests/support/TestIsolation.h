@@ -1,7 +1,7 @@
 // Gives each test process directories of its own: the runtime directory (named windows, locks,
 // the virtual line's sockets), the data directory and the configuration directories. Test programs
 // run in parallel, and without this two of them would meet under one window name or one registry.
-// A test that needs a fresh directory per test still sets its own.
+// A fixture that needs fresh directories per test holds one of its own.
 #pragma once
 
 #include <QTemporaryDir>
@@ -9,7 +9,14 @@
 class TestIsolation
 {
 public:
-    TestIsolation();
+    // Absent: the data directory is named but not made, for tests of what makes it.
+    enum class DataDirectory
+    {
+        Made,
+        Absent
+    };
+
+    explicit TestIsolation(DataDirectory data = DataDirectory::Made);
     bool IsReady() const { return m_dir.isValid(); }
     // A path in the temporary directory ("data/MAILBOX.IDX", or a file beside the folders).
     QString Path(const QString& name) const { return m_dir.filePath(name); }

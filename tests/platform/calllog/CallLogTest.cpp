@@ -1,4 +1,5 @@
 #include "platform/calllog/CCallLog.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -14,9 +15,8 @@ class CallLogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.path().toUtf8());
-        m_pLog = std::make_unique<CCallLog>("Marbek Kexora", m_dir.path().toStdString() + "/");
+        ASSERT_TRUE(m_dir.IsReady());
+        m_pLog = std::make_unique<CCallLog>("Marbek Kexora", m_dir.Path("data/").toStdString());
         ASSERT_TRUE(m_pLog->IsOpen());
     }
 
@@ -38,7 +38,7 @@ protected:
         return entries ? entries.value() : std::vector<CCallLogEntry>();
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     std::unique_ptr<CCallLog> m_pLog;
 };
 
@@ -157,7 +157,7 @@ TEST_F(CallLogTest, AClosedLogRefusesEveryOperation)
     EXPECT_FALSE(m_pLog->Delete(info).ok());
     EXPECT_FALSE(m_pLog->Dial(&info));
 
-    CCallLog unopenable("Marbek Kexora", m_dir.filePath("missing/dir").toStdString());
+    CCallLog unopenable("Marbek Kexora", m_dir.Path("missing/dir").toStdString());
     EXPECT_FALSE(unopenable.IsOpen());
     EXPECT_FALSE(unopenable.View().ok());
 }

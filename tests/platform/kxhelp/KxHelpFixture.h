@@ -4,8 +4,8 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
+#include "tests/support/TestIsolation.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 class KxHelpTest : public ::testing::Test
@@ -13,9 +13,7 @@ class KxHelpTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath(QStringLiteral("data")).toUtf8());
+        ASSERT_TRUE(m_dir.IsReady());
         ASSERT_TRUE(kxhelpSetProductName("Marbek Kexora"));
     }
 
@@ -38,5 +36,6 @@ protected:
             pMachine->setString("Telephony\\Locations\\Location2", "AreaCode", strArea).ok());
     }
 
-    QTemporaryDir m_dir;
+    // The data directory stays absent: the helpers that need it make it.
+    TestIsolation m_dir{TestIsolation::DataDirectory::Absent};
 };

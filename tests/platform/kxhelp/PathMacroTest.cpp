@@ -69,7 +69,7 @@ TEST(PathMacro, CollapsedPathsFollowTheDirectoryWhenItMoves)
 
 TEST_F(KxHelpTest, DefaultDirectoryIsTheDataDirectoryCreatedOnDemand)
 {
-    const std::string strExpected = m_dir.filePath(QStringLiteral("data")).toStdString();
+    const std::string strExpected = m_dir.Path(QStringLiteral("data")).toStdString();
     EXPECT_FALSE(QDir(QString::fromStdString(strExpected)).exists());
     EXPECT_EQ(kxhelpGetDefaultDirectory(), strExpected);
     EXPECT_TRUE(QDir(QString::fromStdString(strExpected)).exists());

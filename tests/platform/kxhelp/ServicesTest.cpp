@@ -116,7 +116,7 @@ TEST_F(KxHelpTest, AFirstStartMakesTheMachineHiveWithItsSkinsInOneCommit)
 TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)
 {
     // A stand-in for CUPS' lpstat on the search path.
-    const QString strBin = m_dir.filePath(QStringLiteral("bin"));
+    const QString strBin = m_dir.Path(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(strBin));
     QFile lpstat(strBin + QStringLiteral("/lpstat"));
     ASSERT_TRUE(lpstat.open(QIODevice::WriteOnly));
@@ -130,7 +130,7 @@ TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)
     ASSERT_TRUE(kxhelpSetDefaultPrinter("Kexora Fax"));
     EXPECT_EQ(kxhelpGetDefaultPrinter(), "Kexora Fax");
     ASSERT_TRUE(kxhelpSetDefaultPrinter(""));
-    qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toUtf8());
+    qputenv("PATH", m_dir.Path(QStringLiteral("empty")).toUtf8());
     EXPECT_EQ(kxhelpGetDefaultPrinter(), "");
     qputenv("PATH", oldPath);
 }
@@ -156,11 +156,11 @@ TEST_F(KxHelpTest, RecordQualityDiskLevelAndToolTipsHaveDefaults)
 
 TEST_F(KxHelpTest, PromptFilesAreNumberedInThePromptDirectory)
 {
-    qputenv("KEXORA_PROMPT_DIR", m_dir.filePath(QStringLiteral("prompts/")).toUtf8());
+    qputenv("KEXORA_PROMPT_DIR", m_dir.Path(QStringLiteral("prompts/")).toUtf8());
     EXPECT_EQ(kxhelpGetPromptFilename(375),
-              m_dir.filePath(QStringLiteral("prompts/0375.wav")).toStdString());
+              m_dir.Path(QStringLiteral("prompts/0375.wav")).toStdString());
     EXPECT_EQ(kxhelpGetPromptFilename(3),
-              m_dir.filePath(QStringLiteral("prompts/0003.wav")).toStdString());
+              m_dir.Path(QStringLiteral("prompts/0003.wav")).toStdString());
     qunsetenv("KEXORA_PROMPT_DIR");
 }
 
