@@ -23,6 +23,8 @@
 #include "servers/OemProductChoice.h"
 #include "settings/CSetupWizardCommand.h"
 #include "uisupport/ErrorLog.h"
+#include "windows/CMessageWnd.h"
+#include "windows/ListWindows.h"
 
 namespace {
 // Both the incoming and the outgoing calls use the first configured line.
@@ -54,6 +56,14 @@ CKexAppParts::CKexAppParts(CKexApp& app)
         line->SetPanelQuery([this]() -> CCallPanel* { return m_pPanelCommands.get(); });
         return line;
     });
+    // The panel's message and address lists are the message windows'.
+    CControlPanel::SetListWindowFactory(
+        [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+            auto window = CreateListWindow(strClass, rect, parent, nID);
+            if (auto* messages = dynamic_cast<CMessageWnd*>(window.get()))
+                messages->SetPressHandler([this] { OnMessageListPress(); });
+            return window;
+        });
 }
 
 CKexAppParts::~CKexAppParts()
@@ -63,6 +73,13 @@ CKexAppParts::~CKexAppParts()
     m_app.CloseLoggedLines();
     m_app.SetLogLineFactory({});
     m_app.SetCallLogFactory({});
+    CControlPanel::SetListWindowFactory({});
+}
+
+void CKexAppParts::OnMessageListPress()
+{
+    if (m_pOemServer && m_app.IsPhoneProxyServerInstalled())
+        m_pOemServer->SetDeviceRequest(FALSE);
 }
 
 BOOL CKexAppParts::CreatePanel()

@@ -5,11 +5,9 @@
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
-#include "panel/CControlPanel.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
 #include "windows/CWindowsStoreUser.h"
-#include "windows/ListWindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -34,8 +32,6 @@ int main(int argc, char** argv)
     // exit.
     CKexMailboxViews mailboxWindows;
     CWindowsStoreUser storeUser;
-    // The panel's message and address lists are the message windows'.
-    CControlPanel::SetListWindowFactory(&CreateListWindow);
     CKexApp app;
     CKexAppParts parts(app);
     app.SetParts(&parts);

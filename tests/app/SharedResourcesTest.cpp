@@ -5,12 +5,11 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/sound/RecordFormat.h"
+#include "tests/support/TestIsolation.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,11 +19,7 @@ class SharedResourcesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        useDataDirectory("data");
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+        ASSERT_TRUE(m_dir.IsReady());
         ASSERT_TRUE(m_app.InitInstance());
     }
     void TearDown() override
@@ -35,11 +30,11 @@ protected:
 
     void useDataDirectory(const char* name)
     {
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath(name).toUtf8());
+        qputenv("KEXORA_DATA_DIR", m_dir.Path(name).toUtf8());
     }
     std::string dataPath(const char* rest) const { return m_app.GetDefaultDir() + rest; }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir;
     CKexApp m_app;
 };
 
@@ -78,7 +73,7 @@ TEST_F(SharedResourcesTest, StoredPathsFollowTheDefaultDirectory)
     useDataDirectory("moved");
     ASSERT_TRUE(m_app.InitInstance());
     m_app.ExpandDefDir(path);
-    EXPECT_EQ(path, m_dir.filePath("moved").toStdString() + "/00000003.mbx/A1B2C3D4.WAV");
+    EXPECT_EQ(path, m_dir.Path("moved").toStdString() + "/00000003.mbx/A1B2C3D4.WAV");
 }
 
 TEST_F(SharedResourcesTest, CommandLineOptions)

@@ -305,3 +305,27 @@ TEST_F(PanelCommandsFixture, TheOemServerHearsOfTheKeyboardModulesKeysAndTheMess
     EXPECT_EQ(oem.counted, std::vector<CMailboxDoc*>{m_panel->GetCurrentMailbox()});
     m_cmd->SetOemServer(nullptr);
 }
+
+TEST_F(PanelMessageListTest, APhoneProxyHearsWhichMessageTheUserSelected)
+{
+    FakeOemServer oem;
+    m_cmd->SetOemServer(&oem);
+    CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
+    ASSERT_NE(mailbox, nullptr);
+    for (DWORD id = 10; id <= 12; ++id)
+        addMessage(*mailbox, id, 1000 * id, false);
+    m_cmd->MailboxKeys().UpdateMessageCount();
+    auto* list = dynamic_cast<CTreeWnd*>(m_panel->GetControl(5046));
+    ASSERT_NE(list, nullptr);
+    // Without the phone proxy nobody is told.
+    list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, 1);
+    EXPECT_TRUE(oem.selected.empty());
+    ASSERT_TRUE(kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvana\\FARLINE SERVER",
+                                        "Port", "1"));
+    list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, 2);
+    // A selection the device asked for is not reported back to it.
+    oem.deviceRequest = TRUE;
+    list->SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, 0);
+    EXPECT_EQ(oem.selected, std::vector<int>{3});
+    m_cmd->SetOemServer(nullptr);
+}
