@@ -6,11 +6,11 @@
 #include "app/main/CKexCallServers.h"
 #include "calls/CCallHandler.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/win/WinApi.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/win/WinApi.h"
 #include "servers/CPhoneProxyDialogServer.h"
 #include "tests/support/WaitFor.h"
 
