@@ -2,6 +2,7 @@
 // keys and ring limit, the answering machine with its reports, the message description, the
 // speed-dial list, receiving a fax, and its answers to malformed requests.
 #include "OemServerFixture.h"
+#include "app/main/CKexCallServers.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -135,9 +136,14 @@ TEST_F(PhoneProxyTest, RegistersWithTheStartSubmodeAndReportsOnlyTheProgramsChan
 TEST_F(PhoneProxyTest, AnswerAndScreenKeysAnswerAtTheNextRingUntilTheCallEnds)
 {
     MakeProxy();
-    EXPECT_EQ(m_proxy->GetAnswerRingLimit(), 300);
+    // The call handler asks through the program's servers, which know the proxy's server.
+    CKexCallServers servers;
+    EXPECT_EQ(servers.GetProxyAnswerRings(), 300);
+    servers.SetOemServer(m_proxy);
+    EXPECT_TRUE(servers.IsPhoneProxy());
+    EXPECT_EQ(servers.GetProxyAnswerRings(), 300);
     Send(Proxy::PhoneControlMsg(), 11);
-    EXPECT_EQ(m_proxy->GetAnswerRingLimit(), 0);
+    EXPECT_EQ(servers.GetProxyAnswerRings(), 0);
     // The call handler's hang-up sets the idle status and shows it: the limit is back.
     m_proxy->SetIRStatus(CInfraredDialogServer::IR_STATUS_IDLE);
     m_proxy->DisplayIRInformation();
