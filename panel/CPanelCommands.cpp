@@ -37,6 +37,10 @@
 namespace {
 
 constexpr UINT WM_STREAM_STOPPED = WM_USER + 100;
+// The dialog server passes these on from this process's windows: they are not registered, so no
+// other program's message carries them. lParam is the address of the request record.
+constexpr UINT WM_RETRIEVE_MAILBOXES = WM_USER + 203;
+constexpr UINT WM_RETRIEVE_DOCUMENTS = WM_USER + 204;
 constexpr UINT kRecordKey = 5064;
 constexpr UINT kVolumeKey = 5133;
 constexpr UINT kFirstTab = 5096;
@@ -168,6 +172,16 @@ std::optional<LRESULT> CPanelCommands::OnMessage(UINT message, WPARAM wParam, LP
         // Matched by the stream's handle: a notice of a wave already gone changes nothing.
         if (!m_pLevels->OnStreamStopped(lParam))
             m_pDisplay->OnStreamStopped(lParam);
+        return 0;
+    }
+    if (message == WM_RETRIEVE_MAILBOXES || message == WM_RETRIEVE_DOCUMENTS) {
+        if (lParam == 0)
+            return 0;
+        const auto* record = reinterpret_cast<const BYTE*>(lParam);
+        if (message == WM_RETRIEVE_MAILBOXES)
+            m_pLevels->OnRetrieveMailboxes({record, CPanelLevels::MailboxListRequest::kSize});
+        else
+            m_pLevels->OnRetrieveDocuments({record, CPanelLevels::DocumentListRequest::kSize});
         return 0;
     }
     const PanelCommandRow* row = CPanelCommandTable::Find(PanelEntry::Message, 0, message);
