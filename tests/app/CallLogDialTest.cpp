@@ -14,14 +14,13 @@
 #include "resources/module/CallLogIds.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/PanelCommandIds.h"
+#include "tests/app/WholeProgramFixture.h"
 #include "tests/support/WaitFor.h"
 #include "tools/kexora-line/CFarEndSession.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CDialDlg.h"
 
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
@@ -31,25 +30,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class CallLogDialTest : public ::testing::Test
+class CallLogDialTest : public WholeProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
-        m_app.SetParts(&m_parts);
-        ASSERT_TRUE(m_app.InitInstance().ok());
-        // The first run's setup wizard is not what these tests are about.
-        m_app.SetSetupWizard({});
-    }
+    void SetUp() override { Start(); }
     void TearDown() override
     {
         CDialDlg::s_pDialParent = nullptr;
-        m_app.ExitInstance();
+        WholeProgramFixture::TearDown();
     }
 
     // Answers the dial dialog from inside its loop as soon as it shows.
@@ -80,11 +68,6 @@ protected:
     {
         return m_app.GetMediaApp()->GetLineProvider()->line(kDefaultLineName).value()->socketPath();
     }
-
-    QTemporaryDir m_dir;
-    CScriptedMessageBoxes m_boxes;
-    CKexApp m_app;
-    CKexAppParts m_parts{m_app};
 };
 
 } // namespace

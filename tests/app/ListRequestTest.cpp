@@ -1,40 +1,27 @@
 // The whole program in this process, as start-up wires it: the mailbox-list and document-list
 // requests of this process's windows pass through the dialog server to the panel, which fills
 // the caller's list.
-#include "app/CKexApp.h"
-#include "app/main/CKexAppParts.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "servers/CDialogServer.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/app/WholeProgramFixture.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <array>
-#include <gtest/gtest.h>
 
 namespace {
 
-class ListRequestTest : public ::testing::Test
+class ListRequestTest : public WholeProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
-        m_app.SetParts(&m_parts);
-        ASSERT_TRUE(m_app.InitInstance().ok());
-        m_app.SetSetupWizard({});
+        Start();
         m_server = FindWindow(CDialogServer::kWindowName);
         ASSERT_NE(m_server, HWND{});
     }
-    void TearDown() override { m_app.ExitInstance(); }
 
     template <std::size_t N> static void put(std::array<BYTE, N>& bytes, std::size_t at, DWORD v)
     {
@@ -42,10 +29,6 @@ protected:
             bytes[at + i] = static_cast<BYTE>(v >> (8 * i));
     }
 
-    QTemporaryDir m_dir;
-    CScriptedMessageBoxes m_boxes;
-    CKexApp m_app;
-    CKexAppParts m_parts{m_app};
     HWND m_server{};
 };
 

@@ -1,8 +1,6 @@
 // The whole program in this process, as start-up wires it, with the phone-proxy product
 // installed: a press on the panel's message list hands the messages back to the user, so the
 // proxy server's device-request flag is cleared; without the product nothing is asked of a server.
-#include "app/CKexApp.h"
-#include "app/main/CKexAppParts.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelOemServer.h"
@@ -10,34 +8,14 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "servers/OemProductChoice.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/app/WholeProgramFixture.h"
 #include "windows/CMessageWnd.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-class MessageListPressTest : public ::testing::Test
+class MessageListPressTest : public WholeProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
-    }
-    void TearDown() override { m_app.ExitInstance(); }
-
-    void start()
-    {
-        m_app.SetParts(&m_parts);
-        ASSERT_TRUE(m_app.InitInstance().ok());
-        m_app.SetSetupWizard({});
-    }
     CMessageWnd* messageList()
     {
         auto* panel = dynamic_cast<CControlPanel*>(m_parts.GetPanel());
@@ -48,20 +26,16 @@ protected:
         ::SendMessage(list.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
         ::SendMessage(list.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     }
-
-    QTemporaryDir m_dir;
-    CScriptedMessageBoxes m_boxes;
-    CKexApp m_app;
-    CKexAppParts m_parts{m_app};
 };
 
 } // namespace
 
 TEST_F(MessageListPressTest, APressClearsThePhoneProxysDeviceRequest)
 {
-    ASSERT_TRUE(
-        kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey, "Version", "1"));
-    start();
+    Start([] {
+        ASSERT_TRUE(
+            kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey, "Version", "1"));
+    });
     ASSERT_TRUE(m_app.IsPhoneProxyServerInstalled());
     CPanelOemServer* server = m_parts.GetPanelCommands()->Oem();
     ASSERT_NE(server, nullptr);
@@ -75,7 +49,7 @@ TEST_F(MessageListPressTest, APressClearsThePhoneProxysDeviceRequest)
 
 TEST_F(MessageListPressTest, WithoutAnOemProductAPressAsksNoServer)
 {
-    start();
+    Start();
     EXPECT_EQ(m_parts.GetPanelCommands()->Oem(), nullptr);
     CMessageWnd* list = messageList();
     ASSERT_NE(list, nullptr);
