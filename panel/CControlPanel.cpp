@@ -425,10 +425,13 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == 0) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
             ReleaseSystemKey();
             m_bSystemMenuPending = FALSE;
         }
+        // The commands pass it on to the phone proxy's device.
+        if (m_message)
+            m_message(message, wParam, lParam);
         return 0;
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))

@@ -22,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QUrl>
 #include <QWindow>
@@ -62,7 +63,7 @@ public:
     explicit CWindowEvents(CControlPanel& panel) : m_panel(panel) {}
 
 protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::DragEnter: {
@@ -82,9 +83,21 @@ protected:
             m_panel.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
             return true;
         }
-        case QEvent::WindowDeactivate:
-            m_panel.SendMessage(WM_ACTIVATE, 0, 0);
+        case QEvent::WindowActivate:
+            m_panel.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
             return false;
+        case QEvent::WindowDeactivate:
+            m_panel.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+            return false;
+        case QEvent::Resize: {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            const bool bMinimized =
+                watched->isWidgetType() && static_cast<QWidget*>(watched)->isMinimized();
+            m_panel.SendMessage(
+                WM_SIZE, bMinimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+            return false;
+        }
         default:
             return false;
         }

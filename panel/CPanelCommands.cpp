@@ -174,6 +174,11 @@ std::optional<LRESULT> CPanelCommands::OnMessage(UINT message, WPARAM wParam, LP
             m_pDisplay->OnStreamStopped(lParam);
         return 0;
     }
+    if (message == WM_SIZE || message == WM_ACTIVATE) {
+        if (m_pOem && m_pOem->IsPhoneProxyInstalled())
+            m_pOem->PhoneWindowMessage(message, wParam, lParam);
+        return std::nullopt;
+    }
     if (message == WM_RETRIEVE_MAILBOXES || message == WM_RETRIEVE_DOCUMENTS) {
         if (lParam == 0)
             return 0;

@@ -48,4 +48,6 @@ public:
     // The panel's message playback has ended or was stopped; the server's playback runs go on
     // from here.
     virtual void OnPlaybackStopped() {}
+    // The panel's WM_SIZE and WM_ACTIVATE, which the phone proxy's device hears of.
+    virtual void PhoneWindowMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
 };

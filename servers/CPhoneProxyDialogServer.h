@@ -59,7 +59,7 @@ public:
     virtual std::string GetMessageDescription(const CMessage& message);
 
     // The panel's window messages (WM_SIZE, WM_ACTIVATE) and the server's own WM_ACTIVATE.
-    void PhoneWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void PhoneWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL IsProxyBound() const { return m_proxy.IsLoaded() ? TRUE : FALSE; }
     int GetDeletedMessageNumber() const { return m_iDeletedMsgNum; }
 

@@ -1,6 +1,6 @@
 // The phone-proxy server over the real phone panel: the user's pick in the panel's message list
 // reaches the proxy once, a device's go-to selects the panel's row, and the device's requests
-// work the real panel's keys.
+// work the real panel's keys; the panel's size and activation reach the device.
 #include "OemTestDevice.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "servers/CPanelOemServerHost.h"
@@ -13,6 +13,8 @@
 #include "tests/panel/PanelCommandsFixture.h"
 #include "windows/CTreeWnd.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -114,4 +116,24 @@ TEST_F(ProxyPanelSeamTest, PhoneKeysWorkThePanelAndTheAnswerKeySetsTheLimit)
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0],
               "FLSPhoneStatus(1,3," + std::to_string(m_panel->GetSpeakerVolume() / 4) + ")");
+}
+
+TEST_F(ProxyPanelSeamTest, ThePanelsSizeAndActivationReachTheProxy)
+{
+    QWidget* widget = m_panel->GetWidget();
+    widget->show();
+    m_device->ClearCalls();
+    const QSize size(widget->width() + 10, widget->height());
+    widget->resize(size);
+    const Lines sized = m_device->Calls("FLSPhoneWindowMessage");
+    ASSERT_EQ(sized.size(), 1u);
+    EXPECT_EQ(sized[0], "FLSPhoneWindowMessage(5,0," +
+                            std::to_string(MAKELPARAM(static_cast<WORD>(size.width()),
+                                                      static_cast<WORD>(size.height()))) +
+                            ")");
+
+    m_device->ClearCalls();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(widget, &deactivate);
+    EXPECT_EQ(m_device->Calls("FLSPhoneWindowMessage"), Lines{"FLSPhoneWindowMessage(6,0,0)"});
 }

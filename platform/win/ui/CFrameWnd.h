@@ -11,6 +11,7 @@
 // follows the window's activation.
 #pragma once
 
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CWidgetWnd.h"
 
 #include <functional>
@@ -22,9 +23,6 @@ class CCmdUI;
 class CMenu;
 class QMainWindow;
 class QTimer;
-
-inline constexpr UINT WA_INACTIVE = 0;
-inline constexpr UINT WA_ACTIVE = 1;
 
 class CFrameWnd : public CWidgetWnd
 {
