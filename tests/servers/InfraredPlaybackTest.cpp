@@ -140,14 +140,7 @@ TEST_F(PlaybackTest, NextAndPreviousSwitchToTheSystemMailbox)
 TEST_F(PlaybackTest, ALockedSystemMailboxIsNeitherShownNorPlayedNorDeletedFrom)
 {
     Lock(*m_pSystem);
-    struct Case
-    {
-        const char* name;
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    const Case cases[] = {
+    const OemRequest cases[] = {
         {"play", Server::TamMsg(), 0, 0},
         {"play all", Server::TamMsg(), 0, 2},
         {"next", Server::TamMsg(), 2, 0},
@@ -157,7 +150,7 @@ TEST_F(PlaybackTest, ALockedSystemMailboxIsNeitherShownNorPlayedNorDeletedFrom)
         {"delete all", Server::TamDeleteAllMsg(), 0, 0},
     };
     for (DWORD shown : {0u, 1u}) {
-        for (const Case& k : cases) {
+        for (const OemRequest& k : cases) {
             SCOPED_TRACE(testing::Message() << k.name << " with mailbox " << shown << " shown");
             Show(shown);
             m_host->selected = 1;

@@ -192,14 +192,7 @@ TEST_F(OemServerFixture, RequestsBeforeRegistrationAnswerZeroAndChangeNothing)
 {
     MakeServer(false);
     const QString list = m_dir.filePath("names.txt");
-    struct Case
-    {
-        const char* name;
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    const Case cases[] = {
+    const OemRequest cases[] = {
         {"digit", Server::PhoneMsg(), 0, 5},
         {"off hook", Server::PhoneMsg(), 5, 0},
         {"play all", Server::TamMsg(), 0, 2},
@@ -212,7 +205,7 @@ TEST_F(OemServerFixture, RequestsBeforeRegistrationAnswerZeroAndChangeNothing)
         {"dial by name", Server::DialNameOnListMsg(), GlobalAddAtom("Ann"), 0},
         {"stop report", Server::StopAudioPlayMsg(), 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const OemRequest& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Send(c.message, c.wParam, c.lParam), 0);
     }

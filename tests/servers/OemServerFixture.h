@@ -22,6 +22,15 @@ class CIncoming;
 
 namespace kx::test {
 
+// One request a device posts or sends to its server, named for a table of cases.
+struct OemRequest
+{
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 class FakeOemHost : public COemServerHost
 {
 public:
