@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto help = CHelpFile::Load(path.toStdString());
     if (!help)
         return 0;
-    // Read as text, the file has no carriage returns.
-    for (const QString& line : QString::fromUtf8(input).remove('\r').split('\n')) {
+    // A text read drops every carriage return before the bytes are decoded, so a return inside
+    // a multi-byte character joins its halves.
+    const QString text = QString::fromUtf8(QByteArray(input).replace('\r', QByteArray()));
+    for (const QString& line : text.split('\n')) {
         if (!line.startsWith("@topic"))
             continue;
         const QString rest = line.mid(6).trimmed();
