@@ -1,11 +1,14 @@
 // The whole program in this process, as start-up wires it: the application object with the parts
-// that app/main makes, started on directories of the test's own. Message boxes are scripted.
+// that app/main makes and the windows' side of the store, started on directories of the test's
+// own. Message boxes are scripted.
 #pragma once
 
 #include "app/CKexApp.h"
 #include "app/main/CKexAppParts.h"
+#include "app/main/CKexMailboxViews.h"
 #include "tests/support/TestIsolation.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "windows/CWindowsStoreUser.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,10 +42,15 @@ public:
         m_app.SetParts(&m_parts);
         m_bStarted = true;
         ASSERT_TRUE(m_app.InitInstance().ok());
+        m_app.SetStoreViews(&m_mailboxWindows);
+        m_app.SetStoreUser(&m_storeUser);
         if (wizard == SetupWizard::LeftOut)
             m_app.SetSetupWizard({});
     }
 
+    // The windows' side of the store outlives the application object, as in the program.
+    CKexMailboxViews m_mailboxWindows;
+    CWindowsStoreUser m_storeUser;
     CKexApp m_app;
     CKexAppParts m_parts{m_app};
 
