@@ -34,8 +34,6 @@ public:
     {
         m_calls.push_back("SetAnswerRings " + std::to_string(dwRings));
     }
-    DWORD GetShownMailbox() override { return m_dwShown; }
-    void ShowNextMailbox() override { m_calls.push_back("ShowNextMailbox"); }
     void OptionsStored(BOOL bLineChanged) override
     {
         m_calls.push_back(bLineChanged ? "OptionsStored line" : "OptionsStored");
@@ -46,7 +44,6 @@ public:
     BOOL m_bBusy = FALSE;
     BOOL m_bInCall = FALSE;
     BOOL m_bRedialAllowed = TRUE;
-    DWORD m_dwShown = 0;
     std::vector<std::string> m_calls;
 };
 
