@@ -185,6 +185,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         return kx::fail(StartError::NoSkinModules);
     }
     LoadImageLists();
+    PrepareOemFirstRun();
 
     // The splash stays up while the rest comes up; it goes with this function in every case.
     const std::string strSkin = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
@@ -204,7 +205,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     // The wait cursor while the panel and the call handler are made; it goes before the splash
     // does, and on every early return.
     std::optional<CWaitCursor> wait(std::in_place);
-    m_nStartMode = GetCommandLineStartMode();
+    m_nStartMode = m_bOemFirstRun ? 0 : GetCommandLineStartMode();
     UpgradeMailboxesIfAsked();
     splash.Update();
 

@@ -450,9 +450,15 @@ public:
     void OnSetupWizard();
     using SetupWizardRunner = std::function<void()>;
     void SetSetupWizard(SetupWizardRunner runner) { m_setupWizard = std::move(runner); }
-    // On the first run (the local value "AutoRunSetupWizard" under "\ControlPanel", 1 when
-    // missing, is not 0) posts the setup command to the panel and writes 0 back; TRUE when posted.
+    // The setup is still to run: the local value "AutoRunSetupWizard" under "\ControlPanel",
+    // 1 when missing, is not 0.
+    BOOL IsSetupPending() const;
+    // On the first run (the setup still to run) posts the setup command to the panel and writes
+    // 0 back; TRUE when posted.
     BOOL PostFirstRunSetup();
+    // With an OEM phone device installed, a start before the setup has run shows the panel
+    // normally and in phone mode, whatever the command line says, for the wizard that follows.
+    void PrepareOemFirstRun();
     // The setup runs for the program's first start: the dialing step insists on an area code.
     BOOL IsFirstRun() const { return m_bFirstRun; }
 
@@ -474,6 +480,7 @@ public:
 private:
     SetupWizardRunner m_setupWizard;
     BOOL m_bFirstRun = FALSE;
+    BOOL m_bOemFirstRun = FALSE;
     BOOL m_bAdvancedSkinWizard = FALSE;
     std::string m_strCurrentCpiName;
 

@@ -254,3 +254,30 @@ TEST_F(FirstRunSetupTest, DISABLED_SaveScreenshots)
     WholeProgram first;
     StartAndSettle(first);
 }
+
+TEST_F(FirstRunSetupTest, AnOemDevicesFirstStartIsInPhoneModeWhateverTheCommandLineSays)
+{
+    ASSERT_TRUE(m_dirs.IsReady());
+    ASSERT_TRUE(kxhelpSetRegistryString(
+        HKEY_LOCAL_MACHINE, "SOFTWARE\\Marbek Corporation\\Marbek Kexora\\QX_Keyboard_Module",
+        "Port", "1"));
+    struct Seen
+    {
+        int nStartMode;
+        int nWizards;
+    };
+    const auto startInAnsweringMode = [] {
+        SetupUser user(SetupUser::Ending::Cancel);
+        WholeProgram program;
+        program.m_app.SetCommandLine("/gotam");
+        StartAndSettle(program);
+        return Seen{program.m_app.GetStartMode(), user.m_nSheetsSeen};
+    };
+    const Seen first = startInAnsweringMode();
+    EXPECT_EQ(first.nStartMode, 0);
+    EXPECT_EQ(first.nWizards, 1);
+    // Once the setup has run, the command line has its say.
+    const Seen second = startInAnsweringMode();
+    EXPECT_EQ(second.nStartMode, 1);
+    EXPECT_EQ(second.nWizards, 0);
+}
