@@ -4,13 +4,13 @@
 // own runtime directory. Each message and the prompt between them is one touch-tone digit, so
 // the sink's monitor tells the order of the plays; the mailbox read back from disk tells what
 // was marked read.
+#include "KexoraProcessFixture.h"
 #include "OemTestDevice.h"
 #include "app/CKexApp.h"
 #include "platform/dsp/DtmfGenerator.h"
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/sound/SoundFileWriter.h"
-#include "platform/win/Wait.h"
 #include "servers/OemProductChoice.h"
 #include "store/CAudio.h"
 #include "store/CFolder.h"
@@ -19,15 +19,9 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
-#include <gtest/gtest.h>
-#include <map>
-#include <memory>
 
 using namespace std::chrono_literals;
 using kx::test::COemTestDevice;
@@ -37,45 +31,22 @@ namespace {
 
 constexpr const char* kSink = "kx_null";
 
-class KeyboardProcessTest : public testing::Test
+class KeyboardProcessTest : public kx::test::KexoraProcessFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, dir] :
-             {std::pair{"KEXORA_DATA_DIR", "data"}, std::pair{"KEXORA_CONFIG_DIR", "config"},
-              std::pair{"XDG_RUNTIME_DIR", "run"}, std::pair{"KEXORA_PROMPT_DIR", "prompts"}}) {
-            // Private, as the program keeps them.
-            ASSERT_TRUE(QDir().mkpath(m_dir.filePath(dir)));
-            QFile::setPermissions(m_dir.filePath(dir),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            m_env.insert(name, m_dir.filePath(dir));
-            qputenv(name, m_dir.filePath(dir).toUtf8());
-        }
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        KexoraProcessFixture::SetUp();
+        UseDirectory("KEXORA_PROMPT_DIR", "prompts");
         StartSoundServer();
-    }
-
-    void TearDown() override
-    {
-        // Whatever a failed test left running, the sound server last.
-        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-            QProcess& process = **it;
-            if (process.state() != QProcess::NotRunning) {
-                process.terminate();
-                if (!process.waitForFinished(10000))
-                    process.kill();
-                process.waitForFinished(10000);
-            }
-        }
     }
 
     // A PulseAudio server with one null sink, reached through this test's runtime directory
     // only; the test is skipped when none starts.
     void StartSoundServer()
     {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            GTEST_SKIP() << "no sound server to play on: install the pulseaudio package";
         QDir().mkpath(m_dir.filePath("pulse-home"));
         QProcessEnvironment env = m_env;
         env.insert("HOME", m_dir.filePath("pulse-home"));
@@ -88,48 +59,8 @@ protected:
         const auto started = [&] { return m_output[&server].contains("Daemon startup complete"); };
         kx::WaitUntil([&] { return started() || server.state() == QProcess::NotRunning; }, 20s);
         if (!started())
-            GTEST_SKIP() << "the PulseAudio sound server did not start (install the pulseaudio "
-                            "package): "
+            GTEST_SKIP() << "the PulseAudio sound server did not start: "
                          << m_output[&server].constData();
-    }
-
-    QProcess& Start(const QString& program, const QStringList& arguments,
-                    const QProcessEnvironment& env)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        QProcess* raw = process.get();
-        QObject::connect(raw, &QProcess::readyRead,
-                         [this, raw] { m_output[raw] += raw->readAll(); });
-        process->start(program, arguments);
-        process->waitForStarted(10000);
-        m_processes.push_back(std::move(process));
-        return *raw;
-    }
-    int Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess& process = Start(program, arguments, m_env);
-        if (kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 60s) !=
-                kx::WaitResult::Satisfied ||
-            process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
-    }
-    QProcess& StartKexora()
-    {
-        QProcess& kexora = Start(KEXORA_EXE, {}, m_env);
-        EXPECT_EQ(kx::WaitUntil([&] { return m_output[&kexora].contains("running"); }, 60s),
-                  kx::WaitResult::Satisfied)
-            << m_output[&kexora].constData();
-        return kexora;
-    }
-    void Terminate(QProcess& kexora)
-    {
-        EXPECT_EQ(Run(KEXORA_SEND_PROGRAM, {"DialogServerWindow", "kexoraTerminate"}), 0);
-        ASSERT_EQ(kx::WaitUntil([&] { return kexora.state() == QProcess::NotRunning; }, 60s),
-                  kx::WaitResult::Satisfied);
-        EXPECT_EQ(kexora.exitCode(), 0) << m_output[&kexora].constData();
     }
 
     // The keyboard module with its mode id, as its installer leaves it.
@@ -251,11 +182,7 @@ protected:
         return kxhelpGetRegistryLocalBinary("\\QX_Keyboard_Module", "NEW_MESSAGES");
     }
 
-    QTemporaryDir m_dir;
-    QProcessEnvironment m_env;
     QByteArray m_heard;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-    std::map<QProcess*, QByteArray> m_output;
 };
 
 } // namespace
