@@ -239,11 +239,11 @@ public:
     BOOL IsUpgradingMailboxes() const { return m_bUpgradeMailboxes; }
     // The user's delete-mailbox command: 0 deleted; -1 refused (mailbox 0, the user said no, the
     // password was refused, or another holder has the mailbox open, which the user is told).
-    // After the password and before anything goes, `release` lets the caller give up its own
-    // holds (the panel moves to another mailbox); then the mailbox's window closes. A mailbox
+    // After the password and before anything goes, the panel is sent its next-mailbox command
+    // when it shows this mailbox, so it lets go of it; then the mailbox's window closes. A mailbox
     // the index knows but that cannot be opened loses its index entry, and its directory is
     // moved aside (MoveMailboxDirAside), so that a new mailbox of that id never deletes its files.
-    int ConfirmDeleteMailbox(DWORD mailboxId, const std::function<void()>& release = {});
+    int ConfirmDeleteMailbox(DWORD mailboxId);
     // Renames the mailbox directory of that id to "<id>.mbx.removed" (or "...removed-2", ...) in
     // the data directory, a name no mailbox takes; the new path, or empty when there was no
     // directory or it could not be moved.

@@ -18,7 +18,7 @@ protected:
         KexoraProcessFixture::SetUp();
         // Long enough for a busy machine, short enough for the silent client.
         m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "3000");
-        m_logPath = m_dir.filePath("notifications.log");
+        m_logPath = m_dir.Path("notifications.log");
     }
 
     QProcess& StartClient(const QString& name, const QStringList& options)
@@ -128,5 +128,5 @@ TEST_F(DialogServerProcessTest, SecondStartRaisesThePanelAndTerminateKeepsTheMes
 
     Terminate(kexora);
     // A fresh load of the mailbox from disk holds the caller's message.
-    EXPECT_EQ(StoredInboxSize(QDir(m_dir.path())), 1u);
+    EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 1u);
 }

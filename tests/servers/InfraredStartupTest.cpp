@@ -58,7 +58,7 @@ protected:
 
     int UnavailableLogRecords() const
     {
-        QFile log(m_dir.filePath("data/KEXORA.ERR"));
+        QFile log(m_dir.Path("data/KEXORA.ERR"));
         return log.open(QIODevice::ReadOnly)
                    ? static_cast<int>(log.readAll().count("OEM device is unavailable"))
                    : 0;
@@ -72,9 +72,9 @@ protected:
 TEST_F(InfraredStartupTest, TheInstalledModulesServerAnswersAnotherProgram)
 {
     InstallModule(7);
-    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+    COemTestDevice device(m_dir.Path("devices"), OemDeviceVariant::Complete);
     Start();
-    const QString names = m_dir.filePath("names.txt");
+    const QString names = m_dir.Path("names.txt");
     const Answer written = AskForNames(names);
     EXPECT_EQ(written.exitCode, 0);
     EXPECT_EQ(written.output, "0");
@@ -89,9 +89,9 @@ TEST_F(InfraredStartupTest, WithoutItsLibraryTheServerStaysUnregisteredAndSaysSo
 {
     InstallModule(7);
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
-                                             m_dir.filePath("devices").toStdString()));
+                                             m_dir.Path("devices").toStdString()));
     Start();
-    const QString names = m_dir.filePath("names.txt");
+    const QString names = m_dir.Path("names.txt");
     const Answer answer = AskForNames(names);
     EXPECT_EQ(answer.exitCode, 0);
     EXPECT_EQ(answer.output, "0");
@@ -102,9 +102,9 @@ TEST_F(InfraredStartupTest, WithoutItsLibraryTheServerStaysUnregisteredAndSaysSo
 TEST_F(InfraredStartupTest, ModeIdZeroMeansNoServer)
 {
     InstallModule(0);
-    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+    COemTestDevice device(m_dir.Path("devices"), OemDeviceVariant::Complete);
     Start();
-    EXPECT_EQ(AskForNames(m_dir.filePath("names.txt")).exitCode, 2); // no such window
+    EXPECT_EQ(AskForNames(m_dir.Path("names.txt")).exitCode, 2); // no such window
 }
 
 TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
@@ -131,7 +131,7 @@ TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh registry for each case.
-        const QString config = m_dir.filePath(QString("config-%1").arg(&c - cases));
+        const QString config = m_dir.Path(QString("config-%1").arg(&c - cases));
         QDir().mkpath(config);
         qputenv("KEXORA_CONFIG_DIR", config.toUtf8());
         if (c.proxy) {
@@ -162,7 +162,7 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
     {
         // One speed-dial person in the phone book the program will open.
         CAddressBook book;
-        ASSERT_TRUE(book.InitInstance(m_dir.filePath("data").toStdString()).ok());
+        ASSERT_TRUE(book.InitInstance(m_dir.Path("data").toStdString()).ok());
         ADDR_RECORD record;
         record.SetDword(L::kEntryId, L::kNewPerson);
         SetRecordText(record, L::kNamePart1, L::kNameWidth, "Bob");
@@ -175,12 +175,12 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
         SCOPED_TRACE(bLibrary ? "with the library" : "without it");
         std::optional<COemTestDevice> device;
         if (bLibrary)
-            device.emplace(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+            device.emplace(m_dir.Path("devices"), OemDeviceVariant::Complete);
         else
             ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
-                                                     m_dir.filePath("none").toStdString()));
+                                                     m_dir.Path("none").toStdString()));
         Start();
-        const QString list = m_dir.filePath("speed.txt");
+        const QString list = m_dir.Path("speed.txt");
         QFile::remove(list);
         EXPECT_EQ(SendString(window, list, "FLSP_Get_ListOfNames"), "0");
         QFile file(list);
@@ -191,6 +191,6 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
         EXPECT_EQ(UnavailableLogRecords(), bLibrary ? 0 : 1);
         m_kexora->terminate();
         ASSERT_TRUE(WaitForExit(*m_kexora));
-        QFile::remove(m_dir.filePath("data/KEXORA.ERR"));
+        QFile::remove(m_dir.Path("data/KEXORA.ERR"));
     }
 }

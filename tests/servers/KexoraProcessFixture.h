@@ -1,16 +1,16 @@
 // The kexora program and the programs around it (kexora-send, kexora-line, the test client, a
-// sound server) as processes of a test: fresh private data, configuration and runtime
-// directories, which the test process uses too (so that what it writes or reads in the
-// registry and the store is the program's), the output of each program collected as it comes,
-// and whatever a failed test left running killed at its end.
+// sound server) as processes of a test: fresh private directories (TestIsolation), which the
+// test process uses too, so that what it writes or reads in the registry and the store is the
+// program's; the output of each program collected as it comes; whatever a failed test left
+// running killed at its end.
 #pragma once
 
 #include "platform/win/Wait.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -24,14 +24,9 @@ class KexoraProcessFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_dir.IsReady());
+        // The programs started get the test's directories.
         m_env = QProcessEnvironment::systemEnvironment();
-        // The session's runtime directory exists before any program of the user starts.
-        for (const auto& [name, dir] :
-             {std::pair{"KEXORA_DATA_DIR", "data"}, std::pair{"KEXORA_CONFIG_DIR", "config"},
-              std::pair{"XDG_RUNTIME_DIR", "run"}}) {
-            UseDirectory(name, dir);
-        }
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
     }
 
@@ -49,7 +44,7 @@ protected:
     // environment variable for the programs and the test process.
     void UseDirectory(const char* variable, const char* dir)
     {
-        const QString path = m_dir.filePath(dir);
+        const QString path = m_dir.Path(dir);
         ASSERT_TRUE(QDir().mkpath(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_env.insert(variable, path);
@@ -106,7 +101,7 @@ protected:
         EXPECT_EQ(kexora.exitCode(), 0) << Output(kexora).toStdString();
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     QProcessEnvironment m_env;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     std::map<QProcess*, QByteArray> m_output;

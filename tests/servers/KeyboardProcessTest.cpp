@@ -47,9 +47,9 @@ protected:
     {
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
             GTEST_SKIP() << "no sound server to play on: install the pulseaudio package";
-        QDir().mkpath(m_dir.filePath("pulse-home"));
+        QDir().mkpath(m_dir.Path("pulse-home"));
         QProcessEnvironment env = m_env;
-        env.insert("HOME", m_dir.filePath("pulse-home"));
+        env.insert("HOME", m_dir.Path("pulse-home"));
         QProcess& server = Start("pulseaudio",
                                  {"-n", "--daemonize=no", "--exit-idle-time=-1",
                                   "--use-pid-file=no", "-F", "/dev/null", "--log-level=info",
@@ -103,7 +103,7 @@ protected:
         ASSERT_NE(mailbox, nullptr);
         DWORD id = 100;
         for (const auto& [digit, unread] : messages) {
-            const QString file = m_dir.filePath(QString("message-%1.wav").arg(digit));
+            const QString file = m_dir.Path(QString("message-%1.wav").arg(digit));
             WriteDigit(file, digit);
             MSG_HEADER header;
             header.dwMessageId = ++id;
@@ -190,8 +190,8 @@ protected:
 TEST_F(KeyboardProcessTest, ThePlayKeyPlaysTheNewMessagesInOrderWithThePromptBetween)
 {
     InstallKeyboard();
-    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
-    WriteDigit(m_dir.filePath("prompts/0375.wav"), '#');
+    COemTestDevice device(m_dir.Path("devices"), OemDeviceVariant::Complete);
+    WriteDigit(m_dir.Path("prompts/0375.wav"), '#');
     StoreMessages({{'1', true}, {'2', false}, {'3', true}});
     QProcess& kexora = StartKexora();
     // The start counted the new messages.
