@@ -1,92 +1,32 @@
 // The dialog server in the running kexora program, with the test client, kexora-line and
 // kexora-send as the other processes: vetoes and time-outs on a ringing line, the start and exit
 // notifications, a second start, and ending the program through the server with its files whole.
-#include "platform/win/Wait.h"
+#include "KexoraProcessFixture.h"
 #include "tests/support/StoredInbox.h"
-#include "tests/support/TestIsolation.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
-#include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class DialogServerProcessTest : public testing::Test
+class DialogServerProcessTest : public kx::test::KexoraProcessFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.IsReady());
-        // The programs started get the test's directories.
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        KexoraProcessFixture::SetUp();
         // Long enough for a busy machine, short enough for the silent client.
         m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "3000");
         m_logPath = m_dir.Path("notifications.log");
     }
 
-    void TearDown() override
-    {
-        // Clients told to stay silent, and whatever a failed test left running.
-        for (const auto& process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
-        }
-    }
-
-    // Starts a program with the test's directories; its output is collected as it comes.
-    QProcess& Start(const QString& program, const QStringList& arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_env);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        QProcess* raw = process.get();
-        m_output[raw];
-        QObject::connect(raw, &QProcess::readyRead,
-                         [this, raw] { m_output[raw] += raw->readAll(); });
-        process->start(program, arguments);
-        EXPECT_TRUE(process->waitForStarted(10000)) << program.toStdString();
-        m_processes.push_back(std::move(process));
-        return *raw;
-    }
-    QProcess& StartKexora()
-    {
-        QProcess& kexora = Start(KEXORA_EXE, {});
-        EXPECT_TRUE(WaitForOutput(kexora, "running"));
-        return kexora;
-    }
     QProcess& StartClient(const QString& name, const QStringList& options)
     {
         QProcess& client = Start(KX_DIALOG_CLIENT, options + QStringList{"--log", m_logPath, name});
         EXPECT_TRUE(WaitForOutput(client, "ready"));
         return client;
     }
-    bool WaitForOutput(QProcess& process, const QByteArray& text)
-    {
-        return kx::WaitUntil([&] { return m_output[&process].contains(text); }, 60s) ==
-               kx::WaitResult::Satisfied;
-    }
-    static bool WaitForExit(QProcess& process)
-    {
-        return kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 90s) ==
-               kx::WaitResult::Satisfied;
-    }
-    // Runs a program to its end; its exit code, or -1 when it did not end normally.
-    int Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess& process = Start(program, arguments);
-        if (!WaitForExit(process) || process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
-    }
-    QString Output(QProcess& process) { return QString::fromUtf8(m_output[&process]); }
     QStringList Log() const
     {
         QFile log(m_logPath);
@@ -94,19 +34,8 @@ protected:
             return {};
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    void Terminate(QProcess& kexora)
-    {
-        EXPECT_EQ(Run(KEXORA_SEND_PROGRAM, {"DialogServerWindow", "kexoraTerminate"}), 0);
-        ASSERT_TRUE(WaitForExit(kexora));
-        EXPECT_EQ(kexora.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(kexora.exitCode(), 0) << Output(kexora).toStdString();
-    }
 
-    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
-    QProcessEnvironment m_env;
     QString m_logPath;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-    std::map<QProcess*, QByteArray> m_output;
 };
 
 } // namespace
