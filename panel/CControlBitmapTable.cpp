@@ -59,7 +59,7 @@ QImage CControlBitmapTable::LoadBitmap(UINT nBitmapId) const
         !LoadDibWithPalette(*module, static_cast<WORD>(nBitmapId), dib, palette))
         return {};
     // Held converted once, so that every repaint is a plain transfer.
-    const QImage image = DibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    const QImage image = DibToRgb32Image(dib);
     decoded.images.emplace(nBitmapId, image);
     return image;
 }
