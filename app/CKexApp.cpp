@@ -129,6 +129,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     if (bConfigOpened)
         AppendErrorLog("The configuration directory " + configDir.value() +
                        " could be read by other users; it is now closed to them.");
+    // A module file checked at an earlier start and not changed since is not hashed again.
+    CResourceModule::SetVerifiedRecord(configDir.value() + "/verified-modules");
     // The phone's default skin, under both names the panel and start-up know; on a first start
     // this makes the machine hive, its tables and the skins in one transaction.
     kxhelpInstallDefaultSkins();

@@ -344,6 +344,8 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
     auto doc = std::make_unique<CMailboxDoc>(mailboxId, TRUE);
     if (!doc->Load(bCheckPassword))
         return nullptr;
+    // A mailbox read during the upgrade has its files converted before the open works on them.
+    doc->ConvertUpgradedFiles();
     doc->m_iLockCount = 1;
     Mailboxes().m_OpenMailboxes.push_back(std::move(doc));
     CMailboxDoc* opened = Mailboxes().m_OpenMailboxes.back().get();

@@ -41,6 +41,8 @@ public:
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
+    // Old documents keep their paths; the renditions move with their mailbox.
+    void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;
     BOOL IsPrepared(DWORD transports) override;

@@ -64,10 +64,14 @@ void CTextMsg::Serialize(CArchive& ar)
     }
     SerializePath(ar, m_TextRec.strRtfFilename);
     SerializePath(ar, m_TextRec.strTifFilename);
-    if (!ar.IsStoring() && ar.GetLoadState().bUpgrading && !ar.failed()) {
-        m_TextRec.strRtfFilename = UpgradeTextPath(m_TextRec.strRtfFilename);
-        m_TextRec.strTifFilename = UpgradeFaxPath(m_TextRec.strTifFilename);
-    }
+    Refresh();
+}
+
+void CTextMsg::ConvertUpgradedFiles()
+{
+    CMsgComponent::ConvertUpgradedFiles();
+    m_TextRec.strRtfFilename = UpgradeTextPath(m_TextRec.strRtfFilename);
+    m_TextRec.strTifFilename = UpgradeFaxPath(m_TextRec.strTifFilename);
     Refresh();
 }
 

@@ -73,6 +73,11 @@ public:
     virtual void Refresh();
     // The phone panel tells the component it was playing that playback ended.
     virtual void PlaybackStopped(int) {}
+    // After a load of the previous release's store, which only reads: converts the files that
+    // the node and its subtree name (re-rooted under the default data directory, moved into
+    // mailbox 0 for a dissolved mailbox, turned into the current formats), children first, in
+    // the order the load read them.
+    virtual void ConvertUpgradedFiles();
 
     BOOL HasDescendantOfType(DWORD type) const;
     BOOL HasDescendantWithTypeBits(DWORD mask) const;

@@ -176,7 +176,7 @@ std::vector<std::string> UpgradeMailboxesFrom18To20()
     Report(log, data.Save(), "the global mailbox data");
     Report(log, index.Save(), "the mailbox index");
 
-    // Parts of the dissolved mailboxes copy their files into mailbox 0's directory as they load.
+    // Parts of the dissolved mailboxes copy their files into mailbox 0's directory as they open.
     QDir().mkpath(QString::fromStdString(host.GetMailboxPath(kSystemMailbox)));
     CMailboxDoc* system = CMailboxDoc::OpenMailbox(kSystemMailbox, FALSE);
     if (system != nullptr)

@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -73,6 +75,9 @@ public:
         WORD page = 0;
     };
 
+    // Called on each page the user meets, before acting on it.
+    std::function<void(CPropertySheet&, int nMove)> m_look;
+
     int m_nSheetsSeen = 0;
     std::optional<FirstSight> m_first;
     bool m_bDone = false;
@@ -104,6 +109,8 @@ private:
             sheet->EndDialog(IDCANCEL);
             return;
         }
+        if (m_look)
+            m_look(*sheet, m_nMoves);
         CPropertyPage& page = *sheet->GetActivePage();
         if (m_ending == Ending::Cancel) {
             m_bDone = true;
@@ -111,8 +118,10 @@ private:
             return;
         }
         if (QWidget* finish = sheet->GetDlgItem(ID_WIZFINISH); finish && finish->isVisible()) {
+            // Enter on the last page is its Finish.
             m_bDone = true;
-            Click(finish);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(sheet->GetWidget(), &enter);
             return;
         }
         if (page.GetTemplateId() == IDD_WIZ_SYSNAME)
@@ -223,4 +232,25 @@ TEST_F(FirstRunSetupTest, ACancelledWizardWritesNothingButTheLineAndIsNotShownAg
         EXPECT_EQ(Configured("TapiLineName"), kDefaultLineName);
     });
     ExpectNoWizardOnTheNextStart();
+}
+
+// Not part of the suite: writes the screen at each page of the first start's wizard, over the
+// panel, for a person to look at (--gtest_also_run_disabled_tests under a display server,
+// KX_SCREENSHOT_DIR naming the folder).
+TEST_F(FirstRunSetupTest, DISABLED_SaveScreenshots)
+{
+    const QByteArray out = qgetenv("KX_SCREENSHOT_DIR");
+    const QString folder = QString::fromUtf8(out.isEmpty() ? "." : out);
+    SetupUser user(SetupUser::Ending::Finish);
+    user.m_look = [&](CPropertySheet& sheet, int nMove) {
+        // Let the page paint before the picture is taken.
+        waitFor([] { return false; }, 100ms);
+        sheet.GetWidget()->screen()->grabWindow(0).save(
+            QStringLiteral("%1/first-run-%2-%3.png")
+                .arg(folder)
+                .arg(nMove, 2, 10, QChar('0'))
+                .arg(sheet.GetActivePage()->GetTemplateId()));
+    };
+    WholeProgram first;
+    StartAndSettle(first);
 }
