@@ -264,11 +264,11 @@ BOOL COutgoing::Send(QObject* owner)
     if ((types & CMsgAddress::kTypeMailboxEmail) != 0) {
         bool stop = false;
         WithMailbox(owning, [&](CMailboxDoc& mailbox) {
-            if (mailbox.m_bEmailConfirmed)
+            if (mailbox.GetEmailConfirmed())
                 return;
             switch (Box(owner, IDS_EMAIL_NOT_SET_UP, Buttons::YesNoCancel, Icon::Exclamation)) {
             case Answer::Yes:
-                mailbox.m_bEmailConfirmed = TRUE;
+                mailbox.SetEmailConfirmed(TRUE);
                 mailbox.Changed();
                 break;
             case Answer::No:
