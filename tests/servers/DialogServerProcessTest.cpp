@@ -1,10 +1,13 @@
 // The dialog server in the running kexora program, with the test client, kexora-line and
 // kexora-send as the other processes: vetoes and time-outs on a ringing line, the start and exit
-// notifications, a second start, and ending the program through the server with its files whole.
+// notifications, a second start, the panel raised over another program's window on an X display
+// of the test's own, and ending the program through the server with its files whole.
 #include "KexoraProcessFixture.h"
 #include "tests/support/StoredInbox.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -26,6 +29,51 @@ protected:
         QProcess& client = Start(KX_DIALOG_CLIENT, options + QStringList{"--log", m_logPath, name});
         EXPECT_TRUE(WaitForOutput(client, "ready"));
         return client;
+    }
+    // Starts an X display of the test's own and points the programs started afterwards at it;
+    // false when the display did not start.
+    bool StartDisplay()
+    {
+        auto xvfb = std::make_unique<QProcess>();
+        QProcess& display = *xvfb;
+        m_processes.push_back(std::move(xvfb));
+        QByteArray number;
+        QObject::connect(&display, &QProcess::readyReadStandardOutput,
+                         [&] { number += display.readAllStandardOutput(); });
+        display.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        // The display's number, once it takes clients.
+        if (kx::WaitUntil(
+                [&] { return number.contains('\n') || display.state() == QProcess::NotRunning; },
+                30s) != kx::WaitResult::Satisfied ||
+            !number.contains('\n'))
+            return false;
+        m_env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    // The program whose window is on top of the display's windows: xwininfo lists the root
+    // window's children top first, each mapped window with its class.
+    QString TopProgram() const
+    {
+        QProcess xwininfo;
+        xwininfo.setProcessEnvironment(m_env);
+        xwininfo.start("xwininfo", {"-root", "-children"});
+        if (!xwininfo.waitForFinished(10000))
+            return {};
+        static const QRegularExpression program(R"re(\("(kexora|kx_cover_window)")re");
+        const QRegularExpressionMatch top =
+            program.match(QString::fromLocal8Bit(xwininfo.readAllStandardOutput()));
+        return top.hasMatch() ? top.captured(1) : QString();
+    }
+    bool WaitForTop(const QString& program)
+    {
+        // Nothing tells this process of a change in the stacking, so a timer wakes the wait to
+        // look again.
+        QTimer look;
+        look.start(50ms);
+        return kx::WaitUntil([&] { return TopProgram() == program; }, 30s) ==
+               kx::WaitResult::Satisfied;
     }
     QStringList Log() const
     {
@@ -129,4 +177,30 @@ TEST_F(DialogServerProcessTest, SecondStartRaisesThePanelAndTerminateKeepsTheMes
     Terminate(kexora);
     // A fresh load of the mailbox from disk holds the caller's message.
     EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 1u);
+}
+
+TEST_F(DialogServerProcessTest, TheRaiseRequestAndASecondStartBringThePanelOverAnotherWindow)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "the windows' stacking is watched on an X display: install xvfb and "
+                        "x11-utils";
+    // The first start's setup wizard is done with, so the panel is the program's one window.
+    Terminate(StartKexora());
+    ASSERT_TRUE(StartDisplay()) << "Xvfb did not start";
+    QProcess& kexora = StartKexora();
+    ASSERT_TRUE(WaitForTop("kexora"));
+
+    // Another program's window comes over the panel, and the raise request brings it back.
+    EXPECT_TRUE(WaitForOutput(Start(KX_COVER_WINDOW, {}), "shown"));
+    ASSERT_TRUE(WaitForTop("kx_cover_window"));
+    EXPECT_EQ(Run(KEXORA_SEND_PROGRAM, {"DialogServerWindow", "kexoraFloatControlPanel"}), 0);
+    EXPECT_TRUE(WaitForTop("kexora"));
+
+    // So does a second start of the program, which then ends.
+    EXPECT_TRUE(WaitForOutput(Start(KX_COVER_WINDOW, {}), "shown"));
+    ASSERT_TRUE(WaitForTop("kx_cover_window"));
+    EXPECT_EQ(Run(KEXORA_EXE, {}), 0);
+    EXPECT_TRUE(WaitForTop("kexora"));
+    Terminate(kexora);
 }
