@@ -263,6 +263,7 @@ private:
     void LoadWindowState(CArchive& ar, WORD schema);
     void LoadPassword(CArchive& ar, WORD schema);
     void ReRootForUpgrade();
+    // Takes a setting's new value; only a value that differs marks the document modified.
     template <typename T> void SetSetting(T& member, const T& value)
     {
         if (member == value)
