@@ -128,6 +128,13 @@ BOOL CKexAppParts::CreateCallHandler()
         m_pPanelCommands->SetCallControl(m_pCallControl.get());
     }
     m_pCallHandler = std::move(handler);
+    // Whether a call can be recorded depends on how the user holds it.
+    m_app.SetPickupStateQuery([this] {
+        using State = CKexApp::PickupState;
+        if (m_pCallHandler->IsCurrentState(CH_STATE_PICKUP))
+            return State::Handset;
+        return m_pCallHandler->IsCurrentState(CH_STATE_HANDS_FREE) ? State::HandsFree : State::None;
+    });
     m_pStoreServices = std::make_unique<CCallStoreServices>(*m_pCallHandler);
     m_app.SetStoreServices(m_pStoreServices.get());
     // Jobs printed to the fax printer become Outbox faxes of the mailbox shown.
@@ -243,6 +250,7 @@ void CKexAppParts::DestroyParts()
     if (m_pCallHandler) {
         CFaxDriverCallback::Install(nullptr, nullptr, nullptr);
         m_app.SetLineNotifyWnd(HWND{});
+        m_app.SetPickupStateQuery({});
         m_app.SetStoreServices(nullptr);
         m_pStoreServices.reset();
         // The panel's keys reach the call handler no more once it goes.

@@ -1,15 +1,17 @@
-// The keyboard's server in the running kexora program, heard on a real sound device: the program
-// starts with the keyboard module's registry keys and the test device library, another program
-// posts the play key, and the run is heard on a PulseAudio null sink that the test starts in its
-// own runtime directory. Each message and the prompt between them is one touch-tone digit, so
-// the sink's monitor tells the order of the plays; the mailbox read back from disk tells what
-// was marked read.
+// The keyboard's server in the running kexora program, on a real sound device: the program starts
+// with the keyboard module's registry keys and the test device library, and another program posts
+// the device's keys. The sound device is a PulseAudio server that the test starts in its own
+// runtime directory, with a null sink to play on and a silent source for the speakerphone. Each
+// message and the prompt between them is one touch-tone digit, so the sink's monitor tells the
+// order of the plays; the mailbox read back from disk tells what was marked read and what a
+// conversation recording holds.
 #include "KexoraProcessFixture.h"
 #include "OemTestDevice.h"
 #include "app/CKexApp.h"
 #include "platform/dsp/DtmfGenerator.h"
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/sound/SoundFileReader.h"
 #include "platform/sound/SoundFileWriter.h"
 #include "servers/OemProductChoice.h"
 #include "store/CAudio.h"
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace std::chrono_literals;
 using kx::test::COemTestDevice;
@@ -41,8 +44,8 @@ protected:
         StartSoundServer();
     }
 
-    // A PulseAudio server with one null sink, reached through this test's runtime directory
-    // only; the test is skipped when none starts.
+    // A PulseAudio server with a null sink and a null source, reached through this test's
+    // runtime directory only; the test is skipped when none starts.
     void StartSoundServer()
     {
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
@@ -54,6 +57,7 @@ protected:
                                  {"-n", "--daemonize=no", "--exit-idle-time=-1",
                                   "--use-pid-file=no", "-F", "/dev/null", "--log-level=info",
                                   QString("--load=module-null-sink sink_name=%1").arg(kSink),
+                                  "--load=module-null-source source_name=kx_silence",
                                   "--load=module-native-protocol-unix auth-anonymous=1"},
                                  env);
         const auto started = [&] { return m_output[&server].contains("Daemon startup complete"); };
@@ -128,27 +132,60 @@ protected:
         app.ExitInstance();
     }
 
-    // The unread flags of the first mailbox's Inbox as a fresh start loads them, by sound file.
-    std::map<std::string, bool> StoredUnread()
+    // Each message of a folder of the first mailbox with its first component when that is a
+    // sound, as a fresh start loads them.
+    static void ForEachStored(DWORD folder,
+                              const std::function<void(const CMessage&, const CAudio*)>& visit)
     {
-        std::map<std::string, bool> unread;
         CKexApp app;
-        if (!app.InitInstance())
-            return unread;
+        if (!app.InitInstance()) {
+            ADD_FAILURE() << "the stored files do not load";
+            return;
+        }
         if (CMailboxDoc* mailbox = app.OpenMailbox(0, FALSE)) {
-            for (const auto& child : mailbox->GetFolder(CFolder::kInbox)->GetChildList()) {
-                const auto* incoming = dynamic_cast<const CIncoming*>(child.get());
-                const auto* audio =
-                    incoming ? dynamic_cast<const CAudio*>(incoming->GetFirstComponent()) : nullptr;
-                if (audio)
-                    unread[QFileInfo(QString::fromStdString(audio->m_strWaveFilename))
-                               .fileName()
-                               .toStdString()] = incoming->GetIncomingRecord().bUnread != FALSE;
+            for (const auto& child : mailbox->GetFolder(folder)->GetChildList()) {
+                if (const auto* message = dynamic_cast<const CMessage*>(child.get()))
+                    visit(*message, dynamic_cast<const CAudio*>(message->GetFirstComponent()));
             }
             app.CloseMailbox(0);
         }
         app.ExitInstance();
+    }
+
+    // The unread flags of the first mailbox's Inbox as a fresh start loads them, by sound file.
+    static std::map<std::string, bool> StoredUnread()
+    {
+        std::map<std::string, bool> unread;
+        ForEachStored(CFolder::kInbox, [&](const CMessage& message, const CAudio* audio) {
+            const auto* incoming = dynamic_cast<const CIncoming*>(&message);
+            if (incoming && audio)
+                unread[QFileInfo(QString::fromStdString(audio->m_strWaveFilename))
+                           .fileName()
+                           .toStdString()] = incoming->GetIncomingRecord().bUnread != FALSE;
+        });
         return unread;
+    }
+
+    // The touch-tone digits of each sound in the first mailbox's Conversation folder.
+    static std::vector<std::string> StoredConversations()
+    {
+        std::vector<std::string> heard;
+        ForEachStored(CFolder::kConversation, [&](const CMessage&, const CAudio* audio) {
+            heard.push_back(audio ? DigitsIn(audio->m_strWaveFilename) : "(no sound)");
+        });
+        return heard;
+    }
+    static std::string DigitsIn(const std::string& file)
+    {
+        auto reader = kx::sound::SoundFileReader::open(file);
+        if (!reader.ok())
+            return "(unreadable)";
+        kx::dsp::DtmfReceiver receiver;
+        std::string digits;
+        std::vector<std::int16_t> block(800);
+        while (const std::size_t got = reader.value().read(block))
+            digits += receiver.process(std::span(block).first(got));
+        return digits;
     }
 
     // Listens to the sink's monitor as 8 kHz line audio from now on. What it hears arrives as
@@ -222,4 +259,44 @@ TEST_F(KeyboardProcessTest, ThePlayKeyPlaysTheNewMessagesInOrderWithThePromptBet
     EXPECT_EQ(unread,
               (std::map<std::string, bool>{
                   {"message-1.wav", false}, {"message-2.wav", false}, {"message-3.wav", false}}));
+}
+
+TEST_F(KeyboardProcessTest, TheRecordingKeyRecordsTheConversationIntoTheShownMailbox)
+{
+    InstallKeyboard();
+    COemTestDevice device(m_dir.Path("devices"), OemDeviceVariant::Complete);
+    // The line is known to record, so the panel does not warn about the modem first.
+    ASSERT_TRUE(kxhelpSetRegistryString(
+        HKEY_LOCAL_MACHINE,
+        "SOFTWARE\\Marbek Coproration\\Marbek Kexora\\NBXMF\\MODEMCAPS\\Kexora Line 1", "Version",
+        "1"));
+    StoreMessages({});
+    QProcess& kexora = StartKexora();
+    const QString log = m_dir.Path("notifications.log");
+    QProcess& watcher = Start(KX_DIALOG_CLIENT, {"--log", log, "KxWatcher"});
+    ASSERT_TRUE(WaitForOutput(watcher, "ready"));
+    const auto notified = [&](const char* line) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(line);
+    };
+
+    // A caller, at a person's pace: once answered, a pause, two digits, a pause, the hang-up.
+    QProcess& caller = Start(KEXORA_LINE_PROGRAM, {"--realtime", "--rings", "6", "call", "--listen",
+                                                   "2", "--tones", "47", "--listen", "2"});
+    ASSERT_TRUE(kx::WaitUntil([&] { return notified("KxWatcher 1"); }, 60s) ==
+                kx::WaitResult::Satisfied);
+    // The phone key takes the call hands-free, and the recording key records it.
+    EXPECT_EQ(Run(KEXORA_SEND_PROGRAM,
+                  {"--post", "Halden_Kexora_Keyboard_Server", "HALDEN_PHONE_MSG", "5", "0"}),
+              0);
+    ASSERT_TRUE(kx::WaitUntil([&] { return notified("KxWatcher 3"); }, 30s) ==
+                kx::WaitResult::Satisfied);
+    EXPECT_EQ(Run(KEXORA_SEND_PROGRAM,
+                  {"--post", "Halden_Kexora_Keyboard_Server", "HALDEN_TAM_MSG", "10", "0"}),
+              0);
+    ASSERT_TRUE(WaitForExit(caller));
+    EXPECT_EQ(caller.exitCode(), 0) << Output(caller).toStdString();
+    Terminate(kexora);
+
+    EXPECT_EQ(StoredConversations(), std::vector<std::string>{"47"});
 }
