@@ -205,13 +205,13 @@ TEST_F(MessagePageTest, ForwardingNeedsAnAddressThatExistsAndDoesNotComeBack)
     AddMailbox(9, "Cleo");
     // Cleo forwards to this mailbox: forwarding to Cleo would go round in a loop.
     {
-        CMailboxDoc* cleo = CMailboxDoc::OpenMailbox(9, FALSE);
+        CMailboxDoc* cleo = CMailboxDoc::OpenMailbox(m_app->GetStoreContext(), 9, FALSE);
         ASSERT_NE(cleo, nullptr);
         cleo->GetRecordPtr()->bAutoForward = TRUE;
         cleo->GetRecordPtr()->addrForward = ToMailbox(7, "Anna");
         cleo->SetModifiedFlag(TRUE);
         ASSERT_TRUE(cleo->SaveModified());
-        CMailboxDoc::CloseMailbox(9);
+        CMailboxDoc::CloseMailbox(m_app->GetStoreContext(), 9);
     }
     struct Case
     {

@@ -87,7 +87,7 @@ protected:
     void WriteMailbox(unsigned id, const char* name, unsigned folders, const QByteArray& list)
     {
         QDir().mkpath(MailboxDir(id));
-        CMailboxDoc doc(id, FALSE);
+        CMailboxDoc doc(m_context, id, FALSE);
         MAILBOX_RECORD& record = *doc.GetRecordPtr();
         record.strUserName = name;
         record.strMailboxDir = "C:\\OLD\\" + MailboxDir(id).section('/', -1).toStdString() + "\\";
@@ -171,7 +171,7 @@ TEST_F(UpgradeTest, OldDataDirectoryUpgradesInPlaceWithEveryMessage)
     // Mailbox 14 has no record file any more: it cannot be opened, and its files stay.
     Touch(MailboxDir(14) + "/00000040.WAV", "keep me");
 
-    const std::vector<std::string> log = UpgradeMailboxesFrom18To20();
+    const std::vector<std::string> log = UpgradeMailboxesFrom18To20(m_context);
     m_host->m_bUpgrading = false;
     Host().CloseAll();
 
@@ -242,7 +242,7 @@ TEST_F(UpgradeTest, OldDataDirectoryUpgradesInPlaceWithEveryMessage)
 TEST_F(UpgradeTest, AnEmptyIndexWritesNothing)
 {
     WriteFile(DataPath("MAILBOX.IDX"), DW(0xFADEDACE) + W(3) + W(0));
-    EXPECT_TRUE(UpgradeMailboxesFrom18To20().empty());
+    EXPECT_TRUE(UpgradeMailboxesFrom18To20(m_context).empty());
     EXPECT_FALSE(QFileInfo::exists(DataPath("MAILBOX.DAT")));
     EXPECT_FALSE(QFileInfo::exists(DataPath("UPGRADE.LOG")));
 }
