@@ -1,7 +1,8 @@
 // CAppPanel: what the application's services ask of the phone panel.
 //
 // The message store plays a sound component through the panel, stops it, and asks for the
-// panel's message counts whenever a mailbox changes; the call handler's host reports errors
+// panel's message counts whenever a mailbox changes; the mailbox manager asks which mailbox the
+// panel shows before it deletes one; the call handler's host reports errors
 // through it, and the OEM error sound plays through it. The panel lives above the application, so
 // the panel's commands implement this interface and start-up installs it (CKexApp::SetPanel
 // Services); while none is installed nothing plays and no count is shown.
@@ -22,6 +23,8 @@ public:
     virtual int PlayMessage(const std::string& path, CTreeObject* component) = 0;
     virtual void StopMessagePlayback() = 0;
     virtual void UpdateMessageCount() = 0;
+    // The mailbox whose messages the panel lists.
+    virtual DWORD GetShownMailboxId() const = 0;
     // An error for the status line, "LastError" and the error log; a log that cannot be written
     // is no failure of the caller's.
     virtual void ReportError(const std::string& text) = 0;

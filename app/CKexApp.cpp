@@ -129,6 +129,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     if (bConfigOpened)
         AppendErrorLog("The configuration directory " + configDir.value() +
                        " could be read by other users; it is now closed to them.");
+    // A module file checked at an earlier start and not changed since is not hashed again.
+    CResourceModule::SetVerifiedRecord(configDir.value() + "/verified-modules");
     // The phone's default skin, under both names the panel and start-up know; on a first start
     // this makes the machine hive, its tables and the skins in one transaction.
     kxhelpInstallDefaultSkins();
@@ -183,6 +185,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         return kx::fail(StartError::NoSkinModules);
     }
     LoadImageLists();
+    PrepareOemFirstRun();
 
     // The splash stays up while the rest comes up; it goes with this function in every case.
     const std::string strSkin = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
@@ -202,7 +205,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     // The wait cursor while the panel and the call handler are made; it goes before the splash
     // does, and on every early return.
     std::optional<CWaitCursor> wait(std::in_place);
-    m_nStartMode = GetCommandLineStartMode();
+    m_nStartMode = m_bOemFirstRun ? 0 : GetCommandLineStartMode();
     UpgradeMailboxesIfAsked();
     splash.Update();
 

@@ -241,11 +241,11 @@ public:
     BOOL IsUpgradingMailboxes() const { return m_bUpgradeMailboxes; }
     // The user's delete-mailbox command: 0 deleted; -1 refused (mailbox 0, the user said no, the
     // password was refused, or another holder has the mailbox open, which the user is told).
-    // After the password and before anything goes, `release` lets the caller give up its own
-    // holds (the panel moves to another mailbox); then the mailbox's window closes. A mailbox
+    // After the password and before anything goes, the panel is sent its next-mailbox command
+    // when it shows this mailbox, so it lets go of it; then the mailbox's window closes. A mailbox
     // the index knows but that cannot be opened loses its index entry, and its directory is
     // moved aside (MoveMailboxDirAside), so that a new mailbox of that id never deletes its files.
-    int ConfirmDeleteMailbox(DWORD mailboxId, const std::function<void()>& release = {});
+    int ConfirmDeleteMailbox(DWORD mailboxId);
     // Renames the mailbox directory of that id to "<id>.mbx.removed" (or "...removed-2", ...) in
     // the data directory, a name no mailbox takes; the new path, or empty when there was no
     // directory or it could not be moved.
@@ -455,9 +455,15 @@ public:
     void OnSetupWizard();
     using SetupWizardRunner = std::function<void()>;
     void SetSetupWizard(SetupWizardRunner runner) { m_setupWizard = std::move(runner); }
-    // On the first run (the local value "AutoRunSetupWizard" under "\ControlPanel", 1 when
-    // missing, is not 0) posts the setup command to the panel and writes 0 back; TRUE when posted.
+    // The setup is still to run: the local value "AutoRunSetupWizard" under "\ControlPanel",
+    // 1 when missing, is not 0.
+    BOOL IsSetupPending() const;
+    // On the first run (the setup still to run) posts the setup command to the panel and writes
+    // 0 back; TRUE when posted.
     BOOL PostFirstRunSetup();
+    // With an OEM phone device installed, a start before the setup has run shows the panel
+    // normally and in phone mode, whatever the command line says, for the wizard that follows.
+    void PrepareOemFirstRun();
     // The setup runs for the program's first start: the dialing step insists on an area code.
     BOOL IsFirstRun() const { return m_bFirstRun; }
 
@@ -479,6 +485,7 @@ public:
 private:
     SetupWizardRunner m_setupWizard;
     BOOL m_bFirstRun = FALSE;
+    BOOL m_bOemFirstRun = FALSE;
     BOOL m_bAdvancedSkinWizard = FALSE;
     std::string m_strCurrentCpiName;
 

@@ -18,6 +18,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CWidgetWnd.h"
+#include "resources/module/PanelCommandIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -356,6 +357,8 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
     auto doc = std::make_unique<CMailboxDoc>(GetStoreContext(), mailboxId, TRUE);
     if (!doc->Load(bCheckPassword))
         return nullptr;
+    // A mailbox read during the upgrade has its files converted before the open works on them.
+    doc->ConvertUpgradedFiles();
     doc->m_iLockCount = 1;
     Mailboxes().m_OpenMailboxes.push_back(std::move(doc));
     CMailboxDoc* opened = Mailboxes().m_OpenMailboxes.back().get();
@@ -545,7 +548,7 @@ void CKexApp::UpgradeMailboxes()
     UpgradeMailboxesFrom18To20(GetStoreContext());
 }
 
-int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId, const std::function<void()>& release)
+int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
 {
     CStoreUser& user = GetStoreContext().User();
     if (mailboxId == 0) {
@@ -577,8 +580,11 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId, const std::function<void()>& 
         CloseMailbox(mailboxId);
         return -1;
     }
-    if (release)
-        release();
+    // The panel lets go of the mailbox it shows before anything of it goes.
+    if (m_pPanelServices && m_pPanelServices->GetShownMailboxId() == mailboxId) {
+        if (CWnd* panel = m_pParts ? m_pParts->GetPanel() : nullptr)
+            ::SendMessage(panel->GetSafeHwnd(), WM_COMMAND, ID_PANEL_NEXT_MAILBOX, 0);
+    }
     GetStoreContext().Views().CloseMailboxWindow(mailboxId);
     // Another holder (a viewer, the call handler) still uses it: its directory must stay.
     if (doc->m_iLockCount > 1) {

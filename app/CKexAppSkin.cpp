@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* kPanelKey = "\\ControlPanel";
 constexpr const char* kAutoRunValue = "AutoRunSetupWizard";
+// The OEM devices whose first run starts in phone mode.
+constexpr const char* kOemInfraredKey = "SOFTWARE\\Orvana\\OPX";
+constexpr const char* kOemKeyboardKey =
+    "SOFTWARE\\Marbek Corporation\\Marbek Kexora\\QX_Keyboard_Module";
 
 HWND PanelWindow(CAppParts* parts)
 {
@@ -37,10 +41,24 @@ void CKexApp::OnSetupWizard()
     m_bFirstRun = FALSE;
 }
 
-BOOL CKexApp::PostFirstRunSetup()
+BOOL CKexApp::IsSetupPending() const
 {
     const auto value = kxhelpGetRegistryLocalDWord(kPanelKey, kAutoRunValue);
-    if (value && *value == 0)
+    return !value || *value != 0;
+}
+
+void CKexApp::PrepareOemFirstRun()
+{
+    const BOOL bOemDevice = kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOemInfraredKey) ||
+                            kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOemKeyboardKey);
+    m_bOemFirstRun = bOemDevice && IsSetupPending();
+    if (m_bOemFirstRun)
+        m_nCmdShow = SW_SHOWNORMAL;
+}
+
+BOOL CKexApp::PostFirstRunSetup()
+{
+    if (!IsSetupPending())
         return FALSE;
     const HWND panel = PanelWindow(m_pParts);
     if (!panel)

@@ -5,7 +5,6 @@
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDisplay.h"
-#include "panel/CPanelMailboxKeys.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/win/WinApi.h"
@@ -94,16 +93,6 @@ void CPanelOptionsHost::SetAnswerRings(DWORD dwRings)
 {
     if (QRVLine* line = m_commands.App().GetKexoraLine())
         (void)line->lineSetNumRings(0, dwRings);
-}
-
-DWORD CPanelOptionsHost::GetShownMailbox()
-{
-    return m_commands.GetShownMailboxId();
-}
-
-void CPanelOptionsHost::ShowNextMailbox()
-{
-    m_commands.MailboxKeys().OnNextMailbox();
 }
 
 void CPanelOptionsHost::OptionsStored(BOOL bLineChanged)

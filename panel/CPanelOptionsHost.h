@@ -31,8 +31,6 @@ public:
     BOOL IsPersistentDialAllowed() override;
     void PostDiskSpaceCheck() override;
     void SetAnswerRings(DWORD dwRings) override;
-    DWORD GetShownMailbox() override;
-    void ShowNextMailbox() override;
     void OptionsStored(BOOL bLineChanged) override;
 
 private:

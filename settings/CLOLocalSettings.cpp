@@ -269,13 +269,7 @@ void CLOLocalSettings::OnDeleteMailbox()
     const DWORD dwId = SelectedMailbox();
     if (!list || dwId == DWORD(-1))
         return;
-    COptionsHost* host = Host();
-    // The panel lets go of the mailbox before anything of it is removed.
-    const auto release = [host, dwId] {
-        if (host && host->GetShownMailbox() == dwId)
-            host->ShowNextMailbox();
-    };
-    if (app().ConfirmDeleteMailbox(dwId, release) == 0) {
+    if (app().ConfirmDeleteMailbox(dwId) == 0) {
         const int at = list->currentRow();
         delete list->takeItem(at);
         list->setCurrentRow(std::max(0, std::min(at, list->count() - 1)));

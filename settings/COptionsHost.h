@@ -34,9 +34,6 @@ public:
     virtual void PostDiskSpaceCheck() = 0;
     // Gives the answer-ring count to the product line.
     virtual void SetAnswerRings(DWORD dwRings) = 0;
-    // The mailbox the panel shows, and its command to show the next one.
-    virtual DWORD GetShownMailbox() = 0;
-    virtual void ShowNextMailbox() = 0;
     // After the pages stored their values: the panel and the program pick them up.
     virtual void OptionsStored(BOOL bLineChanged) = 0;
 };

@@ -58,7 +58,8 @@ public:
     // What the records being read need to know of their file, set by the record that holds them
     // before it reads them: the version the mailbox's tree records were written in, the version
     // of the mailbox list's entries, and whether the previous release's store is being upgraded
-    // (its paths and names are mapped as they are read). A storing archive keeps the defaults.
+    // (its names are mapped as they are read; no record touches a file while it is read, the files
+    // are converted after the load). A storing archive keeps the defaults.
     static constexpr WORD kCurrentTreeVersion = 3;
     static constexpr WORD kCurrentIndexVersion = 3;
     struct LoadState

@@ -61,18 +61,18 @@ void CAudio::Serialize(CArchive& ar)
         SerializePath(ar, m_strWaveFilename);
         m_nDuration = ar.ReadWord();
         m_bExternalFile = ar.GetLoadState().wTreeVersion > 2 ? ar.ReadWord() : 0;
-        if (ar.GetLoadState().bUpgrading && !ar.failed())
-            ConvertUpgradedFile();
     }
     Refresh();
 }
 
-void CAudio::ConvertUpgradedFile()
+void CAudio::ConvertUpgradedFiles()
 {
+    CMsgComponent::ConvertUpgradedFiles();
     // A sound attached from outside the store stays where the user keeps it.
     if (!m_bExternalFile)
         m_strWaveFilename =
             UpgradeComponentPath(SystemMailboxDir(Context()), m_strWaveFilename, "WAV");
+    Refresh();
 }
 
 std::unique_ptr<CTreeObject> CAudio::Clone() const

@@ -27,6 +27,8 @@ public:
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
     TransportMasks GetTransportMasks() const override;
+    // The file is converted as the other parts' files are.
+    void ConvertUpgradedFiles() override;
     void PlaybackStopped(int) override { m_bPlaying = FALSE; }
 
     BOOL OnCommand(UINT id, int* result) override;
@@ -54,6 +56,4 @@ protected:
 private:
     // The file is gone: the user may remove the part (and a message left empty). Result 1.
     int MissingFile();
-    // While old mailboxes are upgraded: the file is converted as the other parts' files are.
-    void ConvertUpgradedFile();
 };

@@ -66,20 +66,21 @@ void CDocFile::Serialize(CArchive& ar)
             SerializePath(ar, m_DocRec.strDocFilename2);
         if (version >= 3)
             SerializePath(ar, m_strTextFilename);
-        // Old documents keep their paths; the renditions move with their mailbox.
-        if (ar.GetLoadState().bUpgrading && !ar.failed()) {
-            if (!m_strTextFilename.empty())
-                m_strTextFilename = UpgradeComponentPath(
-                    SystemMailboxDir(Context()),
-                    m_strTextFilename.substr(
-                        0, m_strTextFilename.size() -
-                               std::min<std::size_t>(4, m_strTextFilename.size())) +
-                        ".txt",
-                    "TXT");
-            m_DocRec.strFaxFilename =
-                UpgradeFaxPath(SystemMailboxDir(Context()), m_DocRec.strFaxFilename);
-        }
     }
+    Refresh();
+}
+
+void CDocFile::ConvertUpgradedFiles()
+{
+    CMsgComponent::ConvertUpgradedFiles();
+    if (!m_strTextFilename.empty())
+        m_strTextFilename = UpgradeComponentPath(
+            SystemMailboxDir(Context()),
+            m_strTextFilename.substr(0, m_strTextFilename.size() -
+                                            std::min<std::size_t>(4, m_strTextFilename.size())) +
+                ".txt",
+            "TXT");
+    m_DocRec.strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_DocRec.strFaxFilename);
     Refresh();
 }
 

@@ -42,6 +42,8 @@ public:
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
     TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
+    // Old documents keep their paths; the renditions move with their mailbox.
+    void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;
     BOOL IsPrepared(DWORD transports) override;

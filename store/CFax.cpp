@@ -44,9 +44,14 @@ void CFax::Serialize(CArchive& ar)
         SerializePath(ar, m_strFaxFilename);
         ar.ReadWord();
         m_bCoverPage = ar.GetLoadState().wTreeVersion >= 3 ? ar.ReadWord() : 0;
-        if (ar.GetLoadState().bUpgrading && !ar.failed())
-            m_strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_strFaxFilename);
     }
+    Refresh();
+}
+
+void CFax::ConvertUpgradedFiles()
+{
+    CMsgComponent::ConvertUpgradedFiles();
+    m_strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_strFaxFilename);
     Refresh();
 }
 

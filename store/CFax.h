@@ -26,6 +26,7 @@ public:
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
     TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
+    void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;
     int PrepareForTransmission(DWORD transports) override;

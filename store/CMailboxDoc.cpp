@@ -131,6 +131,7 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
 {
     LoadDepth depth(s_nLoadDepth);
     m_bPasswordUpgraded = FALSE;
+    m_bUpgradeFilesPending = FALSE;
     const MAILBOX_RECORD before = m_Rec;
     StoreFileResult loaded = LoadArchiveFile(QString::fromStdString(m_strFilePath), StoreClasses(),
                                              [&](CArchive& ar) { Serialize(ar); });
@@ -141,6 +142,7 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
         // What a failed load read so far is not the mailbox.
         m_Rec = before;
         DeleteAllFolders();
+        m_bUpgradeFilesPending = FALSE;
         if (depth.Nested())
             return FALSE;
         result = OfferRecreate(loaded.error());

@@ -58,6 +58,11 @@ public:
     // Reads the record file, with the reports and offers of a missing or damaged file, and
     // the password check when asked. FALSE: the mailbox cannot be opened.
     BOOL Load(BOOL checkPassword);
+    // A load during the upgrade of the previous release's store only reads; the mailbox manager
+    // runs this after it, before anything works on the tree: the greeting moves into the mailbox
+    // directory and every part's files are converted. Nothing happens after any other load, nor
+    // a second time.
+    void ConvertUpgradedFiles();
     // Writes the file when modified; a failure leaves the old file whole and the document
     // modified.
     [[nodiscard]] StoreFileResult SaveModified();
@@ -240,6 +245,7 @@ private:
     int m_nChangeBatches = 0;
     BOOL m_bChangedInBatch = FALSE;   // a change inside the batches asks for the save at their end
     BOOL m_bPasswordUpgraded = FALSE; // an old stored form was read; the next save replaces it
+    BOOL m_bUpgradeFilesPending = FALSE; // an upgrading load left the files to convert
     std::string m_strFilePath;
     FolderList m_Folders;
 

@@ -280,8 +280,7 @@ void CMailboxDoc::LoadFile(CArchive& ar)
     if (ar.failed())
         return;
     const bool upgrading = m_context.Host().IsUpgradingMailboxes();
-    if (upgrading)
-        ReRootForUpgrade();
+    m_bUpgradeFilesPending = upgrading;
     CArchive::LoadState state = ar.GetLoadState();
     state.wTreeVersion = m_wTreeVersion;
     state.bUpgrading = upgrading;
@@ -331,6 +330,16 @@ void CMailboxDoc::LoadPassword(CArchive& ar, WORD schema)
     const std::string oldForm = schema >= 2 ? UnscramblePassword(stored) : stored;
     m_Rec.strPassword = PasswordHashFromOldForm(oldForm);
     m_bPasswordUpgraded = TRUE;
+}
+
+void CMailboxDoc::ConvertUpgradedFiles()
+{
+    if (!m_bUpgradeFilesPending)
+        return;
+    m_bUpgradeFilesPending = FALSE;
+    ReRootForUpgrade();
+    for (const auto& folder : m_Folders)
+        folder->ConvertUpgradedFiles();
 }
 
 void CMailboxDoc::ReRootForUpgrade()

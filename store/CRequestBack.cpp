@@ -94,14 +94,13 @@ void CRequestBack::Serialize(CArchive& ar)
         m_Record.bActive = ar.ReadWord();
         m_Record.wH = ar.ReadWord();
         m_Record.wI = ar.ReadWord();
-        if (!ar.failed() && ar.GetLoadState().bUpgrading)
-            RepairPathsForUpgrade();
     }
     Refresh();
 }
 
-void CRequestBack::RepairPathsForUpgrade()
+void CRequestBack::ConvertUpgradedFiles()
 {
+    CMessage::ConvertUpgradedFiles();
     if (!m_Record.strFileB.empty()) {
         if (auto path = Rerooted(m_Record.strFileB)) {
             const QString file = QString::fromStdString(*path);
@@ -113,6 +112,7 @@ void CRequestBack::RepairPathsForUpgrade()
     if (!m_Record.strFileA.empty())
         m_Record.strFileA = Rerooted(m_Record.strFileA).value_or(std::string());
     m_Record.wG = 0;
+    Refresh();
 }
 
 std::unique_ptr<CTreeObject> CRequestBack::Clone() const

@@ -39,6 +39,8 @@ public:
     void CloneInto(CTreeObject& target) const override;
     DWORD GetType() const override { return kType; }
     void Refresh() override;
+    // Old mailboxes kept these files under another data directory.
+    void ConvertUpgradedFiles() override;
     // Its own commands 45300 to 45304 have enable rules and no actions.
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     // A request-back opens no viewer window.
@@ -67,8 +69,5 @@ protected:
     std::string Describe() const override;
 
 private:
-    // Old mailboxes kept these files under another data directory.
-    void RepairPathsForUpgrade();
-
     REQUESTBACK_RECORD m_Record;
 };

@@ -63,12 +63,16 @@ void CTextMsg::Serialize(CArchive& ar)
     }
     SerializePath(ar, m_TextRec.strRtfFilename);
     SerializePath(ar, m_TextRec.strTifFilename);
-    if (!ar.IsStoring() && ar.GetLoadState().bUpgrading && !ar.failed()) {
-        m_TextRec.strRtfFilename =
-            UpgradeTextPath(SystemMailboxDir(Context()), m_TextRec.strRtfFilename);
-        m_TextRec.strTifFilename =
-            UpgradeFaxPath(SystemMailboxDir(Context()), m_TextRec.strTifFilename);
-    }
+    Refresh();
+}
+
+void CTextMsg::ConvertUpgradedFiles()
+{
+    CMsgComponent::ConvertUpgradedFiles();
+    m_TextRec.strRtfFilename =
+        UpgradeTextPath(SystemMailboxDir(Context()), m_TextRec.strRtfFilename);
+    m_TextRec.strTifFilename =
+        UpgradeFaxPath(SystemMailboxDir(Context()), m_TextRec.strTifFilename);
     Refresh();
 }
 

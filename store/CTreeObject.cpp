@@ -231,6 +231,12 @@ BOOL CTreeObject::QueryCommand(UINT, BOOL*)
     return FALSE;
 }
 
+void CTreeObject::ConvertUpgradedFiles()
+{
+    for (const auto& child : m_Children)
+        child->ConvertUpgradedFiles();
+}
+
 void CTreeObject::Refresh()
 {
     m_iImageList = -1;

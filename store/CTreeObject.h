@@ -76,6 +76,11 @@ public:
     virtual void Refresh();
     // The phone panel tells the component it was playing that playback ended.
     virtual void PlaybackStopped(int) {}
+    // After a load of the previous release's store, which only reads: converts the files that
+    // the node and its subtree name (re-rooted under the default data directory, moved into
+    // mailbox 0 for a dissolved mailbox, turned into the current formats), children first, in
+    // the order the load read them.
+    virtual void ConvertUpgradedFiles();
 
     // The store the node belongs to: given when the node is made for a mailbox, taken from the
     // archive when it is read and from the parent when it is added to one. Every operation that

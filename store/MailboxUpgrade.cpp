@@ -178,7 +178,7 @@ std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context)
     Report(context, log, data.Save(), "the global mailbox data");
     Report(context, log, index.Save(), "the mailbox index");
 
-    // Parts of the dissolved mailboxes copy their files into mailbox 0's directory as they load.
+    // Parts of the dissolved mailboxes copy their files into mailbox 0's directory as they open.
     QDir().mkpath(QString::fromStdString(host.GetMailboxPath(kSystemMailbox)));
     CMailboxDoc* system = CMailboxDoc::OpenMailbox(context, kSystemMailbox, FALSE);
     if (system != nullptr)

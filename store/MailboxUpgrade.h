@@ -1,8 +1,9 @@
 // The one-time upgrade of the mailbox store of the previous release (1.8) to this one (2.0).
 //
 // Index entries get record-file names of the current form, the index and the global data are
-// written in their current versions, every mailbox is loaded (its record, folders and parts
-// convert as they are read while the host reports the upgrade) and saved again, the Fax on
+// written in their current versions, every mailbox is loaded (while the host reports the upgrade
+// its names are mapped as they are read, and its record's and parts' files are converted once the
+// manager has read it: CMailboxDoc::ConvertUpgradedFiles) and saved again, the Fax on
 // Demand folder is folded into Drafts, and mailboxes numbered 10 and above are dissolved into
 // mailbox 0: their messages move there, and only a mailbox whose messages all moved loses its
 // entry and directory. The application runs it at start-up while IsUpgradingMailboxes holds;
@@ -30,7 +31,7 @@ std::string SystemMailboxDir(const CStoreContext& context);
 // An old component file's path under the default data directory: its mailbox directory's name
 // and its file name; empty when the path names no directory.
 std::string ReRootComponentPath(const std::string& path);
-// The conversion of an old component file's path as a part is loaded during the upgrade: the
+// The conversion of an old component file's path after its part was loaded in the upgrade: the
 // path is re-rooted under the default data directory (empty when it has no directory); the file
 // of a mailbox numbered 10 or above is copied into mailbox 0's directory under a free name with
 // the extension and the old one deleted. The new path.

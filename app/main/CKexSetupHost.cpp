@@ -5,12 +5,8 @@
 #include "panel/CControlPanel.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
+#include "resources/module/PanelCommandIds.h"
 #include "store/CMailboxDoc.h"
-
-namespace {
-// The panel's command that shows the next mailbox.
-constexpr UINT kNextMailboxCommand = 5037;
-} // namespace
 
 CKexSetupHost::CKexSetupHost(CAppParts& parts) : m_parts(parts) {}
 
@@ -39,7 +35,7 @@ long CKexSetupHost::GetShownMailboxId()
 void CKexSetupHost::ShowNextMailbox()
 {
     if (CControlPanel* panel = Panel())
-        ::SendMessage(panel->GetSafeHwnd(), WM_COMMAND, kNextMailboxCommand, 0);
+        ::SendMessage(panel->GetSafeHwnd(), WM_COMMAND, ID_PANEL_NEXT_MAILBOX, 0);
 }
 
 BOOL CKexSetupHost::IsCallInProgress()

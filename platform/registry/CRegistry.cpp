@@ -4,6 +4,7 @@
 #include "platform/registry/KxPaths.h"
 
 #include <QString>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace kx {
@@ -32,6 +33,16 @@ constexpr long long kRootKey = 1;
 
 std::string fold(std::string_view name)
 {
+    // Names are nearly always ASCII, whose folding is A-Z to a-z alone.
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string folded(name);
+        for (char& c : folded) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return folded;
+    }
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
         .toCaseFolded()
         .toStdString();
@@ -190,6 +201,17 @@ template <typename Body> Result<void, RegistryError> CRegistry::inTransaction(Bo
     return done;
 }
 
+template <typename Body> auto CRegistry::inRead(Body&& body) -> decltype(body())
+{
+    if (sqlite3_get_autocommit(m_pDb.get()) == 0)
+        return body();
+    const bool bBegun = m_pStatements->Get("BEGIN")->step() == SQLITE_DONE;
+    auto result = body();
+    if (bBegun && m_pStatements->Get("COMMIT")->step() != SQLITE_DONE)
+        sqlite3_exec(m_pDb.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+}
+
 Result<void, RegistryError> CRegistry::exec(const char* pszSql)
 {
     if (sqlite3_exec(m_pDb.get(), pszSql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -269,7 +291,7 @@ Result<void, RegistryError> CRegistry::createKey(std::string_view path)
 
 Result<bool, RegistryError> CRegistry::keyExists(std::string_view path)
 {
-    auto key = findKey(path);
+    auto key = inRead([&] { return findKey(path); });
     if (!key)
         return fail(key.error());
     return key.value() != 0;
@@ -278,21 +300,23 @@ Result<bool, RegistryError> CRegistry::keyExists(std::string_view path)
 Result<std::vector<std::string>, RegistryError> CRegistry::namesOf(const char* pszSql,
                                                                    std::string_view path)
 {
-    auto key = requireKey(path);
-    if (!key)
-        return fail(key.error());
-    const auto lease = m_pStatements->Get(pszSql);
-    Statement& stmt = *lease;
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    std::vector<std::string> names;
-    int iStep;
-    while ((iStep = stmt.step()) == SQLITE_ROW)
-        names.push_back(stmt.columnText(0));
-    if (iStep != SQLITE_DONE)
-        return fail(RegistryError::Database);
-    return names;
+    return inRead([&]() -> Result<std::vector<std::string>, RegistryError> {
+        auto key = requireKey(path);
+        if (!key)
+            return fail(key.error());
+        const auto lease = m_pStatements->Get(pszSql);
+        Statement& stmt = *lease;
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        std::vector<std::string> names;
+        int iStep;
+        while ((iStep = stmt.step()) == SQLITE_ROW)
+            names.push_back(stmt.columnText(0));
+        if (iStep != SQLITE_DONE)
+            return fail(RegistryError::Database);
+        return names;
+    });
 }
 
 Result<std::vector<std::string>, RegistryError> CRegistry::subKeys(std::string_view path)
@@ -326,26 +350,28 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
 
 Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std::string_view name)
 {
-    auto key = requireKey(path);
-    if (!key)
-        return fail(key.error());
-    const auto lease =
-        m_pStatements->Get("SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
-    Statement& stmt = *lease;
-    if (!stmt.valid())
-        return fail(RegistryError::Database);
-    stmt.bind(1, key.value());
-    stmt.bind(2, fold(name));
-    const int iStep = stmt.step();
-    if (iStep == SQLITE_DONE)
-        return fail(RegistryError::ValueNotFound);
-    if (iStep != SQLITE_ROW)
-        return fail(RegistryError::Database);
-    RegistryValue result;
-    result.strName = stmt.columnText(0);
-    result.type = static_cast<RegistryValueType>(stmt.columnInt(1));
-    result.data = stmt.columnBlob(2);
-    return result;
+    return inRead([&]() -> Result<RegistryValue, RegistryError> {
+        auto key = requireKey(path);
+        if (!key)
+            return fail(key.error());
+        const auto lease =
+            m_pStatements->Get("SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+        Statement& stmt = *lease;
+        if (!stmt.valid())
+            return fail(RegistryError::Database);
+        stmt.bind(1, key.value());
+        stmt.bind(2, fold(name));
+        const int iStep = stmt.step();
+        if (iStep == SQLITE_DONE)
+            return fail(RegistryError::ValueNotFound);
+        if (iStep != SQLITE_ROW)
+            return fail(RegistryError::Database);
+        RegistryValue result;
+        result.strName = stmt.columnText(0);
+        result.type = static_cast<RegistryValueType>(stmt.columnInt(1));
+        result.data = stmt.columnBlob(2);
+        return result;
+    });
 }
 
 Result<std::vector<BYTE>, RegistryError>

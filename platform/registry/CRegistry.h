@@ -123,6 +123,9 @@ private:
     bool createTables(const Seed& seed);
     // Runs body in its own transaction, or inside the open batch.
     template <typename Body> Result<void, RegistryError> inTransaction(Body&& body);
+    // Runs a lookup in one read transaction (or inside the open one), so that the walk down a
+    // key path and the read at its end see one state of the file and lock it once.
+    template <typename Body> auto inRead(Body&& body) -> decltype(body());
     Result<std::vector<std::string>, RegistryError> namesOf(const char* pszSql,
                                                             std::string_view path);
 

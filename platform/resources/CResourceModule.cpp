@@ -7,8 +7,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
+#include <QSaveFile>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -57,7 +62,129 @@ OpenModules& openModules()
     return modules;
 }
 
+// What identifies one version of a module file: a write, a copy over it or a rename onto its
+// name changes at least one of these (the change time cannot be set back), and the checksum
+// stored in its header.
+struct FileVersion
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    QByteArray checksum;
+
+    bool operator==(const FileVersion&) const = default;
+};
+
+// How long a file must have stayed unchanged before its version may be recorded.
+constexpr long long kSettledNs = 2000000000LL;
+
+FileVersion versionOf(const struct stat& info, const QByteArray& data)
+{
+    const auto ns = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    return {info.st_dev,
+            info.st_ino,
+            info.st_size,
+            ns(info.st_mtim),
+            ns(info.st_ctim),
+            data.mid(static_cast<qsizetype>(kxrm::kChecksumOffset),
+                     static_cast<qsizetype>(kxrm::kChecksumSize))
+                .toHex()};
+}
+
+// The record of module file versions whose checksum was checked, kept in a file of the user's
+// private configuration directory so that a start does not hash unchanged modules again. A line
+// per version: device, inode, size, modification and change times in nanoseconds, checksum.
+// A line that does not read is ignored: that module is checked again.
+struct VerifiedRecord
+{
+    // The last few versions are kept: the resource module and the skins, and a few replaced ones.
+    static constexpr std::size_t kMaxVersions = 16;
+
+    std::mutex mutex;
+    std::string strPath;
+    bool bLoaded = false;
+    std::vector<FileVersion> versions;
+
+    void Load()
+    {
+        bLoaded = true;
+        versions.clear();
+        QFile file(QString::fromStdString(strPath));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 6)
+                continue;
+            bool ok[5] = {};
+            FileVersion version{static_cast<dev_t>(fields[0].toULongLong(&ok[0])),
+                                static_cast<ino_t>(fields[1].toULongLong(&ok[1])),
+                                static_cast<off_t>(fields[2].toLongLong(&ok[2])),
+                                fields[3].toLongLong(&ok[3]),
+                                fields[4].toLongLong(&ok[4]),
+                                fields[5]};
+            if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
+                versions.push_back(std::move(version));
+        }
+    }
+
+    bool Contains(const FileVersion& version)
+    {
+        if (strPath.empty())
+            return false;
+        if (!bLoaded)
+            Load();
+        return std::find(versions.begin(), versions.end(), version) != versions.end();
+    }
+
+    // A record that cannot be written only means that the next start checks the module again.
+    void Add(const FileVersion& version)
+    {
+        if (strPath.empty())
+            return;
+        if (!bLoaded)
+            Load();
+        versions.push_back(version);
+        if (versions.size() > kMaxVersions)
+            versions.erase(versions.begin(),
+                           versions.begin() +
+                               static_cast<std::ptrdiff_t>(versions.size() - kMaxVersions));
+        QSaveFile file(QString::fromStdString(strPath));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const FileVersion& v : versions)
+            file.write(QByteArray::number(static_cast<qulonglong>(v.device)) + ' ' +
+                       QByteArray::number(static_cast<qulonglong>(v.inode)) + ' ' +
+                       QByteArray::number(static_cast<qlonglong>(v.size)) + ' ' +
+                       QByteArray::number(v.modifiedNs) + ' ' + QByteArray::number(v.changedNs) +
+                       ' ' + v.checksum + '\n');
+        file.commit();
+    }
+};
+
+VerifiedRecord& verifiedRecord()
+{
+    static VerifiedRecord record;
+    return record;
+}
+
 } // namespace
+
+void CResourceModule::SetVerifiedRecord(const std::string& path)
+{
+    VerifiedRecord& record = verifiedRecord();
+    const std::lock_guard lock(record.mutex);
+    if (record.strPath == path)
+        return;
+    record.strPath = path;
+    record.bLoaded = false;
+    record.versions.clear();
+}
 
 kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
 CResourceModule::Open(const std::string& path)
@@ -68,6 +195,8 @@ CResourceModule::Open(const std::string& path)
     if (!file.open(QIODevice::ReadOnly))
         return kx::fail(ResourceFault{ResourceError::ReadFailed,
                                       path + ": " + file.errorString().toStdString()});
+    struct stat before = {};
+    const bool bStatBefore = ::fstat(file.handle(), &before) == 0;
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return kx::fail(ResourceFault{ResourceError::ReadFailed,
@@ -81,8 +210,33 @@ CResourceModule::Open(const std::string& path)
                 return module;
         }
     }
-    auto module = FromData(std::move(data), path);
+    // Only a file that did not change while it was read, nor shortly before, goes on the record:
+    // file times have a coarse grain, and a second write within the grain of the first would
+    // leave the version looking the same.
+    struct stat after = {};
+    std::optional<FileVersion> version;
+    if (bStatBefore && ::fstat(file.handle(), &after) == 0 &&
+        static_cast<std::size_t>(data.size()) >= kxrm::kHeaderSize) {
+        FileVersion read = versionOf(after, data);
+        timespec now = {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+        if (read == versionOf(before, data) && read.size == data.size() &&
+            read.changedNs < nowNs - kSettledNs)
+            version = std::move(read);
+    }
+    VerifiedRecord& record = verifiedRecord();
+    bool bChecked = false;
+    if (version) {
+        const std::lock_guard lock(record.mutex);
+        bChecked = record.Contains(*version);
+    }
+    auto module = Check(std::move(data), path, !bChecked);
     if (module) {
+        if (version && !bChecked) {
+            const std::lock_guard lock(record.mutex);
+            record.Add(*version);
+        }
         const std::lock_guard lock(modules.mutex);
         std::erase_if(modules.byPath, [](const auto& entry) { return entry.second.expired(); });
         modules.byPath[path] = module.value();
@@ -93,8 +247,14 @@ CResourceModule::Open(const std::string& path)
 kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
 CResourceModule::FromData(QByteArray data, const std::string& name)
 {
+    return Check(std::move(data), name, true);
+}
+
+kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
+CResourceModule::Check(QByteArray data, const std::string& name, bool bChecksum)
+{
     std::shared_ptr<CResourceModule> module(new CResourceModule(std::move(data), name));
-    if (auto result = module->ReadDirectory(); !result)
+    if (auto result = module->ReadDirectory(bChecksum); !result)
         return kx::fail(result.error());
     return std::shared_ptr<const CResourceModule>(std::move(module));
 }
@@ -104,7 +264,7 @@ std::shared_ptr<const CResourceModule> CResourceModule::Empty(const std::string&
     return std::shared_ptr<const CResourceModule>(new CResourceModule({}, name));
 }
 
-kx::Result<void, ResourceFault> CResourceModule::ReadDirectory()
+kx::Result<void, ResourceFault> CResourceModule::ReadDirectory(bool bChecksum)
 {
     const std::size_t size = static_cast<std::size_t>(m_data.size());
     CByteReader reader(m_data.constData(), size);
@@ -128,11 +288,13 @@ kx::Result<void, ResourceFault> CResourceModule::ReadDirectory()
         return kx::fail(damaged(m_strName, "file is " + std::to_string(size) +
                                                " bytes, its header says " +
                                                std::to_string(fileSize)));
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
-        kxrm::kChecksumAlgorithm);
-    if (QByteArrayView(m_data).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize) != digest)
-        return kx::fail(ResourceFault{ResourceError::ChecksumMismatch, m_strName});
+    if (bChecksum) {
+        const QByteArray digest = QCryptographicHash::hash(
+            QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
+            kxrm::kChecksumAlgorithm);
+        if (QByteArrayView(m_data).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize) != digest)
+            return kx::fail(ResourceFault{ResourceError::ChecksumMismatch, m_strName});
+    }
     if (directory < kxrm::kHeaderSize || directory > size ||
         count > (size - directory) / kxrm::kEntrySize)
         return kx::fail(damaged(m_strName, "directory outside the file"));

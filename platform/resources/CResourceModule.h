@@ -27,9 +27,14 @@
 class CResourceModule
 {
 public:
-    // Reads and checks the module file.
+    // Reads and checks the module file. With a verified record set, a file whose version (device,
+    // inode, size, modification and change times, stored checksum) the record holds is not
+    // hashed again; the rest of the checks run on every open.
     static kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
     Open(const std::string& path);
+    // The file (in a directory only the user may enter) that records the module file versions
+    // whose checksum was found good; empty, the default, checks every file in full.
+    static void SetVerifiedRecord(const std::string& path);
     // Checks a module held in memory; `name` is used in messages.
     static kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
     FromData(QByteArray data, const std::string& name);
@@ -64,7 +69,9 @@ public:
 
 private:
     CResourceModule(QByteArray data, std::string name) : m_data(std::move(data)), m_strName(name) {}
-    kx::Result<void, ResourceFault> ReadDirectory();
+    static kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
+    Check(QByteArray data, const std::string& name, bool bChecksum);
+    kx::Result<void, ResourceFault> ReadDirectory(bool bChecksum);
 
     struct Entry
     {

@@ -114,8 +114,26 @@ bool CRegisteredMessages::UseTableOf(std::string& path)
         m_strPath = path;
         m_ids.clear();
         m_names.clear();
+        // A registered name keeps its id for good, so the names that any process registered so
+        // far are read in one go; only a name new to the table needs a write transaction.
+        LoadAll(path);
     }
     return true;
+}
+
+void CRegisteredMessages::LoadAll(const std::string& path)
+{
+    Database db = Open(path);
+    if (!db)
+        return;
+    Statement select(db.get(), "SELECT folded, name, id FROM messages");
+    if (!select.valid())
+        return;
+    while (select.step() == SQLITE_ROW) {
+        const auto id = static_cast<UINT>(select.columnInt(2));
+        m_ids.emplace(select.columnText(0), id);
+        m_names.emplace(id, select.columnText(1));
+    }
 }
 
 std::optional<UINT> CRegisteredMessages::Store(const std::string& path, const std::string& folded,

@@ -2,7 +2,8 @@
 // user's processes through an SQLite file in the runtime directory. A name (without regard to
 // case) gets the next free id from 0xC000 the first time any process registers it, inside one
 // write transaction, so that two processes registering at once agree. Ids are cached per table
-// file. RegisterWindowMessage and GetRegisteredMessageName in WinApi.h call this.
+// file, which is read whole when first used. RegisterWindowMessage and GetRegisteredMessageName in
+// WinApi.h call this.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -25,6 +26,7 @@ public:
 private:
     // The cache belongs to one table file; a new runtime directory (tests) starts afresh.
     bool UseTableOf(std::string& path);
+    void LoadAll(const std::string& path);
     std::optional<UINT> Store(const std::string& path, const std::string& folded,
                               std::string_view name);
     std::optional<std::string> Load(const std::string& path, UINT id);

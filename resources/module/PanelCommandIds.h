@@ -39,6 +39,8 @@
 #define IDM_PANEL_MAILBOX_NAME 279
 #define ID_PANEL_OPEN_MAILBOX_WINDOW 5053
 #define ID_PANEL_NEW_MESSAGE 5077
+// The next-mailbox key of the skins' layouts: the panel shows the next mailbox of the index.
+#define ID_PANEL_NEXT_MAILBOX 5037
 
 // The tray icon's menu.
 #define IDM_PANEL_TRAY 132

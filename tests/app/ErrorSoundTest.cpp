@@ -29,6 +29,7 @@ public:
     int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
     void StopMessagePlayback() override {}
     void UpdateMessageCount() override {}
+    DWORD GetShownMailboxId() const override { return 0; }
     void ReportError(const std::string&) override {}
     BOOL HasOemServer() const override { return m_bOem; }
     void PlayErrorSound(const std::string& path) override { m_played.push_back(path); }

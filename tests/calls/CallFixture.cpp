@@ -14,12 +14,8 @@ using namespace std::chrono_literals;
 
 void CallHandlerTest::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+    ASSERT_TRUE(m_dir.IsReady());
     qputenv("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
     m_app = std::make_unique<CKexApp>();
     ASSERT_TRUE(m_app->InitInstance().ok());
     ASSERT_TRUE(m_app->OpenMessageStore());

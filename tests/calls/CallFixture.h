@@ -16,9 +16,9 @@
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "store/MailboxRecord.h"
+#include "tests/support/TestIsolation.h"
 #include "tests/support/WaitFor.h"
 
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -213,13 +213,13 @@ protected:
     void destroyHandler();
     // The product line's socket, where far ends connect.
     QString socketPath() const;
-    std::string dataPath(const char* name) const { return m_dir.filePath(name).toStdString(); }
+    std::string dataPath(const char* name) const { return m_dir.Path(name).toStdString(); }
     // A second mailbox beside mailbox 1.
     void addMailbox(DWORD id, const char* name);
     // The calls in the application's call log, newest first.
     std::vector<CCallLogEntry> loggedCalls();
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     std::unique_ptr<CKexApp> m_app;
     std::unique_ptr<AppCallHost> m_host;
     FakeCallPanel m_panel;

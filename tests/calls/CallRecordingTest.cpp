@@ -107,13 +107,13 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
     FarEndScript script;
     script.m_strCallerNumber = "5550100";
     script.m_strCallerName = "Ada Lovelace";
-    script.m_strRecordPath = m_dir.filePath("heard.wav");
+    script.m_strRecordPath = m_dir.Path("heard.wav");
     using Step = FarEndStep;
     script.m_steps = {
         {Step::Kind::Listen, {}, 4000, false},
-        {Step::Kind::Play, m_dir.filePath("first.wav"), 0, false},
+        {Step::Kind::Play, m_dir.Path("first.wav"), 0, false},
         {Step::Kind::Listen, {}, 7000, false}, // the first recording ends after 5 s of silence
-        {Step::Kind::Play, m_dir.filePath("second.wav"), 0, false},
+        {Step::Kind::Play, m_dir.Path("second.wav"), 0, false},
         {Step::Kind::Listen, {}, 500, false}, // then the caller hangs up during the second
     };
     CFarEndSession session(script);

@@ -194,7 +194,7 @@ const CIncoming* onlyInboxMessage(CMailboxDoc& mailbox)
 
 TEST_F(FaxCallTest, AFaxCallAndAVoiceCallThatTurnsIntoAFaxBecomeInboxFaxes)
 {
-    const QString pages = m_dir.filePath("two.tif");
+    const QString pages = m_dir.Path("two.tif");
     ASSERT_TRUE(writePages(pages, 2));
     AnswerState* answer = startWithAnswerState();
     struct Case
@@ -271,14 +271,14 @@ TEST_F(FaxCallTest, AFaxCallAndAVoiceCallThatTurnsIntoAFaxBecomeInboxFaxes)
 
 TEST_F(FaxCallTest, TheClockSendsAnOutboxFaxToTwoRecipientsOneCallAtATime)
 {
-    const QString pages = m_dir.filePath("two.tif");
+    const QString pages = m_dir.Path("two.tif");
     ASSERT_TRUE(writePages(pages, 2));
     ASSERT_TRUE(m_handler->Start());
     std::vector<QString> files;
     auto answer = [&](int n) -> CFarEndSession& {
         FarEndScript script;
         script.m_role = FarEndScript::Role::Answer;
-        files.push_back(m_dir.filePath(QString("received%1.tif").arg(n)));
+        files.push_back(m_dir.Path(QString("received%1.tif").arg(n)));
         script.m_steps = {{FarEndStep::Kind::ReceiveFax, files.back(), 0, false}};
         return farEnd(script);
     };
@@ -331,7 +331,7 @@ TEST_F(FaxCallTest, TheClockSendsAnOutboxFaxToTwoRecipientsOneCallAtATime)
 
 TEST_F(FaxCallTest, ABusyFarEndIsRetriedAfterTheIntervalAndGivenUpAtTheLimit)
 {
-    const QString pages = m_dir.filePath("one.tif");
+    const QString pages = m_dir.Path("one.tif");
     ASSERT_TRUE(writePages(pages, 1));
     mailbox().m_Rec.wFaxRetries = 2;
     mailbox().m_Rec.wFaxRetryInterval = 5;
@@ -376,7 +376,7 @@ TEST_F(FaxCallTest, ABusyFarEndIsRetriedAfterTheIntervalAndGivenUpAtTheLimit)
 TEST_F(FaxCallTest, ARefusalInsideSendFailsTheAddressAtOnceAndSaysWhy)
 {
     ASSERT_TRUE(m_handler->Start());
-    const QString pages = m_dir.filePath("one.tif");
+    const QString pages = m_dir.Path("one.tif");
     ASSERT_TRUE(writePages(pages, 1));
     const DWORD id = queueFax(pages, {"5550104"});
     COutgoing* message = outgoing(id);
@@ -407,12 +407,12 @@ TEST_F(FaxCallTest, AnAddressDialledWithoutTranslationIsDialledWithItsOwnNumber)
 
 TEST_F(FaxCallTest, AFaxCutOffByTheEndOfTheProgramIsRetried)
 {
-    const QString pages = m_dir.filePath("one.tif");
+    const QString pages = m_dir.Path("one.tif");
     ASSERT_TRUE(writePages(pages, 1));
     ASSERT_TRUE(m_handler->Start());
     FarEndScript script;
     script.m_role = FarEndScript::Role::Answer;
-    script.m_steps = {{FarEndStep::Kind::ReceiveFax, m_dir.filePath("cut.tif"), 0, false}};
+    script.m_steps = {{FarEndStep::Kind::ReceiveFax, m_dir.Path("cut.tif"), 0, false}};
     farEnd(script);
     const DWORD id = queueFax(pages, {"5550106"});
     ASSERT_TRUE(tickUntil([&] { return m_handler->IsCurrentState(CH_STATE_SEND_FAX); }, 120));

@@ -97,11 +97,11 @@ protected:
 
 TEST_F(FaxPrinterCallbackTest, AChosenJobBecomesAnOutboxFaxAndACancelledOneMakesNothing)
 {
-    const QString fax = m_dir.filePath("job.tif");
+    const QString fax = m_dir.Path("job.tif");
     ASSERT_TRUE(
         CFaxTiffWriter::Write(fax, {CFaxImage::Blank(FaxResolution::Fine, 400)}, FaxCompression::G4)
             .ok());
-    const QString text = m_dir.filePath("job.txt");
+    const QString text = m_dir.Path("job.txt");
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Report\n");
@@ -156,14 +156,14 @@ TEST_F(FaxPrinterCallbackTest, AJobWhosePagesAreMissingIsRefusedAndLeavesNoOutbo
     EXPECT_EQ(request(kFaxJobBegin), kFaxAnswerBegun);
     FAX_RECIPIENT_REQUEST parent{0, 0};
     EXPECT_EQ(request(kFaxJobRecipients, &parent), kFaxAnswerRecipientsChosen);
-    FAX_JOB_FILES files = jobFiles(m_dir.filePath("gone.tif"), m_dir.filePath("gone.txt"));
+    FAX_JOB_FILES files = jobFiles(m_dir.Path("gone.tif"), m_dir.Path("gone.txt"));
     EXPECT_EQ(request(kFaxJobFiles, &files), CFaxDriverCallback::kAnswerFilesMissing);
     EXPECT_NE(request(kFaxJobFiles, &files), kFaxAnswerMessageMade);
     EXPECT_EQ(request(kFaxJobEnd), kFaxAnswerEnded);
     EXPECT_TRUE(outbox().empty());
     EXPECT_TRUE(m_panel.has("error The document Report printed to the Kexora fax printer could "
                             "not be made into a fax: its pages are missing. Print it again."));
-    const QStringList left = QDir(m_dir.filePath("data/00000001.mbx")).entryList({"*.TIF"});
+    const QStringList left = QDir(m_dir.Path("data/00000001.mbx")).entryList({"*.TIF"});
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
@@ -173,7 +173,7 @@ TEST_F(FaxPrinterCallbackTest, KexoraPrintOfAPdfLeavesAnOutboxFaxToTheChosenReci
         GTEST_SKIP() << "Ghostscript is not installed";
     m_app->SetFaxDriverCallback(&CFaxDriverCallback::Callback);
     ASSERT_TRUE(m_app->RegisterFaxDriverClient());
-    const QString pdf = m_dir.filePath("letter.pdf");
+    const QString pdf = m_dir.Path("letter.pdf");
     {
         QPdfWriter writer(pdf);
         QPainter painter(&writer);
@@ -190,6 +190,6 @@ TEST_F(FaxPrinterCallbackTest, KexoraPrintOfAPdfLeavesAnOutboxFaxToTheChosenReci
     EXPECT_EQ(outbox().front()->GetSubject(), "Letter");
     EXPECT_EQ(outbox().front()->GetRecipients().front()->m_strName, "Bureau");
 
-    EXPECT_NE(print(m_dir.filePath("missing.pdf")), 0);
+    EXPECT_NE(print(m_dir.Path("missing.pdf")), 0);
     EXPECT_FALSE(kx::test::waitFor([&] { return outbox().size() > 1; }, 500ms));
 }

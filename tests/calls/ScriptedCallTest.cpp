@@ -245,7 +245,7 @@ TEST_P(ScriptedCallTest, TheCallerHearsTheMenuAndTheMailboxesKeepWhatTheCallLeft
     script.m_strCallerNumber = "5550100";
     script.m_strCallerName = "Ada Lovelace";
     script.m_nRings = 4;
-    script.m_strRecordPath = m_dir.filePath("heard.wav");
+    script.m_strRecordPath = m_dir.Path("heard.wav");
     script.m_steps = callerSteps(s.caller);
     CFarEndSession session(script);
     auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);

@@ -164,7 +164,7 @@ TEST_F(PanelCallTest, ACallerRingsThePanelWhichAnswersHoldsAndHangsUp)
     script.m_strCallerNumber = QStringLiteral("5550100");
     script.m_strCallerName = QStringLiteral("Ada Lovelace");
     script.m_nRings = 20;
-    script.m_strRecordPath = m_dir.filePath("heard.wav");
+    script.m_strRecordPath = m_dir.Path("heard.wav");
     script.m_steps = {{FarEndStep::Kind::Listen, {}, 60000, false}};
     ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "HoldFilename",
                                           std::string(KX_PROMPT_DIR) + "/On-Hold Music.wav"));

@@ -117,7 +117,7 @@ TEST_F(PanelCommandsFixture, StatusLineShowsTheTextThatWins)
 
 TEST_F(PanelCommandsFixture, TwoErrorReportsStandBackToBackBeforeOneZeroByte)
 {
-    const QString path = m_dir.filePath("KEXORA.ERR");
+    const QString path = m_dir.Path("KEXORA.ERR");
     SetErrorLogPath(path.toStdString());
     EXPECT_TRUE(m_cmd->Display().ReportError("first"));
     EXPECT_TRUE(m_cmd->Display().ReportError("second"));
@@ -130,7 +130,7 @@ TEST_F(PanelCommandsFixture, TwoErrorReportsStandBackToBackBeforeOneZeroByte)
     EXPECT_EQ(bytes.back(), '\0');
     EXPECT_LT(bytes.indexOf("first"), bytes.indexOf("second"));
     // A log that cannot be written is the report's answer; the status line still shows it.
-    SetErrorLogPath(m_dir.filePath("missing/dir/KEXORA.ERR").toStdString());
+    SetErrorLogPath(m_dir.Path("missing/dir/KEXORA.ERR").toStdString());
     m_cmd->Display().ClearError();
     EXPECT_FALSE(m_cmd->Display().ReportError("third"));
     EXPECT_EQ(Text(5050), "Error - see the error log");
@@ -297,7 +297,7 @@ TEST_F(PanelCommandsFixture, ASecondPlaybackStopsTheFirstAndTellsItsPart)
     EXPECT_EQ(second.stopped, 0);
     EXPECT_TRUE(levels.IsPlaying());
     // A file that does not play stops the one before and leaves nothing playing.
-    EXPECT_EQ(levels.PlayMessage(m_dir.filePath("none.wav").toStdString(), TRUE, &first), -1);
+    EXPECT_EQ(levels.PlayMessage(m_dir.Path("none.wav").toStdString(), TRUE, &first), -1);
     EXPECT_EQ(second.stopped, 1);
     EXPECT_FALSE(levels.IsPlaying());
     m_app->GetMediaApp()->SetSoundDevice(nullptr);

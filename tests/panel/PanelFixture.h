@@ -8,12 +8,12 @@
 #include "panel/CControlPanel.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/MailboxRecord.h"
+#include "tests/support/TestIsolation.h"
 #include "tools/kxrc/CRcCompiler.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <map>
 
 namespace kx::test {
@@ -23,11 +23,7 @@ class PanelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        QDir().mkpath(m_dir.filePath("run"));
+        ASSERT_TRUE(m_dir.IsReady());
         m_app = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_app->InitInstance());
     }
@@ -44,7 +40,7 @@ protected:
     void InstallSkin(const std::string& name, const QByteArray& source,
                      const std::map<QString, QImage>& bitmaps, bool bCurrent = true)
     {
-        const QString dir = m_dir.filePath(QString::fromStdString(name));
+        const QString dir = m_dir.Path(QString::fromStdString(name));
         QDir().mkpath(dir);
         for (const auto& [file, picture] : bitmaps) {
             QImage indexed = picture.convertToFormat(QImage::Format_Indexed8,
@@ -122,7 +118,7 @@ protected:
         ASSERT_TRUE(kxhelpSetRegistryUserBinary("\\ControlPanel", value, bytes));
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     std::unique_ptr<CKexApp> m_app;
     CScriptedMessageBoxes m_boxes;
     std::unique_ptr<CControlPanel> m_panel;

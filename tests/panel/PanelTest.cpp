@@ -384,7 +384,7 @@ TEST_F(Panel, ShapeIsTheBuildersRegionAndARegionResourceWins)
     m_panel.reset();
 
     const QRegion shape = QRegion(0, 0, 200, 50) + QRegion(50, 50, 100, 50);
-    QFile region(m_dir.filePath("region.bin"));
+    QFile region(m_dir.Path("region.bin"));
     ASSERT_TRUE(region.open(QIODevice::WriteOnly));
     region.write(CSkinRegion::ToRegionData(shape));
     region.close();

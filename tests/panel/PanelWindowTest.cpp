@@ -198,7 +198,6 @@ TEST_F(PanelWindow, ThePopUpPassCancelsClosesAndShowsWhatStays)
 
 TEST_F(PanelWindow, SessionEndStopsTheCallAndWritesTheRunOnceEntryUnlessForbidden)
 {
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath("xdg").toUtf8());
     const QString entry = QString::fromStdString(kxhelpRunOnceFile(
         CResourceModuleStack::Process().Current().LoadString(0xE000).value_or("")));
     m_calls.state = CH_STATE_HANDS_FREE;
@@ -345,7 +344,7 @@ TEST_F(PanelWindow, DroppedFilesBecomeAMessageWithTheFilesThatOpen)
 {
     CAddressingUser user;
     m_app->SetStoreUser(&user);
-    const QString first = m_dir.filePath("a.txt"), second = m_dir.filePath("b.txt");
+    const QString first = m_dir.Path("a.txt"), second = m_dir.Path("b.txt");
     for (const QString& path : {first, second}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -362,7 +361,7 @@ TEST_F(PanelWindow, DroppedFilesBecomeAMessageWithTheFilesThatOpen)
     };
     // A cancelled addressing leaves no message.
     user.accept = false;
-    std::vector<std::string> paths{first.toStdString(), m_dir.filePath("gone.txt").toStdString(),
+    std::vector<std::string> paths{first.toStdString(), m_dir.Path("gone.txt").toStdString(),
                                    second.toStdString()};
     SendMessage(Panel(), WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
     EXPECT_EQ(messages(), 0u);

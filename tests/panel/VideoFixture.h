@@ -375,7 +375,7 @@ protected:
     {
         PanelFixture::SetUp();
         ASSERT_TRUE(m_panelWnd().CreateHidden());
-        m_users = std::make_unique<CVPUsers>(m_dir.filePath("VPuser.log").toStdString());
+        m_users = std::make_unique<CVPUsers>(m_dir.Path("VPuser.log").toStdString());
     }
     void TearDown() override
     {

@@ -26,7 +26,7 @@ namespace {
 class VideoUsers : public PanelFixture
 {
 protected:
-    std::string Path() const { return m_dir.filePath("VPuser.log").toStdString(); }
+    std::string Path() const { return m_dir.Path("VPuser.log").toStdString(); }
     QByteArray Read() const
     {
         QFile file(QString::fromStdString(Path()));

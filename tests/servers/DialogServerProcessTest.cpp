@@ -3,12 +3,12 @@
 // notifications, a second start, and ending the program through the server with its files whole.
 #include "platform/win/Wait.h"
 #include "tests/support/StoredInbox.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,17 +21,13 @@ class DialogServerProcessTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        // The session's runtime directory exists before any program of the user starts.
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("run")));
+        ASSERT_TRUE(m_dir.IsReady());
+        // The programs started get the test's directories.
         m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("KEXORA_DATA_DIR", m_dir.filePath("data"));
-        m_env.insert("KEXORA_CONFIG_DIR", m_dir.filePath("config"));
-        m_env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
         // Long enough for a busy machine, short enough for the silent client.
         m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "3000");
-        m_logPath = m_dir.filePath("notifications.log");
+        m_logPath = m_dir.Path("notifications.log");
     }
 
     void TearDown() override
@@ -106,7 +102,7 @@ protected:
         EXPECT_EQ(kexora.exitCode(), 0) << Output(kexora).toStdString();
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     QProcessEnvironment m_env;
     QString m_logPath;
     std::vector<std::unique_ptr<QProcess>> m_processes;
@@ -203,5 +199,5 @@ TEST_F(DialogServerProcessTest, SecondStartRaisesThePanelAndTerminateKeepsTheMes
 
     Terminate(kexora);
     // A fresh load of the mailbox from disk holds the caller's message.
-    EXPECT_EQ(StoredInboxSize(QDir(m_dir.path())), 1u);
+    EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 1u);
 }

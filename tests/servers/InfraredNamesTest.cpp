@@ -54,7 +54,7 @@ TEST_F(NamesTest, TheListOfNamesIsWrittenWholeInListOrder)
     const DWORD ann = AddPerson("Ann Lee", "5550001");
     const DWORD bob = AddPerson("Bob Marsh", "5550002");
     m_host->addressList = {bob, ann};
-    const QString path = m_dir.filePath("names.txt");
+    const QString path = m_dir.Path("names.txt");
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an older and longer list of names\r\n");
@@ -68,7 +68,7 @@ TEST_F(NamesTest, TheListOfNamesIsWrittenWholeInListOrder)
 TEST_F(NamesTest, AListOfNamesThatCannotBeWrittenAnswersOneAndLeavesTheFileAlone)
 {
     m_host->addressList = {AddPerson("Ann Lee", "5550001")};
-    const QString kept = m_dir.filePath("kept");
+    const QString kept = m_dir.Path("kept");
     QDir().mkpath(kept);
     struct Case
     {
@@ -78,7 +78,7 @@ TEST_F(NamesTest, AListOfNamesThatCannotBeWrittenAnswersOneAndLeavesTheFileAlone
     const Case cases[] = {
         {"relative", "names.txt"},
         {"a directory", kept},
-        {"in a missing directory", m_dir.filePath("missing/names.txt")},
+        {"in a missing directory", m_dir.Path("missing/names.txt")},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -89,7 +89,7 @@ TEST_F(NamesTest, AListOfNamesThatCannotBeWrittenAnswersOneAndLeavesTheFileAlone
     }
     EXPECT_TRUE(QFileInfo(kept).isDir());
     EXPECT_FALSE(QFile::exists("names.txt"));
-    EXPECT_FALSE(QFile::exists(m_dir.filePath("missing")));
+    EXPECT_FALSE(QFile::exists(m_dir.Path("missing")));
 }
 
 TEST_F(NamesTest, DialByName)

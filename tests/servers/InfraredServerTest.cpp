@@ -44,14 +44,14 @@ TEST_F(OemServerFixture, BindingOverTheLibraryVariants)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(m_dir.filePath("devices")).removeRecursively();
+        QDir(m_dir.Path("devices")).removeRecursively();
         QFile::remove(QString::fromStdString(m_app->GetErrorLogPath()));
         m_bInstallDevice = c.variant.has_value();
         if (c.variant)
             InstallDevice(*c.variant);
         else
             ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
-                                                     m_dir.filePath("devices").toStdString()));
+                                                     m_dir.Path("devices").toStdString()));
         MakeServer(false);
         m_server->LoadInfraredLibrary(kModeId);
         // The manager's message tries again; the log still says it once.
@@ -73,8 +73,8 @@ TEST_F(OemServerFixture, BindingOverTheLibraryVariants)
 
 TEST_F(OemServerFixture, ALibraryInTheDataDirectoryNeverLoads)
 {
-    m_device = std::make_unique<COemTestDevice>(m_dir.filePath("data/devices"),
-                                                OemDeviceVariant::Complete);
+    m_device =
+        std::make_unique<COemTestDevice>(m_dir.Path("data/devices"), OemDeviceVariant::Complete);
     MakeServer(false);
     m_server->LoadInfraredLibrary(kModeId);
     EXPECT_EQ(m_server->GetModeId(), 0);
@@ -191,7 +191,7 @@ TEST_F(OemServerFixture, TheMuteKeyTogglesAndHangUpRequestsHangUp)
 TEST_F(OemServerFixture, RequestsBeforeRegistrationAnswerZeroAndChangeNothing)
 {
     MakeServer(false);
-    const QString list = m_dir.filePath("names.txt");
+    const QString list = m_dir.Path("names.txt");
     const OemRequest cases[] = {
         {"digit", Server::PhoneMsg(), 0, 5},
         {"off hook", Server::PhoneMsg(), 5, 0},

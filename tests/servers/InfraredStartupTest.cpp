@@ -6,11 +6,11 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 #include "servers/OemProductChoice.h"
+#include "tests/support/TestIsolation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using kx::test::COemTestDevice;
@@ -23,15 +23,9 @@ class InfraredStartupTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_dir.IsReady());
+        // The program started gets the test's directories.
         m_env = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, dir] :
-             {std::pair{"KEXORA_DATA_DIR", "data"}, std::pair{"KEXORA_CONFIG_DIR", "config"},
-              std::pair{"XDG_RUNTIME_DIR", "run"}}) {
-            QDir().mkpath(m_dir.filePath(dir));
-            m_env.insert(name, m_dir.filePath(dir));
-            qputenv(name, m_dir.filePath(dir).toUtf8());
-        }
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
     }
     void TearDown() override
@@ -96,13 +90,13 @@ protected:
 
     int UnavailableLogRecords() const
     {
-        QFile log(m_dir.filePath("data/KEXORA.ERR"));
+        QFile log(m_dir.Path("data/KEXORA.ERR"));
         return log.open(QIODevice::ReadOnly)
                    ? static_cast<int>(log.readAll().count("OEM device is unavailable"))
                    : 0;
     }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     QProcessEnvironment m_env;
     QProcess m_kexora;
 };
@@ -112,9 +106,9 @@ protected:
 TEST_F(InfraredStartupTest, TheInstalledModulesServerAnswersAnotherProgram)
 {
     InstallModule(7);
-    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+    COemTestDevice device(m_dir.Path("devices"), OemDeviceVariant::Complete);
     Start();
-    const QString names = m_dir.filePath("names.txt");
+    const QString names = m_dir.Path("names.txt");
     const Answer written = AskForNames(names);
     EXPECT_EQ(written.exitCode, 0);
     EXPECT_EQ(written.output, "0");
@@ -129,9 +123,9 @@ TEST_F(InfraredStartupTest, WithoutItsLibraryTheServerStaysUnregisteredAndSaysSo
 {
     InstallModule(7);
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
-                                             m_dir.filePath("devices").toStdString()));
+                                             m_dir.Path("devices").toStdString()));
     Start();
-    const QString names = m_dir.filePath("names.txt");
+    const QString names = m_dir.Path("names.txt");
     const Answer answer = AskForNames(names);
     EXPECT_EQ(answer.exitCode, 0);
     EXPECT_EQ(answer.output, "0");
@@ -142,9 +136,9 @@ TEST_F(InfraredStartupTest, WithoutItsLibraryTheServerStaysUnregisteredAndSaysSo
 TEST_F(InfraredStartupTest, ModeIdZeroMeansNoServer)
 {
     InstallModule(0);
-    COemTestDevice device(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+    COemTestDevice device(m_dir.Path("devices"), OemDeviceVariant::Complete);
     Start();
-    EXPECT_EQ(AskForNames(m_dir.filePath("names.txt")).exitCode, 2); // no such window
+    EXPECT_EQ(AskForNames(m_dir.Path("names.txt")).exitCode, 2); // no such window
 }
 
 TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
@@ -171,7 +165,7 @@ TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh registry for each case.
-        const QString config = m_dir.filePath(QString("config-%1").arg(&c - cases));
+        const QString config = m_dir.Path(QString("config-%1").arg(&c - cases));
         QDir().mkpath(config);
         qputenv("KEXORA_CONFIG_DIR", config.toUtf8());
         if (c.proxy) {
@@ -202,7 +196,7 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
     {
         // One speed-dial person in the phone book the program will open.
         CAddressBook book;
-        ASSERT_TRUE(book.InitInstance(m_dir.filePath("data").toStdString()).ok());
+        ASSERT_TRUE(book.InitInstance(m_dir.Path("data").toStdString()).ok());
         ADDR_RECORD record;
         record.SetDword(L::kEntryId, L::kNewPerson);
         SetRecordText(record, L::kNamePart1, L::kNameWidth, "Bob");
@@ -215,12 +209,12 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
         SCOPED_TRACE(bLibrary ? "with the library" : "without it");
         std::optional<COemTestDevice> device;
         if (bLibrary)
-            device.emplace(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+            device.emplace(m_dir.Path("devices"), OemDeviceVariant::Complete);
         else
             ASSERT_TRUE(kxhelpSetRegistryLocalString("\\Devices", "DeviceDirectory",
-                                                     m_dir.filePath("none").toStdString()));
+                                                     m_dir.Path("none").toStdString()));
         Start();
-        const QString list = m_dir.filePath("speed.txt");
+        const QString list = m_dir.Path("speed.txt");
         QFile::remove(list);
         EXPECT_EQ(SendString(window, list, "FLSP_Get_ListOfNames"), "0");
         QFile file(list);
@@ -231,6 +225,6 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
         EXPECT_EQ(UnavailableLogRecords(), bLibrary ? 0 : 1);
         m_kexora.terminate();
         ASSERT_TRUE(wait([&] { return m_kexora.state() == QProcess::NotRunning; }));
-        QFile::remove(m_dir.filePath("data/KEXORA.ERR"));
+        QFile::remove(m_dir.Path("data/KEXORA.ERR"));
     }
 }

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(m_app->StartTelephony());
         m_app->GetMediaApp()->SetSoundDevice(&m_sound);
         m_device =
-            std::make_unique<COemTestDevice>(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+            std::make_unique<COemTestDevice>(m_dir.Path("devices"), OemDeviceVariant::Complete);
         m_host = std::make_unique<CPanelOemServerHost>(*m_panel, *m_cmd);
         m_keyboard = std::make_unique<CKeyboardDialogServer>(*m_app, *m_host);
         ASSERT_TRUE(m_keyboard->Create(CKeyboardDialogServer::kWindowName));

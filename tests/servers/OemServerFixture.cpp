@@ -103,12 +103,7 @@ CMessage* FakeOemHost::GetRowMessage(int nRow) const
 
 void OemServerFixture::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-    QDir().mkpath(m_dir.filePath("run"));
-    QDir().mkpath(m_dir.filePath("data"));
+    ASSERT_TRUE(m_dir.IsReady());
     m_app = std::make_unique<CKexApp>();
     ASSERT_TRUE(m_app->InitInstance());
     ASSERT_TRUE(m_app->OpenMessageStore());
@@ -148,7 +143,7 @@ void OemServerFixture::TearDown()
 void OemServerFixture::InstallDevice(OemDeviceVariant variant)
 {
     m_device.reset();
-    m_device = std::make_unique<COemTestDevice>(m_dir.filePath("devices"), variant);
+    m_device = std::make_unique<COemTestDevice>(m_dir.Path("devices"), variant);
 }
 
 void OemServerFixture::MakeServer(bool bRegister)
@@ -216,7 +211,7 @@ CIncoming* OemServerFixture::AddMessage(CMailboxDoc& mailbox, Part part, bool un
     if (part == Part::Sound) {
         auto audio = std::make_unique<CAudio>(ids);
         audio->m_strWaveFilename =
-            m_dir.filePath(QString("m%1.wav").arg(header.dwMessageId)).toStdString();
+            m_dir.Path(QString("m%1.wav").arg(header.dwMessageId)).toStdString();
         message->AddChild(std::move(audio));
     } else if (part == Part::Fax) {
         message->AddChild(std::make_unique<CFax>(ids));
@@ -258,7 +253,7 @@ std::string OemServerFixture::FileOf(const CMessage& message)
 
 void OemServerFixture::InstallBetweenPrompt()
 {
-    const QString prompts = m_dir.filePath("prompts");
+    const QString prompts = m_dir.Path("prompts");
     ASSERT_TRUE(QDir().mkpath(prompts));
     QFile between(prompts + "/0375.wav");
     ASSERT_TRUE(between.open(QIODevice::WriteOnly));

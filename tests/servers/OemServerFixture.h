@@ -10,8 +10,8 @@
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
 #include "store/CMailboxDoc.h"
+#include "tests/support/TestIsolation.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -147,7 +147,7 @@ protected:
     // How many records of the error log mention the device.
     int UnavailableLogRecords() const;
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     std::unique_ptr<CKexApp> m_app;
     std::unique_ptr<FakeOemHost> m_host;
     std::unique_ptr<COemTestDevice> m_device;

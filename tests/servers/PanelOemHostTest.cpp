@@ -34,7 +34,7 @@ protected:
         AddMailbox(1);
 
         m_device =
-            std::make_unique<COemTestDevice>(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+            std::make_unique<COemTestDevice>(m_dir.Path("devices"), OemDeviceVariant::Complete);
         m_app->SetOemModeId(7);
         m_host = std::make_unique<CPanelOemServerHost>(*m_panel, *m_cmd);
         m_server = std::make_unique<Server>(*m_app, *m_host);
@@ -72,7 +72,7 @@ protected:
         record.timeReceived = CTime(received);
         auto message = std::make_unique<CIncoming>(m_app->GetStoreContext(), header, record);
         auto audio = std::make_unique<CAudio>(COMPONENT_IDS{id + 100, id});
-        const QString file = m_dir.filePath(QString("m%1.wav").arg(id));
+        const QString file = m_dir.Path(QString("m%1.wav").arg(id));
         // A short recording: any of the prompts.
         EXPECT_TRUE(QFile::copy(KX_PROMPT_DIR "/0002.wav", file));
         audio->m_strWaveFilename = file.toStdString();

@@ -275,7 +275,7 @@ TEST_F(PhoneProxyTest, SpeedDialListAndDialByNameThroughTheirRequests)
         }
     }
     MakeProxy();
-    const QString path = m_dir.filePath("speed.txt");
+    const QString path = m_dir.Path("speed.txt");
     EXPECT_EQ(Send(Proxy::GetListOfNamesMsg(), GlobalAddAtom(path.toStdString())), 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(
             kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey, "Version", "1"));
         m_device =
-            std::make_unique<COemTestDevice>(m_dir.filePath("devices"), OemDeviceVariant::Complete);
+            std::make_unique<COemTestDevice>(m_dir.Path("devices"), OemDeviceVariant::Complete);
         CMailboxDoc* mailbox = m_panel->GetCurrentMailbox();
         ASSERT_NE(mailbox, nullptr);
         for (DWORD id = 1; id <= 3; ++id) {
@@ -45,7 +45,7 @@ protected:
             record.timeReceived = CTime(1000 * id);
             auto message = std::make_unique<CIncoming>(mailbox->Context(), header, record);
             auto audio = std::make_unique<CAudio>(COMPONENT_IDS{10 + id, id});
-            audio->m_strWaveFilename = m_dir.filePath(QString("m%1.wav").arg(id)).toStdString();
+            audio->m_strWaveFilename = m_dir.Path(QString("m%1.wav").arg(id)).toStdString();
             message->AddChild(std::move(audio));
             std::unique_ptr<CMessage> filed = std::move(message);
             ASSERT_EQ(mailbox->AddMessage(filed), 0);

@@ -161,44 +161,6 @@ TEST_F(LocalSettingsTest, DeleteRefusesTheFirstMailboxAWrongPasswordAndAMailboxI
                                           {FormatArg("Bert")}, 256));
 }
 
-TEST_F(LocalSettingsTest, DeletingTheMailboxThePanelShowsMovesThePanelFirst)
-{
-    MakeMailbox(1, "Anna");
-    MakeMailbox(2, "Bert");
-    m_host.m_dwShown = 2;
-    // The panel holds the mailbox it shows; it lets go when told to move on.
-    CMailboxDoc* shown = m_app->OpenMailbox(2, FALSE);
-    ASSERT_NE(shown, nullptr);
-    bool heldWhenMoved = false;
-    struct MovingHost : TestOptionsHost
-    {
-        std::function<void()> onNext;
-        void ShowNextMailbox() override
-        {
-            TestOptionsHost::ShowNextMailbox();
-            onNext();
-        }
-    } host;
-    host.m_dwShown = 2;
-    host.onNext = [&] {
-        heldWhenMoved = DirExists(2);
-        m_app->CloseMailbox(2);
-    };
-    RunOptionsSheet(host, [&](SheetDriver& sheet) {
-        ASSERT_TRUE(sheet.Page("Mailboxes"));
-        SelectMailbox(sheet, 2);
-        const int row = List(sheet)->currentRow();
-        sheet.Click(IDC_LOC_DELETE);
-        // The line went; the one before it is selected.
-        EXPECT_EQ(List(sheet)->count(), 2);
-        EXPECT_EQ(List(sheet)->currentRow(), row - 1);
-        EXPECT_FALSE(sheet.Enabled(IDC_LOC_DELETE) && List(sheet)->count() <= 1);
-    });
-    EXPECT_TRUE(heldWhenMoved);
-    EXPECT_FALSE(Known(2));
-    EXPECT_FALSE(DirExists(2));
-}
-
 TEST_F(LocalSettingsTest, AMailboxThatCannotBeOpenedLeavesTheIndexButKeepsItsFiles)
 {
     MakeMailbox(1, "Anna");

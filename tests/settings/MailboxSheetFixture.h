@@ -19,7 +19,7 @@ protected:
     {
         SettingsTest::SetUp();
         // The installation's cover pages; a new mailbox starts with the default one.
-        const QString covers = m_dir.filePath("covers");
+        const QString covers = m_dir.Path("covers");
         QDir().mkpath(covers);
         m_strCoverPage = (covers + "/Default Cover Page.kxp").toStdString();
         QFile(QString::fromStdString(m_strCoverPage)).open(QIODevice::WriteOnly);

@@ -4,10 +4,10 @@
 
 #include "app/CKexApp.h"
 #include "settings/COptionsHost.h"
+#include "tests/support/TestIsolation.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CWindowsStoreUser.h"
 
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -34,8 +34,6 @@ public:
     {
         m_calls.push_back("SetAnswerRings " + std::to_string(dwRings));
     }
-    DWORD GetShownMailbox() override { return m_dwShown; }
-    void ShowNextMailbox() override { m_calls.push_back("ShowNextMailbox"); }
     void OptionsStored(BOOL bLineChanged) override
     {
         m_calls.push_back(bLineChanged ? "OptionsStored line" : "OptionsStored");
@@ -46,7 +44,6 @@ public:
     BOOL m_bBusy = FALSE;
     BOOL m_bInCall = FALSE;
     BOOL m_bRedialAllowed = TRUE;
-    DWORD m_dwShown = 0;
     std::vector<std::string> m_calls;
 };
 
@@ -55,11 +52,7 @@ class SettingsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-        QDir().mkpath(m_dir.filePath("run"));
+        ASSERT_TRUE(m_dir.IsReady());
         m_app = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_app->InitInstance());
         ASSERT_TRUE(m_app->OpenMessageStore());
@@ -74,7 +67,7 @@ protected:
 
     std::string DataPath(const std::string& name) const { return m_app->GetDefaultDir() + name; }
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     std::unique_ptr<CKexApp> m_app;
     CScriptedMessageBoxes m_boxes;
     CWindowsStoreUser m_user;

@@ -26,6 +26,7 @@ CMailboxDoc* ManagedStoreHost::OpenMailbox(DWORD mailboxId, BOOL checkPassword)
         m_Docs.erase(mailboxId);
         return nullptr;
     }
+    held.doc->ConvertUpgradedFiles();
     held.doc->MoveFaxQueueToDrafts();
     return m_Docs[mailboxId].doc.get();
 }

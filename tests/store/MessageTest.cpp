@@ -225,6 +225,10 @@ TEST_F(MessageTest, RequestBackOfOlderVersionsAndDuringTheUpgrade)
                                S("C:\\OLD\\REQ\\A.TIF") + S("") + S("C:\\OLD\\REQ\\B.TIF") + W(0) +
                                S("") + DW(0) + W(7) + DW(0) + W(0) + W(0) + W(0);
     auto repaired = Load<CRequestBack>(windows, 3, ArchiveError::None, true);
+    // The load only reads; the repair comes after it.
+    EXPECT_EQ(repaired->GetRecord()->strFileB, "C:\\OLD\\REQ\\B.TIF");
+    EXPECT_TRUE(QFile::exists(old + QStringLiteral("/B.TIF")));
+    repaired->ConvertUpgradedFiles();
     EXPECT_EQ(repaired->GetRecord()->strFileA, kxhelpGetDefaultDirectory() + "/REQ/A.TIF");
     EXPECT_EQ(repaired->GetRecord()->strFileB, "");
     EXPECT_EQ(repaired->GetRecord()->wG, 0);

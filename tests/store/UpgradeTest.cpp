@@ -5,12 +5,15 @@
 #include "store/CFax.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
+#include "store/CMailboxIndexEntry.h"
 #include "store/CTextMsg.h"
 #include "store/MailboxUpgrade.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 
 namespace {
 
@@ -237,6 +240,109 @@ TEST_F(UpgradeTest, OldDataDirectoryUpgradesInPlaceWithEveryMessage)
     const QString movedFile = QString::fromStdString(movedSound->m_strWaveFilename);
     EXPECT_EQ(QFileInfo(movedFile).path(), MailboxDir(0));
     EXPECT_EQ(ReadFile(movedFile), QByteArray("voice of twelve"));
+}
+
+// Mailbox 12 of the old release: a voice message with a plain text, its old greeting, and the
+// default greeting that takes the old one's place.
+class OldMailboxTest : public UpgradeTest
+{
+protected:
+    void SetUp() override
+    {
+        Touch(MailboxDir(12) + "/00000030.WAV", "voice of twelve");
+        Touch(MailboxDir(12) + "/00000031.TXT", "typed text");
+        Touch(MailboxDir(12) + "/greeting.wav", "old greeting");
+        Touch(DataPath("Default Mailbox Greeting.wav"), "default greeting");
+        QDir().mkpath(MailboxDir(0));
+        WriteMailbox(
+            12, "Twelve", 1,
+            NewClass("CFolder") +
+                Tree(1, NewClass("CIncoming") +
+                            IncomingV2(80, 1, 12, 2,
+                                       NewClass("CAudio") +
+                                           AudioV2(30, 80, "C:\\OLD\\00000012.mbx\\00000030.WAV") +
+                                           NewClass("CTextMsg") +
+                                           TextV2(31, 80, "C:\\OLD\\00000012.mbx\\00000031.TXT"))) +
+                FolderRecord(1, 12, "Inbox"));
+        auto entry = std::make_unique<CMailboxIndexEntry>();
+        entry->m_dwMailboxId = 12;
+        entry->m_strName = "Twelve";
+        entry->m_strFilename = RecordFile().toStdString();
+        m_host->m_pIndex->AddEntry(std::move(entry));
+    }
+
+    QString RecordFile() const { return MailboxDir(12) + "/00000012.mbx"; }
+
+    // Every file under the data directory with its content.
+    std::map<QString, QByteArray> Files() const
+    {
+        std::map<QString, QByteArray> found;
+        QDirIterator it(DataPath(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            found[file] = ReadFile(file);
+        }
+        return found;
+    }
+};
+
+TEST_F(OldMailboxTest, ReadingItTouchesNoFileAndTheOpenConvertsThem)
+{
+    const auto before = Files();
+    {
+        CMailboxDoc read(m_context, 12, FALSE);
+        ASSERT_TRUE(read.Load(FALSE));
+        EXPECT_EQ(Files(), before);
+        // Not saved: it would be written with the standard folders it added.
+        read.SetModifiedFlag(FALSE);
+    }
+
+    // Opened by the manager, as the upgrade opens it: the files are converted once.
+    CMailboxDoc* opened = m_host->OpenMailbox(12, FALSE);
+    ASSERT_NE(opened, nullptr);
+    const CMessage* message = opened->FindMessage(80);
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->GetChildList().size(), 2u);
+    const auto* sound = dynamic_cast<const CAudio*>(message->GetChildList()[0].get());
+    const auto* text = dynamic_cast<const CTextMsg*>(message->GetChildList()[1].get());
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(text, nullptr);
+    const QString soundFile = QString::fromStdString(sound->m_strWaveFilename);
+    EXPECT_EQ(QFileInfo(soundFile).path(), MailboxDir(0));
+    EXPECT_EQ(ReadFile(soundFile), QByteArray("voice of twelve"));
+    EXPECT_FALSE(QFileInfo::exists(MailboxDir(12) + "/00000030.WAV"));
+    TEXT_RECORD record;
+    text->GetTextRecordCopy(record);
+    const QString richText = QString::fromStdString(record.strRtfFilename);
+    EXPECT_EQ(QFileInfo(richText).path(), MailboxDir(0));
+    EXPECT_TRUE(ReadFile(richText).contains("typed text"));
+    EXPECT_FALSE(QFileInfo::exists(MailboxDir(12) + "/00000031.TXT"));
+    const QString greeting = MailboxDir(12) + "/Default Mailbox Greeting.wav";
+    EXPECT_EQ(opened->GetRecordPtr()->strGreetingFilename, greeting.toStdString());
+    EXPECT_EQ(ReadFile(greeting), QByteArray("default greeting"));
+    EXPECT_FALSE(QFileInfo::exists(MailboxDir(12) + "/greeting.wav"));
+
+    const auto converted = Files();
+    opened->ConvertUpgradedFiles();
+    EXPECT_EQ(Files(), converted);
+    EXPECT_EQ(sound->m_strWaveFilename, soundFile.toStdString());
+}
+
+TEST_F(OldMailboxTest, AReadThatFailsPartWayLeavesThePartsFilesWhereTheyAre)
+{
+    // The record ends inside the folder's own fields, after its message and both parts were read.
+    QByteArray bytes = ReadFile(RecordFile());
+    bytes.chop(4);
+    WriteFile(RecordFile(), bytes);
+    auto expected = Files();
+    // The damaged record is kept beside, under a name that says so; nothing else changes.
+    expected[RecordFile() + ".damaged"] = expected[RecordFile()];
+    expected.erase(RecordFile());
+
+    CMailboxDoc read(m_context, 12, FALSE);
+    EXPECT_FALSE(read.Load(FALSE));
+    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(m_host->m_DamageReports.size(), 1u);
 }
 
 TEST_F(UpgradeTest, AnEmptyIndexWritesNothing)

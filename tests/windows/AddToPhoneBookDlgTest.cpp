@@ -125,8 +125,8 @@ TEST_F(AddToPhoneBookDlgTest, TheRecordTakesTheFieldsAndTheLocationsCodes)
 TEST_F(AddToPhoneBookDlgTest, ARecordAddedToTheBookIsFoundByItsNumber)
 {
     CAddressBook book;
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("book")));
-    ASSERT_TRUE(book.InitInstance(m_dir.filePath("book").toStdString()).ok());
+    ASSERT_TRUE(QDir().mkpath(m_dir.Path("book")));
+    ASSERT_TRUE(book.InitInstance(m_dir.Path("book").toStdString()).ok());
     CAddToPhoneBookDlg dlg;
     dlg.m_strFirstName = "Ann";
     dlg.m_strNumber = "5551234";

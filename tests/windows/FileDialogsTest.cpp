@@ -43,7 +43,7 @@ TEST_F(FileDialogsTest, AMalformedDescriptionShowsNoDialog)
 
 TEST_F(FileDialogsTest, SaveFileAsProposesTheFirstFreeNumber)
 {
-    const QString dir = m_dir.filePath("faxes");
+    const QString dir = m_dir.Path("faxes");
     QDir().mkpath(dir);
     touch(dir + "/Fax1.tif");
     touch(dir + "/Fax2.tif");
@@ -76,7 +76,7 @@ TEST_F(FileDialogsTest, SaveFileAsProposesTheFirstFreeNumber)
 
 TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory)
 {
-    const QString dir = m_dir.filePath("covers");
+    const QString dir = m_dir.Path("covers");
     QDir().mkpath(dir);
     const QString cover = dir + "/Mine.kxp";
     ASSERT_TRUE(QFile::copy(kx::CCoverPage::DefaultDirectory() + "/Default Cover Page.kxp", cover));
@@ -98,7 +98,7 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         static_cast<QDialog&>(dialog).accept();
     });
     std::string path = "/no/such/cover.kxp";
-    EXPECT_TRUE(BrowseCoverPage(nullptr, m_dir.path().toStdString(), IDS_COVER_PAGE_DESCRIPTION,
+    EXPECT_TRUE(BrowseCoverPage(nullptr, m_dir.Root().toStdString(), IDS_COVER_PAGE_DESCRIPTION,
                                 IDS_COVER_PAGE_TITLE, 10000, path));
     EXPECT_TRUE(bRefused);
     EXPECT_TRUE(bThumbnail);

@@ -143,7 +143,7 @@ TEST_F(TextFrameTest, EditingAndExportCommandsReachTheEditor)
     EXPECT_EQ(wrapCheck(), 0);
 
     // Export writes the selection to the file the dialog gives, RTF by its extension.
-    const QString target = m_dir.filePath("selection.rtf");
+    const QString target = m_dir.Path("selection.rtf");
     Edit()->selectAll();
     kx::test::WhenFileDialogShows([&](QFileDialog& dialog) {
         dialog.selectFile(target);

@@ -238,7 +238,7 @@ TEST_F(ViewerFrameTest, ARefusedNewMessageLeavesNoMessageNoFileAndNoViewer)
     };
     auto files = [this] {
         QStringList names;
-        for (QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        for (QDirIterator it(m_dir.Root(), QDir::Files, QDirIterator::Subdirectories);
              it.hasNext();)
             names << it.next();
         names.sort();

@@ -18,11 +18,7 @@ CStoreUser::Answer TestStoreUser::MessageBox(QObject*, const std::string& text, 
 
 void WindowsTest::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
-    QDir().mkpath(m_dir.filePath("run"));
+    ASSERT_TRUE(m_dir.IsReady());
     m_app = std::make_unique<CKexApp>();
     ASSERT_TRUE(m_app->InitInstance());
     ASSERT_GT(m_app->LoadImageLists(), 0);

@@ -11,9 +11,9 @@
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
 #include "store/CStoreServices.h"
+#include "tests/support/TestIsolation.h"
 #include "windows/CMailboxWindows.h"
 
-#include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,7 +63,7 @@ protected:
     CAudio* AddSound(CMailboxDoc& mailbox, CMessage& message);
     DWORD NextMessageId();
 
-    QTemporaryDir m_dir;
+    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     std::unique_ptr<CKexApp> m_app;
     TestStoreServices m_services;
     TestStoreUser m_user;

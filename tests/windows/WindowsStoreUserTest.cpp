@@ -53,7 +53,7 @@ TEST_F(WindowsTest, APartIsSavedWhereTheSaveDialogSays)
     CIncoming* message = Receive(doc, "Fax", 1000, false);
     CFax* fax = AddFax(doc, *message);
     ASSERT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 2));
-    const QString target = m_dir.filePath("Saved.tif");
+    const QString target = m_dir.Path("Saved.tif");
 
     QString proposed;
     auto* timer = new QTimer;

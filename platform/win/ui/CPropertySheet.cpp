@@ -8,6 +8,7 @@
 #include "platform/win/ui/CPropertyPage.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -246,6 +247,11 @@ void CPropertySheet::SetWizardButtons(DWORD flags)
     next->setEnabled(flags & PSWIZB_NEXT);
     finish->setVisible(finishing);
     finish->setEnabled(flags & PSWIZB_FINISH);
+    // Enter presses the one of the two that shows.
+    if (auto* button = qobject_cast<QPushButton*>(next))
+        button->setDefault(!finishing);
+    if (auto* button = qobject_cast<QPushButton*>(finish))
+        button->setDefault(finishing);
 }
 
 void CPropertySheet::EndDialog(int nResult)
@@ -314,6 +320,9 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM /*lParam*/)
         return FALSE;
     switch (LOWORD(wParam)) {
     case IDOK:
+        // A wizard has no OK: Enter while neither Next nor Finish can be pressed does nothing.
+        if (m_bWizard)
+            return TRUE;
         if (CPropertyPage* page = GetActivePage(); page && !page->OnKillActive())
             return TRUE;
         for (CPropertyPage* page : m_pages)

@@ -185,6 +185,56 @@ TEST(ResourceModule, ReopeningAFileSharesTheModuleUntilTheFileChanges)
     EXPECT_EQ(restored.value(), first.value());
 }
 
+// A module file checked once and unchanged since goes on the record of checked versions; a file
+// written just now is checked in full at every open, so damage done in place right after a check
+// is still found, and a record that does not read is no reason to refuse a module.
+TEST(ResourceModule, VerifiedRecordHoldsSettledFilesAndNeverHidesADamagedOne)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("verified-modules");
+    CResourceModule::SetVerifiedRecord(record.toStdString());
+    const auto recordLines = [&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    // The build wrote the test skin well before the tests run.
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(CResourceModule::Open(testModulePath("testskin.kxr")).ok());
+    EXPECT_EQ(recordLines(), 1);
+    EXPECT_EQ(QFile::permissions(record) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+
+    const QString path = dir.filePath("skin.kxr");
+    QByteArray bytes = fileBytes("testskin.kxr");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ASSERT_TRUE(CResourceModule::Open(path.toStdString()).ok());
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x5A);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(bytes);
+    }
+    auto damaged = CResourceModule::Open(path.toStdString());
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_EQ(damaged.error().code, ResourceError::ChecksumMismatch);
+    EXPECT_EQ(recordLines(), 1);
+
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a record\n1 2 x 4 5 00\n");
+    }
+    CResourceModule::SetVerifiedRecord({});
+    CResourceModule::SetVerifiedRecord(record.toStdString());
+    EXPECT_TRUE(CResourceModule::Open(testModulePath("testskin.kxr")).ok());
+    CResourceModule::SetVerifiedRecord({});
+}
+
 TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChecksum)
 {
     // A writer of another tool could produce a consistent checksum over a bad directory.

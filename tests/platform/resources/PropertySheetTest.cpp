@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
@@ -380,6 +381,36 @@ TEST_F(PropertySheet, WizardGoesBackNextAndFinish)
     sheet.SetActivePage(1);
     click(finish);
     EXPECT_TRUE(sheet.IsEnded());
+}
+
+TEST_F(PropertySheet, EnterInAWizardPressesNextOrFinishAndNothingElse)
+{
+    CPropertySheet sheet(std::string("Wizard"), nullptr, 0);
+    sheet.AddPage(&m_name);
+    sheet.AddPage(&m_number);
+    sheet.SetWizardMode();
+    const auto enter = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(sheet.GetWidget(), &key);
+    };
+    QTimer::singleShot(0, [&] {
+        // Without a Next to press the wizard neither moves nor ends.
+        sheet.SetWizardButtons(PSWIZB_BACK);
+        enter();
+        EXPECT_FALSE(sheet.IsEnded());
+        EXPECT_EQ(sheet.GetActivePage(), &m_name);
+        sheet.SetWizardButtons(PSWIZB_NEXT);
+        enter();
+        EXPECT_EQ(sheet.GetActivePage(), &m_number);
+        sheet.SetWizardButtons(PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
+        enter();
+        EXPECT_FALSE(sheet.IsEnded());
+        sheet.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+        enter();
+        if (!sheet.IsEnded())
+            sheet.EndDialog(IDABORT);
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
 }
 
 TEST_F(PropertySheet, WizardPagesRedirectInAChainBackValidatesAndCancelMayBeRefused)
