@@ -49,6 +49,9 @@ struct MAILBOX_RECORD;
 namespace kx {
 class CRegistry;
 }
+namespace kx::sound {
+class SoundDevice;
+}
 
 class CKexApp : public CHaldenApp
 {
@@ -316,6 +319,9 @@ public:
     BOOL StartTelephony();
     void StopTelephony();
     QRVApp* GetMediaApp() const { return m_pMediaApp.get(); }
+    // The computer's sound device, which the program owns for its whole run; the media framework
+    // plays and records on the computer through it from the telephony's start on.
+    void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
     CTapiApp* GetTapiApp() const { return m_pTapiApp.get(); }
     // The window the product line reports to (the call handler's).
     void SetLineNotifyWnd(HWND hWnd);
@@ -396,6 +402,7 @@ private:
     void RemoveIdleHook();
 
     std::unique_ptr<QRVApp> m_pMediaApp;
+    kx::sound::SoundDevice* m_pSoundDevice = nullptr;
     std::unique_ptr<CTapiApp> m_pTapiApp;
     std::unique_ptr<QRVLine> m_pPlaceholderLine;
     std::unique_ptr<CCallLog> m_pCallLog;

@@ -32,6 +32,7 @@ BOOL CKexApp::StartTelephony()
     auto pMedia = std::make_unique<QRVApp>();
     if (!pMedia->Initialize(kProductName, m_strDefaultDir))
         return FALSE;
+    pMedia->SetSoundDevice(m_pSoundDevice);
     m_pMediaApp = std::move(pMedia);
     m_pTapiApp = std::make_unique<CTapiApp>();
     m_pTapiApp->Initialize(m_pMediaApp->GetLineProvider());

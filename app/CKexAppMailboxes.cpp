@@ -122,7 +122,7 @@ public:
         CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE);
         if (doc == nullptr)
             return std::nullopt;
-        std::string file = doc->m_strDefaultCoverPage;
+        std::string file = doc->GetDefaultCoverPage();
         m_app.CloseMailbox(mailboxId);
         return file;
     }
@@ -464,11 +464,13 @@ CKexApp::OwnerDetails CKexApp::GetOwnerDetails() const
 void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
 {
     const OwnerDetails owner = GetOwnerDetails();
-    doc.m_strOwnerName = owner.strName;
-    doc.m_strOwnerCompany = owner.strCompany;
-    doc.m_strOwnerAddress = owner.strAddress;
-    doc.m_strOwnerVoice = owner.strVoice;
-    doc.m_strOwnerFax = owner.strFax;
+    MAILBOX_OWNER details = doc.GetOwner();
+    details.strName = owner.strName;
+    details.strCompany = owner.strCompany;
+    details.strAddress = owner.strAddress;
+    details.strVoice = owner.strVoice;
+    details.strFax = owner.strFax;
+    doc.SetOwner(details);
 }
 
 int CKexApp::AddMailbox(MAILBOX_RECORD& record)

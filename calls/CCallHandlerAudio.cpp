@@ -84,7 +84,7 @@ int CCallHandler::QueuePrompt(int id)
     case kPromptSettings:
         QueuePromptFile(kPromptSettingsMenu);
         if (kxhelpIsTextToSpeechEnabled()) {
-            const bool speech = m_pActiveMailbox && m_pActiveMailbox->m_bTextToSpeech;
+            const bool speech = m_pActiveMailbox && m_pActiveMailbox->GetTextToSpeech();
             QueuePromptFile(speech ? kPromptSpeechOn : kPromptSpeechOff);
         }
         QueuePromptFile(kPromptMenuOptions);
@@ -156,7 +156,7 @@ int CCallHandler::QueueMessageStamp(CMessage& message, BOOL first)
         time = outgoing->GetOutgoingRecord()->timeMessage;
     QueuePromptFile(first ? kPromptFirstMessage : kPromptNextMessage);
 
-    if (mailbox && mailbox->m_bAnnounceSender) {
+    if (mailbox && mailbox->GetAnnounceSender()) {
         const CMsgAddress& from = message.GetHeader()->originator;
         std::string sender = from.m_strAddress;
         if (!sender.empty() && sender != LoadString(IDS_NO_CALLER) &&
@@ -195,7 +195,7 @@ int CCallHandler::QueueMessageStamp(CMessage& message, BOOL first)
     if (language == 1041)
         components(queuePages);
 
-    if (mailbox && mailbox->m_bAnnounceTime) {
+    if (mailbox && mailbox->GetAnnounceTime()) {
         if (language == 1041 || language == 1042 || language == 2052) {
             QueuePromptFile(kPromptReceived);
             QueueTimePrompts(time);
@@ -219,8 +219,8 @@ int CCallHandler::QueueMessageStamp(CMessage& message, BOOL first)
         else if (language != 1041)
             queuePages(component);
     });
-    QueuePromptFile(mailbox && !mailbox->m_bClosingPrompt ? kPromptEndOfMessageShort
-                                                          : kPromptEndOfMessage);
+    QueuePromptFile(mailbox && !mailbox->GetClosingPrompt() ? kPromptEndOfMessageShort
+                                                            : kPromptEndOfMessage);
     return 0;
 }
 
@@ -367,8 +367,8 @@ int CCallHandler::InputAudioFile(const std::string& path, BOOL playBeep)
         const MAILBOX_RECORD* record = m_pActiveMailbox->GetRecordPtr();
         if (record->bLimitMessageLength && record->wMaxMessageLength != 0)
             maxSeconds = record->wMaxMessageLength;
-        if (!m_pActiveMailbox->m_strRecordQuality.empty())
-            quality = m_pActiveMailbox->m_strRecordQuality;
+        if (!m_pActiveMailbox->GetRecordQuality().empty())
+            quality = m_pActiveMailbox->GetRecordQuality();
     }
     QRVLine* line = m_host.GetKexoraLine();
     if (m_bCallScreening && !m_host.TestModemCap200000() && line) {

@@ -210,7 +210,7 @@ void CCallHandler::CheckOutgoingQueue()
             break;
         }
     };
-    const WORD retries = mailbox->m_Rec.wFaxRetries;
+    const WORD retries = mailbox->GetRecordPtr()->wFaxRetries;
     for (DWORD id : ids) {
         if (!canSend())
             break;
@@ -265,10 +265,10 @@ void CCallHandler::OnMinuteTick()
         if (!mailbox)
             continue;
         // A reminder switched off meanwhile stops here: it is not armed again.
-        if (mailbox->m_Rec.bPagerReminder) {
+        if (mailbox->GetRecordPtr()->bPagerReminder) {
             mailbox->QueuePagerMessage();
             if (CMailboxIndexEntry* entry = index.FindEntry(id))
-                entry->m_wPagerCountdown = mailbox->m_Rec.wPagerReminderInterval;
+                entry->m_wPagerCountdown = mailbox->GetRecordPtr()->wPagerReminderInterval;
         }
         index.SetModified();
         if (auto saved = index.Save(); !saved)

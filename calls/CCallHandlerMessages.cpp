@@ -238,9 +238,9 @@ int CCallHandler::RecordConversation(DWORD mailboxId)
         return fail();
     QRVLine* line = m_host.GetKexoraLine();
     m_pStreamConversation = QRVWave::New(line);
-    const std::string quality = mailbox->m_strRecordQuality.empty()
+    const std::string quality = mailbox->GetRecordQuality().empty()
                                     ? kxhelpGetDefaultRecordQuality()
-                                    : mailbox->m_strRecordQuality;
+                                    : mailbox->GetRecordQuality();
     if (!m_pStreamConversation ||
         m_pStreamConversation->OpenRecord(line, *file, quality, kConversationSeconds, 0, 0, 0,
                                           kConversationThreshold, GetSafeHwnd()) != QRV_OK ||

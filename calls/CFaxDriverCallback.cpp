@@ -91,7 +91,7 @@ int CFaxDriverCallback::ChooseRecipients(FAX_JOB_CONTEXT& context,
     CMailboxDoc* mailbox = g_pHost->OpenMailbox(shown);
     std::string coverPage;
     if (mailbox)
-        coverPage = mailbox->m_strDefaultCoverPage;
+        coverPage = mailbox->GetDefaultCoverPage();
     const BOOL useCover = !coverPage.empty() && QFile::exists(QString::fromStdString(coverPage));
     CFaxRecipientChooser::Choice choice;
     int result = kx::kFaxAnswerCancelled;

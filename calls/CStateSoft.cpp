@@ -65,7 +65,7 @@ WORD CStateSoft::ConditionFlags() const
     if (m_pHandler->IsSingleMailbox())
         flags |= SF_SINGLE_MAILBOX;
     if (const CMailboxDoc* mailbox = m_pHandler->GetActiveMailbox()) {
-        const MAILBOX_RECORD& record = *const_cast<CMailboxDoc*>(mailbox)->GetRecordPtr();
+        const MAILBOX_RECORD& record = *mailbox->GetRecordPtr();
         if (!record.strPassword.empty()) {
             flags |= SF_CODE_SET;
             if (record.bPasswordPhone)
@@ -73,7 +73,7 @@ WORD CStateSoft::ConditionFlags() const
         }
         // The mailbox's closing prompt lists the keys for the message just played: playback
         // then waits for one.
-        if (mailbox->m_bClosingPrompt)
+        if (mailbox->GetClosingPrompt())
             flags |= SF_MANUAL_ADVANCE;
     }
     if (m_pCurrentMessage)

@@ -505,7 +505,7 @@ int CStateSoft::DoMailbox(const SOFT_MAILBOX& action)
         break;
     case MBXCMD_TOGGLE_SPEECH:
         if (mailbox) {
-            mailbox->m_bTextToSpeech = !mailbox->m_bTextToSpeech;
+            mailbox->SetTextToSpeech(!mailbox->GetTextToSpeech());
             mailbox->Changed();
             result = 0;
         }
@@ -637,8 +637,7 @@ int CStateSoft::CodeSettings(DWORD sub)
 int CStateSoft::DoCodeCheck(const SOFT_CODE_CHECK& action)
 {
     const CMailboxDoc* mailbox = m_pHandler->GetActiveMailbox();
-    const std::string stored =
-        mailbox ? const_cast<CMailboxDoc*>(mailbox)->GetRecordPtr()->strPassword : std::string();
+    const std::string stored = mailbox ? mailbox->GetRecordPtr()->strPassword : std::string();
     // The hash is checked, never a code in the clear; no code set lets nobody in.
     const bool match = !stored.empty() && ComparePassword(stored, m_strCodeEntry);
     m_strCodeEntry.clear();

@@ -99,9 +99,9 @@ CMsgAddress* MessageTransport::FindAttempt(CMailboxDoc& mailbox, COutgoing*& mes
 COutgoing::RetryPolicy MessageTransport::PolicyOf(const CMailboxDoc& mailbox)
 {
     COutgoing::RetryPolicy policy;
-    policy.bRetry = mailbox.m_Rec.bFaxRetry;
-    policy.wRetries = mailbox.m_Rec.wFaxRetries;
-    policy.wIntervalMinutes = mailbox.m_Rec.wFaxRetryInterval;
+    policy.bRetry = mailbox.GetRecordPtr()->bFaxRetry;
+    policy.wRetries = mailbox.GetRecordPtr()->wFaxRetries;
+    policy.wIntervalMinutes = mailbox.GetRecordPtr()->wFaxRetryInterval;
     return policy;
 }
 

@@ -18,7 +18,7 @@ int PagerTransport::Send(COutgoing& message, CMsgAddress* address)
     if (!mailbox)
         return kRefused;
     CCallHost& host = m_handler.GetHost();
-    const std::string number = WithoutBlanks(mailbox->m_Rec.strPagerNumber);
+    const std::string number = WithoutBlanks(mailbox->GetRecordPtr()->strPagerNumber);
     std::string dialable;
     if (number.empty() || !host.TranslateDialableAddress(number, dialable) || dialable.empty())
         return Refuse(message, *address, Refusal::NoNumber);
@@ -36,7 +36,7 @@ int PagerTransport::Send(COutgoing& message, CMsgAddress* address)
     std::memcpy(info.szNumber, dialable.data(), dialable.size());
     std::memcpy(info.szText, text.data(), text.size());
     info.dwRepeats = 1;
-    info.wWaitSeconds = mailbox->m_Rec.wPagerTiming;
+    info.wWaitSeconds = mailbox->GetRecordPtr()->wPagerTiming;
     m_handler.SetPagerInfo(&info);
     return HandOver(message, *address, number);
 }

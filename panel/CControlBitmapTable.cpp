@@ -4,6 +4,26 @@
 #include "uisupport/BitmapHelpers.h"
 
 #include <QPainter>
+#include <map>
+
+namespace {
+
+// The pictures decoded from one module. Several controls show the same one (the layout's
+// background behind each meter and slider): it is decoded once, and the controls share its
+// pixels as QImage does.
+struct DecodedBitmaps
+{
+    std::weak_ptr<const CResourceModule> module;
+    std::map<UINT, QImage> images;
+};
+
+DecodedBitmaps& decodedBitmaps()
+{
+    static DecodedBitmaps decoded;
+    return decoded;
+}
+
+} // namespace
 
 CControlBitmapTable::CControlBitmapTable(UINT nBitmapId, UINT nColumns, UINT nRows)
     : m_module(CResourceModuleStack::Process().CurrentShared())
@@ -23,14 +43,25 @@ const CResourceModule* CControlBitmapTable::Module() const
 
 QImage CControlBitmapTable::LoadBitmap(UINT nBitmapId) const
 {
-    const CResourceModule& module = *Module();
+    const std::shared_ptr<const CResourceModule> module =
+        m_module ? m_module : CResourceModuleStack::Process().CurrentShared();
+    DecodedBitmaps& decoded = decodedBitmaps();
+    if (decoded.module.expired() || decoded.module.owner_before(module) ||
+        module.owner_before(decoded.module)) {
+        decoded.module = module;
+        decoded.images.clear();
+    }
+    if (const auto found = decoded.images.find(nBitmapId); found != decoded.images.end())
+        return found->second;
     QByteArray dib;
     DibPalette palette;
     if (nBitmapId > 0xFFFF ||
-        !LoadDibWithPalette(module, static_cast<WORD>(nBitmapId), dib, palette))
+        !LoadDibWithPalette(*module, static_cast<WORD>(nBitmapId), dib, palette))
         return {};
     // Held converted once, so that every repaint is a plain transfer.
-    return DibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    const QImage image = DibToRgb32Image(dib);
+    decoded.images.emplace(nBitmapId, image);
+    return image;
 }
 
 BOOL CControlBitmapTable::SetBitmapTable(UINT nBitmapId, UINT nColumns, UINT nRows, BOOL bRedraw)

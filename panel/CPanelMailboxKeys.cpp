@@ -459,8 +459,8 @@ void CPanelMailboxKeys::OnRecordGreeting()
             std::string strFolder = mailbox->GetRecordPtr()->strMailboxDir;
             m_commands.App().ExpandDefDir(strFolder);
             if (const auto file =
-                    dialogs->RunRecordGreeting(&panel, strFolder, mailbox->m_strRecordQuality)) {
-                mailbox->GetRecordPtr()->strGreetingFilename = *file;
+                    dialogs->RunRecordGreeting(&panel, strFolder, mailbox->GetRecordQuality())) {
+                mailbox->SetGreetingFilename(*file);
                 mailbox->SetModifiedFlag();
                 if (!mailbox->SaveModified())
                     m_commands.ReportError("The mailbox " +

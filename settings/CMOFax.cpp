@@ -74,7 +74,7 @@ void CMOFax::LoadFromMailbox()
     m_nRetries = static_cast<int>(record.wFaxRetries) - 1;
     m_nRetryInterval = record.wFaxRetryInterval;
     m_bStoreSentMail = record.bStoreSentMail;
-    m_strCoverPage = m_pMailbox->m_strDefaultCoverPage;
+    m_strCoverPage = m_pMailbox->GetDefaultCoverPage();
 }
 
 void CMOFax::StoreToMailbox()
@@ -86,7 +86,7 @@ void CMOFax::StoreToMailbox()
     record.wFaxRetryInterval = static_cast<WORD>(m_nRetryInterval);
     record.bStoreSentMail = m_bStoreSentMail;
     m_pMailbox->SetRecord(record);
-    m_pMailbox->m_strDefaultCoverPage = m_strCoverPage;
+    m_pMailbox->SetDefaultCoverPage(m_strCoverPage);
 }
 
 void CMOFax::SetDefaults()

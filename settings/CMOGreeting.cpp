@@ -73,13 +73,13 @@ void CMOGreeting::LoadFromMailbox()
     m_bPasswordPhone = record.bPasswordPhone;
     m_strPassword = record.strPassword;
     m_strGreeting = record.strGreetingFilename;
-    m_bAnnounceExtra = m_pMailbox->m_bClosingPrompt;
-    m_bAnnounceSender = m_pMailbox->m_bAnnounceSender;
-    m_bAnnounceTime = m_pMailbox->m_bAnnounceTime;
-    m_bTextToSpeech = kxhelpIsTextToSpeechEnabled() ? m_pMailbox->m_bTextToSpeech : FALSE;
+    m_bAnnounceExtra = m_pMailbox->GetClosingPrompt();
+    m_bAnnounceSender = m_pMailbox->GetAnnounceSender();
+    m_bAnnounceTime = m_pMailbox->GetAnnounceTime();
+    m_bTextToSpeech = kxhelpIsTextToSpeechEnabled() ? m_pMailbox->GetTextToSpeech() : FALSE;
     // Browse falls back to, and Record writes into, the mailbox's own directory.
     m_greeting.m_strFolder = record.strMailboxDir;
-    m_greeting.m_strQuality = m_pMailbox->m_strRecordQuality;
+    m_greeting.m_strQuality = m_pMailbox->GetRecordQuality();
 }
 
 void CMOGreeting::StoreToMailbox()
@@ -90,12 +90,12 @@ void CMOGreeting::StoreToMailbox()
     record.bPasswordPhone = m_bPasswordPhone;
     record.strPassword = m_strPassword;
     m_pMailbox->SetRecord(record);
-    m_pMailbox->GetRecordPtr()->strGreetingFilename = m_strGreeting;
-    m_pMailbox->m_bClosingPrompt = m_bAnnounceExtra;
-    m_pMailbox->m_bAnnounceSender = m_bAnnounceSender;
-    m_pMailbox->m_bAnnounceTime = m_bAnnounceTime;
+    m_pMailbox->SetGreetingFilename(m_strGreeting);
+    m_pMailbox->SetClosingPrompt(m_bAnnounceExtra);
+    m_pMailbox->SetAnnounceSender(m_bAnnounceSender);
+    m_pMailbox->SetAnnounceTime(m_bAnnounceTime);
     if (kxhelpIsTextToSpeechEnabled())
-        m_pMailbox->m_bTextToSpeech = m_bTextToSpeech;
+        m_pMailbox->SetTextToSpeech(m_bTextToSpeech);
 }
 
 void CMOGreeting::SetDefaults()

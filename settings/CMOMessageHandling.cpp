@@ -98,7 +98,7 @@ void CMOMessageHandling::LoadFromMailbox()
     m_bDeleteAfterPrint = record.bDeleteAfterPrint;
     m_bLimitLength = record.bLimitMessageLength;
     m_nMaxLength = record.wMaxMessageLength;
-    m_strRecordQuality = m_pMailbox->m_strRecordQuality;
+    m_strRecordQuality = m_pMailbox->GetRecordQuality();
 }
 
 void CMOMessageHandling::StoreToMailbox()
@@ -115,7 +115,7 @@ void CMOMessageHandling::StoreToMailbox()
     record.bDeleteAfterPrint = m_bDeleteAfterPrint;
     record.bLimitMessageLength = m_bLimitLength;
     record.wMaxMessageLength = static_cast<WORD>(m_nMaxLength);
-    m_pMailbox->m_strRecordQuality = m_strRecordQuality;
+    m_pMailbox->SetRecordQuality(m_strRecordQuality);
     m_pMailbox->SetRecord(record);
 }
 

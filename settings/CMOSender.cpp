@@ -54,25 +54,28 @@ void CMOSender::LoadFromMailbox()
     const std::string format = FormatStoreText("%%0%dd", {FormatArg(digits)}, 32);
     m_strMailboxNumber = FormatStoreText(format, {FormatArg(m_pMailbox->GetMailboxId())}, 32);
     m_strMailboxName = m_pMailbox->GetRecordPtr()->strUserName;
-    m_strSenderName = m_pMailbox->m_strOwnerName;
-    m_strSenderTitle = m_pMailbox->m_strOwnerTitle;
-    m_strSenderCompany = m_pMailbox->m_strOwnerCompany;
-    m_strSenderFax = m_pMailbox->m_strOwnerFax;
-    m_strSenderVoice = m_pMailbox->m_strOwnerVoice;
-    m_strSenderAddress = m_pMailbox->m_strOwnerAddress;
-    m_strSenderEmail = m_pMailbox->m_strOwnerEmail;
+    const MAILBOX_OWNER& owner = m_pMailbox->GetOwner();
+    m_strSenderName = owner.strName;
+    m_strSenderTitle = owner.strTitle;
+    m_strSenderCompany = owner.strCompany;
+    m_strSenderFax = owner.strFax;
+    m_strSenderVoice = owner.strVoice;
+    m_strSenderAddress = owner.strAddress;
+    m_strSenderEmail = owner.strEmail;
 }
 
 void CMOSender::StoreToMailbox()
 {
     m_pMailbox->Rename(m_strMailboxName);
-    m_pMailbox->m_strOwnerName = m_strSenderName;
-    m_pMailbox->m_strOwnerTitle = m_strSenderTitle;
-    m_pMailbox->m_strOwnerCompany = m_strSenderCompany;
-    m_pMailbox->m_strOwnerFax = m_strSenderFax;
-    m_pMailbox->m_strOwnerVoice = m_strSenderVoice;
-    m_pMailbox->m_strOwnerAddress = m_strSenderAddress;
-    m_pMailbox->m_strOwnerEmail = m_strSenderEmail;
+    MAILBOX_OWNER owner = m_pMailbox->GetOwner();
+    owner.strName = m_strSenderName;
+    owner.strTitle = m_strSenderTitle;
+    owner.strCompany = m_strSenderCompany;
+    owner.strFax = m_strSenderFax;
+    owner.strVoice = m_strSenderVoice;
+    owner.strAddress = m_strSenderAddress;
+    owner.strEmail = m_strSenderEmail;
+    m_pMailbox->SetOwner(owner);
 }
 
 void CMOSender::Exchange(CDataExchange* pDX)

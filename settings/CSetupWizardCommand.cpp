@@ -73,29 +73,29 @@ bool SameSkin(const std::string& a, const std::string& b)
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-// The owner texts of a record and of a mailbox document, field by field.
+// The owner texts of a record and of a mailbox's owner details, field by field.
 struct OwnerField
 {
     std::string CKxWizMBInfo::*info;
-    std::string CMailboxDoc::*doc;
+    std::string MAILBOX_OWNER::*owner;
 };
 
 constexpr OwnerField kOwnerFields[] = {
-    {&CKxWizMBInfo::m_strUserName, &CMailboxDoc::m_strOwnerName},
-    {&CKxWizMBInfo::m_strTitle, &CMailboxDoc::m_strOwnerTitle},
-    {&CKxWizMBInfo::m_strCompany, &CMailboxDoc::m_strOwnerCompany},
-    {&CKxWizMBInfo::m_strFaxNumber, &CMailboxDoc::m_strOwnerFax},
-    {&CKxWizMBInfo::m_strVoiceNumber, &CMailboxDoc::m_strOwnerVoice},
-    {&CKxWizMBInfo::m_strAddress, &CMailboxDoc::m_strOwnerAddress},
-    {&CKxWizMBInfo::m_strEmailAddress, &CMailboxDoc::m_strOwnerEmail},
-    {&CKxWizMBInfo::m_strFirstName, &CMailboxDoc::m_strFirstName},
-    {&CKxWizMBInfo::m_strLastName, &CMailboxDoc::m_strLastName},
-    {&CKxWizMBInfo::m_strStreet, &CMailboxDoc::m_strStreet},
-    {&CKxWizMBInfo::m_strCity, &CMailboxDoc::m_strCity},
-    {&CKxWizMBInfo::m_strZipCode, &CMailboxDoc::m_strZipCode},
-    {&CKxWizMBInfo::m_strApartment, &CMailboxDoc::m_strApartment},
-    {&CKxWizMBInfo::m_strState, &CMailboxDoc::m_strState},
-    {&CKxWizMBInfo::m_strCountry, &CMailboxDoc::m_strCountry},
+    {&CKxWizMBInfo::m_strUserName, &MAILBOX_OWNER::strName},
+    {&CKxWizMBInfo::m_strTitle, &MAILBOX_OWNER::strTitle},
+    {&CKxWizMBInfo::m_strCompany, &MAILBOX_OWNER::strCompany},
+    {&CKxWizMBInfo::m_strFaxNumber, &MAILBOX_OWNER::strFax},
+    {&CKxWizMBInfo::m_strVoiceNumber, &MAILBOX_OWNER::strVoice},
+    {&CKxWizMBInfo::m_strAddress, &MAILBOX_OWNER::strAddress},
+    {&CKxWizMBInfo::m_strEmailAddress, &MAILBOX_OWNER::strEmail},
+    {&CKxWizMBInfo::m_strFirstName, &MAILBOX_OWNER::strFirstName},
+    {&CKxWizMBInfo::m_strLastName, &MAILBOX_OWNER::strLastName},
+    {&CKxWizMBInfo::m_strStreet, &MAILBOX_OWNER::strStreet},
+    {&CKxWizMBInfo::m_strCity, &MAILBOX_OWNER::strCity},
+    {&CKxWizMBInfo::m_strZipCode, &MAILBOX_OWNER::strZipCode},
+    {&CKxWizMBInfo::m_strApartment, &MAILBOX_OWNER::strApartment},
+    {&CKxWizMBInfo::m_strState, &MAILBOX_OWNER::strState},
+    {&CKxWizMBInfo::m_strCountry, &MAILBOX_OWNER::strCountry},
 };
 
 } // namespace
@@ -195,7 +195,7 @@ void CSetupWizardCommand::FillMailboxes(CKxWizard& wizard)
         info->m_strMailboxName = doc->GetRecordPtr()->strUserName;
         info->m_strGreeting = doc->GetRecordPtr()->strGreetingFilename;
         for (const OwnerField& field : kOwnerFields)
-            (*info).*field.info = (*doc).*field.doc;
+            (*info).*field.info = doc->GetOwner().*field.owner;
         m_app.CloseMailbox(entry->m_dwMailboxId);
     }
 }
@@ -252,9 +252,11 @@ void CSetupWizardCommand::ApplyMailboxes(CKxWizard& wizard)
         if (!doc)
             continue;
         doc->Rename(info.m_strMailboxName);
-        doc->GetRecordPtr()->strGreetingFilename = info.m_strGreeting;
+        doc->SetGreetingFilename(info.m_strGreeting);
+        MAILBOX_OWNER owner = doc->GetOwner();
         for (const OwnerField& field : kOwnerFields)
-            (*doc).*field.doc = info.*field.info;
+            owner.*field.owner = info.*field.info;
+        doc->SetOwner(owner);
         doc->SetModifiedFlag();
         if (auto saved = doc->SaveModified(); !saved)
             AppendErrorLog(saved.error().toString());

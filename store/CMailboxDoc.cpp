@@ -86,7 +86,7 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
     m_strFaxBackCoverPage = DefaultCoverPagePath("FaxBack Cover Page.kxp");
     m_Rec.idMailbox = mailboxId;
     m_Rec.strUserName = index.GetMailboxName(mailboxId);
-    m_strOwnerName = m_Rec.strUserName;
+    m_Owner.strName = m_Rec.strUserName;
     m_wReservedCopy = m_Rec.wReserved2;
     SetDefaultPlacement();
 }
@@ -349,8 +349,8 @@ void CMailboxDoc::SetRecord(const MAILBOX_RECORD& in)
     take(m_Rec.wMaxMessageLength, in.wMaxMessageLength);
     take(m_Rec.strGreetingFilename, in.strGreetingFilename);
     take(m_Rec.bAutoForward, in.bAutoForward);
-    // The forward address is taken as it is and alone marks nothing.
-    m_Rec.addrForward = in.addrForward;
+    // A new forward address alone is a change as well: the save must not miss it.
+    take(m_Rec.addrForward, in.addrForward);
     take(m_Rec.bDeleteAfterForward, in.bDeleteAfterForward);
     take(m_Rec.bAutoPrint, in.bAutoPrint);
     take(m_Rec.strReserved1, in.strReserved1);

@@ -7,7 +7,9 @@
 // folders, which own the messages, which own their components; component files lie beside the
 // record file in the mailbox directory. Every change marks the document modified and, with
 // autosave, rewrites the whole record file at once, atomically: a failed save leaves the old
-// file whole and the document modified. The file format is in CMailboxDocFile.cpp.
+// file whole and the document modified. The settings are private behind their accessors (the
+// record as a whole through GetRecord/SetRecord), so no change can pass the save unseen. The
+// file format is in CMailboxDocFile.cpp.
 #pragma once
 
 #include "store/CFolder.h"
@@ -44,6 +46,7 @@ public:
     {
         std::int32_t cx = 0;
         std::int32_t cy = 0;
+        bool operator==(const Size&) const = default;
     };
     using FolderList = std::vector<std::unique_ptr<CFolder>>;
 
@@ -106,7 +109,8 @@ public:
     int OnOpened() { return 0; }
     void Update(int) {}
 
-    MAILBOX_RECORD* GetRecordPtr() { return &m_Rec; }
+    // The record in place, for reading; it changes through SetRecord and the setters below.
+    const MAILBOX_RECORD* GetRecordPtr() const { return &m_Rec; }
     void GetRecord(MAILBOX_RECORD& out) const { out = m_Rec; }
     void SetRecord(const MAILBOX_RECORD& in);
     int Rename(const std::string& name);
@@ -189,13 +193,91 @@ public:
 
     int m_iLockCount = 0;
 
+    // Settings. Each setter marks the document modified when the value changes (and only then);
+    // the caller saves, or the next save writes it.
+    const MAILBOX_OWNER& GetOwner() const { return m_Owner; }
+    void SetOwner(const MAILBOX_OWNER& owner) { SetSetting(m_Owner, owner); }
+    const std::string& GetRecordQuality() const { return m_strRecordQuality; }
+    void SetRecordQuality(const std::string& quality) { SetSetting(m_strRecordQuality, quality); }
+    const std::string& GetDefaultCoverPage() const { return m_strDefaultCoverPage; }
+    void SetDefaultCoverPage(const std::string& path) { SetSetting(m_strDefaultCoverPage, path); }
+    void SetGreetingFilename(const std::string& path)
+    {
+        SetSetting(m_Rec.strGreetingFilename, path);
+    }
+    // What the voice menu says around a message: the closing prompt, the sender, the time
+    // stamp, and text read out by speech.
+    BOOL GetClosingPrompt() const { return m_bClosingPrompt; }
+    void SetClosingPrompt(BOOL on) { SetSetting(m_bClosingPrompt, on); }
+    BOOL GetAnnounceSender() const { return m_bAnnounceSender; }
+    void SetAnnounceSender(BOOL on) { SetSetting(m_bAnnounceSender, on); }
+    BOOL GetAnnounceTime() const { return m_bAnnounceTime; }
+    void SetAnnounceTime(BOOL on) { SetSetting(m_bAnnounceTime, on); }
+    BOOL GetTextToSpeech() const { return m_bTextToSpeech; }
+    void SetTextToSpeech(BOOL on) { SetSetting(m_bTextToSpeech, on); }
+    // The fax-back number the file keeps (10 where it holds none).
+    WORD GetFaxBackNumber() const { return m_wFaxBackNumber; }
+    // The user has confirmed sending e-mail from this mailbox once.
+    BOOL GetEmailConfirmed() const { return m_bEmailConfirmed; }
+    void SetEmailConfirmed(BOOL confirmed) { SetSetting(m_bEmailConfirmed, confirmed); }
+
+    // The mailbox window's layout, as the window left it.
+    const WindowPlacement& GetPlacement() const { return m_Placement; }
+    void SetPlacement(const WindowPlacement& placement) { SetSetting(m_Placement, placement); }
+    Size GetFolderPaneSize() const { return m_FolderPaneSize; }
+    void SetFolderPaneSize(Size size) { SetSetting(m_FolderPaneSize, size); }
+    Size GetMessagePaneSize() const { return m_MessagePaneSize; }
+    void SetMessagePaneSize(Size size) { SetSetting(m_MessagePaneSize, size); }
+    std::int32_t GetInfoWindowX() const { return m_xInfoWindow; }
+    std::int32_t GetInfoWindowY() const { return m_yInfoWindow; }
+    void SetInfoWindowPos(std::int32_t x, std::int32_t y)
+    {
+        SetSetting(m_xInfoWindow, x);
+        SetSetting(m_yInfoWindow, y);
+    }
+    BOOL IsInfoWindowShown() const { return m_bInfoWindowShown; }
+    void SetInfoWindowShown(BOOL shown) { SetSetting(m_bInfoWindowShown, shown); }
+    BOOL IsStatusBarShown() const { return m_bStatusBarShown; }
+    void SetStatusBarShown(BOOL shown) { SetSetting(m_bStatusBarShown, shown); }
+    BOOL IsToolBarShown() const { return m_bToolBarShown; }
+    void SetToolBarShown(BOOL shown) { SetSetting(m_bToolBarShown, shown); }
+    const WindowFont& GetFont() const { return m_Font; }
+    void SetFont(const WindowFont& font) { SetSetting(m_Font, font); }
+    // The folder type the open window shows; the file does not keep it, so it marks nothing.
+    int GetCurrentFolder() const { return m_iCurrentFolder; }
+    void SetCurrentFolder(int folderType) { m_iCurrentFolder = folderType; }
+
+private:
+    enum class Damage
+    {
+        Missing,  // no record file, or its directory is gone
+        Damaged,  // the file is there but is no valid mailbox file
+        Unusable, // another file error
+    };
+    static Damage Classify(const StoreFileError& error);
+    // The file cannot be read: tells the user and, where the user agrees, makes a new record.
+    // TRUE when the mailbox can be opened after all.
+    BOOL OfferRecreate(const StoreFileError& error);
+    // Keeps a damaged record file under a name that says so; the name it got.
+    std::optional<std::string> MoveDamagedFileAside();
+    void SetDefaultPlacement();
+    void StoreFile(CArchive& ar);
+    void LoadFile(CArchive& ar);
+    void LoadWindowState(CArchive& ar, WORD schema);
+    void LoadPassword(CArchive& ar, WORD schema);
+    void ReRootForUpgrade();
+    template <typename T> void SetSetting(T& member, const T& value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        SetModifiedFlag();
+    }
+
     // Settings and owner details behind the record, as the file holds them.
     std::string m_strRecordQuality;
     std::string m_strDefaultCoverPage;
-    std::string m_strOwnerName, m_strOwnerTitle, m_strOwnerCompany, m_strOwnerFax, m_strOwnerVoice,
-        m_strOwnerAddress, m_strOwnerEmail;
-    std::string m_strFirstName, m_strLastName, m_strStreet, m_strCity, m_strZipCode, m_strApartment,
-        m_strState, m_strCountry;
+    MAILBOX_OWNER m_Owner;
     BOOL m_bClosingPrompt = TRUE;
     BOOL m_bAnnounceSender = TRUE;
     BOOL m_bAnnounceTime = TRUE;
@@ -218,26 +300,6 @@ public:
     BOOL m_bFaxBackOption = FALSE;
     std::string m_strFaxBackCoverPage;
     WORD m_wFaxBackNumber = 10;
-
-private:
-    enum class Damage
-    {
-        Missing,  // no record file, or its directory is gone
-        Damaged,  // the file is there but is no valid mailbox file
-        Unusable, // another file error
-    };
-    static Damage Classify(const StoreFileError& error);
-    // The file cannot be read: tells the user and, where the user agrees, makes a new record.
-    // TRUE when the mailbox can be opened after all.
-    BOOL OfferRecreate(const StoreFileError& error);
-    // Keeps a damaged record file under a name that says so; the name it got.
-    std::optional<std::string> MoveDamagedFileAside();
-    void SetDefaultPlacement();
-    void StoreFile(CArchive& ar);
-    void LoadFile(CArchive& ar);
-    void LoadWindowState(CArchive& ar, WORD schema);
-    void LoadPassword(CArchive& ar, WORD schema);
-    void ReRootForUpgrade();
 
     CStoreContext& m_context;
     BOOL m_bAutoSave = FALSE;

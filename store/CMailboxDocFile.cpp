@@ -138,12 +138,13 @@ void CMailboxDoc::StoreFile(CArchive& ar)
     for (BOOL flag : {m_bClosingPrompt, m_bAnnounceSender, m_bAnnounceTime, m_bTextToSpeech})
         ar.WriteWordOf(flag);
     for (const std::string* text :
-         {&m_strOwnerName, &m_strOwnerTitle, &m_strOwnerCompany, &m_strOwnerFax, &m_strOwnerVoice,
-          &m_strOwnerAddress, &m_strOwnerEmail})
+         {&m_Owner.strName, &m_Owner.strTitle, &m_Owner.strCompany, &m_Owner.strFax,
+          &m_Owner.strVoice, &m_Owner.strAddress, &m_Owner.strEmail})
         ar.WriteString(*text);
     ar.WriteWordOf(m_bEmailConfirmed);
-    for (const std::string* text : {&m_strFirstName, &m_strLastName, &m_strStreet, &m_strCity,
-                                    &m_strZipCode, &m_strApartment, &m_strState, &m_strCountry})
+    for (const std::string* text :
+         {&m_Owner.strFirstName, &m_Owner.strLastName, &m_Owner.strStreet, &m_Owner.strCity,
+          &m_Owner.strZipCode, &m_Owner.strApartment, &m_Owner.strState, &m_Owner.strCountry})
         ar.WriteString(*text);
     ar.WriteList(m_Folders);
     m_wTreeVersion = kTreeVersion;
@@ -269,12 +270,13 @@ void CMailboxDoc::LoadFile(CArchive& ar)
              {&m_bClosingPrompt, &m_bAnnounceSender, &m_bAnnounceTime, &m_bTextToSpeech})
             *flag = ar.ReadWord();
         for (std::string* text :
-             {&m_strOwnerName, &m_strOwnerTitle, &m_strOwnerCompany, &m_strOwnerFax,
-              &m_strOwnerVoice, &m_strOwnerAddress, &m_strOwnerEmail})
+             {&m_Owner.strName, &m_Owner.strTitle, &m_Owner.strCompany, &m_Owner.strFax,
+              &m_Owner.strVoice, &m_Owner.strAddress, &m_Owner.strEmail})
             *text = ar.ReadString();
         m_bEmailConfirmed = ar.ReadWord();
-        for (std::string* text : {&m_strFirstName, &m_strLastName, &m_strStreet, &m_strCity,
-                                  &m_strZipCode, &m_strApartment, &m_strState, &m_strCountry})
+        for (std::string* text :
+             {&m_Owner.strFirstName, &m_Owner.strLastName, &m_Owner.strStreet, &m_Owner.strCity,
+              &m_Owner.strZipCode, &m_Owner.strApartment, &m_Owner.strState, &m_Owner.strCountry})
             *text = ar.ReadString();
     }
     if (ar.failed())

@@ -35,10 +35,9 @@ BOOL COutgoing::CreateCoverPage(const CMsgAddress* recipient)
         return FALSE;
     BOOL made = FALSE;
     if (const std::optional<std::string> output = mailbox->GetUniqueFilename("TIF")) {
-        const CoverSender sender{mailbox->m_strOwnerName,    mailbox->m_strOwnerTitle,
-                                 mailbox->m_strOwnerCompany, mailbox->m_strOwnerFax,
-                                 mailbox->m_strOwnerVoice,   mailbox->m_strOwnerAddress,
-                                 mailbox->m_strOwnerEmail};
+        const MAILBOX_OWNER& owner = mailbox->GetOwner();
+        const CoverSender sender{owner.strName,  owner.strTitle,   owner.strCompany, owner.strFax,
+                                 owner.strVoice, owner.strAddress, owner.strEmail};
         const kx::COVERPAGE_DATA data = BuildCoverPageData(recipient, sender, GetPageCount());
         made = kx::CreateFaxCoverPage(m_strCoverPageFile, *output, data);
         if (made) {

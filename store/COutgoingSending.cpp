@@ -267,12 +267,12 @@ BOOL COutgoing::Send(QObject* owner)
     if ((types & CMsgAddress::kTypeMailboxEmail) != 0) {
         bool stop = false;
         WithMailbox(Context(), owning, [&](CMailboxDoc& mailbox) {
-            if (mailbox.m_bEmailConfirmed)
+            if (mailbox.GetEmailConfirmed())
                 return;
             switch (Box(Context(), owner, IDS_EMAIL_NOT_SET_UP, Buttons::YesNoCancel,
                         Icon::Exclamation)) {
             case Answer::Yes:
-                mailbox.m_bEmailConfirmed = TRUE;
+                mailbox.SetEmailConfirmed(TRUE);
                 mailbox.Changed();
                 break;
             case Answer::No:

@@ -1,10 +1,10 @@
 // MAILBOX_RECORD: the settings of one mailbox, as its record file and the settings pages hold
 // them.
 //
-// A value type: the mailbox document keeps one (CMailboxDoc::m_Rec) and copies it out and in as
-// a whole for the settings pages; the mailbox manager fills a fresh one with the defaults of a new
-// mailbox. Flags are 32 bits here and a WORD in the file. The password is the salted hash of its
-// touch-tone form (MailboxPassword.h), never the password itself.
+// A value type: the mailbox document keeps one and copies it out and in as a whole for the
+// settings pages (CMailboxDoc::GetRecord, SetRecord); the mailbox manager fills a fresh one with
+// the defaults of a new mailbox. Flags are 32 bits here and a WORD in the file. The password is the
+// salted hash of its touch-tone form (MailboxPassword.h), never the password itself.
 #pragma once
 
 #include "store/CMsgAddress.h"
@@ -22,6 +22,18 @@ public:
         if (this != &other)
             Copy(other);
         return *this;
+    }
+    // Equal when everything the file keeps of the address is equal.
+    bool operator==(const CForwardAddress& other) const
+    {
+        const ADDR_RECORD& mine = GetStoredRecord();
+        const ADDR_RECORD& theirs = other.GetStoredRecord();
+        return m_strName == other.m_strName && m_strGroup == other.m_strGroup &&
+               m_strAddress == other.m_strAddress && m_dwKind == other.m_dwKind &&
+               m_dwType == other.m_dwType && m_bHasRecord == other.m_bHasRecord &&
+               m_wReserved == other.m_wReserved && m_timeSend == other.m_timeSend &&
+               m_wStatus == other.m_wStatus && m_wRetries == other.m_wRetries &&
+               mine.bytes == theirs.bytes && mine.dwSelectedEntry == theirs.dwSelectedEntry;
     }
 };
 
@@ -66,4 +78,27 @@ struct MAILBOX_RECORD
     std::string strPassword;     // salted hash; empty: no password
     std::string strEmailAddress;
     WORD wReserved2 = 15;
+};
+
+// The owner details of a mailbox: the sender that its messages and cover pages name, and the
+// parts of the owner's name and postal address that the setup wizard asks for.
+struct MAILBOX_OWNER
+{
+    std::string strName; // the mailbox name for a new mailbox
+    std::string strTitle;
+    std::string strCompany;
+    std::string strFax;
+    std::string strVoice;
+    std::string strAddress;
+    std::string strEmail;
+    std::string strFirstName;
+    std::string strLastName;
+    std::string strStreet;
+    std::string strCity;
+    std::string strZipCode;
+    std::string strApartment;
+    std::string strState;
+    std::string strCountry;
+
+    bool operator==(const MAILBOX_OWNER&) const = default;
 };

@@ -4,7 +4,10 @@
 
 #include <QIODevice>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -158,6 +161,42 @@ QImage DibToImage(const QByteArray& dib)
     QImage image;
     if (pixels > dib.size() || !image.loadFromData(file, "BMP"))
         return {};
+    return image;
+}
+
+QImage DibToRgb32Image(const QByteArray& dib)
+{
+    // The skins' pictures are uncompressed 8-bit DIBs: their rows are looked up in the colour
+    // table at once, without the detour through an image reader and an indexed image. An index
+    // beyond the table is black, as in the indexed image's conversion; every other kind of DIB
+    // goes that way.
+    const UINT colours = GetDibColorCount(dib);
+    const LONG width = GetDibWidth(dib);
+    const LONG height = GetDibHeight(dib);
+    if (!isInfoHeader(dib) || bitCount(dib) != 8 || dword(dib, 16) != BI_RGB || colours == 0 ||
+        colours > 256 || width <= 0 || height == 0 || height == std::numeric_limits<LONG>::min())
+        return DibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    const qsizetype rows = std::abs(height);
+    const qsizetype stride = (static_cast<qsizetype>(width) + 3) & ~qsizetype{3};
+    const qsizetype bits = FindDibBits(dib);
+    if (dib.size() - bits < stride * rows)
+        return DibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    QRgb table[256];
+    std::fill(std::begin(table), std::end(table), qRgb(0, 0, 0));
+    const auto* entry = reinterpret_cast<const unsigned char*>(dib.constData() + headerSize(dib));
+    for (UINT i = 0; i < colours; ++i, entry += 4)
+        table[i] = qRgb(entry[2], entry[1], entry[0]);
+    QImage image(static_cast<int>(width), static_cast<int>(rows), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const auto* pixels = reinterpret_cast<const unsigned char*>(dib.constData() + bits);
+    for (qsizetype y = 0; y < rows; ++y) {
+        // A positive height stores the bottom row first.
+        const unsigned char* source = pixels + (height > 0 ? rows - 1 - y : y) * stride;
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        for (LONG x = 0; x < width; ++x)
+            target[x] = table[source[x]];
+    }
     return image;
 }
 

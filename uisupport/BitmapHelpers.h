@@ -51,6 +51,8 @@ BOOL LoadDibWithPalette(const CResourceModule& module, WORD nBitmapId, QByteArra
 
 // The DIB as an image, rows as seen (top first); a null image when it cannot be read.
 QImage DibToImage(const QByteArray& dib);
+// The same picture as an RGB32 image, the form that is drawn as a plain transfer.
+QImage DibToRgb32Image(const QByteArray& dib);
 // Draws a rectangle of the DIB. Source: given from the top of the picture, else the whole DIB;
 // destination: given, else the DIB's size at (0, 0); without bStretch the destination takes the
 // source's size. A null DIB draws nothing; FALSE only when the DIB cannot be read.

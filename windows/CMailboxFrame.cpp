@@ -116,19 +116,19 @@ CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, int nCmdShow)
     }
     auto frame = std::make_unique<CMailboxFrame>(doc);
     // The document hands over the layout values it keeps.
-    frame->m_bInfoWindow = doc.m_bInfoWindowShown;
-    frame->m_bToolBar = doc.m_bToolBarShown;
-    frame->m_bStatusBar = doc.m_bStatusBarShown;
-    frame->m_infoWindowPos = QPoint(doc.m_xInfoWindow, doc.m_yInfoWindow);
-    frame->m_folderPane = {doc.m_FolderPaneSize.cx, doc.m_FolderPaneSize.cy};
-    frame->m_messagePane = {doc.m_MessagePaneSize.cx, doc.m_MessagePaneSize.cy};
+    frame->m_bInfoWindow = doc.IsInfoWindowShown();
+    frame->m_bToolBar = doc.IsToolBarShown();
+    frame->m_bStatusBar = doc.IsStatusBarShown();
+    frame->m_infoWindowPos = QPoint(doc.GetInfoWindowX(), doc.GetInfoWindowY());
+    frame->m_folderPane = {doc.GetFolderPaneSize().cx, doc.GetFolderPaneSize().cy};
+    frame->m_messagePane = {doc.GetMessagePaneSize().cx, doc.GetMessagePaneSize().cy};
     openFrames()[doc.GetMailboxId()] = frame.get();
     if (!frame->LoadFrame(IDR_MAILBOX_FRAME))
         return nullptr;
     CMailboxFrame* pFrame = frame.release(); // owns itself from here (PostNcDestroy)
-    pFrame->SetFont(LOGFONT::FromBytes(doc.m_Font));
+    pFrame->SetFont(LOGFONT::FromBytes(doc.GetFont()));
     pFrame->ApplyLayout();
-    const std::int32_t show = readInt(doc.m_Placement, kPlacementShow);
+    const std::int32_t show = readInt(doc.GetPlacement(), kPlacementShow);
     pFrame->ShowWindow(show == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : nCmdShow);
     pFrame->ApplyLayout();
     pFrame->FillFolderTree();
@@ -160,10 +160,11 @@ BOOL CMailboxFrame::OnCreateClient(QMainWindow& window)
 void CMailboxFrame::ApplyLayout()
 {
     QMainWindow* window = GetMainWindow();
-    const std::int32_t left = readInt(m_doc.m_Placement, kPlacementNormal);
-    const std::int32_t top = readInt(m_doc.m_Placement, kPlacementNormal + 4);
-    const std::int32_t right = readInt(m_doc.m_Placement, kPlacementNormal + 8);
-    const std::int32_t bottom = readInt(m_doc.m_Placement, kPlacementNormal + 12);
+    const CMailboxDoc::WindowPlacement& placement = m_doc.GetPlacement();
+    const std::int32_t left = readInt(placement, kPlacementNormal);
+    const std::int32_t top = readInt(placement, kPlacementNormal + 4);
+    const std::int32_t right = readInt(placement, kPlacementNormal + 8);
+    const std::int32_t bottom = readInt(placement, kPlacementNormal + 12);
     const QRect normal(QPoint(left, top), QPoint(right - 1, bottom - 1));
     const QScreen* screen = QGuiApplication::primaryScreen();
     // A stored rectangle that lies off every screen or is no rectangle is not used.
@@ -245,24 +246,25 @@ void CMailboxFrame::OnDestroy()
     m_pMessageView->SetNotifyHandler(nullptr);
     // The document takes the layout values back.
     StoreLayout();
-    m_doc.m_bInfoWindowShown = m_bInfoWindow;
-    m_doc.m_bToolBarShown = m_bToolBar;
-    m_doc.m_bStatusBarShown = m_bStatusBar;
-    m_doc.m_xInfoWindow = m_infoWindowPos.x();
-    m_doc.m_yInfoWindow = m_infoWindowPos.y();
-    m_doc.m_FolderPaneSize = {m_folderPane.first, m_folderPane.second};
-    m_doc.m_MessagePaneSize = {m_messagePane.first, m_messagePane.second};
+    m_doc.SetInfoWindowShown(m_bInfoWindow);
+    m_doc.SetToolBarShown(m_bToolBar);
+    m_doc.SetStatusBarShown(m_bStatusBar);
+    m_doc.SetInfoWindowPos(m_infoWindowPos.x(), m_infoWindowPos.y());
+    m_doc.SetFolderPaneSize({m_folderPane.first, m_folderPane.second});
+    m_doc.SetMessagePaneSize({m_messagePane.first, m_messagePane.second});
     if (m_font)
-        m_doc.m_Font = m_font->ToBytes();
+        m_doc.SetFont(m_font->ToBytes());
     if (QMainWindow* window = GetMainWindow()) {
         const QRect normal =
             window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-        writeInt(m_doc.m_Placement, kPlacementShow,
+        CMailboxDoc::WindowPlacement placement = m_doc.GetPlacement();
+        writeInt(placement, kPlacementShow,
                  window->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-        writeInt(m_doc.m_Placement, kPlacementNormal, normal.left());
-        writeInt(m_doc.m_Placement, kPlacementNormal + 4, normal.top());
-        writeInt(m_doc.m_Placement, kPlacementNormal + 8, normal.right() + 1);
-        writeInt(m_doc.m_Placement, kPlacementNormal + 12, normal.bottom() + 1);
+        writeInt(placement, kPlacementNormal, normal.left());
+        writeInt(placement, kPlacementNormal + 4, normal.top());
+        writeInt(placement, kPlacementNormal + 8, normal.right() + 1);
+        writeInt(placement, kPlacementNormal + 12, normal.bottom() + 1);
+        m_doc.SetPlacement(placement);
     }
     m_doc.SetModifiedFlag(TRUE);
     openFrames().erase(m_doc.GetMailboxId());

@@ -128,7 +128,7 @@ BOOL CMailboxFrame::SelectMessage(CMessage* message)
 void CMailboxFrame::FillFolderTree()
 {
     CTreeCtrl* tree = GetFolderTree();
-    CFolder* current = m_doc.FindFolder(static_cast<DWORD>(m_doc.m_iCurrentFolder));
+    CFolder* current = m_doc.FindFolder(static_cast<DWORD>(m_doc.GetCurrentFolder()));
     tree->DeleteAllItems();
     std::string name = m_doc.GetRecordPtr()->strUserName;
     if (name.size() > kRootTextLimit)
@@ -267,7 +267,7 @@ LRESULT CMailboxFrame::OnFolderNotify(NMTREEVIEW& nm)
     switch (nm.code) {
     case TVN_SELCHANGED:
         if (CFolder* folder = GetSelectedFolder())
-            m_doc.m_iCurrentFolder = static_cast<int>(folder->GetRecord().dwFolderType);
+            m_doc.SetCurrentFolder(static_cast<int>(folder->GetRecord().dwFolderType));
         FillMessageTree();
         return 0;
     case TVN_KEYDOWN:

@@ -5,6 +5,7 @@
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
+#include "platform/sound/SoundCard.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
 #include "windows/CWindowsStoreUser.h"
@@ -32,7 +33,9 @@ int main(int argc, char** argv)
     // exit.
     CKexMailboxViews mailboxWindows;
     CWindowsStoreUser storeUser;
+    kx::sound::SoundCard soundCard;
     CKexApp app;
+    app.SetSoundDevice(&soundCard);
     CKexAppParts parts(app);
     app.SetParts(&parts);
     CTerminationSignals terminationSignals;

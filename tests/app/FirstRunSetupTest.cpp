@@ -1,6 +1,7 @@
 // The whole program in this process on a configuration of its own: the first start shows the
 // setup wizard over the phone panel once the message loop runs, the user finishes or cancels it
-// there, and a later start on the same configuration shows no wizard.
+// there, and a later start on the same configuration shows no wizard. With an OEM phone device
+// installed that first start is in phone mode.
 #include "panel/CControlPanel.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineProvider.h"

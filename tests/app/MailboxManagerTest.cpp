@@ -3,6 +3,7 @@
 #include "app/CKexApp.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "tests/support/EditRecord.h"
 #include "tests/support/TestIsolation.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ TEST_F(MailboxManagerTest, TwoOpenersShareOneDocumentAndTheLastReleaseSaves)
 
     // The first release leaves the document open (and, autosave off, unsaved); the last saves it.
     first->SetAutoSave(FALSE);
-    first->GetRecordPtr()->strPrinter = "laser";
+    EditRecord(*first, [&](MAILBOX_RECORD& r) { r.strPrinter = "laser"; });
     first->SetModifiedFlag();
     MAILBOX_RECORD record;
     first->GetRecord(record);

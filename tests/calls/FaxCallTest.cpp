@@ -19,6 +19,7 @@
 #include "store/COutgoing.h"
 #include "store/CStoreHost.h"
 #include "tests/calls/CallFixture.h"
+#include "tests/support/EditRecord.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
 #include <QCoreApplication>
@@ -333,8 +334,10 @@ TEST_F(FaxCallTest, ABusyFarEndIsRetriedAfterTheIntervalAndGivenUpAtTheLimit)
 {
     const QString pages = m_dir.Path("one.tif");
     ASSERT_TRUE(writePages(pages, 1));
-    mailbox().m_Rec.wFaxRetries = 2;
-    mailbox().m_Rec.wFaxRetryInterval = 5;
+    EditRecord(mailbox(), [&](MAILBOX_RECORD& r) {
+        r.wFaxRetries = 2;
+        r.wFaxRetryInterval = 5;
+    });
     ASSERT_TRUE(m_handler->Start());
     FarEndScript busy;
     busy.m_role = FarEndScript::Role::Answer;
@@ -424,8 +427,10 @@ TEST_F(FaxCallTest, AFaxCutOffByTheEndOfTheProgramIsRetried)
 
 TEST_F(FaxCallTest, APageReachesThePagerAsItsDigits)
 {
-    mailbox().m_Rec.strPagerNumber = "555 0107";
-    mailbox().m_Rec.wPagerTiming = 1;
+    EditRecord(mailbox(), [&](MAILBOX_RECORD& r) {
+        r.strPagerNumber = "555 0107";
+        r.wPagerTiming = 1;
+    });
     ASSERT_TRUE(m_handler->Start());
     FarEndScript script;
     script.m_role = FarEndScript::Role::Answer;
@@ -526,7 +531,7 @@ TEST_F(FaxCallTest, AMessageForMailboxesReachesOnlyTheTargetsThatAreDue)
 
 TEST_F(FaxCallTest, StoppingAPagerCallFailsItsAttemptAndLeavesNoStream)
 {
-    mailbox().m_Rec.strPagerNumber = "5550108";
+    EditRecord(mailbox(), [&](MAILBOX_RECORD& r) { r.strPagerNumber = "5550108"; });
     ASSERT_TRUE(m_handler->Start());
     FarEndScript script;
     script.m_role = FarEndScript::Role::Answer;

@@ -9,6 +9,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "tests/calls/CallFixture.h"
+#include "tests/support/EditRecord.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QDateTime>
@@ -116,7 +117,7 @@ protected:
 TEST_F(PromptQueueTest, CompositePromptsExpandByTheMailboxSettings)
 {
     const bool speech = kxhelpIsTextToSpeechEnabled();
-    MAILBOX_RECORD* record = m_mailbox->GetRecordPtr();
+    const MAILBOX_RECORD* record = m_mailbox->GetRecordPtr();
     struct Case
     {
         const char* name;
@@ -128,25 +129,30 @@ TEST_F(PromptQueueTest, CompositePromptsExpandByTheMailboxSettings)
     const std::vector<Case> cases = {
         {"no prompt", [] {}, 0, 0, ""},
         {"the code menu without a code speaks only its choices",
-         [&] { record->strPassword.clear(); }, 60, 0, prompts({59})},
+         [&] { EditRecord(*m_mailbox, [](MAILBOX_RECORD& r) { r.strPassword.clear(); }); }, 60, 0,
+         prompts({59})},
         {"the code menu tells both switches of a stored code",
          [&] {
-             record->strPassword = "scrambled";
-             record->bPasswordLocal = TRUE;
-             record->bPasswordPhone = FALSE;
+             EditRecord(*m_mailbox, [](MAILBOX_RECORD& r) {
+                 r.strPassword = "scrambled";
+                 r.bPasswordLocal = TRUE;
+                 r.bPasswordPhone = FALSE;
+             });
          },
          60, 0, prompts({56, 58, 59})},
         {"the code menu with the other switch positions",
          [&] {
-             record->bPasswordLocal = FALSE;
-             record->bPasswordPhone = TRUE;
+             EditRecord(*m_mailbox, [](MAILBOX_RECORD& r) {
+                 r.bPasswordLocal = FALSE;
+                 r.bPasswordPhone = TRUE;
+             });
          },
          60, 0, prompts({55, 57, 59})},
         {"the main menu", [] {}, 500, 0, prompts({351, 350})},
-        {"the settings menu with text to speech off", [&] { m_mailbox->m_bTextToSpeech = FALSE; },
+        {"the settings menu with text to speech off", [&] { m_mailbox->SetTextToSpeech(FALSE); },
          503, 0, speech ? prompts({40, 48, 350}) : prompts({40, 350})},
-        {"the settings menu with text to speech on", [&] { m_mailbox->m_bTextToSpeech = TRUE; },
-         503, 0, speech ? prompts({40, 49, 350}) : prompts({40, 350})},
+        {"the settings menu with text to speech on", [&] { m_mailbox->SetTextToSpeech(TRUE); }, 503,
+         0, speech ? prompts({40, 49, 350}) : prompts({40, 350})},
         {"the owner's name without its recording fails", [] {}, 10010, -1, ""},
         {"the owner's name with its recording",
          [&] {
@@ -259,9 +265,9 @@ TEST_F(PromptQueueTest, AMessageIsAnnouncedBySenderTimeAndPartsForEachLanguage)
          join({prompts({101, 107, 214, 600, 230, 601, 112, 128}), audio, prompts({4})})},
         {"without announcements and with the short end", 2052, "7", 4,
          [&] {
-             m_mailbox->m_bAnnounceSender = FALSE;
-             m_mailbox->m_bAnnounceTime = FALSE;
-             m_mailbox->m_bClosingPrompt = FALSE;
+             m_mailbox->SetAnnounceSender(FALSE);
+             m_mailbox->SetAnnounceTime(FALSE);
+             m_mailbox->SetClosingPrompt(FALSE);
          },
          FALSE, join({prompts({101}), audio, prompts({375})})},
     };

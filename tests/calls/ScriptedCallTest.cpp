@@ -150,7 +150,7 @@ protected:
         ASSERT_NE(box, nullptr);
         if (s.code)
             box->SetPassword(s.code);
-        box->m_bClosingPrompt = s.manualAdvance;
+        box->SetClosingPrompt(s.manualAdvance);
         int n = 0;
         for (Stored kind : s.stored) {
             MSG_HEADER header;

@@ -1,92 +1,80 @@
 // The dialog server in the running kexora program, with the test client, kexora-line and
 // kexora-send as the other processes: vetoes and time-outs on a ringing line, the start and exit
-// notifications, a second start, and ending the program through the server with its files whole.
-#include "platform/win/Wait.h"
+// notifications, a second start, the panel raised over another program's window on an X display
+// of the test's own, and ending the program through the server with its files whole.
+#include "KexoraProcessFixture.h"
 #include "tests/support/StoredInbox.h"
-#include "tests/support/TestIsolation.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
-#include <memory>
+#include <QStandardPaths>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class DialogServerProcessTest : public testing::Test
+class DialogServerProcessTest : public kx::test::KexoraProcessFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.IsReady());
-        // The programs started get the test's directories.
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        KexoraProcessFixture::SetUp();
         // Long enough for a busy machine, short enough for the silent client.
         m_env.insert("KEXORA_CLIENT_TIMEOUT_MS", "3000");
         m_logPath = m_dir.Path("notifications.log");
     }
 
-    void TearDown() override
-    {
-        // Clients told to stay silent, and whatever a failed test left running.
-        for (const auto& process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
-        }
-    }
-
-    // Starts a program with the test's directories; its output is collected as it comes.
-    QProcess& Start(const QString& program, const QStringList& arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_env);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        QProcess* raw = process.get();
-        m_output[raw];
-        QObject::connect(raw, &QProcess::readyRead,
-                         [this, raw] { m_output[raw] += raw->readAll(); });
-        process->start(program, arguments);
-        EXPECT_TRUE(process->waitForStarted(10000)) << program.toStdString();
-        m_processes.push_back(std::move(process));
-        return *raw;
-    }
-    QProcess& StartKexora()
-    {
-        QProcess& kexora = Start(KEXORA_EXE, {});
-        EXPECT_TRUE(WaitForOutput(kexora, "running"));
-        return kexora;
-    }
     QProcess& StartClient(const QString& name, const QStringList& options)
     {
         QProcess& client = Start(KX_DIALOG_CLIENT, options + QStringList{"--log", m_logPath, name});
         EXPECT_TRUE(WaitForOutput(client, "ready"));
         return client;
     }
-    bool WaitForOutput(QProcess& process, const QByteArray& text)
+    // Starts an X display of the test's own and points the programs started afterwards at it;
+    // false when the display did not start.
+    bool StartDisplay()
     {
-        return kx::WaitUntil([&] { return m_output[&process].contains(text); }, 60s) ==
+        auto xvfb = std::make_unique<QProcess>();
+        QProcess& display = *xvfb;
+        m_processes.push_back(std::move(xvfb));
+        QByteArray number;
+        QObject::connect(&display, &QProcess::readyReadStandardOutput,
+                         [&] { number += display.readAllStandardOutput(); });
+        display.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        // The display's number, once it takes clients.
+        if (kx::WaitUntil(
+                [&] { return number.contains('\n') || display.state() == QProcess::NotRunning; },
+                30s) != kx::WaitResult::Satisfied ||
+            !number.contains('\n'))
+            return false;
+        m_env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    // The program whose window is on top of the display's windows: xwininfo lists the root
+    // window's children top first, each mapped window with its class.
+    QString TopProgram() const
+    {
+        QProcess xwininfo;
+        xwininfo.setProcessEnvironment(m_env);
+        xwininfo.start("xwininfo", {"-root", "-children"});
+        if (!xwininfo.waitForFinished(10000))
+            return {};
+        static const QRegularExpression program(R"re(\("(kexora|kx_cover_window)")re");
+        const QRegularExpressionMatch top =
+            program.match(QString::fromLocal8Bit(xwininfo.readAllStandardOutput()));
+        return top.hasMatch() ? top.captured(1) : QString();
+    }
+    bool WaitForTop(const QString& program)
+    {
+        // Nothing tells this process of a change in the stacking, so a timer wakes the wait to
+        // look again.
+        QTimer look;
+        look.start(50ms);
+        return kx::WaitUntil([&] { return TopProgram() == program; }, 30s) ==
                kx::WaitResult::Satisfied;
     }
-    static bool WaitForExit(QProcess& process)
-    {
-        return kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 90s) ==
-               kx::WaitResult::Satisfied;
-    }
-    // Runs a program to its end; its exit code, or -1 when it did not end normally.
-    int Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess& process = Start(program, arguments);
-        if (!WaitForExit(process) || process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
-    }
-    QString Output(QProcess& process) { return QString::fromUtf8(m_output[&process]); }
     QStringList Log() const
     {
         QFile log(m_logPath);
@@ -94,19 +82,8 @@ protected:
             return {};
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    void Terminate(QProcess& kexora)
-    {
-        EXPECT_EQ(Run(KEXORA_SEND_PROGRAM, {"DialogServerWindow", "kexoraTerminate"}), 0);
-        ASSERT_TRUE(WaitForExit(kexora));
-        EXPECT_EQ(kexora.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(kexora.exitCode(), 0) << Output(kexora).toStdString();
-    }
 
-    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
-    QProcessEnvironment m_env;
     QString m_logPath;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-    std::map<QProcess*, QByteArray> m_output;
 };
 
 } // namespace
@@ -200,4 +177,30 @@ TEST_F(DialogServerProcessTest, SecondStartRaisesThePanelAndTerminateKeepsTheMes
     Terminate(kexora);
     // A fresh load of the mailbox from disk holds the caller's message.
     EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 1u);
+}
+
+TEST_F(DialogServerProcessTest, TheRaiseRequestAndASecondStartBringThePanelOverAnotherWindow)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "the windows' stacking is watched on an X display: install xvfb and "
+                        "x11-utils";
+    // The first start's setup wizard is done with, so the panel is the program's one window.
+    Terminate(StartKexora());
+    ASSERT_TRUE(StartDisplay()) << "Xvfb did not start";
+    QProcess& kexora = StartKexora();
+    ASSERT_TRUE(WaitForTop("kexora"));
+
+    // Another program's window comes over the panel, and the raise request brings it back.
+    EXPECT_TRUE(WaitForOutput(Start(KX_COVER_WINDOW, {}), "shown"));
+    ASSERT_TRUE(WaitForTop("kx_cover_window"));
+    EXPECT_EQ(Run(KEXORA_SEND_PROGRAM, {"DialogServerWindow", "kexoraFloatControlPanel"}), 0);
+    EXPECT_TRUE(WaitForTop("kexora"));
+
+    // So does a second start of the program, which then ends.
+    EXPECT_TRUE(WaitForOutput(Start(KX_COVER_WINDOW, {}), "shown"));
+    ASSERT_TRUE(WaitForTop("kx_cover_window"));
+    EXPECT_EQ(Run(KEXORA_EXE, {}), 0);
+    EXPECT_TRUE(WaitForTop("kexora"));
+    Terminate(kexora);
 }

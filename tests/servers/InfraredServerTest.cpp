@@ -39,6 +39,7 @@ TEST_F(OemServerFixture, BindingOverTheLibraryVariants)
         {"complete", OemDeviceVariant::Complete, true, 1},
         {"without status reports", OemDeviceVariant::NoAppStatus, true, 0},
         {"without OsdTerminate", OemDeviceVariant::NoTerminate, false, 0},
+        {"without a client-mode export", OemDeviceVariant::NoClientModeExport, false, 0},
         {"without a proxy export", OemDeviceVariant::NoProxyExport, true, 1},
         {"none", std::nullopt, false, 0},
     };

@@ -1,41 +1,20 @@
 // The kexora program with an infrared module installed: start-up chooses the infrared server,
 // publishes it and binds the device's library; another program's request reaches it.
+#include "KexoraProcessFixture.h"
 #include "OemTestDevice.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/win/Wait.h"
 #include "servers/OemProductChoice.h"
-#include "tests/support/TestIsolation.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <gtest/gtest.h>
 
 using kx::test::COemTestDevice;
 using kx::test::OemDeviceVariant;
 
 namespace {
 
-class InfraredStartupTest : public testing::Test
+class InfraredStartupTest : public kx::test::KexoraProcessFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.IsReady());
-        // The program started gets the test's directories.
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
-    }
-    void TearDown() override
-    {
-        if (m_kexora.state() != QProcess::NotRunning) {
-            m_kexora.terminate();
-            wait([&] { return m_kexora.state() == QProcess::NotRunning; });
-        }
-    }
-
     // The infrared module's product key and its mode id.
     static void InstallModule(BYTE modeId)
     {
@@ -50,18 +29,7 @@ protected:
         return kx::WaitUntil(condition, std::chrono::seconds(20)) == kx::WaitResult::Satisfied;
     }
 
-    void Start()
-    {
-        m_kexora.setProcessEnvironment(m_env);
-        m_kexora.setProcessChannelMode(QProcess::MergedChannels);
-        m_kexora.start(KEXORA_EXE, {});
-        ASSERT_TRUE(m_kexora.waitForStarted(5000));
-        QByteArray seen;
-        ASSERT_TRUE(wait([&] {
-            seen += m_kexora.readAll();
-            return seen.contains("running");
-        })) << seen.constData();
-    }
+    void Start() { m_kexora = &StartKexora(); }
 
     struct Answer
     {
@@ -96,9 +64,7 @@ protected:
                    : 0;
     }
 
-    TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
-    QProcessEnvironment m_env;
-    QProcess m_kexora;
+    QProcess* m_kexora = nullptr;
 };
 
 } // namespace
@@ -223,8 +189,8 @@ TEST_F(InfraredStartupTest, ThePhoneProxysServerWritesTheSpeedDialListWithOrWith
         EXPECT_EQ(SendString(window, "speed.txt", "FLSP_Get_ListOfNames"), "1");
         EXPECT_EQ(SendString(window, "Nobody", "FLSP_Dial_NameOnList"), "1");
         EXPECT_EQ(UnavailableLogRecords(), bLibrary ? 0 : 1);
-        m_kexora.terminate();
-        ASSERT_TRUE(wait([&] { return m_kexora.state() == QProcess::NotRunning; }));
+        m_kexora->terminate();
+        ASSERT_TRUE(WaitForExit(*m_kexora));
         QFile::remove(m_dir.Path("data/KEXORA.ERR"));
     }
 }

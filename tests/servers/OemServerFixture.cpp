@@ -8,6 +8,7 @@
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/MailboxRecord.h"
+#include "tests/support/EditRecord.h"
 #include "tests/support/WaitFor.h"
 
 #include <QDir>
@@ -224,8 +225,10 @@ CIncoming* OemServerFixture::AddMessage(CMailboxDoc& mailbox, Part part, bool un
 
 void OemServerFixture::Lock(CMailboxDoc& mailbox)
 {
-    mailbox.GetRecordPtr()->bPasswordLocal = TRUE;
-    mailbox.GetRecordPtr()->strPassword = "stored-hash";
+    EditRecord(mailbox, [&](MAILBOX_RECORD& r) {
+        r.bPasswordLocal = TRUE;
+        r.strPassword = "stored-hash";
+    });
 }
 
 CMailboxDoc* OemServerFixture::Show(DWORD id)

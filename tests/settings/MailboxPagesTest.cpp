@@ -5,6 +5,7 @@
 #include "resources/module/FaxPrinterIds.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/EditRecord.h"
 
 #include <QComboBox>
 #include <array>
@@ -60,17 +61,18 @@ using FaxPageTest = MailboxSheetTest;
 TEST_F(MessagePageTest, ShowsTheMailboxValuesListsNoFaxPrinterAndStoresOnOk)
 {
     AddMailbox(8, "Bert");
-    MAILBOX_RECORD& record = *m_doc->GetRecordPtr();
-    record.bAutoForward = TRUE;
-    record.addrForward = ToMailbox(8, "Bert");
-    record.bDeleteAfterForward = TRUE;
-    record.bAutoPrint = TRUE;
-    record.strPrinter = "Gone printer";
-    record.strReserved1 = "before";
-    record.strReserved2 = "after";
-    record.bLimitMessageLength = TRUE;
-    record.wMaxMessageLength = 300;
-    m_doc->m_strRecordQuality = "GSM 6.10, 8.000 kHz, Mono";
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& record) {
+        record.bAutoForward = TRUE;
+        record.addrForward = ToMailbox(8, "Bert");
+        record.bDeleteAfterForward = TRUE;
+        record.bAutoPrint = TRUE;
+        record.strPrinter = "Gone printer";
+        record.strReserved1 = "before";
+        record.strReserved2 = "after";
+        record.bLimitMessageLength = TRUE;
+        record.wMaxMessageLength = 300;
+    });
+    m_doc->SetRecordQuality("GSM 6.10, 8.000 kHz, Mono");
 
     RunOnPage("Messages", [&](SheetDriver& sheet) {
         EXPECT_EQ(Items(sheet, IDC_MSG_PRINTER), (QStringList{"Office", "Lab"}));
@@ -106,16 +108,17 @@ TEST_F(MessagePageTest, ShowsTheMailboxValuesListsNoFaxPrinterAndStoresOnOk)
     EXPECT_EQ(stored.wMaxMessageLength, 300);
     EXPECT_EQ(stored.strReserved1, "");
     EXPECT_EQ(stored.strReserved2, "");
-    EXPECT_EQ(m_doc->m_strRecordQuality, "CCITT A-Law, 8.000 kHz, 8 Bit, Mono");
+    EXPECT_EQ(m_doc->GetRecordQuality(), "CCITT A-Law, 8.000 kHz, 8 Bit, Mono");
 }
 
 TEST_F(MessagePageTest, AnUnshownPageStoresWhatItLoadedAndCancelStoresNothing)
 {
-    MAILBOX_RECORD& record = *m_doc->GetRecordPtr();
-    record.bAutoPrint = TRUE;
-    record.strPrinter = "Office";
-    record.wMaxMessageLength = 42;
-    record.strReserved1 = "before";
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& record) {
+        record.bAutoPrint = TRUE;
+        record.strPrinter = "Office";
+        record.wMaxMessageLength = 42;
+        record.strReserved1 = "before";
+    });
 
     RunOnPage("Messages", [&](SheetDriver& sheet) {
         sheet.Click(IDC_MSG_PRINT);
@@ -138,9 +141,11 @@ TEST_F(MessagePageTest, AnUnshownPageStoresWhatItLoadedAndCancelStoresNothing)
 TEST_F(MessagePageTest, DefaultsThenRevertRestoresTheMailbox)
 {
     ASSERT_TRUE(kxhelpSetDefaultPrinter("Office"));
-    m_doc->GetRecordPtr()->bAutoPrint = TRUE;
-    m_doc->GetRecordPtr()->strPrinter = "Lab";
-    m_doc->GetRecordPtr()->wMaxMessageLength = 42;
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
+        r.bAutoPrint = TRUE;
+        r.strPrinter = "Lab";
+        r.wMaxMessageLength = 42;
+    });
     RunOnPage("Messages", [&](SheetDriver& sheet) {
         sheet.Click(IDC_MBX_DEFAULTS);
         EXPECT_FALSE(sheet.Checked(IDC_MSG_PRINT));
@@ -156,7 +161,7 @@ TEST_F(MessagePageTest, DefaultsThenRevertRestoresTheMailbox)
 
     // The fax printer as the default printer is no printer for new messages.
     ASSERT_TRUE(kxhelpSetDefaultPrinter("Kexora Fax"));
-    m_doc->GetRecordPtr()->strPrinter.clear();
+    EditRecord(*m_doc, [](MAILBOX_RECORD& r) { r.strPrinter.clear(); });
     RunOnPage("Messages", [&](SheetDriver& sheet) {
         EXPECT_EQ(sheet.Text(IDC_MSG_PRINTER), "");
         EXPECT_EQ(Ok(sheet), std::make_pair(UINT(IDS_MSG_NO_PRINTER), false));
@@ -207,8 +212,10 @@ TEST_F(MessagePageTest, ForwardingNeedsAnAddressThatExistsAndDoesNotComeBack)
     {
         CMailboxDoc* cleo = CMailboxDoc::OpenMailbox(m_app->GetStoreContext(), 9, FALSE);
         ASSERT_NE(cleo, nullptr);
-        cleo->GetRecordPtr()->bAutoForward = TRUE;
-        cleo->GetRecordPtr()->addrForward = ToMailbox(7, "Anna");
+        EditRecord(*cleo, [&](MAILBOX_RECORD& r) {
+            r.bAutoForward = TRUE;
+            r.addrForward = ToMailbox(7, "Anna");
+        });
         cleo->SetModifiedFlag(TRUE);
         ASSERT_TRUE(cleo->SaveModified());
         CMailboxDoc::CloseMailbox(m_app->GetStoreContext(), 9);
@@ -228,8 +235,10 @@ TEST_F(MessagePageTest, ForwardingNeedsAnAddressThatExistsAndDoesNotComeBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_doc->GetRecordPtr()->bAutoForward = TRUE;
-        m_doc->GetRecordPtr()->addrForward = c.address;
+        EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
+            r.bAutoForward = TRUE;
+            r.addrForward = c.address;
+        });
         RunOnPage("Messages", [&](SheetDriver& sheet) {
             EXPECT_EQ(Ok(sheet), std::make_pair(c.message, c.message == 0));
             if (c.message == 0)
@@ -244,10 +253,11 @@ TEST_F(MessagePageTest, ForwardingNeedsAnAddressThatExistsAndDoesNotComeBack)
 
 TEST_F(FaxPageTest, ShowsOneRetryLessThanTheMailboxHoldsAndStoresItBack)
 {
-    MAILBOX_RECORD& record = *m_doc->GetRecordPtr();
-    record.wFaxRetries = 3;
-    record.wFaxRetryInterval = 7;
-    record.bStoreSentMail = FALSE;
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& record) {
+        record.wFaxRetries = 3;
+        record.wFaxRetryInterval = 7;
+        record.bStoreSentMail = FALSE;
+    });
     RunOnPage("Fax", [&](SheetDriver& sheet) {
         EXPECT_EQ(sheet.Text(IDC_FAX_RETRIES), "2");
         EXPECT_EQ(sheet.Text(IDC_FAX_INTERVAL), "7");
@@ -260,7 +270,7 @@ TEST_F(FaxPageTest, ShowsOneRetryLessThanTheMailboxHoldsAndStoresItBack)
     // Defaults show three retries, stored as four; Revert brings back what the mailbox holds.
     const std::string other = m_strCoverPage + ".other.kxp";
     QFile(QString::fromStdString(other)).open(QIODevice::WriteOnly);
-    m_doc->m_strDefaultCoverPage = other;
+    m_doc->SetDefaultCoverPage(other);
     RunOnPage("Fax", [&](SheetDriver& sheet) {
         sheet.Click(IDC_MBX_DEFAULTS);
         EXPECT_EQ(sheet.Text(IDC_FAX_RETRIES), "3");
@@ -276,7 +286,7 @@ TEST_F(FaxPageTest, ShowsOneRetryLessThanTheMailboxHoldsAndStoresItBack)
     EXPECT_EQ(doc.GetRecordPtr()->wFaxRetries, 4);
     EXPECT_EQ(doc.GetRecordPtr()->wFaxRetryInterval, 5);
     EXPECT_TRUE(doc.GetRecordPtr()->bStoreSentMail);
-    EXPECT_EQ(doc.m_strDefaultCoverPage, m_strCoverPage);
+    EXPECT_EQ(doc.GetDefaultCoverPage(), m_strCoverPage);
 }
 
 TEST_F(FaxPageTest, RetriesAndIntervalAreCheckedOnlyWhileRetrying)
@@ -331,14 +341,16 @@ TEST_F(FaxPageTest, TheCoverPageMustBeAnExistingFile)
             EXPECT_EQ(sheet.FocusId(), IDC_FAX_COVER_PAGE);
         });
     }
-    EXPECT_EQ(Reload().m_strDefaultCoverPage, m_strCoverPage);
+    EXPECT_EQ(Reload().GetDefaultCoverPage(), m_strCoverPage);
 }
 
 TEST_F(MessagePageTest, TheForwardAddressComesFromTheRecipientDialogOnlyAfterOk)
 {
     AddMailbox(8, "Bert");
-    m_doc->GetRecordPtr()->bAutoForward = TRUE;
-    m_doc->GetRecordPtr()->addrForward = ToMailbox(8, "Bert");
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
+        r.bAutoForward = TRUE;
+        r.addrForward = ToMailbox(8, "Bert");
+    });
     // Answers the recipient dialog with the button once it is up over the sheet.
     const auto answerDialog = [](int button) {
         QTimer::singleShot(0, [button] {

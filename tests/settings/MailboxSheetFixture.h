@@ -31,8 +31,10 @@ protected:
         ASSERT_EQ(m_app->AddMailbox(record), 0);
         m_doc = m_app->OpenMailbox(7, FALSE);
         ASSERT_NE(m_doc, nullptr);
-        m_doc->m_strOwnerName = "Anna Berg";
-        m_doc->m_strOwnerEmail = "anna@example.org";
+        MAILBOX_OWNER owner = m_doc->GetOwner();
+        owner.strName = "Anna Berg";
+        owner.strEmail = "anna@example.org";
+        m_doc->SetOwner(owner);
     }
     void TearDown() override
     {

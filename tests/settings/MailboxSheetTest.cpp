@@ -10,6 +10,7 @@
 #include "settings/CModemWarningDlg.h"
 #include "store/CMailboxIndex.h"
 #include "store/MailboxPassword.h"
+#include "tests/support/EditRecord.h"
 #include "tests/support/FakeSoundDevice.h"
 
 TEST_F(MailboxSheetTest, OkStoresTheSenderAndTheNameIntoTheMailboxFileAndItsIndex)
@@ -30,8 +31,8 @@ TEST_F(MailboxSheetTest, OkStoresTheSenderAndTheNameIntoTheMailboxFileAndItsInde
     EXPECT_EQ(m_app->GetMailboxIndex()->GetMailboxName(7), "Anna's box");
     CMailboxDoc& doc = Reload();
     EXPECT_EQ(doc.GetRecordPtr()->strUserName, "Anna's box");
-    EXPECT_EQ(doc.m_strOwnerCompany, "Berg & Co");
-    EXPECT_EQ(doc.m_strOwnerEmail, "anna@example.org");
+    EXPECT_EQ(doc.GetOwner().strCompany, "Berg & Co");
+    EXPECT_EQ(doc.GetOwner().strEmail, "anna@example.org");
 }
 
 TEST_F(MailboxSheetTest, CancelLeavesTheMailboxAsItWas)
@@ -42,7 +43,7 @@ TEST_F(MailboxSheetTest, CancelLeavesTheMailboxAsItWas)
         sheet.Click(IDCANCEL);
     });
     EXPECT_EQ(m_app->GetMailboxIndex()->GetMailboxName(7), "Anna");
-    EXPECT_EQ(m_doc->m_strOwnerName, "Anna Berg");
+    EXPECT_EQ(m_doc->GetOwner().strName, "Anna Berg");
 }
 
 TEST_F(MailboxSheetTest, DefaultsComeFromTheOwnerRecordAndRevertRestoresTheMailbox)
@@ -105,11 +106,13 @@ TEST_F(MailboxSheetTest, TheModemWarningStartsClearedAndCountsOnlyAfterOk)
 
 TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt)
 {
-    m_doc->GetRecordPtr()->bPasswordLocal = TRUE;
-    m_doc->GetRecordPtr()->strPassword = MakePasswordHash("1234");
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
+        r.bPasswordLocal = TRUE;
+        r.strPassword = MakePasswordHash("1234");
+    });
     const std::string greeting = m_doc->GetRecordPtr()->strMailboxDir + "hello.wav";
     QFile(QString::fromStdString(greeting)).open(QIODevice::WriteOnly);
-    m_doc->GetRecordPtr()->strGreetingFilename = greeting;
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) { r.strGreetingFilename = greeting; });
 
     // A new password through the dialog: typed twice, kept as the store's hash.
     RunMailboxSheet([&](SheetDriver& sheet) {
@@ -170,11 +173,13 @@ TEST_F(MailboxSheetTest, DISABLED_SaveScreenshots)
     location.SetCountryCode(44);
     ASSERT_TRUE(location.Save().ok());
     ASSERT_TRUE(CTapiLocation::SetCurrentLocationId(1).ok());
-    m_doc->GetRecordPtr()->bAutoPrint = TRUE;
-    m_doc->GetRecordPtr()->strPrinter = "Office";
-    m_doc->GetRecordPtr()->strPagerText = "0815";
-    m_doc->GetRecordPtr()->strPagerNumber = "+44  (020) 794-6000";
-    m_doc->GetRecordPtr()->bPagerNotifyVoice = TRUE;
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
+        r.bAutoPrint = TRUE;
+        r.strPrinter = "Office";
+        r.strPagerText = "0815";
+        r.strPagerNumber = "+44  (020) 794-6000";
+        r.bPagerNotifyVoice = TRUE;
+    });
     ASSERT_TRUE(kxhelpSetRegistryLocalBinary("\\FaxAnnotation", "Annotation",
                                              std::array<BYTE, 4>{1, 0, 0, 0}));
     const QByteArray out = qgetenv("KX_SCREENSHOT_DIR");
@@ -203,7 +208,7 @@ TEST_F(MailboxSheetTest, LeavingTheGreetingPageStopsThePlayingGreetingBeforeItsC
         ASSERT_TRUE(writer.value()->write(std::vector<std::int16_t>(8000, 1000)).ok());
         ASSERT_TRUE(writer.value()->commit().ok());
     }
-    m_doc->GetRecordPtr()->strGreetingFilename = greeting;
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) { r.strGreetingFilename = greeting; });
     RunMailboxSheet([&](SheetDriver& sheet) {
         ASSERT_TRUE(sheet.Page("Greeting"));
         const std::string play = sheet.Text(IDC_GRT_PLAY);

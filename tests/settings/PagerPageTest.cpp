@@ -6,6 +6,7 @@
 #include "resources/module/MailboxSheetIds.h"
 #include "settings/CFilterEdit.h"
 #include "settings/CMOPager.h"
+#include "tests/support/EditRecord.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QClipboard>
@@ -30,7 +31,10 @@ protected:
         // The virtual line can send pager messages.
         ASSERT_TRUE(m_app->StartTelephony());
     }
-    void SetNumber(const std::string& number) { m_doc->GetRecordPtr()->strPagerNumber = number; }
+    void SetNumber(const std::string& number)
+    {
+        EditRecord(*m_doc, [&](MAILBOX_RECORD& r) { r.strPagerNumber = number; });
+    }
 };
 
 // A bare line edit with the filter attached, as the page has it.
@@ -66,14 +70,15 @@ TEST_F(MailboxSheetTest, TheSheetHasThePagerPageOnlyWhereTheLineCanPage)
 
 TEST_F(PagerPageTest, ShowsTheMailboxValuesAndStoresThemInWholeHours)
 {
-    MAILBOX_RECORD& record = *m_doc->GetRecordPtr();
     SetNumber("+1 (212) 555-0100");
-    record.strPagerText = "4711";
-    record.bPagerNotifyVoice = TRUE;
-    record.bPagerReminder = TRUE;
-    record.wPagerReminderInterval = 150;
-    record.bPagerNotifyWithCallerId = TRUE;
-    record.wPagerTiming = 30;
+    EditRecord(*m_doc, [](MAILBOX_RECORD& record) {
+        record.strPagerText = "4711";
+        record.bPagerNotifyVoice = TRUE;
+        record.bPagerReminder = TRUE;
+        record.wPagerReminderInterval = 150;
+        record.bPagerNotifyWithCallerId = TRUE;
+        record.wPagerTiming = 30;
+    });
     RunOnPage("Pager", [&](SheetDriver& sheet) {
         EXPECT_EQ(sheet.Text(IDC_PGR_NUMBER), "+1 (212) 555-0100");
         EXPECT_NE(sheet.Text(IDC_PGR_DIALED).find("212"), std::string::npos);
@@ -144,7 +149,7 @@ TEST_F(PagerPageTest, RepeatHoursDelayAndNumberAreCheckedAtTheirBoundaries)
 
     // Nothing to dial counts only while a notice or repeating is on; a long text is cut then.
     SetNumber("");
-    m_doc->GetRecordPtr()->strPagerText = "123456789012";
+    EditRecord(*m_doc, [&](MAILBOX_RECORD& r) { r.strPagerText = "123456789012"; });
     RunOnPage("Pager", [&](SheetDriver& sheet) {
         sheet.Check(IDC_PGR_REPEAT, false);
         EXPECT_EQ(Ok(sheet), std::make_pair(0u, true));

@@ -94,9 +94,9 @@ TEST_F(WizardTest, FinishMakesFreshMailboxesBesideTheIndexAndWritesTheResults)
     m_app->CloseMailbox(3);
     CMailboxDoc* ann = m_app->OpenMailbox(0, FALSE);
     ASSERT_NE(ann, nullptr);
-    EXPECT_EQ(ann->m_strOwnerName, "Ann van Lee");
-    EXPECT_EQ(ann->m_strOwnerCompany, "Acme");
-    EXPECT_EQ(ann->m_strCity, "Springfield");
+    EXPECT_EQ(ann->GetOwner().strName, "Ann van Lee");
+    EXPECT_EQ(ann->GetOwner().strCompany, "Acme");
+    EXPECT_EQ(ann->GetOwner().strCity, "Springfield");
     m_app->CloseMailbox(0);
 
     EXPECT_EQ(kxhelpGetConfigString("", "LocalSystemName", ""), "Front desk");

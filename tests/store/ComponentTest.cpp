@@ -10,6 +10,7 @@
 #include "store/CMessage.h"
 #include "store/CTextMsg.h"
 #include "store/StoreClasses.h"
+#include "tests/support/EditRecord.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,10 +43,12 @@ protected:
         m_doc = std::make_unique<CMailboxDoc>(m_context, 3, FALSE);
         m_mailboxDir = DataPath(QStringLiteral("00000003.mbx"));
         QDir().mkpath(m_mailboxDir);
-        m_doc->m_Rec.idMailbox = 3;
-        m_doc->m_Rec.strMailboxDir = (m_mailboxDir + '/').toStdString();
-        m_doc->m_Rec.strUserName = "Ann";
-        m_doc->m_Rec.strEmailAddress = "ann@example.org";
+        EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
+            r.idMailbox = 3;
+            r.strMailboxDir = (m_mailboxDir + '/').toStdString();
+            r.strUserName = "Ann";
+            r.strEmailAddress = "ann@example.org";
+        });
         m_host->m_Open[3] = m_doc.get();
         m_host->m_Strings[9604] = "%d pages";
         m_host->m_Strings[1606] = "Cover page";

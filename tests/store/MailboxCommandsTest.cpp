@@ -4,6 +4,7 @@
 #include "MailboxFixture.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
+#include "tests/support/EditRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,14 +52,14 @@ TEST_F(MailboxCommandsTest, CommandRangeAndEnablingRule)
     m_services.m_chosenFont = font;
     m_box.SetModifiedFlag(FALSE);
     EXPECT_TRUE(m_box.OnMailboxCommand(nullptr, 45004, &result));
-    EXPECT_EQ(m_box.m_Font[0], 12);
+    EXPECT_EQ(m_box.GetFont()[0], 12);
     EXPECT_FALSE(m_box.IsModified());
     // With a window open, the window takes it.
     m_services.m_windowFont = CStoreUser::WindowFont{};
     font[0] = 14;
     m_services.m_chosenFont = font;
     EXPECT_TRUE(m_box.OnMailboxCommand(nullptr, 45004, &result));
-    EXPECT_EQ(m_box.m_Font[0], 12);
+    EXPECT_EQ(m_box.GetFont()[0], 12);
     EXPECT_EQ((*m_services.m_windowFont)[0], 14);
 }
 
@@ -77,9 +78,10 @@ TEST_F(MailboxCommandsTest, NewMessageInDraftsOpensTheComposer)
 
 TEST_F(MailboxCommandsTest, PagerSummaryAndReminder)
 {
-    MAILBOX_RECORD& rec = *m_box.GetRecordPtr();
-    rec.strPagerText = " call";
-    rec.strPagerNumber = "5559999";
+    EditRecord(m_box, [&](MAILBOX_RECORD& rec) {
+        rec.strPagerText = " call";
+        rec.strPagerNumber = "5559999";
+    });
     for (int i = 0; i < 3; ++i)
         Receive(m_box, true, false);
     Receive(m_box, false, true);
@@ -107,7 +109,7 @@ TEST_F(MailboxCommandsTest, PagerSummaryAndReminder)
 TEST_F(MailboxCommandsTest, SystemMailboxKeepsReferenceCopiesWhileSwitchedOn)
 {
     ReferencesOn(true);
-    m_box.GetRecordPtr()->bPagerNotifyVoice = TRUE;
+    EditRecord(m_box, [&](MAILBOX_RECORD& r) { r.bPagerNotifyVoice = TRUE; });
     CIncoming* message = Receive(m_box, true, false);
     const DWORD id = message->GetHeader()->dwMessageId;
     CMessage* reference = m_system.FindMessage(id);

@@ -8,9 +8,11 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/MailboxPassword.h"
+#include "tests/support/EditRecord.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -34,13 +36,15 @@ protected:
     std::unique_ptr<CMailboxDoc> NewDoc(DWORD id)
     {
         auto doc = std::make_unique<CMailboxDoc>(m_context, id, FALSE);
-        doc->m_Rec.strMailboxDir =
-            QDir(QString::fromStdString(kxhelpGetDefaultDirectory()))
-                .filePath(QStringLiteral("%1.mbx/").arg(id, 8, 10, QLatin1Char('0')))
-                .toStdString();
-        doc->m_strRecordQuality = "Telephone Quality";
-        doc->m_strDefaultCoverPage = "Default Cover Page.kxp";
-        doc->m_strFaxBackCoverPage = "FaxBack Cover Page.kxp";
+        EditRecord(*doc, [&](MAILBOX_RECORD& r) {
+            r.strMailboxDir =
+                QDir(QString::fromStdString(kxhelpGetDefaultDirectory()))
+                    .filePath(QStringLiteral("%1.mbx/").arg(id, 8, 10, QLatin1Char('0')))
+                    .toStdString();
+        });
+        doc->SetRecordQuality("Telephone Quality");
+        // The fax-back cover page keeps its default: no "DefaultCoverPageDir" is set here.
+        doc->SetDefaultCoverPage("Default Cover Page.kxp");
         return doc;
     }
 
@@ -130,7 +134,7 @@ TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
 {
     const QString file = Register(12, "Box");
     auto doc = NewDoc(12);
-    doc->m_Rec.strReserved4 = "ab";
+    EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.strReserved4 = "ab"; });
     FOLDER_RECORD inbox;
     inbox.dwFolderType = CFolder::kInbox;
     inbox.dwMailboxId = 12;
@@ -145,19 +149,19 @@ TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
         placement + Zeros(16) + DW(18) + DW(18) + Words({0, 1, 1}) + S("Telephone Quality") +
         Words({1, 180}) + Words({1, 0, 10}) + S("FaxBack Cover Page.kxp") +
         S("Default Mailbox Greeting.wav") + W(0) +
-        DefaultAddressBytes(doc->m_Rec.addrForward.GetSendTime()) + Words({0, 0}) + Strings(3) +
-        Words({0, 0, 30}) + S("") + W(15) + S("") + S("a\x03") + W(0) + Words({1, 3, 5, 1}) +
-        Strings(2) + DW(0) + Words({0, 0, 0, 0, 0, 60, 5, 10}) + Words({0, 1}) + S("") + W(60) +
-        Zeros(60) + S("Default Cover Page.kxp") + Words({1, 1, 1, 0}) + S("Box") + Strings(6) +
-        W(0) + Strings(8) + W(1) + InboxRecord(12);
+        DefaultAddressBytes(doc->GetRecordPtr()->addrForward.GetSendTime()) + Words({0, 0}) +
+        Strings(3) + Words({0, 0, 30}) + S("") + W(15) + S("") + S("a\x03") + W(0) +
+        Words({1, 3, 5, 1}) + Strings(2) + DW(0) + Words({0, 0, 0, 0, 0, 60, 5, 10}) +
+        Words({0, 1}) + S("") + W(60) + Zeros(60) + S("Default Cover Page.kxp") +
+        Words({1, 1, 1, 0}) + S("Box") + Strings(6) + W(0) + Strings(8) + W(1) + InboxRecord(12);
     const QByteArray written = ReadFile(file);
     EXPECT_EQ(written.left(12).toHex(' '), QByteArray("ef be ad de 07 00 03 00 0c 00 00 00"));
     EXPECT_EQ(written.toHex().toStdString(), golden.toHex().toStdString());
 
     CMailboxDoc loaded(m_context, 12, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
-    EXPECT_EQ(loaded.m_Rec.strReserved4, "ab");
-    EXPECT_EQ(loaded.m_Rec.strMailboxDir, doc->m_Rec.strMailboxDir);
+    EXPECT_EQ(loaded.GetRecordPtr()->strReserved4, "ab");
+    EXPECT_EQ(loaded.GetRecordPtr()->strMailboxDir, doc->GetRecordPtr()->strMailboxDir);
     // Loading adds the standard folders the file lacks; everything in front of them is the same.
     Save(loaded);
     const qsizetype settings = golden.size() - InboxRecord(12).size() - 2;
@@ -186,11 +190,11 @@ TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven
         EXPECT_EQ(r.wReserved, 31);
         EXPECT_EQ(r.wFaxRetries, 7);
         EXPECT_EQ(r.wFaxRetryInterval, 9);
-        EXPECT_EQ(doc.m_strRecordQuality, kxhelpGetDefaultRecordQuality());
-        EXPECT_EQ(doc.m_wFaxBackNumber, 10);
+        EXPECT_EQ(doc.GetRecordQuality(), kxhelpGetDefaultRecordQuality());
+        EXPECT_EQ(doc.GetFaxBackNumber(), 10);
         // Kept on the 1024-pixel screen with its 19-pixel caption.
-        EXPECT_EQ(doc.m_xInfoWindow, 1005);
-        EXPECT_EQ(doc.m_yInfoWindow, 30);
+        EXPECT_EQ(doc.GetInfoWindowX(), 1005);
+        EXPECT_EQ(doc.GetInfoWindowY(), 30);
         EXPECT_EQ(r.strEmailAddress, schema >= 4 ? "me@example.org" : "");
         EXPECT_EQ(r.wReserved2, schema >= 4 ? 16 : 15);
         EXPECT_EQ(r.strReserved4, schema >= 2 ? "r4" : "");
@@ -199,7 +203,7 @@ TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven
         EXPECT_EQ(r.strPagerText, schema >= 6 ? "page me" : "");
         EXPECT_EQ(r.wPagerReminderInterval, schema >= 3 ? 90 : 60);
         EXPECT_EQ(r.wPagerTiming, schema >= 3 ? 6 : 5);
-        EXPECT_EQ(doc.m_Font[0], schema >= 5 ? 7 : 0);
+        EXPECT_EQ(doc.GetFont()[0], schema >= 5 ? 7 : 0);
         if (schema < 3) {
             EXPECT_EQ(r.addrForward.m_strAddress, "555-1234");
             EXPECT_EQ(r.addrForward.m_dwType, 2u);
@@ -244,7 +248,7 @@ TEST_F(MailboxDocTest, OddPlacementAndFontLengthsNeverOverflow)
         CMailboxDoc loaded(m_context, 3, FALSE);
         EXPECT_EQ(loaded.Load(FALSE), c.loads);
         if (c.loads) {
-            EXPECT_EQ(loaded.m_xInfoWindow, 18);
+            EXPECT_EQ(loaded.GetInfoWindowX(), 18);
         }
     }
     // A font block of 40 bytes is read and dropped.
@@ -255,8 +259,8 @@ TEST_F(MailboxDocTest, OddPlacementAndFontLengthsNeverOverflow)
     WriteFile(file, bytes);
     CMailboxDoc loaded(m_context, 3, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
-    EXPECT_EQ(loaded.m_Font, CMailboxDoc::WindowFont{});
-    EXPECT_EQ(loaded.m_strDefaultCoverPage, "Default Cover Page.kxp");
+    EXPECT_EQ(loaded.GetFont(), CMailboxDoc::WindowFont{});
+    EXPECT_EQ(loaded.GetDefaultCoverPage(), "Default Cover Page.kxp");
 }
 
 TEST_F(MailboxDocTest, DamagedSystemMailboxIsReportedKeptAsideAndItsFilesStay)
@@ -324,7 +328,7 @@ TEST_F(MailboxDocTest, NewMailboxHasTheStandardFoldersAndDefaults)
     EXPECT_TRUE(r.bStoreSentMail);
     EXPECT_TRUE(r.bPasswordPhone);
     EXPECT_FALSE(r.bPasswordLocal);
-    EXPECT_EQ(doc->m_strOwnerName, "Five");
+    EXPECT_EQ(doc->GetOwner().strName, "Five");
 
     m_host->m_Strings.erase(1673);
     auto without = NewDoc(5);
@@ -369,7 +373,7 @@ TEST_F(MailboxDocTest, FailedSaveKeepsTheOldFileAndTheDocumentModified)
     ASSERT_TRUE(QFile::rename(file, DataPath("keep")));
     ASSERT_TRUE(QDir(dir).removeRecursively());
     WriteFile(dir, "not a directory");
-    doc->m_Rec.strPrinter = "changed";
+    EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.strPrinter = "changed"; });
     doc->SetAutoSave(TRUE);
     doc->Changed();
     EXPECT_TRUE(doc->IsModified());
@@ -378,16 +382,61 @@ TEST_F(MailboxDocTest, FailedSaveKeepsTheOldFileAndTheDocumentModified)
     doc->SetModifiedFlag(FALSE);
 }
 
+TEST_F(MailboxDocTest, ASettingMarksTheDocumentOnlyWhenItChangesAndThenReachesTheFile)
+{
+    const QString file = Register(13, "Set");
+    auto doc = NewDoc(13);
+    Save(*doc);
+    using Change = std::function<void(CMailboxDoc&)>;
+    struct Case
+    {
+        const char* what;
+        Change same;  // sets the value it holds
+        Change other; // sets another value
+    };
+    const Case cases[] = {
+        {"greeting",
+         [](CMailboxDoc& d) { d.SetGreetingFilename(d.GetRecordPtr()->strGreetingFilename); },
+         [](CMailboxDoc& d) { d.SetGreetingFilename("hello.wav"); }},
+        {"record quality", [](CMailboxDoc& d) { d.SetRecordQuality(d.GetRecordQuality()); },
+         [](CMailboxDoc& d) { d.SetRecordQuality("GSM 6.10, 8.000 kHz, Mono"); }},
+        {"owner details", [](CMailboxDoc& d) { d.SetOwner(d.GetOwner()); },
+         [](CMailboxDoc& d) {
+             MAILBOX_OWNER owner = d.GetOwner();
+             owner.strCompany = "Berg & Co";
+             d.SetOwner(owner);
+         }},
+        {"text to speech", [](CMailboxDoc& d) { d.SetTextToSpeech(d.GetTextToSpeech()); },
+         [](CMailboxDoc& d) { d.SetTextToSpeech(!d.GetTextToSpeech()); }},
+        {"tool bar", [](CMailboxDoc& d) { d.SetToolBarShown(d.IsToolBarShown()); },
+         [](CMailboxDoc& d) { d.SetToolBarShown(!d.IsToolBarShown()); }},
+        // The record goes in as a whole; a new forward address alone is a change too.
+        {"forward address", [](CMailboxDoc& d) { EditRecord(d, [](MAILBOX_RECORD&) {}); },
+         [](CMailboxDoc& d) {
+             EditRecord(d, [](MAILBOX_RECORD& r) { r.addrForward.m_strAddress = "5550199"; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(doc->IsModified());
+        c.same(*doc);
+        EXPECT_FALSE(doc->IsModified());
+        const QByteArray before = ReadFile(file);
+        c.other(*doc);
+        EXPECT_TRUE(doc->IsModified());
+        ASSERT_TRUE(doc->SaveModified());
+        EXPECT_NE(ReadFile(file), before);
+    }
+}
+
 TEST_F(MailboxDocTest, KilledSaveLeavesThePreviousFileWhole)
 {
     const QString file = Register(8, "Eight");
     auto doc = NewDoc(8);
     Save(*doc);
     const QByteArray before = ReadFile(file);
-    EXPECT_TRUE(KillDuringSave(file, [&](CArchive& ar) {
-        doc->m_Rec.strPrinter = "half written";
-        doc->Serialize(ar);
-    }));
+    EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.strPrinter = "half written"; });
+    EXPECT_TRUE(KillDuringSave(file, [&](CArchive& ar) { doc->Serialize(ar); }));
     EXPECT_EQ(ReadFile(file), before);
     CMailboxDoc loaded(m_context, 8, FALSE);
     EXPECT_TRUE(loaded.Load(FALSE));
@@ -397,7 +446,7 @@ TEST_F(MailboxDocTest, PasswordHashTakesTheTypedAndKeyedFormsOnly)
 {
     const QString file = Register(9, "Nine");
     auto doc = NewDoc(9);
-    doc->GetRecordPtr()->bPasswordLocal = TRUE;
+    EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.bPasswordLocal = TRUE; });
     doc->SetPassword("Abc1");
     const std::string stored = doc->GetRecordPtr()->strPassword;
     EXPECT_TRUE(IsPasswordHash(stored));

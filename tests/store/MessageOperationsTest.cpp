@@ -5,6 +5,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
 #include "store/StoreFiles.h"
+#include "tests/support/EditRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,17 +67,18 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
     };
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MAILBOX_RECORD& rec = *m_box.GetRecordPtr();
-        rec.bPagerNotifyFax = c.pager;
-        rec.bPagerNotifyWithCallerId = TRUE;
-        rec.strPagerNumber = "5559999";
-        rec.strPagerText = " from Kexora";
-        rec.bAutoPrint = c.print;
-        rec.bDeleteAfterPrint = c.deleteAfterPrint;
-        rec.strPrinter = "Office";
-        rec.bAutoForward = c.forward;
-        rec.bDeleteAfterForward = c.deleteAfterForward;
-        rec.addrForward.SetFromMailboxId(5, CMsgAddress::kTypeMailbox);
+        EditRecord(m_box, [&](MAILBOX_RECORD& rec) {
+            rec.bPagerNotifyFax = c.pager;
+            rec.bPagerNotifyWithCallerId = TRUE;
+            rec.strPagerNumber = "5559999";
+            rec.strPagerText = " from Kexora";
+            rec.bAutoPrint = c.print;
+            rec.bDeleteAfterPrint = c.deleteAfterPrint;
+            rec.strPrinter = "Office";
+            rec.bAutoForward = c.forward;
+            rec.bDeleteAfterForward = c.deleteAfterForward;
+            rec.addrForward.SetFromMailboxId(5, CMsgAddress::kTypeMailbox);
+        });
         const auto outboxBefore = OutboxKinds();
         const int checksBefore = m_services.m_nOutgoingChecks;
         m_host->m_Printed.clear();
@@ -122,10 +124,11 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
 
 TEST_F(MessageOperationsTest, ForwardedCopyHasItsOwnFilesAndOnlyCarriablePartsGo)
 {
-    MAILBOX_RECORD& rec = *m_box.GetRecordPtr();
-    rec.bAutoForward = TRUE;
-    rec.addrForward.m_strName = "Pager";
-    rec.addrForward.m_dwType = CMsgAddress::kTypeFax;
+    EditRecord(m_box, [&](MAILBOX_RECORD& rec) {
+        rec.bAutoForward = TRUE;
+        rec.addrForward.m_strName = "Pager";
+        rec.addrForward.m_dwType = CMsgAddress::kTypeFax;
+    });
     // A sound part cannot go by fax: only the image part is forwarded.
     const CIncoming* original = Receive(m_box, true, true);
     const CFolder* outbox = m_box.GetFolder(CFolder::kOutbox);
@@ -214,8 +217,10 @@ TEST_F(MessageOperationsTest, CopyMoveDeleteAndRestoreKeepIdsFoldersAndFiles)
 
 TEST_F(MessageOperationsTest, RestoredInboxMessageIsNoNewArrival)
 {
-    m_box.GetRecordPtr()->bAutoPrint = TRUE;
-    m_box.GetRecordPtr()->bDeleteAfterPrint = TRUE;
+    EditRecord(m_box, [&](MAILBOX_RECORD& r) {
+        r.bAutoPrint = TRUE;
+        r.bDeleteAfterPrint = TRUE;
+    });
     CIncoming* message = Receive(m_box, false, true);
     ASSERT_EQ(message->GetHeader()->dwFolderId, CFolder::kDeleted);
     EXPECT_EQ(m_host->m_Printed.size(), 1u);
@@ -266,7 +271,7 @@ TEST_F(MessageOperationsTest, GroupMessageRecombinesIntoOneSentMailMessage)
 {
     for (BOOL storeSent : {TRUE, FALSE}) {
         SCOPED_TRACE(storeSent);
-        m_box.GetRecordPtr()->bStoreSentMail = storeSent;
+        EditRecord(m_box, [&](MAILBOX_RECORD& r) { r.bStoreSentMail = storeSent; });
         auto message = NewOutgoing(m_box, CFolder::kOutbox);
         for (const char* name : {"Ann", "Bob", "Cy"}) {
             auto address = std::make_unique<CMsgAddress>();
@@ -361,8 +366,10 @@ TEST_F(MessageOperationsTest, ForwardLoops)
 {
     CMailboxDoc& third = MakeMailbox(7, "Cy");
     auto forwardTo = [](CMailboxDoc& from, DWORD to) {
-        from.GetRecordPtr()->bAutoForward = TRUE;
-        from.GetRecordPtr()->addrForward.SetFromMailboxId(to, CMsgAddress::kTypeMailbox);
+        EditRecord(from, [&](MAILBOX_RECORD& r) {
+            r.bAutoForward = TRUE;
+            r.addrForward.SetFromMailboxId(to, CMsgAddress::kTypeMailbox);
+        });
     };
     CMsgAddress toOther;
     toOther.SetFromMailboxId(5, CMsgAddress::kTypeMailbox);
@@ -407,7 +414,7 @@ TEST_F(MessageOperationsTest, OutboxOrderAndTheLegacyFaxQueue)
     fax->AddRecipient(std::move(faxAddress));
     const DWORD faxId = fax->GetHeader()->dwMessageId;
     ASSERT_NE(m_box.AddNewMessage(std::move(fax)), nullptr);
-    m_box.GetRecordPtr()->bPagerNotifyVoice = TRUE;
+    EditRecord(m_box, [&](MAILBOX_RECORD& r) { r.bPagerNotifyVoice = TRUE; });
     Receive(m_box, true, false);
     const std::vector<DWORD> outbox = Ids(m_box, CFolder::kOutbox);
     ASSERT_EQ(outbox.size(), 2u);
@@ -559,7 +566,7 @@ TEST_F(MessageOperationsTest, EachActionWritesTheMailboxOnce)
              return [this, folder] { ASSERT_EQ(m_box.DeleteFolder(folder), 0); };
          }},
     };
-    m_box.GetRecordPtr()->bStoreSentMail = TRUE;
+    EditRecord(m_box, [&](MAILBOX_RECORD& r) { r.bStoreSentMail = TRUE; });
     const QString file = QString::fromStdString(m_box.GetFilePath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

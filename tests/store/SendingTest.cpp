@@ -16,8 +16,10 @@ class SendingTest : public MailboxTest
 protected:
     SendingTest() : m_box(MakeMailbox(3, "Ann"))
     {
-        m_box.m_strOwnerName = "Ann Sender";
-        m_box.m_strOwnerFax = "555-0001";
+        MAILBOX_OWNER owner = m_box.GetOwner();
+        owner.strName = "Ann Sender";
+        owner.strFax = "555-0001";
+        m_box.SetOwner(owner);
     }
 
     // A Drafts fax with an image part and two fax recipients due at the given times.

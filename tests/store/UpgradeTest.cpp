@@ -8,6 +8,7 @@
 #include "store/CMailboxIndexEntry.h"
 #include "store/CTextMsg.h"
 #include "store/MailboxUpgrade.h"
+#include "tests/support/EditRecord.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,10 +92,12 @@ protected:
     {
         QDir().mkpath(MailboxDir(id));
         CMailboxDoc doc(m_context, id, FALSE);
-        MAILBOX_RECORD& record = *doc.GetRecordPtr();
-        record.strUserName = name;
-        record.strMailboxDir = "C:\\OLD\\" + MailboxDir(id).section('/', -1).toStdString() + "\\";
-        record.strGreetingFilename = "C:\\OLD\\greeting.wav";
+        EditRecord(doc, [&](MAILBOX_RECORD& record) {
+            record.strUserName = name;
+            record.strMailboxDir =
+                "C:\\OLD\\" + MailboxDir(id).section('/', -1).toStdString() + "\\";
+            record.strGreetingFilename = "C:\\OLD\\greeting.wav";
+        });
         const QString file =
             MailboxDir(id) + QStringLiteral("/%1.mbx").arg(id, 8, 10, QLatin1Char('0'));
         m_host->m_bUpgrading = false;

@@ -4,6 +4,7 @@
 
 #include "UiTestFixture.h"
 #include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleLocator.h"
 #include "resources/module/UiSupportIds.h"
 #include "resources/skins/SkinIds.h"
 
@@ -169,6 +170,47 @@ TEST_F(BitmapHelpersTest, LoadsBitmapResourcesWithPalettes)
     const CResourceModule& colour = CResourceModuleStack::Process().Current();
     EXPECT_FALSE(LoadDibWithPalette(colour, IDB_IMAGELIST_TREE, dib, palette));
     EXPECT_TRUE(LoadDibBitmap(colour, IDB_IMAGELIST_TREE).isNull());
+}
+
+// The direct RGB32 decoding gives the very pixels of the image reader's picture converted, for
+// the 8-bit DIBs it decodes itself (padded rows, short colour tables, indices beyond them, both
+// row orders) and for the others it hands on, damaged ones included; and for every picture of
+// the shipped skin.
+TEST(BitmapHelpers, Rgb32ImageIsTheReadersPictureConverted)
+{
+    const std::vector<QRgb> three = {qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(1, 2, 255)};
+    std::vector<QRgb> full;
+    for (int i = 0; i < 256; ++i)
+        full.push_back(qRgb(i, 255 - i, i / 2));
+    // Five pixels a row, padded to eight bytes.
+    const QByteArray indices("\x00\x01\x02\x05\xc8\0\0\0\x02\x02\x01\x00\xff\0\0\0", 16);
+    const struct
+    {
+        const char* what;
+        QByteArray dib;
+    } cases[] = {
+        {"bottom-up, short table", makeDib(5, 2, 8, 3, three, indices)},
+        {"top-down, short table", makeDib(5, -2, 8, 3, three, indices)},
+        {"full table", makeDib(5, 2, 8, 0, full, indices)},
+        {"rows cut short", makeDib(5, 2, 8, 3, three, indices.left(10))},
+        {"1-bit", makeDib(33, 2, 1, 2, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, oneBitRows())},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DibToRgb32Image(c.dib), DibToImage(c.dib).convertToFormat(QImage::Format_RGB32))
+            << c.what;
+
+    auto skin = CResourceModule::Open(CResourceModuleLocator::Resolve("sleekset.kxr"));
+    ASSERT_TRUE(skin.ok());
+    int pictures = 0;
+    for (const auto& [type, name] : skin.value()->Resources()) {
+        if (type != CResourceName(RT_BITMAP))
+            continue;
+        const QByteArray dib = skin.value()->Find(type, name).value();
+        EXPECT_EQ(DibToRgb32Image(dib), DibToImage(dib).convertToFormat(QImage::Format_RGB32))
+            << name.ToString();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 50);
 }
 
 TEST(BitmapHelpers, DrawsThePartOfThePictureAsSeen)

@@ -152,7 +152,7 @@ TEST_F(MailboxFrameTest, TreesFillUnreadIsBoldAndSelectionIsKeptPerFolder)
     EXPECT_EQ(messages.GetItemData(messages.GetChildItem(drafts)), earlier);
     EXPECT_EQ(messages.GetItemData(messages.GetNextSiblingItem(messages.GetChildItem(drafts))),
               later);
-    EXPECT_EQ(doc.m_iCurrentFolder, static_cast<int>(CFolder::kDrafts));
+    EXPECT_EQ(doc.GetCurrentFolder(), static_cast<int>(CFolder::kDrafts));
 
     // Back in the Inbox the message chosen there last is selected again.
     ASSERT_TRUE(frame.SelectFolder(doc.GetFolder(CFolder::kInbox)));
@@ -382,9 +382,9 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
         CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), 12);
         if (!doc)
             doc = &MakeMailbox(12, "Anna");
-        doc->m_FolderPaneSize = {c.folderWidth, 0};
-        doc->m_MessagePaneSize = {c.messageWidth, 0};
-        doc->m_bToolBarShown = FALSE;
+        doc->SetFolderPaneSize({c.folderWidth, 0});
+        doc->SetMessagePaneSize({c.messageWidth, 0});
+        doc->SetToolBarShown(FALSE);
         CMailboxFrame& frame = OpenFrame(*doc);
         const int width = frame.GetSplitter()->width();
         const QList<int> sizes = frame.GetSplitter()->sizes();
@@ -394,13 +394,13 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
         EXPECT_FALSE(frame.GetToolBar().IsVisible());
         EXPECT_TRUE(frame.GetStatusBar().IsVisible());
         frame.SendMessage(WM_CLOSE);
-        EXPECT_EQ(doc->m_FolderPaneSize.cx, sizes[0]);
-        EXPECT_EQ(doc->m_MessagePaneSize.cx, sizes[1]);
+        EXPECT_EQ(doc->GetFolderPaneSize().cx, sizes[0]);
+        EXPECT_EQ(doc->GetMessagePaneSize().cx, sizes[1]);
 
         // Reloaded from disk, the window opens as it was left.
         CMailboxDoc& reloaded = Reload(12);
-        EXPECT_EQ(reloaded.m_FolderPaneSize.cx, sizes[0]);
-        EXPECT_FALSE(reloaded.m_bToolBarShown);
+        EXPECT_EQ(reloaded.GetFolderPaneSize().cx, sizes[0]);
+        EXPECT_FALSE(reloaded.IsToolBarShown());
         CMailboxFrame& again = OpenFrame(reloaded);
         EXPECT_EQ(again.GetSplitter()->sizes(), sizes);
         again.SendMessage(WM_CLOSE);

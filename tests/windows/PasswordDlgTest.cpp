@@ -6,6 +6,7 @@
 #include "resources/module/DialogIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/MailboxPassword.h"
+#include "tests/support/EditRecord.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CPasswordDlg.h"
 #include "windows/CWindowsStoreUser.h"
@@ -71,8 +72,10 @@ TEST_F(PasswordDlgTest, ChangeModeTakesTwoEqualEntriesAndStartsOverOnADifference
 
     // Saved and read back, the hash takes the typed and the keyed form and nothing else.
     CMailboxDoc& mailbox = MakeMailbox(0x5001, "Ann");
-    mailbox.GetRecordPtr()->strPassword = dlg.m_strPassword;
-    mailbox.GetRecordPtr()->bPasswordLocal = TRUE;
+    EditRecord(mailbox, [&](MAILBOX_RECORD& r) {
+        r.strPassword = dlg.m_strPassword;
+        r.bPasswordLocal = TRUE;
+    });
     mailbox.SetModifiedFlag();
     const std::string stored = Reload(0x5001).GetRecordPtr()->strPassword;
     EXPECT_TRUE(IsPasswordHash(stored));
@@ -99,8 +102,10 @@ TEST_F(PasswordDlgTest, ChangeModeAcceptsTwoEmptyEntriesAsNoPassword)
 TEST_F(PasswordDlgTest, TheMailboxCheckAsksUntilTheTypedOrKeyedPasswordMatches)
 {
     CMailboxDoc& mailbox = MakeMailbox(0x5002, "Bob");
-    mailbox.GetRecordPtr()->strPassword = MakePasswordHash("pass");
-    mailbox.GetRecordPtr()->bPasswordLocal = TRUE;
+    EditRecord(mailbox, [&](MAILBOX_RECORD& r) {
+        r.strPassword = MakePasswordHash("pass");
+        r.bPasswordLocal = TRUE;
+    });
     CWindowsStoreUser user;
     m_app->SetStoreUser(&user);
     struct Case

@@ -74,7 +74,8 @@ std::unique_ptr<CIncoming> NewMessage(CMailboxDoc& doc, int i, const std::string
     auto sound = std::make_unique<CAudio>();
     message->AddChild(std::move(sound));
     if (i % 10 == 0) {
-        const std::string path = doc.m_Rec.strMailboxDir + "F" + std::to_string(i) + ".TIF";
+        const std::string path =
+            doc.GetRecordPtr()->strMailboxDir + "F" + std::to_string(i) + ".TIF";
         QFile::copy(QString::fromStdString(tiff), QString::fromStdString(path));
         auto fax = std::make_unique<CFax>();
         fax->m_strFaxFilename = path;

@@ -36,11 +36,13 @@ TEST_F(OemLibraryTest, BindingFollowsTheVariantsExports)
         OemDeviceVariant variant;
         bool osdBinds;
         bool statusReported;
+        bool managerBinds;
     };
     const Case cases[] = {
-        {OemDeviceVariant::Complete, true, true},
-        {OemDeviceVariant::NoAppStatus, true, false},
-        {OemDeviceVariant::NoTerminate, false, false},
+        {OemDeviceVariant::Complete, true, true, true},
+        {OemDeviceVariant::NoAppStatus, true, false, true},
+        {OemDeviceVariant::NoTerminate, false, false, true},
+        {OemDeviceVariant::NoClientModeExport, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.variant));
@@ -51,7 +53,9 @@ TEST_F(OemLibraryTest, BindingFollowsTheVariantsExports)
         osd.OsdAppStatus(1, 2, 0);
         EXPECT_EQ(device.Calls("OsdAppStatus").size(), c.statusReported ? 1u : 0u);
         CPxaLibrary pxa;
-        EXPECT_TRUE(pxa.Bind().ok());
+        EXPECT_EQ(pxa.Bind().ok(), c.managerBinds);
+        // A manager that failed to bind keeps none of its entry points.
+        EXPECT_EQ(pxa.PxaRegisterApp(7, 0), c.managerBinds ? 0 : 1);
     }
 }
 

@@ -29,6 +29,8 @@ std::string COemTestDevice::LibraryPath(OemDeviceVariant variant)
         return KX_TEST_DEVICE_NO_APP_STATUS;
     case OemDeviceVariant::NoTerminate:
         return KX_TEST_DEVICE_NO_TERMINATE;
+    case OemDeviceVariant::NoClientModeExport:
+        return KX_TEST_DEVICE_NO_CLIENT_MODE_EXPORT;
     case OemDeviceVariant::NoProxyExport:
         return KX_TEST_DEVICE_NO_PROXY_EXPORT;
     }

@@ -16,9 +16,10 @@ namespace kx::test {
 enum class OemDeviceVariant
 {
     Complete,
-    NoAppStatus,   // the display library lacks "OsdAppStatus"
-    NoTerminate,   // the display library lacks "OsdTerminate"
-    NoProxyExport, // the proxy library lacks "FLSPhoneWindowMessage"
+    NoAppStatus,        // the display library lacks "OsdAppStatus"
+    NoTerminate,        // the display library lacks "OsdTerminate"
+    NoClientModeExport, // the client-mode manager lacks "PxaNotifyClientMode"
+    NoProxyExport,      // the proxy library lacks "FLSPhoneWindowMessage"
 };
 
 class COemTestDevice

@@ -1,8 +1,9 @@
 // A device library with the thirty OEM exports, for tests. Every call is recorded as one line
 // "Name(arg,arg,...)" and answers what the test told it (KxTestDevice_SetAnswer), else its
 // default. The variants leave one export out (KX_OMIT_OSD_APP_STATUS, KX_OMIT_OSD_TERMINATE,
-// KX_OMIT_PROXY_EXPORT). One file serves under all three library names: the loader maps a file
-// once, so the server's handle and the test's handle share the record.
+// KX_OMIT_CLIENT_MODE_EXPORT, KX_OMIT_PROXY_EXPORT). One file serves under all three library
+// names: the loader maps a file once, so the server's handle and the test's handle share the
+// record.
 #include "platform/oem/OemExports.h"
 
 #include <cstdint>
@@ -157,10 +158,12 @@ KX_EXPORT void PxaUnregisterApp(std::int32_t modeId)
 {
     record("PxaUnregisterApp", modeId);
 }
+#ifndef KX_OMIT_CLIENT_MODE_EXPORT
 KX_EXPORT void PxaNotifyClientMode(std::int32_t modeId, std::int32_t submode, std::int32_t reserved)
 {
     record("PxaNotifyClientMode", modeId, submode, reserved);
 }
+#endif
 // Asked after every submode change; not recorded.
 KX_EXPORT std::int32_t PxaGetOsdPermitState(std::int32_t)
 {
