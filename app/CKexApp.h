@@ -41,6 +41,7 @@ class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
+class CStoreContext;
 class CStoreServices;
 class CStoreUser;
 class CStoreViews;
@@ -189,6 +190,10 @@ public:
     [[nodiscard]] StoreFileResult OpenMessageStore();
     void CloseMessageStore();
     CMailboxData* GetMailboxData() const;
+    // The store's context: the host, the services, the user's side, the views and the clock that
+    // every mailbox document of the application is made with. Only while the message store is
+    // open.
+    CStoreContext& GetStoreContext() const;
     // The call handler's and the windows' services for the message operations, installed over
     // the application's own (which tell the error log what they could not show); null puts the
     // application's own back. Only while the message store is open.

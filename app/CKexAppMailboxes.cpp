@@ -24,6 +24,8 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/CStoreClock.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
 #include "store/MailboxUpgrade.h"
@@ -90,7 +92,7 @@ public:
     {
         switch (mode) {
         case MarkMode::OpenDocumentOnly:
-            if (CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(mailboxId))
+            if (CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app.GetStoreContext(), mailboxId))
                 doc->SetModifiedFlag();
             return;
         case MarkMode::OpenAndSave:
@@ -103,7 +105,7 @@ public:
     }
     MessageLookup FindMessageInOpenMailbox(DWORD mailboxId, DWORD messageId) override
     {
-        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(mailboxId);
+        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app.GetStoreContext(), mailboxId);
         if (doc == nullptr)
             return MessageLookup::MailboxNotOpen;
         for (const auto& folder : doc->GetFolders()) {
@@ -176,15 +178,27 @@ bool DeleteDirectoryTree(const std::string& path)
 
 struct CKexApp::MailboxManager
 {
-    // Declared in the order of making; the open documents go first, while the host, the index
-    // and the data that their last save needs are still there.
-    std::unique_ptr<CMailboxData> m_pMailboxData;
-    std::unique_ptr<CMailboxIndex> m_pMailboxIndex;
+    explicit MailboxManager(CKexApp& app)
+        : m_pStoreHost(std::make_unique<CKexStoreHost>(app)),
+          m_Context(*m_pStoreHost, m_DefaultServices, m_DefaultUser, m_DefaultViews, m_Clock),
+          m_pMailboxData(
+              std::make_unique<CMailboxData>(m_Context, QStringLiteral("MAILBOX"), TRUE)),
+          m_pMailboxIndex(
+              std::make_unique<CMailboxIndex>(m_Context, QStringLiteral("MAILBOX"), TRUE))
+    {
+    }
+
+    // Declared in the order of making; the open documents go first, while the context, the
+    // index and the data that their last save needs are still there.
     std::unique_ptr<CStoreHost> m_pStoreHost;
     // The application's own services, in use while the layers above have installed none.
     CKexStoreServices m_DefaultServices;
     CKexStoreUser m_DefaultUser;
     CKexStoreViews m_DefaultViews;
+    CStoreClock m_Clock;
+    CStoreContext m_Context;
+    std::unique_ptr<CMailboxData> m_pMailboxData;
+    std::unique_ptr<CMailboxIndex> m_pMailboxIndex;
     std::vector<std::unique_ptr<CMailboxDoc>> m_OpenMailboxes;
     BOOL m_bClosingAllMailboxes = FALSE;
 };
@@ -213,14 +227,8 @@ CMailboxIndex* CKexApp::GetMailboxIndex() const
 StoreFileResult CKexApp::OpenMessageStore()
 {
     CloseMessageStore();
-    m_pMailboxManager.reset(new MailboxManager);
+    m_pMailboxManager.reset(new MailboxManager(*this));
     MailboxManager& m = *m_pMailboxManager;
-    m.m_pMailboxData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
-    m.m_pMailboxIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
-    m.m_pStoreHost = std::make_unique<CKexStoreHost>(*this);
-    InstallStoreServices(&m.m_DefaultServices);
-    InstallStoreUser(&m.m_DefaultUser);
-    InstallStoreViews(&m.m_DefaultViews);
     bool bDataMissing = false;
     if (auto data = m.m_pMailboxData->Load(); !data) {
         if (data.error().cause != StoreFileError::Cause::FileNotFound)
@@ -263,25 +271,30 @@ void CKexApp::CloseMessageStore()
     if (!m_pMailboxManager)
         return;
     CloseAllMailboxes();
-    InstallStoreServices(nullptr);
-    InstallStoreUser(nullptr);
-    InstallStoreViews(nullptr);
     m_pMailboxManager.reset();
+}
+
+CStoreContext& CKexApp::GetStoreContext() const
+{
+    return Mailboxes().m_Context;
 }
 
 void CKexApp::SetStoreServices(CStoreServices* services)
 {
-    InstallStoreServices(services != nullptr ? services : &Mailboxes().m_DefaultServices);
+    MailboxManager& m = Mailboxes();
+    m.m_Context.SetServices(services != nullptr ? *services : m.m_DefaultServices);
 }
 
 void CKexApp::SetStoreUser(CStoreUser* user)
 {
-    InstallStoreUser(user != nullptr ? user : &Mailboxes().m_DefaultUser);
+    MailboxManager& m = Mailboxes();
+    m.m_Context.SetUser(user != nullptr ? *user : m.m_DefaultUser);
 }
 
 void CKexApp::SetStoreViews(CStoreViews* views)
 {
-    InstallStoreViews(views != nullptr ? views : &Mailboxes().m_DefaultViews);
+    MailboxManager& m = Mailboxes();
+    m.m_Context.SetViews(views != nullptr ? *views : m.m_DefaultViews);
 }
 
 void CKexApp::RefreshAllMessageViews()
@@ -321,7 +334,7 @@ void CKexApp::CloseThreadWindows()
 void CKexApp::UpdateAllMailboxFrames()
 {
     for (const auto& doc : Mailboxes().m_OpenMailboxes)
-        StoreViews().UpdateFrameTitle(doc->GetMailboxId());
+        GetStoreContext().Views().UpdateFrameTitle(doc->GetMailboxId());
 }
 
 CMailboxDoc* CKexApp::FindOpenMailbox(DWORD mailboxId) const
@@ -341,7 +354,7 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
     }
     if (Mailboxes().m_pMailboxIndex->FindEntry(mailboxId) == nullptr)
         return nullptr;
-    auto doc = std::make_unique<CMailboxDoc>(mailboxId, TRUE);
+    auto doc = std::make_unique<CMailboxDoc>(GetStoreContext(), mailboxId, TRUE);
     if (!doc->Load(bCheckPassword))
         return nullptr;
     // A mailbox read during the upgrade has its files converted before the open works on them.
@@ -357,7 +370,7 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
 void CKexApp::SaveForRelease(CMailboxDoc& doc)
 {
     if (auto saved = doc.SaveModified(); !saved)
-        StoreUser().ReportSaveFailure(saved.error());
+        GetStoreContext().User().ReportSaveFailure(saved.error());
 }
 
 void CKexApp::CloseMailbox(DWORD mailboxId)
@@ -468,15 +481,15 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
                                  .toStdString();
     Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
     if (record.strUserName.empty())
-        record.strUserName =
-            FormatStoreString(IDS_DEFAULT_MAILBOX_NAME, {FormatArg(record.idMailbox)}, 31);
-    auto entry = std::make_unique<CMailboxIndexEntry>();
+        record.strUserName = FormatStoreString(GetStoreContext(), IDS_DEFAULT_MAILBOX_NAME,
+                                               {FormatArg(record.idMailbox)}, 31);
+    auto entry = std::make_unique<CMailboxIndexEntry>(GetStoreContext().Now());
     entry->m_strFilename = file;
     entry->m_strName = record.strUserName;
     entry->m_dwMailboxId = record.idMailbox;
     Mailboxes().m_pMailboxIndex->AddEntry(std::move(entry));
 
-    auto owned = std::make_unique<CMailboxDoc>(record.idMailbox, FALSE);
+    auto owned = std::make_unique<CMailboxDoc>(GetStoreContext(), record.idMailbox, FALSE);
     CMailboxDoc& doc = *owned;
     FillOwnerDetails(doc);
     ++doc.m_iLockCount;
@@ -485,8 +498,8 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
     doc.CreateStandardFolders();
     doc.SetModifiedFlag();
     if (auto saved = doc.SaveModified(); !saved) {
-        StoreUser().ReportSaveFailure(saved.error());
-        StoreUser().ShowWarning(IDS_CANNOT_CREATE_MAILBOX);
+        GetStoreContext().User().ReportSaveFailure(saved.error());
+        GetStoreContext().User().ShowWarning(IDS_CANNOT_CREATE_MAILBOX);
         Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
         // Nothing of the new mailbox stays: not its half-made document, not its directory.
         doc.SetModifiedFlag(FALSE);
@@ -498,13 +511,13 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
     // The system mailbox keeps reference copies of every mailbox's messages: a new default
     // mailbox takes them of every mailbox, any other mailbox has its own brought up to date.
     if (record.idMailbox != CMailboxDoc::GetDefaultMailboxId()) {
-        CMailboxDoc::SyncSystemReferences(record.idMailbox);
+        CMailboxDoc::SyncSystemReferences(GetStoreContext(), record.idMailbox);
     } else {
         std::vector<DWORD> ids;
         for (const auto& indexed : Mailboxes().m_pMailboxIndex->GetEntries())
             ids.push_back(indexed->m_dwMailboxId);
         for (DWORD id : ids)
-            CMailboxDoc::SyncSystemReferences(id);
+            CMailboxDoc::SyncSystemReferences(GetStoreContext(), id);
     }
     return 0;
 }
@@ -534,22 +547,23 @@ BOOL CKexApp::UpgradeMailboxesIfAsked()
 
 void CKexApp::UpgradeMailboxes()
 {
-    UpgradeMailboxesFrom18To20();
+    UpgradeMailboxesFrom18To20(GetStoreContext());
 }
 
 int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
 {
-    CStoreUser& user = StoreUser();
+    CStoreUser& user = GetStoreContext().User();
     if (mailboxId == 0) {
         const std::string once = FormatStoreString(
-            IDS_CANNOT_DELETE_FIRST_MAILBOX,
+            GetStoreContext(), IDS_CANNOT_DELETE_FIRST_MAILBOX,
             {FormatArg(Mailboxes().m_pMailboxData->GetMailboxNumberLength())}, 256);
         user.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
         return -1;
     }
     CMailboxIndex& index = *Mailboxes().m_pMailboxIndex;
     const std::string name = index.GetMailboxName(mailboxId);
-    if (!user.AskYesNoText(FormatStoreString(IDS_CONFIRM_DELETE_MAILBOX, {FormatArg(name)}, 256)))
+    if (!user.AskYesNoText(FormatStoreString(GetStoreContext(), IDS_CONFIRM_DELETE_MAILBOX,
+                                             {FormatArg(name)}, 256)))
         return -1;
     CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
     if (doc == nullptr) {
@@ -561,7 +575,7 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
             MoveMailboxDirAside(mailboxId).empty())
             return -1;
         index.RemoveEntry(mailboxId);
-        CMailboxDoc::SyncSystemReferences(mailboxId);
+        CMailboxDoc::SyncSystemReferences(GetStoreContext(), mailboxId);
         return 0;
     }
     if (!doc->CheckPassword()) {
@@ -573,14 +587,15 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
         if (CWnd* panel = m_pParts ? m_pParts->GetPanel() : nullptr)
             ::SendMessage(panel->GetSafeHwnd(), WM_COMMAND, ID_PANEL_NEXT_MAILBOX, 0);
     }
-    StoreViews().CloseMailboxWindow(mailboxId);
+    GetStoreContext().Views().CloseMailboxWindow(mailboxId);
     // Another holder (a viewer, the call handler) still uses it: its directory must stay.
     if (doc->m_iLockCount > 1) {
         CloseMailbox(mailboxId);
-        user.ShowWarningText(FormatStoreString(IDS_MAILBOX_IN_USE, {FormatArg(name)}, 256));
+        user.ShowWarningText(
+            FormatStoreString(GetStoreContext(), IDS_MAILBOX_IN_USE, {FormatArg(name)}, 256));
         return -1;
     }
-    CMailboxDoc::SyncSystemReferences(mailboxId);
+    CMailboxDoc::SyncSystemReferences(GetStoreContext(), mailboxId);
     const std::string dir = doc->GetRecordPtr()->strMailboxDir;
     index.RemoveEntry(mailboxId);
     doc->SetModifiedFlag(FALSE);

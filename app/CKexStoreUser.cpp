@@ -1,6 +1,7 @@
 #include "app/CKexStoreUser.h"
 
 #include "app/CKexApp.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFile.h"
 #include "uisupport/ErrorLog.h"
@@ -9,6 +10,13 @@
 #include <QGuiApplication>
 
 namespace {
+
+// A string of the resource module the store's host reads.
+std::string LoadStoreString(UINT id)
+{
+    CKexApp* app = CKexApp::Current();
+    return app != nullptr ? app->GetStoreContext().Host().LoadString(id) : std::string();
+}
 
 const char* AnswerName(CStoreUser::Answer answer)
 {
@@ -63,7 +71,7 @@ void CKexStoreUser::PlayErrorSound()
 
 void CKexStoreUser::ShowWarning(UINT stringId)
 {
-    ShowWarningText(StoreHost().LoadString(stringId));
+    ShowWarningText(LoadStoreString(stringId));
 }
 
 void CKexStoreUser::ShowWarningText(const std::string& text)
@@ -73,7 +81,7 @@ void CKexStoreUser::ShowWarningText(const std::string& text)
 
 BOOL CKexStoreUser::AskYesNo(UINT stringId)
 {
-    return AskYesNoText(StoreHost().LoadString(stringId));
+    return AskYesNoText(LoadStoreString(stringId));
 }
 
 BOOL CKexStoreUser::AskYesNoText(const std::string& text)

@@ -31,6 +31,7 @@
 #include "resources/module/CallIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 
 CCallHandler::CCallHandler(CCallHost& host)
     : m_host(host), m_streamDeadline([](std::chrono::milliseconds length) {
@@ -43,6 +44,11 @@ CCallHandler::CCallHandler(CCallHost& host)
     m_pMailboxTransport = std::make_unique<MailboxTransport>(*this);
     m_strCallerName = LoadString(IDS_NO_CALLER);
     CreateStates();
+}
+
+CStoreContext& CCallHandler::GetStoreContext() const
+{
+    return m_host.GetStoreContext();
 }
 
 CCallHandler::~CCallHandler()

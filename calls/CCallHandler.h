@@ -42,6 +42,7 @@ class CCallServers;
 class CIncoming;
 class CMailboxDoc;
 class CMessage;
+class CStoreContext;
 class CAudio;
 struct ADDR_RECORD;
 class FaxTransport;
@@ -78,6 +79,7 @@ public:
     CCallPanel* GetPanel() const { return m_pPanel; }
     CCallServers* GetServers() const { return m_pServers; }
     CCallHost& GetHost() const { return m_host; }
+    CStoreContext& GetStoreContext() const;
     // Replaces the state object of a slot (0-13 but 1 and 7) before Start; InstallMenuState
     // gives slot 1 its voice menu.
     void InstallState(WORD slot, std::unique_ptr<CCallState> state);

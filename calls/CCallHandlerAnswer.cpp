@@ -11,6 +11,7 @@
 #include "resources/module/CallIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFiles.h"
 
@@ -56,12 +57,12 @@ BOOL CCallHandler::IsSingleMailbox() const
 {
     int single = 1;
     (void)kxhelpGetConfigInt("", "SingleMailbox", 1, single);
-    return StoreHost().GetMailboxIndex().GetCount() == 1 || single != 0;
+    return GetStoreContext().Host().GetMailboxIndex().GetCount() == 1 || single != 0;
 }
 
 WORD CCallHandler::GetAnswerRings()
 {
-    const bool unread = StoreHost().GetMailboxIndex().AnyUnreadMail();
+    const bool unread = GetStoreContext().Host().GetMailboxIndex().AnyUnreadMail();
     const int count = unread ? GetLineSetting(m_nIncomingLine, "TollSaverRings", 2)
                              : GetLineSetting(m_nIncomingLine, "AnswerRings", 4);
     QRVLine* line = m_host.GetKexoraLine();

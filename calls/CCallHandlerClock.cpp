@@ -14,6 +14,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 
@@ -142,7 +143,7 @@ void CCallHandler::OnOutgoingCheck()
     m_nOutgoingCountdown = PollingSeconds();
     if ((m_pPanel && m_pPanel->IsAutoRedialActive()) || !IsIdle())
         return;
-    const CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    const CMailboxIndex& index = GetStoreContext().Host().GetMailboxIndex();
     const CTime now = m_pClock->Now();
     if (!index.AnyUnsentMail() || index.GetEarliestSendTime() > now)
         return;
@@ -165,7 +166,7 @@ void CCallHandler::CheckOutgoingQueue()
 {
     if (m_bRunningQueue || !m_bOutgoingCheckEnabled)
         return;
-    const LONG due = StoreHost().GetMailboxIndex().GetNextMailboxToSend();
+    const LONG due = GetStoreContext().Host().GetMailboxIndex().GetNextMailboxToSend();
     if (due < 0)
         return;
     const auto mailboxId = static_cast<DWORD>(due);
@@ -253,7 +254,7 @@ void CCallHandler::OnMinuteTick()
 {
     if (!IsIdle())
         return;
-    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    CMailboxIndex& index = GetStoreContext().Host().GetMailboxIndex();
     std::vector<DWORD> due;
     for (const auto& entry : index.GetEntries()) {
         if (entry->m_wPagerCountdown != 0 && --entry->m_wPagerCountdown == 0)
@@ -286,7 +287,7 @@ void CCallHandler::OnDiskSpaceCheck()
     DWORD level = 0;
     (void)kxhelpGetDiskSpaceWarningLevel(level);
     m_bDiskWarningShown = TRUE;
-    StoreUser().PlayErrorSound();
-    StoreUser().ShowWarningText(FormatString(IDS_DISK_SPACE_LOW, {level >> 20}));
+    GetStoreContext().User().PlayErrorSound();
+    GetStoreContext().User().ShowWarningText(FormatString(IDS_DISK_SPACE_LOW, {level >> 20}));
     m_bDiskWarningShown = FALSE;
 }

@@ -13,6 +13,7 @@
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <QFile>
@@ -164,7 +165,7 @@ int CCallHandler::OutputFaxFile()
     const std::string system =
         Cut(kxhelpGetConfigString("", "LocalSystemName", ""), kSystemNameLength);
     // Where the location has a city code, the station id is the number written with it.
-    const std::string city = StoreHost().GetCurrentCityCode();
+    const std::string city = GetStoreContext().Host().GetCurrentCityCode();
     const std::string station =
         city.empty() ? local : FormatString(IDS_PANEL_LOCAL_NUMBER, {city, local});
     m_pStreamFaxOut = QRVFax::New(m_host.GetKexoraLine());

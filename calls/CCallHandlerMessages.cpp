@@ -15,6 +15,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <QFile>
@@ -77,7 +78,8 @@ std::unique_ptr<CIncoming> CCallHandler::BuildIncoming(DWORD mailboxId, DWORD fo
                                                        bool fromDialledParty) const
 {
     MSG_HEADER header;
-    header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+    header.dwMessageId =
+        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextMessageId());
     header.dwFolderId = folder;
     header.dwMailboxId = mailboxId;
     CMsgAddress& from = header.originator;
@@ -95,7 +97,7 @@ std::unique_ptr<CIncoming> CCallHandler::BuildIncoming(DWORD mailboxId, DWORD fo
     record.strCallerName = m_strCallerName;
     record.strCallerNumber = m_strCallerNumber;
     record.timeReceived = CTime::GetCurrentTime();
-    auto message = std::make_unique<CIncoming>(header, record);
+    auto message = std::make_unique<CIncoming>(GetStoreContext(), header, record);
     message->SetSubject(LoadString(IDS_NO_CALLER));
     return message;
 }
@@ -127,7 +129,8 @@ BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
         return TRUE;
     }
     COMPONENT_IDS ids;
-    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwComponentId =
+        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());
     ids.dwMessageId = m_pNewMessage->GetHeader()->dwMessageId;
     auto audio = std::make_unique<CAudio>(ids);
     audio->m_strWaveFilename = m_strAudioFilename;
@@ -171,7 +174,8 @@ BOOL CCallHandler::SaveFaxMsgComponent(BOOL save)
     header.originator.m_dwType = CMsgAddress::kTypeFax;
     m_pNewMessage->SetHeader(header);
     COMPONENT_IDS ids;
-    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwComponentId =
+        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());
     ids.dwMessageId = header.dwMessageId;
     auto fax = std::make_unique<CFax>(ids);
     fax->SetPath(m_strFaxFilename);
@@ -247,7 +251,8 @@ int CCallHandler::RecordConversation(DWORD mailboxId)
     std::unique_ptr<CMessage> message =
         BuildIncoming(mailboxId, CFolder::kConversation, m_wCallDirection == kOutgoing);
     COMPONENT_IDS ids;
-    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwComponentId =
+        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());
     ids.dwMessageId = message->GetHeader()->dwMessageId;
     auto audio = std::make_unique<CAudio>(ids);
     audio->m_strWaveFilename = *file;

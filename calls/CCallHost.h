@@ -10,6 +10,7 @@
 #include <string>
 
 class CMailboxDoc;
+class CStoreContext;
 class QRVLine;
 
 class CCallHost
@@ -31,6 +32,8 @@ public:
     // The product's line, or the placeholder line while there is none.
     virtual QRVLine* GetKexoraLine() = 0;
 
+    // The message store the call handler files its messages in.
+    virtual CStoreContext& GetStoreContext() = 0;
     // The mailbox manager: every successful open is matched by one CloseMailbox.
     virtual CMailboxDoc* OpenMailbox(DWORD mailboxId) = 0;
     virtual void CloseMailbox(DWORD mailboxId) = 0;

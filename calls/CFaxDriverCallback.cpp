@@ -10,6 +10,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <QFile>
@@ -125,10 +126,12 @@ int CFaxDriverCallback::MakeFax(FAX_JOB_CONTEXT& context, const kx::FAX_JOB_FILE
     const std::string textSource = ReadText(files->szTextFile);
     const std::string faxSource = ReadText(files->szFaxFile);
     // The copies are the message's own files: without the fax pages there is nothing to send.
-    const std::string faxCopy = CMailboxDoc::CopyComponentFile(mailboxId, faxSource, "TIF");
-    const std::string textCopy = textSource.empty()
-                                     ? std::string()
-                                     : CMailboxDoc::CopyComponentFile(mailboxId, textSource, "TXT");
+    const std::string faxCopy =
+        CMailboxDoc::CopyComponentFile(mailbox->Context(), mailboxId, faxSource, "TIF");
+    const std::string textCopy =
+        textSource.empty()
+            ? std::string()
+            : CMailboxDoc::CopyComponentFile(mailbox->Context(), mailboxId, textSource, "TXT");
     if (faxCopy.empty() || (!textSource.empty() && textCopy.empty())) {
         for (const std::string& copy : {faxCopy, textCopy})
             if (!copy.empty())
@@ -155,7 +158,8 @@ int CFaxDriverCallback::MakeFax(FAX_JOB_CONTEXT& context, const kx::FAX_JOB_FILE
     message->UpdateGroupId();
 
     COMPONENT_IDS ids;
-    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwComponentId =
+        static_cast<DWORD>(mailbox->Context().Host().GetMailboxData().NextComponentId());
     ids.dwMessageId = message->GetHeader()->dwMessageId;
     DOC_RECORD record;
     record.strName = document;

@@ -6,6 +6,7 @@
 #include "calls/CCallServers.h"
 #include "platform/media/QRVLine.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 
 int CStateHangup::Begin(CCallHandler& handler)
 {
@@ -41,6 +42,6 @@ int CStateHangup::Begin(CCallHandler& handler)
     handler.SetOutgoingLineIndex(1);
     handler.SwitchStates(CH_STATE_WAITING_FOR_CALL);
     // What waited for the line to be free goes now.
-    (void)CMailboxDoc::SendAllQueuedMail();
+    (void)CMailboxDoc::SendAllQueuedMail(handler.GetStoreContext());
     return kSuccess;
 }

@@ -6,6 +6,7 @@
 #include "calls/PromptIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <QtGlobal>
@@ -211,7 +212,8 @@ int CStateSoft::OnDTMF(CCallHandler&, int digit)
         }
         if (entry.find('#') != std::string::npos)
             return Run(SoftEvent::Pound);
-        if (entry.size() == StoreHost().GetMailboxData().GetMailboxNumberLength()) {
+        if (entry.size() ==
+            m_pHandler->GetStoreContext().Host().GetMailboxData().GetMailboxNumberLength()) {
             m_bCapturing = FALSE;
             return Run(SoftEvent::DtmfString);
         }

@@ -16,6 +16,7 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/MailboxPassword.h"
 #include "store/StoreFiles.h"
@@ -190,7 +191,8 @@ int CStateSoft::DeleteMessage(WORD filter)
         m_pCurrentMessage = deleting; // still marked: RequestDelete set it again
     if (listed) {
         if (CCallPanel* panel = m_pHandler->GetPanel())
-            if (CMailboxDoc* shown = CMailboxDoc::GetOpenMailbox(panel->GetShownMailboxId()))
+            if (CMailboxDoc* shown = CMailboxDoc::GetOpenMailbox(m_pHandler->GetStoreContext(),
+                                                                 panel->GetShownMailboxId()))
                 servers->UpdateMessageCounts(*shown);
         servers->SetDisplayMode(servers->GetPreviousDisplayMode());
         servers->DisplayIRInformation();
@@ -217,7 +219,8 @@ int CStateSoft::ForwardMessage(WORD)
     CMsgAddress address;
     if (m_wForwardType == CMsgAddress::kTypeMailbox) {
         const DWORD target = EntryMailboxId(m_strMailboxEntry);
-        const CMailboxIndexEntry* found = StoreHost().GetMailboxIndex().FindEntry(target);
+        const CMailboxIndexEntry* found =
+            m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
         m_strNumberEntry = FormatMailboxAddress(target);
         if (!found)
             return kFailure;
@@ -315,7 +318,8 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
             incoming->SetRead(TRUE);
         if (listed) {
             if (panel)
-                if (CMailboxDoc* shown = CMailboxDoc::GetOpenMailbox(panel->GetShownMailboxId()))
+                if (CMailboxDoc* shown = CMailboxDoc::GetOpenMailbox(m_pHandler->GetStoreContext(),
+                                                                     panel->GetShownMailboxId()))
                     servers->UpdateMessageCounts(*shown);
             servers->SetDisplayMode(kDisplayMessages);
             servers->DisplayIRInformation();
@@ -337,7 +341,8 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
         handler.QueueAudioFile(mailbox->GetRecordPtr()->strGreetingFilename);
         if (handler.OutputAudioQueue(FALSE) != 0) {
             if (panel) {
-                const WORD digits = StoreHost().GetMailboxData().GetMailboxNumberLength();
+                const WORD digits =
+                    m_pHandler->GetStoreContext().Host().GetMailboxData().GetMailboxNumberLength();
                 // The text's own format says how many digits the mailbox number shows.
                 std::string text = mailbox->GetRecordPtr()->strUserName;
                 if (auto format =
@@ -536,7 +541,8 @@ int CStateSoft::SelectMailbox(DWORD sub)
         m_pFolder = nullptr;
     }
     // An id no mailbox has selects nothing; the mailbox active until now stays.
-    if (id != CCallHandler::kNoMailbox && !StoreHost().GetMailboxIndex().FindEntry(id))
+    if (id != CCallHandler::kNoMailbox &&
+        !m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(id))
         return kFailure;
     return m_pHandler->SetActiveMailbox(id) ? 0 : kFailure;
 }
@@ -561,7 +567,8 @@ int CStateSoft::ForwardSetting(DWORD sub)
         DWORD kind = 0;
         if (m_wForwardType == CMsgAddress::kTypeMailbox) {
             const DWORD target = EntryMailboxId(m_strMailboxEntry);
-            const CMailboxIndexEntry* found = StoreHost().GetMailboxIndex().FindEntry(target);
+            const CMailboxIndexEntry* found =
+                m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
             if (!found || target == mailbox.GetMailboxId())
                 return kFailure;
             m_strNumberEntry = FormatMailboxAddress(target);

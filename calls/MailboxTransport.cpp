@@ -8,6 +8,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 int MailboxTransport::Send(COutgoing& message, CMsgAddress* address)
@@ -33,7 +34,8 @@ int MailboxTransport::Send(COutgoing& message, CMsgAddress* address)
             return; // stays sending until AttemptFinished
         COutgoing::RetryPolicy rules = policy;
         // A mailbox the index does not know will never open: no retry.
-        if (!StoreHost().GetMailboxIndex().FindEntry(static_cast<DWORD>(target.GetMailboxId())))
+        if (!m_handler.GetStoreContext().Host().GetMailboxIndex().FindEntry(
+                static_cast<DWORD>(target.GetMailboxId())))
             rules.bRetry = FALSE;
         message.AttemptFailed(target, rules, now, FALSE);
     };
@@ -47,7 +49,7 @@ int MailboxTransport::Send(COutgoing& message, CMsgAddress* address)
     }
     mailbox->SetModifiedFlag();
     m_handler.GetHost().CloseMailbox(m_idMailbox);
-    CMailboxDoc::SyncSystemReferences(m_idMailbox);
+    CMailboxDoc::SyncSystemReferences(m_handler.GetStoreContext(), m_idMailbox);
     return kOk;
 }
 
@@ -62,14 +64,15 @@ BOOL MailboxTransport::Deliver(const CMailboxDoc& sending, const COutgoing& mess
     if (!target)
         return FALSE;
     MSG_HEADER header;
-    header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+    header.dwMessageId =
+        static_cast<DWORD>(m_handler.GetStoreContext().Host().GetMailboxData().NextMessageId());
     header.dwFolderId = CFolder::kInbox;
     header.dwMailboxId = static_cast<DWORD>(targetId);
     header.originator.SetFromMailbox(sending, CMsgAddress::kTypeMailbox);
     INCOMING_RECORD record;
     record.bUnread = TRUE;
     record.timeReceived = m_handler.GetClock().Now();
-    auto copy = std::make_unique<CIncoming>(header, record);
+    auto copy = std::make_unique<CIncoming>(m_handler.GetStoreContext(), header, record);
     copy->SetSubject(message.GetSubject());
     if (group) {
         copy->CopyRecipientsFrom(*group);
@@ -106,7 +109,7 @@ int MailboxTransport::AttemptFinished()
         }
         host.CloseMailbox(m_idMailbox);
     }
-    CMailboxDoc::SyncSystemReferences(m_idMailbox);
+    CMailboxDoc::SyncSystemReferences(m_handler.GetStoreContext(), m_idMailbox);
     Clear();
     return kOk;
 }
@@ -121,7 +124,7 @@ int MailboxTransport::AttemptFailed()
             mailbox->UpdateViews(message->GetHeader()->dwFolderId);
         host.CloseMailbox(m_idMailbox);
     }
-    CMailboxDoc::SyncSystemReferences(m_idMailbox);
+    CMailboxDoc::SyncSystemReferences(m_handler.GetStoreContext(), m_idMailbox);
     Clear();
     return kOk;
 }

@@ -8,6 +8,7 @@
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -149,7 +150,8 @@ int MessageTransport::Refuse(COutgoing& message, CMsgAddress& address, Refusal w
     }
     Report(m_handler.FormatString(text, {Describe(address)}));
     Started(message, address);
-    if (CMailboxDoc* mailbox = CMailboxDoc::GetOpenMailbox(m_idMailbox))
+    if (CMailboxDoc* mailbox =
+            CMailboxDoc::GetOpenMailbox(m_handler.GetStoreContext(), m_idMailbox))
         RecordFailure(*mailbox, message, address, notDialable, permanent);
     ClearCallData();
     m_handler.GetHost().CloseMailbox(m_idMailbox);
@@ -170,7 +172,8 @@ int MessageTransport::HandOver(COutgoing& message, CMsgAddress& address, const s
     host.SetDialedNumber(address.m_strAddress.empty() ? number : address.m_strAddress,
                          address.m_strName);
     Started(message, address);
-    if (CMailboxDoc* mailbox = CMailboxDoc::GetOpenMailbox(m_idMailbox))
+    if (CMailboxDoc* mailbox =
+            CMailboxDoc::GetOpenMailbox(m_handler.GetStoreContext(), m_idMailbox))
         mailbox->SetModifiedFlag();
     host.CloseMailbox(m_idMailbox);
     return kOk;

@@ -196,7 +196,8 @@ int CLOLocalSettings::AddMailboxLine(DWORD dwId, const std::string& strName)
         return -1;
     const WORD digits =
         app().GetMailboxData() ? app().GetMailboxData()->GetMailboxNumberLength() : WORD(1);
-    const std::string format = FormatStoreString(IDS_PANEL_MAILBOX_ITEM, {FormatArg(digits)}, 256);
+    const std::string format = FormatStoreString(app().GetStoreContext(), IDS_PANEL_MAILBOX_ITEM,
+                                                 {FormatArg(digits)}, 256);
     const std::string text = FormatStoreText(format, {FormatArg(dwId), FormatArg(strName)}, 256);
     auto* item = new QListWidgetItem(QString::fromStdString(text));
     item->setData(Qt::UserRole, static_cast<qulonglong>(dwId));

@@ -1,6 +1,7 @@
 #include "store/CArchive.h"
 
 #include <QIODevice>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -44,6 +45,12 @@ const char* toString(ArchiveError error)
 }
 
 CArchive::CArchive(QIODevice* device) : m_pDevice(device) {}
+
+CStoreContext& CArchive::GetContext() const
+{
+    assert(m_pContext != nullptr && "a store record is read or written without its store");
+    return *m_pContext;
+}
 
 CArchive::CArchive(QByteArray data, CClassTable classes)
     : m_data(std::move(data)), m_classes(classes)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CStoreContext;
 class QIODevice;
 
 enum class ArchiveError
@@ -69,6 +70,10 @@ public:
     };
     const LoadState& GetLoadState() const { return m_loadState; }
     void SetLoadState(const LoadState& state) { m_loadState = state; }
+    // The store the records belong to, set by whoever starts the read or write: the records
+    // being read take it on, and stored paths are written against its data directory.
+    void SetContext(CStoreContext& context) { m_pContext = &context; }
+    CStoreContext& GetContext() const;
 
     bool IsStoring() const { return m_pDevice != nullptr; }
     bool IsLoading() const { return m_pDevice == nullptr; }
@@ -119,6 +124,7 @@ private:
     CClassTable m_classes;
     ArchiveError m_error = ArchiveError::None;
     LoadState m_loadState;
+    CStoreContext* m_pContext = nullptr;
 
     // Class and object numbering of this archive: one counter from 1, the class before its object.
     DWORD m_nMapCount = 0;

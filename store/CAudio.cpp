@@ -7,6 +7,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/ComponentFiles.h"
@@ -28,13 +29,11 @@ constexpr DWORD kBytesPerSecond = 11025; // the estimate for files the sound lib
 
 CAudio::CAudio()
 {
-    SetTransportMasks();
     CAudio::Refresh();
 }
 
 CAudio::CAudio(const COMPONENT_IDS& ids) : CMsgComponent(ids)
 {
-    SetTransportMasks();
     CAudio::Refresh();
 }
 
@@ -44,17 +43,11 @@ CAudio::~CAudio()
         Stop();
 }
 
-void CAudio::SetTransportMasks()
+CMsgComponent::TransportMasks CAudio::GetTransportMasks() const
 {
-    if (StoreHost().IsVoiceDeliveryEnabled()) {
-        m_dwTransports = 71;
-        m_dwNoTransports = 0;
-        m_dwAskTransports = 2;
-    } else {
-        m_dwTransports = 65;
-        m_dwNoTransports = 6;
-        m_dwAskTransports = 0;
-    }
+    if (Context().Host().IsVoiceDeliveryEnabled())
+        return {71, 0, 2};
+    return {65, 6, 0};
 }
 
 void CAudio::Serialize(CArchive& ar)
@@ -77,7 +70,8 @@ void CAudio::ConvertUpgradedFiles()
     CMsgComponent::ConvertUpgradedFiles();
     // A sound attached from outside the store stays where the user keeps it.
     if (!m_bExternalFile)
-        m_strWaveFilename = UpgradeComponentPath(m_strWaveFilename, "WAV");
+        m_strWaveFilename =
+            UpgradeComponentPath(SystemMailboxDir(Context()), m_strWaveFilename, "WAV");
     Refresh();
 }
 
@@ -98,7 +92,7 @@ void CAudio::CloneInto(CTreeObject& target) const
             } else if (const CMessage* message = GetMessage()) {
                 // The copy gets its own file in the mailbox named in the message's header; a
                 // copy that fails leaves it without one rather than naming a missing file.
-                path = componentfiles::CopyIntoMailbox(message->GetHeader()->dwMailboxId,
+                path = componentfiles::CopyIntoMailbox(Context(), message->GetHeader()->dwMailboxId,
                                                        m_strWaveFilename, "WAV")
                            .value_or(std::string());
             }
@@ -137,7 +131,7 @@ void CAudio::Refresh()
 
 std::string CAudio::Describe() const
 {
-    return FormatStoreString(IDS_SOUND_DURATION, {FormatArg(m_nDuration)}, 32);
+    return FormatStoreString(Context(), IDS_SOUND_DURATION, {FormatArg(m_nDuration)}, 32);
 }
 
 BOOL CAudio::OnCommand(UINT id, int* result)
@@ -176,8 +170,8 @@ void CAudio::UpdateDuration()
 
 int CAudio::MissingFile()
 {
-    StoreUser().PlayErrorSound();
-    if (!StoreUser().AskYesNo(IDS_MISSING_SOUND_FILE))
+    Context().User().PlayErrorSound();
+    if (!Context().User().AskYesNo(IDS_MISSING_SOUND_FILE))
         return 1;
     CMessage* message = GetMessage();
     CMailboxDoc* doc = GetHolderMailbox();
@@ -202,7 +196,7 @@ int CAudio::Play()
     MarkMessageRead(TRUE);
     if (!storefiles::FileExists(m_strWaveFilename))
         return MissingFile();
-    if (StoreHost().PlayMessage(m_strWaveFilename, this) == 0)
+    if (Context().Host().PlayMessage(m_strWaveFilename, this) == 0)
         m_bPlaying = TRUE;
     return 3;
 }
@@ -211,7 +205,7 @@ int CAudio::Stop()
 {
     if (!m_bPlaying)
         return 4;
-    StoreHost().StopMessagePlayback();
+    Context().Host().StopMessagePlayback();
     m_bPlaying = FALSE;
     return 0;
 }
@@ -231,9 +225,9 @@ int CAudio::PrepareForTransmission(DWORD transports)
 void CAudio::ReportPrepareError(int code, DWORD transports)
 {
     if (code == -1 && (transports == 2 || transports == 4)) {
-        CStoreHost& host = StoreHost();
-        StoreUser().PlayErrorSound();
-        StoreUser().ShowWarningText(host.LoadString(IDS_CANNOT_SEND_SOUND));
+        CStoreHost& host = Context().Host();
+        Context().User().PlayErrorSound();
+        Context().User().ShowWarningText(host.LoadString(IDS_CANNOT_SEND_SOUND));
         return;
     }
     CMsgComponent::ReportPrepareError(code, transports);
@@ -241,7 +235,7 @@ void CAudio::ReportPrepareError(int code, DWORD transports)
 
 BOOL CAudio::ConfirmRemove()
 {
-    return AskYesNo(StoreHost().LoadString(IDS_REMOVE_SOUND));
+    return AskYesNo(Context().Host().LoadString(IDS_REMOVE_SOUND));
 }
 
 void CAudio::DeleteFiles()

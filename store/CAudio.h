@@ -26,6 +26,7 @@ public:
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
+    TransportMasks GetTransportMasks() const override;
     // The file is converted as the other parts' files are.
     void ConvertUpgradedFiles() override;
     void PlaybackStopped(int) override { m_bPlaying = FALSE; }
@@ -53,7 +54,6 @@ protected:
     std::string GetSaveSource() const override { return m_strWaveFilename; }
 
 private:
-    void SetTransportMasks();
     // The file is gone: the user may remove the part (and a message left empty). Result 1.
     int MissingFile();
 };

@@ -7,6 +7,7 @@
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
@@ -36,14 +37,12 @@ QString Q(const std::string& path)
 
 CDocFile::CDocFile()
 {
-    componentfiles::SetPageTransportMasks(*this);
     CDocFile::Refresh();
 }
 
 CDocFile::CDocFile(const COMPONENT_IDS& ids, const DOC_RECORD& record)
     : CMsgComponent(ids), m_DocRec(record)
 {
-    componentfiles::SetPageTransportMasks(*this);
     CDocFile::Refresh();
 }
 
@@ -76,11 +75,12 @@ void CDocFile::ConvertUpgradedFiles()
     CMsgComponent::ConvertUpgradedFiles();
     if (!m_strTextFilename.empty())
         m_strTextFilename = UpgradeComponentPath(
+            SystemMailboxDir(Context()),
             m_strTextFilename.substr(0, m_strTextFilename.size() -
                                             std::min<std::size_t>(4, m_strTextFilename.size())) +
                 ".txt",
             "TXT");
-    m_DocRec.strFaxFilename = UpgradeFaxPath(m_DocRec.strFaxFilename);
+    m_DocRec.strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_DocRec.strFaxFilename);
     Refresh();
 }
 
@@ -102,11 +102,12 @@ void CDocFile::CloneInto(CTreeObject& target) const
             const DWORD mailboxId = message->GetHeader()->dwMailboxId;
             auto copy = [&](const std::string& path, const std::string& fallbackExt) {
                 return componentfiles::CopyIntoMailbox(
-                           mailboxId, path, componentfiles::ExtensionOf(path, fallbackExt))
+                           Context(), mailboxId, path,
+                           componentfiles::ExtensionOf(path, fallbackExt))
                     .value_or(std::string());
             };
             record.strFaxFilename =
-                copy(m_DocRec.strFaxFilename, componentfiles::FaxImageExtension());
+                copy(m_DocRec.strFaxFilename, componentfiles::FaxImageExtension(Context()));
             record.strDocFilename2 = copy(m_DocRec.strDocFilename2, "");
             text = copy(m_strTextFilename, "");
         } else {
@@ -154,8 +155,8 @@ std::string CDocFile::Describe() const
         return m_DocRec.strName;
     if (storefiles::FileExists(m_DocRec.strDocFilename))
         return storefiles::FileNamePart(m_DocRec.strDocFilename);
-    return FormatStoreString(IDS_MISSING_DOCUMENT, {FormatArg(m_DocRec.strDocFilename.c_str())},
-                             255);
+    return FormatStoreString(Context(), IDS_MISSING_DOCUMENT,
+                             {FormatArg(m_DocRec.strDocFilename.c_str())}, 255);
 }
 
 std::string CDocFile::GetSaveSource() const
@@ -265,9 +266,10 @@ int CDocFile::PrepareForTransmission(DWORD transports)
     CMessage* message = GetMessage();
     if (rendered.result == 0 && message != nullptr) {
         const DWORD mailboxId = message->GetHeader()->dwMailboxId;
-        m_strTextFilename = componentfiles::MoveIntoMailbox(mailboxId, rendered.text, "TXT")
-                                .value_or(std::string());
-        image = componentfiles::MoveIntoMailbox(mailboxId, rendered.image, "TIF");
+        m_strTextFilename =
+            componentfiles::MoveIntoMailbox(Context(), mailboxId, rendered.text, "TXT")
+                .value_or(std::string());
+        image = componentfiles::MoveIntoMailbox(Context(), mailboxId, rendered.image, "TIF");
         m_DocRec.strFaxFilename = image.value_or(std::string());
     }
     componentfiles::RemoveFile(rendered.text);
@@ -295,8 +297,8 @@ int CDocFile::GetPageCount()
 BOOL CDocFile::ConfirmRemove()
 {
     const std::string text = FormatStoreString(
-        IDS_REMOVE_DOCUMENT, {FormatArg(storefiles::FileNamePart(m_DocRec.strDocFilename).c_str())},
-        511);
+        Context(), IDS_REMOVE_DOCUMENT,
+        {FormatArg(storefiles::FileNamePart(m_DocRec.strDocFilename).c_str())}, 511);
     return AskYesNo(text);
 }
 
@@ -312,12 +314,12 @@ BOOL CDocFile::Print(const char* printer)
     if (IsFaxImageOutOfDate() || !storefiles::FileExists(m_DocRec.strFaxFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreViews().PrintFaxPages(name, m_DocRec.strFaxFilename);
+    return Context().Views().PrintFaxPages(name, m_DocRec.strFaxFilename);
 }
 
 int CDocFile::ViewFaxImage()
 {
-    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::DocumentImage);
+    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::DocumentImage);
     MarkMessageRead(TRUE);
     return 0;
 }
@@ -325,11 +327,11 @@ int CDocFile::ViewFaxImage()
 int CDocFile::OpenInDesktop(const std::string& path)
 {
     // A type the desktop knows nothing of has no program to open it.
-    if (storefiles::FileExists(path) && !componentfiles::CheckDesktopProgram(path))
+    if (storefiles::FileExists(path) && !componentfiles::CheckDesktopProgram(Context(), path))
         return 1;
     if (!componentfiles::DesktopKnowsType(path) || !componentfiles::OpenWithDesktop(path)) {
-        StoreUser().ShowWarningText(
-            FormatStoreString(IDS_CANNOT_OPEN_FILE, {FormatArg(path.c_str())}, kTextLimit));
+        Context().User().ShowWarningText(FormatStoreString(Context(), IDS_CANNOT_OPEN_FILE,
+                                                           {FormatArg(path.c_str())}, kTextLimit));
         return 1;
     }
     MarkMessageRead(TRUE);

@@ -41,6 +41,7 @@ public:
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
+    TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
     // Old documents keep their paths; the renditions move with their mailbox.
     void ConvertUpgradedFiles() override;
 

@@ -6,6 +6,7 @@
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
@@ -24,13 +25,11 @@ constexpr int kMissingFile = -5;
 
 CFax::CFax()
 {
-    componentfiles::SetPageTransportMasks(*this);
     CFax::Refresh();
 }
 
 CFax::CFax(const COMPONENT_IDS& ids) : CMsgComponent(ids)
 {
-    componentfiles::SetPageTransportMasks(*this);
     CFax::Refresh();
 }
 
@@ -52,7 +51,7 @@ void CFax::Serialize(CArchive& ar)
 void CFax::ConvertUpgradedFiles()
 {
     CMsgComponent::ConvertUpgradedFiles();
-    m_strFaxFilename = UpgradeFaxPath(m_strFaxFilename);
+    m_strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_strFaxFilename);
     Refresh();
 }
 
@@ -71,9 +70,9 @@ void CFax::CloneInto(CTreeObject& target) const
         // rather than naming a missing one.
         std::string path;
         if (const CMessage* message = GetMessage()) {
-            const std::string ext =
-                componentfiles::ExtensionOf(m_strFaxFilename, componentfiles::FaxImageExtension());
-            path = componentfiles::CopyIntoMailbox(message->GetHeader()->dwMailboxId,
+            const std::string ext = componentfiles::ExtensionOf(
+                m_strFaxFilename, componentfiles::FaxImageExtension(Context()));
+            path = componentfiles::CopyIntoMailbox(Context(), message->GetHeader()->dwMailboxId,
                                                    m_strFaxFilename, ext)
                        .value_or(std::string());
         }
@@ -112,9 +111,9 @@ void CFax::Refresh()
 std::string CFax::Describe() const
 {
     if (m_bCoverPage)
-        return StoreHost().LoadString(IDS_COVER_PAGE);
-    return FormatStoreString(IDS_FAX_PAGES, {FormatArg(storefiles::CountPages(m_strFaxFilename))},
-                             31);
+        return Context().Host().LoadString(IDS_COVER_PAGE);
+    return FormatStoreString(Context(), IDS_FAX_PAGES,
+                             {FormatArg(storefiles::CountPages(m_strFaxFilename))}, 31);
 }
 
 BOOL CFax::OnCommand(UINT id, int* result)
@@ -134,7 +133,7 @@ BOOL CFax::OnCommand(UINT id, int* result)
 
 int CFax::Open()
 {
-    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::FaxPages);
+    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::FaxPages);
     MarkMessageRead(TRUE);
     return 0;
 }
@@ -158,7 +157,7 @@ int CFax::GetPageCount()
 
 BOOL CFax::ConfirmRemove()
 {
-    return AskYesNo(StoreHost().LoadString(IDS_REMOVE_FAX));
+    return AskYesNo(Context().Host().LoadString(IDS_REMOVE_FAX));
 }
 
 void CFax::DeleteFiles()
@@ -171,5 +170,5 @@ BOOL CFax::Print(const char* printer)
     if (!storefiles::FileExists(m_strFaxFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreViews().PrintFaxPages(name, m_strFaxFilename);
+    return Context().Views().PrintFaxPages(name, m_strFaxFilename);
 }

@@ -6,6 +6,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -40,11 +41,11 @@ constexpr StandardName kStandardNames[] = {
 
 } // namespace
 
-std::string DefaultFolderName(DWORD folderType)
+std::string DefaultFolderName(const CStoreContext& context, DWORD folderType)
 {
     for (const auto& entry : kStandardNames) {
         if (entry.type == folderType) {
-            std::string name = StoreHost().LoadString(entry.stringId);
+            std::string name = context.Host().LoadString(entry.stringId);
             return name.empty() ? entry.literal : name;
         }
     }
@@ -56,8 +57,9 @@ CFolder::CFolder()
     CFolder::Refresh();
 }
 
-CFolder::CFolder(const FOLDER_RECORD& record)
+CFolder::CFolder(CStoreContext& context, const FOLDER_RECORD& record)
 {
+    m_pContext = &context;
     m_Rec.dwFolderType = record.dwFolderType;
     m_Rec.dwMailboxId = record.dwMailboxId;
     m_Rec.strName = record.strName;
@@ -81,7 +83,7 @@ void CFolder::Serialize(CArchive& ar)
     m_Rec.dwMailboxId = ar.ReadDword();
     m_Rec.strName = ar.ReadString();
     if (ar.GetLoadState().bUpgrading) {
-        std::string name = DefaultFolderName(m_Rec.dwFolderType);
+        std::string name = DefaultFolderName(ar.GetContext(), m_Rec.dwFolderType);
         if (!name.empty())
             m_Rec.strName = std::move(name);
     }
@@ -99,7 +101,7 @@ void CFolder::Serialize(CArchive& ar)
 
 std::unique_ptr<CTreeObject> CFolder::Clone() const
 {
-    auto target = std::make_unique<CFolder>(m_Rec);
+    auto target = std::make_unique<CFolder>(Context(), m_Rec);
     CloneInto(*target);
     return target;
 }
@@ -118,7 +120,7 @@ void CFolder::Refresh()
     if (m_Rec.dwFolderType == kOldFaxQueue || m_Rec.dwFolderType == kType10)
         m_bShown = HasDescendantWithTypeBits(CMsgComponent::kType);
     else if (m_Rec.dwFolderType == kConversation)
-        m_bShown = StoreHost().CanRecordConversation() || !m_Children.empty();
+        m_bShown = Context().Host().CanRecordConversation() || !m_Children.empty();
     DescriptionChanged();
 }
 
@@ -202,9 +204,9 @@ void CFolder::SetRecord(const FOLDER_RECORD& record)
 
 void CFolder::MarkMailboxModified(BOOL open)
 {
-    StoreHost().MarkMailboxModified(m_Rec.dwMailboxId,
-                                    open ? CStoreHost::MarkMode::OpenAndSave
-                                         : CStoreHost::MarkMode::OpenDocumentOnly);
+    Context().Host().MarkMailboxModified(m_Rec.dwMailboxId,
+                                         open ? CStoreHost::MarkMode::OpenAndSave
+                                              : CStoreHost::MarkMode::OpenDocumentOnly);
 }
 
 BOOL CFolder::OnCommand(QObject* owner, UINT id, int* result)
@@ -222,26 +224,28 @@ int CFolder::EmptyFolder(QObject* owner)
     if (!ConfirmEmpty(owner))
         return 1;
     if (!DeleteAllMessages()) {
-        StoreUser().MessageBox(owner,
-                               FormatStoreString(IDS_EMPTY_FOLDER_FAILED, {m_Rec.strName}, 255),
-                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Warning);
+        Context().User().MessageBox(
+            owner, FormatStoreString(Context(), IDS_EMPTY_FOLDER_FAILED, {m_Rec.strName}, 255),
+            CStoreUser::Buttons::Ok, CStoreUser::Icon::Warning);
     }
     return 0;
 }
 
 BOOL CFolder::ConfirmEmpty(QObject* owner)
 {
-    if (StoreUser().IsShiftDown())
+    if (Context().User().IsShiftDown())
         return TRUE;
-    const std::string question = FormatStoreString(IDS_CONFIRM_EMPTY_FOLDER, {m_Rec.strName}, 255);
-    return StoreUser().MessageBox(owner, question, CStoreUser::Buttons::YesNo,
-                                  CStoreUser::Icon::Warning) == CStoreUser::Answer::Yes
+    const std::string question =
+        FormatStoreString(Context(), IDS_CONFIRM_EMPTY_FOLDER, {m_Rec.strName}, 255);
+    return Context().User().MessageBox(owner, question, CStoreUser::Buttons::YesNo,
+                                       CStoreUser::Icon::Warning) == CStoreUser::Answer::Yes
                ? TRUE
                : FALSE;
 }
 
 BOOL CFolder::DeleteAllMessages()
 {
+    CStoreContext& context = Context();
     if (m_Rec.dwFolderType == kOldFaxQueue || m_Rec.dwFolderType == kType10)
         return TRUE;
     // The folder's mailbox and the system mailbox (the one "DefaultMailboxId" names, which holds
@@ -258,7 +262,7 @@ BOOL CFolder::DeleteAllMessages()
     for (const DWORD id : {mailboxId, systemId}) {
         if (!held.empty() && id == held.front().id)
             continue;
-        if (CMailboxDoc* doc = CMailboxDoc::OpenMailbox(id, FALSE)) {
+        if (CMailboxDoc* doc = CMailboxDoc::OpenMailbox(context, id, FALSE)) {
             held.push_back({id, doc, doc->GetAutoSave()});
             doc->SetAutoSave(FALSE);
         }
@@ -288,7 +292,7 @@ BOOL CFolder::DeleteAllMessages()
 
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
         it->doc->SetAutoSave(it->autosave);
-        CMailboxDoc::CloseMailbox(it->id);
+        CMailboxDoc::CloseMailbox(context, it->id);
     }
     return allDeleted;
 }

@@ -49,7 +49,7 @@ public:
 
     CFolder();
     // Takes type, mailbox id and name of the record; the reserved fields start as in a new folder.
-    explicit CFolder(const FOLDER_RECORD& record);
+    CFolder(CStoreContext& context, const FOLDER_RECORD& record);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;

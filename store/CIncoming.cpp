@@ -5,6 +5,7 @@
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/StoreText.h"
 
@@ -20,11 +21,11 @@ constexpr int kImageReference = 14;
 constexpr DWORD kOldFaxQueueMessage = 3;
 } // namespace
 
-std::string FormatOwnerMailboxLabel(DWORD mailboxId)
+std::string FormatOwnerMailboxLabel(const CStoreContext& context, DWORD mailboxId)
 {
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = context.Host();
     const std::string format = FormatStoreString(
-        IDS_OWNER_MAILBOX_LABEL, {host.GetMailboxData().GetMailboxNumberLength()}, 255);
+        context, IDS_OWNER_MAILBOX_LABEL, {host.GetMailboxData().GetMailboxNumberLength()}, 255);
     return FormatStoreText(format, {mailboxId, host.GetMailboxIndex().GetMailboxName(mailboxId)},
                            255);
 }
@@ -47,13 +48,12 @@ std::string FormatMessageTime(CTime time, int nParts)
 
 CIncoming::CIncoming()
 {
-    m_IncomingRec.timeReceived = CTime::GetCurrentTime();
-    m_timeReadChanged = m_IncomingRec.timeReceived;
     CIncoming::Refresh();
 }
 
-CIncoming::CIncoming(const MSG_HEADER& header, const INCOMING_RECORD& record)
-    : CMessage(header), m_IncomingRec(record), m_timeReadChanged(CTime::GetCurrentTime())
+CIncoming::CIncoming(CStoreContext& context, const MSG_HEADER& header,
+                     const INCOMING_RECORD& record)
+    : CMessage(context, header), m_IncomingRec(record), m_timeReadChanged(context.Now())
 {
     CIncoming::Refresh();
 }
@@ -67,6 +67,7 @@ void CIncoming::Serialize(CArchive& ar)
         ar.WriteString(m_IncomingRec.strCallerName);
         ar.WriteString(m_IncomingRec.strCallerNumber);
     } else {
+        m_timeReadChanged = Context().Now();
         m_IncomingRec.bUnread = ar.ReadWord();
         m_IncomingRec.timeReceived = ar.ReadTime();
         if (LoadVersion(ar) >= 2) {
@@ -82,7 +83,7 @@ void CIncoming::Serialize(CArchive& ar)
 
 std::unique_ptr<CTreeObject> CIncoming::Clone() const
 {
-    auto target = std::make_unique<CIncoming>(m_Header, m_IncomingRec);
+    auto target = std::make_unique<CIncoming>(Context(), m_Header, m_IncomingRec);
     CloneInto(*target);
     return target;
 }
@@ -104,7 +105,7 @@ void CIncoming::Refresh()
 std::string CIncoming::Describe() const
 {
     if (IsReferenceCopy())
-        return FormatOwnerMailboxLabel(m_Header.dwMailboxId);
+        return FormatOwnerMailboxLabel(Context(), m_Header.dwMailboxId);
     if (m_Header.dwMessageId == kOldFaxQueueMessage)
         return m_strSubject;
     std::string text = CMessage::Describe();

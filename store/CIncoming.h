@@ -25,7 +25,7 @@ class CIncoming : public CMessage
 public:
     static constexpr DWORD kType = 0x40000100;
     CIncoming();
-    CIncoming(const MSG_HEADER& header, const INCOMING_RECORD& record);
+    CIncoming(CStoreContext& context, const MSG_HEADER& header, const INCOMING_RECORD& record);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;
@@ -62,7 +62,7 @@ private:
 };
 
 // The label of a system-reference copy: the owning mailbox's number and name.
-std::string FormatOwnerMailboxLabel(DWORD mailboxId);
+std::string FormatOwnerMailboxLabel(const CStoreContext& context, DWORD mailboxId);
 // A time as the store labels messages with it, in the short local forms: nParts 1 the date, 2 the
 // time, 3 both.
 std::string FormatMessageTime(CTime time, int nParts = 3);

@@ -8,6 +8,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -15,27 +16,29 @@
 namespace {
 
 // A new outgoing message of the mailbox, filed there at once; null when it could not be.
-COutgoing* FileNewOutgoing(DWORD mailboxId, std::unique_ptr<COutgoing> message)
+COutgoing* FileNewOutgoing(CStoreContext& context, DWORD mailboxId,
+                           std::unique_ptr<COutgoing> message)
 {
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, mailboxId, FALSE);
     if (mailbox == nullptr) {
         message->DeleteComponentFiles();
         return nullptr;
     }
     auto* filed = static_cast<COutgoing*>(mailbox->AddNewMessage(std::move(message)));
-    CMailboxDoc::CloseMailbox(mailboxId);
+    CMailboxDoc::CloseMailbox(context, mailboxId);
     return filed;
 }
 
 // A new outgoing message of the mailbox in a folder, from the mailbox with the given type.
-std::unique_ptr<COutgoing> NewOutgoing(DWORD mailboxId, DWORD folder, DWORD originatorType)
+std::unique_ptr<COutgoing> NewOutgoing(CStoreContext& context, DWORD mailboxId, DWORD folder,
+                                       DWORD originatorType)
 {
     MSG_HEADER header;
-    header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+    header.dwMessageId = static_cast<DWORD>(context.Host().GetMailboxData().NextMessageId());
     header.dwFolderId = folder;
     header.dwMailboxId = mailboxId;
     header.originator.SetFromMailboxId(mailboxId, originatorType);
-    return std::make_unique<COutgoing>(header, OUTGOING_RECORD{{}, CTime::GetCurrentTime()});
+    return std::make_unique<COutgoing>(context, header, OUTGOING_RECORD{{}, context.Now()});
 }
 
 } // namespace
@@ -45,14 +48,14 @@ void CIncoming::SetRead(BOOL read)
     if (!m_IncomingRec.bUnread == !!read)
         return;
     m_IncomingRec.bUnread = !read;
-    m_timeReadChanged = CTime::GetCurrentTime();
+    m_timeReadChanged = Context().Now();
     MarkModified(FALSE);
     if (m_idHolderMailbox == kNone)
         return;
-    if (CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(m_idHolderMailbox))
+    if (CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(Context(), m_idHolderMailbox))
         holder->UpdateViews(m_Header.dwFolderId);
     if (m_Header.dwFolderId == CFolder::kInbox)
-        CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+        CMailboxDoc::SyncSystemReferences(Context(), m_Header.dwMailboxId);
 }
 
 BOOL CIncoming::QueryCommand(UINT id, BOOL* enabled)
@@ -83,7 +86,7 @@ BOOL CIncoming::OnCommand(QObject* owner, UINT id, int* result)
 
 BOOL CIncoming::Forward(QObject* owner)
 {
-    return Answer(owner, NewOutgoing(m_Header.dwMailboxId, CFolder::kDrafts, 0), TRUE);
+    return Answer(owner, NewOutgoing(Context(), m_Header.dwMailboxId, CFolder::kDrafts, 0), TRUE);
 }
 
 BOOL CIncoming::Reply(QObject* owner)
@@ -91,7 +94,7 @@ BOOL CIncoming::Reply(QObject* owner)
     CMsgAddress& originator = m_Header.originator;
     if (originator.m_dwType == CMsgAddress::kTypeFax ||
         originator.m_dwType == CMsgAddress::kTypeVoice) {
-        const auto chosen = StoreUser().ChooseReplyAddress(
+        const auto chosen = Context().User().ChooseReplyAddress(
             owner, {originator.m_strName, originator.m_strAddress, FALSE});
         if (!chosen)
             return FALSE;
@@ -101,7 +104,8 @@ BOOL CIncoming::Reply(QObject* owner)
             originator.m_dwKind = 0x80000000;
         MarkModified(FALSE);
     }
-    auto reply = NewOutgoing(m_Header.dwMailboxId, CFolder::kDrafts, GetTransportTypes());
+    auto reply =
+        NewOutgoing(Context(), m_Header.dwMailboxId, CFolder::kDrafts, GetTransportTypes());
     auto recipient = std::make_unique<CMsgAddress>();
     recipient->Copy(originator);
     reply->AddRecipient(std::move(recipient));
@@ -111,13 +115,13 @@ BOOL CIncoming::Reply(QObject* owner)
 BOOL CIncoming::Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL withComponents)
 {
     answer->SetSubject(m_strSubject);
-    COutgoing* added = FileNewOutgoing(m_Header.dwMailboxId, std::move(answer));
+    COutgoing* added = FileNewOutgoing(Context(), m_Header.dwMailboxId, std::move(answer));
     if (added == nullptr)
         return FALSE;
     int result = 0;
     added->OnCommand(owner, ID_MESSAGE_NEW_TEXT_PART, &result);
     if (withComponents)
-        ReportCopyFailures(added->CopyComponents(*this, FALSE).failedFiles, false);
+        ReportCopyFailures(Context(), added->CopyComponents(*this, FALSE).failedFiles, false);
     if (!added->Compose(owner)) {
         added->Delete();
         return FALSE;
@@ -127,21 +131,21 @@ BOOL CIncoming::Answer(QObject* owner, std::unique_ptr<COutgoing> answer, BOOL w
 
 BOOL CIncoming::AutoForward(const CMsgAddress& forward)
 {
-    auto message = NewOutgoing(m_Header.dwMailboxId, CFolder::kOutbox, forward.m_dwType);
+    auto message = NewOutgoing(Context(), m_Header.dwMailboxId, CFolder::kOutbox, forward.m_dwType);
     auto recipient = std::make_unique<CMsgAddress>();
     recipient->Copy(forward);
-    recipient->SetSendTime(CTime::GetCurrentTime());
+    recipient->SetSendTime(Context().Now());
     message->AddRecipient(std::move(recipient));
     message->SetSubject(m_strSubject);
-    ReportCopyFailures(message->CopyComponents(*this, TRUE).failedFiles, true);
+    ReportCopyFailures(Context(), message->CopyComponents(*this, TRUE).failedFiles, true);
     message->RemoveNonTransportableComponents();
-    StoreHost().GetMailboxIndex().SetSendNow(m_Header.dwMailboxId, TRUE);
+    Context().Host().GetMailboxIndex().SetSendNow(m_Header.dwMailboxId, TRUE);
     if (message->GetChildList().empty())
         return FALSE;
-    COutgoing* added = FileNewOutgoing(m_Header.dwMailboxId, std::move(message));
+    COutgoing* added = FileNewOutgoing(Context(), m_Header.dwMailboxId, std::move(message));
     if (added == nullptr)
         return FALSE;
-    if (StoreServices().IsCallHandlerIdle())
+    if (Context().Services().IsCallHandlerIdle())
         return added->PrepareForTransmission(nullptr);
     return TRUE;
 }

@@ -2,15 +2,17 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 
 #include <algorithm>
 #include <limits>
 
-CMailboxData::CMailboxData(const QString& name, BOOL autosave)
-    : m_bAutoSave(autosave), m_strPath(QString::fromStdString(kxhelpGetDefaultDirectory()) +
-                                       QLatin1Char('/') + name + QStringLiteral(".DAT"))
+CMailboxData::CMailboxData(CStoreContext& context, const QString& name, BOOL autosave)
+    : m_pContext(&context), m_bAutoSave(autosave),
+      m_strPath(QString::fromStdString(kxhelpGetDefaultDirectory()) + QLatin1Char('/') + name +
+                QStringLiteral(".DAT"))
 {
     SetDefaults();
 }
@@ -45,14 +47,14 @@ StoreFileResult CMailboxData::Load()
 
 StoreFileResult CMailboxData::Save()
 {
-    return SaveModifiedFile(m_strPath, m_bModified, m_bKeepDamagedFile,
+    return SaveModifiedFile(*m_pContext, m_strPath, m_bModified, m_bKeepDamagedFile,
                             [&](CArchive& ar) { Serialize(ar); });
 }
 
 void CMailboxData::AutoSave()
 {
     if (StoreFileResult result = Save(); !result)
-        StoreUser().ReportSaveFailure(result.error());
+        m_pContext->User().ReportSaveFailure(result.error());
 }
 
 LONG CMailboxData::NextMessageId()
@@ -81,7 +83,7 @@ LONG CMailboxData::NextComponentId()
 
 BOOL CMailboxData::SetMailboxNumberLength(WORD digits)
 {
-    if (!StoreHost().GetMailboxIndex().CanUseNumberLength(digits))
+    if (!m_pContext->Host().GetMailboxIndex().CanUseNumberLength(digits))
         return FALSE;
     if (m_wMailboxNumberLength == digits)
         return TRUE;
@@ -89,7 +91,7 @@ BOOL CMailboxData::SetMailboxNumberLength(WORD digits)
     m_bModified = TRUE;
     if (m_bAutoSave)
         AutoSave();
-    StoreHost().UpdateAllMailboxFrames();
+    m_pContext->Host().UpdateAllMailboxFrames();
     return TRUE;
 }
 
@@ -135,6 +137,6 @@ void CMailboxData::Serialize(CArchive& ar)
     if (version == 2)
         ar.Skip(2);
     m_wReserved2 = version < 3 ? 0 : ar.ReadWord();
-    if (StoreHost().IsUpgradingMailboxes())
+    if (m_pContext->Host().IsUpgradingMailboxes())
         m_wMailboxNumberLength = 1;
 }

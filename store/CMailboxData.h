@@ -9,13 +9,15 @@
 
 #include <QString>
 
+class CStoreContext;
+
 class CMailboxData
 {
 public:
     static constexpr WORD kCurrentVersion = 3;
 
     // The file is <name>.DAT in the default data directory.
-    CMailboxData(const QString& name, BOOL autosave);
+    CMailboxData(CStoreContext& context, const QString& name, BOOL autosave);
 
     void SetDefaults();
     // Reads the file. On any failure nothing in memory changes; a file that exists but cannot be
@@ -52,6 +54,7 @@ private:
     // Save for a change: a failure is reported to the user through the host.
     void AutoSave();
 
+    CStoreContext* m_pContext;
     BOOL m_bAutoSave;
     BOOL m_bModified = TRUE;
     BOOL m_bKeepDamagedFile = FALSE;

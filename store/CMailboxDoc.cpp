@@ -6,6 +6,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/MailboxPassword.h"
@@ -17,7 +18,7 @@
 #include <cstring>
 #include <utility>
 
-KX_IMPLEMENT_SERIAL(CMailboxDoc, 7)
+KX_IMPLEMENT_SERIAL_TOP(CMailboxDoc, 7)
 
 int CMailboxDoc::s_nLoadDepth = 0;
 
@@ -75,14 +76,10 @@ std::string DefaultCoverPagePath(const std::string& name)
     return storefiles::AppendPath(dir, name);
 }
 
-CMailboxDoc::CMailboxDoc()
+CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
+    : m_context(context), m_bAutoSave(autosave)
 {
-    SetDefaultPlacement();
-}
-
-CMailboxDoc::CMailboxDoc(DWORD mailboxId, BOOL autosave) : m_bAutoSave(autosave)
-{
-    const CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    const CMailboxIndex& index = context.Host().GetMailboxIndex();
     m_strFilePath = index.GetMailboxFilename(mailboxId);
     m_strRecordQuality = kxhelpGetDefaultRecordQuality();
     m_strDefaultCoverPage = DefaultCoverPagePath("Default Cover Page.kxp");
@@ -98,7 +95,7 @@ CMailboxDoc::~CMailboxDoc()
 {
     if (m_bModified) {
         if (auto saved = SaveModified(); !saved)
-            StoreUser().ReportSaveFailure(saved.error());
+            m_context.User().ReportSaveFailure(saved.error());
     }
     DeleteAllFolders();
 }
@@ -159,15 +156,15 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
 
 BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
 {
-    StoreUser().PlayErrorSound();
+    m_context.User().PlayErrorSound();
     BOOL recreate = FALSE;
     switch (Classify(error)) {
     case Damage::Missing:
         if (m_Rec.idMailbox == GetDefaultMailboxId()) {
-            StoreUser().ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
+            m_context.User().ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
             recreate = TRUE;
         } else {
-            recreate = StoreUser().AskYesNo(IDS_RECREATE_MAILBOX);
+            recreate = m_context.User().AskYesNo(IDS_RECREATE_MAILBOX);
         }
         break;
     case Damage::Damaged: {
@@ -175,14 +172,14 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
         // where they are; a new empty record only with the user's consent.
         const std::optional<std::string> keptAs = MoveDamagedFileAside();
         if (!keptAs) {
-            StoreUser().ShowWarning(IDS_MAILBOX_FILE_ERROR);
+            m_context.User().ShowWarning(IDS_MAILBOX_FILE_ERROR);
             return FALSE;
         }
-        recreate = StoreUser().AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
+        recreate = m_context.User().AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
         break;
     }
     case Damage::Unusable:
-        StoreUser().ShowWarning(IDS_MAILBOX_FILE_ERROR);
+        m_context.User().ShowWarning(IDS_MAILBOX_FILE_ERROR);
         return FALSE;
     }
     return recreate && Recreate() && Load(FALSE);
@@ -202,7 +199,7 @@ std::optional<std::string> CMailboxDoc::MoveDamagedFileAside()
 BOOL CMailboxDoc::Recreate()
 {
     DeleteAllFolders();
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = m_context.Host();
     MAILBOX_RECORD record;
     record.idMailbox = m_Rec.idMailbox;
     // The directory and whatever component files are in it stay.
@@ -215,13 +212,14 @@ BOOL CMailboxDoc::Recreate()
 StoreFileResult CMailboxDoc::SaveModified()
 {
     const BOOL wasModified = m_bModified;
-    StoreFileResult saved = SaveModifiedFile(QString::fromStdString(m_strFilePath), m_bModified,
-                                             FALSE, [&](CArchive& ar) { Serialize(ar); });
+    StoreFileResult saved =
+        SaveModifiedFile(m_context, QString::fromStdString(m_strFilePath), m_bModified, FALSE,
+                         [&](CArchive& ar) { Serialize(ar); });
     if (!saved)
         return saved;
     if (wasModified) {
         m_bPasswordUpgraded = FALSE;
-        if (!StoreHost().IsUpgradingMailboxes()) {
+        if (!m_context.Host().IsUpgradingMailboxes()) {
             UpdateUnreadFlag();
             UpdateNextSendTime();
         }
@@ -239,7 +237,7 @@ void CMailboxDoc::Changed()
     if (!m_bAutoSave)
         return;
     if (auto saved = SaveModified(); !saved)
-        StoreUser().ReportSaveFailure(saved.error());
+        m_context.User().ReportSaveFailure(saved.error());
 }
 
 CMailboxDoc::ChangeBatch::~ChangeBatch()
@@ -252,10 +250,10 @@ BOOL CMailboxDoc::CheckPassword()
 {
     if (!m_Rec.bPasswordLocal)
         return TRUE;
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = m_context.Host();
     const std::string title = host.LoadString(IDS_PASSWORD_TITLE) + m_Rec.strUserName;
     const std::string stored = m_Rec.strPassword;
-    return StoreUser().VerifyPassword(
+    return m_context.User().VerifyPassword(
         title, IDS_WRONG_PASSWORD,
         [stored](const std::string& typed) { return ComparePassword(stored, typed); });
 }
@@ -266,31 +264,31 @@ void CMailboxDoc::SetPassword(const std::string& typed)
     Changed();
 }
 
-CMailboxDoc* CMailboxDoc::OpenMailbox(DWORD mailboxId, BOOL checkPassword)
+CMailboxDoc* CMailboxDoc::OpenMailbox(CStoreContext& context, DWORD mailboxId, BOOL checkPassword)
 {
-    return StoreHost().OpenMailbox(mailboxId, checkPassword);
+    return context.Host().OpenMailbox(mailboxId, checkPassword);
 }
 
-void CMailboxDoc::CloseMailbox(DWORD mailboxId)
+void CMailboxDoc::CloseMailbox(CStoreContext& context, DWORD mailboxId)
 {
-    StoreHost().CloseMailbox(mailboxId);
+    context.Host().CloseMailbox(mailboxId);
 }
 
-BOOL CMailboxDoc::IsMailboxOpen(DWORD mailboxId)
+BOOL CMailboxDoc::IsMailboxOpen(CStoreContext& context, DWORD mailboxId)
 {
-    return StoreHost().IsMailboxOpen(mailboxId);
+    return context.Host().IsMailboxOpen(mailboxId);
 }
 
-CMailboxDoc* CMailboxDoc::GetOpenMailbox(DWORD mailboxId)
+CMailboxDoc* CMailboxDoc::GetOpenMailbox(CStoreContext& context, DWORD mailboxId)
 {
-    if (!IsMailboxOpen(mailboxId))
+    if (!IsMailboxOpen(context, mailboxId))
         return nullptr;
-    CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE);
+    CMailboxDoc* doc = OpenMailbox(context, mailboxId, FALSE);
     if (doc == nullptr)
         return nullptr;
     {
         AutoSaveOff off(*doc);
-        CloseMailbox(mailboxId);
+        CloseMailbox(context, mailboxId);
     }
     return doc;
 }
@@ -315,16 +313,16 @@ void CMailboxDoc::UpdateUnreadFlag()
             }
         }
     }
-    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    CMailboxIndex& index = m_context.Host().GetMailboxIndex();
     if (unread == index.GetUnread(m_Rec.idMailbox))
         return;
     index.SetUnread(m_Rec.idMailbox, unread);
-    StoreHost().UpdateMessageCount();
+    m_context.Host().UpdateMessageCount();
 }
 
 void CMailboxDoc::SetRecord(const MAILBOX_RECORD& in)
 {
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = m_context.Host();
     CMailboxIndex& index = host.GetMailboxIndex();
     BOOL changed = FALSE;
     auto take = [&](auto& field, const auto& value) {
@@ -398,7 +396,7 @@ void CMailboxDoc::SetRecord(const MAILBOX_RECORD& in)
     take(m_Rec.strEmailAddress, in.strEmailAddress);
     take(m_Rec.wReserved2, in.wReserved2);
     if (auto saved = index.Save(); !saved)
-        StoreUser().ReportSaveFailure(saved.error());
+        m_context.User().ReportSaveFailure(saved.error());
     if (changed)
         Changed();
 }
@@ -407,13 +405,13 @@ int CMailboxDoc::Rename(const std::string& name)
 {
     if (name == m_Rec.strUserName)
         return 0;
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = m_context.Host();
     CMailboxIndex& index = host.GetMailboxIndex();
     if (CMailboxIndexEntry* entry = index.FindEntry(m_Rec.idMailbox)) {
         entry->m_strName = name;
         index.SetModified();
         if (auto saved = index.Save(); !saved)
-            StoreUser().ReportSaveFailure(saved.error());
+            m_context.User().ReportSaveFailure(saved.error());
     }
     m_Rec.strUserName = name;
     m_bModified = TRUE;
@@ -425,7 +423,7 @@ int CMailboxDoc::Rename(const std::string& name)
 void CMailboxDoc::CreateStandardFolders()
 {
     AutoSaveOff off(*this);
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = m_context.Host();
     for (const auto& standard : kStandardFolders) {
         if (GetFolder(standard.type) != nullptr)
             continue;
@@ -436,12 +434,13 @@ void CMailboxDoc::CreateStandardFolders()
         record.dwFolderType = standard.type;
         record.dwMailboxId = m_Rec.idMailbox;
         record.strName = std::move(name);
-        AddFolder(std::make_unique<CFolder>(record));
+        AddFolder(std::make_unique<CFolder>(m_context, record));
     }
 }
 
 void CMailboxDoc::AddFolder(std::unique_ptr<CFolder> folder)
 {
+    folder->SetContext(m_context);
     m_Folders.push_back(std::move(folder));
     Changed();
 }

@@ -25,6 +25,7 @@
 
 class CMessage;
 class CMsgComponent;
+class CStoreContext;
 class COutgoing;
 class QObject;
 
@@ -49,9 +50,11 @@ public:
     };
     using FolderList = std::vector<std::unique_ptr<CFolder>>;
 
-    CMailboxDoc();
-    CMailboxDoc(DWORD mailboxId, BOOL autosave);
+    // A document of the store's context for the mailbox of the index.
+    CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave);
     ~CMailboxDoc() override;
+
+    CStoreContext& Context() const { return m_context; }
 
     void Serialize(CArchive& ar) override;
 
@@ -92,11 +95,11 @@ public:
     void SetPassword(const std::string& typed);
     BOOL Recreate();
 
-    static CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL checkPassword);
-    static void CloseMailbox(DWORD mailboxId);
-    static BOOL IsMailboxOpen(DWORD mailboxId);
+    static CMailboxDoc* OpenMailbox(CStoreContext& context, DWORD mailboxId, BOOL checkPassword);
+    static void CloseMailbox(CStoreContext& context, DWORD mailboxId);
+    static BOOL IsMailboxOpen(CStoreContext& context, DWORD mailboxId);
     // The open document without changing its lock count or its file; null when not open.
-    static CMailboxDoc* GetOpenMailbox(DWORD mailboxId);
+    static CMailboxDoc* GetOpenMailbox(CStoreContext& context, DWORD mailboxId);
     // The system mailbox: the configuration value "DefaultMailboxId" (default 0).
     static DWORD GetDefaultMailboxId();
 
@@ -145,8 +148,8 @@ public:
     int AddComponent(std::unique_ptr<CMsgComponent> component, BOOL atHead);
     // A copy of a part's file under a free name in the mailbox's directory, for a copy of the
     // part; empty when the source is missing or the copy failed (nothing is left behind).
-    static std::string CopyComponentFile(DWORD mailboxId, const std::string& source,
-                                         const std::string& extension);
+    static std::string CopyComponentFile(CStoreContext& context, DWORD mailboxId,
+                                         const std::string& source, const std::string& extension);
     int CopyMessage(DWORD messageId, DWORD targetFolder);
     int MoveMessage(DWORD messageId, DWORD targetFolder);
     // 0 deleted, 1 refused while its viewer is open, -1 not in its folder.
@@ -169,7 +172,7 @@ public:
     // Every mailbox whose send-now flag is set (an automatic forward sets it) gets the messages
     // of its Outbox that are not prepared yet prepared for transmission, and its flag cleared.
     // FALSE when a preparation failed.
-    static BOOL SendAllQueuedMail();
+    static BOOL SendAllQueuedMail(CStoreContext& context);
     // The mailbox window shows the folder anew.
     void UpdateViews(DWORD folderType);
 
@@ -184,7 +187,7 @@ public:
     int BuildPagerSummary(std::string& out) const;
     void QueuePagerMessage();
     // Brings the system mailbox's reference copies of the mailbox's Inbox and Outbox up to date.
-    static void SyncSystemReferences(DWORD mailboxId);
+    static void SyncSystemReferences(CStoreContext& context, DWORD mailboxId);
     // The owner's recorded name ("YourName.wav" in the mailbox directory); TRUE when it exists.
     BOOL GetNameRecordingPath(std::string& out) const;
 
@@ -299,6 +302,7 @@ private:
     std::string m_strFaxBackCoverPage;
     WORD m_wFaxBackNumber = 10;
 
+    CStoreContext& m_context;
     BOOL m_bAutoSave = FALSE;
     BOOL m_bModified = FALSE;
     int m_nChangeBatches = 0;

@@ -12,6 +12,7 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMessageViewer.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -46,9 +47,11 @@ std::unique_ptr<CMessage> MakeReference(const CMessage& source)
 {
     std::unique_ptr<CMessage> copy;
     if (const auto* incoming = dynamic_cast<const CIncoming*>(&source)) {
-        copy = std::make_unique<CIncoming>(source.m_Header, incoming->GetIncomingRecord());
+        copy = std::make_unique<CIncoming>(source.Context(), source.m_Header,
+                                           incoming->GetIncomingRecord());
     } else if (const auto* outgoing = dynamic_cast<const COutgoing*>(&source)) {
-        copy = std::make_unique<COutgoing>(source.m_Header, outgoing->GetOutgoingRecord());
+        copy = std::make_unique<COutgoing>(source.Context(), source.m_Header,
+                                           outgoing->GetOutgoingRecord());
     } else {
         return nullptr;
     }
@@ -101,14 +104,14 @@ BOOL CMailboxDoc::IsMailboxCommandEnabled(UINT command)
 
 BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
 {
-    CStoreServices& services = StoreServices();
+    CStoreServices& services = m_context.Services();
     switch (command) {
     case ID_MAILBOX_PROPERTIES:
-        StoreViews().ShowMailboxProperties(owner, *this);
+        m_context.Views().ShowMailboxProperties(owner, *this);
         *result = 0;
         return TRUE;
     case ID_MAILBOX_CLOSE_WINDOW:
-        StoreViews().CloseMailboxWindow(GetMailboxId());
+        m_context.Views().CloseMailboxWindow(GetMailboxId());
         *result = 0;
         return TRUE;
     case ID_MAILBOX_CHECK_NOW:
@@ -118,10 +121,11 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
     case ID_MAILBOX_FONT: {
         // The open window takes the font (and hands it to the document as it closes); with no
         // window it goes straight into the stored font, which alone marks nothing modified.
-        const std::optional<WindowFont> shown = StoreViews().GetMailboxWindowFont(GetMailboxId());
-        if (const auto chosen = StoreUser().ChooseFont(owner, shown.value_or(m_Font))) {
+        const std::optional<WindowFont> shown =
+            m_context.Views().GetMailboxWindowFont(GetMailboxId());
+        if (const auto chosen = m_context.User().ChooseFont(owner, shown.value_or(m_Font))) {
             if (shown)
-                StoreViews().SetMailboxWindowFont(GetMailboxId(), *chosen);
+                m_context.Views().SetMailboxWindowFont(GetMailboxId(), *chosen);
             else
                 m_Font = *chosen;
         }
@@ -129,12 +133,12 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
         return TRUE;
     }
     case ID_MAILBOX_OPEN_WINDOW:
-        StoreViews().OpenMailboxWindow(*this);
+        m_context.Views().OpenMailboxWindow(*this);
         *result = 0;
         return TRUE;
     case ID_MAILBOX_NEW_MESSAGE: {
         auto* outgoing = static_cast<COutgoing*>(
-            AddNewMessage(NewOutgoing(CFolder::kDrafts, 0, {}, CTime::GetCurrentTime())));
+            AddNewMessage(NewOutgoing(CFolder::kDrafts, 0, {}, m_context.Now())));
         if (outgoing == nullptr)
             return TRUE;
         if (!outgoing->Compose(owner)) {
@@ -154,14 +158,14 @@ BOOL CMailboxDoc::OnMailboxCommand(QObject* owner, UINT command, int* result)
 
 void CMailboxDoc::SendPagerNotification(CMessage* message)
 {
-    if (!StoreServices().IsPagerSupported())
+    if (!m_context.Services().IsPagerSupported())
         return;
     const PagerNoticeSwitches switches{m_Rec.bPagerNotifyEmail, m_Rec.bPagerNotifyFax,
                                        m_Rec.bPagerNotifyVoice, m_Rec.bPagerNotifyWithCallerId};
     const std::string code = PagerNoticeCode(switches, NoticeOf(*message));
     if (code.empty())
         return;
-    QueuePagerText(code + m_Rec.strPagerText, CTime::GetCurrentTime() + 60);
+    QueuePagerText(code + m_Rec.strPagerText, m_context.Now() + 60);
 }
 
 int CMailboxDoc::BuildPagerSummary(std::string& out) const
@@ -181,17 +185,17 @@ int CMailboxDoc::BuildPagerSummary(std::string& out) const
 
 void CMailboxDoc::QueuePagerMessage()
 {
-    if (!StoreServices().IsPagerSupported())
+    if (!m_context.Services().IsPagerSupported())
         return;
     std::string summary;
     if (BuildPagerSummary(summary) > 0)
-        QueuePagerText(summary, CTime::GetCurrentTime());
+        QueuePagerText(summary, m_context.Now());
 }
 
 void CMailboxDoc::QueuePagerText(const std::string& text, CTime time)
 {
     auto pager = NewOutgoing(CFolder::kOutbox, CMsgAddress::kTypePager, text, time);
-    pager->SetSubject(StoreHost().LoadString(IDS_PAGER_SUBJECT));
+    pager->SetSubject(m_context.Host().LoadString(IDS_PAGER_SUBJECT));
     auto recipient = std::make_unique<CMsgAddress>();
     recipient->m_strName = m_Rec.strUserName;
     recipient->m_strAddress = m_Rec.strPagerNumber;
@@ -204,19 +208,19 @@ void CMailboxDoc::QueuePagerText(const std::string& text, CTime time)
     AddNewMessage(std::move(pager)); // a pager message that cannot be filed is dropped
 }
 
-void CMailboxDoc::SyncSystemReferences(DWORD mailboxId)
+void CMailboxDoc::SyncSystemReferences(CStoreContext& context, DWORD mailboxId)
 {
     const DWORD systemId = GetDefaultMailboxId();
     if (mailboxId == systemId)
         return;
     const BOOL referencesOn = kxhelpGetRegistryLocalDWord("", "SystemReferences").value_or(0) != 0;
     CMailboxDoc* source = nullptr;
-    if (StoreHost().GetMailboxIndex().FindEntry(mailboxId) != nullptr)
-        source = OpenMailbox(mailboxId, FALSE);
-    CMailboxDoc* system = OpenMailbox(systemId, FALSE);
+    if (context.Host().GetMailboxIndex().FindEntry(mailboxId) != nullptr)
+        source = OpenMailbox(context, mailboxId, FALSE);
+    CMailboxDoc* system = OpenMailbox(context, systemId, FALSE);
     if (system == nullptr) {
         if (source != nullptr)
-            CloseMailbox(mailboxId);
+            CloseMailbox(context, mailboxId);
         return;
     }
     const bool copying = source != nullptr && referencesOn;
@@ -259,12 +263,12 @@ void CMailboxDoc::SyncSystemReferences(DWORD mailboxId)
                 }
             }
         }
-        if (!StoreHost().IsUpgradingMailboxes())
+        if (!context.Host().IsUpgradingMailboxes())
             system->UpdateViews(folderType);
     }
     if (source != nullptr)
-        CloseMailbox(mailboxId);
-    CloseMailbox(systemId);
+        CloseMailbox(context, mailboxId);
+    CloseMailbox(context, systemId);
 }
 
 BOOL CMailboxDoc::GetNameRecordingPath(std::string& out) const

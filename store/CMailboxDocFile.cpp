@@ -5,6 +5,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/MailboxPassword.h"
 #include "store/StoreFiles.h"
@@ -57,6 +58,7 @@ void SetPlacementLength(CMailboxDoc::WindowPlacement& placement)
 
 void CMailboxDoc::Serialize(CArchive& ar)
 {
+    ar.SetContext(m_context);
     if (ar.IsStoring())
         StoreFile(ar);
     else
@@ -197,7 +199,7 @@ void CMailboxDoc::LoadFile(CArchive& ar)
         forward.m_dwKind = ar.ReadDword();
         const std::string transport = ar.ReadString();
         if (!ar.failed())
-            forward.m_dwType = static_cast<DWORD>(TransportTypeFromName(transport));
+            forward.m_dwType = static_cast<DWORD>(TransportTypeFromName(m_context, transport));
     }
     m_Rec.bDeleteAfterForward = ar.ReadWord();
     m_Rec.bAutoPrint = ar.ReadWord();
@@ -251,7 +253,7 @@ void CMailboxDoc::LoadFile(CArchive& ar)
     }
     LoadPassword(ar, schema);
 
-    const CStoreHost::ScreenArea screen = StoreHost().GetScreenArea();
+    const CStoreHost::ScreenArea screen = m_context.Host().GetScreenArea();
     m_xInfoWindow = std::max(0, std::min(m_xInfoWindow, screen.width - screen.captionHeight));
     m_yInfoWindow = std::max(0, std::min(m_yInfoWindow, screen.height - screen.captionHeight));
 
@@ -279,7 +281,7 @@ void CMailboxDoc::LoadFile(CArchive& ar)
     }
     if (ar.failed())
         return;
-    const bool upgrading = StoreHost().IsUpgradingMailboxes();
+    const bool upgrading = m_context.Host().IsUpgradingMailboxes();
     m_bUpgradeFilesPending = upgrading;
     CArchive::LoadState state = ar.GetLoadState();
     state.wTreeVersion = m_wTreeVersion;
@@ -344,7 +346,7 @@ void CMailboxDoc::ConvertUpgradedFiles()
 
 void CMailboxDoc::ReRootForUpgrade()
 {
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = m_context.Host();
     const std::string dir = host.GetMailboxPath(m_Rec.idMailbox);
     m_Rec.strMailboxDir = dir + '/';
     m_Rec.bStoreSentMail = TRUE;

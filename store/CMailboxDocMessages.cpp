@@ -10,6 +10,7 @@
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CRequestBack.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -25,16 +26,11 @@ namespace {
 constexpr DWORD kFaxQueueMessage = 1;
 constexpr std::int64_t kOneYear = 365LL * 24 * 60 * 60;
 
-bool Upgrading()
-{
-    return StoreHost().IsUpgradingMailboxes();
-}
-
 // A new outgoing message in place of a message of another kind, carrying what a conversion keeps.
 std::unique_ptr<COutgoing> ConvertToOutgoing(const CMessage& source)
 {
-    auto outgoing =
-        std::make_unique<COutgoing>(source.m_Header, OUTGOING_RECORD{{}, CTime::GetCurrentTime()});
+    auto outgoing = std::make_unique<COutgoing>(source.Context(), source.m_Header,
+                                                OUTGOING_RECORD{{}, source.Context().Now()});
     outgoing->SetSubject(source.GetSubject());
     outgoing->m_strReserved1 = source.m_strReserved1;
     outgoing->m_strReserved2 = source.m_strReserved2;
@@ -79,10 +75,10 @@ int CMailboxDoc::AddMessage(std::unique_ptr<CMessage>& message)
     }
     added->m_idHolderMailbox = GetMailboxId();
     added->Refresh();
-    if (Upgrading())
+    if (m_context.Host().IsUpgradingMailboxes())
         return 0;
     Changed();
-    SyncSystemReferences(GetMailboxId());
+    SyncSystemReferences(m_context, GetMailboxId());
     UpdateViews(folderType);
 
     // A restored message (coming back from Deleted) is not a new arrival.
@@ -99,13 +95,13 @@ int CMailboxDoc::AddMessage(std::unique_ptr<CMessage>& message)
         if (m_Rec.bAutoForward) {
             const BOOL forwarded = added->AutoForward(m_Rec.addrForward);
             del = del && forwarded;
-            StoreServices().PostOutgoingCheck();
+            m_context.Services().PostOutgoingCheck();
         }
         if (del)
             added->Delete();
     }
     if (folderType == CFolder::kOutbox)
-        StoreServices().PostOutgoingCheck();
+        m_context.Services().PostOutgoingCheck();
     return 0;
 }
 
@@ -122,27 +118,27 @@ std::unique_ptr<COutgoing> CMailboxDoc::NewOutgoing(DWORD folder, DWORD originat
                                                     const std::string& text, CTime time) const
 {
     MSG_HEADER header;
-    header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+    header.dwMessageId = static_cast<DWORD>(m_context.Host().GetMailboxData().NextMessageId());
     header.dwFolderId = folder;
     header.dwMailboxId = GetMailboxId();
     header.originator.SetFromMailbox(*this, originatorType);
-    return std::make_unique<COutgoing>(header, OUTGOING_RECORD{text, time});
+    return std::make_unique<COutgoing>(m_context, header, OUTGOING_RECORD{text, time});
 }
 
-std::string CMailboxDoc::CopyComponentFile(DWORD mailboxId, const std::string& source,
-                                           const std::string& extension)
+std::string CMailboxDoc::CopyComponentFile(CStoreContext& context, DWORD mailboxId,
+                                           const std::string& source, const std::string& extension)
 {
     if (!storefiles::FileExists(source))
         return {};
     std::string path;
-    if (CMailboxDoc* doc = OpenMailbox(mailboxId, FALSE)) {
+    if (CMailboxDoc* doc = OpenMailbox(context, mailboxId, FALSE)) {
         if (auto name = doc->GetUniqueFilename(extension)) {
             if (storefiles::CopyFileWithTimes(source, *name))
                 path = *name;
             else
                 QFile::remove(QString::fromStdString(*name));
         }
-        CloseMailbox(mailboxId);
+        CloseMailbox(context, mailboxId);
     }
     return path;
 }
@@ -159,7 +155,7 @@ int CMailboxDoc::AddComponent(std::unique_ptr<CMsgComponent> component, BOOL atH
     Changed();
     message->RefreshViewer();
     UpdateViews(message->m_Header.dwFolderId);
-    SyncSystemReferences(GetMailboxId());
+    SyncSystemReferences(m_context, GetMailboxId());
     return 0;
 }
 
@@ -196,10 +192,10 @@ int CMailboxDoc::CopyMessage(DWORD messageId, DWORD targetFolder)
     copy->RemoveAllCopyRecipients();
     copy->CopyCopyRecipientsFrom(*source);
     copy->m_Header.dwFolderId = targetFolder;
-    copy->SetMessageId(static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId()));
+    copy->SetMessageId(static_cast<DWORD>(m_context.Host().GetMailboxData().NextMessageId()));
     // A clone made its own copies of the parts; the fresh ones replace them with their files.
     copy->DeleteComponentFiles();
-    ReportCopyFailures(copy->CopyComponents(*source, TRUE).failedFiles, false);
+    ReportCopyFailures(m_context, copy->CopyComponents(*source, TRUE).failedFiles, false);
     if (AddMessage(copy) != 0) {
         copy->DeleteComponentFiles();
         return -1;
@@ -233,7 +229,7 @@ int CMailboxDoc::MoveMessage(DWORD messageId, DWORD targetFolder)
         const CMessage::CopyReport report = converted->CopyComponents(*moved, FALSE);
         if (!report.ok()) {
             // Parts that could not be copied would be lost with the old message: it stays.
-            ReportCopyFailures(report.failedFiles, false);
+            ReportCopyFailures(m_context, report.failedFiles, false);
             converted->DeleteComponentFiles();
             folder->AddChild(std::move(moved));
             return -1;
@@ -250,7 +246,7 @@ int CMailboxDoc::MoveMessage(DWORD messageId, DWORD targetFolder)
         return -1;
     }
     m_bModified = TRUE;
-    if (!Upgrading()) {
+    if (!m_context.Host().IsUpgradingMailboxes()) {
         Changed();
         UpdateViews(oldFolder);
         UpdateViews(targetFolder);
@@ -266,15 +262,15 @@ int CMailboxDoc::DeleteMessage(CMessage* message)
     const DWORD systemId = GetDefaultMailboxId();
     if (GetMailboxId() != systemId &&
         (folderType == CFolder::kInbox || folderType == CFolder::kOutbox)) {
-        if (CMailboxDoc* system = OpenMailbox(systemId, FALSE)) {
+        if (CMailboxDoc* system = OpenMailbox(m_context, systemId, FALSE)) {
             if (CMessage* reference = system->FindMessage(message->m_Header.dwMessageId)) {
                 if (reference->m_Header.dwMailboxId == GetMailboxId() &&
                     system->DeleteMessage(reference) == 0) {
                     if (auto saved = system->SaveModified(); !saved)
-                        StoreUser().ReportSaveFailure(saved.error());
+                        m_context.User().ReportSaveFailure(saved.error());
                 }
             }
-            CloseMailbox(systemId);
+            CloseMailbox(m_context, systemId);
         }
     }
     if (message->m_Header.dwMailboxId == GetMailboxId())
@@ -283,7 +279,7 @@ int CMailboxDoc::DeleteMessage(CMessage* message)
     if (folder == nullptr || folder->RemoveChild(message) != 0)
         return -1;
     Changed();
-    if (!Upgrading())
+    if (!m_context.Host().IsUpgradingMailboxes())
         UpdateViews(folderType);
     return 0;
 }
@@ -329,7 +325,7 @@ int CMailboxDoc::DeleteFolder(CFolder* folder)
     else if (CTreeObject* parent = folder->GetParent())
         parent->RemoveChild(folder);
     m_bModified = TRUE;
-    if (!Upgrading())
+    if (!m_context.Host().IsUpgradingMailboxes())
         Changed();
     return 0;
 }
@@ -342,19 +338,18 @@ int CMailboxDoc::MoveFaxQueueToDrafts()
         return 0;
     CMessage* old = FindMessage(kFaxQueueMessage);
     if (old != nullptr && !old->GetChildList().empty()) {
-        CMessage* added =
-            AddNewMessage(NewOutgoing(CFolder::kDrafts, 0, {}, CTime::GetCurrentTime()));
+        CMessage* added = AddNewMessage(NewOutgoing(CFolder::kDrafts, 0, {}, m_context.Now()));
         if (added == nullptr)
             return 0;
         const CMessage::CopyReport report = added->CopyComponents(*old, TRUE);
         if (!report.ok()) {
             // The queue keeps what could not be copied.
-            ReportCopyFailures(report.failedFiles, false);
+            ReportCopyFailures(m_context, report.failedFiles, false);
             added->DeletePermanently();
             return 0;
         }
-        StoreUser().MessageBox(nullptr, "Fax Queue moved to Drafts folder.",
-                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Information);
+        m_context.User().MessageBox(nullptr, "Fax Queue moved to Drafts folder.",
+                                    CStoreUser::Buttons::Ok, CStoreUser::Icon::Information);
     }
     DeleteFolder(queue);
     return 1;
@@ -390,7 +385,7 @@ int CMailboxDoc::RecombineMessage(DWORD messageId)
         copy->RemoveAllRecipients();
         copy->RemoveAllCopyRecipients();
         copy->DeleteComponentFiles();
-        ReportCopyFailures(copy->CopyComponents(*message, TRUE).failedFiles, true);
+        ReportCopyFailures(m_context, copy->CopyComponents(*message, TRUE).failedFiles, true);
         auto* outgoing = static_cast<COutgoing*>(copy.get());
         outgoing->SetStatus(COutgoing::kStatusGroupCopy, COutgoing::kScopeMessage);
         if (AddMessage(copy) == 0)
@@ -549,23 +544,23 @@ BOOL CMailboxDoc::IsForwardLoop(const CMsgAddress* forward) const
             return TRUE;
         if (!visited.insert(next).second)
             return FALSE;
-        CMailboxDoc* doc = OpenMailbox(next, FALSE);
+        CMailboxDoc* doc = OpenMailbox(m_context, next, FALSE);
         if (doc == nullptr)
             return FALSE;
         const BOOL forwards = doc->m_Rec.bAutoForward;
         if (forwards)
             current.Copy(doc->m_Rec.addrForward);
-        CloseMailbox(next);
+        CloseMailbox(m_context, next);
         if (!forwards)
             return FALSE;
     }
     return FALSE;
 }
 
-BOOL CMailboxDoc::SendAllQueuedMail()
+BOOL CMailboxDoc::SendAllQueuedMail(CStoreContext& context)
 {
     BOOL result = TRUE;
-    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    CMailboxIndex& index = context.Host().GetMailboxIndex();
     std::vector<DWORD> due;
     for (const auto& entry : index.GetEntries()) {
         if (entry->m_bSendNow)
@@ -574,7 +569,7 @@ BOOL CMailboxDoc::SendAllQueuedMail()
     // The ids first: preparing a message may change the index under the walk.
     for (DWORD id : due) {
         index.SetSendNow(id, FALSE);
-        CMailboxDoc* mailbox = OpenMailbox(id, FALSE);
+        CMailboxDoc* mailbox = OpenMailbox(context, id, FALSE);
         if (mailbox == nullptr)
             continue;
         bool prepared = false;
@@ -594,14 +589,14 @@ BOOL CMailboxDoc::SendAllQueuedMail()
             mailbox->UpdateNextSendTime();
             mailbox->UpdateViews(CFolder::kOutbox);
         }
-        CloseMailbox(id);
+        CloseMailbox(context, id);
     }
     return result;
 }
 
 void CMailboxDoc::UpdateNextSendTime()
 {
-    CTime earliest = CTime::GetCurrentTime() + kOneYear;
+    CTime earliest = m_context.Now() + kOneYear;
     bool found = false;
     if (const CFolder* outbox = GetFolder(CFolder::kOutbox)) {
         for (CFolder::Position pos = outbox->GetFirstMessagePosition(); pos != CFolder::kEnd;) {
@@ -621,7 +616,7 @@ void CMailboxDoc::UpdateNextSendTime()
             }
         }
     }
-    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    CMailboxIndex& index = m_context.Host().GetMailboxIndex();
     // Nothing due: a set unsent flag stays, with a time that nothing reaches for a year.
     if (found || index.GetUnsent(GetMailboxId())) {
         index.SetNextSendTime(GetMailboxId(), earliest);
@@ -631,6 +626,6 @@ void CMailboxDoc::UpdateNextSendTime()
 
 void CMailboxDoc::UpdateViews(DWORD folderType)
 {
-    StoreViews().UpdateViews(GetMailboxId(), folderType);
-    StoreHost().UpdateMessageCount();
+    m_context.Views().UpdateViews(GetMailboxId(), folderType);
+    m_context.Host().UpdateMessageCount();
 }

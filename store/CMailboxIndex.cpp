@@ -2,6 +2,7 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxData.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/StoreClasses.h"
@@ -21,15 +22,16 @@ std::uint64_t NumberRange(WORD digits)
 
 } // namespace
 
-CMailboxIndex::CMailboxIndex(const QString& name, BOOL autosave)
-    : m_bAutoSave(autosave), m_strPath(QString::fromStdString(kxhelpGetDefaultDirectory()) +
-                                       QLatin1Char('/') + name + QStringLiteral(".IDX"))
+CMailboxIndex::CMailboxIndex(CStoreContext& context, const QString& name, BOOL autosave)
+    : m_context(context), m_bAutoSave(autosave),
+      m_strPath(QString::fromStdString(kxhelpGetDefaultDirectory()) + QLatin1Char('/') + name +
+                QStringLiteral(".IDX"))
 {
 }
 
 CMailboxIndex::CMailboxIndex(const CMailboxIndex& settings, EntryList entries)
-    : m_bAutoSave(settings.m_bAutoSave), m_strPath(settings.m_strPath),
-      m_Entries(std::move(entries))
+    : m_context(settings.m_context), m_bAutoSave(settings.m_bAutoSave),
+      m_strPath(settings.m_strPath), m_Entries(std::move(entries))
 {
 }
 
@@ -48,7 +50,7 @@ StoreFileResult CMailboxIndex::Load()
     m_bKeepDamagedFile = FALSE;
     // An older index stays modified, so that its next save writes the current format.
     m_bModified = loaded.m_bModified;
-    CMailboxData& data = StoreHost().GetMailboxData();
+    CMailboxData& data = m_context.Host().GetMailboxData();
     if (loaded.m_oldNumberLength)
         data.SetMailboxNumberLength(*loaded.m_oldNumberLength);
     if (const auto& c = loaded.m_oldCounters)
@@ -58,7 +60,7 @@ StoreFileResult CMailboxIndex::Load()
 
 StoreFileResult CMailboxIndex::Save()
 {
-    return SaveModifiedFile(m_strPath, m_bModified, m_bKeepDamagedFile,
+    return SaveModifiedFile(m_context, m_strPath, m_bModified, m_bKeepDamagedFile,
                             [&](CArchive& ar) { Serialize(ar); });
 }
 
@@ -68,11 +70,12 @@ void CMailboxIndex::Changed()
     if (!m_bAutoSave)
         return;
     if (StoreFileResult result = Save(); !result)
-        StoreUser().ReportSaveFailure(result.error());
+        m_context.User().ReportSaveFailure(result.error());
 }
 
 void CMailboxIndex::Serialize(CArchive& ar)
 {
+    ar.SetContext(m_context);
     if (ar.IsStoring()) {
         ar.WriteDword(kMagic);
         ar.WriteWord(kCurrentVersion);
@@ -137,7 +140,8 @@ DWORD CMailboxIndex::GetFreeMailboxId() const
 
 BOOL CMailboxIndex::HasFreeNumber() const
 {
-    return m_Entries.size() < NumberRange(StoreHost().GetMailboxData().GetMailboxNumberLength());
+    return m_Entries.size() <
+           NumberRange(m_context.Host().GetMailboxData().GetMailboxNumberLength());
 }
 
 BOOL CMailboxIndex::CanUseNumberLength(WORD digits) const
@@ -224,7 +228,7 @@ void CMailboxIndex::SetSendNow(DWORD id, BOOL flag)
 
 CTime CMailboxIndex::GetEarliestSendTime() const
 {
-    CTime earliest = CTime::GetCurrentTime() + 365LL * 24 * 60 * 60;
+    CTime earliest = m_context.Now() + 365LL * 24 * 60 * 60;
     for (const auto& entry : m_Entries) {
         if (entry->m_bUnsent && entry->m_timeNextSend < earliest)
             earliest = entry->m_timeNextSend;

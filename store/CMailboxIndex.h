@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class CStoreContext;
+
 class CMailboxIndex
 {
 public:
@@ -23,7 +25,7 @@ public:
     using EntryList = std::vector<std::unique_ptr<CMailboxIndexEntry>>;
 
     // The file is <name>.IDX in the default data directory.
-    CMailboxIndex(const QString& name, BOOL autosave);
+    CMailboxIndex(CStoreContext& context, const QString& name, BOOL autosave);
 
     // Reads the file. On any failure the entries in memory stay as they were; a file that exists
     // but cannot be read is kept: Save refuses to write over it until ForgetDamagedFile.
@@ -84,6 +86,7 @@ private:
     CMailboxIndex(const CMailboxIndex& settings, EntryList entries);
     void Changed();
 
+    CStoreContext& m_context;
     BOOL m_bAutoSave;
     BOOL m_bModified = FALSE;
     BOOL m_bKeepDamagedFile = FALSE;

@@ -2,11 +2,12 @@
 
 #include "store/CArchive.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "store/StorePath.h"
 
 KX_IMPLEMENT_SERIAL(CMailboxIndexEntry, 1)
 
-CMailboxIndexEntry::CMailboxIndexEntry() : m_timeNextSend(CTime::GetCurrentTime()) {}
+CMailboxIndexEntry::CMailboxIndexEntry(CTime now) : m_timeNextSend(now) {}
 
 void CMailboxIndexEntry::Serialize(CArchive& ar)
 {
@@ -49,6 +50,6 @@ void CMailboxIndexEntry::Serialize(CArchive& ar)
     } else {
         m_bUnread = FALSE;
         m_bUnsent = TRUE;
-        m_timeNextSend = CTime::GetCurrentTime();
+        m_timeNextSend = ar.GetContext().Now();
     }
 }

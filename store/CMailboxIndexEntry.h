@@ -17,7 +17,10 @@ class CMailboxIndexEntry : public CObject
 public:
     static constexpr WORD kCurrentVersion = 2;
 
-    CMailboxIndexEntry();
+    // An entry read from the index gets its times from the file.
+    CMailboxIndexEntry() = default;
+    // A new entry, with its next send time now.
+    explicit CMailboxIndexEntry(CTime now);
     void Serialize(CArchive& ar) override;
 
     std::string m_strFilename;

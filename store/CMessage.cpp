@@ -4,6 +4,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <algorithm>
@@ -32,11 +33,11 @@ std::unique_ptr<CMsgAddress> Detach(CAddressList& list, CMsgAddress* address)
 
 } // namespace
 
-int TransportTypeFromName(const std::string& name)
+int TransportTypeFromName(const CStoreContext& context, const std::string& name)
 {
     if (name.empty())
         return 0;
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = context.Host();
     if (name == host.LoadString(IDS_TRANSPORT_MAILBOX))
         return 1;
     if (name == host.LoadString(IDS_TRANSPORT_FAX))
@@ -49,12 +50,13 @@ int TransportTypeFromName(const std::string& name)
 CMessage::CMessage()
 {
     m_bExpanded = TRUE;
-    m_timeCreated = m_timeDeleted = CTime::GetCurrentTime();
     CMessage::Refresh();
 }
 
-CMessage::CMessage(const MSG_HEADER& header) : CMessage()
+CMessage::CMessage(CStoreContext& context, const MSG_HEADER& header) : CMessage()
 {
+    m_pContext = &context;
+    m_timeCreated = m_timeDeleted = context.Now();
     SetHeader(header);
     m_idHolderMailbox = header.dwMailboxId;
     CMessage::Refresh();
@@ -112,6 +114,9 @@ void CMessage::Serialize(CArchive& ar)
         m_strReserved2 = ar.ReadString();
         m_strReserved1 = ar.ReadString();
         m_wViewable = ar.ReadWord();
+    } else {
+        // The first records hold no times: the message counts as made when it is read.
+        m_timeCreated = m_timeDeleted = Context().Now();
     }
     if (version >= 3) {
         m_idPrevFolder = ar.ReadDword();
@@ -135,7 +140,7 @@ void CMessage::LoadOldAddress(CArchive& ar)
     const std::string transport = ar.ReadString();
     if (ar.failed())
         return;
-    const auto type = static_cast<DWORD>(TransportTypeFromName(transport));
+    const auto type = static_cast<DWORD>(TransportTypeFromName(ar.GetContext(), transport));
     m_idGroupOrigin = kNone;
     m_idGroup = kNone;
     if (m_Header.dwFolderId == kFolderInbox) {
@@ -170,7 +175,7 @@ int CMessage::AddChild(std::unique_ptr<CTreeObject> child)
 
 std::unique_ptr<CTreeObject> CMessage::Clone() const
 {
-    auto target = std::make_unique<CMessage>(m_Header);
+    auto target = std::make_unique<CMessage>(Context(), m_Header);
     CloneInto(*target);
     return target;
 }
@@ -200,8 +205,8 @@ void CMessage::Refresh()
 
 std::string CMessage::Describe() const
 {
-    if (!m_strSubject.empty() && m_strSubject != StoreHost().LoadString(IDS_NO_SUBJECT))
-        return StoreHost().LoadString(IDS_SUBJECT_PREFIX) + m_strSubject;
+    if (!m_strSubject.empty() && m_strSubject != Context().Host().LoadString(IDS_NO_SUBJECT))
+        return Context().Host().LoadString(IDS_SUBJECT_PREFIX) + m_strSubject;
     return {};
 }
 
@@ -227,9 +232,9 @@ void CMessage::MarkModified(BOOL open)
 {
     if (m_idHolderMailbox == kNone)
         return;
-    StoreHost().MarkMailboxModified(m_idHolderMailbox,
-                                    open ? CStoreHost::MarkMode::OpenAndSave
-                                         : CStoreHost::MarkMode::OpenDocumentOnly);
+    Context().Host().MarkMailboxModified(m_idHolderMailbox,
+                                         open ? CStoreHost::MarkMode::OpenAndSave
+                                              : CStoreHost::MarkMode::OpenDocumentOnly);
 }
 
 void CMessage::SetSubject(const std::string& subject)
@@ -249,7 +254,7 @@ std::string CMessage::FormatList(const CAddressList& list) const
 {
     // Linux keeps no regional list separator, so the resource module's one serves.
     const std::string separator =
-        StoreHost().LoadString(IDS_LIST_SEPARATOR) + StoreHost().LoadString(IDS_SPACING);
+        Context().Host().LoadString(IDS_LIST_SEPARATOR) + Context().Host().LoadString(IDS_SPACING);
     std::string out;
     for (const auto& address : list) {
         std::string text;
@@ -290,13 +295,13 @@ DWORD CMessage::GetTransportTypes() const
 
 void CMessage::UpdateGroupId()
 {
-    const auto lookup = StoreHost().FindMessageInOpenMailbox(m_Header.dwMailboxId, m_idGroup);
+    const auto lookup = Context().Host().FindMessageInOpenMailbox(m_Header.dwMailboxId, m_idGroup);
     if (lookup != CStoreHost::MessageLookup::NotFound)
         return;
     if (m_Recipients.size() + m_CopyRecipients.size() < 2)
         m_idGroup = kNone;
     else if (m_idGroup == kNone)
-        m_idGroup = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+        m_idGroup = static_cast<DWORD>(Context().Host().GetMailboxData().NextMessageId());
 }
 
 void CMessage::AddTo(CAddressList& list, std::unique_ptr<CMsgAddress> address)

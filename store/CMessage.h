@@ -36,7 +36,8 @@ public:
     static constexpr WORD kCurrentVersion = 3;
 
     CMessage();
-    explicit CMessage(const MSG_HEADER& header);
+    // A new message of the store, made now.
+    CMessage(CStoreContext& context, const MSG_HEADER& header);
     ~CMessage() override;
 
     void Serialize(CArchive& ar) override;
@@ -212,4 +213,4 @@ private:
 };
 
 // The address type of a transport name of the oldest records; 0 for an empty or unknown name.
-int TransportTypeFromName(const std::string& name);
+int TransportTypeFromName(const CStoreContext& context, const std::string& name);

@@ -12,6 +12,7 @@
 #include "store/CMessage.h"
 #include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -34,9 +35,9 @@ using Answer = CStoreUser::Answer;
 using Buttons = CStoreUser::Buttons;
 using Icon = CStoreUser::Icon;
 
-Answer Ask(QObject* owner, const std::string& text, Buttons buttons)
+Answer Ask(const CStoreContext& context, QObject* owner, const std::string& text, Buttons buttons)
 {
-    return StoreUser().MessageBox(owner, text, buttons, Icon::Warning);
+    return context.User().MessageBox(owner, text, buttons, Icon::Warning);
 }
 
 bool HoldsImage(const CMessage& message)
@@ -60,10 +61,11 @@ template <typename Fn> void ForEachAddressAndComponent(const CMessage& message, 
 
 // The report of a refused or failed print: the format gets the number length first, then the
 // mailbox id and the printer.
-std::string PrintReport(UINT id, DWORD mailboxId, const std::string& printer)
+std::string PrintReport(const CStoreContext& context, UINT id, DWORD mailboxId,
+                        const std::string& printer)
 {
-    const std::string format =
-        FormatStoreString(id, {StoreHost().GetMailboxData().GetMailboxNumberLength()}, 512);
+    const std::string format = FormatStoreString(
+        context, id, {context.Host().GetMailboxData().GetMailboxNumberLength()}, 512);
     return FormatStoreText(format, {mailboxId, printer}, 512);
 }
 
@@ -176,7 +178,7 @@ int CMessage::OnUndeleteMessage(QObject* owner)
 int CMessage::OnAttachFile(QObject* owner)
 {
     const std::optional<std::string> path =
-        StoreUser().ChooseOpenFile(owner, IDS_SAVE_ANY_FILTER, IDS_ATTACH_FILE_TITLE);
+        Context().User().ChooseOpenFile(owner, IDS_SAVE_ANY_FILTER, IDS_ATTACH_FILE_TITLE);
     if (!path || path->empty())
         return 1;
     if (!CanOpenFile(owner, *path))
@@ -194,11 +196,11 @@ BOOL CMessage::CanOpenFile(QObject*, const std::string& path)
 
 int CMessage::OnNewTextPart()
 {
-    CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(m_idHolderMailbox);
+    CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(Context(), m_idHolderMailbox);
     if (holder == nullptr)
         return 1;
     const std::optional<std::string> file =
-        holder->GetUniqueFilename(componentfiles::RichTextExtension());
+        holder->GetUniqueFilename(componentfiles::RichTextExtension(Context()));
     if (!file)
         return -1;
     TEXT_RECORD record;
@@ -207,7 +209,7 @@ int CMessage::OnNewTextPart()
         parts += child->GetType() == CTextMsg::kType ? 1 : 0;
     record.nPart = record.nPartCount = static_cast<DWORD>(parts + 1);
     record.strRtfFilename = *file; // made empty
-    const COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
+    const COMPONENT_IDS ids{static_cast<DWORD>(Context().Host().GetMailboxData().NextComponentId()),
                             m_Header.dwMessageId};
     auto text = std::make_unique<CTextMsg>(ids, record);
     CTextMsg* added = text.get();
@@ -222,13 +224,13 @@ int CMessage::OnNewTextPart()
 
 int CMessage::OnRecordSound(QObject* owner)
 {
-    CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(m_idHolderMailbox);
+    CMailboxDoc* holder = CMailboxDoc::GetOpenMailbox(Context(), m_idHolderMailbox);
     if (holder == nullptr)
         return 1;
     MAILBOX_RECORD record;
     holder->GetRecord(record);
     const std::optional<std::string> recorded =
-        StoreUser().RecordSound(owner, record.strMailboxDir);
+        Context().User().RecordSound(owner, record.strMailboxDir);
     if (!recorded)
         return 1;
     const std::optional<std::string> target = holder->GetUniqueFilename("WAV");
@@ -239,7 +241,7 @@ int CMessage::OnRecordSound(QObject* owner)
     if (!QFile::rename(QString::fromStdString(*recorded), QString::fromStdString(*target)))
         return -1;
     COMPONENT_IDS ids;
-    ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+    ids.dwComponentId = static_cast<DWORD>(Context().Host().GetMailboxData().NextComponentId());
     ids.dwMessageId = m_Header.dwMessageId;
     auto sound = std::make_unique<CAudio>(ids);
     sound->m_strWaveFilename = *target;
@@ -255,25 +257,26 @@ int CMessage::OnRecordSound(QObject* owner)
 
 BOOL CMessage::ConfirmDelete(QObject* owner)
 {
+    CStoreContext& context = Context();
     if (m_bPhoneLock) {
-        StoreUser().PlayErrorSound();
-        StoreMessageBox(owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Warning);
+        context.User().PlayErrorSound();
+        StoreMessageBox(context, owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Warning);
         return FALSE;
     }
     if (m_bDeleting)
         return FALSE;
     m_bDeleting = TRUE;
-    if (StoreUser().IsShiftDown())
+    if (context.User().IsShiftDown())
         return TRUE;
     bool group = false;
     const DWORD owning = m_Header.dwMailboxId;
-    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE)) {
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE)) {
         const CMessage* copy = m_idGroup == kNone ? nullptr : mailbox->FindMessage(m_idGroup);
         group = copy != nullptr && copy != this;
-        CMailboxDoc::CloseMailbox(owning);
+        CMailboxDoc::CloseMailbox(context, owning);
     }
     const UINT question = group ? IDS_CONFIRM_DELETE_GROUP : IDS_CONFIRM_DELETE;
-    if (StoreMessageBox(owner, question, Buttons::YesNo, Icon::Warning) == Answer::Yes)
+    if (StoreMessageBox(context, owner, question, Buttons::YesNo, Icon::Warning) == Answer::Yes)
         return TRUE;
     m_bDeleting = FALSE;
     return FALSE;
@@ -281,12 +284,13 @@ BOOL CMessage::ConfirmDelete(QObject* owner)
 
 BOOL CMessage::Delete()
 {
+    CStoreContext& context = Context();
     if (m_bPhoneLock) {
         m_bDeleting = FALSE;
         return FALSE;
     }
     const DWORD owning = m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE);
     if (mailbox == nullptr) {
         m_bDeleting = FALSE;
         return FALSE;
@@ -321,7 +325,7 @@ BOOL CMessage::Delete()
         } else {
             if (m_pViewer != nullptr)
                 m_pViewer->PostClose();
-            m_timeDeleted = CTime::GetCurrentTime();
+            m_timeDeleted = context.Now();
             if (mailbox->MoveMessage(m_Header.dwMessageId, kDeletedFolder) == 0)
                 m_idPrevFolder = folderType;
             m_bDeleting = FALSE;
@@ -329,7 +333,7 @@ BOOL CMessage::Delete()
         mailbox->UpdateViews(folderType);
         mailbox->Changed();
     }
-    CMailboxDoc::CloseMailbox(owning);
+    CMailboxDoc::CloseMailbox(context, owning);
     return TRUE;
 }
 
@@ -361,25 +365,27 @@ BOOL CMessage::CanUndelete() const
 
 BOOL CMessage::ConfirmUndelete(QObject* owner)
 {
-    if (StoreUser().IsShiftDown())
+    CStoreContext& context = Context();
+    if (context.User().IsShiftDown())
         return TRUE;
     std::string folderName;
     const DWORD owning = m_Header.dwMailboxId;
-    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE)) {
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE)) {
         if (const CFolder* folder = mailbox->GetFolder(m_idPrevFolder))
             folderName = folder->GetRecord().strName;
-        CMailboxDoc::CloseMailbox(owning);
+        CMailboxDoc::CloseMailbox(context, owning);
     }
     if (folderName.empty())
         return FALSE; // the folder it came from is gone: nothing to restore it into
-    const std::string text = FormatStoreString(IDS_CONFIRM_UNDELETE, {folderName}, 512);
-    return Ask(owner, text, Buttons::YesNo) == Answer::Yes;
+    const std::string text = FormatStoreString(context, IDS_CONFIRM_UNDELETE, {folderName}, 512);
+    return Ask(context, owner, text, Buttons::YesNo) == Answer::Yes;
 }
 
 BOOL CMessage::Undelete()
 {
+    CStoreContext& context = Context();
     const DWORD owning = m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE);
     if (mailbox == nullptr)
         return FALSE;
     const BOOL restored = mailbox->MoveMessage(m_Header.dwMessageId, m_idPrevFolder) == 0;
@@ -387,18 +393,18 @@ BOOL CMessage::Undelete()
         m_idPrevFolder = kNone;
         mailbox->UpdateNextSendTime();
     }
-    CMailboxDoc::CloseMailbox(owning);
+    CMailboxDoc::CloseMailbox(context, owning);
     return restored;
 }
 
 BOOL CMessage::Print(const char* printer)
 {
     const std::string name = printer != nullptr ? printer : kxhelpGetDefaultPrinter();
-    const std::string faxPrinter = StoreHost().LoadString(IDS_FAX_PRINTER_NAME);
+    const std::string faxPrinter = Context().Host().LoadString(IDS_FAX_PRINTER_NAME);
     if (!faxPrinter.empty() && QString::fromStdString(name).compare(
                                    QString::fromStdString(faxPrinter), Qt::CaseInsensitive) == 0) {
-        StoreServices().ReportError(
-            PrintReport(IDS_MESSAGE_PRINT_REFUSED, m_idHolderMailbox, name));
+        Context().Services().ReportError(
+            PrintReport(Context(), IDS_MESSAGE_PRINT_REFUSED, m_idHolderMailbox, name));
         return FALSE;
     }
     BOOL all = TRUE;
@@ -408,8 +414,8 @@ BOOL CMessage::Print(const char* printer)
             continue;
         all = FALSE;
         if (component->GetType() != CAudio::kType)
-            StoreServices().ReportError(
-                PrintReport(IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
+            Context().Services().ReportError(
+                PrintReport(Context(), IDS_MESSAGE_PRINT_FAILED, m_idHolderMailbox, name));
     }
     return all;
 }
@@ -425,7 +431,8 @@ BOOL CMessage::WarnMixedContent(QObject* owner)
             if (type != CMsgAddress::kTypeFax && type != CMsgAddress::kTypeVoice)
                 continue;
             const UINT id = type == CMsgAddress::kTypeFax ? IDS_MIXED_FAX : IDS_MIXED_VOICE;
-            Ask(owner, FormatStoreString(id, {address->m_strName}, 512), Buttons::Ok);
+            Ask(Context(), owner, FormatStoreString(Context(), id, {address->m_strName}, 512),
+                Buttons::Ok);
             shown = TRUE;
         }
     }
@@ -442,15 +449,16 @@ BOOL CMessage::WarnUntransportable(QObject* owner)
         std::string text;
         if (type == CMsgAddress::kTypeFax || type == CMsgAddress::kTypeVoice) {
             if (part.GetType() == CAudio::kType)
-                text = FormatStoreString(IDS_SOUND_CANNOT_GO, {address.m_strName}, 512);
+                text = FormatStoreString(Context(), IDS_SOUND_CANNOT_GO, {address.m_strName}, 512);
             else if (part.GetType() == CDocFile::kType)
-                text = FormatStoreString(type == CMsgAddress::kTypeFax ? IDS_DOCUMENT_NO_FAX
+                text = FormatStoreString(Context(),
+                                         type == CMsgAddress::kTypeFax ? IDS_DOCUMENT_NO_FAX
                                                                        : IDS_DOCUMENT_NO_VOICE,
                                          {part.GetDescription(), address.m_strName}, 512);
         }
         if (text.empty())
             return;
-        Ask(owner, text, Buttons::Ok);
+        Ask(Context(), owner, text, Buttons::Ok);
         shown = TRUE;
     });
     return shown;
@@ -465,17 +473,18 @@ BOOL CMessage::AskUntransportable(QObject* owner)
             return;
         std::string text;
         if (type == CMsgAddress::kTypeFax && part.GetType() == CAudio::kType) {
-            text = FormatStoreString(IDS_ASK_SOUND_BY_FAX, {address.m_strName}, 256);
+            text = FormatStoreString(Context(), IDS_ASK_SOUND_BY_FAX, {address.m_strName}, 256);
         } else if (type == CMsgAddress::kTypeVoice) {
             if (part.GetType() == CFax::kType)
-                text = FormatStoreString(IDS_ASK_FAX_BY_VOICE, {address.m_strName}, 256);
+                text = FormatStoreString(Context(), IDS_ASK_FAX_BY_VOICE, {address.m_strName}, 256);
             else if (part.GetType() == CTextMsg::kType)
-                text = FormatStoreString(IDS_ASK_TEXT_BY_VOICE, {address.m_strName}, 256);
+                text =
+                    FormatStoreString(Context(), IDS_ASK_TEXT_BY_VOICE, {address.m_strName}, 256);
             else if (part.GetType() == CDocFile::kType)
-                text = FormatStoreString(IDS_ASK_DOCUMENT_BY_VOICE,
+                text = FormatStoreString(Context(), IDS_ASK_DOCUMENT_BY_VOICE,
                                          {part.GetDescription(), address.m_strName}, 256);
         }
-        if (!text.empty() && Ask(owner, text, Buttons::OkCancel) == Answer::Cancel)
+        if (!text.empty() && Ask(Context(), owner, text, Buttons::OkCancel) == Answer::Cancel)
             cancelled = TRUE;
     });
     return cancelled;
@@ -483,9 +492,10 @@ BOOL CMessage::AskUntransportable(QObject* owner)
 
 BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
 {
+    CStoreContext& context = Context();
     *removed = 0;
     const DWORD owning = m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE);
     BOOL goOn = TRUE;
     for (std::size_t i = 0; i < GetChildList().size() && goOn;) {
         auto* part = dynamic_cast<CMsgComponent*>(GetChildList()[i].get());
@@ -493,10 +503,10 @@ BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
             ++i;
             continue;
         }
-        StoreUser().PlayErrorSound();
+        context.User().PlayErrorSound();
         const std::string text =
-            FormatStoreString(IDS_REMOVE_EMPTY_PART, {part->GetDescription()}, 512);
-        switch (Ask(owner, text, Buttons::YesNoCancel)) {
+            FormatStoreString(context, IDS_REMOVE_EMPTY_PART, {part->GetDescription()}, 512);
+        switch (Ask(context, owner, text, Buttons::YesNoCancel)) {
         case Answer::Yes:
             if (mailbox != nullptr) {
                 mailbox->RemoveComponent(part);
@@ -514,7 +524,7 @@ BOOL CMessage::ConfirmRemoveEmptyComponents(QObject* owner, int* removed)
         }
     }
     if (mailbox != nullptr)
-        CMailboxDoc::CloseMailbox(owning);
+        CMailboxDoc::CloseMailbox(context, owning);
     return goOn;
 }
 

@@ -6,6 +6,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CTextMsg.h"
 #include "store/ComponentFiles.h"
@@ -30,8 +31,9 @@ std::vector<CMsgComponent*> Components(const CTreeObject& message)
 class ComponentCopier
 {
 public:
-    ComponentCopier(DWORD mailboxId, DWORD messageId, CMessage::CopyReport& report)
-        : m_mailboxId(mailboxId), m_messageId(messageId), m_report(report)
+    ComponentCopier(CStoreContext& context, DWORD mailboxId, DWORD messageId,
+                    CMessage::CopyReport& report)
+        : m_context(context), m_mailboxId(mailboxId), m_messageId(messageId), m_report(report)
     {
     }
 
@@ -54,14 +56,14 @@ public:
 private:
     COMPONENT_IDS NewIds() const
     {
-        const auto id = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+        const auto id = static_cast<DWORD>(m_context.Host().GetMailboxData().NextComponentId());
         return {id, m_messageId};
     }
 
     // The copy of a named file; nothing (and the file noted) when it could not be copied.
     std::optional<std::string> CopyFile(const std::string& path, const std::string& ext)
     {
-        auto copy = componentfiles::CopyIntoMailbox(m_mailboxId, path, ext);
+        auto copy = componentfiles::CopyIntoMailbox(m_context, m_mailboxId, path, ext);
         if (!copy)
             m_report.failedFiles.push_back(path);
         return copy;
@@ -81,7 +83,7 @@ private:
 
     std::unique_ptr<CMsgComponent> CopyFax(const CFax& source)
     {
-        auto path = CopyFile(source.m_strFaxFilename, componentfiles::FaxImageExtension());
+        auto path = CopyFile(source.m_strFaxFilename, componentfiles::FaxImageExtension(m_context));
         if (!path)
             return nullptr;
         auto fax = std::make_unique<CFax>(NewIds());
@@ -96,7 +98,7 @@ private:
         source.GetDocRecordCopy(record);
         if (!record.strFaxFilename.empty())
             record.strFaxFilename =
-                CopyFile(record.strFaxFilename, componentfiles::FaxImageExtension())
+                CopyFile(record.strFaxFilename, componentfiles::FaxImageExtension(m_context))
                     .value_or(std::string());
         return std::make_unique<CDocFile>(NewIds(), record);
     }
@@ -106,18 +108,20 @@ private:
         TEXT_RECORD record;
         source.GetTextRecordCopy(record);
         if (!record.strRtfFilename.empty()) {
-            auto rtf = CopyFile(record.strRtfFilename, componentfiles::RichTextExtension());
+            auto rtf =
+                CopyFile(record.strRtfFilename, componentfiles::RichTextExtension(m_context));
             if (!rtf)
                 return nullptr;
             record.strRtfFilename = *rtf;
         }
         if (!record.strTifFilename.empty())
             record.strTifFilename =
-                CopyFile(record.strTifFilename, componentfiles::FaxImageExtension())
+                CopyFile(record.strTifFilename, componentfiles::FaxImageExtension(m_context))
                     .value_or(std::string());
         return std::make_unique<CTextMsg>(NewIds(), record);
     }
 
+    CStoreContext& m_context;
     DWORD m_mailboxId;
     DWORD m_messageId;
     CMessage::CopyReport& m_report;
@@ -135,7 +139,7 @@ void CMessage::SetMessageId(DWORD id)
 
 CMsgComponent* CMessage::AttachFile(const std::string& path)
 {
-    const COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
+    const COMPONENT_IDS ids{static_cast<DWORD>(Context().Host().GetMailboxData().NextComponentId()),
                             m_Header.dwMessageId};
     std::unique_ptr<CMsgComponent> component;
     if (QFileInfo(QString::fromStdString(path))
@@ -155,26 +159,27 @@ CMsgComponent* CMessage::AttachFile(const std::string& path)
     CMsgComponent* added = component.get();
     AddChild(std::move(component));
     MarkModified(TRUE);
-    StoreHost().UpdateAllMailboxFrames();
+    Context().Host().UpdateAllMailboxFrames();
     return added;
 }
 
 CMessage::CopyReport CMessage::CopyComponents(const CMessage& source, BOOL removeExisting)
 {
+    CStoreContext& context = Context();
     CopyReport report;
     if (removeExisting)
         RemoveAllChildren();
     const DWORD mailboxId = m_Header.dwMailboxId;
     // Held open for the whole copy; when it cannot be opened every file copy fails and is noted.
-    const bool opened = CMailboxDoc::OpenMailbox(mailboxId, FALSE) != nullptr;
-    ComponentCopier copier(mailboxId, m_Header.dwMessageId, report);
+    const bool opened = CMailboxDoc::OpenMailbox(context, mailboxId, FALSE) != nullptr;
+    ComponentCopier copier(context, mailboxId, m_Header.dwMessageId, report);
     for (const CMsgComponent* component : Components(source)) {
         if (auto copy = copier.Copy(*component))
             AddChild(std::move(copy));
     }
     MarkModified(TRUE);
     if (opened)
-        CMailboxDoc::CloseMailbox(mailboxId);
+        CMailboxDoc::CloseMailbox(context, mailboxId);
     return report;
 }
 

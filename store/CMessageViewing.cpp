@@ -4,6 +4,7 @@
 #include "store/CMessage.h"
 #include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreViews.h"
@@ -30,12 +31,13 @@ CMsgComponent* CMessage::GetFirstComponent() const
 
 BOOL CMessage::OpenViewer(QObject* owner, int showCommand, CMsgComponent* component)
 {
+    CStoreContext& context = Context();
     if (GetTransportTypes() == kPagerOnly)
         return FALSE;
     if (!IsHeldByOwner()) {
         // A system-reference copy: the real message opens, with the part at the same place.
         const DWORD owning = m_Header.dwMailboxId;
-        CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, TRUE);
+        CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, TRUE);
         if (mailbox == nullptr)
             return FALSE;
         BOOL opened = FALSE;
@@ -51,7 +53,7 @@ BOOL CMessage::OpenViewer(QObject* owner, int showCommand, CMsgComponent* compon
             }
             opened = real->OpenViewer(owner, showCommand, mapped);
         }
-        CMailboxDoc::CloseMailbox(owning);
+        CMailboxDoc::CloseMailbox(context, owning);
         return opened;
     }
     if (m_pViewer != nullptr) {
@@ -61,7 +63,7 @@ BOOL CMessage::OpenViewer(QObject* owner, int showCommand, CMsgComponent* compon
     } else {
         if (m_wViewable != 1)
             return FALSE;
-        m_pViewer = StoreViews().CreateViewer(*this, owner);
+        m_pViewer = context.Views().CreateViewer(*this, owner);
         if (m_pViewer == nullptr)
             return FALSE;
         m_bViewerOpen = TRUE;

@@ -4,6 +4,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/StoreText.h"
 
@@ -73,8 +74,8 @@ void CMsgAddress::Serialize(CArchive& ar)
     } else {
         std::vector<BYTE> stored(size);
         ar.Read(stored.data(), stored.size());
-        auto upgraded =
-            UpgradePersonRecord(stored, [](UINT id) { return StoreHost().LoadString(id); });
+        auto upgraded = UpgradePersonRecord(
+            stored, [&ar](UINT id) { return ar.GetContext().Host().LoadString(id); });
         m_Record.bytes = *upgraded;
     }
     m_wReserved = size != kOldestRecordSize ? ar.ReadWord() : 0;
@@ -192,9 +193,10 @@ void CMsgAddress::UpdateAddressFromRecord()
     if (country.empty())
         country = StoreHost().GetCurrentCountryCode();
     const std::string area = m_Record.GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
-    m_strAddress = area.empty()
-                       ? FormatStoreString(IDS_PHONE_WITHOUT_AREA, {country, number}, 255)
-                       : FormatStoreString(IDS_PHONE_WITH_AREA, {country, area, number}, 255);
+    m_strAddress = area.empty() ? FormatStoreText(StoreHost().LoadString(IDS_PHONE_WITHOUT_AREA),
+                                                  {country, number}, 255)
+                                : FormatStoreText(StoreHost().LoadString(IDS_PHONE_WITH_AREA),
+                                                  {country, area, number}, 255);
     m_dwKind = kKindNumberFromPhone;
 }
 
@@ -343,8 +345,8 @@ std::string FormatMailboxAddress(DWORD mailboxId)
         kxhelpGetConfigLineString("", host.GetOutgoingLineIndex(), "LocalPhoneNumber", "");
     if (local.size() > 64)
         local.resize(64);
-    const std::string format = FormatStoreString(
-        IDS_MAILBOX_ADDRESS_FORMAT,
+    const std::string format = FormatStoreText(
+        StoreHost().LoadString(IDS_MAILBOX_ADDRESS_FORMAT),
         {host.LoadString(IDS_MAILBOX_SEPARATOR), host.GetMailboxData().GetMailboxNumberLength()},
         63);
     return FormatStoreText(format, {host.GetCurrentCityCode(), local, mailboxId}, 63);

@@ -1,6 +1,7 @@
 // CMsgAddress: the address of a local mailbox, taken from its document.
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreHost.h"
 
 void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
 {
@@ -28,9 +29,9 @@ void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
 
 void CMsgAddress::SetFromMailboxId(DWORD mailboxId, DWORD type)
 {
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE);
+    CMailboxDoc* mailbox = StoreHost().OpenMailbox(mailboxId, FALSE);
     if (mailbox == nullptr)
         return;
     SetFromMailbox(*mailbox, type);
-    CMailboxDoc::CloseMailbox(mailboxId);
+    StoreHost().CloseMailbox(mailboxId);
 }

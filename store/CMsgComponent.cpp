@@ -7,6 +7,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
 #include "store/CRequestBack.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
@@ -81,7 +82,7 @@ CMessage* CMsgComponent::GetMessage() const
 CMailboxDoc* CMsgComponent::GetHolderMailbox() const
 {
     const CMessage* message = GetMessage();
-    return message ? CMailboxDoc::GetOpenMailbox(message->m_idHolderMailbox) : nullptr;
+    return message ? CMailboxDoc::GetOpenMailbox(Context(), message->m_idHolderMailbox) : nullptr;
 }
 
 BOOL CMsgComponent::IsInRequestBack() const
@@ -137,17 +138,22 @@ BOOL CMsgComponent::OnCommand(UINT id, int* result)
 
 BOOL CMsgComponent::IsTransportable(DWORD transports) const
 {
-    return (transports & m_dwTransports) != 0;
+    return (transports & GetTransportMasks().can) != 0;
 }
 
 BOOL CMsgComponent::CannotTransport(DWORD transports) const
 {
-    return (transports & m_dwNoTransports) != 0;
+    return (transports & GetTransportMasks().cannot) != 0;
 }
 
 BOOL CMsgComponent::NeedsConfirmation(DWORD transports) const
 {
-    return (transports & m_dwAskTransports) != 0;
+    return (transports & GetTransportMasks().ask) != 0;
+}
+
+CMsgComponent::TransportMasks CMsgComponent::PageTransportMasks() const
+{
+    return {71, 0, Context().Host().IsVoiceDeliveryEnabled() ? DWORD{4} : DWORD{0}};
 }
 
 BOOL CMsgComponent::IsPrepared(DWORD transports)
@@ -164,13 +170,13 @@ void CMsgComponent::ReportPrepareError(int code, DWORD)
 {
     if (code != -10)
         return;
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = Context().Host();
     const std::string text =
-        FormatStoreString(IDS_RENDER_FAILED,
+        FormatStoreString(Context(), IDS_RENDER_FAILED,
                           {FormatArg(GetDescription().c_str()),
                            FormatArg(host.LoadString(IDS_FAX_PRINTER_NAME).c_str())},
                           kDescriptionLimit);
-    StoreUser().ShowWarningText(text);
+    Context().User().ShowWarningText(text);
 }
 
 void CMsgComponent::MarkMessageRead(BOOL read)
@@ -203,7 +209,7 @@ int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveR
                             const CopyFunction& copy)
 {
     const std::optional<std::string> target =
-        StoreUser().ChooseSaveFile(descriptionId, IDS_SAVE_AS_TITLE);
+        Context().User().ChooseSaveFile(descriptionId, IDS_SAVE_AS_TITLE);
     if (!target || target->empty())
         return results.cancelled;
     UINT refusal = 0;
@@ -214,12 +220,12 @@ int CMsgComponent::SaveCopy(const std::string& source, UINT descriptionId, SaveR
     if (refusal == 0)
         return 0;
     if (results.errorSound)
-        StoreUser().PlayErrorSound();
-    StoreUser().ShowWarning(refusal);
+        Context().User().PlayErrorSound();
+    Context().User().ShowWarning(refusal);
     return results.refused;
 }
 
 BOOL CMsgComponent::AskYesNo(const std::string& text)
 {
-    return StoreUser().AskYesNoText(text);
+    return Context().User().AskYesNoText(text);
 }

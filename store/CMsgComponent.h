@@ -44,6 +44,15 @@ public:
     virtual int PrepareForTransmission(DWORD transports);
     virtual void ReportPrepareError(int code, DWORD transports);
     virtual int GetPageCount() { return 0; }
+    // The transports the part can travel by, cannot travel by, and needs the user's consent
+    // for: by its kind and the store's voice-delivery setting.
+    struct TransportMasks
+    {
+        DWORD can = 0;
+        DWORD cannot = 0;
+        DWORD ask = 0;
+    };
+    virtual TransportMasks GetTransportMasks() const { return {}; }
     virtual BOOL CannotTransport(DWORD transports) const;
     virtual BOOL NeedsConfirmation(DWORD transports) const;
     virtual BOOL IsTransportable(DWORD transports) const;
@@ -66,11 +75,11 @@ public:
     BOOL m_bBusy = FALSE;
     COMPONENT_IDS m_Ids;
     std::string m_strReserved;
-    DWORD m_dwTransports = 0;
-    DWORD m_dwNoTransports = 0;
-    DWORD m_dwAskTransports = 0;
 
 protected:
+    // The masks of a part that travels as fax pages: everywhere, and to a voice number only with
+    // the user's consent while voice delivery is on.
+    TransportMasks PageTransportMasks() const;
     // The file that "save a copy" copies; empty for a part without one.
     virtual std::string GetSaveSource() const { return {}; }
     // Copies source to a chosen file: 0 done; cancelled; refused (same file, failed copy).

@@ -41,6 +41,10 @@ public:                                                                         
         return &class##class_name;                                                                 \
     }
 
+// A class that is the top of its own file is made by its owner, never by name: it has no maker.
+#define KX_IMPLEMENT_SERIAL_TOP(class_name, schema)                                                \
+    const CRuntimeClass class_name::class##class_name = {#class_name, schema, nullptr};
+
 #define KX_IMPLEMENT_SERIAL(class_name, schema)                                                    \
     const CRuntimeClass class_name::class##class_name = {                                          \
         #class_name, schema,                                                                       \

@@ -3,6 +3,7 @@
 #include "store/CArchive.h"
 #include "store/CDocFile.h"
 #include "store/CFax.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CTextMsg.h"
 
@@ -12,16 +13,16 @@ KX_IMPLEMENT_SERIAL(COutgoing, 1)
 
 COutgoing::COutgoing()
 {
-    m_timeSubmitted = m_timeNextSend = m_OutgoingRec.timeMessage = CTime::GetCurrentTime();
     COutgoing::Refresh();
 }
 
-COutgoing::COutgoing(const MSG_HEADER& header, const OUTGOING_RECORD& record)
-    : CMessage(header), m_OutgoingRec(record)
+COutgoing::COutgoing(CStoreContext& context, const MSG_HEADER& header,
+                     const OUTGOING_RECORD& record)
+    : CMessage(context, header), m_OutgoingRec(record)
 {
-    m_timeSubmitted = CTime::GetCurrentTime();
+    m_timeSubmitted = context.Now();
     m_timeNextSend = record.timeMessage;
-    if (auto coverPage = StoreHost().GetDefaultCoverPageFile(header.dwMailboxId)) {
+    if (auto coverPage = Context().Host().GetDefaultCoverPageFile(header.dwMailboxId)) {
         m_strCoverPageFile = *coverPage;
         m_bUseCoverPage = !m_strCoverPageFile.empty() &&
                           QFileInfo::exists(QString::fromStdString(m_strCoverPageFile));
@@ -53,7 +54,7 @@ void COutgoing::Serialize(CArchive& ar)
             m_strCoverPageFile = ar.ReadString();
         } else {
             m_strReservedOut.clear();
-            m_timeSubmitted = CTime::GetCurrentTime();
+            m_timeSubmitted = Context().Now();
             m_bUseCoverPage = FALSE;
             m_strCoverPageFile.clear();
         }
@@ -92,7 +93,7 @@ BOOL COutgoing::NeedsCoverPage() const
 
 std::unique_ptr<CTreeObject> COutgoing::Clone() const
 {
-    auto target = std::make_unique<COutgoing>(m_Header, m_OutgoingRec);
+    auto target = std::make_unique<COutgoing>(Context(), m_Header, m_OutgoingRec);
     CloneInto(*target);
     return target;
 }

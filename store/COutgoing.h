@@ -50,7 +50,7 @@ public:
     };
 
     COutgoing();
-    COutgoing(const MSG_HEADER& header, const OUTGOING_RECORD& record);
+    COutgoing(CStoreContext& context, const MSG_HEADER& header, const OUTGOING_RECORD& record);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;

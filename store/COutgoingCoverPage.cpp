@@ -6,6 +6,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <QFile>
@@ -26,9 +27,10 @@ void COutgoing::DropCoverPage()
 
 BOOL COutgoing::CreateCoverPage(const CMsgAddress* recipient)
 {
+    CStoreContext& context = Context();
     DropCoverPage();
     const DWORD owning = m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE);
     if (mailbox == nullptr)
         return FALSE;
     BOOL made = FALSE;
@@ -40,7 +42,8 @@ BOOL COutgoing::CreateCoverPage(const CMsgAddress* recipient)
         made = kx::CreateFaxCoverPage(m_strCoverPageFile, *output, data);
         if (made) {
             COMPONENT_IDS ids;
-            ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+            ids.dwComponentId =
+                static_cast<DWORD>(context.Host().GetMailboxData().NextComponentId());
             ids.dwMessageId = m_Header.dwMessageId;
             auto cover = std::make_unique<CFax>(ids);
             cover->SetPath(*output);
@@ -51,6 +54,6 @@ BOOL COutgoing::CreateCoverPage(const CMsgAddress* recipient)
         if (!made)
             QFile::remove(QString::fromStdString(*output));
     }
-    CMailboxDoc::CloseMailbox(owning);
+    CMailboxDoc::CloseMailbox(context, owning);
     return made;
 }

@@ -3,6 +3,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 #include <QDateTime>
@@ -136,7 +137,7 @@ void COutgoing::AttemptRecorded()
     MarkModified(FALSE);
     DeliveryChanged(TRUE);
     if (m_idHolderMailbox != kNone)
-        CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+        CMailboxDoc::SyncSystemReferences(Context(), m_Header.dwMailboxId);
 }
 
 kx::COVERPAGE_DATA COutgoing::BuildCoverPageData(const CMsgAddress* recipient,
@@ -163,7 +164,7 @@ kx::COVERPAGE_DATA COutgoing::BuildCoverPageData(const CMsgAddress* recipient,
         f[F::RecipientZip] = record.GetText(596, 17);
         f[F::RecipientCountry] = record.GetText(466, 65);
     } else {
-        const std::string all = StoreHost().LoadString(IDS_ALL_RECIPIENTS);
+        const std::string all = Context().Host().LoadString(IDS_ALL_RECIPIENTS);
         for (int field = F::RecipientName; field <= F::RecipientCountry; ++field)
             f[field] = all;
     }

@@ -5,6 +5,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -42,7 +43,7 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
     if (IsPrepared())
         return TRUE;
     m_bPreparing = TRUE;
-    StoreViews().RunIdleOnce();
+    Context().Views().RunIdleOnce();
     const DWORD types = GetTransportTypes();
     for (const auto& child : GetChildList()) {
         auto* part = dynamic_cast<CMsgComponent*>(child.get());
@@ -56,8 +57,9 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
     if (NeedsCoverPage() && !CreateCoverPage(nullptr)) {
         const UINT id = storefiles::FileExists(m_strCoverPageFile) ? IDS_COVER_PAGE_FAILED
                                                                    : IDS_COVER_PAGE_MISSING;
-        StoreUser().MessageBox(owner, FormatStoreString(id, {m_strCoverPageFile}, 512),
-                               CStoreUser::Buttons::Ok, CStoreUser::Icon::Exclamation);
+        Context().User().MessageBox(owner,
+                                    FormatStoreString(Context(), id, {m_strCoverPageFile}, 512),
+                                    CStoreUser::Buttons::Ok, CStoreUser::Icon::Exclamation);
     }
     m_bPreparing = FALSE;
     Refresh();
@@ -90,10 +92,11 @@ int COutgoing::CountNonTransportableComponents(DWORD types)
 
 void COutgoing::DeliveryChanged(BOOL statusChanged)
 {
+    CStoreContext& context = Context();
     const DWORD holder = m_idHolderMailbox;
     if (holder == kNone)
         return;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(holder, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, holder, FALSE);
     if (mailbox == nullptr)
         return;
     const DWORD folder = m_Header.dwFolderId;
@@ -101,5 +104,5 @@ void COutgoing::DeliveryChanged(BOOL statusChanged)
         mailbox->UpdateNextSendTime();
     if (statusChanged)
         mailbox->UpdateViews(folder);
-    CMailboxDoc::CloseMailbox(holder);
+    CMailboxDoc::CloseMailbox(context, holder);
 }

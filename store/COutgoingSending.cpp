@@ -8,6 +8,7 @@
 #include "store/CMessageViewer.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
@@ -25,9 +26,9 @@ using Answer = CStoreUser::Answer;
 using Buttons = CStoreUser::Buttons;
 using Icon = CStoreUser::Icon;
 
-Answer Box(QObject* owner, UINT id, Buttons buttons, Icon icon)
+Answer Box(const CStoreContext& context, QObject* owner, UINT id, Buttons buttons, Icon icon)
 {
-    return StoreMessageBox(owner, id, buttons, icon);
+    return StoreMessageBox(context, owner, id, buttons, icon);
 }
 
 // Holds a message's idle flag at 0 for a user operation and puts the old value back.
@@ -55,11 +56,11 @@ private:
 };
 
 // Runs fn with the message's owning mailbox opened, when it opens.
-template <typename Fn> void WithMailbox(DWORD mailboxId, Fn&& fn)
+template <typename Fn> void WithMailbox(CStoreContext& context, DWORD mailboxId, Fn&& fn)
 {
-    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(mailboxId, FALSE)) {
+    if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, mailboxId, FALSE)) {
         fn(*mailbox);
-        CMailboxDoc::CloseMailbox(mailboxId);
+        CMailboxDoc::CloseMailbox(context, mailboxId);
     }
 }
 
@@ -88,7 +89,7 @@ void COutgoing::Refresh()
 std::string COutgoing::Describe() const
 {
     if (!IsHeldByOwner() && m_idHolderMailbox != kNone)
-        return FormatOwnerMailboxLabel(m_Header.dwMailboxId);
+        return FormatOwnerMailboxLabel(Context(), m_Header.dwMailboxId);
     std::string text = CMessage::Describe();
     return text.empty() ? FormatMessageTime(m_timeSubmitted) : text;
 }
@@ -162,7 +163,8 @@ void COutgoing::SetIdle(BOOL idle)
     if (m_idHolderMailbox == kNone)
         return;
     const DWORD folder = m_Header.dwFolderId;
-    WithMailbox(m_idHolderMailbox, [&](CMailboxDoc& mailbox) { mailbox.UpdateViews(folder); });
+    WithMailbox(Context(), m_idHolderMailbox,
+                [&](CMailboxDoc& mailbox) { mailbox.UpdateViews(folder); });
 }
 
 BOOL COutgoing::Address(QObject* owner, int firstList)
@@ -170,8 +172,8 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 1);
     if (IsSending()) {
-        StoreUser().PlayErrorSound();
-        Box(owner, IDS_SENDING_NO_ADDRESS, Buttons::Ok, Icon::Information);
+        Context().User().PlayErrorSound();
+        Box(Context(), owner, IDS_SENDING_NO_ADDRESS, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     BOOL accepted = FALSE;
@@ -185,7 +187,7 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
         choice.bUseCoverPage = NeedsCoverPage() && storefiles::FileExists(m_strCoverPageFile);
         CopyAddressList(GetRecipients(), choice.recipients, TRUE);
         CopyAddressList(GetCopyRecipients(), choice.copies, TRUE);
-        accepted = StoreUser().EditRecipients(owner, choice);
+        accepted = Context().User().EditRecipients(owner, choice);
         if (accepted) {
             m_Header.dwMailboxId = choice.dwMailboxId;
             m_OutgoingRec.strText = choice.strNote;
@@ -200,13 +202,14 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
             SetStatus(kStatusQueued, kScopeAll);
             if (m_Header.dwFolderId == CFolder::kOutbox)
                 PrepareForTransmission(owner);
-            CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+            CMailboxDoc::SyncSystemReferences(Context(), m_Header.dwMailboxId);
             RefreshViewer();
         }
     }
-    WithMailbox(m_Header.dwMailboxId, [](CMailboxDoc& mailbox) { mailbox.UpdateNextSendTime(); });
+    WithMailbox(Context(), m_Header.dwMailboxId,
+                [](CMailboxDoc& mailbox) { mailbox.UpdateNextSendTime(); });
     if (IsPrepared())
-        StoreServices().PostOutgoingCheck();
+        Context().Services().PostOutgoingCheck();
     return accepted && !GetRecipients().empty();
 }
 
@@ -229,23 +232,23 @@ BOOL COutgoing::Schedule(QObject* owner)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 2);
     if (IsSending()) {
-        Box(owner, IDS_SENDING_NO_CHANGE, Buttons::Ok, Icon::Information);
+        Box(Context(), owner, IDS_SENDING_NO_CHANGE, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     std::optional<CTime> chosen;
     {
         BusyScope busy(*this);
         const int mode = static_cast<int>(GetRecipients().size() + GetCopyRecipients().size());
-        chosen = StoreUser().ChooseSendTime(owner, CTime::GetCurrentTime(), mode);
+        chosen = Context().User().ChooseSendTime(owner, Context().Now(), mode);
     }
     if (!chosen)
         return FALSE;
     SetRetries(0, kScopeAll);
     SetSendTime(*chosen, kScopeAll);
     SetStatus(kStatusQueued, kScopeAll);
-    CMailboxDoc::SyncSystemReferences(m_Header.dwMailboxId);
+    CMailboxDoc::SyncSystemReferences(Context(), m_Header.dwMailboxId);
     if (IsPrepared())
-        StoreServices().PostOutgoingCheck();
+        Context().Services().PostOutgoingCheck();
     return TRUE;
 }
 
@@ -254,7 +257,7 @@ BOOL COutgoing::Send(QObject* owner)
     if (m_Header.dwFolderId == CFolder::kSentMail)
         return ResendCopy(owner, 3);
     if (IsSending()) {
-        Box(owner, IDS_SENDING_NO_CHANGE, Buttons::Ok, Icon::Information);
+        Box(Context(), owner, IDS_SENDING_NO_CHANGE, Buttons::Ok, Icon::Information);
         return FALSE;
     }
     BusyScope busy(*this);
@@ -263,10 +266,11 @@ BOOL COutgoing::Send(QObject* owner)
 
     if ((types & CMsgAddress::kTypeMailboxEmail) != 0) {
         bool stop = false;
-        WithMailbox(owning, [&](CMailboxDoc& mailbox) {
+        WithMailbox(Context(), owning, [&](CMailboxDoc& mailbox) {
             if (mailbox.GetEmailConfirmed())
                 return;
-            switch (Box(owner, IDS_EMAIL_NOT_SET_UP, Buttons::YesNoCancel, Icon::Exclamation)) {
+            switch (Box(Context(), owner, IDS_EMAIL_NOT_SET_UP, Buttons::YesNoCancel,
+                        Icon::Exclamation)) {
             case Answer::Yes:
                 mailbox.SetEmailConfirmed(TRUE);
                 mailbox.Changed();
@@ -287,13 +291,13 @@ BOOL COutgoing::Send(QObject* owner)
         const UINT question = GetRecipients().size() + GetCopyRecipients().size() > 1
                                   ? IDS_RESEND_ALL
                                   : IDS_RESEND_ONE;
-        if (Box(owner, question, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
+        if (Box(Context(), owner, question, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
             return FALSE;
         SetRetries(0, kScopeAll);
-        SetSendTime(CTime::GetCurrentTime(), kScopeAll);
+        SetSendTime(Context().Now(), kScopeAll);
         SetStatus(kStatusQueued, kScopeAll);
-        CMailboxDoc::SyncSystemReferences(owning);
-        StoreServices().PostOutgoingCheck();
+        CMailboxDoc::SyncSystemReferences(Context(), owning);
+        Context().Services().PostOutgoingCheck();
         return TRUE;
     }
 
@@ -301,7 +305,7 @@ BOOL COutgoing::Send(QObject* owner)
     if (!ConfirmRemoveEmptyComponents(owner, &removed))
         return FALSE;
     if (CountDescendants(FALSE) == 0) {
-        Box(owner, IDS_NO_COMPONENTS, Buttons::Ok, Icon::Exclamation);
+        Box(Context(), owner, IDS_NO_COMPONENTS, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }
     if (GetRecipients().empty() && !Address(owner, 1))
@@ -317,54 +321,58 @@ BOOL COutgoing::Send(QObject* owner)
                 continue; // a group heading
             const DWORD type = address->m_dwType;
             if (CountTransportableComponents(type) == 0) {
-                StoreUser().MessageBox(
-                    owner, FormatStoreString(IDS_NOTHING_CAN_GO, {address->m_strName}, 512),
+                Context().User().MessageBox(
+                    owner,
+                    FormatStoreString(Context(), IDS_NOTHING_CAN_GO, {address->m_strName}, 512),
                     Buttons::Ok, Icon::Information);
                 impossible = true;
             } else if (CountNonTransportableComponents(type) != 0) {
-                StoreUser().MessageBox(
-                    owner, FormatStoreString(IDS_SOMETHING_CANNOT_GO, {address->m_strName}, 512),
-                    Buttons::Ok, Icon::Information);
+                Context().User().MessageBox(owner,
+                                            FormatStoreString(Context(), IDS_SOMETHING_CANNOT_GO,
+                                                              {address->m_strName}, 512),
+                                            Buttons::Ok, Icon::Information);
                 partial = true;
             }
         }
     }
     if (impossible) {
-        Box(owner, IDS_SEND_IMPOSSIBLE, Buttons::Ok, Icon::Exclamation);
+        Box(Context(), owner, IDS_SEND_IMPOSSIBLE, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }
-    if (partial && Box(owner, IDS_SEND_PARTIAL, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
+    if (partial &&
+        Box(Context(), owner, IDS_SEND_PARTIAL, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
         return FALSE;
 
-    m_timeSubmitted = CTime::GetCurrentTime();
+    m_timeSubmitted = Context().Now();
     if (!PrepareForTransmission(owner))
         return FALSE;
     SetRetries(0, kScopeAll);
     // From Drafts every address keeps the send time the recipients dialog gave it.
     if (m_Header.dwFolderId != CFolder::kDrafts)
-        SetSendTime(CTime::GetCurrentTime(), kScopeAll);
+        SetSendTime(Context().Now(), kScopeAll);
     SetStatus(kStatusQueued, kScopeAll);
-    WithMailbox(owning, [&](CMailboxDoc& mailbox) {
+    WithMailbox(Context(), owning, [&](CMailboxDoc& mailbox) {
         mailbox.MoveMessage(m_Header.dwMessageId, CFolder::kOutbox);
         mailbox.UpdateNextSendTime();
     });
-    CMailboxDoc::SyncSystemReferences(owning);
-    StoreServices().PostOutgoingCheck();
+    CMailboxDoc::SyncSystemReferences(Context(), owning);
+    Context().Services().PostOutgoingCheck();
     return TRUE;
 }
 
 BOOL COutgoing::ResendCopy(QObject* owner, WORD action)
 {
+    CStoreContext& context = Context();
     const DWORD owning = m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE);
     if (mailbox == nullptr)
         return FALSE;
     std::unique_ptr<CMessage> clone(static_cast<CMessage*>(Clone().release()));
     auto* copy = static_cast<COutgoing*>(clone.get());
     // The clone's own copies of the parts give way to fresh ones: their files go with them.
     copy->DeleteComponentFiles();
-    ReportCopyFailures(copy->CopyComponents(*this, TRUE).failedFiles, false);
-    copy->SetMessageId(static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId()));
+    ReportCopyFailures(context, copy->CopyComponents(*this, TRUE).failedFiles, false);
+    copy->SetMessageId(static_cast<DWORD>(context.Host().GetMailboxData().NextMessageId()));
     copy->m_Header.dwFolderId = CFolder::kOutbox;
     copy->m_idGroup = kNone;
     copy->UpdateGroupId();
@@ -386,15 +394,15 @@ BOOL COutgoing::ResendCopy(QObject* owner, WORD action)
         }
         if (done) {
             copy->SetIdle(TRUE);
-            CMailboxDoc::SyncSystemReferences(owning);
-            StoreServices().PostOutgoingCheck();
+            CMailboxDoc::SyncSystemReferences(context, owning);
+            context.Services().PostOutgoingCheck();
         } else {
             copy->DeletePermanently();
         }
     } else {
         clone->DeleteComponentFiles();
     }
-    CMailboxDoc::CloseMailbox(owning);
+    CMailboxDoc::CloseMailbox(context, owning);
     return done;
 }
 
@@ -404,23 +412,24 @@ BOOL COutgoing::ConfirmDelete(QObject* owner)
     if (!IsSending())
         return CMessage::ConfirmDelete(owner);
     if (m_bPhoneLock) {
-        StoreUser().PlayErrorSound();
-        Box(owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Exclamation);
+        Context().User().PlayErrorSound();
+        Box(Context(), owner, IDS_PHONE_LOCKED, Buttons::Ok, Icon::Exclamation);
         return FALSE;
     }
     if (m_bDeleting)
         return FALSE;
     m_bDeleting = TRUE;
-    if (Box(owner, IDS_STOP_SENDING, Buttons::YesNo, Icon::Exclamation) != Answer::Yes) {
+    if (Box(Context(), owner, IDS_STOP_SENDING, Buttons::YesNo, Icon::Exclamation) != Answer::Yes) {
         m_bDeleting = FALSE;
         return FALSE;
     }
-    StoreServices().StopTransmission();
+    Context().Services().StopTransmission();
     return TRUE;
 }
 
 BOOL COutgoing::Delete()
 {
+    CStoreContext& context = Context();
     if (IsSending()) {
         m_bDeleting = FALSE;
         return FALSE;
@@ -428,7 +437,7 @@ BOOL COutgoing::Delete()
     const DWORD owning = m_Header.dwMailboxId;
     const DWORD id = m_Header.dwMessageId;
     const BOOL wasIdle = m_bIdle;
-    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(owning, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE);
     m_bIdle = FALSE;
     const BOOL deleted = CMessage::Delete();
     // A message deleted for good is gone; one moved into Deleted or still waiting for its viewer
@@ -438,7 +447,7 @@ BOOL COutgoing::Delete()
     if (mailbox != nullptr) {
         if (deleted)
             mailbox->UpdateNextSendTime();
-        CMailboxDoc::CloseMailbox(owning);
+        CMailboxDoc::CloseMailbox(context, owning);
     }
     return deleted;
 }

@@ -4,6 +4,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
@@ -50,8 +51,9 @@ CRequestBack::CRequestBack()
     CRequestBack::Refresh();
 }
 
-CRequestBack::CRequestBack(const MSG_HEADER& header, const REQUESTBACK_RECORD& record)
-    : CMessage(header), m_Record(record)
+CRequestBack::CRequestBack(CStoreContext& context, const MSG_HEADER& header,
+                           const REQUESTBACK_RECORD& record)
+    : CMessage(context, header), m_Record(record)
 {
     m_Record.dwValueF = 0;
     CRequestBack::Refresh();
@@ -115,7 +117,7 @@ void CRequestBack::ConvertUpgradedFiles()
 
 std::unique_ptr<CTreeObject> CRequestBack::Clone() const
 {
-    auto target = std::make_unique<CRequestBack>(m_Header, m_Record);
+    auto target = std::make_unique<CRequestBack>(Context(), m_Header, m_Record);
     CloneInto(*target);
     return target;
 }
@@ -192,10 +194,10 @@ BOOL CRequestBack::CanOpenFile(QObject* owner, const std::string& path)
     if (QFileInfo(QString::fromStdString(path))
             .suffix()
             .compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
-        StoreUser().ShowWarning(IDS_NO_SOUND_ON_REQUEST);
+        Context().User().ShowWarning(IDS_NO_SOUND_ON_REQUEST);
         return FALSE;
     }
-    if (!componentfiles::CheckDesktopProgram(path))
+    if (!componentfiles::CheckDesktopProgram(Context(), path))
         return FALSE;
     return CMessage::CanOpenFile(owner, path);
 }
@@ -216,8 +218,8 @@ BOOL CRequestBack::PrepareForTransmission(QObject* owner)
 {
     if (IsPrepared())
         return TRUE;
-    m_Record.timePrepared = CTime::GetCurrentTime();
-    StoreViews().RunIdleOnce();
+    m_Record.timePrepared = Context().Now();
+    Context().Views().RunIdleOnce();
     for (const auto& child : GetChildList()) {
         auto* part = dynamic_cast<CMsgComponent*>(child.get());
         if (part == nullptr || part->IsPrepared(CMsgAddress::kTypeFax))

@@ -31,7 +31,8 @@ class CRequestBack : public CMessage
 public:
     static constexpr DWORD kType = 0x40000400;
     CRequestBack();
-    CRequestBack(const MSG_HEADER& header, const REQUESTBACK_RECORD& record);
+    CRequestBack(CStoreContext& context, const MSG_HEADER& header,
+                 const REQUESTBACK_RECORD& record);
 
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CTreeObject> Clone() const override;

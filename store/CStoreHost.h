@@ -2,10 +2,10 @@
 //
 // The store is a library: it reaches the application object, the mailbox manager, the resource
 // module, the telephony location and the phone panel's playback only through this narrow
-// interface; the user's side goes through CStoreUser and CStoreViews. The application installs its
-// one implementation at start-up (InstallStoreHost) before any store object is made and removes it
-// at exit; tests install a recording fake. The host owns the global mailbox data and the mailbox
-// index; the store never deletes the host.
+// interface; the user's side goes through CStoreUser and CStoreViews. The application makes its
+// one implementation at start-up, before any store object, and hands it to the store in the
+// store's context (CStoreContext); tests use a recording fake. The host owns the global mailbox
+// data and the mailbox index; the store never deletes the host.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -97,6 +97,7 @@ public:
     virtual void UpdateMessageCount() = 0;
 };
 
+// The host of the application's store, for the addresses and the call handler, which do not reach
+// the store's context yet; everything else takes the host from its context.
 void InstallStoreHost(CStoreHost* host);
-// The installed host; the store is used only while one is installed.
 CStoreHost& StoreHost();

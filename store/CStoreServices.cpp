@@ -1,25 +1,9 @@
 #include "store/CStoreServices.h"
 
-#include "store/CStoreUser.h"
+#include "store/CStoreContext.h"
 
-#include <cassert>
-
-namespace {
-CStoreServices* g_pServices = nullptr;
-}
-
-void InstallStoreServices(CStoreServices* services)
-{
-    g_pServices = services;
-}
-
-CStoreServices& StoreServices()
-{
-    assert(g_pServices != nullptr && "a message operation runs before the services are installed");
-    return *g_pServices;
-}
-
-void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unattended)
+void ReportCopyFailures(const CStoreContext& context, const std::vector<std::string>& failedFiles,
+                        bool unattended)
 {
     if (failedFiles.empty())
         return;
@@ -27,7 +11,7 @@ void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unatte
     for (const std::string& file : failedFiles)
         text += "\n" + file;
     if (unattended)
-        StoreServices().ReportError(text);
+        context.Services().ReportError(text);
     else
-        StoreUser().ShowWarningText(text);
+        context.User().ShowWarningText(text);
 }

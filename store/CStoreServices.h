@@ -3,9 +3,9 @@
 //
 // The store calls these when a message arrives, is sent or deleted: the outgoing check and the
 // call handler's state, and the panel's error report. What the user is asked and shown goes
-// through CStoreUser and CStoreViews. The application installs its own implementation when the
-// message store opens (InstallStoreServices) and removes it at exit; the call handler installs
-// its own over it, and tests install a recording fake. The store never deletes the services.
+// through CStoreUser and CStoreViews. The application puts its own implementation in the store's
+// context when the message store opens; the call handler installs its own over it, and tests use
+// a recording fake. The store never deletes the services.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -30,10 +30,9 @@ public:
     virtual void ReportError(const std::string& text) = 0;
 };
 
-void InstallStoreServices(CStoreServices* services);
-// The installed services; the message operations run only while they are installed.
-CStoreServices& StoreServices();
+class CStoreContext;
 
 // The files that a copy of message parts could not copy, told to the user (unattended: into the
 // panel's error report). Nothing happens for an empty list.
-void ReportCopyFailures(const std::vector<std::string>& failedFiles, bool unattended);
+void ReportCopyFailures(const CStoreContext& context, const std::vector<std::string>& failedFiles,
+                        bool unattended);

@@ -3,9 +3,10 @@
 // Every message box, question and dialog that a store operation needs goes through this one
 // interface: warnings and Yes/No questions, the password, save-file, recipients, send-time, font,
 // sound-recording and reply-address dialogs, and the reports of a full disk or a failed save. The
-// windows layer implements it; the application installs its own until then, which writes each
-// question and the answer it got to the error log, so nothing is answered silently. Tests install
-// a recording fake. Owner windows pass through as QObjects; the store never deletes the object.
+// windows layer implements it; the application puts its own in the store's context until then,
+// which writes each question and the answer it got to the error log, so nothing is answered
+// silently. Tests use a recording fake. Owner windows pass through as QObjects; the store never
+// deletes the object.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -115,11 +116,3 @@ public:
     virtual std::optional<ReplyAddress> ChooseReplyAddress(QObject* owner,
                                                            const ReplyAddress& proposed) = 0;
 };
-
-void InstallStoreUser(CStoreUser* user);
-// The installed interface; the store asks the user only while one is installed.
-CStoreUser& StoreUser();
-
-// A message box with a string of the resource module.
-CStoreUser::Answer StoreMessageBox(QObject* owner, UINT stringId, CStoreUser::Buttons buttons,
-                                   CStoreUser::Icon icon);

@@ -57,7 +57,3 @@ public:
     // A rich-text file on the named printer; TRUE when printed.
     virtual BOOL PrintRichText(const std::string& printer, const std::string& rtfPath) = 0;
 };
-
-void InstallStoreViews(CStoreViews* views);
-// The installed interface; the store shows things only while one is installed.
-CStoreViews& StoreViews();

@@ -6,6 +6,7 @@
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreViews.h"
 #include "store/ComponentFiles.h"
@@ -39,14 +40,12 @@ bool SaveText(const std::string& source, const std::string& target)
 
 CTextMsg::CTextMsg()
 {
-    componentfiles::SetPageTransportMasks(*this);
     CTextMsg::Refresh();
 }
 
 CTextMsg::CTextMsg(const COMPONENT_IDS& ids, const TEXT_RECORD& record)
     : CMsgComponent(ids), m_TextRec(record)
 {
-    componentfiles::SetPageTransportMasks(*this);
     CTextMsg::Refresh();
 }
 
@@ -70,8 +69,10 @@ void CTextMsg::Serialize(CArchive& ar)
 void CTextMsg::ConvertUpgradedFiles()
 {
     CMsgComponent::ConvertUpgradedFiles();
-    m_TextRec.strRtfFilename = UpgradeTextPath(m_TextRec.strRtfFilename);
-    m_TextRec.strTifFilename = UpgradeFaxPath(m_TextRec.strTifFilename);
+    m_TextRec.strRtfFilename =
+        UpgradeTextPath(SystemMailboxDir(Context()), m_TextRec.strRtfFilename);
+    m_TextRec.strTifFilename =
+        UpgradeFaxPath(SystemMailboxDir(Context()), m_TextRec.strTifFilename);
     Refresh();
 }
 
@@ -94,14 +95,14 @@ void CTextMsg::CloneInto(CTreeObject& target) const
         if (const CMessage* message = GetMessage()) {
             const DWORD mailboxId = message->GetHeader()->dwMailboxId;
             record.strRtfFilename =
-                componentfiles::CopyIntoMailbox(mailboxId, m_TextRec.strRtfFilename,
-                                                componentfiles::RichTextExtension())
+                componentfiles::CopyIntoMailbox(Context(), mailboxId, m_TextRec.strRtfFilename,
+                                                componentfiles::RichTextExtension(Context()))
                     .value_or(std::string());
             record.strTifFilename =
                 componentfiles::CopyIntoMailbox(
-                    mailboxId, m_TextRec.strTifFilename,
+                    Context(), mailboxId, m_TextRec.strTifFilename,
                     componentfiles::ExtensionOf(m_TextRec.strTifFilename,
-                                                componentfiles::FaxImageExtension()))
+                                                componentfiles::FaxImageExtension(Context())))
                     .value_or(std::string());
         }
         text->SetTextRecord(record);
@@ -141,9 +142,10 @@ void CTextMsg::Refresh()
 std::string CTextMsg::Describe() const
 {
     if (m_TextRec.nPartCount > 1)
-        return FormatStoreString(
-            IDS_TEXT_PART_OF, {FormatArg(m_TextRec.nPart), FormatArg(m_TextRec.nPartCount)}, 255);
-    return StoreHost().LoadString(IDS_TEXT_SINGLE_PART);
+        return FormatStoreString(Context(), IDS_TEXT_PART_OF,
+                                 {FormatArg(m_TextRec.nPart), FormatArg(m_TextRec.nPartCount)},
+                                 255);
+    return Context().Host().LoadString(IDS_TEXT_SINGLE_PART);
 }
 
 BOOL CTextMsg::OnCommand(UINT id, int* result)
@@ -208,8 +210,8 @@ int CTextMsg::PrepareForTransmission(DWORD transports)
     std::optional<std::string> image;
     CMessage* message = GetMessage();
     if (rendered.result == 0 && message != nullptr)
-        image = componentfiles::MoveIntoMailbox(message->GetHeader()->dwMailboxId, rendered.image,
-                                                "TIF");
+        image = componentfiles::MoveIntoMailbox(Context(), message->GetHeader()->dwMailboxId,
+                                                rendered.image, "TIF");
     componentfiles::RemoveFile(rendered.text);
     componentfiles::RemoveFile(rendered.image);
     m_TextRec.strTifFilename = image.value_or(std::string());
@@ -231,7 +233,7 @@ int CTextMsg::GetPageCount()
 
 BOOL CTextMsg::ConfirmRemove()
 {
-    return AskYesNo(StoreHost().LoadString(IDS_REMOVE_TEXT));
+    return AskYesNo(Context().Host().LoadString(IDS_REMOVE_TEXT));
 }
 
 void CTextMsg::DeleteFiles()
@@ -245,7 +247,7 @@ BOOL CTextMsg::Print(const char* printer)
     if (!storefiles::FileExists(m_TextRec.strRtfFilename))
         return FALSE;
     const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
-    return StoreViews().PrintRichText(name, m_TextRec.strRtfFilename);
+    return Context().Views().PrintRichText(name, m_TextRec.strRtfFilename);
 }
 
 BOOL CTextMsg::IsEmpty()
@@ -260,14 +262,14 @@ BOOL CTextMsg::IsEmpty()
 
 int CTextMsg::ViewFaxImage()
 {
-    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::TextImage);
+    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::TextImage);
     MarkMessageRead(TRUE);
     return 0;
 }
 
 int CTextMsg::EditText()
 {
-    StoreViews().ShowComponent(*this, CStoreViews::ComponentView::TextEditor);
+    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::TextEditor);
     MarkMessageRead(TRUE);
     return 0;
 }

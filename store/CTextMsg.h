@@ -36,6 +36,7 @@ public:
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
     void Refresh() override;
+    TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
     void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;

@@ -3,6 +3,7 @@
 #include "store/CArchive.h"
 
 #include <algorithm>
+#include <cassert>
 
 KX_IMPLEMENT_SERIAL(CTreeObject, 1)
 
@@ -22,6 +23,7 @@ void CTreeObject::Serialize(CArchive& ar)
         ar.WriteList(m_Children);
         return;
     }
+    m_pContext = &ar.GetContext();
     const WORD version = ar.ReadWord();
     if (version > 1) {
         m_bShown = ar.ReadWord();
@@ -37,6 +39,28 @@ void CTreeObject::Serialize(CArchive& ar)
         child->SetParent(this);
         m_Children.push_back(std::move(child));
     }
+}
+
+void CTreeObject::SetParent(CTreeObject* parent)
+{
+    m_pParent = parent;
+    if (parent != nullptr && parent->m_pContext != nullptr)
+        SetContext(*parent->m_pContext);
+}
+
+CStoreContext& CTreeObject::Context() const
+{
+    assert(m_pContext != nullptr && "a node of a mailbox is used before it belongs to a store");
+    return *m_pContext;
+}
+
+void CTreeObject::SetContext(CStoreContext& context)
+{
+    if (m_pContext == &context)
+        return;
+    m_pContext = &context;
+    for (const auto& child : m_Children)
+        child->SetContext(context);
 }
 
 int CTreeObject::AddChild(std::unique_ptr<CTreeObject> child)
@@ -107,6 +131,8 @@ std::unique_ptr<CTreeObject> CTreeObject::Clone() const
 
 void CTreeObject::CloneInto(CTreeObject& target) const
 {
+    if (target.m_pContext == nullptr)
+        target.m_pContext = m_pContext;
     target.m_bShown = m_bShown;
     if (!m_bExpanded)
         target.Collapse();

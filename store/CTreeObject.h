@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CStoreContext;
+
 // Options of the list windows that draw the nodes; the second flag keeps children out of the rows.
 struct TREE_VIEW_OPTIONS
 {
@@ -65,7 +67,8 @@ public:
     virtual int RemoveAllChildren();
     virtual ChildList DetachAllChildren();
     virtual void ClearParent() { m_pParent = nullptr; }
-    virtual void SetParent(CTreeObject* parent) { m_pParent = parent; }
+    // The node takes on its parent's store context, with its whole subtree.
+    virtual void SetParent(CTreeObject* parent);
     // TRUE when the node knows the command, with its enabled state in *enabled.
     virtual BOOL QueryCommand(UINT id, BOOL* enabled);
     // Recomputes the derived presentation: image list, image, shown flag; the description is made
@@ -78,6 +81,13 @@ public:
     // mailbox 0 for a dissolved mailbox, turned into the current formats), children first, in
     // the order the load read them.
     virtual void ConvertUpgradedFiles();
+
+    // The store the node belongs to: given when the node is made for a mailbox, taken from the
+    // archive when it is read and from the parent when it is added to one. Every operation that
+    // reaches the application asks for it, so a node is used only once it has one.
+    CStoreContext& Context() const;
+    bool HasContext() const { return m_pContext != nullptr; }
+    void SetContext(CStoreContext& context);
 
     BOOL HasDescendantOfType(DWORD type) const;
     BOOL HasDescendantWithTypeBits(DWORD mask) const;
@@ -105,6 +115,7 @@ protected:
     ChildList m_Children;
     CTreeObject* m_pParent = nullptr;
     std::size_t m_posIter = 0;
+    CStoreContext* m_pContext = nullptr;
 
 private:
     mutable std::string m_strDescription;

@@ -5,6 +5,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
@@ -19,21 +20,21 @@ namespace componentfiles {
 
 namespace {
 
-std::string ExtensionString(UINT id, const char* fallback)
+std::string ExtensionString(const CStoreContext& context, UINT id, const char* fallback)
 {
-    std::string ext = StoreHost().LoadString(id);
+    std::string ext = context.Host().LoadString(id);
     return ext.empty() ? fallback : ext;
 }
 } // namespace
 
-std::string RichTextExtension()
+std::string RichTextExtension(const CStoreContext& context)
 {
-    return ExtensionString(IDS_RICH_TEXT_EXTENSION, "RTF");
+    return ExtensionString(context, IDS_RICH_TEXT_EXTENSION, "RTF");
 }
 
-std::string FaxImageExtension()
+std::string FaxImageExtension(const CStoreContext& context)
 {
-    return ExtensionString(IDS_FAX_IMAGE_EXTENSION, "TIF");
+    return ExtensionString(context, IDS_FAX_IMAGE_EXTENSION, "TIF");
 }
 
 std::string ExtensionOf(const std::string& path, const std::string& fallback)
@@ -45,16 +46,16 @@ std::string ExtensionOf(const std::string& path, const std::string& fallback)
     return name.substr(dot + 1);
 }
 
-std::optional<std::string> CopyIntoMailbox(DWORD mailboxId, const std::string& source,
-                                           const std::string& ext)
+std::optional<std::string> CopyIntoMailbox(CStoreContext& context, DWORD mailboxId,
+                                           const std::string& source, const std::string& ext)
 {
     if (!storefiles::FileExists(source))
         return std::nullopt;
-    CMailboxDoc* doc = CMailboxDoc::OpenMailbox(mailboxId, FALSE);
+    CMailboxDoc* doc = CMailboxDoc::OpenMailbox(context, mailboxId, FALSE);
     if (doc == nullptr)
         return std::nullopt;
     std::optional<std::string> name = doc->GetUniqueFilename(ext);
-    CMailboxDoc::CloseMailbox(mailboxId);
+    CMailboxDoc::CloseMailbox(context, mailboxId);
     if (name && !storefiles::CopyFileWithTimes(source, *name)) {
         QFile::remove(QString::fromStdString(*name));
         name.reset();
@@ -62,10 +63,10 @@ std::optional<std::string> CopyIntoMailbox(DWORD mailboxId, const std::string& s
     return name;
 }
 
-std::optional<std::string> MoveIntoMailbox(DWORD mailboxId, const std::string& source,
-                                           const std::string& ext)
+std::optional<std::string> MoveIntoMailbox(CStoreContext& context, DWORD mailboxId,
+                                           const std::string& source, const std::string& ext)
 {
-    std::optional<std::string> name = CopyIntoMailbox(mailboxId, source, ext);
+    std::optional<std::string> name = CopyIntoMailbox(context, mailboxId, source, ext);
     if (name)
         RemoveFile(source);
     return name;
@@ -82,13 +83,6 @@ bool IsRenditionOutOfDate(const std::string& source, const std::string& renditio
     if (!sourceTime.isValid() || !renditionTime.isValid())
         return false;
     return sourceTime > renditionTime;
-}
-
-void SetPageTransportMasks(CMsgComponent& component)
-{
-    component.m_dwTransports = 71;
-    component.m_dwNoTransports = 0;
-    component.m_dwAskTransports = StoreHost().IsVoiceDeliveryEnabled() ? 4 : 0;
 }
 
 RenderedFiles RenderFaxImages(const std::string& source, CMsgComponent& component)
@@ -114,7 +108,7 @@ void RenderForFaxCommand(CMsgComponent& component)
         component.ReportPrepareError(rendered, kFax);
     } else if (CMessage* message = component.GetMessage()) {
         message->Refresh();
-        StoreHost().UpdateAllMailboxFrames();
+        component.Context().Host().UpdateAllMailboxFrames();
     }
 }
 
@@ -129,14 +123,14 @@ bool DesktopKnowsType(const std::string& path)
            !QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).isDefault();
 }
 
-bool CheckDesktopProgram(const std::string& path)
+bool CheckDesktopProgram(const CStoreContext& context, const std::string& path)
 {
     if (DesktopKnowsType(path))
         return true;
     const std::string ext =
         QFileInfo(QString::fromStdString(path)).suffix().toUpper().toStdString();
-    StoreUser().ShowWarningText(
-        FormatStoreString(IDS_NO_PROGRAM, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, 1023));
+    context.User().ShowWarningText(FormatStoreString(
+        context, IDS_NO_PROGRAM, {FormatArg(ext.c_str()), FormatArg(ext.c_str())}, 1023));
     return false;
 }
 

@@ -11,23 +11,24 @@
 #include <string>
 
 class CMsgComponent;
+class CStoreContext;
 
 namespace componentfiles {
 
 // The extensions of rich-text files and of fax images, from the resource module.
-std::string RichTextExtension();
-std::string FaxImageExtension();
+std::string RichTextExtension(const CStoreContext& context);
+std::string FaxImageExtension(const CStoreContext& context);
 // The path's extension (without the dot); fallback when it has none.
 std::string ExtensionOf(const std::string& path, const std::string& fallback);
 
 // Copies source with its times to a free name with the extension in the directory of the
 // mailbox; the new path, or nothing when the mailbox cannot be opened or the copy failed (then
 // no file is left behind).
-std::optional<std::string> CopyIntoMailbox(DWORD mailboxId, const std::string& source,
-                                           const std::string& ext);
+std::optional<std::string> CopyIntoMailbox(CStoreContext& context, DWORD mailboxId,
+                                           const std::string& source, const std::string& ext);
 // The same, and the source is removed once it was copied.
-std::optional<std::string> MoveIntoMailbox(DWORD mailboxId, const std::string& source,
-                                           const std::string& ext);
+std::optional<std::string> MoveIntoMailbox(CStoreContext& context, DWORD mailboxId,
+                                           const std::string& source, const std::string& ext);
 
 // A rendition made from a source file is out of date when the source exists and the rendition
 // does not, or the source was written after it.
@@ -38,10 +39,6 @@ inline bool NeedsPages(DWORD transports)
 {
     return (transports & 6) != 0;
 }
-
-// The masks of parts that travel as pages: everywhere, and to a voice number only with the user's
-// consent while voice delivery is on.
-void SetPageTransportMasks(CMsgComponent& component);
 
 // The fax-utility library's rendering of a document file into a fax image and a plain text, in
 // temporary files that the caller moves or removes. Files need no fax printer driver to render.
@@ -63,7 +60,7 @@ bool OpenWithDesktop(const std::string& path);
 bool DesktopKnowsType(const std::string& path);
 // A warning that no program opens files of the path's type (its extension, in capitals, named
 // in the text), when the desktop does not know the type; true when there is a program.
-bool CheckDesktopProgram(const std::string& path);
+bool CheckDesktopProgram(const CStoreContext& context, const std::string& path);
 
 // Removes the file when it exists; a failure is not reported.
 void RemoveFile(const std::string& path);

@@ -8,6 +8,7 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
 #include "store/COldFaxConverter.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/StoreFiles.h"
@@ -24,19 +25,20 @@ namespace {
 constexpr DWORD kSystemMailbox = 0;
 constexpr DWORD kFirstDissolved = 10;
 
-std::vector<DWORD> IndexIds()
+std::vector<DWORD> IndexIds(CStoreContext& context)
 {
     std::vector<DWORD> ids;
-    for (const auto& entry : StoreHost().GetMailboxIndex().GetEntries())
+    for (const auto& entry : context.Host().GetMailboxIndex().GetEntries())
         ids.push_back(entry->m_dwMailboxId);
     return ids;
 }
 
-void Report(std::vector<std::string>& log, const StoreFileResult& result, const char* what)
+void Report(CStoreContext& context, std::vector<std::string>& log, const StoreFileResult& result,
+            const char* what)
 {
     if (!result) {
         log.push_back(std::string(what) + " could not be written: " + result.error().toString());
-        StoreUser().ReportSaveFailure(result.error());
+        context.User().ReportSaveFailure(result.error());
     }
 }
 
@@ -111,32 +113,32 @@ void WriteLog(const std::vector<std::string>& log)
 
 } // namespace
 
-std::string GetMailboxRecordPath(DWORD mailboxId)
+std::string GetMailboxRecordPath(CStoreContext& context, DWORD mailboxId)
 {
     char name[32];
     std::snprintf(name, sizeof name, "%08lu.mbx", static_cast<unsigned long>(mailboxId));
-    return storefiles::AppendPath(StoreHost().GetMailboxPath(mailboxId), name);
+    return storefiles::AppendPath(context.Host().GetMailboxPath(mailboxId), name);
 }
 
-void UpdateMailboxFilename(DWORD mailboxId)
+void UpdateMailboxFilename(CStoreContext& context, DWORD mailboxId)
 {
-    CMailboxIndex& index = StoreHost().GetMailboxIndex();
+    CMailboxIndex& index = context.Host().GetMailboxIndex();
     if (CMailboxIndexEntry* entry = index.FindEntry(mailboxId)) {
-        entry->m_strFilename = GetMailboxRecordPath(mailboxId);
+        entry->m_strFilename = GetMailboxRecordPath(context, mailboxId);
         index.SetModified();
     }
 }
 
-std::vector<std::string> UpgradeMailboxesFrom18To20()
+std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context)
 {
     std::vector<std::string> log;
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = context.Host();
     CMailboxIndex& index = host.GetMailboxIndex();
     CMailboxData& data = host.GetMailboxData();
 
     // The global data as the old release left them: handing an old index's counters over may
     // save the global data before they are read.
-    CMailboxData before(QFileInfo(data.GetPath()).completeBaseName(), FALSE);
+    CMailboxData before(context, QFileInfo(data.GetPath()).completeBaseName(), FALSE);
     const bool hadData = static_cast<bool>(before.Load());
     if (auto loaded = index.Load(); !loaded) {
         log.push_back("the mailbox index could not be read: " + loaded.error().toString());
@@ -168,23 +170,23 @@ std::vector<std::string> UpgradeMailboxesFrom18To20()
                                  std::max(componentId, data.GetComponentIdCounter()),
                                  static_cast<WORD>(data.GetReserved1()));
 
-    const std::vector<DWORD> ids = IndexIds();
+    const std::vector<DWORD> ids = IndexIds(context);
     for (DWORD id : ids)
-        UpdateMailboxFilename(id);
+        UpdateMailboxFilename(context, id);
     data.SetModified(TRUE);
     index.SetModified();
-    Report(log, data.Save(), "the global mailbox data");
-    Report(log, index.Save(), "the mailbox index");
+    Report(context, log, data.Save(), "the global mailbox data");
+    Report(context, log, index.Save(), "the mailbox index");
 
     // Parts of the dissolved mailboxes copy their files into mailbox 0's directory as they open.
     QDir().mkpath(QString::fromStdString(host.GetMailboxPath(kSystemMailbox)));
-    CMailboxDoc* system = CMailboxDoc::OpenMailbox(kSystemMailbox, FALSE);
+    CMailboxDoc* system = CMailboxDoc::OpenMailbox(context, kSystemMailbox, FALSE);
     if (system != nullptr)
         system->SetModifiedFlag();
     // The dissolved mailboxes, and whether their directory can go (old fax files still lie there).
     std::vector<std::pair<DWORD, bool>> dissolved;
     for (DWORD id : ids) {
-        CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(id, FALSE);
+        CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, id, FALSE);
         if (mailbox == nullptr) {
             log.push_back("mailbox " + std::to_string(id) + " could not be opened; left as it is");
             continue;
@@ -221,10 +223,10 @@ std::vector<std::string> UpgradeMailboxesFrom18To20()
                 log.push_back("mailbox " + std::to_string(id) +
                               " kept: not all of its messages could move to mailbox 0");
         }
-        CMailboxDoc::CloseMailbox(id);
+        CMailboxDoc::CloseMailbox(context, id);
     }
     if (system != nullptr)
-        CMailboxDoc::CloseMailbox(kSystemMailbox);
+        CMailboxDoc::CloseMailbox(context, kSystemMailbox);
 
     // Only a mailbox whose messages are all in mailbox 0 goes, with its directory.
     for (const auto& [id, removeDirectory] : dissolved) {
@@ -238,11 +240,16 @@ std::vector<std::string> UpgradeMailboxesFrom18To20()
 
     data.SetCountersFromOldIndex(data.GetFirstCounter(), data.GetMessageIdCounter(),
                                  data.GetComponentIdCounter(), 0);
-    Report(log, data.Save(), "the global mailbox data");
+    Report(context, log, data.Save(), "the global mailbox data");
     index.SetModified();
-    Report(log, index.Save(), "the mailbox index");
+    Report(context, log, index.Save(), "the mailbox index");
     WriteLog(log);
     return log;
+}
+
+std::string SystemMailboxDir(const CStoreContext& context)
+{
+    return context.Host().GetMailboxPath(kSystemMailbox);
 }
 
 std::string ReRootComponentPath(const std::string& path)
@@ -258,7 +265,8 @@ std::string ReRootComponentPath(const std::string& path)
                                   dirName + '/' + path.substr(last + 1));
 }
 
-std::string UpgradeComponentPath(const std::string& path, const std::string& extension)
+std::string UpgradeComponentPath(const std::string& systemDir, const std::string& path,
+                                 const std::string& extension)
 {
     if (path.empty())
         return path;
@@ -273,8 +281,7 @@ std::string UpgradeComponentPath(const std::string& path, const std::string& ext
     if (mailbox < static_cast<int>(kFirstDissolved))
         return rerooted;
     // The directory of a dissolved mailbox goes: its files move into mailbox 0.
-    const auto target =
-        storefiles::MakeUniqueFile(StoreHost().GetMailboxPath(kSystemMailbox), extension);
+    const auto target = storefiles::MakeUniqueFile(systemDir, extension);
     if (!target)
         return rerooted;
     if (!storefiles::CopyFileWithTimes(rerooted, *target)) {
@@ -285,13 +292,13 @@ std::string UpgradeComponentPath(const std::string& path, const std::string& ext
     return *target;
 }
 
-std::string UpgradeFaxPath(const std::string& path)
+std::string UpgradeFaxPath(const std::string& systemDir, const std::string& path)
 {
     const bool oldFormat = QFileInfo(QString::fromStdString(path))
                                .suffix()
                                .compare(QStringLiteral("kxx"), Qt::CaseInsensitive) == 0;
     if (!oldFormat)
-        return UpgradeComponentPath(path, "TIF");
+        return UpgradeComponentPath(systemDir, path, "TIF");
     const std::string rerooted = ReRootComponentPath(path);
     COldFaxConverter* converter = COldFaxConverter::Installed();
     if (rerooted.empty() || converter == nullptr)
@@ -303,10 +310,10 @@ std::string UpgradeFaxPath(const std::string& path)
         return rerooted;
     if (conversion.nPagesWritten == conversion.nPagesDeclared)
         QFile::remove(QString::fromStdString(rerooted));
-    return UpgradeComponentPath(conversion.strPath, "TIF");
+    return UpgradeComponentPath(systemDir, conversion.strPath, "TIF");
 }
 
-std::string UpgradeTextPath(const std::string& path)
+std::string UpgradeTextPath(const std::string& systemDir, const std::string& path)
 {
     const std::string plain = ReRootComponentPath(path);
     if (plain.empty() || plain.size() < 4)
@@ -318,8 +325,7 @@ std::string UpgradeTextPath(const std::string& path)
     std::sscanf(dirName.chopped(std::min<qsizetype>(4, dirName.size())).toStdString().c_str(), "%d",
                 &mailbox);
     if (mailbox >= static_cast<int>(kFirstDissolved)) {
-        const auto target =
-            storefiles::MakeUniqueFile(StoreHost().GetMailboxPath(kSystemMailbox), "RTF");
+        const auto target = storefiles::MakeUniqueFile(systemDir, "RTF");
         if (target && storefiles::CopyFileWithTimes(rich, *target)) {
             QFile::remove(QString::fromStdString(rich));
             rich = *target;

@@ -15,15 +15,19 @@
 #include <string>
 #include <vector>
 
+class CStoreContext;
+
 // The record file of a mailbox: its directory and "%08ld.mbx".
-std::string GetMailboxRecordPath(DWORD mailboxId);
+std::string GetMailboxRecordPath(CStoreContext& context, DWORD mailboxId);
 // Gives the mailbox's index entry the record-file name of the current form (no save).
-void UpdateMailboxFilename(DWORD mailboxId);
+void UpdateMailboxFilename(CStoreContext& context, DWORD mailboxId);
 
 // Runs the upgrade; the lines of its log. Stops early, leaving what it has not reached, when the
 // index or the global data cannot be read.
-std::vector<std::string> UpgradeMailboxesFrom18To20();
+std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context);
 
+// The directory of mailbox 0, where the upgrade moves the files of dissolved mailboxes.
+std::string SystemMailboxDir(const CStoreContext& context);
 // An old component file's path under the default data directory: its mailbox directory's name
 // and its file name; empty when the path names no directory.
 std::string ReRootComponentPath(const std::string& path);
@@ -31,12 +35,13 @@ std::string ReRootComponentPath(const std::string& path);
 // path is re-rooted under the default data directory (empty when it has no directory); the file
 // of a mailbox numbered 10 or above is copied into mailbox 0's directory under a free name with
 // the extension and the old one deleted. The new path.
-std::string UpgradeComponentPath(const std::string& path, const std::string& extension);
+std::string UpgradeComponentPath(const std::string& systemDir, const std::string& path,
+                                 const std::string& extension);
 // The same for a fax part's image: an old received-fax file (".kxx") is re-rooted and converted
 // into a TIFF through the installed COldFaxConverter. All its pages converted, the old file goes;
 // some, the TIFF is used and the old file stays; none (or no converter), the part keeps the old
 // file, which the upgrade logs.
-std::string UpgradeFaxPath(const std::string& path);
+std::string UpgradeFaxPath(const std::string& systemDir, const std::string& path);
 // The same for a text part's plain text of the old release: the text becomes a rich-text file of
 // the same name with ".rtf" (moved into mailbox 0 for a dissolved mailbox), the plain text goes.
-std::string UpgradeTextPath(const std::string& path);
+std::string UpgradeTextPath(const std::string& systemDir, const std::string& path);

@@ -1,5 +1,6 @@
 #include "store/StoreFile.h"
 
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 
@@ -102,30 +103,31 @@ StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CA
     return {};
 }
 
-StoreFileResult RetryWhileDiskFull(const std::function<StoreFileResult()>& save)
+StoreFileResult RetryWhileDiskFull(const CStoreContext& context,
+                                   const std::function<StoreFileResult()>& save)
 {
     for (;;) {
         StoreFileResult result = save();
         if (result || result.error().cause != StoreFileError::Cause::DiskFull ||
-            StoreUser().AskAfterDiskFull() == CStoreUser::DiskFullChoice::GiveUp)
+            context.User().AskAfterDiskFull() == CStoreUser::DiskFullChoice::GiveUp)
             return result;
     }
 }
 
-StoreFileResult SaveArchiveFileAsking(const QString& path,
+StoreFileResult SaveArchiveFileAsking(const CStoreContext& context, const QString& path,
                                       const std::function<void(CArchive&)>& write)
 {
-    return RetryWhileDiskFull([&] { return SaveArchiveFile(path, write); });
+    return RetryWhileDiskFull(context, [&] { return SaveArchiveFile(path, write); });
 }
 
-StoreFileResult SaveModifiedFile(const QString& path, BOOL& modified, BOOL keepDamaged,
-                                 const std::function<void(CArchive&)>& write)
+StoreFileResult SaveModifiedFile(const CStoreContext& context, const QString& path, BOOL& modified,
+                                 BOOL keepDamaged, const std::function<void(CArchive&)>& write)
 {
     if (!modified)
         return {};
     if (keepDamaged)
         return kx::fail(StoreFileError{StoreFileError::Cause::Damaged, ArchiveError::None, path});
-    StoreFileResult result = SaveArchiveFileAsking(path, write);
+    StoreFileResult result = SaveArchiveFileAsking(context, path, write);
     if (result)
         modified = FALSE;
     return result;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+class CStoreContext;
+
 struct StoreFileError
 {
     enum class Cause
@@ -45,14 +47,16 @@ using StoreFileResult = kx::Result<void, StoreFileError>;
 
 // Runs a save again while it fails for a full disk and the user (CStoreHost::AskAfterDiskFull)
 // chooses to try again; the last result.
-[[nodiscard]] StoreFileResult RetryWhileDiskFull(const std::function<StoreFileResult()>& save);
+[[nodiscard]] StoreFileResult RetryWhileDiskFull(const CStoreContext& context,
+                                                 const std::function<StoreFileResult()>& save);
 // SaveArchiveFile that asks the user whether to try again when the disk is full.
-[[nodiscard]] StoreFileResult SaveArchiveFileAsking(const QString& path,
+[[nodiscard]] StoreFileResult SaveArchiveFileAsking(const CStoreContext& context,
+                                                    const QString& path,
                                                     const std::function<void(CArchive&)>& write);
 
 // The save of a whole stored object: nothing while it is unmodified; refused, leaving the file as
 // it is, while keepDamaged (a file that exists but could not be loaded); otherwise
 // SaveArchiveFileAsking, which clears modified only when the file was written.
-[[nodiscard]] StoreFileResult SaveModifiedFile(const QString& path, BOOL& modified,
-                                               BOOL keepDamaged,
+[[nodiscard]] StoreFileResult SaveModifiedFile(const CStoreContext& context, const QString& path,
+                                               BOOL& modified, BOOL keepDamaged,
                                                const std::function<void(CArchive&)>& write);

@@ -2,6 +2,7 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 std::string CollapseDefDir(const std::string& path, const std::string& directory)
@@ -14,20 +15,20 @@ std::string ExpandDefDir(const std::string& path, const std::string& directory)
     return kxhelpExpandMacro(path, kDefDirMacro, directory).value_or(path);
 }
 
-std::string CollapseDefDir(const std::string& path)
+std::string CollapseDefDir(const CStoreContext& context, const std::string& path)
 {
-    return CollapseDefDir(path, StoreHost().GetDefaultDirectory());
+    return CollapseDefDir(path, context.Host().GetDefaultDirectory());
 }
 
-std::string ExpandDefDir(const std::string& path)
+std::string ExpandDefDir(const CStoreContext& context, const std::string& path)
 {
-    return ExpandDefDir(path, StoreHost().GetDefaultDirectory());
+    return ExpandDefDir(path, context.Host().GetDefaultDirectory());
 }
 
 void SerializePath(CArchive& ar, std::string& path)
 {
     if (ar.IsStoring())
-        ar.WriteString(CollapseDefDir(path));
+        ar.WriteString(CollapseDefDir(ar.GetContext(), path));
     else
-        path = ExpandDefDir(ar.ReadString());
+        path = ExpandDefDir(ar.GetContext(), ar.ReadString());
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class CArchive;
+class CStoreContext;
 
 inline constexpr const char* kDefDirMacro = "<<DefDir>>";
 
@@ -20,5 +21,6 @@ void SerializePath(CArchive& ar, std::string& path);
 // host's.
 std::string CollapseDefDir(const std::string& path, const std::string& directory);
 std::string ExpandDefDir(const std::string& path, const std::string& directory);
-std::string CollapseDefDir(const std::string& path);
-std::string ExpandDefDir(const std::string& path);
+// Against the data directory of the store.
+std::string CollapseDefDir(const CStoreContext& context, const std::string& path);
+std::string ExpandDefDir(const CStoreContext& context, const std::string& path);

@@ -1,5 +1,6 @@
 #include "store/StoreText.h"
 
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
 std::string FormatStoreText(const std::string& format, std::initializer_list<FormatArg> args,
@@ -14,7 +15,8 @@ std::string FormatStoreText(const std::string& format, std::initializer_list<For
     return result;
 }
 
-std::string FormatStoreString(UINT id, std::initializer_list<FormatArg> args, std::size_t maxLength)
+std::string FormatStoreString(const CStoreContext& context, UINT id,
+                              std::initializer_list<FormatArg> args, std::size_t maxLength)
 {
-    return FormatStoreText(StoreHost().LoadString(id), args, maxLength);
+    return FormatStoreText(context.Host().LoadString(id), args, maxLength);
 }

@@ -14,5 +14,8 @@
 std::string FormatStoreText(const std::string& format, std::initializer_list<FormatArg> args,
                             std::size_t maxLength);
 // The same with the resource module's string id as the format.
-std::string FormatStoreString(UINT id, std::initializer_list<FormatArg> args,
-                              std::size_t maxLength);
+class CStoreContext;
+
+// A string of the resource module, formatted.
+std::string FormatStoreString(const CStoreContext& context, UINT id,
+                              std::initializer_list<FormatArg> args, std::size_t maxLength);

@@ -19,6 +19,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CTextMsg.h"
 #include "uisupport/CViewerChildFrame.h"
 #include "uisupport/CWaitCursor.h"
@@ -95,14 +96,15 @@ CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates) 
             WORD(CFaxFrame::IsAnnotationOn() ? IDR_FAX_ANNOTATION_TEMPLATE : IDR_FAX_TEMPLATE));
     if (templates.text)
         m_pTextTemplate = templates.text(IDR_TEXT_TEMPLATE);
-    m_pMailbox = CMailboxDoc::OpenMailbox(message.GetHeader()->dwMailboxId, FALSE);
+    m_pMailbox =
+        CMailboxDoc::OpenMailbox(message.Context(), message.GetHeader()->dwMailboxId, FALSE);
     AddRoutes();
 }
 
 CComponentFrame::~CComponentFrame()
 {
     if (m_pMailbox)
-        CMailboxDoc::CloseMailbox(m_message.GetHeader()->dwMailboxId);
+        CMailboxDoc::CloseMailbox(m_message.Context(), m_message.GetHeader()->dwMailboxId);
 }
 
 BOOL CComponentFrame::Load()

@@ -13,6 +13,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
 #include "uisupport/CContextHelp.h"
 #include "windows/CMessageInfoWnd.h"
@@ -198,7 +199,7 @@ void CMailboxFrame::StoreLayout()
 
 int CMailboxFrame::OnCreate()
 {
-    if (!CMailboxDoc::OpenMailbox(m_doc.GetMailboxId(), TRUE))
+    if (!CMailboxDoc::OpenMailbox(m_doc.Context(), m_doc.GetMailboxId(), TRUE))
         return -1;
     m_bMailboxHeld = true;
     // The menu bar has no room for the fax-on-demand pop-ups.
@@ -272,7 +273,7 @@ void CMailboxFrame::OnDestroy()
     m_mainWindow.GiveBack(GetSafeHwnd());
     if (m_bMailboxHeld) {
         m_bMailboxHeld = false;
-        CMailboxDoc::CloseMailbox(m_doc.GetMailboxId());
+        CMailboxDoc::CloseMailbox(m_doc.Context(), m_doc.GetMailboxId());
     }
 }
 
@@ -304,7 +305,7 @@ void CMailboxFrame::UpdateTitle()
 {
     // The title names the mailbox as its owner label does: "number - name", the number with the
     // mailbox numbers' digits.
-    SetWindowText(FormatOwnerMailboxLabel(m_doc.GetMailboxId()));
+    SetWindowText(FormatOwnerMailboxLabel(m_doc.Context(), m_doc.GetMailboxId()));
 }
 
 void CMailboxFrame::UpdateToolTips()
@@ -441,14 +442,14 @@ BOOL CMailboxFrame::OnMessageCommand(UINT nID)
         return TRUE;
     CMsgComponent* component = GetSelectedComponent();
     const DWORD mailboxId = message->GetHeader()->dwMailboxId;
-    CMailboxDoc* owner = CMailboxDoc::OpenMailbox(mailboxId, TRUE);
+    CMailboxDoc* owner = CMailboxDoc::OpenMailbox(message->Context(), mailboxId, TRUE);
     if (!owner)
         return TRUE;
     CMessage* own = owner->FindMessage(message->GetHeader()->dwMessageId);
     if (!own) {
         // The entry names a message that is gone from its mailbox.
-        CMailboxDoc::CloseMailbox(mailboxId);
-        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
+        CMailboxDoc::CloseMailbox(message->Context(), mailboxId);
+        StoreMessageBox(message->Context(), GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
                         CStoreUser::Icon::Warning);
         message->Delete();
         return TRUE;
@@ -463,7 +464,7 @@ BOOL CMailboxFrame::OnMessageCommand(UINT nID)
         UnlockMessagePane();
         UpdateInfoWindow();
     }
-    CMailboxDoc::CloseMailbox(mailboxId);
+    CMailboxDoc::CloseMailbox(message->Context(), mailboxId);
     return TRUE;
 }
 
@@ -474,12 +475,12 @@ BOOL CMailboxFrame::OnComponentCommand(UINT nID)
     if (!message || !component)
         return TRUE;
     const DWORD mailboxId = message->GetHeader()->dwMailboxId;
-    CMailboxDoc* owner = CMailboxDoc::OpenMailbox(mailboxId, TRUE);
+    CMailboxDoc* owner = CMailboxDoc::OpenMailbox(message->Context(), mailboxId, TRUE);
     if (!owner)
         return TRUE;
     if (!owner->FindMessage(message->GetHeader()->dwMessageId)) {
-        CMailboxDoc::CloseMailbox(mailboxId);
-        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
+        CMailboxDoc::CloseMailbox(message->Context(), mailboxId);
+        StoreMessageBox(message->Context(), GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
                         CStoreUser::Icon::Warning);
         message->Delete();
         return TRUE;
@@ -491,7 +492,7 @@ BOOL CMailboxFrame::OnComponentCommand(UINT nID)
         UnlockMessagePane();
         UpdateInfoWindow();
     }
-    CMailboxDoc::CloseMailbox(mailboxId);
+    CMailboxDoc::CloseMailbox(message->Context(), mailboxId);
     return TRUE;
 }
 
@@ -504,7 +505,8 @@ BOOL CMailboxFrame::OnUpdateComponentCommand(CCmdUI& update)
     CMsgComponent* component = GetSelectedComponent();
     if (!message || !component)
         return TRUE;
-    CMailboxDoc* owner = CMailboxDoc::GetOpenMailbox(message->GetHeader()->dwMailboxId);
+    CMailboxDoc* owner =
+        CMailboxDoc::GetOpenMailbox(message->Context(), message->GetHeader()->dwMailboxId);
     if (!owner || !owner->FindMessage(message->GetHeader()->dwMessageId))
         return TRUE;
     CMsgComponent* own = owner->FindComponent(component->GetIds().dwComponentId);

@@ -8,6 +8,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
 
 #include <QPainter>
@@ -75,9 +76,9 @@ void CMessageWnd::OnLButtonDblClk()
     CMessage* found = mailbox->FindMessage(dwMessageId);
     if (!found) {
         app->CloseMailbox(dwMailboxId);
-        StoreMessageBox(GetWidget(), IDS_MESSAGE_GONE, CStoreUser::Buttons::Ok,
-                        CStoreUser::Icon::Warning);
-        CMailboxDoc::SyncSystemReferences(dwMailboxId);
+        StoreMessageBox(app->GetStoreContext(), GetWidget(), IDS_MESSAGE_GONE,
+                        CStoreUser::Buttons::Ok, CStoreUser::Icon::Warning);
+        CMailboxDoc::SyncSystemReferences(app->GetStoreContext(), dwMailboxId);
         return;
     }
     CMsgComponent* part = componentId ? mailbox->FindComponent(*componentId) : nullptr;

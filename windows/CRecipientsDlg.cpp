@@ -444,9 +444,10 @@ void CRecipientsDlg::OnOK()
         return;
     const auto sender = static_cast<DWORD>(senders->currentData().toULongLong());
     // Sending from a mailbox needs its owner's password, as opening it does.
-    if (!CMailboxDoc::OpenMailbox(sender, TRUE))
+    CKexApp* app = CKexApp::Current();
+    if (app == nullptr || !app->OpenMailbox(sender, TRUE))
         return;
-    CMailboxDoc::CloseMailbox(sender);
+    app->CloseMailbox(sender);
     m_lSender = static_cast<LONG>(sender);
     GetAddressesFromTree(m_list1, m_tree1, TRUE);
     GetAddressesFromTree(m_list2, m_tree2, TRUE);

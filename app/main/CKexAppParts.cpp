@@ -41,7 +41,7 @@ std::chrono::milliseconds ClientTimeout()
 } // namespace
 
 CKexAppParts::CKexAppParts(CKexApp& app)
-    : m_app(app), m_pCallHost(std::make_unique<CKexCallHost>(app))
+    : m_app(app), m_pCallHost(std::make_unique<CKexCallHost>(app)), m_faxRecipients(app)
 {
     m_app.SetCallLogFactory([this](const std::string& strProduct, const std::string& strDir) {
         return std::make_unique<CKexoraCallLog>(strProduct, strDir, *this);

@@ -6,6 +6,11 @@
 #include "platform/win/ui/MessageBoxPresenter.h"
 #include "uisupport/ErrorLog.h"
 
+CStoreContext& CKexCallHost::GetStoreContext()
+{
+    return m_app.GetStoreContext();
+}
+
 QRVLine* CKexCallHost::GetKexoraLine()
 {
     return m_app.GetKexoraLine();

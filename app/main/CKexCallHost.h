@@ -19,6 +19,7 @@ public:
     explicit CKexCallHost(CKexApp& app) : m_app(app) {}
 
     QRVLine* GetKexoraLine() override;
+    CStoreContext& GetStoreContext() override;
     CMailboxDoc* OpenMailbox(DWORD mailboxId) override;
     void CloseMailbox(DWORD mailboxId) override;
     void StartCallLogActivity(DWORD activity) override;

@@ -1,5 +1,7 @@
 #include "app/main/CKexFaxRecipientChooser.h"
 
+#include "app/CKexApp.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
 
 BOOL CKexFaxRecipientChooser::Choose(std::uintptr_t, DWORD mailboxId, const std::string& coverPage,
@@ -10,7 +12,7 @@ BOOL CKexFaxRecipientChooser::Choose(std::uintptr_t, DWORD mailboxId, const std:
     recipients.bFixedSender = FALSE;
     recipients.strCoverPageFile = coverPage;
     recipients.bUseCoverPage = useCoverPage;
-    if (!StoreUser().EditRecipients(nullptr, recipients))
+    if (!m_app.GetStoreContext().User().EditRecipients(nullptr, recipients))
         return FALSE;
     choice.mailboxId = recipients.dwMailboxId;
     choice.recipients = std::move(recipients.recipients);

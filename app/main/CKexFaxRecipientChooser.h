@@ -5,9 +5,16 @@
 
 #include "calls/CFaxRecipientChooser.h"
 
+class CKexApp;
+
 class CKexFaxRecipientChooser : public CFaxRecipientChooser
 {
 public:
+    explicit CKexFaxRecipientChooser(CKexApp& app) : m_app(app) {}
+
     BOOL Choose(std::uintptr_t parent, DWORD mailboxId, const std::string& coverPage,
                 BOOL useCoverPage, Choice& choice) override;
+
+private:
+    CKexApp& m_app;
 };

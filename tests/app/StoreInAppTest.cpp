@@ -60,7 +60,8 @@ protected:
         header.originator.m_dwType = CMsgAddress::kTypeVoice;
         INCOMING_RECORD record;
         record.bUnread = TRUE;
-        std::unique_ptr<CMessage> message = std::make_unique<CIncoming>(header, record);
+        std::unique_ptr<CMessage> message =
+            std::make_unique<CIncoming>(m_app->GetStoreContext(), header, record);
         EXPECT_EQ(mailbox.AddMessage(message), 0);
         return header.dwMessageId;
     }
@@ -184,9 +185,12 @@ TEST_F(StoreInAppTest, EveryStringTheStoreAsksForIsInTheShippedModule)
     EXPECT_GT(count, 50);
 
     // And the code asks for strings only by those names: no number written in place of an id.
+    // (The store's context comes first where a function takes one, and a message box's owner
+    // after it.)
     const QRegularExpression literal(
-        QStringLiteral("(LoadString|FormatStoreString|StoreMessageBox\\(\\w+,|ShowWarning|AskYesNo"
-                       "|KindName)\\(\\s*\\d"));
+        QStringLiteral("(LoadString|ShowWarning|AskYesNo|KindName)\\(\\s*\\d"
+                       "|FormatStoreString\\(\\w+(\\(\\))?,\\s*\\d"
+                       "|StoreMessageBox\\(\\w+(\\(\\))?,\\s*\\w+(\\(\\))?,\\s*\\d"));
     for (const char* folder : {"/store", "/app"}) {
         QDirIterator files(QStringLiteral(KX_SOURCE_DIR) + QLatin1String(folder),
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);

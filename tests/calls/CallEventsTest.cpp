@@ -5,6 +5,7 @@
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 #include "tests/calls/CallFixture.h"
 
 #include <cstring>
@@ -213,7 +214,7 @@ TEST_F(CallEventsTest, DestroyingTheCallHandlerHangsUpACallInProgress)
 
 TEST_F(CallEventsTest, TheMessageStoreAsksTheCallHandlerAboutItsCall)
 {
-    CStoreServices& services = StoreServices();
+    CStoreServices& services = m_app->GetStoreContext().Services();
     EXPECT_TRUE(services.IsCallHandlerIdle());
     m_handler->SwitchStates(CH_STATE_PICKUP);
     m_handler->PerformStateTransition();

@@ -100,7 +100,8 @@ protected:
         header.dwMailboxId = 1;
         header.originator.m_strAddress = sender;
         header.originator.m_dwType = type;
-        auto incoming = std::make_unique<CIncoming>(header, INCOMING_RECORD{TRUE, "", "", time});
+        auto incoming = std::make_unique<CIncoming>(m_mailbox->Context(), header,
+                                                    INCOMING_RECORD{TRUE, "", "", time});
         auto audio = std::make_unique<CAudio>(COMPONENT_IDS{5, 77});
         audio->m_strWaveFilename = dataPath("message.wav");
         incoming->AddChild(std::move(audio));

@@ -161,7 +161,7 @@ protected:
             INCOMING_RECORD record;
             record.bUnread = kind != Stored::ReadVoice;
             record.timeReceived = CTime::GetCurrentTime();
-            auto message = std::make_unique<CIncoming>(header, record);
+            auto message = std::make_unique<CIncoming>(box->Context(), header, record);
             COMPONENT_IDS ids;
             ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
             ids.dwMessageId = header.dwMessageId;

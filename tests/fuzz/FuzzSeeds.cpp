@@ -205,11 +205,13 @@ bool StoreFiles()
     qputenv("KEXORA_DATA_DIR", dir.path().toUtf8());
     qputenv("KEXORA_CONFIG_DIR", dir.filePath("config").toUtf8());
     FakeStoreHost host;
+    UnexpectedStoreServices services;
+    CStoreClock clock;
+    CStoreContext context(host, services, host, host, clock);
     InstallStoreHost(&host);
-    InstallStoreUser(&host);
-    InstallStoreViews(&host);
-    host.m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), FALSE);
-    host.m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), FALSE);
+    host.m_pContext = &context;
+    host.m_pData = std::make_unique<CMailboxData>(context, QStringLiteral("MAILBOX"), FALSE);
+    host.m_pIndex = std::make_unique<CMailboxIndex>(context, QStringLiteral("MAILBOX"), FALSE);
     MAILBOX_RECORD record;
     record.idMailbox = 7;
     record.strUserName = "Fuzz";
@@ -225,8 +227,6 @@ bool StoreFiles()
                    QByteArray(1, '\2') + FileBytes(dir.filePath("MAILBOX.DAT")));
     host.m_pIndex.reset();
     host.m_pData.reset();
-    InstallStoreViews(nullptr);
-    InstallStoreUser(nullptr);
     InstallStoreHost(nullptr);
     return ok;
 }

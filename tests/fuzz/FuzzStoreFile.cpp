@@ -21,13 +21,12 @@ struct Store
         qputenv("KEXORA_DATA_DIR", kx::fuzz::ScratchPath("data").toUtf8());
         qputenv("KEXORA_CONFIG_DIR", kx::fuzz::ScratchPath("config").toUtf8());
         InstallStoreHost(&host);
-        InstallStoreUser(&host);
-        InstallStoreViews(&host);
-        host.m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), FALSE);
-        host.m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), FALSE);
+        host.m_pContext = &context;
+        host.m_pData = std::make_unique<CMailboxData>(context, QStringLiteral("MAILBOX"), FALSE);
+        host.m_pIndex = std::make_unique<CMailboxIndex>(context, QStringLiteral("MAILBOX"), FALSE);
         mailboxDir = QString::fromStdString(host.GetMailboxPath(kMailboxId));
         recordFile = mailboxDir + QStringLiteral("/00000007.mbx");
-        auto entry = std::make_unique<CMailboxIndexEntry>();
+        auto entry = std::make_unique<CMailboxIndexEntry>(context.Now());
         entry->m_dwMailboxId = kMailboxId;
         entry->m_strName = "Fuzz";
         entry->m_strFilename = recordFile.toStdString();
@@ -35,6 +34,9 @@ struct Store
     }
 
     FakeStoreHost host;
+    UnexpectedStoreServices services;
+    CStoreClock clock;
+    CStoreContext context{host, services, host, host, clock};
     QString mailboxDir;
     QString recordFile;
 };
@@ -74,14 +76,14 @@ void MailboxRecord(const QByteArray& bytes)
     Write(store.recordFile, bytes);
     QByteArray saved;
     {
-        CMailboxDoc doc(kMailboxId, FALSE);
+        CMailboxDoc doc(store.context, kMailboxId, FALSE);
         if (!doc.Load(FALSE))
             return;
         doc.SetModifiedFlag();
         kx::fuzz::Expect(doc.SaveModified().ok(), "a loaded mailbox saves");
         saved = Contents(store.recordFile);
     }
-    CMailboxDoc again(kMailboxId, FALSE);
+    CMailboxDoc again(store.context, kMailboxId, FALSE);
     kx::fuzz::Expect(again.Load(FALSE), "a saved mailbox loads");
     again.SetModifiedFlag();
     kx::fuzz::Expect(again.SaveModified().ok(), "a loaded mailbox saves again");
@@ -106,14 +108,14 @@ template <typename File> void GlobalFile(const QByteArray& bytes, const QString&
     const QString base = name.section('.', 0, 0);
     QByteArray saved;
     {
-        File file(base, FALSE);
+        File file(TheStore().context, base, FALSE);
         if (!file.Load())
             return;
         MarkModified(file);
         kx::fuzz::Expect(file.Save().ok(), "a loaded store file saves");
         saved = Contents(path);
     }
-    File again(base, FALSE);
+    File again(TheStore().context, base, FALSE);
     kx::fuzz::Expect(again.Load().ok(), "a saved store file loads");
     MarkModified(again);
     kx::fuzz::Expect(again.Save().ok() && Contents(path) == saved,

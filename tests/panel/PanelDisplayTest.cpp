@@ -254,7 +254,7 @@ TEST_F(PanelCommandsFixture, DocumentListRequestListsThePrintJobsIntoAListOfThis
     MSG_HEADER header;
     header.dwMessageId = 1;
     header.dwFolderId = CFolder::kOutbox;
-    auto jobs = std::make_unique<COutgoing>(header, OUTGOING_RECORD());
+    auto jobs = std::make_unique<COutgoing>(m_app->GetStoreContext(), header, OUTGOING_RECORD());
     for (const char* name : {"Letter", "Invoice"}) {
         DOC_RECORD doc;
         doc.strName = name;

@@ -33,7 +33,7 @@ CIncoming* addMessage(CMailboxDoc& mailbox, DWORD id, std::int64_t received, boo
     INCOMING_RECORD record;
     record.bUnread = unread ? TRUE : FALSE;
     record.timeReceived = CTime(received);
-    auto message = std::make_unique<CIncoming>(header, record);
+    auto message = std::make_unique<CIncoming>(mailbox.Context(), header, record);
     CIncoming* incoming = message.get();
     std::unique_ptr<CMessage> filed = std::move(message);
     EXPECT_EQ(mailbox.AddMessage(filed), 0);

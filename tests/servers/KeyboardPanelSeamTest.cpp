@@ -59,7 +59,7 @@ protected:
         INCOMING_RECORD record;
         record.bUnread = unread ? TRUE : FALSE;
         record.timeReceived = CTime(1000 * id);
-        auto message = std::make_unique<CIncoming>(header, record);
+        auto message = std::make_unique<CIncoming>(m_app->GetStoreContext(), header, record);
         auto audio = std::make_unique<CAudio>(COMPONENT_IDS{10 + id, id});
         audio->m_strWaveFilename = std::string(KX_PROMPT_DIR) + "/0002.wav";
         message->AddChild(std::move(audio));

@@ -117,7 +117,7 @@ protected:
             INCOMING_RECORD incoming;
             incoming.bUnread = unread ? TRUE : FALSE;
             incoming.timeReceived = CTime(1000000 + 60 * id);
-            auto message = std::make_unique<CIncoming>(header, incoming);
+            auto message = std::make_unique<CIncoming>(mailbox->Context(), header, incoming);
             auto audio = std::make_unique<CAudio>(COMPONENT_IDS{++id, header.dwMessageId});
             audio->m_strWaveFilename = file.toStdString();
             message->AddChild(std::move(audio));

@@ -205,7 +205,7 @@ CIncoming* OemServerFixture::AddMessage(CMailboxDoc& mailbox, Part part, bool un
     INCOMING_RECORD record;
     record.bUnread = unread ? TRUE : FALSE;
     record.timeReceived = CTime(received);
-    auto message = std::make_unique<CIncoming>(header, record);
+    auto message = std::make_unique<CIncoming>(mailbox.Context(), header, record);
     COMPONENT_IDS ids;
     ids.dwComponentId = ++m_nextId;
     ids.dwMessageId = header.dwMessageId;

@@ -136,7 +136,7 @@ protected:
     void Lock(CMailboxDoc& mailbox);
     // Opens the mailbox (for the test) and shows it on the fake panel.
     CMailboxDoc* Show(DWORD id);
-    CMailboxDoc* System() const { return CMailboxDoc::GetOpenMailbox(0); }
+    CMailboxDoc* System() const { return CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), 0); }
     // The files played, in order.
     std::vector<std::string> Played() const;
     static std::string FileOf(const CMessage& message);

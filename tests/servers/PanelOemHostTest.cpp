@@ -70,7 +70,7 @@ protected:
         INCOMING_RECORD record;
         record.bUnread = TRUE;
         record.timeReceived = CTime(received);
-        auto message = std::make_unique<CIncoming>(header, record);
+        auto message = std::make_unique<CIncoming>(m_app->GetStoreContext(), header, record);
         auto audio = std::make_unique<CAudio>(COMPONENT_IDS{id + 100, id});
         const QString file = m_dir.Path(QString("m%1.wav").arg(id));
         // A short recording: any of the prompts.

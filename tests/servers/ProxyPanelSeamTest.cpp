@@ -43,7 +43,7 @@ protected:
             INCOMING_RECORD record;
             record.bUnread = TRUE;
             record.timeReceived = CTime(1000 * id);
-            auto message = std::make_unique<CIncoming>(header, record);
+            auto message = std::make_unique<CIncoming>(mailbox->Context(), header, record);
             auto audio = std::make_unique<CAudio>(COMPONENT_IDS{10 + id, id});
             audio->m_strWaveFilename = m_dir.Path(QString("m%1.wav").arg(id)).toStdString();
             message->AddChild(std::move(audio));

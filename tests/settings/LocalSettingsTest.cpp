@@ -157,7 +157,8 @@ TEST_F(LocalSettingsTest, DeleteRefusesTheFirstMailboxAWrongPasswordAndAMailboxI
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 4u); // 6422; 9615; 9615 and the mailbox in use
     EXPECT_NE(texts[0].find('0'), std::string::npos);
-    EXPECT_EQ(texts[3], FormatStoreString(IDS_MAILBOX_IN_USE, {FormatArg("Bert")}, 256));
+    EXPECT_EQ(texts[3], FormatStoreString(m_app->GetStoreContext(), IDS_MAILBOX_IN_USE,
+                                          {FormatArg("Bert")}, 256));
 }
 
 TEST_F(LocalSettingsTest, AMailboxThatCannotBeOpenedLeavesTheIndexButKeepsItsFiles)

@@ -210,7 +210,7 @@ TEST_F(MessagePageTest, ForwardingNeedsAnAddressThatExistsAndDoesNotComeBack)
     AddMailbox(9, "Cleo");
     // Cleo forwards to this mailbox: forwarding to Cleo would go round in a loop.
     {
-        CMailboxDoc* cleo = CMailboxDoc::OpenMailbox(9, FALSE);
+        CMailboxDoc* cleo = CMailboxDoc::OpenMailbox(m_app->GetStoreContext(), 9, FALSE);
         ASSERT_NE(cleo, nullptr);
         EditRecord(*cleo, [&](MAILBOX_RECORD& r) {
             r.bAutoForward = TRUE;
@@ -218,7 +218,7 @@ TEST_F(MessagePageTest, ForwardingNeedsAnAddressThatExistsAndDoesNotComeBack)
         });
         cleo->SetModifiedFlag(TRUE);
         ASSERT_TRUE(cleo->SaveModified());
-        CMailboxDoc::CloseMailbox(9);
+        CMailboxDoc::CloseMailbox(m_app->GetStoreContext(), 9);
     }
     struct Case
     {

@@ -44,6 +44,7 @@ TEST_F(ArchiveTest, StringLengthPrefixes)
         EXPECT_EQ(bytes.left(c.prefix.size()).toHex(), c.prefix.toHex());
         EXPECT_EQ(bytes.size(), c.prefix.size() + static_cast<qsizetype>(c.length));
         CArchive in(bytes, StoreClasses());
+        in.SetContext(m_context);
         EXPECT_EQ(in.ReadString(), text);
         EXPECT_FALSE(in.failed());
     }
@@ -74,6 +75,7 @@ TEST_F(ArchiveTest, SecondObjectOfAClassRefersToItsClassAndNumberingRestartsPerA
     EXPECT_EQ(StoredBytes([&](CArchive& ar) { ar.WriteList(list); }).toHex(), expected.toHex());
 
     CArchive in(expected, StoreClasses());
+    in.SetContext(m_context);
     CTreeObject::ChildList loaded;
     in.ReadList(loaded);
     EXPECT_FALSE(in.failed());
@@ -85,6 +87,7 @@ TEST_F(ArchiveTest, NestedObjectsShareOneNumbering)
     // Parent: class 1, object 2; its child: object 3 of class 1.
     const QByteArray bytes = W(1) + kTreeClass + W(2) + W(1) + W(1) + W(1) + W(0x8001) + kTreePart;
     CArchive in(bytes, StoreClasses());
+    in.SetContext(m_context);
     CTreeObject::ChildList loaded;
     in.ReadList(loaded);
     ASSERT_FALSE(in.failed());
@@ -118,6 +121,7 @@ TEST_F(ArchiveTest, ListCountsKeepTheWordFormBelow65535)
         EXPECT_EQ(bytes.left(c.prefix.size()).toHex(), c.prefix.toHex());
 
         CArchive in(bytes, StoreClasses());
+        in.SetContext(m_context);
         CTreeObject::ChildList loaded;
         in.ReadList(loaded);
         EXPECT_FALSE(in.failed()) << toString(in.error());
@@ -160,6 +164,7 @@ TEST_F(ArchiveTest, ClassNumbersFrom0x7FFFTakeTheLongTag)
         EXPECT_EQ(bytes.mid(second, c.secondFolderTag.size()).toHex(), c.secondFolderTag.toHex());
 
         CArchive in(bytes, StoreClasses());
+        in.SetContext(m_context);
         CTreeObject::ChildList loaded;
         in.ReadList(loaded);
         ASSERT_FALSE(in.failed()) << toString(in.error());
@@ -222,6 +227,7 @@ TEST_F(ArchiveTest, DamagedObjectRecordsAreCleanErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CArchive in(c.bytes, StoreClasses());
+        in.SetContext(m_context);
         CTreeObject::ChildList loaded;
         in.ReadList(loaded);
         EXPECT_EQ(in.error(), c.error) << toString(in.error());
@@ -229,6 +235,7 @@ TEST_F(ArchiveTest, DamagedObjectRecordsAreCleanErrors)
     }
     // A tree object where an address list is read.
     CArchive in(W(1) + kTreeClass + kTreePart, StoreClasses());
+    in.SetContext(m_context);
     CAddressList addresses;
     in.ReadList(addresses);
     EXPECT_EQ(in.error(), ArchiveError::BadClass);
@@ -238,6 +245,7 @@ TEST_F(ArchiveTest, ReadsPastTheEndFailStickyWithoutAllocating)
 {
     // A string announcing four gigabytes in a six-byte file.
     CArchive in(QByteArray::fromHex("ffffff f0ffffff"), StoreClasses());
+    in.SetContext(m_context);
     EXPECT_EQ(in.ReadString(), "");
     EXPECT_EQ(in.error(), ArchiveError::EndOfFile);
     EXPECT_EQ(in.ReadWord(), 0);
@@ -249,6 +257,7 @@ TEST_F(ArchiveTest, PathsUnderTheDataDirectoryFollowItWhenItMoves)
     std::string path = kxhelpGetDefaultDirectory() + "/00000003.mbx/A1B2C3D4.WAV";
     std::string outside = "/srv/sounds/hold.wav";
     const QByteArray bytes = StoredBytes([&](CArchive& ar) {
+        ar.SetContext(m_context);
         SerializePath(ar, path);
         SerializePath(ar, outside);
     });
@@ -259,6 +268,7 @@ TEST_F(ArchiveTest, PathsUnderTheDataDirectoryFollowItWhenItMoves)
     qputenv("KEXORA_DATA_DIR", moved.path().toUtf8());
     // A path written on the old system, with its separators.
     CArchive in(bytes + S("<<DefDir>>\\00000004.mbx\\00000004.mbx"), StoreClasses());
+    in.SetContext(m_context);
     std::string loaded;
     SerializePath(in, loaded);
     EXPECT_EQ(loaded, moved.path().toStdString() + "/00000003.mbx/A1B2C3D4.WAV");

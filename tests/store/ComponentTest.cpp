@@ -40,7 +40,7 @@ class ComponentTest : public StoreTest
 protected:
     ComponentTest()
     {
-        m_doc = std::make_unique<CMailboxDoc>(3, FALSE);
+        m_doc = std::make_unique<CMailboxDoc>(m_context, 3, FALSE);
         m_mailboxDir = DataPath(QStringLiteral("00000003.mbx"));
         QDir().mkpath(m_mailboxDir);
         EditRecord(*m_doc, [&](MAILBOX_RECORD& r) {
@@ -58,7 +58,7 @@ protected:
         header.dwMessageId = 10;
         header.dwFolderId = 1;
         header.dwMailboxId = 3;
-        m_message = std::make_unique<CMessage>(header);
+        m_message = std::make_unique<CMessage>(m_context, header);
     }
 
     std::string File(const QString& name, const QByteArray& bytes)
@@ -78,6 +78,7 @@ protected:
     {
         auto part = std::make_unique<T>();
         CArchive ar(bytes, StoreClasses());
+        ar.SetContext(m_context);
         ar.SetLoadState({.wTreeVersion = version});
         part->Serialize(ar);
         EXPECT_EQ(ar.error(), ArchiveError::None) << toString(ar.error());
@@ -117,7 +118,7 @@ TEST_F(ComponentTest, FaxRecordsOfEveryVersion)
     EXPECT_EQ(fax->m_strFaxFilename, "/faxes/A.TIF");
     EXPECT_TRUE(fax->m_bCoverPage);
     EXPECT_EQ(fax->GetDescription(), "Cover page");
-    EXPECT_EQ(fax->m_dwTransports, 71u);
+    EXPECT_EQ(fax->GetTransportMasks().can, 71u);
     EXPECT_EQ(StoredBytes(*fax), v3);
 
     // Version 2 holds no cover-page word.
@@ -178,6 +179,7 @@ TEST_F(ComponentTest, MessageRecordsCreateThePartsByClassName)
                              S("/a/G.RTF") + S("");
     CTreeObject tree;
     CArchive ar(bytes, StoreClasses());
+    ar.SetContext(m_context);
     tree.Serialize(ar);
     ASSERT_EQ(ar.error(), ArchiveError::None) << toString(ar.error());
     ASSERT_EQ(tree.GetChildList().size(), 3u);
@@ -385,7 +387,7 @@ TEST_F(ComponentTest, FailedCopyOfComponentsLeavesNoDanglingRecord)
     MSG_HEADER header;
     header.dwMessageId = 20;
     header.dwMailboxId = 3;
-    CMessage source(header);
+    CMessage source(m_context, header);
     auto sound = std::make_unique<CAudio>(COMPONENT_IDS{1, 20});
     sound->m_strWaveFilename = DataPath("gone.wav").toStdString();
     source.AddChild(std::move(sound));

@@ -25,7 +25,8 @@ protected:
         header.dwMessageId = 70;
         header.dwFolderId = 6;
         header.dwMailboxId = 3;
-        m_message = std::make_unique<COutgoing>(header, OUTGOING_RECORD{"note", CTime(1000)});
+        m_message =
+            std::make_unique<COutgoing>(m_context, header, OUTGOING_RECORD{"note", CTime(1000)});
         m_message->AddRecipient(Address("Ann", CMsgAddress::kTypeFax));
         m_message->AddRecipient(Address("Bob", CMsgAddress::kTypeFax));
         m_message->AddCopyRecipient(Address("Cy", CMsgAddress::kTypeVoice));

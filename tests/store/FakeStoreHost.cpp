@@ -102,7 +102,7 @@ int FakeStoreHost::CreateMailbox(MAILBOX_RECORD& record, BOOL fillDefaults, Crea
 
 int FakeStoreHost::AddMailbox(MAILBOX_RECORD& record)
 {
-    auto entry = std::make_unique<CMailboxIndexEntry>();
+    auto entry = std::make_unique<CMailboxIndexEntry>(m_pContext->Now());
     entry->m_dwMailboxId = record.idMailbox;
     entry->m_strName = record.strUserName;
     entry->m_strFilename = QStringLiteral("%1%2.mbx")
@@ -111,7 +111,7 @@ int FakeStoreHost::AddMailbox(MAILBOX_RECORD& record)
                                .toStdString();
     m_pIndex->RemoveEntry(record.idMailbox);
     m_pIndex->AddEntry(std::move(entry));
-    CMailboxDoc doc(record.idMailbox, FALSE);
+    CMailboxDoc doc(*m_pContext, record.idMailbox, FALSE);
     doc.SetRecord(record);
     doc.CreateStandardFolders();
     doc.SetModifiedFlag();
@@ -153,22 +153,31 @@ BOOL FakeStoreHost::VerifyPassword(const std::string&, UINT,
     return FALSE;
 }
 
-StoreTest::StoreTest()
+BOOL UnexpectedStoreServices::IsCallHandlerIdle()
 {
-    m_host = std::make_unique<FakeStoreHost>();
+    ADD_FAILURE() << "unexpected question to the call handler";
+    return FALSE;
+}
+
+BOOL UnexpectedStoreServices::IsPagerSupported()
+{
+    ADD_FAILURE() << "unexpected question for the pager";
+    return FALSE;
+}
+
+StoreTest::StoreTest(std::unique_ptr<FakeStoreHost> host)
+    : m_host(std::move(host)), m_context(*m_host, m_noServices, *m_host, *m_host, m_clock)
+{
     InstallStoreHost(m_host.get());
-    InstallStoreUser(m_host.get());
-    InstallStoreViews(m_host.get());
-    m_host->m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
-    m_host->m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
+    m_host->m_pContext = &m_context;
+    m_host->m_pData = std::make_unique<CMailboxData>(m_context, QStringLiteral("MAILBOX"), TRUE);
+    m_host->m_pIndex = std::make_unique<CMailboxIndex>(m_context, QStringLiteral("MAILBOX"), TRUE);
 }
 
 StoreTest::~StoreTest()
 {
     m_host->m_pIndex.reset();
     m_host->m_pData.reset();
-    InstallStoreViews(nullptr);
-    InstallStoreUser(nullptr);
     InstallStoreHost(nullptr);
 }
 
@@ -217,7 +226,13 @@ QByteArray StoredBytes(const std::function<void(CArchive&)>& write)
 
 QByteArray StoredBytes(CObject& object)
 {
-    return StoredBytes([&](CArchive& ar) { object.Serialize(ar); });
+    // A node writes its paths against the data directory of its own store.
+    auto* node = dynamic_cast<CTreeObject*>(&object);
+    return StoredBytes([&](CArchive& ar) {
+        if (node != nullptr && node->HasContext())
+            ar.SetContext(node->Context());
+        object.Serialize(ar);
+    });
 }
 
 bool KillDuringSave(const QString& path, const std::function<void(CArchive&)>& write)

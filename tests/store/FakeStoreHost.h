@@ -6,7 +6,10 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreClock.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
 #include "store/CStoreViews.h"
 #include "tests/support/TestIsolation.h"
@@ -93,6 +96,8 @@ public:
         return m_openTarget;
     }
 
+    // The store the fake belongs to; its documents are made with it.
+    CStoreContext* m_pContext = nullptr;
     std::unique_ptr<CMailboxData> m_pData;
     std::unique_ptr<CMailboxIndex> m_pIndex;
     bool m_bUpgrading = false;
@@ -128,10 +133,34 @@ public:
     std::vector<std::pair<CMsgComponent*, ComponentView>> m_Shown;
 };
 
+// The call handler and the panel's error report, which the store's own tests never reach; tests of
+// message operations use FakeStoreServices (MailboxFixture.h).
+class UnexpectedStoreServices : public CStoreServices
+{
+public:
+    void PostOutgoingCheck() override { ADD_FAILURE() << "unexpected outgoing check"; }
+    BOOL IsCallHandlerIdle() override;
+    void StopTransmission() override { ADD_FAILURE() << "unexpected stop of a transmission"; }
+    BOOL IsPagerSupported() override;
+    void ReportError(const std::string& text) override
+    {
+        ADD_FAILURE() << "unexpected error " << text;
+    }
+};
+
+// The store's clock in tests: the machine's time until a test sets its own.
+class TestStoreClock : public CStoreClock
+{
+public:
+    CTime Now() const override { return m_now ? *m_now : CStoreClock::Now(); }
+
+    std::optional<CTime> m_now;
+};
+
 class StoreTest : public testing::Test
 {
 protected:
-    StoreTest();
+    explicit StoreTest(std::unique_ptr<FakeStoreHost> host = std::make_unique<FakeStoreHost>());
     ~StoreTest() override;
 
     QString DataPath(const QString& name) const
@@ -143,6 +172,9 @@ protected:
 
     TestIsolation m_dir;
     std::unique_ptr<FakeStoreHost> m_host;
+    UnexpectedStoreServices m_noServices;
+    TestStoreClock m_clock;
+    CStoreContext m_context;
 };
 
 // What a storing archive writes.

@@ -139,10 +139,10 @@ TEST_F(MailboxCommandsTest, SystemMailboxKeepsReferenceCopiesWhileSwitchedOn)
     EXPECT_EQ(message->GetViewer(), nullptr);
 
     // Synchronising the system mailbox itself changes nothing; switched off, the copies go.
-    CMailboxDoc::SyncSystemReferences(0);
+    CMailboxDoc::SyncSystemReferences(m_context, 0);
     EXPECT_NE(m_system.FindMessage(id), nullptr);
     ReferencesOn(false);
-    CMailboxDoc::SyncSystemReferences(3);
+    CMailboxDoc::SyncSystemReferences(m_context, 3);
     EXPECT_EQ(m_system.FindMessage(id), nullptr);
     EXPECT_FALSE(Files(m_box).isEmpty()); // the files stay with the original
 }

@@ -155,7 +155,7 @@ TEST_F(MailboxDataTest, FullDiskAsksWhetherToTryAgain)
         m_host->m_nDiskFullQuestions = 0;
         m_host->m_nRetriesAllowed = c.retriesAllowed;
         int attempts = 0;
-        auto result = RetryWhileDiskFull([&]() -> StoreFileResult {
+        auto result = RetryWhileDiskFull(m_context, [&]() -> StoreFileResult {
             ++attempts;
             if (c.failuresBeforeSpace < 0 || attempts <= c.failuresBeforeSpace)
                 return kx::fail(

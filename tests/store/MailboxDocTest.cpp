@@ -33,9 +33,9 @@ protected:
         return file;
     }
 
-    static std::unique_ptr<CMailboxDoc> NewDoc(DWORD id)
+    std::unique_ptr<CMailboxDoc> NewDoc(DWORD id)
     {
-        auto doc = std::make_unique<CMailboxDoc>(id, FALSE);
+        auto doc = std::make_unique<CMailboxDoc>(m_context, id, FALSE);
         EditRecord(*doc, [&](MAILBOX_RECORD& r) {
             r.strMailboxDir =
                 QDir(QString::fromStdString(kxhelpGetDefaultDirectory()))
@@ -139,7 +139,7 @@ TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
     inbox.dwFolderType = CFolder::kInbox;
     inbox.dwMailboxId = 12;
     inbox.strName = "Inbox";
-    doc->AddFolder(std::make_unique<CFolder>(inbox));
+    doc->AddFolder(std::make_unique<CFolder>(m_context, inbox));
     Save(*doc);
 
     const QByteArray placement =
@@ -158,7 +158,7 @@ TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
     EXPECT_EQ(written.left(12).toHex(' '), QByteArray("ef be ad de 07 00 03 00 0c 00 00 00"));
     EXPECT_EQ(written.toHex().toStdString(), golden.toHex().toStdString());
 
-    CMailboxDoc loaded(12, FALSE);
+    CMailboxDoc loaded(m_context, 12, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
     EXPECT_EQ(loaded.GetRecordPtr()->strReserved4, "ab");
     EXPECT_EQ(loaded.GetRecordPtr()->strMailboxDir, doc->GetRecordPtr()->strMailboxDir);
@@ -179,7 +179,7 @@ TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven
         const std::string oldForm = "1222";
         const QByteArray password = S(schema >= 2 ? ScramblePassword(oldForm).c_str() : "1222");
         WriteFile(file, OldFile(schema, 7, password));
-        CMailboxDoc doc(7, FALSE);
+        CMailboxDoc doc(m_context, 7, FALSE);
         ASSERT_TRUE(doc.Load(FALSE));
         const MAILBOX_RECORD& r = *doc.GetRecordPtr();
         EXPECT_EQ(r.idMailbox, 7u);
@@ -218,7 +218,7 @@ TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven
         const QByteArray saved = ReadFile(file);
         EXPECT_EQ(saved.left(6), DW(0xDEADBEEF) + W(7));
         EXPECT_FALSE(saved.contains(oldForm.c_str()));
-        CMailboxDoc again(7, FALSE);
+        CMailboxDoc again(m_context, 7, FALSE);
         ASSERT_TRUE(again.Load(FALSE));
         EXPECT_EQ(again.GetRecordPtr()->strPagerText, r.strPagerText);
         EXPECT_EQ(again.GetRecordPtr()->strPassword, r.strPassword);
@@ -245,7 +245,7 @@ TEST_F(MailboxDocTest, OddPlacementAndFontLengthsNeverOverflow)
         block.resize(static_cast<qsizetype>(std::min(c.placementLength, 50u)), '\x55');
         bytes.replace(placementAt, 4 + 44, DW(c.placementLength) + block);
         WriteFile(file, bytes);
-        CMailboxDoc loaded(3, FALSE);
+        CMailboxDoc loaded(m_context, 3, FALSE);
         EXPECT_EQ(loaded.Load(FALSE), c.loads);
         if (c.loads) {
             EXPECT_EQ(loaded.GetInfoWindowX(), 18);
@@ -257,7 +257,7 @@ TEST_F(MailboxDocTest, OddPlacementAndFontLengthsNeverOverflow)
     ASSERT_GT(fontAt, 0);
     bytes.replace(fontAt, 62, W(40) + QByteArray(40, '\x09'));
     WriteFile(file, bytes);
-    CMailboxDoc loaded(3, FALSE);
+    CMailboxDoc loaded(m_context, 3, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
     EXPECT_EQ(loaded.GetFont(), CMailboxDoc::WindowFont{});
     EXPECT_EQ(loaded.GetDefaultCoverPage(), "Default Cover Page.kxp");
@@ -270,7 +270,7 @@ TEST_F(MailboxDocTest, DamagedSystemMailboxIsReportedKeptAsideAndItsFilesStay)
     WriteFile(component, "RIFF");
     WriteFile(file, DW(0xDEADBEEF) + W(7) + W(3) + DW(0) + S("Sys"));
 
-    CMailboxDoc refused(0, FALSE);
+    CMailboxDoc refused(m_context, 0, FALSE);
     EXPECT_FALSE(refused.Load(FALSE));
     ASSERT_EQ(m_host->m_DamageReports.size(), 1u);
     EXPECT_EQ(QString::fromStdString(m_host->m_DamageReports[0]), file + ".damaged");
@@ -282,7 +282,7 @@ TEST_F(MailboxDocTest, DamagedSystemMailboxIsReportedKeptAsideAndItsFilesStay)
     // Damaged again; this time the user wants a new empty record.
     WriteFile(file, "garbage");
     m_host->m_bAnswerYes = true;
-    CMailboxDoc recreated(0, FALSE);
+    CMailboxDoc recreated(m_context, 0, FALSE);
     ASSERT_TRUE(recreated.Load(FALSE));
     EXPECT_EQ(QString::fromStdString(m_host->m_DamageReports.back()), file + ".damaged-2");
     ASSERT_EQ(m_host->m_Creates.size(), 1u);
@@ -295,14 +295,14 @@ TEST_F(MailboxDocTest, DamagedSystemMailboxIsReportedKeptAsideAndItsFilesStay)
 TEST_F(MailboxDocTest, MissingRecordFileIsOfferedForRecreationOnlyWithConsent)
 {
     Register(4, "Four");
-    CMailboxDoc declined(4, FALSE);
+    CMailboxDoc declined(m_context, 4, FALSE);
     EXPECT_FALSE(declined.Load(FALSE));
     EXPECT_EQ(m_host->m_Questions, std::vector<UINT>{6408});
     EXPECT_TRUE(m_host->m_Creates.empty());
 
     // The system mailbox is told about and made again.
     const QString system = Register(0, "System");
-    CMailboxDoc doc(0, FALSE);
+    CMailboxDoc doc(m_context, 0, FALSE);
     ASSERT_TRUE(doc.Load(FALSE));
     EXPECT_EQ(m_host->m_Warnings, std::vector<UINT>{6460});
     EXPECT_TRUE(QFile::exists(system));
@@ -352,7 +352,7 @@ TEST_F(MailboxDocTest, MailboxBeyondTheShortObjectNumbersSavesAndLoads)
     }
     Save(*doc);
 
-    CMailboxDoc loaded(13, FALSE);
+    CMailboxDoc loaded(m_context, 13, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
     const auto& messages = loaded.GetFolder(CFolder::kInbox)->GetChildList();
     ASSERT_EQ(messages.size(), static_cast<std::size_t>(kMessages));
@@ -438,7 +438,7 @@ TEST_F(MailboxDocTest, KilledSaveLeavesThePreviousFileWhole)
     EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.strPrinter = "half written"; });
     EXPECT_TRUE(KillDuringSave(file, [&](CArchive& ar) { doc->Serialize(ar); }));
     EXPECT_EQ(ReadFile(file), before);
-    CMailboxDoc loaded(8, FALSE);
+    CMailboxDoc loaded(m_context, 8, FALSE);
     EXPECT_TRUE(loaded.Load(FALSE));
 }
 
@@ -466,10 +466,10 @@ TEST_F(MailboxDocTest, PasswordHashTakesTheTypedAndKeyedFormsOnly)
     EXPECT_FALSE(bytes.contains("2221"));
     EXPECT_FALSE(bytes.contains("1222"));
 
-    CMailboxDoc wrong(9, FALSE);
+    CMailboxDoc wrong(m_context, 9, FALSE);
     m_host->m_TypedPasswords = {"2222"};
     EXPECT_FALSE(wrong.Load(TRUE));
-    CMailboxDoc right(9, FALSE);
+    CMailboxDoc right(m_context, 9, FALSE);
     m_host->m_TypedPasswords = {"wrong", "ABC1"};
     EXPECT_TRUE(right.Load(TRUE));
 }

@@ -18,7 +18,7 @@ CMailboxDoc* ManagedStoreHost::OpenMailbox(DWORD mailboxId, BOOL checkPassword)
     }
     if (m_pIndex->FindEntry(mailboxId) == nullptr)
         return nullptr;
-    auto doc = std::make_unique<CMailboxDoc>(mailboxId, TRUE);
+    auto doc = std::make_unique<CMailboxDoc>(*m_pContext, mailboxId, TRUE);
     Held& held = m_Docs[mailboxId];
     held.doc = std::move(doc);
     held.locks = 1;
@@ -88,25 +88,21 @@ BOOL FakeStoreServices::EditRecipients(QObject*, Recipients& recipients)
     return TRUE;
 }
 
-MailboxTest::MailboxTest()
+MailboxTest::MailboxTest() : StoreTest(std::make_unique<ManagedStoreHost>())
 {
-    m_host = std::make_unique<ManagedStoreHost>();
-    InstallStoreHost(m_host.get());
-    m_host->m_pData = std::make_unique<CMailboxData>(QStringLiteral("MAILBOX"), TRUE);
-    m_host->m_pIndex = std::make_unique<CMailboxIndex>(QStringLiteral("MAILBOX"), TRUE);
     m_host->m_Strings[2] = "%%0%dlu - %%s";
     m_services.m_pHost = m_host.get();
-    InstallStoreServices(&m_services);
-    InstallStoreUser(&m_services);
-    InstallStoreViews(&m_services);
+    m_context.SetServices(m_services);
+    m_context.SetUser(m_services);
+    m_context.SetViews(m_services);
 }
 
 MailboxTest::~MailboxTest()
 {
     Host().CloseAll();
-    InstallStoreViews(m_host.get());
-    InstallStoreUser(m_host.get());
-    InstallStoreServices(nullptr);
+    m_context.SetViews(*m_host);
+    m_context.SetUser(*m_host);
+    m_context.SetServices(m_noServices);
 }
 
 CMailboxDoc& MailboxTest::MakeMailbox(DWORD id, const char* name)
@@ -134,7 +130,7 @@ CIncoming* MailboxTest::Receive(CMailboxDoc& mailbox, bool sound, bool image,
     INCOMING_RECORD record;
     record.bUnread = TRUE;
     record.strCallerNumber = callerNumber;
-    auto message = std::make_unique<CIncoming>(header, record);
+    auto message = std::make_unique<CIncoming>(m_context, header, record);
     message->SetSubject("Hello");
     CIncoming* incoming = message.get();
     if (sound)
@@ -152,7 +148,7 @@ std::unique_ptr<COutgoing> MailboxTest::NewOutgoing(CMailboxDoc& mailbox, DWORD 
     header.dwMessageId = static_cast<DWORD>(m_host->m_pData->NextMessageId());
     header.dwFolderId = folder;
     header.dwMailboxId = mailbox.GetMailboxId();
-    return std::make_unique<COutgoing>(header, OUTGOING_RECORD{"note", CTime::GetCurrentTime()});
+    return std::make_unique<COutgoing>(m_context, header, OUTGOING_RECORD{"note", m_context.Now()});
 }
 
 CAudio* MailboxTest::AddSound(CMailboxDoc& mailbox, CMessage& message)

@@ -93,7 +93,7 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
         INCOMING_RECORD record;
         record.bUnread = TRUE;
         record.strCallerNumber = "5550123";
-        auto message = std::make_unique<CIncoming>(header, record);
+        auto message = std::make_unique<CIncoming>(m_context, header, record);
         AddImage(m_box, *message);
         const DWORD id = header.dwMessageId;
         std::unique_ptr<CMessage> filed = std::move(message);
@@ -356,7 +356,7 @@ TEST_F(MessageOperationsTest, DropRule)
     };
     for (const Case& c : cases) {
         record.dwFolderType = c.folder;
-        const CFolder target(record);
+        const CFolder target(m_context, record);
         EXPECT_EQ(m_box.CanDropMessage(c.message, &target), c.allowed)
             << c.folder << " " << c.message->GetType();
     }
@@ -425,7 +425,7 @@ TEST_F(MessageOperationsTest, OutboxOrderAndTheLegacyFaxQueue)
     record.dwFolderType = CFolder::kOldFaxQueue;
     record.dwMailboxId = 3;
     record.strName = "Fax Queue";
-    m_box.AddFolder(std::make_unique<CFolder>(record));
+    m_box.AddFolder(std::make_unique<CFolder>(m_context, record));
     auto queued = NewOutgoing(m_box, CFolder::kOldFaxQueue);
     queued->SetMessageId(1);
     const std::string queuedFile = AddImage(m_box, *queued)->m_strFaxFilename;
@@ -514,10 +514,10 @@ TEST_F(MessageOperationsTest, EachActionWritesTheMailboxOnce)
         record.dwFolderType = 20;
         record.dwMailboxId = 3;
         record.strName = "Projects";
-        auto folder = std::make_unique<CFolder>(record);
+        auto folder = std::make_unique<CFolder>(m_context, record);
         record.dwFolderType = 21;
         record.strName = "Old";
-        auto sub = std::make_unique<CFolder>(record);
+        auto sub = std::make_unique<CFolder>(m_context, record);
         for (CFolder* holder : {folder.get(), sub.get()}) {
             CIncoming* message = Receive(m_box, true, false);
             holder->AddChild(m_box.GetFolder(CFolder::kInbox)->DetachChild(message));

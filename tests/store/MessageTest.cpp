@@ -39,6 +39,7 @@ protected:
     {
         auto message = std::make_unique<T>();
         CArchive ar(bytes, StoreClasses());
+        ar.SetContext(m_context);
         ar.SetLoadState({.wTreeVersion = version, .bUpgrading = upgrading});
         message->Serialize(ar);
         EXPECT_EQ(ar.error(), expected) << toString(ar.error());
@@ -147,6 +148,7 @@ TEST_F(MessageTest, EveryTruncationOfAMessageRecordIsAnError)
             else
                 message = std::make_unique<CRequestBack>();
             CArchive ar(record->left(cut), StoreClasses());
+            ar.SetContext(m_context);
             message->Serialize(ar);
             ASSERT_EQ(ar.error(), ArchiveError::EndOfFile) << cut;
         }
@@ -238,13 +240,13 @@ TEST_F(MessageTest, RequestBackHidesItselfOrItsPartsByMessageId)
     REQUESTBACK_RECORD record;
     record.dwNumber = 7;
     record.strName = "X";
-    CRequestBack four(*Header(4, 5, 0), record);
+    CRequestBack four(m_context, *Header(4, 5, 0), record);
     four.AddChild(std::make_unique<CTreeObject>());
     four.Refresh();
     EXPECT_FALSE(four.m_bShown);
     EXPECT_FALSE(four.GetChildList()[0]->m_bShown);
     EXPECT_EQ(four.GetDescription(), "0007 - X");
-    CRequestBack five(*Header(5, 5, 0), record);
+    CRequestBack five(m_context, *Header(5, 5, 0), record);
     EXPECT_FALSE(five.m_bShown);
 }
 
@@ -264,7 +266,7 @@ TEST_F(MessageTest, ClonesCopyEveryStoredField)
     // A given target keeps its own addresses in front of the copies.
     auto incoming = Load<CIncoming>(kIncomingV3, 3, ArchiveError::None);
     incoming->AddRecipient(std::make_unique<CMsgAddress>());
-    CIncoming target(*Header(90, 1, 3), INCOMING_RECORD());
+    CIncoming target(m_context, *Header(90, 1, 3), INCOMING_RECORD());
     auto own = std::make_unique<CMsgAddress>();
     own->m_strName = "own";
     target.AddRecipient(std::move(own));
@@ -277,7 +279,7 @@ TEST_F(MessageTest, ClonesCopyEveryStoredField)
 
 TEST_F(MessageTest, GroupIdIsReservedForTwoOrMoreAddresses)
 {
-    COutgoing message(*Header(70, 6, 3), OUTGOING_RECORD());
+    COutgoing message(m_context, *Header(70, 6, 3), OUTGOING_RECORD());
     auto first = std::make_unique<CMsgAddress>();
     CMsgAddress* firstAddress = first.get();
     message.AddRecipient(std::move(first));
@@ -303,7 +305,7 @@ TEST_F(MessageTest, DescriptionAndMarksFollowTheSubjectAndHolder)
     CIncoming loose;
     loose.SetSubject("x");
     EXPECT_TRUE(m_host->m_Marks.empty()); // holder unknown: no mailbox is marked
-    CIncoming message(*Header(80, 1, 2), INCOMING_RECORD());
+    CIncoming message(m_context, *Header(80, 1, 2), INCOMING_RECORD());
     message.SetSubject("(no subject)");
     EXPECT_EQ(message.GetDescription(), FormatMessageTime(message.m_IncomingRec.timeReceived));
     message.SetSubject("Call me");

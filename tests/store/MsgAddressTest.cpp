@@ -39,10 +39,11 @@ const QByteArray kAddressTail = DW(1000) + W(1) + W(2);
 class MsgAddressTest : public StoreTest
 {
 protected:
-    static std::unique_ptr<CMsgAddress> Load(const QByteArray& bytes, ArchiveError expected)
+    std::unique_ptr<CMsgAddress> Load(const QByteArray& bytes, ArchiveError expected)
     {
         auto address = std::make_unique<CMsgAddress>();
         CArchive ar(bytes, StoreClasses());
+        ar.SetContext(m_context);
         address->Serialize(ar);
         EXPECT_EQ(ar.error(), expected) << toString(ar.error());
         EXPECT_EQ(ar.Remaining(), 0);
@@ -92,11 +93,13 @@ TEST_F(MsgAddressTest, EveryTruncationOfARecordIsAnError)
     for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
         CMsgAddress address;
         CArchive ar(bytes.left(cut), StoreClasses());
+        ar.SetContext(m_context);
         address.Serialize(ar);
         ASSERT_EQ(ar.error(), ArchiveError::EndOfFile) << cut;
     }
     CMsgAddress address;
     CArchive ar(AddressHead(3), StoreClasses());
+    ar.SetContext(m_context);
     address.Serialize(ar);
     EXPECT_EQ(ar.error(), ArchiveError::BadData);
 }

@@ -17,7 +17,7 @@ protected:
         record.dwFolderType = CFolder::kFaxOnDemand;
         record.dwMailboxId = 3;
         record.strName = "Fax on Demand";
-        m_box.AddFolder(std::make_unique<CFolder>(record));
+        m_box.AddFolder(std::make_unique<CFolder>(m_context, record));
         m_host->m_Strings[IDS_NO_PROGRAM] = "no program for %s (%s)";
     }
 
@@ -30,7 +30,8 @@ protected:
         REQUESTBACK_RECORD record;
         record.dwNumber = 42;
         record.strName = "Price list";
-        std::unique_ptr<CMessage> message = std::make_unique<CRequestBack>(header, record);
+        std::unique_ptr<CMessage> message =
+            std::make_unique<CRequestBack>(m_context, header, record);
         auto* request = static_cast<CRequestBack*>(message.get());
         EXPECT_EQ(m_box.AddMessage(message), 0);
         return request;
@@ -152,10 +153,10 @@ TEST_F(RequestBackTest, PreparedForFaxItTurnsActiveAndNeverOpensAViewer)
     EXPECT_FALSE(request->IsPrepared());
     EXPECT_TRUE(Enabled(*request, ID_REQUEST_PREPARE));
 
-    const CTime before = CTime::GetCurrentTime();
+    m_clock.m_now = CTime(1'750'000'000);
     EXPECT_TRUE(request->PrepareForTransmission(nullptr));
     EXPECT_TRUE(request->IsPrepared());
-    EXPECT_GE(request->GetRecord()->timePrepared, before);
+    EXPECT_EQ(request->GetRecord()->timePrepared, *m_clock.m_now);
     EXPECT_EQ(request->m_iImage, 11);
     EXPECT_FALSE(Enabled(*request, ID_REQUEST_PREPARE));
     request->GetRecord()->bActive = TRUE;

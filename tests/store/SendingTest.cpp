@@ -54,7 +54,8 @@ protected:
 TEST_F(SendingTest, FaxToTwoRecipientsIsPreparedQueuedAndTracked)
 {
     ASSERT_FALSE(kx::CCoverPage::DefaultDirectory().isEmpty());
-    const CTime now = CTime::GetCurrentTime();
+    const CTime now(1'750'000'000);
+    m_clock.m_now = now;
     COutgoing* fax = Draft(now + 600, now + 1200, true);
     // A typed text part: it goes as fax pages once rendered.
     int result = -1;
@@ -121,14 +122,15 @@ TEST_F(SendingTest, FaxToTwoRecipientsIsPreparedQueuedAndTracked)
     ASSERT_EQ(fax->GetRecipients().size(), 1u);
     EXPECT_EQ(Ids(m_box, CFolder::kSentMail), std::vector<DWORD>{fax->m_idGroup});
     EXPECT_EQ(index.FindEntry(3)->m_timeNextSend, now + 1000);
-    // Bob's retries run out: failed for good, nothing is due any more.
+    // Bob's retries run out: failed for good, nothing is due any more (the mailbox is due again
+    // a year from now).
     for (int attempt = 1; attempt < rec.wFaxRetries; ++attempt) {
         fax->AttemptStarted(bob);
         fax->AttemptFailed(bob, policy, now + 2000, FALSE);
     }
     EXPECT_EQ(bob.m_wStatus, COutgoing::kStatusFailed);
     EXPECT_EQ(bob.m_wRetries, rec.wFaxRetries);
-    EXPECT_GT(index.FindEntry(3)->m_timeNextSend, now + 300 * 24 * 3600);
+    EXPECT_EQ(index.FindEntry(3)->m_timeNextSend, now + 365 * 24 * 3600);
 }
 
 TEST_F(SendingTest, SendRefusesWhatCannotGo)
@@ -216,12 +218,12 @@ TEST_F(SendingTest, SendAllQueuedMailPreparesTheOutboxOfMailboxesToSendNow)
     CMailboxIndex& index = *m_host->m_pIndex;
 
     // Without the send-now flag nothing is prepared.
-    EXPECT_TRUE(CMailboxDoc::SendAllQueuedMail());
+    EXPECT_TRUE(CMailboxDoc::SendAllQueuedMail(m_context));
     EXPECT_FALSE(forward->IsPrepared());
 
     index.SetSendNow(3, TRUE);
     const auto viewsBefore = m_services.m_Views.size();
-    EXPECT_TRUE(CMailboxDoc::SendAllQueuedMail());
+    EXPECT_TRUE(CMailboxDoc::SendAllQueuedMail(m_context));
     EXPECT_TRUE(forward->IsPrepared());
     EXPECT_FALSE(index.FindEntry(3)->m_bSendNow);
     EXPECT_TRUE(index.GetUnsent(3));
@@ -233,7 +235,7 @@ TEST_F(SendingTest, SendAllQueuedMailPreparesTheOutboxOfMailboxesToSendNow)
     COutgoing* broken = queue(DataPath("gone.kxp").toStdString());
     index.SetSendNow(3, TRUE);
     m_services.m_Answers = {CStoreUser::Answer::Ok};
-    EXPECT_FALSE(CMailboxDoc::SendAllQueuedMail());
+    EXPECT_FALSE(CMailboxDoc::SendAllQueuedMail(m_context));
     EXPECT_FALSE(broken->IsPrepared());
     EXPECT_TRUE(forward->IsPrepared());
 

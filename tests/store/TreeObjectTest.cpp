@@ -41,6 +41,7 @@ TEST_F(TreeObjectTest, FirstVersionRecordsHoldOnlyTheExpandedFlag)
     for (const Case& c : cases) {
         CTreeObject node;
         CArchive ar(c.bytes, StoreClasses());
+        ar.SetContext(m_context);
         node.Serialize(ar);
         ASSERT_FALSE(ar.failed());
         EXPECT_EQ(node.m_bShown, c.shown);

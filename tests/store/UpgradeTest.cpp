@@ -91,7 +91,7 @@ protected:
     void WriteMailbox(unsigned id, const char* name, unsigned folders, const QByteArray& list)
     {
         QDir().mkpath(MailboxDir(id));
-        CMailboxDoc doc(id, FALSE);
+        CMailboxDoc doc(m_context, id, FALSE);
         EditRecord(doc, [&](MAILBOX_RECORD& record) {
             record.strUserName = name;
             record.strMailboxDir =
@@ -177,7 +177,7 @@ TEST_F(UpgradeTest, OldDataDirectoryUpgradesInPlaceWithEveryMessage)
     // Mailbox 14 has no record file any more: it cannot be opened, and its files stay.
     Touch(MailboxDir(14) + "/00000040.WAV", "keep me");
 
-    const std::vector<std::string> log = UpgradeMailboxesFrom18To20();
+    const std::vector<std::string> log = UpgradeMailboxesFrom18To20(m_context);
     m_host->m_bUpgrading = false;
     Host().CloseAll();
 
@@ -293,7 +293,7 @@ TEST_F(OldMailboxTest, ReadingItTouchesNoFileAndTheOpenConvertsThem)
 {
     const auto before = Files();
     {
-        CMailboxDoc read(12, FALSE);
+        CMailboxDoc read(m_context, 12, FALSE);
         ASSERT_TRUE(read.Load(FALSE));
         EXPECT_EQ(Files(), before);
         // Not saved: it would be written with the standard folders it added.
@@ -342,7 +342,7 @@ TEST_F(OldMailboxTest, AReadThatFailsPartWayLeavesThePartsFilesWhereTheyAre)
     expected[RecordFile() + ".damaged"] = expected[RecordFile()];
     expected.erase(RecordFile());
 
-    CMailboxDoc read(12, FALSE);
+    CMailboxDoc read(m_context, 12, FALSE);
     EXPECT_FALSE(read.Load(FALSE));
     EXPECT_EQ(Files(), expected);
     EXPECT_EQ(m_host->m_DamageReports.size(), 1u);
@@ -351,7 +351,7 @@ TEST_F(OldMailboxTest, AReadThatFailsPartWayLeavesThePartsFilesWhereTheyAre)
 TEST_F(UpgradeTest, AnEmptyIndexWritesNothing)
 {
     WriteFile(DataPath("MAILBOX.IDX"), DW(0xFADEDACE) + W(3) + W(0));
-    EXPECT_TRUE(UpgradeMailboxesFrom18To20().empty());
+    EXPECT_TRUE(UpgradeMailboxesFrom18To20(m_context).empty());
     EXPECT_FALSE(QFileInfo::exists(DataPath("MAILBOX.DAT")));
     EXPECT_FALSE(QFileInfo::exists(DataPath("UPGRADE.LOG")));
 }

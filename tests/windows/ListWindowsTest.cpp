@@ -299,7 +299,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
     CMailboxDoc& system = MakeMailbox(0, "System");
     const std::vector<BYTE> on{1, 0, 0, 0};
     ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "SystemReferences", on));
-    CMailboxDoc::SyncSystemReferences(1);
+    CMailboxDoc::SyncSystemReferences(m_app->GetStoreContext(), 1);
     CMessage* reference = system.FindMessage(message->GetHeader()->dwMessageId);
     ASSERT_NE(reference, nullptr);
     ASSERT_FALSE(reference->IsHeldByOwner());

@@ -222,7 +222,7 @@ TEST_F(MailboxFrameTest, DragTableHoldsOnTheMailboxReloadedFromDisk)
             record.dwFolderType = type;
             record.dwMailboxId = 12;
             record.strName = "Folder " + std::to_string(type);
-            doc.AddFolder(std::make_unique<CFolder>(record));
+            doc.AddFolder(std::make_unique<CFolder>(m_app->GetStoreContext(), record));
         }
         Receive(doc, "Move me", 1000, false);
     }
@@ -302,7 +302,8 @@ TEST_F(MailboxFrameTest, SendingMessagesReservedIdsAndReferenceCopiesDoNotDrag)
         header.dwMailboxId = 12;
         INCOMING_RECORD record;
         record.timeReceived = CTime(100 + reserved);
-        std::unique_ptr<CMessage> message = std::make_unique<CIncoming>(header, record);
+        std::unique_ptr<CMessage> message =
+            std::make_unique<CIncoming>(m_app->GetStoreContext(), header, record);
         ASSERT_EQ(doc.AddMessage(message), 0);
     }
     // A reference copy: the system mailbox's tree holds a message of mailbox 12.
@@ -378,7 +379,7 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
     // Zero and out-of-range widths take the default layout: a quarter and three quarters.
     for (const Case& c : {Case{0, 0}, Case{-5, 400}, Case{99999, 300}}) {
         SCOPED_TRACE(c.folderWidth);
-        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(12);
+        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), 12);
         if (!doc)
             doc = &MakeMailbox(12, "Anna");
         doc->SetFolderPaneSize({c.folderWidth, 0});
@@ -420,7 +421,7 @@ TEST_F(MailboxFrameTest, PartUpdatesNeverOpenAClosedMailbox)
     // Mailbox 12 is closed from here on; only the system mailbox is open.
     m_app->CloseMailbox(12);
     m_held.erase(std::find(m_held.begin(), m_held.end(), 12));
-    ASSERT_EQ(CMailboxDoc::GetOpenMailbox(12), nullptr);
+    ASSERT_EQ(CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), 12), nullptr);
 
     CMailboxFrame& frame = OpenFrame(system);
     ASSERT_TRUE(frame.SelectFolder(system.GetFolder(CFolder::kInbox)));
@@ -435,7 +436,7 @@ TEST_F(MailboxFrameTest, PartUpdatesNeverOpenAClosedMailbox)
     frame.RouteUpdate(update);
     EXPECT_FALSE(update.IsEnabled());
     frame.RunIdleUpdate();
-    EXPECT_EQ(CMailboxDoc::GetOpenMailbox(12), nullptr);
+    EXPECT_EQ(CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), 12), nullptr);
     EXPECT_TRUE(m_user.m_boxes.empty());
 }
 

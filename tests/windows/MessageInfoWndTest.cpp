@@ -57,7 +57,7 @@ TEST_F(MessageInfoWndTest, LayoutFollowsTheKindOfMessage)
     header.dwFolderId = CFolder::kOutbox;
     header.dwMailboxId = 12;
     std::unique_ptr<CMessage> request =
-        std::make_unique<CRequestBack>(header, REQUESTBACK_RECORD{});
+        std::make_unique<CRequestBack>(m_app->GetStoreContext(), header, REQUESTBACK_RECORD{});
     CMessage* other = request.get();
     ASSERT_EQ(doc.AddMessage(request), 0);
 

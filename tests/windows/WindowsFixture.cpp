@@ -54,10 +54,10 @@ CMailboxDoc& WindowsTest::MakeMailbox(DWORD id, const char* name)
 
 CMailboxDoc& WindowsTest::Reload(DWORD id)
 {
-    CMailboxDoc* open = CMailboxDoc::GetOpenMailbox(id);
+    CMailboxDoc* open = CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), id);
     while (open && open->m_iLockCount > 0) {
         m_app->CloseMailbox(id);
-        open = CMailboxDoc::GetOpenMailbox(id);
+        open = CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), id);
     }
     CMailboxDoc* doc = m_app->OpenMailbox(id, FALSE);
     EXPECT_NE(doc, nullptr);
@@ -84,7 +84,7 @@ CIncoming* WindowsTest::Receive(CMailboxDoc& mailbox, const char* subject, std::
     record.strCallerName = "Anna Caller";
     record.strCallerNumber = "5551234";
     record.timeReceived = CTime(received);
-    auto message = std::make_unique<CIncoming>(header, record);
+    auto message = std::make_unique<CIncoming>(m_app->GetStoreContext(), header, record);
     message->SetSubject(subject);
     CIncoming* incoming = message.get();
     std::unique_ptr<CMessage> filed = std::move(message);
@@ -99,7 +99,8 @@ COutgoing* WindowsTest::Outgoing(CMailboxDoc& mailbox, DWORD folder, const char*
     header.dwMessageId = NextMessageId();
     header.dwFolderId = folder;
     header.dwMailboxId = mailbox.GetMailboxId();
-    auto message = std::make_unique<COutgoing>(header, OUTGOING_RECORD{"note", CTime(date)});
+    auto message = std::make_unique<COutgoing>(m_app->GetStoreContext(), header,
+                                               OUTGOING_RECORD{"note", CTime(date)});
     message->SetSubject(subject);
     auto address = std::make_unique<CMsgAddress>();
     address->m_strName = "Bob Fax";

@@ -70,7 +70,7 @@ std::unique_ptr<CIncoming> NewMessage(CMailboxDoc& doc, int i, const std::string
     record.timeReceived = CTime(1700000000 + i * 60);
     record.strCallerName = "Caller " + std::to_string(i);
     record.strCallerNumber = "555" + std::to_string(1000000 + i);
-    auto message = std::make_unique<CIncoming>(header, record);
+    auto message = std::make_unique<CIncoming>(doc.Context(), header, record);
     auto sound = std::make_unique<CAudio>();
     message->AddChild(std::move(sound));
     if (i % 10 == 0) {
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         const QString copy = file + ".copy";
         const double write = Median(runs, [&] { DurableWrite(copy, bytes); });
         const double load = Median(runs, [&] {
-            CMailboxDoc loaded(kMailbox, FALSE);
+            CMailboxDoc loaded(app.GetStoreContext(), kMailbox, FALSE);
             (void)loaded.Load(FALSE);
         });
         const double read = Median(runs, [&] {

@@ -1,0 +1,6 @@
+#include "store/CStoreClock.h"
+
+CTime CStoreClock::Now() const
+{
+    return CTime::GetCurrentTime();
+}
