@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -66,14 +65,10 @@ protected:
             program.match(QString::fromLocal8Bit(xwininfo.readAllStandardOutput()));
         return top.hasMatch() ? top.captured(1) : QString();
     }
+    // Nothing tells this process of a change in the stacking.
     bool WaitForTop(const QString& program)
     {
-        // Nothing tells this process of a change in the stacking, so a timer wakes the wait to
-        // look again.
-        QTimer look;
-        look.start(50ms);
-        return kx::WaitUntil([&] { return TopProgram() == program; }, 30s) ==
-               kx::WaitResult::Satisfied;
+        return WaitLooking([&] { return TopProgram() == program; });
     }
     QStringList Log() const
     {

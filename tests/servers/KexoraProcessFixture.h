@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -82,6 +84,14 @@ protected:
     {
         return kx::WaitUntil([&] { return process.state() == QProcess::NotRunning; },
                              std::chrono::seconds(90)) == kx::WaitResult::Satisfied;
+    }
+    // Waits for what no event of this process announces (another program's state): a timer
+    // wakes the wait to look again.
+    static bool WaitLooking(const std::function<bool()>& condition)
+    {
+        QTimer look;
+        look.start(std::chrono::milliseconds(50));
+        return kx::WaitUntil(condition, std::chrono::seconds(30)) == kx::WaitResult::Satisfied;
     }
     // Runs a program to its end; its exit code, or -1 when it did not end normally.
     int Run(const QString& program, const QStringList& arguments)

@@ -247,12 +247,8 @@ TEST_F(KeyboardProcessTest, ThePlayKeyPlaysTheNewMessagesInOrderWithThePromptBet
         60s);
     EXPECT_EQ(heard, "1#3#") << "the old message is skipped; the prompt follows each message";
     // The step after the last prompt finds nothing new in any mailbox.
-    EXPECT_EQ(kx::WaitUntil(
-                  [] {
-                      return NewMessagesFlag() == std::vector<BYTE>{0, 0, 0, 0};
-                  },
-                  30s),
-              kx::WaitResult::Satisfied);
+    EXPECT_TRUE(WaitLooking([] { return NewMessagesFlag() == std::vector<BYTE>{0, 0, 0, 0}; }));
+
     Terminate(kexora);
 
     const std::map<std::string, bool> unread = StoredUnread();
