@@ -56,8 +56,7 @@ constexpr DWORD kMaxCounter = 0x7FFFFFFF;
 class CKexStoreHost : public CStoreHost
 {
 public:
-    explicit CKexStoreHost(CKexApp& app) : m_app(app) { InstallStoreHost(this); }
-    ~CKexStoreHost() override { InstallStoreHost(nullptr); }
+    explicit CKexStoreHost(CKexApp& app) : m_app(app) {}
     CKexStoreHost(const CKexStoreHost&) = delete;
     CKexStoreHost& operator=(const CKexStoreHost&) = delete;
 

@@ -18,6 +18,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CTextMsg.h"
 
 #include <QDateTime>
@@ -164,7 +165,7 @@ int CCallHandler::QueueMessageStamp(CMessage& message, BOOL first)
             QueuePromptFile(kPromptFrom);
             if (from.m_dwType == CMsgAddress::kTypeMailbox) {
                 QueuePromptFile(kPromptMailbox);
-                if (const LONG id = from.GetMailboxId(); id != -1)
+                if (const LONG id = from.GetMailboxId(GetStoreContext()); id != -1)
                     sender = std::to_string(id);
             }
             for (char c : sender)

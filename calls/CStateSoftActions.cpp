@@ -221,7 +221,7 @@ int CStateSoft::ForwardMessage(WORD)
         const DWORD target = EntryMailboxId(m_strMailboxEntry);
         const CMailboxIndexEntry* found =
             m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
-        m_strNumberEntry = FormatMailboxAddress(target);
+        m_strNumberEntry = FormatMailboxAddress(m_pHandler->GetStoreContext(), target);
         if (!found)
             return kFailure;
         address.m_strName = found->m_strName;
@@ -571,7 +571,7 @@ int CStateSoft::ForwardSetting(DWORD sub)
                 m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
             if (!found || target == mailbox.GetMailboxId())
                 return kFailure;
-            m_strNumberEntry = FormatMailboxAddress(target);
+            m_strNumberEntry = FormatMailboxAddress(m_pHandler->GetStoreContext(), target);
             name = found->m_strName;
         } else if (m_wForwardType == CMsgAddress::kTypeVoice) {
             if (m_strNumberEntry.empty())
@@ -582,7 +582,7 @@ int CStateSoft::ForwardSetting(DWORD sub)
             return kFailure;
         }
         record.bAutoForward = TRUE;
-        record.addrForward.SetPersonRecord(nullptr);
+        record.addrForward.SetPersonRecord(m_pHandler->GetStoreContext(), nullptr);
         record.addrForward.m_strName = name;
         record.addrForward.m_strAddress = m_strNumberEntry;
         record.addrForward.m_dwKind = kind;

@@ -35,7 +35,7 @@ int MailboxTransport::Send(COutgoing& message, CMsgAddress* address)
         COutgoing::RetryPolicy rules = policy;
         // A mailbox the index does not know will never open: no retry.
         if (!m_handler.GetStoreContext().Host().GetMailboxIndex().FindEntry(
-                static_cast<DWORD>(target.GetMailboxId())))
+                static_cast<DWORD>(target.GetMailboxId(m_handler.GetStoreContext()))))
             rules.bRetry = FALSE;
         message.AttemptFailed(target, rules, now, FALSE);
     };
@@ -56,7 +56,7 @@ int MailboxTransport::Send(COutgoing& message, CMsgAddress* address)
 BOOL MailboxTransport::Deliver(const CMailboxDoc& sending, const COutgoing& message,
                                const COutgoing* group, const CMsgAddress& address)
 {
-    const LONG targetId = address.GetMailboxId();
+    const LONG targetId = address.GetMailboxId(m_handler.GetStoreContext());
     if (targetId < 0)
         return FALSE;
     CCallHost& host = m_handler.GetHost();

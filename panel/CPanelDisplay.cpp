@@ -18,6 +18,7 @@
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QApplication>
@@ -153,7 +154,7 @@ std::string CPanelDisplay::LookUpCaller(const std::string& number)
     shown = kxhelpGetFormattedName(
         1, person.GetText(AddrRecordLayout::kNamePart1, AddrRecordLayout::kNameWidth),
         person.GetText(AddrRecordLayout::kNamePart2, AddrRecordLayout::kNameWidth));
-    m_pCallerAddress->SetPersonRecord(&person);
+    m_pCallerAddress->SetPersonRecord(m_commands.App().GetStoreContext(), &person);
     m_pCallerAddress->m_dwType = CMsgAddress::kTypeVoice;
     return shown;
 }

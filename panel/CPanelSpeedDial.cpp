@@ -14,6 +14,7 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 #include "windows/CAddressTreeObject.h"
 #include "windows/CAddressTreeWnd.h"
 #include "windows/CPhoneBookDlg.h"
@@ -79,7 +80,7 @@ void CPanelSpeedDial::OnSpeedDial(UINT nID)
     if (!book->GetPerson(record))
         return;
     CMsgAddress address;
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(m_commands.App().GetStoreContext(), &record);
     // A person without a phone-book number entry is dialled as a number the user typed. (The
     // store marks a number from a phone entry with a kind of its own.)
     if ((address.m_dwKind & kKindPhoneBookEntry) == 0 &&
@@ -137,7 +138,7 @@ void CPanelSpeedDial::OnAddressBook(BOOL bAtSelection)
     if (GetAddressBook(&m_commands.Panel(), record, dwInitial) != CPhoneBookDlg::kPicked)
         return;
     CMsgAddress address;
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(m_commands.App().GetStoreContext(), &record);
     m_commands.Dialer().ContactAddress(address, FALSE, FALSE);
 }
 

@@ -13,6 +13,7 @@
 #include "store/CIncoming.h"
 #include "store/CMessage.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -128,7 +129,7 @@ LRESULT CInfraredDialogServer::DialByName(const std::string& name)
     if (!record)
         return kNameNotFound;
     CMsgAddress address;
-    address.SetPersonRecord(&*record);
+    address.SetPersonRecord(m_app.GetStoreContext(), &*record);
     std::string displayable;
     m_app.TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE, nullptr);
     if (kxhelpCountDialableCharacters(displayable) == 0)
@@ -187,8 +188,8 @@ void CInfraredDialogServer::QueueCallerPrompts(const CMessage& message)
     QueuePrompt(kPromptFrom);
     if (originator.m_dwType == kMailboxAddress) {
         QueuePrompt(kPromptMailbox);
-        if (originator.GetMailboxId() != -1)
-            caller = std::to_string(originator.GetMailboxId());
+        if (originator.GetMailboxId(m_app.GetStoreContext()) != -1)
+            caller = std::to_string(originator.GetMailboxId(m_app.GetStoreContext()));
     }
     for (char c : caller) {
         if (c >= '0' && c <= '9')

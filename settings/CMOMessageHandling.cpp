@@ -12,6 +12,7 @@
 #include "resources/module/MailboxSheetIds.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "windows/CForwardRecipients.h"
 #include "windows/RefuseField.h"
 
@@ -206,7 +207,8 @@ void CMOMessageHandling::Validate(CDataExchange* pDX)
     if (m_bAutoForward) {
         const bool toMailbox = m_addrForward.m_dwType == CMsgAddress::kTypeMailbox;
         if (m_addrForward.m_strAddress.empty() ||
-            (toMailbox && !mailboxExists(static_cast<DWORD>(m_addrForward.GetMailboxId()))))
+            (toMailbox && !mailboxExists(static_cast<DWORD>(
+                              m_addrForward.GetMailboxId(CKexApp::Current()->GetStoreContext())))))
             return RefuseField(*this, pDX, IDS_MSG_NO_FORWARD_ADDRESS, IDC_MSG_FORWARD_CHOOSE);
         if (m_pMailbox->IsForwardLoop(&m_addrForward))
             return RefuseField(*this, pDX, IDS_MSG_FORWARD_LOOP, IDC_MSG_FORWARD_CHOOSE);

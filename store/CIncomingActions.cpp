@@ -37,7 +37,7 @@ std::unique_ptr<COutgoing> NewOutgoing(CStoreContext& context, DWORD mailboxId, 
     header.dwMessageId = static_cast<DWORD>(context.Host().GetMailboxData().NextMessageId());
     header.dwFolderId = folder;
     header.dwMailboxId = mailboxId;
-    header.originator.SetFromMailboxId(mailboxId, originatorType);
+    header.originator.SetFromMailboxId(context, mailboxId, originatorType);
     return std::make_unique<COutgoing>(context, header, OUTGOING_RECORD{{}, context.Now()});
 }
 

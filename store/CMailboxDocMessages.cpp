@@ -539,7 +539,7 @@ BOOL CMailboxDoc::IsForwardLoop(const CMsgAddress* forward) const
     CMsgAddress current;
     current.Copy(*forward);
     while (current.m_dwType == CMsgAddress::kTypeMailbox) {
-        const DWORD next = static_cast<DWORD>(current.GetMailboxId());
+        const DWORD next = static_cast<DWORD>(current.GetMailboxId(m_context));
         if (next == GetMailboxId())
             return TRUE;
         if (!visited.insert(next).second)

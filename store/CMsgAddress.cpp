@@ -86,11 +86,9 @@ void CMsgAddress::Serialize(CArchive& ar)
 
 void CMsgAddress::Copy(const CMsgAddress& source)
 {
+    // The fields the record gives are the source's own, copied below.
     ADDR_RECORD record;
-    if (source.GetPersonRecord(record))
-        SetPersonRecord(&record);
-    else
-        SetPersonRecord(nullptr);
+    TakePersonRecord(source.GetPersonRecord(record) ? &record : nullptr);
     m_wReserved = source.m_wReserved;
     m_strName = source.m_strName;
     m_strGroup = source.m_strGroup;
@@ -102,12 +100,21 @@ void CMsgAddress::Copy(const CMsgAddress& source)
     m_wRetries = source.m_wRetries;
 }
 
-void CMsgAddress::SetPersonRecord(const ADDR_RECORD* record)
+void CMsgAddress::SetPersonRecord(const CStoreContext& context, const ADDR_RECORD* record)
+{
+    if (!TakePersonRecord(record))
+        return;
+    UpdateNameFromRecord();
+    UpdateAddressFromRecord(context);
+    UpdateTypeFromRecord();
+}
+
+BOOL CMsgAddress::TakePersonRecord(const ADDR_RECORD* record)
 {
     if (record == nullptr || record->GetDword(L::kEntryId) == L::kNoPerson) {
         m_Record = ADDR_RECORD();
         m_bHasRecord = FALSE;
-        return;
+        return FALSE;
     }
     m_Record.bytes = record->bytes;
     m_Record.dwSelectedEntry = 0;
@@ -120,9 +127,7 @@ void CMsgAddress::SetPersonRecord(const ADDR_RECORD* record)
     m_Record.SetDword(L::kSelectedEntry, selected);
     m_Record.SetDword(L::kSelectedExtra, 0);
     m_bHasRecord = TRUE;
-    UpdateNameFromRecord();
-    UpdateAddressFromRecord();
-    UpdateTypeFromRecord();
+    return TRUE;
 }
 
 BOOL CMsgAddress::GetPersonRecord(ADDR_RECORD& record) const
@@ -148,7 +153,7 @@ void CMsgAddress::UpdateNameFromRecord()
         m_strName.resize(132);
 }
 
-void CMsgAddress::UpdateAddressFromRecord()
+void CMsgAddress::UpdateAddressFromRecord(const CStoreContext& context)
 {
     const DWORD entry = SelectedEntry();
     if (IsEmailEntryOffset(entry)) {
@@ -191,12 +196,12 @@ void CMsgAddress::UpdateAddressFromRecord()
     }
     std::string country = m_Record.GetText(entry + L::kPhoneCountry, L::kPhoneCountryWidth);
     if (country.empty())
-        country = StoreHost().GetCurrentCountryCode();
+        country = context.Host().GetCurrentCountryCode();
     const std::string area = m_Record.GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
-    m_strAddress = area.empty() ? FormatStoreText(StoreHost().LoadString(IDS_PHONE_WITHOUT_AREA),
-                                                  {country, number}, 255)
-                                : FormatStoreText(StoreHost().LoadString(IDS_PHONE_WITH_AREA),
-                                                  {country, area, number}, 255);
+    m_strAddress =
+        area.empty()
+            ? FormatStoreString(context, IDS_PHONE_WITHOUT_AREA, {country, number}, 255)
+            : FormatStoreString(context, IDS_PHONE_WITH_AREA, {country, area, number}, 255);
     m_dwKind = kKindNumberFromPhone;
 }
 
@@ -242,11 +247,11 @@ void CMsgAddress::SetFaxStationId(const std::string& stationId)
     m_dwKind = kKindFaxStation;
 }
 
-LONG CMsgAddress::GetMailboxId() const
+LONG CMsgAddress::GetMailboxId(const CStoreContext& context) const
 {
     if (m_dwType != kTypeMailbox)
         return -1;
-    const std::string separator = StoreHost().LoadString(IDS_MAILBOX_SEPARATOR);
+    const std::string separator = context.Host().LoadString(IDS_MAILBOX_SEPARATOR);
     std::string digits;
     const auto at = separator.empty() ? std::string::npos : m_strAddress.find(separator);
     if (at != std::string::npos) {
@@ -254,7 +259,7 @@ LONG CMsgAddress::GetMailboxId() const
     } else {
         // No separator: the last (number length + 1 - separator length) characters.
         const std::ptrdiff_t take =
-            std::ptrdiff_t{StoreHost().GetMailboxData().GetMailboxNumberLength()} + 1 -
+            std::ptrdiff_t{context.Host().GetMailboxData().GetMailboxNumberLength()} + 1 -
             static_cast<std::ptrdiff_t>(separator.size());
         const auto n = static_cast<std::size_t>(std::max<std::ptrdiff_t>(take, 0));
         digits =
@@ -338,15 +343,15 @@ BOOL AddressListHasType(const CAddressList& list, DWORD type)
                        [&](const auto& address) { return address->m_dwType == type; });
 }
 
-std::string FormatMailboxAddress(DWORD mailboxId)
+std::string FormatMailboxAddress(const CStoreContext& context, DWORD mailboxId)
 {
-    CStoreHost& host = StoreHost();
+    CStoreHost& host = context.Host();
     std::string local =
         kxhelpGetConfigLineString("", host.GetOutgoingLineIndex(), "LocalPhoneNumber", "");
     if (local.size() > 64)
         local.resize(64);
-    const std::string format = FormatStoreText(
-        StoreHost().LoadString(IDS_MAILBOX_ADDRESS_FORMAT),
+    const std::string format = FormatStoreString(
+        context, IDS_MAILBOX_ADDRESS_FORMAT,
         {host.LoadString(IDS_MAILBOX_SEPARATOR), host.GetMailboxData().GetMailboxNumberLength()},
         63);
     return FormatStoreText(format, {host.GetCurrentCityCode(), local, mailboxId}, 63);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CMailboxDoc;
+class CStoreContext;
 
 class CMsgAddress : public CObject
 {
@@ -48,7 +49,8 @@ public:
     void Copy(const CMsgAddress& source);
     // Attaches a copy of a person record (null, or entry id -2: detaches) and derives the
     // display name, address text, flags and type from its chosen entry.
-    void SetPersonRecord(const ADDR_RECORD* record);
+    // A number without its country takes the current location's.
+    void SetPersonRecord(const CStoreContext& context, const ADDR_RECORD* record);
     // The attached record, with its chosen entry; FALSE when none is attached.
     BOOL GetPersonRecord(ADDR_RECORD& record) const;
     const ADDR_RECORD& GetStoredRecord() const { return m_Record; }
@@ -60,8 +62,8 @@ public:
     // mailbox address (mailbox, fax, pager) or its e-mail address; other types give no address
     // and type 0. The id form changes nothing when the mailbox cannot be opened.
     void SetFromMailbox(const CMailboxDoc& mailbox, DWORD type);
-    void SetFromMailboxId(DWORD mailboxId, DWORD type);
-    LONG GetMailboxId() const;
+    void SetFromMailboxId(CStoreContext& context, DWORD mailboxId, DWORD type);
+    LONG GetMailboxId(const CStoreContext& context) const;
     int GetImageIndex() const;
     int GetImageIndexByType() const;
 
@@ -83,8 +85,10 @@ public:
     WORD m_wRetries = 0;
 
 private:
+    // Keeps a copy of the record (or detaches it); TRUE when one is attached.
+    BOOL TakePersonRecord(const ADDR_RECORD* record);
     void UpdateNameFromRecord();
-    void UpdateAddressFromRecord();
+    void UpdateAddressFromRecord(const CStoreContext& context);
     void UpdateTypeFromRecord();
     // The chosen entry of the attached record, checked against the layout.
     DWORD SelectedEntry() const;
@@ -99,4 +103,4 @@ void DeleteAddressList(CAddressList& list);
 int CopyAddressList(const CAddressList& source, CAddressList& target, BOOL clearFirst);
 BOOL AddressListHasType(const CAddressList& list, DWORD type);
 // The address text of a local mailbox: area code, local number and the mailbox number.
-std::string FormatMailboxAddress(DWORD mailboxId);
+std::string FormatMailboxAddress(const CStoreContext& context, DWORD mailboxId);

@@ -1,7 +1,6 @@
 // CMsgAddress: the address of a local mailbox, taken from its document.
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
-#include "store/CStoreHost.h"
 
 void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
 {
@@ -14,7 +13,7 @@ void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
     case kTypeMailbox:
     case kTypeFax:
     case kTypePager:
-        m_strAddress = FormatMailboxAddress(record.idMailbox);
+        m_strAddress = FormatMailboxAddress(mailbox.Context(), record.idMailbox);
         break;
     case kTypeMailboxEmail:
         m_strAddress = record.strEmailAddress;
@@ -27,11 +26,11 @@ void CMsgAddress::SetFromMailbox(const CMailboxDoc& mailbox, DWORD type)
     m_dwKind = 0;
 }
 
-void CMsgAddress::SetFromMailboxId(DWORD mailboxId, DWORD type)
+void CMsgAddress::SetFromMailboxId(CStoreContext& context, DWORD mailboxId, DWORD type)
 {
-    CMailboxDoc* mailbox = StoreHost().OpenMailbox(mailboxId, FALSE);
+    CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, mailboxId, FALSE);
     if (mailbox == nullptr)
         return;
     SetFromMailbox(*mailbox, type);
-    StoreHost().CloseMailbox(mailboxId);
+    CMailboxDoc::CloseMailbox(context, mailboxId);
 }

@@ -215,7 +215,7 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
 
 BOOL COutgoing::Compose(QObject*)
 {
-    m_Header.originator.SetFromMailboxId(m_Header.dwMailboxId, CMsgAddress::kTypeFax);
+    m_Header.originator.SetFromMailboxId(Context(), m_Header.dwMailboxId, CMsgAddress::kTypeFax);
     CMsgComponent* text = nullptr;
     for (const auto& child : GetChildList()) {
         if (child->GetType() == CTextMsg::kType) {

@@ -234,7 +234,7 @@ BOOL CRequestBack::PrepareForTransmission(QObject* owner)
 
 BOOL CRequestBack::Compose(QObject* owner)
 {
-    m_Header.originator.SetFromMailboxId(m_Header.dwMailboxId, 0);
+    m_Header.originator.SetFromMailboxId(Context(), m_Header.dwMailboxId, 0);
     OpenViewer(owner, 1, FindFirstComponent<CTextMsg>());
     return TRUE;
 }

@@ -96,8 +96,3 @@ public:
     virtual void StopMessagePlayback() = 0;
     virtual void UpdateMessageCount() = 0;
 };
-
-// The host of the application's store, for the addresses and the call handler, which do not reach
-// the store's context yet; everything else takes the host from its context.
-void InstallStoreHost(CStoreHost* host);
-CStoreHost& StoreHost();

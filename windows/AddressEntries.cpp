@@ -3,6 +3,7 @@
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
+#include "store/CStoreContext.h"
 #include "windows/AddressDialer.h"
 #include "windows/CPhoneBookDlg.h"
 
@@ -79,7 +80,7 @@ bool ChooseEntry(CMsgAddress& address, int nEntry)
     // The person's own texts stay as the list shows them.
     const std::string name = address.m_strName;
     const std::int32_t unlisted = address.m_wReserved;
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
     address.m_strName = name;
     address.m_wReserved = unlisted;
     return true;
@@ -99,7 +100,7 @@ bool IsUsable(const CMsgAddress& address)
 {
     switch (address.m_dwType) {
     case CMsgAddress::kTypeMailbox: {
-        const LONG id = address.GetMailboxId();
+        const LONG id = address.GetMailboxId(CKexApp::Current()->GetStoreContext());
         const CKexApp* app = CKexApp::Current();
         const CMailboxIndex* index = app ? app->GetMailboxIndex() : nullptr;
         return id >= 0 && index && index->FindEntry(static_cast<DWORD>(id));
@@ -128,7 +129,7 @@ bool PickAndDial(CWnd* pOwner, ADDR_RECORD& record)
         return false;
     // The person picked there is called, not taken as the dialog's address.
     CMsgAddress address;
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
     DialAddress(address);
     return true;
 }

@@ -1,8 +1,10 @@
 #include "windows/CAddressTreeWnd.h"
 
+#include "app/CKexApp.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/WindowsIds.h"
+#include "store/CStoreContext.h"
 #include "windows/CAddressTreeObject.h"
 #include "windows/ResourceText.h"
 
@@ -88,7 +90,7 @@ void CAddressTreeWnd::SetPerson(DWORD dwPersonId)
 void CAddressTreeWnd::SetPersonRecord(const ADDR_RECORD& record)
 {
     m_address.Copy(CMsgAddress());
-    m_address.SetPersonRecord(&record);
+    m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
 }
 
 void CAddressTreeWnd::ShowSelectedAddress()

@@ -146,7 +146,7 @@ void CDialDlg::SelectPerson(DWORD dwPersonId)
         record.SetDword(L::kEntryId, L::kNoPerson);
         dwPersonId = L::kNoPerson;
     }
-    m_address.SetPersonRecord(&record);
+    m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
 
     auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_DIAL_ENTRIES));
     if (dwPersonId == L::kNoPerson) {
@@ -249,7 +249,7 @@ void CDialDlg::OnSelChangeEntry()
     if (index.isValid()) {
         record.SetDword(L::kEmailSelected, 0);
         record.dwSelectedEntry = static_cast<DWORD>(PhoneEntry(index.toUInt()));
-        m_address.SetPersonRecord(&record);
+        m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
     }
     EnableTollBoxForEntry();
     UpdateFromAddress();

@@ -9,6 +9,7 @@
 #include "resources/module/WindowsIds.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CStoreContext.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/MessageBox.h"
 #include "windows/AddressEntries.h"
@@ -206,8 +207,9 @@ HTREEITEM CForwardRecipients::FindItemOf(const CMsgAddress& address) const
         return m_hCustomItem;
     ADDR_RECORD record;
     const bool bPerson = address.GetPersonRecord(record);
-    const LONG mailbox =
-        address.m_dwType == CMsgAddress::kTypeMailbox ? address.GetMailboxId() : -1;
+    const LONG mailbox = address.m_dwType == CMsgAddress::kTypeMailbox
+                             ? address.GetMailboxId(CKexApp::Current()->GetStoreContext())
+                             : -1;
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item)) {
         const DWORD dwValue = CAddressBookTreeCtrl::GetItemValue(m_tree, item);
         if (dwValue == kCustomItem)
@@ -241,9 +243,10 @@ void CForwardRecipients::SelectItem(HTREEITEM item)
             ShowAddress(nullptr);
             return;
         }
-        m_address.SetPersonRecord(nullptr);
+        m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), nullptr);
         m_address.m_strName = index->GetMailboxName(dwMailbox);
-        m_address.m_strAddress = FormatMailboxAddress(dwMailbox);
+        m_address.m_strAddress =
+            FormatMailboxAddress(CKexApp::Current()->GetStoreContext(), dwMailbox);
         m_address.m_dwKind = 0;
         m_address.m_dwType = CMsgAddress::kTypeMailbox;
         m_address.m_wReserved = 0;
@@ -256,7 +259,7 @@ void CForwardRecipients::SelectItem(HTREEITEM item)
             ShowAddress(nullptr);
             return;
         }
-        m_address.SetPersonRecord(&record);
+        m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
         m_address.m_dwKind &= ~kTypedByHand;
         m_address.m_wReserved = 0;
     }
@@ -371,7 +374,7 @@ void CForwardRecipients::OnNewAddress()
         m_tree.DeleteItem(m_hCustomItem);
         m_hCustomItem = nullptr;
     }
-    m_custom.SetPersonRecord(&record);
+    m_custom.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
     m_custom.m_wReserved = bStored ? 0 : 1;
     // A person added to the book arrives in the list through the book's notification.
     if (bStored)

@@ -8,6 +8,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CStoreContext.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/MessageBox.h"
 #include "windows/AddressEntries.h"
@@ -226,10 +227,11 @@ std::unique_ptr<CMsgAddress> CRecipientsDlg::SourceAddress(HTREEITEM item,
     auto address = std::make_unique<CMsgAddress>();
     if (CAddressBookTreeCtrl::IsMailboxItem(dwValue)) {
         const DWORD dwMailbox = dwValue & ~CAddressBookTreeCtrl::kMailboxItem;
-        address->SetPersonRecord(nullptr);
+        address->SetPersonRecord(CKexApp::Current()->GetStoreContext(), nullptr);
         if (const CMailboxIndex* index = mailboxIndex())
             address->m_strName = index->GetMailboxName(dwMailbox);
-        address->m_strAddress = FormatMailboxAddress(dwMailbox);
+        address->m_strAddress =
+            FormatMailboxAddress(CKexApp::Current()->GetStoreContext(), dwMailbox);
         address->m_dwKind = 0;
         address->m_dwType = CMsgAddress::kTypeMailbox;
     } else {
@@ -237,7 +239,7 @@ std::unique_ptr<CMsgAddress> CRecipientsDlg::SourceAddress(HTREEITEM item,
         record.SetDword(L::kEntryId, dwValue);
         if (!m_source.GetAddressBook() || !m_source.GetAddressBook()->GetPerson(record).ok())
             return nullptr;
-        address->SetPersonRecord(&record);
+        address->SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
     }
     // Taken from a list: it is in the phone book or a mailbox.
     address->m_wReserved = 0;
@@ -309,7 +311,7 @@ void CRecipientsDlg::OnNewEntry()
         return;
     const auto insert = [&](int list) {
         auto address = std::make_unique<CMsgAddress>();
-        address->SetPersonRecord(&record);
+        address->SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
         address->m_wReserved = bStored ? 0 : 1;
         const std::string name = address->m_strName;
         const int image = address->GetImageIndex();

@@ -8,6 +8,7 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "tests/calls/CallFixture.h"
 
@@ -94,7 +95,7 @@ TEST_P(AnsweringTest, DecidesWhetherAndHowToAnswer)
     const AnswerCase& c = GetParam();
     ASSERT_TRUE(kxhelpSetConfigInt("", "OperationMode", c.operationMode));
     ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "PAFWhen", c.ringSoundWhen));
-    StoreHost().GetMailboxIndex().FindEntry(1)->m_bUnread = c.unreadMail;
+    m_app->GetStoreContext().Host().GetMailboxIndex().FindEntry(1)->m_bUnread = c.unreadMail;
     if (c.person != kNoPerson) {
         ADDR_RECORD person;
         person.SetDword(AddrRecordLayout::kNoAutoAnswer, (c.person & kNoAutoAnswer) ? 1 : 0);

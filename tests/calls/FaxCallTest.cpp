@@ -17,6 +17,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/support/EditRecord.h"
@@ -146,8 +147,9 @@ protected:
             message->AddRecipient(std::move(address));
         }
         message->UpdateGroupId();
-        COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
-                          message->GetHeader()->dwMessageId};
+        COMPONENT_IDS ids{
+            static_cast<DWORD>(m_app->GetStoreContext().Host().GetMailboxData().NextComponentId()),
+            message->GetHeader()->dwMessageId};
         auto fax = std::make_unique<CFax>(ids);
         const std::string copy = *mailbox().GetUniqueFilename("TIF");
         QFile::remove(QString::fromStdString(copy));
@@ -383,7 +385,8 @@ TEST_F(FaxCallTest, ARefusalInsideSendFailsTheAddressAtOnceAndSaysWhy)
     ASSERT_TRUE(writePages(pages, 1));
     const DWORD id = queueFax(pages, {"5550104"});
     COutgoing* message = outgoing(id);
-    COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()), id};
+    COMPONENT_IDS ids{
+        static_cast<DWORD>(m_app->GetStoreContext().Host().GetMailboxData().NextComponentId()), id};
     message->AddChild(std::make_unique<CAudio>(ids));
     CMsgAddress& address = *message->GetRecipients().front();
 
@@ -482,7 +485,7 @@ TEST_F(FaxCallTest, AMessageForMailboxesReachesOnlyTheTargetsThatAreDue)
     message->SetSubject("Minutes");
     auto target = [&](DWORD id, WORD status) {
         auto address = std::make_unique<CMsgAddress>();
-        address->SetFromMailboxId(id, CMsgAddress::kTypeMailbox);
+        address->SetFromMailboxId(m_app->GetStoreContext(), id, CMsgAddress::kTypeMailbox);
         address->m_wStatus = status;
         address->SetSendTime(m_clock.Now());
         return address;
@@ -491,11 +494,12 @@ TEST_F(FaxCallTest, AMessageForMailboxesReachesOnlyTheTargetsThatAreDue)
     // Served at an earlier check: it must not get a second copy.
     message->AddRecipient(target(2, COutgoing::kStatusSent));
     auto unknown = target(2, COutgoing::kStatusQueued);
-    unknown->m_strAddress = FormatMailboxAddress(9); // no such mailbox
+    unknown->m_strAddress = FormatMailboxAddress(m_app->GetStoreContext(), 9); // no such mailbox
     message->AddRecipient(std::move(unknown));
     message->UpdateGroupId();
-    COMPONENT_IDS ids{static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId()),
-                      message->GetHeader()->dwMessageId};
+    COMPONENT_IDS ids{
+        static_cast<DWORD>(m_app->GetStoreContext().Host().GetMailboxData().NextComponentId()),
+        message->GetHeader()->dwMessageId};
     auto pages = std::make_unique<CFax>(ids);
     const std::string file = *mailbox().GetUniqueFilename("TIF");
     ASSERT_TRUE(writePages(QString::fromStdString(file), 1));
@@ -519,7 +523,7 @@ TEST_F(FaxCallTest, AMessageForMailboxesReachesOnlyTheTargetsThatAreDue)
     const auto* copy = dynamic_cast<const CIncoming*>(inbox->GetChildList().front().get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetSubject(), "Minutes");
-    EXPECT_EQ(copy->GetHeader()->originator.GetMailboxId(), 1);
+    EXPECT_EQ(copy->GetHeader()->originator.GetMailboxId(m_app->GetStoreContext()), 1);
     m_app->CloseMailbox(2);
 
     const COutgoing* left = outgoing(id);

@@ -8,6 +8,7 @@
 #include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CStoreContext.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/support/EditRecord.h"
 #include "uisupport/ErrorLog.h"
@@ -256,7 +257,8 @@ TEST_F(PromptQueueTest, AMessageIsAnnouncedBySenderTimeAndPartsForEachLanguage)
          join({prompts({101}), when, audio, prompts({4})})},
         {"a sender without readable characters is not spoken", 1033, "  ", 4, [] {}, FALSE,
          join({prompts({101}), when, audio, prompts({4})})},
-        {"another mailbox is spoken by its number", 1033, FormatMailboxAddress(12), 1, [] {}, FALSE,
+        {"another mailbox is spoken by its number", 1033,
+         FormatMailboxAddress(m_app->GetStoreContext(), 12), 1, [] {}, FALSE,
          join({prompts({101, 108, 280, 201, 202}), when, audio, prompts({4})})},
         {"the date before the time where the language says so", 1033, "", 4,
          [&] { pushOrderStrings({901}); }, FALSE,

@@ -12,6 +12,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/MailboxPassword.h"
 #include "tests/calls/CallFixture.h"
@@ -95,6 +96,8 @@ public:
         return count;
     }
 
+    CStoreContext& Context() const { return m_app.GetStoreContext(); }
+
 private:
     CKexApp& m_app;
     std::array<CMailboxDoc*, 2> m_boxes{};
@@ -154,7 +157,8 @@ protected:
         int n = 0;
         for (Stored kind : s.stored) {
             MSG_HEADER header;
-            header.dwMessageId = static_cast<DWORD>(StoreHost().GetMailboxData().NextMessageId());
+            header.dwMessageId =
+                static_cast<DWORD>(box->Context().Host().GetMailboxData().NextMessageId());
             header.dwFolderId = CFolder::kInbox;
             header.dwMailboxId = 1;
             header.originator.SetCallerIdNumber("5550" + std::to_string(100 + n++));
@@ -163,7 +167,8 @@ protected:
             record.timeReceived = CTime::GetCurrentTime();
             auto message = std::make_unique<CIncoming>(box->Context(), header, record);
             COMPONENT_IDS ids;
-            ids.dwComponentId = static_cast<DWORD>(StoreHost().GetMailboxData().NextComponentId());
+            ids.dwComponentId =
+                static_cast<DWORD>(box->Context().Host().GetMailboxData().NextComponentId());
             ids.dwMessageId = header.dwMessageId;
             const std::optional<std::string> file =
                 box->GetUniqueFilename(kind == Stored::UnreadFax ? "TIF" : "WAV");
@@ -453,8 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
             .notHeard = {"181"},
             .check =
                 [](const Disk& d) {
-                    EXPECT_EQ(d.ForwardedTo(),
-                              (std::vector<std::string>{"1 " + FormatMailboxAddress(2)}));
+                    EXPECT_EQ(d.ForwardedTo(), (std::vector<std::string>{
+                                                   "1 " + FormatMailboxAddress(d.Context(), 2)}));
                 }},
         Scenario{
             .name = "ForwardAFaxToATelephoneNumber",

@@ -6,6 +6,7 @@
 #include "calls/SoftRecordBuilder.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxData.h"
+#include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "tests/calls/CallFixture.h"
 
@@ -62,7 +63,7 @@ protected:
         CallHandlerTest::SetUp();
         addMailbox(2, "Alan");
         ASSERT_TRUE(kxhelpSetConfigInt("", "SingleMailbox", 0));
-        ASSERT_TRUE(StoreHost().GetMailboxData().SetMailboxNumberLength(3));
+        ASSERT_TRUE(m_app->GetStoreContext().Host().GetMailboxData().SetMailboxNumberLength(3));
     }
 
     // Runs the menu over the record (and the targets), on a connected call.

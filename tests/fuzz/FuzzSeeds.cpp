@@ -208,7 +208,6 @@ bool StoreFiles()
     UnexpectedStoreServices services;
     CStoreClock clock;
     CStoreContext context(host, services, host, host, clock);
-    InstallStoreHost(&host);
     host.m_pContext = &context;
     host.m_pData = std::make_unique<CMailboxData>(context, QStringLiteral("MAILBOX"), FALSE);
     host.m_pIndex = std::make_unique<CMailboxIndex>(context, QStringLiteral("MAILBOX"), FALSE);
@@ -227,7 +226,6 @@ bool StoreFiles()
                    QByteArray(1, '\2') + FileBytes(dir.filePath("MAILBOX.DAT")));
     host.m_pIndex.reset();
     host.m_pData.reset();
-    InstallStoreHost(nullptr);
     return ok;
 }
 

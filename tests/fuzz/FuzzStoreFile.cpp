@@ -20,7 +20,6 @@ struct Store
     {
         qputenv("KEXORA_DATA_DIR", kx::fuzz::ScratchPath("data").toUtf8());
         qputenv("KEXORA_CONFIG_DIR", kx::fuzz::ScratchPath("config").toUtf8());
-        InstallStoreHost(&host);
         host.m_pContext = &context;
         host.m_pData = std::make_unique<CMailboxData>(context, QStringLiteral("MAILBOX"), FALSE);
         host.m_pIndex = std::make_unique<CMailboxIndex>(context, QStringLiteral("MAILBOX"), FALSE);

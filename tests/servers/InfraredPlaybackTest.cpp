@@ -7,6 +7,7 @@
 #include "store/CFax.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
+#include "store/CStoreContext.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -311,7 +312,7 @@ TEST_F(PlaybackTest, SpokenSummaryOfAFax)
     fax->GetIncomingRecord()->timeReceived = CTime(at(21, 30));
     fax->GetHeader()->originator.m_dwType = 1;
     fax->GetHeader()->originator.m_strAddress = "12";
-    const LONG mailboxId = fax->GetHeader()->originator.GetMailboxId();
+    const LONG mailboxId = fax->GetHeader()->originator.GetMailboxId(m_app->GetStoreContext());
     ASSERT_GE(mailboxId, 0);
     std::string mailboxDigits = queue({108, 280});
     for (char digit : std::to_string(mailboxId))

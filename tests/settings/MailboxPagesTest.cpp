@@ -5,6 +5,7 @@
 #include "resources/module/FaxPrinterIds.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 #include "tests/support/EditRecord.h"
 
 #include <QComboBox>
@@ -44,11 +45,11 @@ protected:
         ASSERT_NE(combo, nullptr);
         combo->setCurrentIndex(combo->findText(text));
     }
-    static CForwardAddress ToMailbox(DWORD id, const std::string& name)
+    CForwardAddress ToMailbox(DWORD id, const std::string& name) const
     {
         CForwardAddress address;
         address.m_dwType = CMsgAddress::kTypeMailbox;
-        address.m_strAddress = FormatMailboxAddress(id);
+        address.m_strAddress = FormatMailboxAddress(m_app->GetStoreContext(), id);
         address.m_strName = name;
         return address;
     }
@@ -374,7 +375,7 @@ TEST_F(MessagePageTest, TheForwardAddressComesFromTheRecipientDialogOnlyAfterOk)
         EXPECT_EQ(sheet.Text(IDC_MSG_FORWARD_NAME), "Bert");
         EXPECT_EQ(Ok(sheet), std::make_pair(0u, true));
     });
-    EXPECT_EQ(Reload().GetRecordPtr()->addrForward.GetMailboxId(), 8);
+    EXPECT_EQ(Reload().GetRecordPtr()->addrForward.GetMailboxId(m_app->GetStoreContext()), 8);
 }
 
 TEST_F(FaxPageTest, EditingACoverPageThatCannotBeOpenedSaysWhy)

@@ -8,6 +8,7 @@
 #include "store/CDocFile.h"
 #include "store/CFax.h"
 #include "store/CMessage.h"
+#include "store/CStoreContext.h"
 #include "store/CTextMsg.h"
 #include "store/StoreClasses.h"
 #include "tests/support/EditRecord.h"
@@ -458,16 +459,17 @@ TEST_F(ComponentTest, AddressFromMailboxByType)
         CMsgAddress address;
         address.m_strGroup = "g";
         address.m_dwKind = 5;
-        address.SetFromMailboxId(3, c.type);
+        address.SetFromMailboxId(m_context, 3, c.type);
         EXPECT_EQ(address.m_strName, "Ann");
         EXPECT_TRUE(address.m_strGroup.empty());
-        EXPECT_EQ(address.m_strAddress, c.mailboxAddress ? FormatMailboxAddress(3) : c.address);
+        EXPECT_EQ(address.m_strAddress,
+                  c.mailboxAddress ? FormatMailboxAddress(m_context, 3) : c.address);
         EXPECT_EQ(address.m_dwType, c.resultType);
         EXPECT_EQ(address.m_dwKind, 0u);
     }
     CMsgAddress unknown;
     unknown.m_strName = "kept";
-    unknown.SetFromMailboxId(99, 1);
+    unknown.SetFromMailboxId(m_context, 99, 1);
     EXPECT_EQ(unknown.m_strName, "kept");
 }
 

@@ -2,6 +2,7 @@
 // through attempts, retries and failures, and the texts of a cover page.
 #include "FakeStoreHost.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 
 #include <cstring>
 
@@ -215,7 +216,7 @@ TEST_F(DeliveryTest, CoverPageTextsOfARecipientAndOfTheWholeMessage)
     for (const PhoneCase& c : cases) {
         CMsgAddress& ann = Recipient(0);
         const ADDR_RECORD r = record(c.category, c.phones);
-        ann.SetPersonRecord(&r);
+        ann.SetPersonRecord(m_context, &r);
         ann.m_strName = "Ann";
         const kx::COVERPAGE_DATA data = m_message->BuildCoverPageData(&ann, sender, 0);
         EXPECT_EQ(data.fields[F::RecipientName], "Ann") << c.name;

@@ -168,7 +168,6 @@ BOOL UnexpectedStoreServices::IsPagerSupported()
 StoreTest::StoreTest(std::unique_ptr<FakeStoreHost> host)
     : m_host(std::move(host)), m_context(*m_host, m_noServices, *m_host, *m_host, m_clock)
 {
-    InstallStoreHost(m_host.get());
     m_host->m_pContext = &m_context;
     m_host->m_pData = std::make_unique<CMailboxData>(m_context, QStringLiteral("MAILBOX"), TRUE);
     m_host->m_pIndex = std::make_unique<CMailboxIndex>(m_context, QStringLiteral("MAILBOX"), TRUE);
@@ -178,7 +177,6 @@ StoreTest::~StoreTest()
 {
     m_host->m_pIndex.reset();
     m_host->m_pData.reset();
-    InstallStoreHost(nullptr);
 }
 
 QByteArray StoreTest::ReadFile(const QString& path)

@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
+#include "store/CStoreContext.h"
 #include "store/StoreFiles.h"
 #include "tests/support/EditRecord.h"
 
@@ -77,7 +78,7 @@ TEST_F(MessageOperationsTest, NewInboxMessageRunsTheMailboxActions)
             rec.strPrinter = "Office";
             rec.bAutoForward = c.forward;
             rec.bDeleteAfterForward = c.deleteAfterForward;
-            rec.addrForward.SetFromMailboxId(5, CMsgAddress::kTypeMailbox);
+            rec.addrForward.SetFromMailboxId(m_context, 5, CMsgAddress::kTypeMailbox);
         });
         const auto outboxBefore = OutboxKinds();
         const int checksBefore = m_services.m_nOutgoingChecks;
@@ -365,14 +366,14 @@ TEST_F(MessageOperationsTest, DropRule)
 TEST_F(MessageOperationsTest, ForwardLoops)
 {
     CMailboxDoc& third = MakeMailbox(7, "Cy");
-    auto forwardTo = [](CMailboxDoc& from, DWORD to) {
+    auto forwardTo = [this](CMailboxDoc& from, DWORD to) {
         EditRecord(from, [&](MAILBOX_RECORD& r) {
             r.bAutoForward = TRUE;
-            r.addrForward.SetFromMailboxId(to, CMsgAddress::kTypeMailbox);
+            r.addrForward.SetFromMailboxId(m_context, to, CMsgAddress::kTypeMailbox);
         });
     };
     CMsgAddress toOther;
-    toOther.SetFromMailboxId(5, CMsgAddress::kTypeMailbox);
+    toOther.SetFromMailboxId(m_context, 5, CMsgAddress::kTypeMailbox);
     EXPECT_FALSE(m_box.IsForwardLoop(&toOther)); // 5 does not forward
     forwardTo(m_other, 3);
     EXPECT_TRUE(m_box.IsForwardLoop(&toOther)); // 3 -> 5 -> 3

@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
 #include "store/CMsgAddress.h"
+#include "store/CStoreContext.h"
 #include "store/StoreClasses.h"
 
 namespace {
@@ -260,7 +261,7 @@ TEST_F(MsgAddressTest, AttachedRecordGivesNameAddressFlagsAndType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMsgAddress address;
-        address.SetPersonRecord(&c.record);
+        address.SetPersonRecord(m_context, &c.record);
         EXPECT_TRUE(address.m_bHasRecord);
         EXPECT_EQ(address.m_strAddress, c.address);
         EXPECT_EQ(address.m_dwKind, c.kind);
@@ -272,7 +273,7 @@ TEST_F(MsgAddressTest, AttachedRecordGivesNameAddressFlagsAndType)
     }
     CMsgAddress address;
     const ADDR_RECORD record = EmailRecord("anna@example.org", 0);
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(m_context, &record);
     EXPECT_EQ(address.m_strName, "Anna Berg");
 }
 
@@ -281,12 +282,12 @@ TEST_F(MsgAddressTest, SelectionOutsideTheEntriesFallsBackToTheFirstEntry)
     ADDR_RECORD record = EmailRecord("first@example.org", 0);
     record.dwSelectedEntry = 5; // not the start of any entry
     CMsgAddress address;
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(m_context, &record);
     EXPECT_EQ(address.m_strAddress, "first@example.org");
     EXPECT_EQ(GetDword(address.GetStoredRecord(), 3647), 1415u);
 
     record.SetDword(0, 0xFFFFFFFE); // no person
-    address.SetPersonRecord(&record);
+    address.SetPersonRecord(m_context, &record);
     EXPECT_FALSE(address.m_bHasRecord);
     EXPECT_EQ(address.m_strAddress, "first@example.org");
 }
@@ -295,7 +296,7 @@ TEST_F(MsgAddressTest, CopyKeepsTheEditedTexts)
 {
     CMsgAddress source;
     const ADDR_RECORD record = EmailRecord("anna@example.org", 0);
-    source.SetPersonRecord(&record);
+    source.SetPersonRecord(m_context, &record);
     source.m_strName = "Edited";
     source.m_wStatus = 3;
     CMsgAddress copy;
@@ -332,13 +333,13 @@ TEST_F(MsgAddressTest, ReadyToSendWhenDueWithAttemptsLeftAndNotFailed)
 TEST_F(MsgAddressTest, MailboxAddressesCarryTheMailboxNumber)
 {
     ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "LocalPhoneNumber", "5551234"));
-    EXPECT_EQ(FormatMailboxAddress(3), "(206) 5551234#3");
+    EXPECT_EQ(FormatMailboxAddress(m_context, 3), "(206) 5551234#3");
     CMsgAddress address;
     address.m_dwType = CMsgAddress::kTypeMailbox;
-    address.m_strAddress = FormatMailboxAddress(7);
-    EXPECT_EQ(address.GetMailboxId(), 7);
+    address.m_strAddress = FormatMailboxAddress(m_context, 7);
+    EXPECT_EQ(address.GetMailboxId(m_context), 7);
     address.m_strAddress = "(206) 5551234#7a";
-    EXPECT_EQ(address.GetMailboxId(), -1);
+    EXPECT_EQ(address.GetMailboxId(m_context), -1);
     address.m_dwType = CMsgAddress::kTypeFax;
-    EXPECT_EQ(address.GetMailboxId(), -1);
+    EXPECT_EQ(address.GetMailboxId(m_context), -1);
 }

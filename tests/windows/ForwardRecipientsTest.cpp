@@ -57,12 +57,12 @@ TEST_F(ForwardRecipientsTest, OpensOnTheCallersOwnAddress)
     const DWORD dora = AddPhoneBookPerson("Dora", {{"Work", "206", "5550100"}});
     AddPhoneBookPerson("Abe", {{"Work", "206", "5550111"}});
     CMsgAddress mailbox;
-    mailbox.SetFromMailboxId(13, CMsgAddress::kTypeMailbox);
+    mailbox.SetFromMailboxId(m_app->GetStoreContext(), 13, CMsgAddress::kTypeMailbox);
     CMsgAddress person;
     ADDR_RECORD record;
     record.SetDword(L::kEntryId, dora);
     ASSERT_TRUE(CAddressBook::Process().GetPerson(record).ok());
-    person.SetPersonRecord(&record);
+    person.SetPersonRecord(m_app->GetStoreContext(), &record);
     CMsgAddress unlisted;
     unlisted.m_strName = "Zed";
     unlisted.m_strAddress = "5559999";
@@ -164,8 +164,8 @@ TEST_F(ForwardRecipientsTest, UsableAddressTable)
         bool bUsable;
     };
     const Case cases[] = {
-        {"mailbox", 1, FormatMailboxAddress(13), true},
-        {"mailbox gone", 1, FormatMailboxAddress(77), false},
+        {"mailbox", 1, FormatMailboxAddress(m_app->GetStoreContext(), 13), true},
+        {"mailbox gone", 1, FormatMailboxAddress(m_app->GetStoreContext(), 77), false},
         {"number", 2, "5551234", true},
         {"letters", 2, "abc", false},
         {"voice", 4, "5551234", true},

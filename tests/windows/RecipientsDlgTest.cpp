@@ -8,6 +8,7 @@
 #include "resources/module/DialogIds.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
+#include "store/CStoreContext.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CNoteDlg.h"
@@ -172,10 +173,10 @@ TEST_F(RecipientsDlgTest, OkChecksEveryRecipientAndStays)
         std::string selected;    // the recipient made current
         int focused;
     };
-    auto mailboxGone = [](CRecipientsDlg& d) {
+    auto mailboxGone = [this](CRecipientsDlg& d) {
         auto gone = std::make_unique<CMsgAddress>();
         gone->m_strName = "Old Box";
-        gone->m_strAddress = FormatMailboxAddress(9);
+        gone->m_strAddress = FormatMailboxAddress(m_app->GetStoreContext(), 9);
         gone->m_dwType = CMsgAddress::kTypeMailbox;
         d.m_list1.push_back(std::move(gone));
     };
@@ -348,7 +349,7 @@ TEST_F(RecipientsDlgTest, AddressingAnOutgoingMessageStoresTheChoiceAndCancelKee
     EXPECT_EQ(copies, (std::vector<std::string>{"Bert"}));
     ASSERT_EQ(stored->GetCopyRecipients().size(), 1u);
     EXPECT_EQ(stored->GetCopyRecipients()[0]->m_dwType, CMsgAddress::kTypeMailbox);
-    EXPECT_EQ(stored->GetCopyRecipients()[0]->GetMailboxId(), 2);
+    EXPECT_EQ(stored->GetCopyRecipients()[0]->GetMailboxId(m_app->GetStoreContext()), 2);
 }
 
 TEST_F(RecipientsDlgTest, TheNoteTakesAtMost255Characters)
