@@ -92,10 +92,11 @@ int COutgoing::CountNonTransportableComponents(DWORD types)
 
 void COutgoing::DeliveryChanged(BOOL statusChanged)
 {
-    CStoreContext& context = Context();
+    // A message no mailbox holds yet has no store to tell.
     const DWORD holder = m_idHolderMailbox;
     if (holder == kNone)
         return;
+    CStoreContext& context = Context();
     CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, holder, FALSE);
     if (mailbox == nullptr)
         return;
