@@ -207,7 +207,8 @@ protected:
     std::string Heard() const
     {
         std::vector<std::int16_t> samples(static_cast<std::size_t>(m_heard.size()) / 2);
-        std::memcpy(samples.data(), m_heard.constData(), samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), m_heard.constData(), samples.size() * 2);
         kx::dsp::DtmfReceiver receiver;
         std::string digits = receiver.process(samples);
         digits.erase(std::unique(digits.begin(), digits.end()), digits.end());
