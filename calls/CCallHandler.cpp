@@ -257,7 +257,7 @@ LRESULT CCallHandler::OnStreamStopped(WPARAM reason, LPARAM handle)
         // It ends with the call; an error means the sound device gave up under it.
         m_pSpeakerphone.reset();
         if (reason != QRV_REASON_DONE)
-            ReportCallErrorText(LoadString(IDS_NO_SOUND_DEVICE));
+            ShowNoSoundDevice();
         return 0;
     } else {
         return -1;

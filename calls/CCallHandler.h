@@ -254,6 +254,9 @@ public:
     // told so and the call goes on.
     void StartSpeakerphone();
     void StopSpeakerphone();
+    // The call goes on without the speakerphone: the status line says so while the call lasts.
+    // No error: nothing of the call was lost, and the next call tries the device again.
+    void ShowNoSoundDevice();
     BOOL IsSpeakerphoneRunning() const { return m_pSpeakerphone != nullptr; }
     // After a hang-up: no hold, no mute.
     void ResetCallSwitches();

@@ -378,7 +378,13 @@ void CCallHandler::StartSpeakerphone()
         return;
     m_pSpeakerphone.reset();
     if (started == QRVERR_NO_DEVICE)
-        ReportCallErrorText(LoadString(IDS_NO_SOUND_DEVICE));
+        ShowNoSoundDevice();
+}
+
+void CCallHandler::ShowNoSoundDevice()
+{
+    if (m_pPanel)
+        m_pPanel->SetStatusTextId(IDS_NO_SOUND_DEVICE);
 }
 
 void CCallHandler::StopSpeakerphone()

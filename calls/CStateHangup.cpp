@@ -30,7 +30,9 @@ int CStateHangup::Begin(CCallHandler& handler)
     handler.SetLastHangupTime(handler.GetClock().Now());
     handler.SetActiveMailbox(CCallHandler::kNoMailbox);
     if (panel) {
+        // What the status line said of the call goes with it.
         panel->ClearCallerId();
+        panel->ClearStatusText();
         panel->SetHandsFreeSwitch(FALSE);
         panel->SetHoldSwitch(FALSE);
         panel->SetMuteSwitch(FALSE);

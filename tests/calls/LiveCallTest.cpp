@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
+#include "resources/module/CallIds.h"
 #include "tests/calls/CallFixture.h"
 #include "tests/support/FakeSoundDevice.h"
 #include "tools/kexora-line/CFarEndSession.h"
@@ -150,8 +151,14 @@ TEST_F(LiveCallTest, WithoutASoundDeviceTheUserIsToldAndTheCallGoesOn)
     EXPECT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
     EXPECT_TRUE(m_handler->IsCurrentState(CH_STATE_HANDS_FREE));
     EXPECT_FALSE(m_handler->IsSpeakerphoneRunning());
-    EXPECT_TRUE(m_panel.has("error " + m_handler->LoadString(17078)));
     EXPECT_FALSE(m_app->GetKexoraLine()->IsOnHook());
+    // The status line says so for the call; no error outlives it.
+    EXPECT_TRUE(m_panel.has("status " + std::to_string(IDS_NO_SOUND_DEVICE)));
+    EXPECT_TRUE(std::none_of(m_panel.m_log.begin(), m_panel.m_log.end(),
+                             [](const std::string& line) { return line.rfind("error ", 0) == 0; }));
+    m_panel.m_log.clear();
+    EXPECT_EQ(m_handler->GoHandsFree(FALSE, FALSE), 0);
+    EXPECT_TRUE(m_panel.has("clear status"));
 }
 
 TEST_F(LiveCallTest, ADialRequestDialsOnTheSpeakerphoneAndDigitsFollow)
