@@ -10,6 +10,9 @@
 
 namespace {
 
+// The caption item: the panel's drag area, whose left square is the system box.
+constexpr UINT kCaptionItem = 5073;
+
 const QColor kEdge(24, 26, 31);
 const QColor kBodyTop(86, 92, 106);
 const QColor kBodyBottom(46, 50, 58);
@@ -27,10 +30,8 @@ enum class KeyKind
     Tab,
 };
 
-KeyKind KindOf(const SkinItem& item, bool bHangUp)
+KeyKind KindOf(const SkinItem& item)
 {
-    if (bHangUp)
-        return KeyKind::HangUp;
     if (item.id == 5011)
         return KeyKind::Call;
     if (item.id >= 5023 && item.id <= 5034)
@@ -409,8 +410,17 @@ QImage CSkinArtist::Background(QSize size, const std::vector<SkinItem>& items)
     p.setBrush(sheen);
     p.drawRoundedRect(body.adjusted(3, 3, -3, -3), 15, 15);
 
-    // The caption: a grille and the name, moulded into the shell.
-    for (int x = 18; x < 78; x += 5)
+    // The caption: the system box that opens the panel's menu, drawn as a key like the window
+    // keys at its square's left end, a grille and the name, moulded into the shell.
+    for (const SkinItem& item : items) {
+        if (item.id != kCaptionItem)
+            continue;
+        const SkinItem box{kCaptionItem, QStringLiteral("HaldenPushButton"), item.rect,
+                           QStringLiteral("@menu")};
+        DrawKey(p, QRectF(item.rect.left() + 5, item.rect.top() + 6, item.rect.height() - 6, 16),
+                box, KeyKind::Window, false, -1);
+    }
+    for (int x = 38; x < 78; x += 5)
         for (int y = 8; y < 20; y += 5) {
             p.setBrush(QColor(0, 0, 0, 120));
             p.drawEllipse(QPointF(x, y), 1.3, 1.3);
@@ -470,26 +480,30 @@ QImage CSkinArtist::Background(QSize size, const std::vector<SkinItem>& items)
 }
 
 QImage CSkinArtist::KeyCells(const QImage& background, const SkinItem& item, int cols, int rows,
-                             bool bHangUp)
+                             CallCells call)
 {
     const QSize cell = item.rect.size();
     QImage image(cell.width() * cols, cell.height() * rows, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const KeyKind kind = KindOf(item, bHangUp);
+    const KeyKind keyKind = KindOf(item);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
+            // The call key's second row: red to hang up, or brighter for the ring's blinking.
+            const bool bLitCall = keyKind == KeyKind::Call && r == 1;
+            const KeyKind kind =
+                bLitCall && call == CallCells::CallAndHangUp ? KeyKind::HangUp : keyKind;
             const QRectF target(c * cell.width(), r * cell.height(), cell.width(), cell.height());
             p.drawImage(target.topLeft(), background, item.rect);
             p.save();
             p.setClipRect(target);
-            // Two rows: a lamp off and on; the call keys brighten instead, for their blinking.
+            // Two rows: a lamp off and on; the call key has no lamp.
             int nLamp = rows == 2 && kind != KeyKind::Call && kind != KeyKind::HangUp ? r : -1;
             if (kind == KeyKind::Tab || item.cls == QLatin1String("HaldenToggleButton"))
                 nLamp = item.id >= 5096 && item.id <= 5122 ? -1 : c;
             DrawKey(p, target, item, kind, c == 1, nLamp);
-            if ((kind == KeyKind::Call || kind == KeyKind::HangUp) && r == 1) {
+            if (bLitCall && call == CallCells::Ringing) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(255, 255, 255, 60));
                 p.drawRoundedRect(target.adjusted(2, 2, -2, -4 + (c == 1 ? 1.5 : 0)),

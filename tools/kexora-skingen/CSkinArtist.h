@@ -30,9 +30,17 @@ public:
     static constexpr QRgb kTransparent = 0xFFFF00FF;
 
     static QImage Background(QSize size, const std::vector<SkinItem>& items);
-    // A key of cols x rows cells over the body behind it; bHangUp draws the red hang-up key.
+    // The call key's two tables: its own, green to call and red to hang up during the call, and
+    // the ringing one, whose rows blink green.
+    enum class CallCells
+    {
+        CallAndHangUp,
+        Ringing,
+    };
+    // A key of cols x rows cells over the body behind it; a two-state key's second row is lit
+    // (the call key's as the call cells say).
     static QImage KeyCells(const QImage& background, const SkinItem& item, int cols, int rows,
-                           bool bHangUp = false);
+                           CallCells call = CallCells::CallAndHangUp);
     static QImage Rocker(const QImage& background, const SkinItem& item);
     static QImage Knob(const SkinItem& item);
     static QImage MeterLit(QSize size);

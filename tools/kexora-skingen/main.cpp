@@ -24,7 +24,8 @@ namespace {
 
 constexpr UINT kLayouts[] = {6000, 6001, 6100, 6101, 6200, 6201, 6300, 6301};
 constexpr UINT kCallKey = 5011;
-constexpr UINT kHangUpBitmap = 6402;
+// The picture the call key blinks with while the line rings (the panel's hang-up picture).
+constexpr UINT kRingingBitmap = 6402;
 constexpr UINT kHelpKey = 57666;
 constexpr UINT kHelpBitmap = 5059;
 
@@ -129,8 +130,9 @@ int main(int argc, char** argv)
             const QImage cells = CSkinArtist::KeyCells(background, key, 2, bTwoState ? 2 : 1);
             ok = output.Write(id, cells);
             if (ok && id == kCallKey)
-                ok =
-                    output.Write(kHangUpBitmap, CSkinArtist::KeyCells(background, key, 2, 2, true));
+                ok = output.Write(
+                    kRingingBitmap,
+                    CSkinArtist::KeyCells(background, key, 2, 2, CSkinArtist::CallCells::Ringing));
             if (ok && id == kHelpKey)
                 ok = output.Write(kHelpBitmap, cells);
         } else if (item.cls == QLatin1String("HaldenToggleButton")) {
