@@ -5,6 +5,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
+#include "resources/module/PanelWindowIds.h"
 
 #include <array>
 
@@ -27,10 +28,19 @@ HWND PanelWindow(CAppParts* parts)
 
 BOOL CKexApp::OnCommand(UINT nID)
 {
-    if (nID != kSetupWizardCommand)
+    switch (nID) {
+    case kSetupWizardCommand:
+        OnSetupWizard();
+        return TRUE;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        return TRUE;
+    case ID_PANEL_TUTORIAL:
+        OnTutorial();
+        return TRUE;
+    default:
         return FALSE;
-    OnSetupWizard();
-    return TRUE;
+    }
 }
 
 void CKexApp::OnSetupWizard()

@@ -193,7 +193,7 @@ int CControlPanel::OnCreate()
     RestoreRedialAddress();
     LoadTopMost();
     ShowTrayIcon(TRUE);
-    InstallDropTarget();
+    InstallWindowEvents();
     ConnectSessionEvents();
     m_pPowerEvents = std::make_unique<CPowerEvents>(GetSafeHwnd());
     // This start is the run-once entry's: it is not needed again.

@@ -292,7 +292,7 @@ private:
     void ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor);
     void ReleaseSystemKey();
     static BOOL HasTutorial();
-    void InstallDropTarget();
+    void InstallWindowEvents();
 
     CKexApp& m_app;
     std::unique_ptr<CMsgAddress> m_pRedialAddress;

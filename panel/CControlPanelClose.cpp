@@ -3,10 +3,10 @@
 // program's pop-ups first (posting WM_CLOSE to itself again until none is left), the session's
 // end and the power broadcasts.
 //
-// Nothing is stopped until every refusal and question has let the close go on: the print-job
-// refusal and the close question come before the fax, the pager call or the call is cut, and
-// video support ends only in the pass that closes the window, so a refused close leaves
-// everything running.
+// The questions come in this order: the fax, the pager call or the call that runs, then the
+// print-job refusal, then the close question. Nothing is stopped until every refusal and question
+// has let the close go on, and video support ends only in the pass that closes the window, so a
+// refused close leaves everything running.
 #include "app/CKexApp.h"
 #include "calls/CCallState.h"
 #include "panel/CControlPanel.h"
@@ -92,23 +92,8 @@ LRESULT CControlPanel::OnClose()
     if (m_pVideo && m_pVideo->GetMarbekVideoState() == CVideoPhoneSupport::MARBEKVIDEO_LAUNCHING)
         return 0;
     const int nState = GetCallStateId();
-    // The refusals and questions that cut nothing come first.
-    if (m_app.IsFaxPrinterBusy()) {
-        MessageBoxId(this, IDS_CLOSE_PRINT_JOB, 0, MB_OK | MB_ICONINFORMATION);
-        return 0;
-    }
-    if (g_bCloseQuestionPending && IsWindowVisible()) {
-        const std::optional<std::string> answers = kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS);
-        int nMode = 2;
-        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "OperationMode", 2, nMode);
-        const bool bAnswering = answers && *answers != "0" && nMode != 3;
-        if (MessageBoxId(this, bAnswering ? IDS_CLOSE_ANSWERING_ON : IDS_CLOSE_ANSWERING_OFF, 0,
-                         MB_YESNO | MB_ICONWARNING) == IDNO)
-            return 0;
-    }
-    if (g_bCloseQuestionPending && m_pCallDisplay)
-        m_pCallDisplay->OnCloseQuestionPassed();
-    // The questions whose Yes cuts what runs: only the answers are taken here.
+    // The questions about what runs, in their order; only the answers are taken here, so that a
+    // later refusal or No leaves the fax, the pager call or the call running.
     const bool bStopFax = isFaxState(nState);
     const bool bStopPager = nState == CH_STATE_SEND_PAGER;
     const bool bHangUpInternet = m_pVideo && m_pVideo->HasH323Call();
@@ -124,6 +109,21 @@ LRESULT CControlPanel::OnClose()
     if (bHangUp && !bStopFax && !bStopPager &&
         MessageBoxId(this, IDS_CLOSE_HANG_UP, 0, MB_YESNO | MB_ICONWARNING) == IDNO)
         return 0;
+    if (m_app.IsFaxPrinterBusy()) {
+        MessageBoxId(this, IDS_CLOSE_PRINT_JOB, 0, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (g_bCloseQuestionPending && IsWindowVisible()) {
+        const std::optional<std::string> answers = kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS);
+        int nMode = 2;
+        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "OperationMode", 2, nMode);
+        const bool bAnswering = answers && *answers != "0" && nMode != 3;
+        if (MessageBoxId(this, bAnswering ? IDS_CLOSE_ANSWERING_ON : IDS_CLOSE_ANSWERING_OFF, 0,
+                         MB_YESNO | MB_ICONWARNING) == IDNO)
+            return 0;
+    }
+    if (g_bCloseQuestionPending && m_pCallDisplay)
+        m_pCallDisplay->OnCloseQuestionPassed();
     g_bCloseQuestionPending = false;
 
     if (m_pCalls) {

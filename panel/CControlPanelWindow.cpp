@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -250,6 +251,17 @@ LRESULT CControlPanel::OnSysCommand(UINT nCommand, const QPoint& cursor)
         break;
     }
     m_bSystemMenuPending = FALSE;
+    // What the system does for a framed window, the panel does for its own keys.
+    switch (nCommand & 0xFFF0) {
+    case SC_CLOSE:
+        SendMessage(WM_CLOSE);
+        return 0;
+    case SC_CONTEXTHELP:
+        CContextHelp::EnterHelpMode();
+        return 0;
+    default:
+        break;
+    }
     if (!widget)
         return 0;
     switch (nCommand & 0xFFF0) {
@@ -279,11 +291,14 @@ void CControlPanel::ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor)
     const bool bTutorial = HasTutorial() != FALSE;
     if (!bTutorial)
         popup->DeleteMenu(ID_PANEL_TUTORIAL, MF_BYCOMMAND);
-    // The system-menu items, after a separator.
+    // The system-menu items, after a separator; the panel's own menu has its "Always on Top"
+    // already, so the system menu's twin is left out.
     const CResourceModule& module = CResourceModuleStack::Process().Current();
     popup->AppendMenu(MF_SEPARATOR);
-    popup->AppendMenu(MF_STRING, ID_SYS_TOPMOST,
-                      module.LoadString(IDS_SYSMENU_TOPMOST).value_or(""));
+    const std::vector<UINT> own = popup->CommandIds();
+    if (std::find(own.begin(), own.end(), ID_PANEL_TOPMOST) == own.end())
+        popup->AppendMenu(MF_STRING, ID_SYS_TOPMOST,
+                          module.LoadString(IDS_SYSMENU_TOPMOST).value_or(""));
     popup->AppendMenu(MF_STRING, ID_SYS_ABOUT, module.LoadString(IDS_SYSMENU_ABOUT).value_or(""));
     popup->AppendMenu(MF_STRING, ID_SYS_SETUP, module.LoadString(IDS_SYSMENU_SETUP).value_or(""));
     if (bTutorial)
@@ -406,12 +421,14 @@ void CControlPanel::OnDropFiles(const std::vector<std::string>& paths)
         message->OpenViewer(owner, TRUE, nullptr);
 }
 
-void CControlPanel::InstallDropTarget()
+void CControlPanel::InstallWindowEvents()
 {
     QWidget* widget = GetWidget();
     m_pWindowEvents = std::make_unique<CWindowEvents>(*this);
     widget->setAcceptDrops(true);
     widget->installEventFilter(m_pWindowEvents.get());
+    // The help key's pointer and F1 ask for a control's help (WM_HELP); the skin has the key.
+    CContextHelp::Install(*this, CContextHelp::HelpButton::OwnControl);
     auto* keyMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), widget);
     QObject::connect(keyMenu, &QShortcut::activated, m_pWindowEvents.get(),
                      [this] { SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 0); });

@@ -24,7 +24,10 @@ public:
     virtual int GetCurrentStateId() const = 0;
     // Fewer than 6501 ms since the last ring.
     virtual BOOL IsRecentRing() const = 0;
-    // 1 incoming, 2 outgoing, 0xFFFF none.
+    // The call's direction: answered (kIncoming), the user's own (kOutgoing), or kNoDirection.
+    static constexpr WORD kIncoming = 1;
+    static constexpr WORD kOutgoing = 2;
+    static constexpr WORD kNoDirection = 0xFFFF;
     virtual WORD GetCallDirection() const = 0;
     virtual int GetIncomingLine() const = 0;
     virtual BOOL IsRecordingConversation() const = 0;

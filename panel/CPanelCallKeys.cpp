@@ -5,6 +5,7 @@
 #include "panel/CControlAnimation.h"
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
+#include "panel/CDirectDialDlg.h"
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDialer.h"
@@ -15,6 +16,7 @@
 #include "platform/media/QRVLine.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "resources/module/PanelCommandIds.h"
+#include "resources/module/PanelWindowIds.h"
 #include "store/CMailboxDoc.h"
 
 namespace {
@@ -45,13 +47,15 @@ CPanelCallKeys::CPanelCallKeys(CPanelCommands& commands) : m_commands(commands) 
 int CPanelCallKeys::CallStatus() const
 {
     const CPanelCallControl* calls = m_commands.Calls();
-    return calls && calls->GetCallDirection() == 1 ? 3 : 1;
+    return calls && calls->GetCallDirection() == CPanelCallControl::kIncoming ? 3 : 1;
 }
 
 // --- Hands-free -------------------------------------------------------------------------------
 
 void CPanelCallKeys::OnHandsFree()
 {
+    // The user takes over from a running automatic redial.
+    m_commands.Panel().EndPersistentDial();
     if (m_commands.IsInCall() || m_commands.IsRecentRing()) {
         // Within a ring's gap the call key answers, even while the call handler still waits.
         SetHandsFree(m_commands.IsInCall() && m_bHandsFree ? FALSE : TRUE);
@@ -59,6 +63,17 @@ void CPanelCallKeys::OnHandsFree()
     }
     if (m_commands.Dialer().DialBufferedDigits(FALSE, FALSE))
         return;
+    // Pulses cannot follow keys one at a time: the number is asked for first and dialled whole.
+    if (m_commands.Dialer().IsPulseDialing()) {
+        CDirectDialDlg dialog(&m_commands.Panel(), FALSE, FALSE);
+        const INT_PTR nResult = dialog.DoModal();
+        if (nResult == IDCANCEL || dialog.GetNumber().empty())
+            return;
+        ShowHandsFree(TRUE);
+        m_commands.Dialer().DialWholeNumber(dialog.GetNumber(),
+                                            nResult == IDC_DIRECT_VIDEO ? TRUE : FALSE);
+        return;
+    }
     // Off the hook: the user dials with the keys, one digit at a time.
     SetHandsFree(TRUE);
 }
@@ -165,6 +180,7 @@ void CPanelCallKeys::OnPickup()
         oem->SetIRStatus(1);
         oem->DisplayIRInformation();
     }
+    m_commands.Panel().EndPersistentDial();
     SetPickup(!m_bPickup);
 }
 
@@ -432,6 +448,7 @@ void CPanelCallKeys::OnReceiveFax()
 
 void CPanelCallKeys::OnFaxOrNewMessage()
 {
+    m_commands.Panel().EndPersistentDial();
     if (m_commands.IsLiveCall() && m_commands.Ask(IDS_PANEL_TAKE_AS_FAX, FALSE))
         return TakeCallAsFax();
     if (CMailboxDoc* mailbox = m_commands.Panel().GetCurrentMailbox()) {

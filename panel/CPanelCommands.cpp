@@ -22,6 +22,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/DialogConstants.h"
+#include "platform/win/ui/WindowCommands.h"
 #include "platform/win/ui/WindowInput.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMailboxDoc.h"
@@ -74,11 +75,6 @@ bool IsKeyboardModuleKey(PanelCommand command)
     }
 }
 
-// System commands of the window keys.
-constexpr WPARAM kScMinimize = 0xF020;
-constexpr WPARAM kScClose = 0xF060;
-constexpr WPARAM kScContextHelp = 0xF180;
-
 } // namespace
 
 CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
@@ -100,7 +96,11 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
     m_panel.SetMessageSink([this](UINT message, WPARAM wParam, LPARAM lParam) {
         return OnMessage(message, wParam, lParam);
     });
+    // The panel's window is made before its commands: what its creation shows through them,
+    // the saved levels, the message counts and the status line, shows now.
+    m_pLevels->ApplyRestoredLevels();
     m_pMailboxKeys->UpdateMessageCount();
+    m_pDisplay->UpdateStatus();
     m_panel.SetCallDisplay(this);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Owned here, so that the watch ends with the commands.
@@ -409,13 +409,13 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
         return;
     }
     case MinimizeKey:
-        PostMessage(hPanel, WM_SYSCOMMAND, kScMinimize, lCursor);
+        PostMessage(hPanel, WM_SYSCOMMAND, SC_MINIMIZE, lCursor);
         return;
     case CloseKey:
-        PostMessage(hPanel, WM_SYSCOMMAND, kScClose, lCursor);
+        PostMessage(hPanel, WM_SYSCOMMAND, SC_CLOSE, lCursor);
         return;
     case HelpKey:
-        PostMessage(hPanel, WM_SYSCOMMAND, kScContextHelp, lCursor);
+        PostMessage(hPanel, WM_SYSCOMMAND, SC_CONTEXTHELP, lCursor);
         return;
     case ClosePanel:
         PostMessage(hPanel, WM_CLOSE, 0, 0);
@@ -424,9 +424,12 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
         const std::string configuration = kxhelpGetCurrentConfigurationName();
         std::string program =
             kxhelpGetConfigString(configuration, "TerminalFilename", "").substr(0, 259);
-        // Without a terminal of its own the configuration uses the desktop's.
-        if (program.empty())
-            m_app.GetTerminalProgram(program);
+        // Without a terminal of its own the configuration uses the desktop's; the user is told
+        // what to set up when there is none.
+        if (program.empty() && !m_app.GetTerminalProgram(program)) {
+            Refuse(IDS_PANEL_NO_TERMINAL, FALSE);
+            return;
+        }
         const std::string arguments =
             kxhelpGetConfigString(configuration, "TerminalArguments", "").substr(0, 255);
         const std::string directory =
@@ -555,13 +558,6 @@ void CPanelCommands::OnFinalClose()
 {
     if (m_pOem && kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
         m_pOem->MarkPanelClosing();
-}
-
-void CPanelCommands::CheckDialling()
-{
-    m_pDialer->CheckBufferedDialing();
-    m_pDialer->CheckSingleDigitDialing();
-    m_panel.CheckPersistentDial();
 }
 
 // --- State tests ------------------------------------------------------------------------------
@@ -794,6 +790,18 @@ void CPanelCommands::CheckBufferedDialTimeout()
 void CPanelCommands::CheckSingleDigitTimeout()
 {
     m_pDialer->CheckSingleDigitDialing();
+}
+
+BOOL CPanelCommands::IsAutoRedialActive() const
+{
+    return m_panel.IsPersistentDialActive();
+}
+
+void CPanelCommands::PollAutoRedial()
+{
+    // The status dialog's countdown runs on the call handler's clock; at 0 the address is
+    // dialled again.
+    (void)m_panel.CheckPersistentDial();
 }
 
 void CPanelCommands::UpdateCallDuration()

@@ -75,8 +75,6 @@ public:
     // The program came to the front: the OEM device hears the panel's submode again.
     void OnApplicationActivated();
 
-    // The dialling time-outs, which the call handler's one-second clock checks.
-    void CheckDialling();
     // The volume key: the pop-up under it (it owns itself); null without the key.
     CVolumePopupDlg* OnVolumePopup();
 
@@ -168,6 +166,8 @@ public:
     void Ring() override;
     void CheckBufferedDialTimeout() override;
     void CheckSingleDigitTimeout() override;
+    BOOL IsAutoRedialActive() const override;
+    void PollAutoRedial() override;
     void UpdateCallDuration() override;
     void RefreshMessageCounts() override;
     void StopRing() override;

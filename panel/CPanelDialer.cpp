@@ -151,6 +151,13 @@ BOOL CPanelDialer::DialBufferedDigits(BOOL bVideo, BOOL bNoQuestion)
     return TRUE;
 }
 
+void CPanelDialer::DialWholeNumber(const std::string& number, BOOL bVideo)
+{
+    m_bBuffered = TRUE;
+    m_strBuffered = number;
+    (void)DialBufferedDigits(bVideo, TRUE);
+}
+
 void CPanelDialer::RemoveLastBufferedDigit()
 {
     // Removing the only digit leaves buffered dialling running with nothing shown.
@@ -166,6 +173,9 @@ void CPanelDialer::BeginSingleDigitDialing()
     if (m_bSingle)
         return;
     m_bSingle = TRUE;
+    const CPanelCallControl* calls = m_commands.Calls();
+    m_bSingleIncoming =
+        calls && calls->GetCallDirection() == CPanelCallControl::kIncoming ? TRUE : FALSE;
     m_strSingle.clear();
     m_dwSingleTick = GetTickCount();
     m_commands.App().SetLineOwnerKexora(TRUE);
@@ -183,6 +193,11 @@ void CPanelDialer::EndSingleDigitDialing()
     if (!m_bSingle)
         return;
     m_bSingle = FALSE;
+    if (m_bSingleIncoming) {
+        // The caller's call keeps the caller's number, and the redial key what it had.
+        m_strSingle.clear();
+        return;
+    }
     // The call log names the call by the digits typed into it.
     CKexApp& app = m_commands.App();
     app.SetDialedNumber(m_strSingle, {});
@@ -320,6 +335,7 @@ void CPanelDialer::OnRedial()
 
 void CPanelDialer::OnDialDialog()
 {
+    m_commands.Panel().EndPersistentDial();
     if (m_commands.IsFaxing())
         return m_commands.Refuse(IDS_PANEL_BUSY_FAXING, FALSE);
     if (m_commands.IsPaging())

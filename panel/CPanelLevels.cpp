@@ -130,6 +130,15 @@ void CPanelLevels::SetRecordingLevel(int nLevel)
     m_commands.Panel().StoreRecordingLevel(std::clamp(nLevel, 0, 100));
 }
 
+void CPanelLevels::ApplyRestoredLevels()
+{
+    const CControlPanel& panel = m_commands.Panel();
+    SetMicrophoneLevel(panel.GetMicVolume());
+    SetPlaybackVolume(panel.GetPlaybackVolume());
+    SetRecordingLevel(panel.GetRecordingLevel());
+    SetSpeakerVolume(panel.GetSpeakerVolume());
+}
+
 int CPanelLevels::ControlValue(UINT nBar, UINT nMeter, int nFallback) const
 {
     CControlPanel& panel = m_commands.Panel();

@@ -77,6 +77,9 @@ public:
     int GetMicrophoneLevel() const;
     void SetPlaybackVolume(int nLevel);
     void SetRecordingLevel(int nLevel);
+    // The four levels the panel restored, applied as its creation does: microphone, playback,
+    // recording, speaker.
+    void ApplyRestoredLevels();
 
     // The speaker and microphone keys and sliders.
     void OnSpeakerStep(int nDirection);

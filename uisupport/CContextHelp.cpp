@@ -1,6 +1,8 @@
 #include "uisupport/CContextHelp.h"
 
+#include "platform/win/ui/CChildWnd.h"
 #include "platform/win/ui/CDialogControls.h"
+#include "platform/win/ui/CMessageWidget.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "uisupport/CHaldenApp.h"
@@ -11,15 +13,32 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QWhatsThis>
 #include <QWidget>
 
 namespace {
 
 constexpr const char* kDefaultHelpFile = "kexora.help";
 
+// A skinned child window (the phone panel's keys) is known by its window, a dialog's control by
+// its properties.
+const CChildWnd* childWindow(const QWidget* widget)
+{
+    const auto* message = dynamic_cast<const CMessageWidget*>(widget);
+    return message ? dynamic_cast<const CChildWnd*>(CWnd::FromHandle(message->GetWindow()))
+                   : nullptr;
+}
+
 bool isControl(const QWidget* widget)
 {
-    return widget && !CDialogControls::ControlClass(widget).isEmpty();
+    return widget && (!CDialogControls::ControlClass(widget).isEmpty() || childWindow(widget));
+}
+
+int controlId(const QWidget* widget)
+{
+    if (const CChildWnd* child = childWindow(widget))
+        return static_cast<int>(child->GetDlgCtrlID());
+    return CDialogControls::ControlId(widget);
 }
 
 // Watches the window's widget and every widget inside it.
@@ -43,6 +62,9 @@ public:
             event->accept();
             return true;
         case QEvent::WhatsThis:
+            // One click with the help pointer asks for one control's help.
+            if (QWhatsThis::inWhatsThisMode())
+                QWhatsThis::leaveWhatsThisMode();
             Request(widget, static_cast<QHelpEvent*>(event)->globalPos());
             return true;
         case QEvent::KeyPress:
@@ -83,7 +105,7 @@ private:
             item = item->parentWidget();
         HELPINFO info;
         info.hItemHandle = item ? item : widget;
-        info.iCtrlId = CDialogControls::ControlId(info.hItemHandle);
+        info.iCtrlId = controlId(info.hItemHandle);
         info.MousePos = where;
         m_wnd.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
     }
@@ -93,13 +115,13 @@ private:
 
 } // namespace
 
-void CContextHelp::Install(CWidgetWnd& wnd)
+void CContextHelp::Install(CWidgetWnd& wnd, HelpButton button)
 {
     QWidget* widget = wnd.GetWidget();
     if (!widget)
         return;
     // A page is a child widget: the help button belongs to its sheet's caption.
-    if (widget->isWindow()) {
+    if (widget->isWindow() && button == HelpButton::OnCaption) {
         // Changing a window's flags hides it; a shown window is shown again.
         const bool visible = widget->isVisible();
         widget->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
@@ -107,6 +129,11 @@ void CContextHelp::Install(CWidgetWnd& wnd)
             widget->show();
     }
     new CHelpRequestFilter(wnd, widget);
+}
+
+void CContextHelp::EnterHelpMode()
+{
+    QWhatsThis::enterWhatsThisMode();
 }
 
 QWidget* CContextHelp::FindHelpTarget(QWidget* item)

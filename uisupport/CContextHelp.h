@@ -1,7 +1,8 @@
 // CContextHelp: what the context-help bases of dialogs, pages and sheets share.
 //
-// A window with context help gets the caption's help button (WS_EX_CONTEXTHELP). A click with
-// the help pointer on one of its controls, or F1 on the focused control, becomes WM_HELP sent to
+// A window with context help gets the caption's help button (WS_EX_CONTEXTHELP), or has a help key
+// of its own that starts the help pointer. A click with the help pointer on one of its controls,
+// or F1 on the focused control, becomes WM_HELP sent to
 // the window with a HELPINFO naming the control; a right click becomes WM_CONTEXTMENU. The bases
 // answer WM_HELP through ShowHelp: the control's id is looked up in the window's help-id table
 // (pairs of control id and help context id, ended by 0, 0) and the help window shows that
@@ -36,9 +37,21 @@ struct HELPINFO
 class CContextHelp
 {
 public:
-    // Gives the window the help button and turns help clicks, F1 and right clicks on it and on
-    // its controls (also those made later) into WM_HELP and WM_CONTEXTMENU sent to it.
-    static void Install(CWidgetWnd& wnd);
+    // Where the window's help mode starts: the help button of its caption, or a control of the
+    // window's own (a borderless window's help key) that calls EnterHelpMode.
+    enum class HelpButton
+    {
+        OnCaption,
+        OwnControl,
+    };
+
+    // Turns help clicks, F1 and right clicks on the window and on its controls (also those made
+    // later, the skinned child windows too) into WM_HELP and WM_CONTEXTMENU sent to it; with
+    // HelpButton::OnCaption the window's caption gets the help button.
+    static void Install(CWidgetWnd& wnd, HelpButton button = HelpButton::OnCaption);
+    // The help pointer: the next click on a control shows its help instead of acting. A click
+    // elsewhere or Escape ends it.
+    static void EnterHelpMode();
 
     // For a label without id (0xFFFF): the control that follows it in z-order, labels without
     // id skipped; null when none follows or it is the OK button. Any other item: itself.

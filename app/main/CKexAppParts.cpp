@@ -97,6 +97,8 @@ BOOL CKexAppParts::CreatePanel()
     // Without a video stack on this system this only notes that video is not available.
     panel->InitVideoSupport();
     m_pPanel = std::move(panel);
+    // The line's messages stand over the panel.
+    m_app.SetPanelPopupQuery([this]() -> CWnd* { return m_pPanel.get(); });
     CDialingPropertiesDlg::Install();
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
     m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });
@@ -262,6 +264,7 @@ void CKexAppParts::DestroyParts()
     m_app.SetSetupWizard({});
     m_pSetupHost.reset();
     m_app.SetPanelServices(nullptr);
+    m_app.SetPanelPopupQuery({});
     m_pPanelCommands.reset();
     m_pPanelDialogs.reset();
     if (m_pPanel) {

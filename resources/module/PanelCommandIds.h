@@ -20,6 +20,8 @@
 #define IDS_PANEL_NO_OTHER_NUMBER 6445
 #define IDS_PANEL_NOTHING_TO_PLAY 6446
 #define IDS_PANEL_TERMINAL_FAILED 6415
+// No terminal program is configured and none is installed.
+#define IDS_PANEL_NO_TERMINAL 6418
 
 // The status line and the caller display.
 #define IDS_PANEL_STATUS_IDLE 119

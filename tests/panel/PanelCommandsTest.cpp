@@ -12,6 +12,7 @@
 #include "resources/module/DialogIds.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/PanelCommandIds.h"
+#include "resources/module/PanelWindowIds.h"
 #include "store/CMsgAddress.h"
 #include "tests/support/WaitFor.h"
 
@@ -173,11 +174,12 @@ TEST_F(PanelCommandsFixture, RefusedHandsFreeRestoresTheDisplayAndSaysSoUnlessCa
         EXPECT_FALSE(m_cmd->Dialer().IsSingleDigitDialing());
     }
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_HANDS_FREE_FAILED});
-    // During an automatic redial the redial's dialog says it, not a box.
+    // During an automatic redial, hands-free for the redial's call fails in the redial's
+    // dialog, not in a box (the call key itself ends the redial first).
     m_panel->NotePanelCallPlaced();
     ASSERT_TRUE(m_panel->UpdatePersistentDial(1));
     m_calls.result = 1;
-    Click(5011);
+    m_cmd->CallKeys().SetHandsFree(TRUE);
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_HANDS_FREE_FAILED});
     m_panel->EndPersistentDial();
 }
@@ -366,17 +368,40 @@ TEST_F(PanelCommandsFixture, DigitsInACallAreSentAsTonesAndEndAsTheRedialAddress
     EXPECT_EQ(m_calls.log, std::vector<std::string>{"Dial 50"});
 }
 
+TEST_F(PanelCommandsFixture, DigitsTypedIntoAnAnsweredCallLeaveTheRedialNumber)
+{
+    CMsgAddress placed;
+    placed.m_strAddress = "5550100";
+    m_panel->SetRedialAddress(placed);
+    m_app->SetDialedNumber("5550199", "Caller");
+    // The call key answers a ringing line; the digit answers the caller's voice menu.
+    m_calls.recentRing = TRUE;
+    m_calls.direction = CPanelCallControl::kIncoming;
+    Click(5011);
+    m_calls.state = CH_STATE_HANDS_FREE;
+    ASSERT_TRUE(m_cmd->Dialer().IsSingleDigitDialing());
+    Click(5029);
+    m_cmd->Dialer().EndSingleDigitDialing();
+    EXPECT_EQ(m_panel->GetRedialAddress()->m_strAddress, "5550100");
+    EXPECT_EQ(m_app->GetDialedNumber(), "5550199");
+    m_calls.log.clear();
+    m_calls.state = CH_STATE_WAITING_FOR_CALL;
+    m_calls.recentRing = FALSE;
+    Click(5019);
+    EXPECT_EQ(m_calls.log, std::vector<std::string>{"Dial 5550100"});
+}
+
 TEST_F(PanelCommandsFixture, IdleDigitsTimeOutWithoutBeingDialled)
 {
     CManualTimerClock clock;
     CPanelDialer& dialer = m_cmd->Dialer();
     Click(5025);
     clock.Advance(3000);
-    m_cmd->CheckDialling();
+    m_cmd->CheckBufferedDialTimeout();
     EXPECT_EQ(Text(5002), "3");
     Click(5025);
     clock.Advance(3001);
-    m_cmd->CheckDialling();
+    m_cmd->CheckBufferedDialTimeout();
     EXPECT_EQ(Text(5002), "");
     EXPECT_FALSE(dialer.IsBufferedDialing());
     EXPECT_TRUE(m_calls.log.empty());
@@ -394,7 +419,7 @@ TEST_F(PanelCommandsFixture, IdleDigitsTimeOutWithoutBeingDialled)
     dialer.BeginSingleDigitDialing();
     Click(5023);
     clock.Advance(5001);
-    m_cmd->CheckDialling();
+    m_cmd->CheckSingleDigitTimeout();
     EXPECT_FALSE(dialer.IsSingleDigitDialing());
     EXPECT_EQ(m_panel->GetRedialAddress()->m_strAddress, "1");
 }
@@ -520,6 +545,43 @@ TEST_F(PanelCommandsFixture, APulseDiallingLocationSendsDigitsAsPulses)
     m_calls.state = CH_STATE_PICKUP;
     Click(5027);
     EXPECT_EQ(m_calls.log, std::vector<std::string>{"DialDigits P5"});
+
+    // Idle, the call key asks for the whole number first and dials it at once.
+    m_calls.state = CH_STATE_WAITING_FOR_CALL;
+    m_calls.log.clear();
+    QTimer::singleShot(0, [] {
+        QWidget* number = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    if ((number = CDialogControls::FindControl(window, IDC_DIRECT_NUMBER)))
+                        return true;
+            return false;
+        }));
+        qobject_cast<QLineEdit*>(number)->setText("5550100");
+        auto* ok = qobject_cast<QAbstractButton*>(
+            CDialogControls::FindControl(number->parentWidget(), IDOK));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    Click(5011);
+    EXPECT_EQ(m_calls.log, std::vector<std::string>{"Dial 5550100"});
+}
+
+TEST_F(PanelCommandsFixture, TheTerminalKeySaysWhatToSetUpWhenThereIsNoTerminal)
+{
+    // No terminal configured and none on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_dir.Path("no-programs").toUtf8());
+    Click(5057);
+    qputenv("PATH", path);
+    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_NO_TERMINAL});
+    // A terminal configured that cannot be started.
+    ASSERT_TRUE(kxhelpSetConfigString(kxhelpGetCurrentConfigurationName(), "TerminalFilename",
+                                      m_dir.Path("missing-terminal").toStdString()));
+    Click(5057);
+    EXPECT_EQ(m_boxes.ShownIds(),
+              (std::vector<UINT>{IDS_PANEL_NO_TERMINAL, IDS_PANEL_TERMINAL_FAILED}));
 }
 
 TEST_F(PanelCommandsFixture, TheErrorSoundRaisesAHiddenPanelEvenWithoutItsFile)

@@ -1,5 +1,6 @@
 #include "PanelCommandsFixture.h"
 #include "panel/CControlText.h"
+#include "panel/CControlVUMeter.h"
 #include "panel/CPanelCallKeys.h"
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelLevels.h"
@@ -113,6 +114,48 @@ TEST_F(PanelCommandsFixture, StatusLineShowsTheTextThatWins)
     display.ClearError();
     EXPECT_EQ(Text(5050), "Ready");
     EXPECT_EQ(PanelString("LastError").value_or("?"), "");
+}
+
+TEST_F(PanelCommandsFixture, TheSavedLevelsAndTheStatusLineShowOnceTheCommandsAreInstalled)
+{
+    // The panel's window is made before its commands, as start-up makes them.
+    m_cmd.reset();
+    m_panel.reset();
+    SetPanelInt("SpeakerVolume", 70);
+    SetPanelInt("MicrophoneLevel", 30);
+    const struct
+    {
+        bool errorLog;
+        const char* status;
+    } cases[] = {{false, "Ready"}, {true, "Error - see the error log"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        // The error of the last run shows while its log is there.
+        SetPanelString("LastError", "The modem did not answer");
+        QFile log(QString::fromStdString(m_app->GetErrorLogPath()));
+        if (c.errorLog)
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        else
+            log.remove();
+        log.close();
+        ASSERT_TRUE(MakePanel());
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd->SetCallControl(&m_calls);
+        EXPECT_EQ(Text(5050), c.status);
+        auto* speaker = dynamic_cast<CControlVUMeter*>(m_panel->GetControl(5065));
+        auto* microphone = dynamic_cast<CControlVUMeter*>(m_panel->GetControl(5066));
+        ASSERT_NE(speaker, nullptr);
+        ASSERT_NE(microphone, nullptr);
+        EXPECT_EQ(speaker->GetValue(), 70);
+        EXPECT_EQ(microphone->GetValue(), 30);
+        m_cmd.reset();
+        m_panel.reset();
+    }
+    ASSERT_TRUE(MakePanel());
+    m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+    // One press moves the saved level by one step.
+    Click(5006);
+    EXPECT_EQ(m_panel->GetSpeakerVolume(), 70 + m_panel->GetSpeakerStep());
 }
 
 TEST_F(PanelCommandsFixture, TwoErrorReportsStandBackToBackBeforeOneZeroByte)

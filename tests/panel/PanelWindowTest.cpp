@@ -2,6 +2,7 @@
 // power, the caption and system box, window commands, help, dropped files and automatic redial.
 #include "PanelCommandsFixture.h"
 #include "app/CKexStoreUser.h"
+#include "panel/CPanelCallKeys.h"
 #include "panel/CPersistentDialSettingsDlg.h"
 #include "panel/CPersistentDialStatusDlg.h"
 #include "platform/faxutil/FaxUtilRecords.h"
@@ -18,10 +19,14 @@
 #include "tests/support/PrintJobs.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelp.h"
+#include "uisupport/CHelpWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QWhatsThis>
 #include <gtest/gtest.h>
 
 namespace kx::test {
@@ -55,15 +60,26 @@ TEST_F(PanelWindow, CloseAsksAndRefusesInOrderAndARefusalStopsNothing)
         std::vector<std::string> stopped;
         bool closed;
     } cases[] = {
-        // The close question comes first; No leaves the fax running.
-        {CH_STATE_RECEIVE_FAX, 0, TRUE, 2, true, {IDNO}, {IDS_CLOSE_ANSWERING_ON}, {}, false},
+        // The fax question comes first; No leaves the fax running.
+        {CH_STATE_RECEIVE_FAX, 0, TRUE, 2, true, {IDNO}, {IDS_CLOSE_STOP_FAX}, {}, false},
+        // Yes to it, then No to the close question: the fax still runs.
         {CH_STATE_RECEIVE_FAX,
          0,
          TRUE,
          2,
          true,
          {IDYES, IDNO},
-         {IDS_CLOSE_ANSWERING_ON, IDS_CLOSE_STOP_FAX},
+         {IDS_CLOSE_STOP_FAX, IDS_CLOSE_ANSWERING_ON},
+         {},
+         false},
+        // A call: its question, then the close question.
+        {CH_STATE_HANDS_FREE,
+         0,
+         TRUE,
+         2,
+         true,
+         {IDYES, IDNO},
+         {IDS_CLOSE_HANG_UP, IDS_CLOSE_ANSWERING_ON},
          {},
          false},
         // "OperationMode" 3: answering is off whatever the skin says.
@@ -73,7 +89,7 @@ TEST_F(PanelWindow, CloseAsksAndRefusesInOrderAndARefusalStopsNothing)
          3,
          true,
          {IDYES, IDYES},
-         {IDS_CLOSE_ANSWERING_OFF, IDS_CLOSE_STOP_FAX},
+         {IDS_CLOSE_STOP_FAX, IDS_CLOSE_ANSWERING_OFF},
          // The last pass ends the video mode of the call handler too.
          {"StopFaxing", "GoHangup 0", "GoVideoPhone 0"},
          true},
@@ -120,8 +136,10 @@ TEST_F(PanelWindow, APrintJobOnItsWayRefusesTheCloseAndStopsNothing)
 
     m_calls.state = CH_STATE_HANDS_FREE;
     m_panel->ShowWindow(SW_SHOW);
+    // Even after Yes to the call's question: the call goes on.
+    m_boxes.Answer({IDYES});
     Close();
-    EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_CLOSE_PRINT_JOB});
+    EXPECT_EQ(m_boxes.ShownIds(), (std::vector<UINT>{IDS_CLOSE_HANG_UP, IDS_CLOSE_PRINT_JOB}));
     EXPECT_TRUE(m_calls.log.empty());
     EXPECT_FALSE(PanelGone());
     m_app->UninstallFaxDriver();
@@ -272,6 +290,9 @@ TEST_F(PanelWindow, CaptionAndSystemBoxHitTestAndASecondClickOnTheBoxCloses)
     EXPECT_EQ(menuIds.front(), UINT(ID_PANEL_RESTORE));
     EXPECT_NE(std::find(menuIds.begin(), menuIds.end(), UINT(ID_SYS_SETUP)), menuIds.end());
     EXPECT_EQ(std::find(menuIds.begin(), menuIds.end(), UINT(ID_PANEL_TUTORIAL)), menuIds.end());
+    // One "Always on Top": the panel's own.
+    EXPECT_EQ(std::count(menuIds.begin(), menuIds.end(), UINT(ID_PANEL_TOPMOST)), 1);
+    EXPECT_EQ(std::count(menuIds.begin(), menuIds.end(), UINT(ID_SYS_TOPMOST)), 0);
     EXPECT_EQ(menuAt, m_panel->GetWidget()->mapToGlobal(QPoint(0, caption.height())));
     EXPECT_TRUE(m_panel->IsSystemMenuPending());
     // The second click on the box closes the panel.
@@ -307,6 +328,37 @@ TEST_F(PanelWindow, WindowCommandsAreEnabledByTheWindowsState)
     EXPECT_TRUE(m_panel->GetWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
     m_panel->SaveState();
     EXPECT_EQ(PanelInt("TopMost"), 1u);
+}
+
+TEST_F(PanelWindow, TheCloseKeyClosesThePanel)
+{
+    // Its question (asked once per process) is answered with its default, Yes.
+    m_panel->ShowWindow(SW_SHOW);
+    Click(5071);
+    ASSERT_TRUE(waitFor([&] { return PanelGone(); }));
+}
+
+TEST_F(PanelWindow, TheHelpKeysPointerShowsTheHelpOfTheControlClickedInsteadOfActing)
+{
+    m_panel->ShowWindow(SW_SHOW);
+    CMsgAddress address;
+    address.m_strAddress = "5550100";
+    m_panel->SetRedialAddress(address);
+    Click(5072);
+    ASSERT_TRUE(waitFor([] { return QWhatsThis::inWhatsThisMode(); }));
+    QWidget* redial = m_panel->GetControl(5019)->GetWidget();
+    const QPoint at = redial->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, redial->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, redial->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(redial, &press);
+    QApplication::sendEvent(redial, &release);
+    ASSERT_NE(CHelpWindow::Current(), nullptr);
+    EXPECT_EQ(CHelpWindow::Current()->ShownContextId(), std::optional<DWORD>(137));
+    EXPECT_TRUE(m_calls.log.empty()) << "the redial key did not dial";
+    // One click, one control's help: the next click acts again.
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
 }
 
 TEST(PanelHelp, TheTableHas123PairsAndNoneForTheAliases)
@@ -410,11 +462,15 @@ protected:
     }
     // A panel call that finds the line busy.
     BOOL Busy() { return m_panel->UpdatePersistentDial(1); }
-    // Ticks until the redial runs; the number of ticks.
+    // Ticks of the call handler's clock, which polls the panel's side of the call, until the
+    // redial dials; the number of ticks.
     int TicksToRedial()
     {
+        CCallPanel& clock = *m_cmd;
+        const std::size_t dialled = m_calls.log.size();
         for (int n = 1; n < 100; ++n) {
-            if (m_panel->CheckPersistentDial())
+            clock.PollAutoRedial();
+            if (m_calls.log.size() > dialled)
                 return n;
         }
         return -1;
@@ -435,6 +491,7 @@ TEST_F(PanelRedial, RetriesAreCountedUntilTheLimit)
         int redials = 0;
         while (Busy()) {
             EXPECT_EQ(m_panel->GetPersistentDialState(), 2);
+            EXPECT_TRUE(static_cast<CCallPanel&>(*m_cmd).IsAutoRedialActive());
             EXPECT_EQ(TicksToRedial(), 2);
             ++redials;
         }
@@ -468,6 +525,17 @@ TEST_F(PanelRedial, CancelUseOffIncomingCallsAndRingsEndTheSequence)
     m_cmd->EndAutoRedial();
     EXPECT_FALSE(m_panel->IsPersistentDialActive());
     EXPECT_EQ(m_panel->GetPersistentDialDlg(), nullptr);
+    // So does the user's own call key, handset or dial key.
+    for (const UINT key : {5011u, 5012u, 5021u}) {
+        SCOPED_TRACE(key);
+        m_panel->NotePanelCallPlaced();
+        ASSERT_TRUE(Busy());
+        Click(key);
+        EXPECT_FALSE(m_panel->IsPersistentDialActive());
+        EXPECT_EQ(m_panel->GetPersistentDialDlg(), nullptr);
+        m_cmd->CallKeys().SetHandsFree(FALSE);
+        m_cmd->CallKeys().SetPickup(FALSE);
+    }
     // A panel call that connected needs no redial when it later meets a busy tone.
     m_panel->NotePanelCallPlaced();
     m_panel->OnPanelCallConnected();

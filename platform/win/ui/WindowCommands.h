@@ -14,9 +14,11 @@ inline constexpr UINT HTSYSMENU = 3;
 inline constexpr UINT SC_MOVE = 0xF010;
 inline constexpr UINT SC_MINIMIZE = 0xF020;
 inline constexpr UINT SC_MOUSEMENU = 0xF090;
+inline constexpr UINT SC_CLOSE = 0xF060;
 inline constexpr UINT SC_KEYMENU = 0xF100;
 inline constexpr UINT SC_RESTORE = 0xF120;
 inline constexpr UINT SC_DEFAULT = 0xF160;
+inline constexpr UINT SC_CONTEXTHELP = 0xF180;
 
 // WM_POWERBROADCAST events, and the answer that refuses a suspend.
 inline constexpr WPARAM PBT_APMQUERYSUSPEND = 0;
