@@ -2,6 +2,7 @@
 // folder or for good, undeletion, and the checks that warn before a message goes by a transport
 // that cannot carry some of its parts.
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/kxhelpRichText.h"
 #include "resources/module/FaxPrinterIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CAudio.h"
@@ -201,14 +202,18 @@ int CMessage::OnNewTextPart()
         return 1;
     const std::optional<std::string> file =
         holder->GetUniqueFilename(componentfiles::RichTextExtension(Context()));
-    if (!file)
+    // The text starts as an empty document, so that the editor opens it like any other.
+    if (!file || !kxhelpCreateEmptyRtfFile(*file)) {
+        if (file)
+            componentfiles::RemoveFile(*file);
         return -1;
+    }
     TEXT_RECORD record;
     int parts = 0;
     for (const auto& child : GetChildList())
         parts += child->GetType() == CTextMsg::kType ? 1 : 0;
     record.nPart = record.nPartCount = static_cast<DWORD>(parts + 1);
-    record.strRtfFilename = *file; // made empty
+    record.strRtfFilename = *file;
     const COMPONENT_IDS ids{static_cast<DWORD>(Context().Host().GetMailboxData().NextComponentId()),
                             m_Header.dwMessageId};
     auto text = std::make_unique<CTextMsg>(ids, record);
