@@ -274,13 +274,18 @@ BOOL CMessage::ConfirmDelete(QObject* owner)
     if (context.User().IsShiftDown())
         return TRUE;
     bool group = false;
+    bool forGood = true;
     const DWORD owning = m_Header.dwMailboxId;
     if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE)) {
         const CMessage* copy = m_idGroup == kNone ? nullptr : mailbox->FindMessage(m_idGroup);
         group = copy != nullptr && copy != this;
+        forGood = IsDeletedForGood(*mailbox);
         CMailboxDoc::CloseMailbox(context, owning);
     }
-    const UINT question = group ? IDS_CONFIRM_DELETE_GROUP : IDS_CONFIRM_DELETE;
+    // The question says what will happen: gone for good, or kept in the Deleted folder.
+    const UINT question =
+        forGood ? (group ? IDS_CONFIRM_DELETE_GROUP : IDS_CONFIRM_DELETE)
+                : (group ? IDS_CONFIRM_MOVE_GROUP_TO_DELETED : IDS_CONFIRM_MOVE_TO_DELETED);
     if (StoreMessageBox(context, owner, question, Buttons::YesNo, Icon::Warning) == Answer::Yes)
         return TRUE;
     m_bDeleting = FALSE;
@@ -316,9 +321,7 @@ BOOL CMessage::Delete()
         }
         const DWORD folderType = m_Header.dwFolderId;
         CFolder* folder = mailbox->GetFolder(folderType);
-        const bool forGood = mailbox->GetFolder(kDeletedFolder) == nullptr ||
-                             folderType == kDeletedFolder ||
-                             m_Header.dwMessageId == kAlwaysForGood || m_bForceDelete;
+        const bool forGood = IsDeletedForGood(*mailbox);
         if (forGood && m_pViewer != nullptr) {
             // The viewer closes first; the files and the message go once it is destroyed.
             m_bDeletePending = TRUE;
@@ -340,6 +343,12 @@ BOOL CMessage::Delete()
     }
     CMailboxDoc::CloseMailbox(context, owning);
     return TRUE;
+}
+
+bool CMessage::IsDeletedForGood(CMailboxDoc& mailbox) const
+{
+    return mailbox.GetFolder(kDeletedFolder) == nullptr || m_Header.dwFolderId == kDeletedFolder ||
+           m_Header.dwMessageId == kAlwaysForGood || m_bForceDelete;
 }
 
 BOOL CMessage::DeletePermanently()
