@@ -187,9 +187,13 @@ TEST_F(Compiler, ErrorsNameFileAndLine)
          "number too large"},
         {"STRINGTABLE BEGIN\n ((0-2147483648)*2147483648*2)/(0-1) \"a\" END\n", "test.rc:2",
          "overflow"},
-        {"STRINGTABLE BEGIN\n 9223372036854775807+1 \"a\" END\n", "test.rc:2", "overflow"},
-        {"STRINGTABLE BEGIN\n 0-9223372036854775807-2 \"a\" END\n", "test.rc:2", "overflow"},
-        {"STRINGTABLE BEGIN\n -(0-9223372036854775807-1) \"a\" END\n", "test.rc:2", "overflow"},
+        {"STRINGTABLE BEGIN\n 2147483648*2147483648+2147483648*2147483648 \"a\" END\n", "test.rc:2",
+         "overflow"},
+        {"STRINGTABLE BEGIN\n 0-2147483648*2147483648-2147483648*2147483648-1 \"a\" END\n",
+         "test.rc:2", "overflow"},
+        {"STRINGTABLE BEGIN\n 4294967295*4294967295*4294967295 \"a\" END\n", "test.rc:2",
+         "overflow"},
+        {"STRINGTABLE BEGIN\n -((0-2147483648)*2147483648*2) \"a\" END\n", "test.rc:2", "overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
