@@ -104,9 +104,13 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     // The lock turns away a second start while this one comes up; once it is up, its dialog
     // server does, and raises this instance's panel on the way.
     m_pInstanceLock = std::make_unique<CSingleInstanceLock>();
-    const bool bFirst = static_cast<bool>(m_pInstanceLock->Acquire(kInstanceLockName));
+    const auto locked = m_pInstanceLock->Acquire(kInstanceLockName);
+    // A lock that cannot be made at all (a runtime directory whose path is too long for the
+    // program's endpoints, say) is no other instance.
+    if (!locked && locked.error() != kx::WinError::AlreadyRunning)
+        return kx::fail(StartError::NoRuntimeDirectory);
     const BOOL bRaised = m_pParts ? m_pParts->ActivatePreviousInstance() : FALSE;
-    if (bRaised || !bFirst)
+    if (bRaised || !locked)
         return kx::fail(StartError::AlreadyRunning);
 
     // Voice messages, faxes, the call log and the registry are the user's alone.

@@ -3,6 +3,6 @@
 from .desktop import Desktop, Window
 from .journey import Journey, main
 from .kexora import Kexora
-from .wait import WaitTimeout, wait_until
+from .wait import Output, WaitTimeout, wait_until
 
-__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until"]
+__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "Output", "WaitTimeout", "wait_until"]

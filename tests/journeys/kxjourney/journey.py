@@ -13,15 +13,17 @@ from .kexora import Kexora
 
 class Journey(unittest.TestCase):
     def setUp(self):
-        self.workdir = tempfile.mkdtemp(prefix=f"kx-{self.id().split('.')[-1]}-")
+        # Short: the program's sockets live below it, and a socket's path has at most 107 bytes.
+        self.workdir = tempfile.mkdtemp(prefix=f"kx-{self.id().split('.')[-1][:24]}-")
         self.desktop = Desktop(self.workdir)
         self.addCleanup(self._finish)
         self._programs = []
 
-    def start_kexora(self, *arguments, root=None):
+    def start_kexora(self, *arguments, root=None, env=None):
         """The real program, started with directories of its own (or those of an earlier start,
-        given as root, to start it again over what it left)."""
+        given as root, to start it again over what it left); env adds to its environment."""
         kexora = Kexora(self.desktop, root or os.path.join(self.workdir, f"k{len(self._programs)}"))
+        kexora.env.update(env or {})
         self._programs.append(kexora)
         return kexora.start(*arguments)
 

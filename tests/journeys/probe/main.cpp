@@ -10,9 +10,14 @@
 //   kexora-journey-probe local-dword SUBKEY NAME VALUE   machine hive, under the product key
 //   kexora-journey-probe local-string SUBKEY NAME TEXT
 //   kexora-journey-probe user-string SUBKEY NAME TEXT
+//   kexora-journey-probe user-dword SUBKEY NAME VALUE    user hive, under the product key
+//   kexora-journey-probe read-user-dword SUBKEY NAME     prints it, or fails when absent
 //   kexora-journey-probe mailboxes                       every mailbox as JSON
+//   kexora-journey-probe layout ID                       the current skin's layout as JSON
 #include "app/CKexApp.h"
+#include "panel/CSkinBracket.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/win/ui/CDialogTemplateReader.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
@@ -103,11 +108,53 @@ int DumpMailboxes()
     return 0;
 }
 
+// A layout of the current skin: its size and every item's id and rectangle, in pixels of the
+// panel's client area, as the panel places them.
+int DumpLayout(WORD id)
+{
+    CSkinBracket bracket;
+    CDialogTemplateReader layout(id);
+    if (!bracket.IsOpen() || !layout.IsLoaded()) {
+        std::fprintf(stderr, "kexora-journey-probe: the current skin has no layout %u\n", id);
+        return 1;
+    }
+    QJsonObject json;
+    json["width"] = layout.GetSize().width();
+    json["height"] = layout.GetSize().height();
+    QJsonArray items;
+    for (int n = 0; n < layout.GetItemCount(); ++n) {
+        QJsonObject item;
+        item["id"] = layout.GetItemId(n);
+        item["class"] = layout.GetItemClass(n);
+        item["x"] = layout.GetItemPos(n).x();
+        item["y"] = layout.GetItemPos(n).y();
+        item["width"] = layout.GetItemSize(n).width();
+        item["height"] = layout.GetItemSize(n).height();
+        items.append(item);
+    }
+    json["items"] = items;
+    std::fputs(QJsonDocument(json).toJson(QJsonDocument::Indented).constData(), stdout);
+    return 0;
+}
+
+int PrintUserDword(const std::string& subkey, const std::string& name)
+{
+    const auto bytes = kxhelpGetRegistryUserBinary(subkey, name);
+    if (!bytes || bytes->size() != 4)
+        return 1;
+    quint32 value = 0;
+    std::memcpy(&value, bytes->data(), 4);
+    std::printf("%u\n", value);
+    return 0;
+}
+
 int Usage()
 {
     std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
-               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT | mailboxes\n",
+               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
+               " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME | mailboxes"
+               " | layout ID\n",
                stderr);
     return 2;
 }
@@ -149,5 +196,15 @@ int main(int argc, char** argv)
         return Set(kxhelpSetRegistryLocalString(arg(1), arg(2), arg(3)));
     if (command == "user-string" && args.size() == 4)
         return Set(kxhelpSetRegistryUserString(arg(1), arg(2), arg(3)));
+    if (command == "user-dword" && args.size() == 4) {
+        const quint32 value = args[3].toUInt();
+        std::array<BYTE, 4> bytes{};
+        std::memcpy(bytes.data(), &value, 4);
+        return Set(kxhelpSetRegistryUserBinary(arg(1), arg(2), bytes));
+    }
+    if (command == "read-user-dword" && args.size() == 3)
+        return PrintUserDword(arg(1), arg(2));
+    if (command == "layout" && args.size() == 2)
+        return DumpLayout(static_cast<WORD>(args[1].toUInt()));
     return Usage();
 }
