@@ -86,6 +86,9 @@ public:
     // The length in seconds of the file opened for playback (the first one of a list), or of
     // what was recorded.
     DWORD GetLength() const;
+    // How much of a playback has been played, in milliseconds: what went to the device or the
+    // line so far.
+    DWORD GetPosition() const;
 
 private:
     enum class Mode
@@ -142,6 +145,7 @@ private:
     std::int64_t m_nRecorded = 0;     // written and held
     std::vector<std::int16_t> m_held; // heard, not yet written
     bool m_bAfterDigit = false;       // a tone began at the start of m_held
+    std::int64_t m_nSamplesPlayed = 0;
     std::optional<kx::dsp::ToneGenerator> m_beep;
     std::optional<kx::dsp::SilenceDetector> m_silence;
     std::unique_ptr<kx::sound::SoundDevice::Stream> m_deviceStream;
