@@ -1,6 +1,7 @@
 #include "uisupport/CSplashScreenWnd.h"
 
 #include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/Wait.h"
 #include "platform/win/ui/CDialogTemplateReader.h"
@@ -103,8 +104,9 @@ std::optional<CSplashScreenWnd::TextField> CSplashScreenWnd::ParseTextField(std:
 
 CSplashScreenWnd::CSplashScreenWnd(const char* pszModuleFile)
 {
+    // The skin names its module by file name alone, found where every module is found.
     if (pszModuleFile && *pszModuleFile) {
-        if (auto module = CResourceModule::Open(pszModuleFile))
+        if (auto module = CResourceModule::Open(CResourceModuleLocator::Resolve(pszModuleFile)))
             m_pModule = std::move(module).value();
     }
     if (!m_pModule)

@@ -168,6 +168,23 @@ TEST_F(AboutTest, SkinnedAboutEndsOnAClickOrEscapeAndGivesTheOwnerBack)
     }
 }
 
+TEST_F(AboutTest, TheSkinsModuleIsFoundByTheBareNameTheSkinGives)
+{
+    QSize resolved, bare;
+    for (const auto& [file, size] :
+         {std::pair{SkinFile(), &resolved}, std::pair{std::string("sleekset.kxr"), &bare}}) {
+        CSkinnedAboutWnd about(file.c_str(), 1, nullptr);
+        QTimer::singleShot(0, [&, size = size] {
+            *size = about.GetWidget()->size();
+            about.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        EXPECT_TRUE(about.DoModal(nullptr));
+    }
+    // The skin's picture in its frame, not the empty default of 480 by 360.
+    EXPECT_EQ(bare, resolved);
+    EXPECT_NE(bare, QSize(482, 362));
+}
+
 TEST_F(AboutTest, ExtendedAboutListsTheInstalledModules)
 {
     CExtendedAboutDlg dialog;

@@ -29,8 +29,11 @@ class Journey(unittest.TestCase):
 
     def shot(self, name, window=None):
         """A screenshot of the screen or of one window, kept under the build tree."""
+        # Named after the journey's file: run as a script, its module is __main__.
+        module = sys.modules[type(self).__module__]
+        name = os.path.splitext(os.path.basename(getattr(module, "__file__", "journey")))[0]
         folder = os.path.join(os.environ.get("KX_JOURNEY_SHOTS", self.workdir),
-                              type(self).__module__.replace("journey_", ""))
+                              name.replace("journey_", ""))
         return self.desktop.screenshot(os.path.join(folder, f"{name}.png"), window)
 
     def _failed(self):
