@@ -12,6 +12,8 @@
 //   kexora-journey-probe user-string SUBKEY NAME TEXT
 //   kexora-journey-probe user-dword SUBKEY NAME VALUE    user hive, under the product key
 //   kexora-journey-probe read-user-dword SUBKEY NAME     prints it, or fails when absent
+//   kexora-journey-probe mailbox-code ID CODE            a mailbox's password, as its owner sets
+//                                                        it (while the program is not running)
 //   kexora-journey-probe mailboxes                       every mailbox as JSON
 //   kexora-journey-probe layout ID                       the current skin's layout as JSON
 #include "app/CKexApp.h"
@@ -148,13 +150,30 @@ int PrintUserDword(const std::string& subkey, const std::string& name)
     return 0;
 }
 
+int SetMailboxCode(DWORD id, const std::string& code)
+{
+    CKexApp app;
+    bool done = false;
+    if (app.InitInstance()) {
+        if (CMailboxDoc* mailbox = app.OpenMailbox(id, FALSE)) {
+            mailbox->SetPassword(code);
+            done = mailbox->SaveModified().ok();
+            app.CloseMailbox(id);
+        }
+    }
+    app.ExitInstance();
+    if (!done)
+        std::fputs("kexora-journey-probe: the mailbox's code could not be stored\n", stderr);
+    return done ? 0 : 1;
+}
+
 int Usage()
 {
     std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
                " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
-               " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME | mailboxes"
-               " | layout ID\n",
+               " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
+               " | mailbox-code ID CODE | mailboxes | layout ID\n",
                stderr);
     return 2;
 }
@@ -206,5 +225,7 @@ int main(int argc, char** argv)
         return PrintUserDword(arg(1), arg(2));
     if (command == "layout" && args.size() == 2)
         return DumpLayout(static_cast<WORD>(args[1].toUInt()));
+    if (command == "mailbox-code" && args.size() == 3)
+        return SetMailboxCode(args[1].toUInt(), arg(2));
     return Usage();
 }
