@@ -3,13 +3,8 @@
 from .desktop import Desktop, Window
 from .journey import Journey, main
 from .kexora import Kexora
-<<<<<<< HEAD
+from . import phone
 from .wait import Output, WaitTimeout, wait_until
 
-__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "Output", "WaitTimeout", "wait_until"]
-=======
-from . import phone
-from .wait import WaitTimeout, wait_until
-
-__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until", "phone"]
->>>>>>> main
+__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "Output", "WaitTimeout", "wait_until",
+           "phone"]
