@@ -13,7 +13,9 @@ from .kexora import Kexora
 
 class Journey(unittest.TestCase):
     def setUp(self):
-        self.workdir = tempfile.mkdtemp(prefix=f"kx-{self.id().split('.')[-1]}-")
+        # Short: the program's named endpoints are sockets under it, and a socket's path is
+        # limited to about a hundred bytes.
+        self.workdir = tempfile.mkdtemp(prefix=f"kx-{self.id().split('.')[-1][:20]}-")
         self.desktop = Desktop(self.workdir)
         self.addCleanup(self._finish)
         self._programs = []
@@ -27,8 +29,10 @@ class Journey(unittest.TestCase):
 
     def shot(self, name, window=None):
         """A screenshot of the screen or of one window, kept under the build tree."""
-        folder = os.path.join(os.environ.get("KX_JOURNEY_SHOTS", self.workdir),
-                              type(self).__module__.replace("journey_", ""))
+        # Named after the journey's file: run as a script, its module is __main__.
+        script = sys.modules[type(self).__module__].__file__
+        journey = os.path.splitext(os.path.basename(script))[0].replace("journey_", "")
+        folder = os.path.join(os.environ.get("KX_JOURNEY_SHOTS", self.workdir), journey)
         return self.desktop.screenshot(os.path.join(folder, f"{name}.png"), window)
 
     def _failed(self):

@@ -9,8 +9,12 @@ import signal
 import subprocess
 import tempfile
 
+from . import panel
 from .accessible import AccessibleApp
 from .wait import wait_until
+
+# The phone panel's window title.
+PANEL_TITLE = "Marbek Kexora"
 
 PROGRAMS = {
     "kexora": "KEXORA_EXE",
@@ -43,6 +47,8 @@ class Kexora:
             self.env[name] = path
         self.data_dir = self.env["KEXORA_DATA_DIR"]
         self.process = None
+        # The panel's layout as the journey left it: the phone's after the setup.
+        self._panel_layout = panel.PHONE_LAYOUT
         self._log_path = os.path.join(root, "kexora.log")
 
     # The program's life -----------------------------------------------------------------------
@@ -157,6 +163,35 @@ class Kexora:
         control = self.control(name, role, window)
         self.desktop.click(*control.centre())
         return control
+
+    def press_panel_key(self, control_id, layout=panel.ANSWERING_LAYOUT):
+        """A real click on a key of the skinned panel, placed by its layout."""
+        window = self.wait_window(PANEL_TITLE)
+        x, y, w, h = panel.key_rect(control_id, layout)
+        self.desktop.click(window.x + x + w // 2, window.y + y + h // 2)
+
+    def open_mailbox_window(self, title=".* - General Delivery"):
+        """The mailbox window, opened from the panel as a user does: the answering machine's
+        key on the phone, then its Open key."""
+        if not self.windows(title):
+            if self._panel_layout != panel.ANSWERING_LAYOUT:
+                self._show_answering_machine()
+            self.press_panel_key(panel.OPEN_MAILBOX)
+        return self.wait_window(title)
+
+    def _show_answering_machine(self):
+        window = self.wait_window(PANEL_TITLE)
+        x, y, w, h = panel.key_rect(panel.OPEN_MAILBOX)
+        before = self.desktop.pixels(window.x + x, window.y + y, w, h)
+        self.press_panel_key(panel.ANSWERING_MACHINE, panel.PHONE_LAYOUT)
+        # The answering machine's layout shows in place of the phone's.
+        wait_until(lambda: self.desktop.pixels(window.x + x, window.y + y, w, h) != before,
+                   what="the answering machine's keys on the panel")
+        self._panel_layout = panel.ANSWERING_LAYOUT
+
+    def close_by_title_bar(self, window):
+        """The close button of the window's title bar, clicked."""
+        self.desktop.click(*self.desktop.close_button(window))
 
     # The companion programs ---------------------------------------------------------------------
 
