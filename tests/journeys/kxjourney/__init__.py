@@ -2,8 +2,10 @@
 
 from . import panel
 from .desktop import Desktop, Window
+from .faxes import fax_pages
 from .journey import Journey, main
 from .kexora import Kexora
 from .wait import WaitTimeout, wait_until
 
-__all__ = ["panel", "Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until"]
+__all__ = ["panel", "Desktop", "Window", "fax_pages", "Journey", "main", "Kexora", "WaitTimeout",
+           "wait_until"]

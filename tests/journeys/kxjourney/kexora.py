@@ -4,6 +4,7 @@ journey probe) pointed at the same directories."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -47,8 +48,6 @@ class Kexora:
             self.env[name] = path
         self.data_dir = self.env["KEXORA_DATA_DIR"]
         self.process = None
-        # The panel's layout as the journey left it: the phone's after the setup.
-        self._panel_layout = panel.PHONE_LAYOUT
         self._log_path = os.path.join(root, "kexora.log")
 
     # The program's life -----------------------------------------------------------------------
@@ -171,23 +170,60 @@ class Kexora:
         self.desktop.click(window.x + x + w // 2, window.y + y + h // 2)
 
     def open_mailbox_window(self, title=".* - General Delivery"):
-        """The mailbox window, opened from the panel as a user does: the answering machine's
-        key on the phone, then its Open key."""
+        """The mailbox window, opened from the panel as a user does: on the phone, the answering
+        machine's key first, then the answering machine's Open key."""
         if not self.windows(title):
-            if self._panel_layout != panel.ANSWERING_LAYOUT:
-                self._show_answering_machine()
+            if not self._shows_answering_machine():
+                self.press_panel_key(panel.ANSWERING_MACHINE, panel.PHONE_LAYOUT)
+                wait_until(self._shows_answering_machine,
+                           what="the answering machine's keys on the panel")
             self.press_panel_key(panel.OPEN_MAILBOX)
         return self.wait_window(title)
 
-    def _show_answering_machine(self):
+    def _shows_answering_machine(self):
+        # Where the answering machine has its dark Open key the phone has the light 7 key.
         window = self.wait_window(PANEL_TITLE)
         x, y, w, h = panel.key_rect(panel.OPEN_MAILBOX)
-        before = self.desktop.pixels(window.x + x, window.y + y, w, h)
-        self.press_panel_key(panel.ANSWERING_MACHINE, panel.PHONE_LAYOUT)
-        # The answering machine's layout shows in place of the phone's.
-        wait_until(lambda: self.desktop.pixels(window.x + x, window.y + y, w, h) != before,
-                   what="the answering machine's keys on the panel")
-        self._panel_layout = panel.ANSWERING_LAYOUT
+        pixels = self.desktop.pixels(window.x + x + w // 4, window.y + y + h // 4, w // 2, h // 2)
+        return sum(pixels) / max(len(pixels), 1) < 128
+
+    def folder_cell(self, mailbox, name):
+        """A folder's item in the mailbox window's folder tree (the left one)."""
+        cells = [c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
+                 if c.extents()[0] < mailbox.x + mailbox.width // 3]
+        assert cells, f"no folder '{name}' in {mailbox.title}"
+        return cells[0]
+
+    def message_cell(self, mailbox, name):
+        """An item of the mailbox window's message tree (the right one), once it shows."""
+        found = []
+        wait_until(lambda: found.extend(
+            c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
+            if c.extents()[0] > mailbox.x + mailbox.width // 3) or found,
+            what=f"'{name}' among the messages")
+        return found[0]
+
+    def editor_text(self, viewer):
+        """The text of a viewer's largest edit: its text editor's."""
+        fields = self.accessible.find_all(None, "text", window=re.escape(viewer.title))
+        if not fields:
+            return ""
+        return max(fields, key=lambda f: f.extents()[2] * f.extents()[3]).text()
+
+    def write_message(self, viewer, subject, text):
+        """Types the subject into a viewer's header and the text into its editor, with the mouse
+        and the keyboard."""
+        window = re.escape(viewer.title)
+        fields = self.accessible.find_all(None, "text", window=window)
+        editor = max(fields, key=lambda f: f.extents()[2] * f.extents()[3])
+        label = self.control("Subject:", "label", window=window)
+        subject_field = [f for f in fields if f is not editor
+                         and abs(f.extents()[1] - label.extents()[1]) < 12][0]
+        self.desktop.click(*subject_field.centre())
+        self.desktop.type_text(subject)
+        self.desktop.click(*editor.centre())
+        self.desktop.type_text(text)
+        wait_until(lambda: text in self.editor_text(viewer), what="the text typed")
 
     def close_by_title_bar(self, window):
         """The close button of the window's title bar, clicked."""
