@@ -2,6 +2,7 @@
 Alt+F4 and by its own menu: the window goes, the program stays and answers the next call."""
 
 import os
+import re
 
 import kxjourney
 
@@ -24,9 +25,9 @@ class WindowClosing(kxjourney.Journey):
             self.desktop.activate(window)
             self.desktop.key("alt+F4")
         else:
-            kexora.click(menu, "menu item", window=window.title)
-            kexora.click("Close", "menu item", window=window.title)
-        kexora.wait_no_window(window.title)
+            kexora.click(menu, "menu item", window=re.escape(window.title))
+            kexora.click("Close", "menu item", window=re.escape(window.title))
+        kexora.wait_no_window(re.escape(window.title))
 
     def test_windows_close_alone_and_calls_are_still_answered(self):
         kexora = self.start_kexora()
@@ -41,9 +42,18 @@ class WindowClosing(kxjourney.Journey):
         self.shot("mailbox-window", mailbox)
         for how in ("title bar", "Alt+F4", "menu"):
             with self.subTest(window="viewer", how=how):
-                message = kexora.control("Re: .*", "table cell", window=mailbox.title)
+                # The message is the item above its sound part.
+                sound = kexora.message_cell(mailbox, r"\d+ sec")
+                message = max((c for c in kexora.accessible.find_all(None, "table cell",
+                                                                      window=mailbox.title)
+                               if c.extents()[1] < sound.extents()[1]
+                               and c.extents()[0] > mailbox.x + mailbox.width // 3),
+                              key=lambda c: c.extents()[1])
+                before = {w.id for w in kexora.windows()}
                 self.desktop.double_click(*message.centre())
-                viewer = kexora.wait_window("Unknown caller")
+                kxjourney.wait_until(lambda: [w for w in kexora.windows() if w.id not in before],
+                                     what="the message's viewer")
+                viewer = [w for w in kexora.windows() if w.id not in before][0]
                 if how == "title bar":
                     self.shot("voice-viewer", viewer)
                 self.close(kexora, viewer, how, "Message")
