@@ -40,6 +40,8 @@ int main(int argc, char** argv)
     kx::sound::SoundCard soundCard;
     CKexApp app;
     app.SetSoundDevice(&soundCard);
+    // What start-up finds damaged is told in a box, not only in the error log.
+    app.SetStoreUser(&storeUser);
     CKexAppParts parts(app);
     app.SetParts(&parts);
     CTerminationSignals terminationSignals;
@@ -58,9 +60,9 @@ int main(int argc, char** argv)
     if (auto picture = CResourceModuleStack::Process().Current().LoadIcon(IDI_TRAY))
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.value())));
     app.SetStoreViews(&mailboxWindows);
-    app.SetStoreUser(&storeUser);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
-    const int exitCode = kx::RunMessageLoop();
+    // Told to end while start-up showed a box: the end comes now, in the usual order.
+    const int exitCode = terminationSignals.IsReceived() ? 0 : kx::RunMessageLoop();
     app.ExitInstance();
     COldFaxConverter::Install(nullptr);
     SetMessageBoxPresenter(nullptr);
