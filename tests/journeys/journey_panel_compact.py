@@ -2,7 +2,8 @@
 without a terminal program says what to set up."""
 
 import kxjourney
-from kxjourney.panel import CALL_LOG, CALL_LOG_LAYOUT_KEY, TERMINAL_KEY, started
+from kxjourney.panel import (CALL_LOG_LAYOUT, CALL_LOG_LAYOUT_KEY, TERMINAL_KEY,
+                             started)
 
 
 class PanelCompact(kxjourney.Journey):
@@ -10,12 +11,12 @@ class PanelCompact(kxjourney.Journey):
         # A desktop without any terminal program.
         kexora, panel = started(self, env={"PATH": "/usr/bin/no-terminals-here"})
         panel.click(CALL_LOG_LAYOUT_KEY)
-        panel.wait_size(panel.size(CALL_LOG)[1], "the compact layout")
+        panel.wait_size(panel.size(CALL_LOG_LAYOUT)[1], "the compact layout")
         self.shot("panel-compact", panel.window())
-        x, y, width, height = panel.place(CALL_LOG_LAYOUT_KEY, CALL_LOG)
+        x, y, width, height = panel.place(CALL_LOG_LAYOUT_KEY, CALL_LOG_LAYOUT)
         kexora.desktop.move(x + width // 2, y + height // 2)
         kexora.control("Compact layout with the call log", "tool tip")
-        panel.click(TERMINAL_KEY, CALL_LOG)
+        panel.click(TERMINAL_KEY, CALL_LOG_LAYOUT)
         kexora.control("No terminal program is set up.*", "label")
         self.shot("no-terminal")
 

@@ -2,7 +2,8 @@
 key dials."""
 
 import kxjourney
-from kxjourney.panel import CALL_KEY, DIAL_KEYS, IN_CALL, PHONE, REDIAL_KEY, started
+from kxjourney.panel import (CALL_KEY, DIAL_KEYS, IN_CALL, PHONE_LAYOUT, REDIAL_KEY,
+                             started)
 
 
 class PanelRedialNumber(kxjourney.Journey):
@@ -10,7 +11,7 @@ class PanelRedialNumber(kxjourney.Journey):
         kexora, panel = started(self)
         first = panel.call_far_end("5550100", "--listen", "1")
         self.assertEqual(first.wait_exit(), 0)
-        kxjourney.wait_until(lambda: panel.call_key_colour(PHONE) == "green",
+        kxjourney.wait_until(lambda: panel.call_key_colour(PHONE_LAYOUT) == "green",
                              what="the call key back to green after the call")
 
         # A caller's voice menu asks for a digit; the user answers and types 7.
@@ -20,13 +21,13 @@ class PanelRedialNumber(kxjourney.Journey):
         caller.wait_for("ring 1")
         panel.click(CALL_KEY)
         caller.wait_for("the system answered")
-        panel.click(DIAL_KEYS["7"], PHONE + IN_CALL)
-        panel.click(CALL_KEY, PHONE + IN_CALL)
+        panel.click(DIAL_KEYS["7"], PHONE_LAYOUT + IN_CALL)
+        panel.click(CALL_KEY, PHONE_LAYOUT + IN_CALL)
         caller.wait_exit()
 
         again = kxjourney.Output(kexora.start_companion("line", "answer", "--listen", "1"))
         again.wait_for("waiting for the system's call")
-        kxjourney.wait_until(lambda: panel.call_key_colour(PHONE) == "green",
+        kxjourney.wait_until(lambda: panel.call_key_colour(PHONE_LAYOUT) == "green",
                              what="the panel idle again")
 
         # Right after a ring the panel refuses to dial; the user tries again until it dials.

@@ -1,22 +1,19 @@
-"""The phone panel as the user sees it. Its keys are pictures of the skin, not controls a screen
-reader lists, so they are found from the current skin's layout (read by the program's own code,
-through the probe) and clicked at their place on the panel's window; what a key or display shows
-is read from the screen."""
+"""The skinned phone panel, whose keys have no accessible names: their places come from the
+layout resource of the default skin (resources/skins/sleekset/layouts.rc), in pixels of the
+panel's window; what a key or display shows is read from the screen."""
 
-import json
 import os
 import re
-import subprocess
-import tempfile
 
 from .wait import Output, wait_until
 
-# The layout families: phone, voice mail, phone book, call log; + 1 is the in-call variant.
-PHONE = 6000
-CALL_LOG = 6300
-IN_CALL = 1
+LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources",
+                       "skins", "sleekset", "layouts.rc")
 
-# Keys and displays of the panel (skin item ids).
+# Keys by the panel's command ids.
+ANSWERING_MACHINE = 5014  # the phone's key that shows the answering machine
+OPEN_MAILBOX = 5053
+NEW_MESSAGE = 5077
 CALL_KEY = 5011
 REDIAL_KEY = 5019
 CLOSE_KEY = 5071
@@ -30,44 +27,66 @@ TERMINAL_KEY = 5057
 DIAL_KEYS = {"1": 5023, "2": 5024, "3": 5025, "4": 5026, "5": 5027, "6": 5028, "7": 5029,
              "8": 5030, "9": 5031, "*": 5032, "0": 5033, "#": 5034}
 
+# The layouts of the advanced phone: the phone, which setup() leaves, the answering machine and
+# the compact call log; + IN_CALL is a layout's variant during a call.
+PHONE_LAYOUT = 6000
+ANSWERING_LAYOUT = 6100
+CALL_LOG_LAYOUT = 6300
+IN_CALL = 1
+
+_parsed = {}
+
+
+def layouts():
+    """Every layout of the skin: {layout: {"size": (width, height), "items": {id: rect}}}."""
+    if not _parsed:
+        current = None
+        with open(LAYOUTS, encoding="utf-8") as source:
+            for line in source:
+                start = re.match(r"(\d+)\s+DIALOG\s+\d+,\s*\d+,\s*(\d+),\s*(\d+)", line)
+                if start:
+                    current = {"size": (int(start.group(2)), int(start.group(3))), "items": {}}
+                    _parsed[int(start.group(1))] = current
+                    continue
+                item = re.match(r'\s*(?:CONTROL\s+"[^"]*",\s*(\d+),\s*"[^"]*",\s*\S+|'
+                                r'LTEXT\s+"[^"]*",\s*(\d+)),\s*(\d+),\s*(\d+),\s*(\d+),'
+                                r"\s*(\d+)", line)
+                if item and current is not None:
+                    control_id = int(item.group(1) or item.group(2))
+                    current["items"][control_id] = tuple(int(v) for v in item.groups()[2:])
+    return _parsed
+
+
+def key_rect(control_id, layout=ANSWERING_LAYOUT):
+    """(x, y, width, height) of the key in the layout."""
+    items = layouts().get(layout, {}).get("items", {})
+    if control_id not in items:
+        raise KeyError(f"no key {control_id} in layout {layout}")
+    return items[control_id]
+
 
 class Panel:
-    def __init__(self, kexora, title="Marbek Kexora"):
+    def __init__(self, kexora):
         self.kexora = kexora
-        self.title = title
-        self._layouts = {}
 
     def window(self):
-        return self.kexora.wait_window(self.title)
-
-    def layout(self, layout_id):
-        """The layout's items by id: {id: (x, y, width, height)} in the panel's pixels."""
-        return self._read(layout_id)["items"]
+        from .kexora import PANEL_TITLE
+        return self.kexora.wait_window(PANEL_TITLE)
 
     def size(self, layout_id):
         """The panel's size (width, height) while it shows the layout."""
-        return self._read(layout_id)["size"]
+        return layouts()[layout_id]["size"]
 
-    def _read(self, layout_id):
-        if layout_id not in self._layouts:
-            layout = json.loads(self.kexora.probe("layout", layout_id).stdout)
-            self._layouts[layout_id] = {
-                "size": (layout["width"], layout["height"]),
-                "items": {item["id"]: (item["x"], item["y"], item["width"], item["height"])
-                          for item in layout["items"]}}
-        return self._layouts[layout_id]
-
-    def place(self, item_id, layout_id=PHONE):
+    def place(self, item_id, layout_id=PHONE_LAYOUT):
         """The item's rectangle on the screen."""
-        x, y, width, height = self.layout(layout_id)[item_id]
+        x, y, width, height = key_rect(item_id, layout_id)
         window = self.window()
         return window.x + x, window.y + y, width, height
 
-    def click(self, item_id, layout_id=PHONE):
-        x, y, width, height = self.place(item_id, layout_id)
-        self.kexora.desktop.click(x + width // 2, y + height // 2)
+    def click(self, item_id, layout_id=PHONE_LAYOUT):
+        self.kexora.press_panel_key(item_id, layout_id)
 
-    def type_number(self, digits, layout_id=PHONE):
+    def type_number(self, digits, layout_id=PHONE_LAYOUT):
         for digit in digits:
             self.click(DIAL_KEYS[digit], layout_id)
 
@@ -82,7 +101,7 @@ class Panel:
         far.wait_for(f"the system dialled {number}")
         return far
 
-    def pixels(self, item_id, layout_id=PHONE):
+    def pixels(self, item_id, layout_id=PHONE_LAYOUT):
         """What the screen shows of the item: rows of (r, g, b), from a screenshot."""
         return self.region(*self.place(item_id, layout_id))
 
@@ -94,20 +113,11 @@ class Panel:
 
     def region(self, x, y, width, height):
         """A part of the screen: rows of (r, g, b)."""
-        with tempfile.TemporaryDirectory(prefix="kx-pixels-") as folder:
-            path = os.path.join(folder, "item.ppm")
-            subprocess.run(["import", "-display", self.kexora.desktop.display, "-window", "root",
-                            "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8",
-                            "-compress", "none", f"ppm:{path}"], env=self.kexora.desktop.env,
-                           check=True, capture_output=True)
-            with open(path) as f:
-                tokens = f.read().split()
-        w, h = int(tokens[1]), int(tokens[2])
-        values = list(map(int, tokens[4:]))
-        return [[tuple(values[3 * (row * w + col):3 * (row * w + col) + 3]) for col in range(w)]
-                for row in range(h)]
+        raw = self.kexora.desktop.pixels(x, y, width, height)
+        pixels = [tuple(raw[i:i + 3]) for i in range(0, 3 * width * height, 3)]
+        return [pixels[row * width:(row + 1) * width] for row in range(height)]
 
-    def ink(self, item_id, layout_id=PHONE, red=False):
+    def ink(self, item_id, layout_id=PHONE_LAYOUT, red=False):
         """How many pixels of the item are text: dark on the display (red ones for an error)."""
         count = 0
         for row in self.pixels(item_id, layout_id):
@@ -118,7 +128,7 @@ class Panel:
                     count += 1
         return count
 
-    def lit_fraction(self, item_id, layout_id=PHONE):
+    def lit_fraction(self, item_id, layout_id=PHONE_LAYOUT):
         """How far a level meter is lit, from its left: the share of its middle row that differs
         from the meter's dark well."""
         rows = self.pixels(item_id, layout_id)
@@ -131,7 +141,7 @@ class Panel:
         wait_until(lambda: self.window().height == height, what=what,
                    explain=lambda: f"the panel is {self.window()}")
 
-    def call_key_colour(self, layout_id=PHONE):
+    def call_key_colour(self, layout_id=PHONE_LAYOUT):
         """"red" (hang up), "green" (call) or the colour seen, in the middle of the call key."""
         rows = self.pixels(CALL_KEY, layout_id)
         r, g, b = rows[len(rows) // 2][len(rows[0]) // 4]

@@ -15,11 +15,8 @@
 //   kexora-journey-probe mailbox-code ID CODE            a mailbox's password, as its owner sets
 //                                                        it (while the program is not running)
 //   kexora-journey-probe mailboxes                       every mailbox as JSON
-//   kexora-journey-probe layout ID                       the current skin's layout as JSON
 #include "app/CKexApp.h"
-#include "panel/CSkinBracket.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/win/ui/CDialogTemplateReader.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
@@ -110,35 +107,6 @@ int DumpMailboxes()
     return 0;
 }
 
-// A layout of the current skin: its size and every item's id and rectangle, in pixels of the
-// panel's client area, as the panel places them.
-int DumpLayout(WORD id)
-{
-    CSkinBracket bracket;
-    CDialogTemplateReader layout(id);
-    if (!bracket.IsOpen() || !layout.IsLoaded()) {
-        std::fprintf(stderr, "kexora-journey-probe: the current skin has no layout %u\n", id);
-        return 1;
-    }
-    QJsonObject json;
-    json["width"] = layout.GetSize().width();
-    json["height"] = layout.GetSize().height();
-    QJsonArray items;
-    for (int n = 0; n < layout.GetItemCount(); ++n) {
-        QJsonObject item;
-        item["id"] = layout.GetItemId(n);
-        item["class"] = layout.GetItemClass(n);
-        item["x"] = layout.GetItemPos(n).x();
-        item["y"] = layout.GetItemPos(n).y();
-        item["width"] = layout.GetItemSize(n).width();
-        item["height"] = layout.GetItemSize(n).height();
-        items.append(item);
-    }
-    json["items"] = items;
-    std::fputs(QJsonDocument(json).toJson(QJsonDocument::Indented).constData(), stdout);
-    return 0;
-}
-
 int PrintUserDword(const std::string& subkey, const std::string& name)
 {
     const auto bytes = kxhelpGetRegistryUserBinary(subkey, name);
@@ -173,7 +141,7 @@ int Usage()
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
                " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
                " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
-               " | mailbox-code ID CODE | mailboxes | layout ID\n",
+               " | mailbox-code ID CODE | mailboxes\n",
                stderr);
     return 2;
 }
@@ -223,8 +191,6 @@ int main(int argc, char** argv)
     }
     if (command == "read-user-dword" && args.size() == 3)
         return PrintUserDword(arg(1), arg(2));
-    if (command == "layout" && args.size() == 2)
-        return DumpLayout(static_cast<WORD>(args[1].toUInt()));
     if (command == "mailbox-code" && args.size() == 3)
         return SetMailboxCode(args[1].toUInt(), arg(2));
     return Usage();
