@@ -167,10 +167,10 @@ class Desktop:
         return path
 
     def pixels(self, x, y, width, height):
-        """The raw RGB pixels of a region of the screen, to compare with those of another time."""
+        """The raw RGB pixels of a region of the screen, one byte a colour, row by row."""
         return subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                               f"{width}x{height}+{x}+{y}", "+repage", "rgb:-"], env=self.env,
-                              check=True, capture_output=True).stdout
+                               f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                              env=self.env, check=True, capture_output=True).stdout
 
     # Real input --------------------------------------------------------------------------------
 
