@@ -1,6 +1,6 @@
 #include "servers/CInfraredDialogServer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppShell.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "servers/COemServerHost.h"
@@ -49,7 +49,7 @@ constexpr int kRefreshSeconds = 5;
 
 } // namespace
 
-CInfraredDialogServer::CInfraredDialogServer(CKexApp& app, COemServerHost& host)
+CInfraredDialogServer::CInfraredDialogServer(const COemServerApp& app, COemServerHost& host)
     : m_app(app), m_host(host)
 {
     Reset();
@@ -246,7 +246,7 @@ LRESULT CInfraredDialogServer::OnTeravuPxaUpdateOsd(WPARAM, LPARAM)
 BOOL CInfraredDialogServer::EnsureRegistered()
 {
     if (!IsServing())
-        LoadInfraredLibrary(m_app.GetOemModeId());
+        LoadInfraredLibrary(m_app.shell.GetOemModeId());
     return m_nModeId != 0 ? TRUE : FALSE;
 }
 

@@ -23,11 +23,11 @@
 #include "platform/oem/COsdLibrary.h"
 #include "platform/oem/CPxaLibrary.h"
 #include "platform/win/CWnd.h"
+#include "servers/COemServerApp.h"
 
 #include <optional>
 #include <string>
 
-class CKexApp;
 class CMailboxDoc;
 class CMessage;
 class COemServerHost;
@@ -64,7 +64,7 @@ public:
 
     static constexpr const char* kWindowName = "Halden_Kexora_Infrared_Server";
 
-    CInfraredDialogServer(CKexApp& app, COemServerHost& host);
+    CInfraredDialogServer(const COemServerApp& app, COemServerHost& host);
     ~CInfraredDialogServer() override;
 
     // The OEM family's registered messages, process-wide; start-up calls it early, and every
@@ -239,7 +239,7 @@ protected:
     void QueueTimePrompts(const SummaryTime& time, BOOL bJapaneseOrder);
     void QueueDatePrompts(const SummaryTime& time);
 
-    CKexApp& m_app;
+    COemServerApp m_app;
     COemServerHost& m_host;
 
     // The device's libraries (bound by LoadInfraredLibrary).

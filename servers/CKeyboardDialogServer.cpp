@@ -1,6 +1,6 @@
 #include "servers/CKeyboardDialogServer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "servers/COemServerHost.h"
 #include "servers/KeyboardMessageCount.h"
 #include "store/CAudio.h"
@@ -49,7 +49,7 @@ void MarkRead(CMessage& message)
 
 } // namespace
 
-CKeyboardDialogServer::CKeyboardDialogServer(CKexApp& app, COemServerHost& host)
+CKeyboardDialogServer::CKeyboardDialogServer(const COemServerApp& app, COemServerHost& host)
     : CInfraredDialogServer(app, host)
 {
     // The keyboard never asks the manager whether it may use the display.
@@ -339,7 +339,7 @@ void CKeyboardDialogServer::GetTotalVoiceMessage(CMailboxDoc* pMailbox)
         return;
     // The flag covers every mailbox; event 5 carries the count from before this recount.
     BOOL bAnyUnread = FALSE;
-    if (const CMailboxIndex* index = m_app.GetMailboxIndex())
+    if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
         bAnyUnread = WriteNewMessagesFlag(*index);
     NotifyToPM(bAnyUnread ? 5 : 6);
     const KeyboardMessageCount count = CountKeyboardMessages(*pMailbox);

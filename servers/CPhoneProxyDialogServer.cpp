@@ -1,6 +1,6 @@
 #include "servers/CPhoneProxyDialogServer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppShell.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
@@ -14,6 +14,7 @@
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "uisupport/ErrorLog.h"
+#include "uisupport/ResourceLanguage.h"
 
 #include <QString>
 
@@ -65,7 +66,7 @@ std::uint64_t HandleValue(HWND hWnd)
 
 } // namespace
 
-CPhoneProxyDialogServer::CPhoneProxyDialogServer(CKexApp& app, COemServerHost& host)
+CPhoneProxyDialogServer::CPhoneProxyDialogServer(const COemServerApp& app, COemServerHost& host)
     : CInfraredDialogServer(app, host)
 {
     m_nDisplayMode = 2;
@@ -138,7 +139,7 @@ void CPhoneProxyDialogServer::LoadInfraredLibrary(int)
     }
     if (m_submode < 0) {
         // The start submode: the command line's, else the layout the panel was restored in.
-        const int start = m_app.GetStartMode();
+        const int start = m_app.shell.GetStartMode();
         m_submode = start >= 0 ? start : start == -11 ? 1 : 0;
     }
     m_proxy.FLSPhoneRegisterApp(HandleValue(GetSafeHwnd()), m_submode,
@@ -405,7 +406,7 @@ void CPhoneProxyDialogServer::ReportSelectedMessage(int nMessage)
 
 std::string CPhoneProxyDialogServer::GetMessageDescription(const CMessage& message)
 {
-    return DescribeMessage(message, CKexApp::GetLanguageId());
+    return DescribeMessage(message, CurrentResourceLanguage());
 }
 
 void CPhoneProxyDialogServer::ShowSelectedFax()

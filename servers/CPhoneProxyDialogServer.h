@@ -23,7 +23,7 @@ public:
     static constexpr const char* kWindowName = "Halden_Kexora_PhoneProxy_Server";
     static constexpr int kNoProxyRingLimit = 300;
 
-    CPhoneProxyDialogServer(CKexApp& app, COemServerHost& host);
+    CPhoneProxyDialogServer(const COemServerApp& app, COemServerHost& host);
 
     // The proxy's own requests and the OEM family's hang-up and delete-all messages.
     static void RegisterMessages();

@@ -2,6 +2,7 @@
 // book's changes and the alphabet tabs, offers the selected person's other numbers and dials the
 // one chosen.
 #include "PanelCommandsFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "panel/CPanelAddressList.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -36,7 +37,7 @@ protected:
         CControlPanel::SetListWindowFactory(&CreateListWindow);
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
         m_cmd->SetCallControl(&m_calls);
         m_list = m_panel->GetAddressList().Window();
         ASSERT_NE(m_list, nullptr);
