@@ -167,7 +167,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         if (lParam == kPlaySelected) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
+                PostToSelf(TamMessage(), kTamPlay, kPlaySelected);
             } else {
                 PlayCurrMessage();
             }
@@ -182,7 +182,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         } else if (lParam == kPlayAll) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf(TamMessageName(), kTamPlay, kPlayAll);
+                PostToSelf(TamMessage(), kTamPlay, kPlayAll);
             } else {
                 m_bPlayingAll = TRUE;
                 m_strNextFile = MoveToNext(FALSE);
@@ -334,7 +334,7 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
     // selects the first row, and the run goes on from the row selected.
     m_host.SelectRow(row);
     if (!m_bPlayingAll) {
-        PostToSelf(TamMessageName(), kTamPlay, bContinue ? kPlaySelected : kPlayAll);
+        PostToSelf(TamMessage(), kTamPlay, bContinue ? kPlaySelected : kPlayAll);
     }
     return file;
 }
@@ -370,7 +370,7 @@ std::string CInfraredDialogServer::MoveToPrevious()
             return {};
         if (IsPlayable(*message)) {
             m_host.SelectRow(row);
-            PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
+            PostToSelf(TamMessage(), kTamPlay, kPlaySelected);
             return PlayableFile(*message);
         }
     }

@@ -18,12 +18,6 @@
 
 #include <QString>
 
-UINT CPhoneProxyDialogServer::s_nPhoneControl = 0;
-UINT CPhoneProxyDialogServer::s_nTamControl = 0;
-UINT CPhoneProxyDialogServer::s_nSetSubmode = 0;
-UINT CPhoneProxyDialogServer::s_nGetListOfNames = 0;
-UINT CPhoneProxyDialogServer::s_nDialNameOnList = 0;
-
 namespace {
 
 // FLSP_PhoneControl codes; 0 to 7, 9 and 10 are the infrared device's keys.
@@ -76,11 +70,8 @@ CPhoneProxyDialogServer::CPhoneProxyDialogServer(const COemServerApp& app, COemS
 
 void CPhoneProxyDialogServer::RegisterMessages()
 {
-    s_nPhoneControl = RegisterWindowMessage("FLSP_PhoneControl");
-    s_nTamControl = RegisterWindowMessage("FLSP_TAMControl");
-    s_nSetSubmode = RegisterWindowMessage("FLSP_SetSubmode");
-    s_nGetListOfNames = RegisterWindowMessage("FLSP_Get_ListOfNames");
-    s_nDialNameOnList = RegisterWindowMessage("FLSP_Dial_NameOnList");
+    CServerMessage::Register(
+        {kPhoneControl, kTamControl, kSetSubmode, kGetListOfNames, kDialNameOnList});
     // The OEM family's messages this window takes as well.
     CInfraredDialogServer::RegisterMessages();
 }
@@ -103,9 +94,9 @@ LRESULT CPhoneProxyDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM 
     if (message >= 0xC000) {
         if (message == StopAudioPlayMsg())
             return OnStopAudioPlay(wParam, lParam);
-        if (message == s_nPhoneControl)
+        if (message == kPhoneControl.Id())
             return OnHaldenPhoneMsg(wParam, lParam);
-        if (message == s_nTamControl)
+        if (message == kTamControl.Id())
             return OnHaldenTamMsg(wParam, lParam);
         if (message == PhoneOffMsg())
             return OnHaldenPhoneOffMsg(wParam, lParam);
@@ -113,11 +104,11 @@ LRESULT CPhoneProxyDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM 
             return OnHaldenTamOffMsg(wParam, lParam);
         if (message == TamDeleteAllMsg())
             return OnHaldenTamDeleteAllMsg(wParam, lParam);
-        if (message == s_nSetSubmode)
+        if (message == kSetSubmode.Id())
             return OnClientMode(wParam, lParam);
-        if (message == s_nGetListOfNames)
+        if (message == kGetListOfNames.Id())
             return OnKXQX_Get_ListOfNames(wParam, lParam);
-        if (message == s_nDialNameOnList)
+        if (message == kDialNameOnList.Id())
             return OnKXQX_Dial_NameOnList(wParam, lParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);

@@ -230,9 +230,9 @@ void CKexAppParts::CreateOemServer()
     if (!hServer || choice.product == OemProduct::PhoneProxy)
         return;
     if (nStart == 0)
-        PostMessage(hServer, RegisterWindowMessage("HALDEN_PHONE_MSG"), 5, 0);
+        PostMessage(hServer, CInfraredDialogServer::PhoneMsg(), 5, 0);
     else if (nStart == 1 && choice.product == OemProduct::Keyboard)
-        PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 0, 2);
+        PostMessage(hServer, CInfraredDialogServer::TamMsg(), 0, 2);
 }
 
 void CKexAppParts::DestroyParts()
