@@ -7,7 +7,7 @@
 
 std::unique_ptr<CMsgAddress> CPanelStandardDialogs::RunDialDialog(CWnd* pOwner)
 {
-    CDialDlg dialog(pOwner);
+    CDialDlg dialog(CWindowsApp{m_app.mailboxes, m_app.line, m_app.caps}, pOwner);
     const INT_PTR result = dialog.DoModal();
     // The dialog marks itself open while it runs; the opener clears the mark.
     CDialDlg::s_pDialParent = nullptr;

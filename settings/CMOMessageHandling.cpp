@@ -242,7 +242,7 @@ void CMOMessageHandling::UpdateControls()
 
 void CMOMessageHandling::OnForwardAddress()
 {
-    CForwardRecipients dlg(GetSheet());
+    CForwardRecipients dlg(CWindowsApp{App().mailboxes, App().line, App().caps}, GetSheet());
     dlg.m_address.Copy(m_addrForward);
     if (dlg.DoModal() != IDOK)
         return;

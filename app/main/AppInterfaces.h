@@ -7,6 +7,7 @@
 #include "panel/CPanelApp.h"
 #include "servers/COemServerApp.h"
 #include "settings/CSettingsApp.h"
+#include "windows/CWindowsApp.h"
 
 inline CPanelApp PanelAppOf(CKexApp& app)
 {
@@ -16,6 +17,11 @@ inline CPanelApp PanelAppOf(CKexApp& app)
 inline COemServerApp OemServerAppOf(CKexApp& app)
 {
     return {app, app, app, app};
+}
+
+inline CWindowsApp WindowsAppOf(CKexApp& app)
+{
+    return {app, app, app};
 }
 
 inline CSettingsApp SettingsAppOf(CKexApp& app)

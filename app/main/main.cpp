@@ -1,6 +1,7 @@
 // The kexora executable: makes the application object, runs its start-up, the message loop until
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
@@ -30,11 +31,11 @@ int main(int argc, char** argv)
     COldFaxFileConverter oldFaxConverter;
     COldFaxConverter::Install(&oldFaxConverter);
     // The windows' side of the store outlives the application object, which uses it until its
-    // exit.
+    // exit; the user's side is made with the application's interfaces and given back at exit.
     CKexMailboxViews mailboxWindows;
-    CWindowsStoreUser storeUser;
     kx::sound::SoundCard soundCard;
     CKexApp app;
+    CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     CKexAppParts parts(app);
     app.SetParts(&parts);

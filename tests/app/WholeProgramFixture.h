@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
 #include "tests/support/TestIsolation.h"
@@ -50,8 +51,8 @@ public:
 
     // The windows' side of the store outlives the application object, as in the program.
     CKexMailboxViews m_mailboxWindows;
-    CWindowsStoreUser m_storeUser;
     CKexApp m_app;
+    CWindowsStoreUser m_storeUser{WindowsAppOf(m_app)};
     CKexAppParts m_parts{m_app};
 
 private:

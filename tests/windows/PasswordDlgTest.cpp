@@ -106,7 +106,7 @@ TEST_F(PasswordDlgTest, TheMailboxCheckAsksUntilTheTypedOrKeyedPasswordMatches)
         r.strPassword = MakePasswordHash("pass");
         r.bPasswordLocal = TRUE;
     });
-    CWindowsStoreUser user;
+    CWindowsStoreUser user(WindowsAppOf(*m_app));
     m_app->SetStoreUser(&user);
     struct Case
     {

@@ -5,6 +5,7 @@
 
 #include "app/CKexApp.h"
 #include "app/CKexStoreUser.h"
+#include "app/main/AppInterfaces.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
 #include "store/CIncoming.h"
