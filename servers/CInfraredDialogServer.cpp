@@ -123,7 +123,7 @@ void CInfraredDialogServer::PostToSelf(const CServerMessage& message, WPARAM wPa
 void CInfraredDialogServer::OnPlaybackStopped()
 {
     // Posted, so that the stop is handled after the request that stopped the playback.
-    PostToSelf("HALDEN_STOP_AUDIO_PLAY", 0, 0);
+    PostToSelf(kHaldenStopAudioPlay, 0, 0);
 }
 
 // --- Phone keys -------------------------------------------------------------------------------

@@ -278,7 +278,8 @@ void CForwardRecipients::ShowAddress(const CMsgAddress* address)
     if (auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY))) {
         const bool bChosen = FillEntries(*entries, *address, LoadResourceText(IDS_ENTRY_TYPED));
         if (bChosen && address == &m_address)
-            ChooseEntry(m_address, entries->currentData().toInt());
+            ChooseEntry(m_app.mailboxes.GetStoreContext(), m_address,
+                        entries->currentData().toInt());
         // Only a number typed by hand shows the typed item; a mailbox has no entries.
         if (!bChosen && !(address->m_dwKind & kTypedByHand))
             entries->clear();
@@ -338,7 +339,7 @@ void CForwardRecipients::OnSelChangeEntry()
 {
     const auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
     if (m_bInUpdate || !entries || entries->currentIndex() < 0 ||
-        !ChooseEntry(m_address, entries->currentData().toInt()))
+        !ChooseEntry(m_app.mailboxes.GetStoreContext(), m_address, entries->currentData().toInt()))
         return;
     ShowAddress(&m_address);
 }
