@@ -34,7 +34,10 @@ protected:
             "Adams", {{"Work", "206", "5551000"}, {"Home", "206", "5552000"}}, "ann@example.org");
         m_baker = AddPhoneBookPerson("Baker", {});
         // A panel of its own, made with the list windows and the book's entries.
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        CControlPanel::SetListWindowFactory(
+            [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+                return CreateListWindow(*m_app, strClass, rect, parent, nID);
+            });
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());
         m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));

@@ -149,7 +149,10 @@ protected:
     void SetUp() override
     {
         PanelCommandsFixture::SetUp();
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        CControlPanel::SetListWindowFactory(
+            [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+                return CreateListWindow(*m_app, strClass, rect, parent, nID);
+            });
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());
         m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));

@@ -160,7 +160,10 @@ int main(int argc, char** argv)
     }
     kxhelpSetCurrentCpiName("Sleekset Advanced");
     // With the message and address lists, as the program makes the panel.
-    CControlPanel::SetListWindowFactory(&CreateListWindow);
+    CControlPanel::SetListWindowFactory(
+        [&app](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+            return CreateListWindow(app, strClass, rect, parent, nID);
+        });
     CControlPanel panel(PanelAppOf(app));
     if (!panel.Create()) {
         std::fprintf(stderr, "kexora-bench-panel: the panel does not come up\n");
