@@ -30,11 +30,11 @@ int main(int argc, char** argv)
     // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
     COldFaxFileConverter oldFaxConverter;
     COldFaxConverter::Install(&oldFaxConverter);
-    // The windows' side of the store outlives the application object, which uses it until its
-    // exit; the user's side is made with the application's interfaces and given back at exit.
-    CKexMailboxViews mailboxWindows;
+    // The windows' side of the store is made with the application's interfaces; the application
+    // uses it until its exit, which runs before either goes.
     kx::sound::SoundCard soundCard;
     CKexApp app;
+    CKexMailboxViews mailboxWindows(app, app);
     CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     CKexAppParts parts(app);

@@ -49,9 +49,9 @@ public:
             m_app.SetSetupWizard({});
     }
 
-    // The windows' side of the store outlives the application object, as in the program.
-    CKexMailboxViews m_mailboxWindows;
+    // The windows' side of the store is made with the application, as in the program.
     CKexApp m_app;
+    CKexMailboxViews m_mailboxWindows{m_app, m_app};
     CWindowsStoreUser m_storeUser{WindowsAppOf(m_app)};
     CKexAppParts m_parts{m_app};
 

@@ -276,6 +276,7 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
 class RecordingViews : public CMailboxWindows
 {
 public:
+    using CMailboxWindows::CMailboxWindows;
     CMessageViewer* CreateViewer(CMessage& message, QObject*) override
     {
         m_shown.push_back("message " + message.GetSubject());
@@ -291,7 +292,7 @@ public:
 
 TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
 {
-    RecordingViews views;
+    RecordingViews views(*m_app, *m_app);
     m_app->SetStoreViews(&views);
     CMailboxDoc& mailbox = MakeMailbox(1, "Alice");
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
@@ -334,7 +335,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), c.y / 16);
         EXPECT_EQ(views.m_shown, std::vector<std::string>{c.shown});
     }
-    m_app->SetStoreViews(&m_views);
+    m_app->SetStoreViews(m_views.get());
 }
 
 } // namespace
