@@ -140,7 +140,7 @@ TEST_F(PanelCommandsFixture, TheSavedLevelsAndTheStatusLineShowOnceTheCommandsAr
             log.remove();
         log.close();
         ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
         m_cmd->SetCallControl(&m_calls);
         EXPECT_EQ(Text(5050), c.status);
         auto* speaker = dynamic_cast<CControlVUMeter*>(m_panel->GetControl(5065));
@@ -153,7 +153,7 @@ TEST_F(PanelCommandsFixture, TheSavedLevelsAndTheStatusLineShowOnceTheCommandsAr
         m_panel.reset();
     }
     ASSERT_TRUE(MakePanel());
-    m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+    m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
     // One press moves the saved level by one step.
     Click(5006);
     EXPECT_EQ(m_panel->GetSpeakerVolume(), 70 + m_panel->GetSpeakerStep());
