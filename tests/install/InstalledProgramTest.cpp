@@ -182,65 +182,46 @@ TEST_F(InstalledProgram, PrintBackendHandsOnlyAuthenticatedQueuesJobsToTheIntake
     EXPECT_TRUE(listing.startsWith("direct kexora ")) << listing.constData();
 }
 
-// The queue's install step against a CUPS of the test's own: the configuration folder, the
-// backend folder, and lpadmin and systemctl that note their arguments.
-TEST_F(InstalledProgram, QueueInstallSetsUpTheAuthenticatingPolicyOnceAndRemovesIt)
+// The queue's install step against a CUPS of the test's own: its backend folder, and an lpadmin
+// that notes its arguments.
+TEST_F(InstalledProgram, QueueInstallPutsTheQueueUnderTheAuthenticatedPolicyAndRemovesIt)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "the queue's install step runs as root only";
     const QString cups = m_dir.Path("cups");
     const QString bin = m_dir.Path("fake-bin");
     const QString calls = m_dir.Path("calls");
-    for (const QString& dir : {cups + "/etc", cups + "/lib/backend", bin})
+    for (const QString& dir : {cups + "/backend", bin})
         ASSERT_TRUE(QDir().mkpath(dir));
-    const QByteArray config = "LogLevel warn\nListen /run/cups/cups.sock\n";
     {
-        QFile conf(cups + "/etc/cupsd.conf");
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(config);
+        QFile lpadmin(bin + "/lpadmin");
+        ASSERT_TRUE(lpadmin.open(QIODevice::WriteOnly));
+        lpadmin.write(QStringLiteral("#!/bin/sh\necho \"$@\" >>'%1'\n").arg(calls).toUtf8());
     }
-    for (const char* tool : {"lpadmin", "systemctl"}) {
-        QFile script(bin + '/' + tool);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            QStringLiteral("#!/bin/sh\necho %1 \"$@\" >>'%2'\n").arg(tool, calls).toUtf8());
-        script.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(script.fileName()).constData(), 0755), 0);
-    }
+    ASSERT_EQ(::chmod(QFile::encodeName(bin + "/lpadmin").constData(), 0755), 0);
     QProcessEnvironment env;
     env.insert("PATH", bin + ":/usr/sbin:/usr/bin:/sbin:/bin");
-    env.insert("CUPS_SERVERROOT", cups + "/etc");
-    env.insert("CUPS_SERVERBIN", cups + "/lib");
+    env.insert("CUPS_SERVERBIN", cups);
     const QString step = Installed("sbin/kexora-install-cups-queue");
+    const QString backend = Installed("libexec/kexora/kexora-fax-backend");
 
     QByteArray output;
     ASSERT_EQ(RunWith(env, step, {}, &output), 0) << output.constData();
-    ASSERT_EQ(RunWith(env, step, {}, &output), 0) << output.constData();
-    const QByteArray policy = Contents(cups + "/etc/cupsd.conf");
-    EXPECT_TRUE(policy.startsWith(config));
-    EXPECT_EQ(policy.count("<Policy kexora-fax>"), 1) << policy.constData();
-    EXPECT_TRUE(policy.contains("<Limit Create-Job Print-Job Print-URI Validate-Job>\n"
-                                "    AuthType Default\n    Require valid-user\n"));
-    const QByteArray noted = Contents(calls);
-    EXPECT_TRUE(noted.contains("lpadmin -p Kexora_Fax -D Kexora Fax -L Kexora -E -v "
-                               "kexora:/authenticated -m raw -o printer-op-policy=kexora-fax\n"))
-        << noted.constData();
-    // The installed backend is the prefix's, for root alone.
-    EXPECT_EQ(Contents(cups + "/lib/backend/kexora"),
-              Contents(Installed("libexec/kexora/kexora-fax-backend")));
-    struct stat backend
+    EXPECT_EQ(Contents(calls), "-p Kexora_Fax -D Kexora Fax -L Kexora -E -v kexora:/authenticated "
+                               "-m raw -o printer-op-policy=authenticated\n");
+    // The installed backend is the prefix's, for root alone, and hands jobs to the prefix's intake.
+    EXPECT_EQ(Contents(cups + "/backend/kexora"), Contents(backend));
+    struct stat installed
     {
     };
-    ASSERT_EQ(::stat(QFile::encodeName(cups + "/lib/backend/kexora").constData(), &backend), 0);
-    EXPECT_EQ(backend.st_mode & 07777, 0700u);
-    EXPECT_TRUE(
-        Contents(Installed("libexec/kexora/kexora-fax-backend"))
-            .contains("intake=\"" + QFile::encodeName(Installed("bin/kexora-print")) + '"'));
+    ASSERT_EQ(::stat(QFile::encodeName(cups + "/backend/kexora").constData(), &installed), 0);
+    EXPECT_EQ(installed.st_mode & 07777, 0700u);
+    EXPECT_TRUE(Contents(backend).contains("intake=\"" +
+                                           QFile::encodeName(Installed("bin/kexora-print")) + '"'));
 
     ASSERT_EQ(RunWith(env, step, {"--remove"}, &output), 0) << output.constData();
-    EXPECT_EQ(Contents(cups + "/etc/cupsd.conf"), config);
-    EXPECT_FALSE(QFileInfo::exists(cups + "/lib/backend/kexora"));
-    EXPECT_TRUE(Contents(calls).contains("lpadmin -x Kexora_Fax\n"));
+    EXPECT_FALSE(QFileInfo::exists(cups + "/backend/kexora"));
+    EXPECT_TRUE(Contents(calls).endsWith("\n-x Kexora_Fax\n"));
 }
 
 } // namespace
