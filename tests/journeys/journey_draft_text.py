@@ -23,13 +23,7 @@ class DraftText(kxjourney.Journey):
                              == ["Lunch"], what="the draft with its subject")
 
         # Its text part opened again from Drafts shows the text.
-        self.desktop.click(*kexora.folder_cell(mailbox, "Drafts").centre())
-        kexora.message_cell(mailbox, ".*Lunch")
-        self.desktop.double_click(*kexora.message_cell(mailbox, "Text").centre())
-        viewer = kexora.wait_window("Lunch.*")
-        kxjourney.wait_until(lambda: TEXT in kexora.editor_text(viewer),
-                             what="the typed text in the editor again",
-                             explain=lambda: kexora.editor_text(viewer))
+        kexora.open_draft_text(mailbox, "Lunch", TEXT)
         self.assertEqual(kexora.terminate(), 0)
 
 

@@ -50,13 +50,7 @@ class SessionEnd(kxjourney.Journey):
         # Started again, the draft's text is there.
         again = self.start_kexora(root=kexora.root)
         mailbox = again.open_mailbox_window()
-        self.desktop.click(*again.folder_cell(mailbox, "Drafts").centre())
-        again.message_cell(mailbox, ".*Reminder")
-        self.desktop.double_click(*again.message_cell(mailbox, "Text").centre())
-        viewer = again.wait_window("Reminder.*")
-        kxjourney.wait_until(lambda: TEXT in again.editor_text(viewer),
-                             what="the draft's text after the restart",
-                             explain=lambda: again.editor_text(viewer))
+        again.open_draft_text(mailbox, "Reminder", TEXT)
         self.assertEqual(again.terminate(), 0)
 
 

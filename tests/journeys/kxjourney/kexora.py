@@ -215,6 +215,19 @@ class Kexora:
             what=f"'{name}' among the messages")
         return found[0]
 
+    def open_draft_text(self, mailbox, subject, text):
+        """Opens the text part of the draft of that subject from the mailbox window's Drafts, as
+        a user does (a click on the folder, a double click on the part), and waits until its
+        editor shows the text; the viewer."""
+        self.desktop.click(*self.folder_cell(mailbox, "Drafts").centre())
+        self.message_cell(mailbox, f".*{subject}")
+        self.desktop.double_click(*self.message_cell(mailbox, "Text").centre())
+        viewer = self.wait_window(f"{subject}.*")
+        wait_until(lambda: text in self.editor_text(viewer),
+                   what="the draft's text in the editor",
+                   explain=lambda: self.editor_text(viewer))
+        return viewer
+
     def editor_text(self, viewer):
         """The text of a viewer's largest edit: its text editor's."""
         fields = self.accessible.find_all(None, "text", window=re.escape(viewer.title))
