@@ -83,8 +83,13 @@ QWidget* createButton(DWORD style, const QString& text, QWidget* parent,
         button = new QRadioButton(shown, parent);
         button->setAutoExclusive(false);
         break;
-    case BS_GROUPBOX:
-        return new QGroupBox(shown, parent);
+    case BS_GROUPBOX: {
+        // A group box only frames the controls after it. It lies above them in the stacking
+        // order (the first item is on top), so it lets the mouse through to them.
+        auto* group = new QGroupBox(shown, parent);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return group;
+    }
     default: {
         auto* push = new QPushButton(shown, parent);
         push->setAutoDefault(false);
@@ -139,7 +144,9 @@ QWidget* createStatic(DWORD style, const QString& text, QWidget* parent)
     const DWORD kind = style & SS_TYPEMASK;
     if ((kind >= SS_BLACKRECT && kind <= SS_WHITEFRAME) || kind == SS_ETCHEDHORZ ||
         kind == SS_ETCHEDVERT || kind == SS_ETCHEDFRAME) {
+        // Drawn only: the mouse reaches the controls it frames.
         auto* frame = new QFrame(parent);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (kind == SS_ETCHEDHORZ)
             frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
         else if (kind == SS_ETCHEDVERT)
