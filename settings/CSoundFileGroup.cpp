@@ -18,6 +18,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace {
+
+// The default data directory, with its final "/".
+std::string dataDir()
+{
+    const CKexApp* app = CKexApp::Current();
+    return app ? app->GetDefaultDir() : std::string();
+}
+
+} // namespace
+
 CSoundFileGroup::CSoundFileGroup(CDialog& page, Controls controls)
     : m_page(page), m_controls(controls)
 {
@@ -33,7 +44,7 @@ std::string CSoundFileGroup::Folder() const
 {
     if (!m_strFolder.empty())
         return m_strFolder;
-    return CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+    return dataDir();
 }
 
 void CSoundFileGroup::SelectEditText(QWidget* control)
@@ -57,13 +68,39 @@ bool CSoundFileGroup::FileExists(const std::string& strName)
     const QString name = QString::fromStdString(strName);
     if (QFileInfo(name).isFile())
         return true;
-    const CKexApp* app = CKexApp::Current();
-    return app && QFileInfo(QString::fromStdString(app->GetDefaultDir()) + name).isFile();
+    const std::string dir = dataDir();
+    return !dir.empty() && QFileInfo(QString::fromStdString(dir) + name).isFile();
 }
 
 bool CSoundFileGroup::EditFileExists() const
 {
     return FileExists(m_page.GetDlgItemText(m_controls.edit));
+}
+
+std::string CSoundFileGroup::ShownName(const std::string& strPath)
+{
+    const std::string dir = dataDir();
+    if (dir.empty() || strPath.size() <= dir.size() || strPath.compare(0, dir.size(), dir) != 0)
+        return strPath;
+    const std::string name = strPath.substr(dir.size());
+    return name.find('/') == std::string::npos ? name : strPath;
+}
+
+std::string CSoundFileGroup::KeptName(const std::string& strText)
+{
+    if (strText.empty() || strText.find('/') != std::string::npos)
+        return strText;
+    return dataDir() + strText;
+}
+
+void CSoundFileGroup::SetFile(const std::string& strPath)
+{
+    m_page.SetDlgItemText(m_controls.edit, ShownName(strPath));
+}
+
+std::string CSoundFileGroup::GetFile() const
+{
+    return KeptName(m_page.GetDlgItemText(m_controls.edit));
 }
 
 BOOL CSoundFileGroup::OnButton(int id)
@@ -92,8 +129,7 @@ void CSoundFileGroup::Play()
     std::unique_ptr<QRVWave> wave = QRVWave::New(app ? app->GetKexoraLine() : nullptr);
     if (!wave)
         return;
-    if (wave->OpenPlaybackDevice(-1, m_page.GetDlgItemText(m_controls.edit), 0,
-                                 m_page.GetSafeHwnd()) != QRV_OK ||
+    if (wave->OpenPlaybackDevice(-1, GetFile(), 0, m_page.GetSafeHwnd()) != QRV_OK ||
         wave->Play() != QRV_OK)
         return;
     m_pWave = std::move(wave);
@@ -137,7 +173,7 @@ void CSoundFileGroup::UpdateButtons(bool bOn, bool bIdle, bool bPlayAllowed)
 
 void CSoundFileGroup::Browse()
 {
-    std::string strPath = m_page.GetDlgItemText(m_controls.edit);
+    std::string strPath = GetFile();
     std::string strDir;
     if (!GetDirectoryPart(strPath, strDir) || strDir.empty())
         strDir = Folder();
@@ -162,6 +198,6 @@ void CSoundFileGroup::Record()
 void CSoundFileGroup::PutPath(const std::string& strPath)
 {
     // Through the edit's change notification, the page counts it as a change.
-    m_page.SetDlgItemText(m_controls.edit, strPath);
+    SetFile(strPath);
     SelectEditText(m_page.GetDlgItem(m_controls.edit));
 }
