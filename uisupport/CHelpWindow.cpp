@@ -4,6 +4,7 @@
 #include "resources/module/UiSupportIds.h"
 #include "uisupport/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTextBrowser>
@@ -106,6 +107,10 @@ void CHelpWindow::ShowPage(std::optional<DWORD> contextId)
     }
     setWindowTitle(page->strTitle);
     m_pBrowser->setHtml(html);
+    // Asked for in a modal dialog, help stands over the dialog: a window outside it would take
+    // no input, not even its close box, until the dialog ends.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != parentWidget())
+        setParent(modal, Qt::Window);
     show();
     raise();
     activateWindow();

@@ -3,6 +3,7 @@
 #include "UiTestFixture.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "testdata/UiTestIds.h"
+#include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelpDialog.h"
 #include "uisupport/CContextHelpPropertyPage.h"
 #include "uisupport/CContextHelpPropertySheet.h"
@@ -11,6 +12,7 @@
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <set>
@@ -180,6 +182,20 @@ TEST_F(ContextHelpTest, HelpWindowShowsTopicOrIndex)
     EXPECT_FALSE(index.contains("Name"));
     EXPECT_LT(index.indexOf("Address"), index.indexOf("Mailbox"));
     EXPECT_GT(index.indexOf("Address"), 0);
+}
+
+TEST_F(ContextHelpTest, HelpAskedForInAModalDialogStandsOverItAndTakesInput)
+{
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(kx::test::waitFor([&] { return QApplication::activeModalWidget() == &modal; }));
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), kNameTopic));
+    CHelpWindow* window = CHelpWindow::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), &modal) << "else the dialog's modality blocks it";
+    window->close();
 }
 
 TEST_F(ContextHelpTest, ProgramHelpFileHasItsIndexAndTopics)
