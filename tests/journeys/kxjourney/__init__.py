@@ -1,8 +1,10 @@
 """The journeys' harness: the real kexora on a desktop of its own, driven from outside."""
 
 from .desktop import Desktop, Window
+from .exerciser import Exerciser, pages, show_page, shown_page
 from .journey import Journey, main
 from .kexora import Kexora
 from .wait import WaitTimeout, wait_until
 
-__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until"]
+__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until",
+           "Exerciser", "pages", "show_page", "shown_page"]

@@ -159,10 +159,11 @@ class Desktop:
     def screenshot(self, path, window=None):
         """The screen, or one window with its frame, as a PNG."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        argv = ["import", "-display", self.display, "-window", "root"]
-        if window is not None:
-            argv += ["-crop", f"{window.width}x{window.height}+{window.x}+{window.y}", "+repage"]
-        subprocess.run(argv + [path], env=self.env, check=True, capture_output=True)
+        # The window by its id: wmctrl's geometry of a framed window does not say where the
+        # frame lies.
+        target = ["-frame", "-window", window.id] if window is not None else ["-window", "root"]
+        subprocess.run(["import", "-display", self.display, *target, path], env=self.env,
+                       check=True, capture_output=True)
         return path
 
     # Real input --------------------------------------------------------------------------------

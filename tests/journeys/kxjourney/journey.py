@@ -27,8 +27,10 @@ class Journey(unittest.TestCase):
 
     def shot(self, name, window=None):
         """A screenshot of the screen or of one window, kept under the build tree."""
+        # Named after the journey's file: run as a script, its module is "__main__".
+        journey = os.path.splitext(os.path.basename(sys.modules[type(self).__module__].__file__))[0]
         folder = os.path.join(os.environ.get("KX_JOURNEY_SHOTS", self.workdir),
-                              type(self).__module__.replace("journey_", ""))
+                              journey.replace("journey_", ""))
         return self.desktop.screenshot(os.path.join(folder, f"{name}.png"), window)
 
     def _failed(self):

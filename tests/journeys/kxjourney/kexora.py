@@ -158,6 +158,13 @@ class Kexora:
         self.desktop.click(*control.centre())
         return control
 
+    def panel_key(self, control_id, layout=6000, title=".*Kexora"):
+        """A real click on a key of the skinned panel, in the middle of the place the current
+        skin's layout gives the control (the panel has no frame: its window is its client)."""
+        x, y, width, height = map(int, self.probe("panel-key", layout, control_id).stdout.split())
+        panel = self.wait_window(title)
+        self.desktop.click(panel.x + x + width // 2, panel.y + y + height // 2)
+
     # The companion programs ---------------------------------------------------------------------
 
     def companion(self, name, *arguments, check=False, timeout=120, **kwargs):

@@ -11,8 +11,13 @@
 //   kexora-journey-probe local-string SUBKEY NAME TEXT
 //   kexora-journey-probe user-string SUBKEY NAME TEXT
 //   kexora-journey-probe mailboxes                       every mailbox as JSON
+//   kexora-journey-probe panel-key LAYOUT ID              "x y width height" of a panel key in a
+//                                                        layout of the current skin, in pixels
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CDialogTemplate.h"
+#include "platform/resources/CResourceModule.h"
+#include "platform/resources/CResourceModuleLocator.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
@@ -103,11 +108,34 @@ int DumpMailboxes()
     return 0;
 }
 
+// The panel's layouts place their keys in pixels of the panel's client area.
+int PrintPanelKey(WORD layout, WORD id)
+{
+    const auto file = kxhelpGetCurrentCpiInfo(CPIINFO_MODULE);
+    auto skin = CResourceModule::Open(CResourceModuleLocator::Resolve(file.value_or("")));
+    if (skin) {
+        if (auto data = skin.value()->Find(RT_DIALOG, layout)) {
+            if (auto parsed = CDialogTemplate::Parse(data.value())) {
+                for (const DialogItem& item : parsed.value().m_items) {
+                    if (item.id == id) {
+                        std::printf("%d %d %d %d\n", item.x, item.y, item.cx, item.cy);
+                        return 0;
+                    }
+                }
+            }
+        }
+    }
+    std::fprintf(stderr, "kexora-journey-probe: the current skin has no key %u in layout %u\n", id,
+                 layout);
+    return 1;
+}
+
 int Usage()
 {
     std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
-               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT | mailboxes\n",
+               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT | mailboxes"
+               " | panel-key LAYOUT ID\n",
                stderr);
     return 2;
 }
@@ -147,6 +175,9 @@ int main(int argc, char** argv)
     }
     if (command == "local-string" && args.size() == 4)
         return Set(kxhelpSetRegistryLocalString(arg(1), arg(2), arg(3)));
+    if (command == "panel-key" && args.size() == 3)
+        return PrintPanelKey(static_cast<WORD>(args[1].toUInt()),
+                             static_cast<WORD>(args[2].toUInt()));
     if (command == "user-string" && args.size() == 4)
         return Set(kxhelpSetRegistryUserString(arg(1), arg(2), arg(3)));
     return Usage();
