@@ -4,7 +4,8 @@ from .desktop import Desktop, Window
 from .exerciser import Exerciser, pages, show_page, shown_page
 from .journey import Journey, main
 from .kexora import Kexora
+from . import phone
 from .wait import WaitTimeout, wait_until
 
-__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until",
+__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until", "phone",
            "Exerciser", "pages", "show_page", "shown_page"]
