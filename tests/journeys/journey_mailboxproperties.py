@@ -11,7 +11,7 @@ class MailboxProperties(kxjourney.Journey):
         """Every control of every page responds."""
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
-        kexora.panel_key(5055)
+        kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
         kexora.wait_window("Options")
         # The Line page keeps the user on it until the own number is given.
         number = kexora.click("Your number:", "text", window="Options")

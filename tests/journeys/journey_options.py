@@ -10,7 +10,7 @@ OPTIONS = "Options"
 
 class Options(kxjourney.Journey):
     def open_options(self, kexora):
-        kexora.panel_key(5055)
+        kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
         return kexora.wait_window(OPTIONS)
 
     def test_options(self):
