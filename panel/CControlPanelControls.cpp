@@ -1,6 +1,7 @@
 // The panel's controls: made from the items of the skin's templates, set up, given tooltips, and
 // destroyed with their layouts or at a skin change.
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppShell.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlLED.h"
 #include "panel/CControlLEDBar.h"
@@ -348,8 +349,8 @@ void CControlPanel::UpdateRedialToolTip()
         std::string strNumber = m_pRedialAddress->m_strAddress;
         if (m_pRedialAddress->m_dwType != CMsgAddress::kTypeEmailEntry) {
             std::string strDisplayable;
-            if (m_app.TranslateDisplayableAddress(strNumber.c_str(), strDisplayable, FALSE,
-                                                  nullptr))
+            if (m_app.line.TranslateDisplayableAddress(strNumber.c_str(), strDisplayable, FALSE,
+                                                       nullptr))
                 strNumber = strDisplayable;
         }
         if (!strName.empty() && !strNumber.empty()) {

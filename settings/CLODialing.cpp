@@ -17,7 +17,7 @@ constexpr int kMaxDiskMB = 99;
 
 } // namespace
 
-CLODialing::CLODialing() : COptionsPage(IDD_LO_DIALING) {}
+CLODialing::CLODialing(const CSettingsApp& app) : COptionsPage(IDD_LO_DIALING, app) {}
 
 bool CLODialing::IsRedialAllowed() const
 {

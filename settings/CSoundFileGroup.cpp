@@ -1,6 +1,7 @@
 #include "settings/CSoundFileGroup.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppPaths.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
@@ -18,19 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace {
-
-// The default data directory, with its final "/".
-std::string dataDir()
-{
-    const CKexApp* app = CKexApp::Current();
-    return app ? app->GetDefaultDir() : std::string();
-}
-
-} // namespace
-
-CSoundFileGroup::CSoundFileGroup(CDialog& page, Controls controls)
-    : m_page(page), m_controls(controls)
+CSoundFileGroup::CSoundFileGroup(CDialog& page, const CSettingsApp& app, Controls controls)
+    : m_page(page), m_app(app), m_controls(controls)
 {
 }
 
@@ -44,7 +34,7 @@ std::string CSoundFileGroup::Folder() const
 {
     if (!m_strFolder.empty())
         return m_strFolder;
-    return dataDir();
+    return m_app.paths.GetDefaultDir();
 }
 
 void CSoundFileGroup::SelectEditText(QWidget* control)
@@ -61,36 +51,35 @@ void CSoundFileGroup::SelectEditText(QWidget* control)
 
 CSoundFileGroup::~CSoundFileGroup() = default;
 
-bool CSoundFileGroup::FileExists(const std::string& strName)
+bool CSoundFileGroup::FileExists(const CAppPaths& paths, const std::string& strName)
 {
     if (strName.empty())
         return false;
     const QString name = QString::fromStdString(strName);
     if (QFileInfo(name).isFile())
         return true;
-    const std::string dir = dataDir();
-    return !dir.empty() && QFileInfo(QString::fromStdString(dir) + name).isFile();
+    return QFileInfo(QString::fromStdString(paths.GetDefaultDir()) + name).isFile();
 }
 
 bool CSoundFileGroup::EditFileExists() const
 {
-    return FileExists(m_page.GetDlgItemText(m_controls.edit));
+    return FileExists(m_app.paths, m_page.GetDlgItemText(m_controls.edit));
 }
 
-std::string CSoundFileGroup::ShownName(const std::string& strPath)
+std::string CSoundFileGroup::ShownName(const std::string& strPath) const
 {
-    const std::string dir = dataDir();
+    const std::string dir = m_app.paths.GetDefaultDir();
     if (dir.empty() || strPath.size() <= dir.size() || strPath.compare(0, dir.size(), dir) != 0)
         return strPath;
     const std::string name = strPath.substr(dir.size());
     return name.find('/') == std::string::npos ? name : strPath;
 }
 
-std::string CSoundFileGroup::KeptName(const std::string& strText)
+std::string CSoundFileGroup::KeptName(const std::string& strText) const
 {
     if (strText.empty() || strText.find('/') != std::string::npos)
         return strText;
-    return dataDir() + strText;
+    return m_app.paths.GetDefaultDir() + strText;
 }
 
 void CSoundFileGroup::SetFile(const std::string& strPath)
@@ -125,8 +114,7 @@ BOOL CSoundFileGroup::OnButton(int id)
 
 void CSoundFileGroup::Play()
 {
-    const CKexApp* app = CKexApp::Current();
-    std::unique_ptr<QRVWave> wave = QRVWave::New(app ? app->GetKexoraLine() : nullptr);
+    std::unique_ptr<QRVWave> wave = QRVWave::New(m_app.line.GetKexoraLine());
     if (!wave)
         return;
     if (wave->OpenPlaybackDevice(-1, GetFile(), 0, m_page.GetSafeHwnd()) != QRV_OK ||
@@ -187,7 +175,7 @@ void CSoundFileGroup::Browse()
 
 void CSoundFileGroup::Record()
 {
-    CRecordAudio dlg(Owner());
+    CRecordAudio dlg(m_app, Owner());
     dlg.m_strDirectory = Folder();
     dlg.m_strRecordQuality = m_strQuality.empty() ? kxhelpGetDefaultRecordQuality() : m_strQuality;
     dlg.m_nSaveAsPrefixId = m_nSaveAsPrefixId;
