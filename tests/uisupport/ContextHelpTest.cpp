@@ -207,9 +207,11 @@ TEST_F(ContextHelpTest, ProgramHelpFileHasItsIndexAndTopics)
     EXPECT_EQ(help.value().Topic(12), nullptr);
     // The index names each topic once.
     std::set<QString> titles;
-    for (const auto& [id, topic] : help.value().Topics())
-        if (topic.bListed)
+    for (const auto& [id, topic] : help.value().Topics()) {
+        if (topic.bListed) {
             EXPECT_TRUE(titles.insert(topic.strTitle).second) << topic.strTitle.toStdString();
+        }
+    }
     // The Options sheet's pages each have their topic for its Help button.
     for (DWORD id : {7, 8, 9, 10, 13, 14}) {
         ASSERT_NE(help.value().Topic(id), nullptr) << id;
