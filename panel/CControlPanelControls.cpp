@@ -325,10 +325,10 @@ void CControlPanel::EnableToolTips()
 
 void CControlPanel::InitializeToolTips()
 {
-    std::string strTerminal =
+    // A terminal program the user chose is named by its file title. The desktop's default one
+    // goes by an alias ("x-terminal-emulator") that names no program; the skin's text stands.
+    const std::string strTerminal =
         kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TerminalFilename", "");
-    if (strTerminal.empty())
-        m_app.shell.GetTerminalProgram(strTerminal);
     if (const std::string strTitle = FileTitle(strTerminal.substr(0, 260)); !strTitle.empty()) {
         if (CONTROL_ROW* row = CControlTable::Find(static_cast<int>(kTerminalKey)))
             CControlTable::SetText(*row, strTitle.substr(0, 256));

@@ -68,8 +68,9 @@ const DWORD* CErrorLogDlg::GetHelpIds() const
 BOOL CErrorLogDlg::OnInitDialog()
 {
     CContextHelpDialog::OnInitDialog();
+    // An entry is one line however long; it wraps at the edit's width, so that all of it shows.
     if (QPlainTextEdit* edit = logEdit(*this))
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     UpdateControls();
     return TRUE;
 }

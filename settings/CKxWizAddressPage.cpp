@@ -41,10 +41,9 @@ LRESULT CKxWizAddressPage::Activate()
 {
     if (const auto answer = OwnerStepRule(m_pRecord))
         return *answer;
-    SetDlgItemText(IDC_WIZ_OWNER_HEADING,
-                   m_wizard.m_bAnswerAsTam
-                       ? LoadText(IDS_WIZ_TAM_ADDRESS)
-                       : FormatWithId(IDS_WIZ_MAILBOX_ADDRESS, m_pRecord->m_lMailboxId));
+    SetDlgItemText(IDC_WIZ_OWNER_HEADING, m_wizard.m_bAnswerAsTam
+                                              ? LoadText(IDS_WIZ_TAM_ADDRESS)
+                                              : FormatWithPlace(IDS_WIZ_MAILBOX_ADDRESS));
     for (const Field& field : kFields)
         SetDlgItemText(field.id, m_pRecord->*field.text);
     FocusAndSelect(IDC_WIZ_STREET);

@@ -44,9 +44,7 @@ LRESULT CKxWizGreetingPage::Activate()
         m_nStep = CKxWizard::kStepMailboxGreeting;
         m_pRecord = m_wizard.GetMBInfo(m_wizard.m_iMBIndex);
         ShowTexts(IDS_WIZ_MAILBOX_GREETING1, IDS_WIZ_MAILBOX_GREETING2,
-                  m_pRecord
-                      ? FormatWithId(IDS_WIZ_MAILBOX_GREETING_HEADING, m_pRecord->m_lMailboxId)
-                      : std::string(),
+                  m_pRecord ? FormatWithPlace(IDS_WIZ_MAILBOX_GREETING_HEADING) : std::string(),
                   m_pRecord ? m_pRecord->m_strGreeting : std::string());
     } else {
         m_nStep = CKxWizard::kStepSystemGreeting;

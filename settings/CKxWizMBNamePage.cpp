@@ -27,8 +27,7 @@ LRESULT CKxWizMBNamePage::Activate()
     if (!m_wizard.CheckMBAccess(this, m_pRecord))
         return m_wizard.m_bForward ? Redirect(IDD_WIZ_PRINTER, CKxWizard::kStepOwner)
                                    : Redirect(IDD_WIZ_GREETING, CKxWizard::kStepMailboxName);
-    SetDlgItemText(IDC_WIZ_MBNAME_HEADING,
-                   FormatWithId(IDS_WIZ_MBNAME_HEADING, m_pRecord->m_lMailboxId));
+    SetDlgItemText(IDC_WIZ_MBNAME_HEADING, FormatWithPlace(IDS_WIZ_MBNAME_HEADING));
     SetDlgItemText(IDC_WIZ_MBNAME, m_pRecord->m_strMailboxName);
     return Show(CKxWizard::kStepMailboxName, PSWIZB_BACK | PSWIZB_NEXT);
 }

@@ -35,10 +35,14 @@ LRESULT CKxWizOwnerPage::Activate()
         return *answer;
     if (m_wizard.m_nLastStep == CKxWizard::kStepMailboxName && m_wizard.m_bForward)
         return Redirect(IDD_WIZ_GREETING, CKxWizard::kStepMailboxName);
-    SetDlgItemText(IDC_WIZ_OWNER_HEADING,
-                   m_wizard.m_bAnswerAsTam
-                       ? LoadText(IDS_WIZ_TAM_OWNER)
-                       : FormatWithId(IDS_WIZ_MAILBOX_OWNER, m_pRecord->m_lMailboxId));
+    SetDlgItemText(IDC_WIZ_OWNER_HEADING, m_wizard.m_bAnswerAsTam
+                                              ? LoadText(IDS_WIZ_TAM_OWNER)
+                                              : FormatWithPlace(IDS_WIZ_MAILBOX_OWNER));
+    // The first mailbox is the user's own: the name typed for the system is its owner's name
+    // until the user gives another.
+    if (m_wizard.m_iMBIndex == 0 && m_pRecord->m_strFirstName.empty() &&
+        m_pRecord->m_strLastName.empty())
+        m_pRecord->m_strFirstName = m_wizard.m_strSysName;
     for (const Field& field : kFields)
         SetDlgItemText(field.id, m_pRecord->*field.text);
     return Show(CKxWizard::kStepOwner, PSWIZB_BACK | PSWIZB_NEXT);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <algorithm>
 
 namespace {
 constexpr std::size_t kMaxText = 255;
@@ -153,9 +154,13 @@ std::string CKxWizardPage::GetText(int controlId) const
     return text;
 }
 
-std::string CKxWizardPage::FormatWithId(UINT stringId, long id)
+std::string CKxWizardPage::FormatWithPlace(UINT stringId) const
 {
-    auto text = CResourceModuleStack::Process().Current().FormatString(stringId, {FormatArg(id)});
+    // Counted from one among the mailboxes the wizard sets up; the ids callers dial count from 0.
+    const long place = m_wizard.m_iMBIndex + 1;
+    const long count = std::max<long>(place, static_cast<long>(m_wizard.m_uiNumMBoxes));
+    auto text = CResourceModuleStack::Process().Current().FormatString(
+        stringId, {FormatArg(place), FormatArg(count)});
     return text.ok() ? text.value() : LoadText(stringId);
 }
 

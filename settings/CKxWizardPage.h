@@ -67,8 +67,8 @@ protected:
     void FocusAndSelect(int controlId);
     // Control texts, cut to the 255 characters the wizard keeps.
     std::string GetText(int controlId) const;
-    // String id formatted with the mailbox's id.
-    static std::string FormatWithId(UINT stringId, long id);
+    // A heading of the mailbox in work, with its place and the number of mailboxes set up.
+    std::string FormatWithPlace(UINT stringId) const;
     static std::string LoadText(UINT stringId);
 
     CKxWizard& m_wizard;

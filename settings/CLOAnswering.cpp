@@ -89,7 +89,7 @@ void CLOAnswering::RestorePageState()
     CheckDlgButton(IDC_ANS_FLOAT_FIRST, m_wFloatWhen == 1);
     OnFloatOnRing();
     CheckDlgButton(IDC_ANS_PLAY, m_bPlayOnRing ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_ANS_RING_FILE, m_strRingFilename);
+    m_sound.SetFile(m_strRingFilename);
     CheckDlgButton(IDC_ANS_PLAY_FIRST, m_wPlayWhen == 1);
     CheckDlgButton(IDC_ANS_PLAY_EVERY, m_wPlayWhen == 2);
     OnPlayOnRing();
@@ -109,7 +109,7 @@ void CLOAnswering::SavePageState()
     else if (IsDlgButtonChecked(IDC_ANS_FLOAT_ANSWERED))
         m_wFloatWhen = 2;
     m_bPlayOnRing = IsDlgButtonChecked(IDC_ANS_PLAY) ? TRUE : FALSE;
-    m_strRingFilename = GetDlgItemText(IDC_ANS_RING_FILE).substr(0, kMaxFileName);
+    m_strRingFilename = m_sound.GetFile().substr(0, kMaxFileName);
     if (IsDlgButtonChecked(IDC_ANS_PLAY_FIRST))
         m_wPlayWhen = 1;
     else if (IsDlgButtonChecked(IDC_ANS_PLAY_EVERY))

@@ -1,10 +1,9 @@
 #include "settings/CLODialing.h"
 
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/OptionsIds.h"
-#include "resources/module/ResourceIds.h"
 #include "settings/COptionsHost.h"
+#include "settings/SystemName.h"
 
 #include <QLineEdit>
 #include <algorithm>
@@ -15,11 +14,6 @@ constexpr int kMaxSystemNameTyped = 64;
 constexpr std::size_t kMaxSystemName = 255;
 constexpr int kMinDiskMB = 1;
 constexpr int kMaxDiskMB = 99;
-
-std::string applicationTitle()
-{
-    return CResourceModuleStack::Process().Current().LoadString(IDS_APP_TITLE).value_or("");
-}
 
 } // namespace
 
@@ -37,7 +31,7 @@ void CLODialing::LoadPageData()
     m_nPersistentDialInterval = ConfigInt("PersistentDialInterval", 60);
     m_strLocalSystemName = ConfigString("LocalSystemName");
     if (m_strLocalSystemName.empty())
-        m_strLocalSystemName = applicationTitle();
+        m_strLocalSystemName = DefaultSystemName();
     DWORD dwBytes = 0;
     kxhelpGetDiskSpaceWarningLevel(dwBytes);
     m_wDiskSpaceWarningMB =
@@ -106,7 +100,7 @@ void CLODialing::DefaultPageData()
     m_bUsePersistentDial = IsRedialAllowed();
     m_nPersistentDialRetries = 10;
     m_nPersistentDialInterval = 60;
-    m_strLocalSystemName = applicationTitle();
+    m_strLocalSystemName = DefaultSystemName();
     m_wDiskSpaceWarningMB = 1;
 }
 

@@ -45,7 +45,7 @@ void CLOHold::RestorePageState()
     CheckDlgButton(IDC_HOLD_REPEAT_AFTER, m_wHoldRepeat == 2);
     CheckDlgButton(IDC_HOLD_ONCE, m_wHoldRepeat == 3);
     SetDlgItemInt(IDC_HOLD_INTERVAL, m_wHoldRepeatInterval, TRUE);
-    SetDlgItemText(IDC_HOLD_FILE, m_strHoldFilename);
+    m_sound.SetFile(m_strHoldFilename);
     OnPlayAudio();
     EnableRevert();
     SelectAllText(IDC_HOLD_FILE);
@@ -73,7 +73,7 @@ void CLOHold::SavePageState()
     const int interval = static_cast<int>(GetDlgItemInt(IDC_HOLD_INTERVAL, &bNumber, TRUE));
     if (bNumber && interval >= 0 && interval <= std::numeric_limits<WORD>::max())
         m_wHoldRepeatInterval = static_cast<WORD>(interval);
-    m_strHoldFilename = GetDlgItemText(IDC_HOLD_FILE).substr(0, kMaxFileName);
+    m_strHoldFilename = m_sound.GetFile().substr(0, kMaxFileName);
 }
 
 BOOL CLOHold::ValidatePage()

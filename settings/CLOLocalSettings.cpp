@@ -66,9 +66,9 @@ void CLOLocalSettings::RestorePageState()
     CheckDlgButton(IDC_LOC_VOICE_MAIL, m_wOperationMode == 1);
     CheckDlgButton(IDC_LOC_ANSWERING_MACHINE, m_wOperationMode == 2);
     CheckDlgButton(IDC_LOC_OFF, m_wOperationMode == 3);
-    SetDlgItemText(IDC_LOC_TAM_GREETING, m_strTamGreeting);
+    m_tam.SetFile(m_strTamGreeting);
     SelectAllText(IDC_LOC_TAM_GREETING);
-    SetDlgItemText(IDC_LOC_GREETING, m_strGreeting);
+    m_greeting.SetFile(m_strGreeting);
     SelectAllText(IDC_LOC_GREETING);
     EnableRevert();
     UpdateControls();
@@ -79,8 +79,8 @@ void CLOLocalSettings::SavePageState()
     m_wOperationMode = IsDlgButtonChecked(IDC_LOC_VOICE_MAIL)          ? 1
                        : IsDlgButtonChecked(IDC_LOC_ANSWERING_MACHINE) ? 2
                                                                        : 3;
-    m_strTamGreeting = GetDlgItemText(IDC_LOC_TAM_GREETING).substr(0, kMaxFileName);
-    m_strGreeting = GetDlgItemText(IDC_LOC_GREETING).substr(0, kMaxFileName);
+    m_strTamGreeting = m_tam.GetFile().substr(0, kMaxFileName);
+    m_strGreeting = m_greeting.GetFile().substr(0, kMaxFileName);
 }
 
 BOOL CLOLocalSettings::ValidatePage()

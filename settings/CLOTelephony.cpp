@@ -10,6 +10,7 @@
 #include "platform/tapi/CTapiCallingCard.h"
 #include "platform/tapi/CTapiLine.h"
 #include "platform/tapi/CTapiLocation.h"
+#include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
@@ -154,7 +155,7 @@ void CLOTelephony::FillLocationList()
         CTapiLocation location;
         if (!location.FindLocationIndex(index))
             continue;
-        locations->addItem(QString::fromStdString(location.GetLocationName()),
+        locations->addItem(CDialingPropertiesDlg::LocationTitle(location),
                            static_cast<qulonglong>(location.GetPermanentLocationId()));
         if (location.GetPermanentLocationId() == m_dwLocationId)
             locations->setCurrentIndex(locations->count() - 1);

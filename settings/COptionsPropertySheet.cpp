@@ -114,6 +114,7 @@ int COptionsPropertySheet::OnCreate()
         check->setChecked(bAdvanced);
     if (bAdvanced)
         kxhelpSetConfigInt(m_strConfiguration, "FirstTimeAdvancedCPI", 0);
+    CenterWindow(CWnd::FromHandle(GetParent()));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
 #include "settings/CSetupWizardHost.h"
+#include "settings/SystemName.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
@@ -140,7 +141,7 @@ void CSetupWizardCommand::Fill(CKxWizard& wizard)
 
     wizard.m_strSysName = kxhelpGetConfigString(cfg, "LocalSystemName", "");
     if (wizard.m_strSysName.empty())
-        wizard.m_strSysName = LoadText(IDS_APP_TITLE);
+        wizard.m_strSysName = DefaultSystemName();
     m_strConfiguredLine = kxhelpGetConfigString(cfg, "TapiLineName", "");
     const std::string noLine = LoadText(IDS_WIZ_NO_LINE);
     wizard.m_strTelDevice = kxhelpGetConfigString(cfg, "TapiLineName", noLine);

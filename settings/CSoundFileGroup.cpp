@@ -66,6 +66,32 @@ bool CSoundFileGroup::EditFileExists() const
     return FileExists(m_app.paths, m_page.GetDlgItemText(m_controls.edit));
 }
 
+std::string CSoundFileGroup::ShownName(const std::string& strPath) const
+{
+    const std::string dir = m_app.paths.GetDefaultDir();
+    if (dir.empty() || strPath.size() <= dir.size() || strPath.compare(0, dir.size(), dir) != 0)
+        return strPath;
+    const std::string name = strPath.substr(dir.size());
+    return name.find('/') == std::string::npos ? name : strPath;
+}
+
+std::string CSoundFileGroup::KeptName(const std::string& strText) const
+{
+    if (strText.empty() || strText.find('/') != std::string::npos)
+        return strText;
+    return m_app.paths.GetDefaultDir() + strText;
+}
+
+void CSoundFileGroup::SetFile(const std::string& strPath)
+{
+    m_page.SetDlgItemText(m_controls.edit, ShownName(strPath));
+}
+
+std::string CSoundFileGroup::GetFile() const
+{
+    return KeptName(m_page.GetDlgItemText(m_controls.edit));
+}
+
 BOOL CSoundFileGroup::OnButton(int id)
 {
     if (id == m_controls.play) {
@@ -91,8 +117,7 @@ void CSoundFileGroup::Play()
     std::unique_ptr<QRVWave> wave = QRVWave::New(m_app.line.GetKexoraLine());
     if (!wave)
         return;
-    if (wave->OpenPlaybackDevice(-1, m_page.GetDlgItemText(m_controls.edit), 0,
-                                 m_page.GetSafeHwnd()) != QRV_OK ||
+    if (wave->OpenPlaybackDevice(-1, GetFile(), 0, m_page.GetSafeHwnd()) != QRV_OK ||
         wave->Play() != QRV_OK)
         return;
     m_pWave = std::move(wave);
@@ -136,7 +161,7 @@ void CSoundFileGroup::UpdateButtons(bool bOn, bool bIdle, bool bPlayAllowed)
 
 void CSoundFileGroup::Browse()
 {
-    std::string strPath = m_page.GetDlgItemText(m_controls.edit);
+    std::string strPath = GetFile();
     std::string strDir;
     if (!GetDirectoryPart(strPath, strDir) || strDir.empty())
         strDir = Folder();
@@ -161,6 +186,6 @@ void CSoundFileGroup::Record()
 void CSoundFileGroup::PutPath(const std::string& strPath)
 {
     // Through the edit's change notification, the page counts it as a change.
-    m_page.SetDlgItemText(m_controls.edit, strPath);
+    SetFile(strPath);
     SelectEditText(m_page.GetDlgItem(m_controls.edit));
 }

@@ -40,8 +40,9 @@ kx::Result<CHelpFile, CHelpFile::Error> CHelpFile::Load(const std::string& path)
             hasIndex = true;
             page = &help.m_index;
             page->strTitle = line.mid(6).trimmed();
-        } else if (line.startsWith("@topic")) {
-            const QString rest = line.mid(6).trimmed();
+        } else if (line.startsWith("@topic") || line.startsWith("@control")) {
+            const bool bControl = line.startsWith("@control");
+            const QString rest = line.mid(bControl ? 8 : 6).trimmed();
             const QString idText = rest.section(' ', 0, 0);
             bool ok = false;
             const DWORD id = idText.toUInt(&ok, 0);
@@ -49,6 +50,7 @@ kx::Result<CHelpFile, CHelpFile::Error> CHelpFile::Load(const std::string& path)
                 return kx::fail(Error::BadTopic);
             page = &help.m_topics[id];
             page->strTitle = rest.section(' ', 1).trimmed();
+            page->bListed = !bControl;
         } else if (page) {
             page->strBody += line + '\n';
         }

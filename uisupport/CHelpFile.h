@@ -2,7 +2,9 @@
 //
 // The file is text in UTF-8. A line "@index <title>" starts the index page and a line
 // "@topic <context id> <title>" starts the topic of that id (decimal, or hexadecimal with 0x);
-// the lines up to the next such line are the page's HTML body. Lines starting with "#" before the
+// "@control <context id> <title>" starts the topic of one control, which the control's help
+// shows but the index does not list. The lines up to the next such line are the page's HTML
+// body. Lines starting with "#" before the
 // first page are comments. The build copies resources/help/kexora.help beside the resource
 // module. The help window (CHelpWindow) shows its pages.
 #pragma once
@@ -21,7 +23,7 @@ public:
     {
         NotFound,   // no such file
         ReadFailed, // the file could not be read
-        BadTopic,   // a "@topic" line without a valid id, or an id given twice
+        BadTopic,   // a "@topic" or "@control" line without a valid id, or an id given twice
         NoIndex     // the file has no "@index" page
     };
     static const char* toString(Error error);
@@ -29,7 +31,8 @@ public:
     struct Page
     {
         QString strTitle;
-        QString strBody; // HTML
+        QString strBody;     // HTML
+        bool bListed = true; // in the index: a window's or dialog's topic, not a control's
     };
 
     // A bare file name is looked for where the resource modules are.
@@ -38,6 +41,7 @@ public:
     const Page& Index() const { return m_index; }
     // The topic of a context id, or null when the file has none.
     const Page* Topic(DWORD contextId) const;
+    // Every topic, the controls' too.
     const std::map<DWORD, Page>& Topics() const { return m_topics; }
 
 private:

@@ -4,11 +4,14 @@
 #include "resources/module/UiSupportIds.h"
 #include "uisupport/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 QPointer<CHelpWindow> g_pWindow;
@@ -87,15 +90,27 @@ void CHelpWindow::ShowPage(std::optional<DWORD> contextId)
     } else {
         page = &m_help.Index();
         html = "<h2>" + page->strTitle.toHtmlEscaped() + "</h2>" + page->strBody + "<ul>";
+        // The windows' and dialogs' topics, by title.
+        std::vector<std::pair<QString, DWORD>> listed;
         for (const auto& [id, topic] : m_help.Topics())
+            if (topic.bListed)
+                listed.emplace_back(topic.strTitle, id);
+        std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+            return QString::localeAwareCompare(a.first, b.first) < 0;
+        });
+        for (const auto& [title, id] : listed)
             html += QString("<li><a href=\"%1:%2\">%3</a></li>")
                         .arg(kTopicScheme)
                         .arg(id)
-                        .arg(topic.strTitle.toHtmlEscaped());
+                        .arg(title.toHtmlEscaped());
         html += "</ul>";
     }
     setWindowTitle(page->strTitle);
     m_pBrowser->setHtml(html);
+    // Asked for in a modal dialog, help stands over the dialog: a window outside it would take
+    // no input, not even its close box, until the dialog ends.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != parentWidget())
+        setParent(modal, Qt::Window);
     show();
     raise();
     activateWindow();

@@ -112,8 +112,9 @@ std::string entryPrefix(const QDateTime& when)
     const std::string date = locale.toString(when.date(), QLocale::LongFormat).toStdString();
     auto prefix =
         CResourceModuleStack::Process().Current().FormatString(IDS_ERROR_LOG_PREFIX, {time, date});
-    // Without the resource module (early in start-up) the entry still says when it happened.
-    return prefix ? prefix.value() : time + ' ' + date + "  ";
+    // Without the resource module (early in start-up) the entry still says when it happened, in
+    // the same layout as the string's.
+    return prefix ? prefix.value() : time + "  " + date + ":  ";
 }
 
 } // namespace

@@ -378,12 +378,43 @@ void CMailboxFrame::UpdateInfoWindow()
         return;
     if (m_bInfoWindow) {
         m_pInfoWnd->ShowMessage(GetSelectedMessage());
+        if (!m_pInfoWnd->IsWindowVisible())
+            PlaceInfoWindow();
         m_pInfoWnd->ShowIfLayout();
     } else {
         if (m_pInfoWnd->IsWindowVisible())
             m_infoWindowPos = m_pInfoWnd->GetWidget()->pos();
         m_pInfoWnd->ShowWindow(SW_HIDE);
     }
+}
+
+void CMailboxFrame::PlaceInfoWindow()
+{
+    QWidget* info = m_pInfoWnd->GetWidget();
+    const QWidget* frame = GetWidget();
+    const QScreen* screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desk = screen->availableGeometry();
+    const QRect outer = frame->frameGeometry();
+    QRect placed(m_infoWindowPos, info->frameGeometry().size());
+    // Never placed yet: beside the frame, where it covers none of the frame's controls; on its
+    // right where the screen has room, else on its left, else over the frame's right edge.
+    if (m_infoWindowPos == kDefaultInfoWindowPos) {
+        placed.moveTop(outer.top());
+        if (outer.right() + placed.width() < desk.right())
+            placed.moveLeft(outer.right() + 1);
+        else if (outer.left() - placed.width() > desk.left())
+            placed.moveRight(outer.left() - 1);
+        else
+            placed.moveRight(desk.right());
+    }
+    placed.moveRight(std::min(placed.right(), desk.right()));
+    placed.moveBottom(std::min(placed.bottom(), desk.bottom()));
+    placed.moveLeft(std::max(placed.left(), desk.left()));
+    placed.moveTop(std::max(placed.top(), desk.top()));
+    info->move(placed.topLeft());
+    m_infoWindowPos = placed.topLeft();
 }
 
 void CMailboxFrame::RunIdleUpdate()

@@ -126,12 +126,15 @@ private:
     // window.
     void FitFolderPane();
     void StoreLayout();
+    // Before the information window shows: its stored place, wholly on the screen.
+    void PlaceInfoWindow();
 
     // Layout values (as the document keeps them).
     BOOL m_bInfoWindow = FALSE;
     BOOL m_bToolBar = TRUE;
     BOOL m_bStatusBar = TRUE;
-    QPoint m_infoWindowPos{18, 18};
+    static constexpr QPoint kDefaultInfoWindowPos{18, 18};
+    QPoint m_infoWindowPos = kDefaultInfoWindowPos;
     PanePair m_folderPane;
     PanePair m_messagePane;
 

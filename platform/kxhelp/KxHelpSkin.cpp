@@ -38,18 +38,36 @@ std::optional<std::string> installedSkin(std::string_view name)
     return installedSkin(*pHive, name);
 }
 
-// The phone's default skin under both names the panel and start-up know, each with the
-// displays' fonts: the number large, the names bold, the rest plain. A skin already installed
-// under either name is kept as it is.
-bool installDefaultSkins(kx::CRegistry& machine, std::string_view moduleFile)
+// The phone's default skins under the names the panel and start-up know: the advanced phone,
+// which answers calls, and the basic phone, which does not.
+struct DefaultSkin
+{
+    const char* pszName;
+    const char* pszModule;
+    DWORD dwAnswers;
+};
+constexpr DefaultSkin kDefaultSkins[] = {{"Sleekset Advanced", "sleekset.kxr", 1},
+                                         {"Sleekset Basic", "sleekset-basic.kxr", 0}};
+// Earlier versions installed the advanced phone's module under both names.
+constexpr const char* kFormerBasicModule = "sleekset.kxr";
+
+// Each default skin with the displays' fonts: the number large, the names bold, the rest plain.
+// A skin already installed under its name is kept as it is, except that a basic phone still
+// naming the advanced phone's module is given its own.
+bool installDefaultSkins(kx::CRegistry& machine)
 {
     bool bDone = true;
-    for (const auto& [name, answers] :
-         {std::pair<const char*, DWORD>{"Sleekset Advanced", 1}, {"Sleekset Basic", 0}}) {
-        if (installedSkin(machine, name))
+    for (const auto& [name, module, answers] : kDefaultSkins) {
+        if (const auto installed = installedSkin(machine, name)) {
+            const std::string strSkin = joinKey(skinsKey(), *installed);
+            const auto file = machine.getString(strSkin, "Filename");
+            if (answers == 0 && file && file.value() == kFormerBasicModule &&
+                !machine.setString(strSkin, "Filename", module))
+                bDone = false;
             continue;
+        }
         const std::string strSkin = joinKey(skinsKey(), name);
-        if (!machine.setString(strSkin, "Filename", moduleFile) ||
+        if (!machine.setString(strSkin, "Filename", module) ||
             !machine.setDWord(strSkin, "AnswersCalls", answers))
             bDone = false;
         for (const auto& [font, value] :
@@ -110,14 +128,14 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind)
     }
 }
 
-BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
+BOOL kxhelpInstallDefaultSkins()
 {
     // On a first start every entry is new: they are written in one transaction (one disk flush,
     // not one per entry), and a failure leaves none of them behind. When this call opens the
     // hive, that is the transaction which makes a new hive's tables.
     std::optional<bool> seeded;
     kx::CRegistry* pHive = hive(kx::Hive::Machine, [&](kx::CRegistry& machine) {
-        seeded = installDefaultSkins(machine, moduleFile);
+        seeded = installDefaultSkins(machine);
         return *seeded;
     });
     if (!pHive)
@@ -125,6 +143,6 @@ BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile)
     if (seeded)
         return *seeded;
     kx::CRegistry::Batch batch(*pHive);
-    const bool bDone = installDefaultSkins(*pHive, moduleFile);
+    const bool bDone = installDefaultSkins(*pHive);
     return batch.commit() && bDone;
 }

@@ -151,10 +151,11 @@ std::optional<std::string> kxhelpGetCurrentCpiName();
 BOOL kxhelpSetCurrentCpiName(std::string_view name);
 // Kinds 2 and 4 give the file path, kind 3 the flag as "0" or "1"; empty when not known.
 std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind);
-// Installs the default skin's module file under both names start-up loads, "Sleekset Advanced"
-// (answers calls) and "Sleekset Basic", with its display fonts (see kxhelpCpiFonts.h), each only
-// when that name is not installed yet.
-BOOL kxhelpInstallDefaultSkins(std::string_view moduleFile = "sleekset.kxr");
+// Installs the default skins under the names start-up loads, "Sleekset Advanced" (module
+// sleekset.kxr, answers calls) and "Sleekset Basic" (sleekset-basic.kxr, a phone only), with
+// their display fonts (see kxhelpCpiFonts.h), each only when that name is not installed yet. A
+// basic skin that still names sleekset.kxr, as earlier versions installed it, gets its module.
+BOOL kxhelpInstallDefaultSkins();
 
 // --- Run once at the next session -----------------------------------------------------------
 

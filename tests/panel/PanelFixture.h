@@ -66,12 +66,10 @@ protected:
     void OpenStore() { ASSERT_TRUE(m_app->OpenMessageStore()); }
 
     // The default skins as the build made them, "Sleekset Advanced" current.
-    static void UseDefaultSkin()
+    static void UseDefaultSkin(const char* pszName = "Sleekset Advanced")
     {
-        for (const char* name : {"Sleekset Advanced", "Sleekset Basic"})
-            ASSERT_TRUE(kxhelpSetRegistryLocalString(std::string("\\CPI\\") + name, "Filename",
-                                                     "sleekset.kxr"));
-        ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+        ASSERT_TRUE(kxhelpInstallDefaultSkins());
+        ASSERT_TRUE(kxhelpSetCurrentCpiName(pszName));
     }
 
     void AddMailbox(DWORD id)

@@ -151,6 +151,27 @@ TEST_F(DialingPropertiesTest, TheFirstRunsDialingStepOpensTheDialogAndShowsWhatI
     CTapiLine::SetTranslateDialog({});
 }
 
+TEST_F(WizardTest, WithoutAnyLocationTheDialogOffersTheFirstUnderTheNameItSaves)
+{
+    ASSERT_EQ(CTapiLocation::GetNumLocations(), 0u);
+    CDialingPropertiesDlg dlg;
+    ASSERT_EQ(RunModal<CDialingPropertiesDlg>(dlg,
+                                              [](CDialingPropertiesDlg& d) {
+                                                  EXPECT_EQ(d.GetDlgItemText(IDC_DP_NAME),
+                                                            "Location 1");
+                                                  d.SetDlgItemText(IDC_DP_COUNTRY, "1");
+                                                  d.SetDlgItemText(IDC_DP_AREA, "425");
+                                                  ClickItem(d, IDOK);
+                                              }),
+              IDOK);
+    CTapiLocation saved;
+    ASSERT_TRUE(saved.FindLocationCurrent());
+    EXPECT_EQ(saved.GetLocationName(), "Location 1");
+    // A location saved without a name, as earlier versions did, goes by the same title.
+    saved.SetLocationName("");
+    EXPECT_EQ(CDialingPropertiesDlg::LocationTitle(saved), QString("Location 1"));
+}
+
 // Not part of the suite: writes the dialog's picture for a person to look at.
 TEST_F(DialingPropertiesTest, DISABLED_SaveScreenshot)
 {

@@ -11,6 +11,7 @@
 #include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
 #include "settings/COptionsPropertySheet.h"
+#include "settings/SystemName.h"
 #include "tests/support/WaitFor.h"
 #include "tests/windows/DialogTestSupport.h"
 
@@ -194,7 +195,8 @@ TEST_F(OptionsSheetTest, EachPageLoadsItsStoredValuesIntoItsControls)
         ASSERT_TRUE(sheet.Page("Answering"));
         EXPECT_TRUE(sheet.Checked(IDC_ANS_FLOAT_ANSWERED));
         EXPECT_TRUE(sheet.Checked(IDC_ANS_PLAY_FIRST));
-        EXPECT_EQ(sheet.Text(IDC_ANS_RING_FILE), DataPath("ring.wav"));
+        // A file of the data directory shows by its name alone.
+        EXPECT_EQ(sheet.Text(IDC_ANS_RING_FILE), "ring.wav");
         ASSERT_TRUE(sheet.Page("Dialing"));
         EXPECT_FALSE(sheet.Checked(IDC_DIAL_REDIAL));
         EXPECT_FALSE(sheet.Enabled(IDC_DIAL_RETRIES));
@@ -202,7 +204,7 @@ TEST_F(OptionsSheetTest, EachPageLoadsItsStoredValuesIntoItsControls)
         ASSERT_TRUE(sheet.Page("On Hold"));
         EXPECT_TRUE(sheet.Checked(IDC_HOLD_REPEAT_AFTER));
         EXPECT_TRUE(sheet.Enabled(IDC_HOLD_INTERVAL));
-        EXPECT_EQ(sheet.Text(IDC_HOLD_FILE), DataPath("hold.wav"));
+        EXPECT_EQ(sheet.Text(IDC_HOLD_FILE), "hold.wav");
         ASSERT_TRUE(sheet.Page("Caller ID"));
         EXPECT_FALSE(sheet.Checked(IDC_CID_DISPLAY));
         EXPECT_TRUE(sheet.Checked(IDC_CID_RECEIVED_OR_BOOK));
@@ -238,7 +240,7 @@ TEST_F(OptionsSheetTest, DefaultsThenRevertRestoresTheStoredValues)
         EXPECT_TRUE(sheet.Enabled(ID_PAGE_REVERT));
         EXPECT_EQ(sheet.Text(IDC_DIAL_RETRIES), "10");
         EXPECT_EQ(sheet.Text(IDC_DIAL_DISK_LEVEL), "1");
-        EXPECT_EQ(sheet.Text(IDC_DIAL_SYSTEM_NAME), "Marbek Kexora");
+        EXPECT_EQ(sheet.Text(IDC_DIAL_SYSTEM_NAME), DefaultSystemName());
         sheet.Click(ID_PAGE_REVERT);
         EXPECT_FALSE(sheet.Enabled(ID_PAGE_REVERT));
         EXPECT_EQ(sheet.Text(IDC_DIAL_RETRIES), "5");
@@ -269,7 +271,7 @@ TEST_F(OptionsSheetTest, PagesNeverShownStoreWhatTheyLoadedWithTheirLimits)
     EXPECT_EQ(LineValue("TollSaverRings"), 2);
     EXPECT_EQ(LineText("RingFilename"), DataPath("ModRing.wav"));
     EXPECT_EQ(LineValue("CallerIdLookup"), 3);
-    EXPECT_EQ(ConfigText("LocalSystemName"), "Marbek Kexora");
+    EXPECT_EQ(ConfigText("LocalSystemName"), DefaultSystemName());
     EXPECT_EQ(DiskLevel(), 1u << 20);
     EXPECT_NE(std::find(m_host.m_calls.begin(), m_host.m_calls.end(), "PostDiskSpaceCheck"),
               m_host.m_calls.end());

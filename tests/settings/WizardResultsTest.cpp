@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CSetupWizardCommand.h"
+#include "settings/SystemName.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
@@ -116,6 +117,35 @@ TEST_F(WizardTest, FinishMakesFreshMailboxesBesideTheIndexAndWritesTheResults)
     EXPECT_EQ(Registration("City"), "Springfield");
     EXPECT_TRUE(m_user.m_questions.empty());
     EXPECT_EQ(m_host.m_calls, std::vector<std::string>{"SettingsApplied"});
+}
+
+TEST_F(WizardTest, TheSystemNameIsTheFirstOwnersAndTheMailboxesCountFromOne)
+{
+    std::string offered = "<not shown>";
+    std::vector<std::string> owners;
+    std::vector<std::string> headings;
+    RunWizard([&](CPropertySheet& sheet, CKxWizard& wizard) {
+        const PageInput advanced = Advanced(2);
+        ASSERT_TRUE(WalkToFinish(sheet, wizard, [&](WORD id, CPropertyPage& page, CKxWizard& w) {
+            advanced(id, page, w);
+            if (id == IDD_WIZ_SYSNAME) {
+                offered = page.GetDlgItemText(IDC_WIZ_SYSNAME);
+                page.SetDlgItemText(IDC_WIZ_SYSNAME, "Ann Lee");
+            }
+            if (id == IDD_WIZ_OWNER)
+                owners.push_back(page.GetDlgItemText(IDC_WIZ_FIRST_NAME));
+            if (id == IDD_WIZ_MBNAME)
+                headings.push_back(page.GetDlgItemText(IDC_WIZ_MBNAME_HEADING));
+        }));
+        Click(sheet, ID_WIZFINISH);
+    });
+    // Never the product's name; the account's full name, where it has one.
+    EXPECT_EQ(offered, DefaultSystemName());
+    EXPECT_EQ(offered.find("Kexora"), std::string::npos);
+    EXPECT_EQ(owners, (std::vector<std::string>{"Ann Lee", ""}));
+    // The mailboxes being set up count from one.
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"Name of mailbox 1 of 2", "Name of mailbox 2 of 2"}));
 }
 
 TEST_F(WizardTest, TheNumberLengthFitsTheLargestIdInUse)

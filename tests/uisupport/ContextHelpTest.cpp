@@ -3,6 +3,7 @@
 #include "UiTestFixture.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "testdata/UiTestIds.h"
+#include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelpDialog.h"
 #include "uisupport/CContextHelpPropertyPage.h"
 #include "uisupport/CContextHelpPropertySheet.h"
@@ -11,8 +12,10 @@
 #include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <set>
 
 namespace {
 
@@ -46,8 +49,9 @@ protected:
         ASSERT_TRUE(m_module.Loaded());
         const std::string file = path("test.help");
         writeFile(file, "# test help\n@index Test Help\n<p>All topics.</p>\n"
-                        "@topic 501 Name\n<p>Type the name.</p>\n"
-                        "@topic 0x1F6 Mailbox\n<p>The mailbox number.</p>\n");
+                        "@topic 0x1F6 Mailbox\n<p>The mailbox number.</p>\n"
+                        "@topic 503 Address\n<p>Where it goes.</p>\n"
+                        "@control 501 Name\n<p>Type the name.</p>\n");
         m_app.SetHelpFilePath(file);
     }
 
@@ -173,9 +177,25 @@ TEST_F(ContextHelpTest, HelpWindowShowsTopicOrIndex)
     EXPECT_EQ(CHelpWindow::Current(), window); // one window, its page replaced
     EXPECT_FALSE(window->ShownContextId().has_value());
     EXPECT_EQ(window->PageTitle(), "Test Help");
-    // The index lists every topic.
-    EXPECT_TRUE(window->PageText().contains("Name"));
-    EXPECT_TRUE(window->PageText().contains("Mailbox"));
+    // The index lists the topics of windows and dialogs by title, not those of single controls.
+    const QString index = window->PageText();
+    EXPECT_FALSE(index.contains("Name"));
+    EXPECT_LT(index.indexOf("Address"), index.indexOf("Mailbox"));
+    EXPECT_GT(index.indexOf("Address"), 0);
+}
+
+TEST_F(ContextHelpTest, HelpAskedForInAModalDialogStandsOverItAndTakesInput)
+{
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(kx::test::waitFor([&] { return QApplication::activeModalWidget() == &modal; }));
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), kNameTopic));
+    CHelpWindow* window = CHelpWindow::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), &modal) << "else the dialog's modality blocks it";
+    window->close();
 }
 
 TEST_F(ContextHelpTest, ProgramHelpFileHasItsIndexAndTopics)
@@ -185,6 +205,18 @@ TEST_F(ContextHelpTest, ProgramHelpFileHasItsIndexAndTopics)
     EXPECT_EQ(help.value().Index().strTitle, "Kexora Help");
     ASSERT_NE(help.value().Topic(11), nullptr);
     EXPECT_EQ(help.value().Topic(12), nullptr);
+    // The index names each topic once.
+    std::set<QString> titles;
+    for (const auto& [id, topic] : help.value().Topics()) {
+        if (topic.bListed) {
+            EXPECT_TRUE(titles.insert(topic.strTitle).second) << topic.strTitle.toStdString();
+        }
+    }
+    // The Options sheet's pages each have their topic for its Help button.
+    for (DWORD id : {7, 8, 9, 10, 13, 14}) {
+        ASSERT_NE(help.value().Topic(id), nullptr) << id;
+        EXPECT_TRUE(help.value().Topic(id)->bListed) << id;
+    }
 }
 
 TEST_F(ContextHelpTest, BrokenHelpFilesAreReported)

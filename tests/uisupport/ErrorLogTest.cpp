@@ -53,6 +53,16 @@ TEST_F(ErrorLogTest, EntriesStandBackToBackBeforeOneFinalZeroByte)
               (prefix(m_when) + "first\n" + prefix(m_when) + "second line\n").toStdString());
 }
 
+TEST_F(ErrorLogTest, EntriesWrittenBeforeTheResourceModuleLoadsLookTheSame)
+{
+    ASSERT_TRUE(CResourceModuleStack::Process().FreeResourceLibrary());
+    EXPECT_TRUE(AppendErrorLog("early", m_when));
+    ASSERT_TRUE(CResourceModuleStack::Process().LoadResourceLibrary("kexora.kxr"));
+    EXPECT_TRUE(AppendErrorLog("later", m_when));
+    EXPECT_EQ(content(),
+              prefix(m_when) + "early\n" + prefix(m_when) + "later\n" + QByteArray(1, '\0'));
+}
+
 TEST_F(ErrorLogTest, ALogNotEndingInAZeroByteKeepsEveryCharacter)
 {
     writeFile(m_log, "written by hand");

@@ -4,15 +4,18 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "resources/module/StoreIds.h"
+#include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/CHelpWindow.h"
 #include "windows/CMailboxFrame.h"
+#include "windows/CMessageInfoWnd.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
@@ -415,6 +418,31 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
         EXPECT_EQ(again.GetSplitter()->sizes(), sizes);
         again.SendMessage(WM_CLOSE);
     }
+}
+
+TEST_F(MailboxFrameTest, TheInformationWindowFirstOpensBesideTheFrameAndLaterWhereItWasLeft)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CMailboxFrame& frame = OpenFrame(doc);
+    QWidget* window = frame.GetWidget();
+    window->setGeometry(40, 40, 300, 240);
+    frame.SendMessage(WM_COMMAND, ID_VIEW_INFO_WINDOW);
+    ASSERT_TRUE(frame.IsInfoWindowOn());
+    QWidget* info = frame.GetInfoWindow()->GetWidget();
+    ASSERT_TRUE(info->isVisible());
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_FALSE(info->frameGeometry().intersects(window->frameGeometry()));
+    EXPECT_TRUE(screen.contains(info->frameGeometry()));
+    EXPECT_EQ(info->frameGeometry().top(), window->frameGeometry().top());
+
+    // Moved by the user, switched off and on: where the user left it.
+    info->move(screen.left() + 5, screen.bottom() - info->frameGeometry().height() - 5);
+    const QPoint left = info->pos();
+    frame.SendMessage(WM_COMMAND, ID_VIEW_INFO_WINDOW);
+    EXPECT_FALSE(info->isVisible());
+    frame.SendMessage(WM_COMMAND, ID_VIEW_INFO_WINDOW);
+    EXPECT_EQ(info->pos(), left);
+    frame.SendMessage(WM_CLOSE);
 }
 
 TEST_F(MailboxFrameTest, PartUpdatesNeverOpenAClosedMailbox)

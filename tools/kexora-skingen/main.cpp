@@ -23,6 +23,7 @@
 namespace {
 
 constexpr UINT kLayouts[] = {6000, 6001, 6100, 6101, 6200, 6201, 6300, 6301};
+constexpr UINT kFallbackLayout = 6000;
 constexpr UINT kCallKey = 5011;
 // The picture the call key blinks with while the line rings (the panel's hang-up picture).
 constexpr UINT kRingingBitmap = 6402;
@@ -97,6 +98,9 @@ int main(int argc, char** argv)
     std::map<UINT, std::pair<SkinItem, QImage>> controls;
     for (UINT layout : kLayouts) {
         auto data = module.value()->Find(RT_DIALOG, static_cast<WORD>(layout));
+        // The idle phone is every skin's fallback layout; the other families are a skin's choice.
+        if (!data && layout != kFallbackLayout)
+            continue;
         if (!data)
             return Fail("layout " + std::to_string(layout) + " is missing");
         auto parsed = CDialogTemplate::Parse(data.value());

@@ -20,7 +20,9 @@ std::string LoadText(UINT id)
     return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
 }
 
-QString LocationTitle(const CTapiLocation& location)
+} // namespace
+
+QString CDialingPropertiesDlg::LocationTitle(const CTapiLocation& location)
 {
     if (!location.GetLocationName().empty())
         return QString::fromStdString(location.GetLocationName());
@@ -29,8 +31,6 @@ QString LocationTitle(const CTapiLocation& location)
     return QString::fromStdString(title.ok() ? title.value()
                                              : std::to_string(location.GetPermanentLocationId()));
 }
-
-} // namespace
 
 std::string CDialingPropertiesDlg::Caption() const
 {
@@ -64,6 +64,7 @@ BOOL CDialingPropertiesDlg::OnInitDialog()
     if (m_locations.empty()) {
         CTapiLocation first;
         first.SetPermanentLocationId(1);
+        first.SetLocationName(LocationTitle(first).toStdString());
         m_locations.push_back(first);
     }
     for (DWORD i = 0; i < CTapiCallingCard::GetNumCards(); ++i) {

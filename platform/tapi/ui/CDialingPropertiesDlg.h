@@ -4,7 +4,8 @@
 // outside line, long distance, tone or pulse) and the calling card a location dials with, with
 // its number, which is shown masked. New adds a location. OK saves every location and card that
 // was changed and makes the chosen location current; Cancel saves nothing. A location without a
-// country code is refused with a message and the dialog stays.
+// country code is refused with a message and the dialog stays. Without any location it offers a
+// first one, named like every location without a name, which OK saves under that name.
 //
 // Install puts it behind CTapiLine::TranslateDialog; start-up installs it, and the setup wizard
 // and the options sheet open it through the line.
@@ -14,6 +15,7 @@
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/CDialog.h"
 
+#include <QString>
 #include <vector>
 
 class QComboBox;
@@ -25,6 +27,9 @@ public:
 
     // Makes CTapiLine::TranslateDialog run this dialog over the owner window.
     static void Install();
+    // How a location is named to the user: its name, or for one without a name "Location" and
+    // its number (string IDS_DP_UNNAMED_LOCATION).
+    static QString LocationTitle(const CTapiLocation& location);
 
 protected:
     BOOL OnInitDialog() override;

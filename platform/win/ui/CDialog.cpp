@@ -65,25 +65,14 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParent, bool bModal)
         return FALSE;
     if (auto* dialog = dynamic_cast<CDialogWidget*>(GetWidget()))
         dialog->SetOwner(GetSafeHwnd());
-    if (!child && pParent)
-        PlaceWindow(pParent);
+    if (!child)
+        CenterWindow(pParent);
     m_pReader->CreateItems(*this);
     ArrangeControls();
     SendMessage(WM_INITDIALOG);
     if (t.m_dwStyle & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return TRUE;
-}
-
-void CDialog::PlaceWindow(CWnd* pParent)
-{
-    // Centred over the owner, as the user expects a dialog to open.
-    auto* owner = dynamic_cast<CWidgetWnd*>(pParent);
-    QWidget* widget = GetWidget();
-    if (!owner || !owner->GetWidget())
-        return;
-    const QRect area = owner->GetWidget()->frameGeometry();
-    widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
 }
 
 void CDialog::ArrangeControls()

@@ -89,7 +89,6 @@ protected:
 
 private:
     void ArrangeControls();
-    void PlaceWindow(CWnd* pParent);
 
     WORD m_wTemplateId;
     CWnd* m_pParentWnd;

@@ -1,8 +1,10 @@
 #include "platform/win/ui/CDialogControls.h"
 
 #include "platform/win/WinMessages.h"
+#include "platform/win/ui/CRadioButtonAccessible.h"
 #include "platform/win/ui/DialogConstants.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -28,20 +30,22 @@ constexpr const char* kIdProperty = "kxControlId";
 constexpr const char* kClassProperty = "kxControlClass";
 constexpr const char* kStyleProperty = "kxControlStyle";
 
-// Check boxes and radio buttons without "auto" keep their state until the dialog sets it.
-class CManualCheckBox : public QCheckBox
+// A check box or radio button of a template takes a click anywhere in its rectangle, as the
+// dialogs' own do, not only on its box and caption: the rectangle is often wider than the text.
+template <typename Button> class CWholeAreaButton : public Button
 {
 public:
-    using QCheckBox::QCheckBox;
+    using Button::Button;
 
 protected:
-    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
 };
 
-class CManualRadioButton : public QRadioButton
+// Check boxes and radio buttons without "auto" keep their state until the dialog sets it.
+template <typename Button> class CManualButton : public CWholeAreaButton<Button>
 {
 public:
-    using QRadioButton::QRadioButton;
+    using CWholeAreaButton<Button>::CWholeAreaButton;
 
 protected:
     void nextCheckState() override {}
@@ -68,23 +72,28 @@ QWidget* createButton(DWORD style, const QString& text, QWidget* parent,
     case BS_AUTO3STATE: {
         const DWORD kind = style & BS_TYPEMASK;
         QCheckBox* box = (kind == BS_CHECKBOX || kind == BS_3STATE)
-                             ? new CManualCheckBox(shown, parent)
-                             : new QCheckBox(shown, parent);
+                             ? new CManualButton<QCheckBox>(shown, parent)
+                             : new CWholeAreaButton<QCheckBox>(shown, parent);
         box->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
         button = box;
         break;
     }
     case BS_RADIOBUTTON:
-        button = new CManualRadioButton(shown, parent);
+        button = new CManualButton<QRadioButton>(shown, parent);
         button->setAutoExclusive(false);
         break;
     case BS_AUTORADIOBUTTON:
         // Grouped by the dialog along WS_GROUP, not by Qt's parent-wide exclusivity.
-        button = new QRadioButton(shown, parent);
+        button = new CWholeAreaButton<QRadioButton>(shown, parent);
         button->setAutoExclusive(false);
         break;
-    case BS_GROUPBOX:
-        return new QGroupBox(shown, parent);
+    case BS_GROUPBOX: {
+        // A group box only frames the controls after it. It lies above them in the stacking
+        // order (the first item is on top), so it lets the mouse through to them.
+        auto* group = new QGroupBox(shown, parent);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return group;
+    }
     default: {
         auto* push = new QPushButton(shown, parent);
         push->setAutoDefault(false);
@@ -139,7 +148,9 @@ QWidget* createStatic(DWORD style, const QString& text, QWidget* parent)
     const DWORD kind = style & SS_TYPEMASK;
     if ((kind >= SS_BLACKRECT && kind <= SS_WHITEFRAME) || kind == SS_ETCHEDHORZ ||
         kind == SS_ETCHEDVERT || kind == SS_ETCHEDFRAME) {
+        // Drawn only: the mouse reaches the controls it frames.
         auto* frame = new QFrame(parent);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (kind == SS_ETCHEDHORZ)
             frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
         else if (kind == SS_ETCHEDVERT)
@@ -224,6 +235,11 @@ bool isRichEdit(const QString& className)
 QWidget* CDialogControls::Create(const QString& className, DWORD style, const QString& text,
                                  WORD id, QWidget* parent, const Notify& notify)
 {
+    static const bool bRadioRole = [] {
+        QAccessible::installFactory(CRadioButtonAccessible::Factory);
+        return true;
+    }();
+    (void)bRadioRole;
     QWidget* control = nullptr;
     const QString upper = className.toUpper();
     if (upper == "BUTTON") {

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -114,6 +115,21 @@ QTabBar* CPropertySheet::CreateTabRow()
         m_pTabRow->addTab(QString::fromStdString(page->GetCaption()));
     QObject::connect(m_pTabRow, &QTabBar::currentChanged, m_pTabRow,
                      [this](int index) { OnTabChanged(index); });
+    // Ctrl+Tab and Ctrl+PageDown go to the next page, with Shift or PageUp to the one before,
+    // wherever the focus is in the sheet; the page being left may refuse as on a tab click.
+    const std::pair<QKeySequence, int> steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}, // Qt tries it for Backtab too
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [keys, step] : steps) {
+        auto* shortcut = new QShortcut(keys, GetWidget());
+        QObject::connect(shortcut, &QShortcut::activated, m_pTabRow, [this, step = step] {
+            const int count = GetPageCount();
+            if (count > 1)
+                m_pTabRow->setCurrentIndex((m_nActive + step + count) % count);
+        });
+    }
     return m_pTabRow;
 }
 
@@ -152,21 +168,19 @@ int CPropertySheet::OnCreate()
     }
     SetPageRect(QRect(QPoint(margin.width(), top), area));
 
-    std::vector<std::pair<int, std::string>> buttons;
-    if (m_bWizard)
-        buttons = {{ID_WIZBACK, "< &Back"}, {ID_WIZNEXT, "&Next >"}, {IDCANCEL, "Cancel"}};
-    else
-        buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
+    const auto buttons = StandardButtons(m_bWizard);
     const int y = m_rcPage.bottom() + 1 + margin.height();
-    int x = m_rcPage.right() + 1 - static_cast<int>(buttons.size()) * (button.width() + gap) + gap;
+    // Finish shares Next's place.
+    const int placed = static_cast<int>(buttons.size()) - (m_bWizard ? 1 : 0);
+    int x = m_rcPage.right() + 1 - placed * (button.width() + gap) + gap;
     for (const auto& [id, text] : buttons) {
         QWidget* control = CreateButton(id, text, id == IDOK || id == ID_WIZNEXT);
-        control->setGeometry(QRect(QPoint(x, y), button));
-        if (id == ID_WIZNEXT) {
-            QWidget* finish = CreateButton(ID_WIZFINISH, "&Finish", false);
-            finish->setGeometry(control->geometry());
-            finish->hide();
+        if (id == ID_WIZFINISH) {
+            control->setGeometry(GetDlgItem(ID_WIZNEXT)->geometry());
+            control->hide();
+            continue;
         }
+        control->setGeometry(QRect(QPoint(x, y), button));
         x += button.width() + gap;
     }
     if (QWidget* apply = GetDlgItem(ID_APPLY_NOW))
@@ -177,7 +191,18 @@ int CPropertySheet::OnCreate()
         return -1;
     if (m_bWizard)
         SetWizardButtons(PSWIZB_NEXT);
+    CenterWindow(CWnd::FromHandle(GetParent()));
     return 0;
+}
+
+std::vector<std::pair<int, std::string>> CPropertySheet::StandardButtons(bool bWizard)
+{
+    if (bWizard)
+        return {{ID_WIZBACK, "< &Back"},
+                {ID_WIZNEXT, "&Next >"},
+                {ID_WIZFINISH, "&Finish"},
+                {IDCANCEL, "Cancel"}};
+    return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
 }
 
 BOOL CPropertySheet::ActivatePage(int index)

@@ -20,6 +20,7 @@
 #include "platform/win/ui/DialogConstants.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPropertyPage;
@@ -67,6 +68,10 @@ public:
 
     // A page's modified flag changed: Apply follows.
     void PageModified();
+
+    // The buttons a sheet without a layout template makes, as id and text: OK, Cancel and Apply,
+    // or for a wizard Back, Next, Finish (in Next's place) and Cancel.
+    static std::vector<std::pair<int, std::string>> StandardButtons(bool bWizard);
 
 protected:
     // Lays the sheet out after its window exists; -1 fails the creation. This one arranges the

@@ -3,6 +3,9 @@
 #include "platform/win/WinMessages.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +96,32 @@ BOOL CWidgetWnd::IsWindowVisible() const
 {
     const QWidget* widget = GetWidget();
     return widget && widget->isVisible() ? TRUE : FALSE;
+}
+
+void CWidgetWnd::CenterWindow(const CWnd* pOwner)
+{
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    // A page or a pane owns through the window it sits in; its own geometry is its parent's.
+    const auto* owner = dynamic_cast<const CWidgetWnd*>(pOwner);
+    const QWidget* over = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    if (over && !over->isVisible())
+        over = nullptr;
+    const QScreen* screen = over ? over->screen() : widget->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect area = over ? over->frameGeometry() : available;
+    QRect placed(QPoint(0, 0), widget->frameGeometry().size());
+    placed.moveCenter(area.center());
+    if (available.isValid()) {
+        placed.moveRight(std::min(placed.right(), available.right()));
+        placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+        placed.moveLeft(std::max(placed.left(), available.left()));
+        placed.moveTop(std::max(placed.top(), available.top()));
+    }
+    widget->move(placed.topLeft());
 }
 
 void CWidgetWnd::ReleaseObject(std::unique_ptr<QObject> object)

@@ -33,6 +33,9 @@ public:
     // Answers whether the window was visible before.
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
+    // Moves a top-level window so that it stands centred over the owner's top-level window (over
+    // the screen without a visible owner), wholly on that screen.
+    void CenterWindow(const CWnd* pOwner);
 
 protected:
     void ReleaseObject(std::unique_ptr<QObject> object) override;

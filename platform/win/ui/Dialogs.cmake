@@ -8,6 +8,7 @@ target_sources(kx_platform_winui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CDialogWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertyPage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPropertySheet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRadioButtonAccessible.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CTemplatePropertySheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CValidatingPropertyPage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBeep.cpp)

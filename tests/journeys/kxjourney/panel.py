@@ -14,6 +14,7 @@ LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 ANSWERING_MACHINE = 5014  # the phone's key that shows the answering machine
 OPEN_MAILBOX = 5053
 NEW_MESSAGE = 5077
+OPTIONS = 5055
 CALL_KEY = 5011
 REDIAL_KEY = 5019
 CLOSE_KEY = 5071
@@ -38,11 +39,34 @@ _parsed = {}
 
 
 def layouts():
-    """Every layout of the skin: {layout: {"size": (width, height), "items": {id: rect}}}."""
+    """Every layout of the advanced skin: {layout: {"size": (width, height), "items": {id: rect}}}.
+    The source's macros are settled as its build settles them for the advanced phone (the basic
+    phone's branches, KX_SKIN_BASIC, are left out)."""
     if not _parsed:
         current = None
+        macros = {}
+        skipping = []  # one entry a conditional: whether its lines are left out
         with open(LAYOUTS, encoding="utf-8") as source:
             for line in source:
+                directive = re.match(r"\s*#\s*(ifdef|ifndef|else|endif|define)\b\s*(\S*)\s*(.*)",
+                                     line)
+                if directive:
+                    word, name, value = directive.groups()
+                    if word == "ifdef":
+                        skipping.append(name == "KX_SKIN_BASIC" or name not in macros)
+                    elif word == "ifndef":
+                        skipping.append(not (name == "KX_SKIN_BASIC" or name not in macros))
+                    elif word == "else":
+                        skipping[-1] = not skipping[-1]
+                    elif word == "endif":
+                        skipping.pop()
+                    elif not any(skipping):
+                        macros[name] = value.strip()
+                    continue
+                if any(skipping):
+                    continue
+                for name, value in macros.items():
+                    line = re.sub(rf"\b{name}\b", value, line)
                 start = re.match(r"(\d+)\s+DIALOG\s+\d+,\s*\d+,\s*(\d+),\s*(\d+)", line)
                 if start:
                     current = {"size": (int(start.group(2)), int(start.group(3))), "items": {}}

@@ -51,6 +51,13 @@ TEST_F(KxHelpTest, DefaultSkinIsInstalledUnderBothNamesKeepingAnInstalledOne)
     EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "1");
     ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Basic"));
     EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "/skins/basic.rcc");
+
+    // A basic phone installed with the advanced phone's module, as earlier versions did, gets its
+    // own module; its other values stay.
+    installSkin("Sleekset Basic", "sleekset.kxr", 0);
+    ASSERT_TRUE(kxhelpInstallDefaultSkins());
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset-basic.kxr");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_SPLASH), "sleekset.kxr.png");
 }
 
 // The commits in a hive's write-ahead log: frames whose header records the database size.
@@ -86,7 +93,7 @@ TEST_F(KxHelpTest, DefaultSkinsOnAFreshHiveAreWrittenInOneCommit)
     ASSERT_TRUE(kxhelpInstallDefaultSkins());
     EXPECT_EQ(walCommits(strHive), nBefore + 1);
     ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Basic"));
-    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset.kxr");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset-basic.kxr");
     EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "0");
     EXPECT_EQ(
         machine()->valueNames(kxhelpGetProductKey() + "\\CPI\\Sleekset Advanced\\Fonts").value(),

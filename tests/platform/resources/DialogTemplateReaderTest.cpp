@@ -5,9 +5,13 @@
 #include "platform/win/ui/DialogConstants.h"
 #include "tests/platform/resources/testdata/TestIds.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
 
 using DialogTemplateReader = DialogTest;
 
@@ -157,6 +161,63 @@ TEST_F(DialogTemplateReader, DialogUnitsComeFromTheTemplatesFont)
     QSize itemSize(100, 14);
     reader.MapSize(itemSize);
     EXPECT_EQ(reader.FindItemWindow(1, m_target)->geometry(), QRect(point, itemSize));
+}
+
+TEST_F(DialogTemplateReader, RadioButtonsAreRadioButtonsToAScreenReader)
+{
+    CDialogTemplateReader reader(IDD_ALL_CLASSES);
+    ASSERT_GT(reader.CreateItems(m_target), 0);
+    // A manual one and an automatic one (grouped by the dialog, not by Qt's exclusivity).
+    for (WORD id : {WORD(2005), WORD(2006)}) {
+        SCOPED_TRACE(id);
+        auto* radio =
+            qobject_cast<QRadioButton*>(CDialogControls::FindControl(m_target.GetWidget(), id));
+        ASSERT_TRUE(radio);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(radio);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->role(), QAccessible::RadioButton);
+        EXPECT_EQ(face->text(QAccessible::Name), radio->text().remove('&'));
+        EXPECT_FALSE(face->state().checked);
+        radio->setChecked(true);
+        EXPECT_TRUE(face->state().checked);
+        EXPECT_TRUE(face->state().checkable);
+    }
+}
+
+// Their rectangles are often much wider than their captions.
+TEST_F(DialogTemplateReader, CheckBoxesAndRadioButtonsTakeAClickAnywhereInTheirRectangle)
+{
+    CDialogTemplateReader reader(IDD_ALL_CLASSES);
+    ASSERT_GT(reader.CreateItems(m_target), 0);
+    const auto clickRightEnd = [](QAbstractButton* button) {
+        button->resize(400, button->height());
+        const QPointF at(button->width() - 3, button->height() / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(button, &event);
+        }
+    };
+    int clicks = 0;
+    for (WORD id : {WORD(2003), WORD(2004), WORD(2005), WORD(2006)}) {
+        auto* button =
+            qobject_cast<QAbstractButton*>(CDialogControls::FindControl(m_target.GetWidget(), id));
+        ASSERT_TRUE(button) << id;
+        QObject::connect(button, &QAbstractButton::clicked, button, [&clicks] { ++clicks; });
+        clickRightEnd(button);
+    }
+    EXPECT_EQ(clicks, 4);
+    // The automatic ones change by themselves; the manual ones wait for the dialog.
+    EXPECT_TRUE(
+        qobject_cast<QAbstractButton*>(CDialogControls::FindControl(m_target.GetWidget(), 2004))
+            ->isChecked());
+    EXPECT_TRUE(
+        qobject_cast<QAbstractButton*>(CDialogControls::FindControl(m_target.GetWidget(), 2006))
+            ->isChecked());
+    EXPECT_FALSE(
+        qobject_cast<QAbstractButton*>(CDialogControls::FindControl(m_target.GetWidget(), 2003))
+            ->isChecked());
 }
 
 TEST(DialogUnits, MulDivRoundsHalfAwayFromZero)

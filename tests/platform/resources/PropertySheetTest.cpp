@@ -153,6 +153,15 @@ protected:
         m_number.LoadPageData();
     }
 
+    // The two pages in a sheet laid out from the test template, shown modelessly.
+    void CreateLaidOut(CTemplatePropertySheet& sheet)
+    {
+        sheet.AddPage(&m_name);
+        sheet.AddPage(&m_number);
+        ASSERT_TRUE(sheet.SetLayoutTemplate(IDD_SHEET_LAYOUT, IDC_PAGE_AREA));
+        ASSERT_TRUE(sheet.Create());
+    }
+
     Settings m_settings;
     CNamePage m_name{m_settings};
     CNumberPage m_number{m_settings};
@@ -163,10 +172,7 @@ protected:
 TEST_F(PropertySheet, LaysItselfOutFromItsTemplate)
 {
     CTemplatePropertySheet sheet(IDS_GREETING);
-    sheet.AddPage(&m_name);
-    sheet.AddPage(&m_number);
-    ASSERT_TRUE(sheet.SetLayoutTemplate(IDD_SHEET_LAYOUT, IDC_PAGE_AREA));
-    ASSERT_TRUE(sheet.Create());
+    ASSERT_NO_FATAL_FAILURE(CreateLaidOut(sheet));
     EXPECT_EQ(sheet.GetWidget()->windowTitle(), QString("Hello, world"));
 
     // The start page's font measures everything.
@@ -192,6 +198,46 @@ TEST_F(PropertySheet, LaysItselfOutFromItsTemplate)
     EXPECT_EQ(sheet.GetActivePage(), &m_number);
     EXPECT_EQ(m_number.GetWidget()->geometry(), area);
     EXPECT_TRUE(m_name.GetWidget()->isHidden());
+}
+
+TEST_F(PropertySheet, CtrlTabAndCtrlPageDownGoFromPageToPage)
+{
+    CTemplatePropertySheet sheet(IDS_GREETING);
+    ASSERT_NO_FATAL_FAILURE(CreateLaidOut(sheet));
+    sheet.GetWidget()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == sheet.GetWidget(); }));
+    m_name.GetDlgItem(IDC_NAME)->setFocus();
+    // Sent to whichever control has the focus, as the keyboard does.
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(focus, &event);
+    };
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        CPropertyPage* expected;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, &m_number},
+        {Qt::Key_PageDown, Qt::ControlModifier, &m_name}, // round to the first page
+        {Qt::Key_PageUp, Qt::ControlModifier, &m_number},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, &m_name},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        press(step.key, step.modifiers);
+        EXPECT_EQ(sheet.GetActivePage(), step.expected);
+        EXPECT_EQ(sheet.GetTabControl()->currentIndex(), step.expected == &m_name ? 0 : 1);
+    }
+    // A page that does not validate is not left.
+    m_name.SetDlgItemText(IDC_NAME, "");
+    m_name.GetDlgItem(IDC_NAME)->setFocus();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(sheet.GetActivePage(), &m_name);
+    EXPECT_EQ(m_name.m_warnings, std::vector<UINT>{IDS_BAD_NAME});
+    sheet.DestroyWindow();
 }
 
 TEST_F(PropertySheet, SheetThatWouldStandOffTheScreenIsMovedBack)
