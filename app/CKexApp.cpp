@@ -117,6 +117,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
     SetErrorLogPath(m_strErrorLogPath);
+    m_pSaveFailureNotice = std::make_unique<CSaveFailureNotice>();
     SetProfilePath(m_strDefaultDir + "KXAPP.INI");
     if (bDataOpened)
         AppendErrorLog("The data directory " + dataDir.value() +

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/CLogLineBase.h"
+#include "app/CSaveFailureNotice.h"
 #include "platform/base/Result.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/media/QRVApp.h"
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<kx::CRegistry> m_pMachineHive;
     std::string m_strDefaultDir;
     std::string m_strErrorLogPath;
+    std::unique_ptr<CSaveFailureNotice> m_pSaveFailureNotice; // from the error log's path on
     bool m_bExitDone = false;
     bool m_bResourceModuleLoaded = false;
 

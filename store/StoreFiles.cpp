@@ -1,6 +1,7 @@
 #include "store/StoreFiles.h"
 
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/file/CDurableFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,11 +41,8 @@ bool CopyFileWithTimes(const std::string& source, const std::string& target)
     const QString to = QString::fromStdString(target);
     if (!QFileInfo(from).isFile())
         return false;
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        QFile::remove(to);
+    if (!kx::CopyFileDurably(from, to))
         return false;
-    }
     QFile copy(to);
     if (copy.open(QIODevice::ReadWrite))
         copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);

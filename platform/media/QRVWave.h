@@ -15,9 +15,10 @@
 //   o2          seconds of silence before the caller has spoken that end it (0: as o1);
 //   o3          the silence threshold in tens of dB below 0 dBm0 (4: -40 dBm0; 0: -40 dBm0).
 // A recording that ends on silence posts MSGID_QRV_SILENCE before its stream-stopped message.
-// The file appears, whole, when the recording stops (it is written atomically); CloseRecord
-// after the stop releases the stream's hold on it. A file that cannot be created fails
-// StartRecord and leaves none.
+// A recording into a new file is on the disk as it is made, readable up to its last second at
+// any moment; one over an existing file replaces it whole when the recording stops
+// (SoundFileWriter). CloseRecord after the stop releases the stream's hold on it. A file that
+// cannot be created fails StartRecord and leaves none.
 //
 // How a stream ends, and the reason its stream-stopped message carries:
 //   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended, or the
