@@ -165,6 +165,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         ReportDamagedStore(store.error());
         return kx::fail(StartError::MessageStoreDamaged);
     }
+    FileCutShortMessages();
+    RemoveCutShortSaves();
     InstallIdleHook();
     if (m_pParts)
         return StartParts();

@@ -267,6 +267,12 @@ private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
     // Makes the missing global data again with counters beyond every id the mailboxes use.
     [[nodiscard]] StoreFileResult RebuildMailboxData();
+    // Files the messages a crash or a kill cut short during a call (CIncomingJournal); removes
+    // the files that hold nothing.
+    void FileCutShortMessages();
+    // Removes the temporaries of saves cut short in the data and mailbox folders (after the
+    // messages were filed, which may take a fax received beside its name).
+    void RemoveCutShortSaves();
     BOOL m_bUpgradeMailboxes = FALSE;
     // Saves a document for a release; a failure is reported and keeps it modified.
     void SaveForRelease(CMailboxDoc& doc);

@@ -408,8 +408,10 @@ int CCallHandler::StopAudioInput(BOOL wait)
 
 void CCallHandler::DeleteAudioFile()
 {
-    if (!m_strAudioFilename.empty())
+    if (!m_strAudioFilename.empty()) {
         QFile::remove(QString::fromStdString(m_strAudioFilename));
+        DropIncomingNote(m_strAudioFilename);
+    }
     m_strAudioFilename.clear();
 }
 

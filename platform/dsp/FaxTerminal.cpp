@@ -211,9 +211,7 @@ void FaxTerminal::finishReception()
 
 std::string FaxTerminal::receivingPathFor(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name) + "." + path.substr(name) + ".receiving";
+    return kx::ToNativePath(kx::ReceivingPath(kx::ToQtPath(path)));
 }
 
 int FaxTerminal::onPhaseB(t30_state_s* t30, void* user, int /*result*/)

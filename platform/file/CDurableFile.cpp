@@ -2,9 +2,11 @@
 
 #include "platform/file/SaveFailureReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,15 +31,19 @@ QString FolderOf(const QString& path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// ".<name>.<tag>" beside path.
+QString AsidePath(const QString& path, const QString& tag)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + QLatin1Char('.') + tag;
+}
+
 // Creates a file of its own beside path, hidden, named after it; -1 with errno set otherwise.
 int CreateTemporary(const QString& path, QString& created)
 {
-    const QString folder = FolderOf(path);
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        created = QStringLiteral("%1/.%2.%3")
-                      .arg(folder, name)
-                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        created = AsidePath(path, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0')));
         // The mode is masked by the umask, as for any new file of the program.
         const int fd = ::open(NativePath(created).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -287,6 +293,24 @@ void CDurableFile::Report()
         return;
     m_bReported = true;
     SaveFailureReport::Failed(*m_failure);
+}
+
+QString ReceivingPath(const QString& target)
+{
+    return AsidePath(target, QStringLiteral("receiving"));
+}
+
+int RemoveLeftoverAsideFiles(const QString& folder)
+{
+    static const QRegularExpression aside(QStringLiteral("^\\..+\\.([0-9a-f]{8}|receiving)$"));
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && aside.match(entry.fileName()).hasMatch() &&
+            QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 Result<void, DurableFileError> SaveFileDurably(const QString& path, QByteArrayView bytes,

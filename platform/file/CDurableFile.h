@@ -93,6 +93,14 @@ private:
     bool m_bReported = false;
 };
 
+// Where a library receives a file (a fax) beside its target until PutInPlaceDurably puts it
+// there: ".<name>.receiving" in the target's folder. A save's temporary is ".<name>.<8 hex>".
+QString ReceivingPath(const QString& target);
+// Removes what saves and receptions cut short by a crash or a kill left in the folder (the
+// temporaries and receptions beside their targets); how many were removed. Run at start,
+// before anything saves.
+int RemoveLeftoverAsideFiles(const QString& folder);
+
 // Saves bytes as a whole file through CDurableFile.
 [[nodiscard]] Result<void, DurableFileError>
 SaveFileDurably(const QString& path, QByteArrayView bytes,
