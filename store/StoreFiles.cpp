@@ -41,7 +41,9 @@ bool CopyFileWithTimes(const std::string& source, const std::string& target)
     const QString to = QString::fromStdString(target);
     if (!QFileInfo(from).isFile())
         return false;
-    if (!kx::CopyFileDurably(from, to))
+    // A shipped sound is readable by all; its copy in the data directory is the user's alone.
+    if (!kx::CopyFileDurably(from, to, kx::CDurableFile::Reporting::ToUser,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     QFile copy(to);
     if (copy.open(QIODevice::ReadWrite))

@@ -156,9 +156,11 @@ int CopyFileWithTimes(std::string_view source, std::string_view target)
     const std::string targetPath(target);
     struct stat sourceStat;
     if (::stat(std::string(source).c_str(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode) ||
+        // A copy in the program's directories is the user's alone, whatever the source allowed.
         !kx::CopyFileDurably(QString::fromStdString(std::string(source)),
                              QString::fromStdString(targetPath),
-                             kx::CDurableFile::Reporting::ByCaller))
+                             kx::CDurableFile::Reporting::ByCaller,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return kFileCopyFailed;
     // Linux keeps no creation time; access and modification times travel with the copy.
     const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};

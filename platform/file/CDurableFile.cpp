@@ -329,7 +329,8 @@ Result<void, DurableFileError> SaveFileDurably(const QString& path, QByteArrayVi
 }
 
 Result<void, DurableFileError> CopyFileDurably(const QString& source, const QString& target,
-                                               CDurableFile::Reporting reporting)
+                                               CDurableFile::Reporting reporting,
+                                               std::optional<QFileDevice::Permissions> permissions)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -337,7 +338,9 @@ Result<void, DurableFileError> CopyFileDurably(const QString& source, const QStr
     CDurableFile out(target, CDurableFile::Placement::Aside, reporting);
     if (!out.open(QIODevice::WriteOnly))
         return fail(*out.failure());
-    if (!QFileInfo::exists(target))
+    if (permissions)
+        out.setPermissions(*permissions);
+    else if (!QFileInfo::exists(target))
         out.setPermissions(in.permissions());
     constexpr qint64 kChunk = 64 * 1024;
     for (;;) {

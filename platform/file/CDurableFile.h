@@ -107,11 +107,13 @@ SaveFileDurably(const QString& path, QByteArrayView bytes,
                 CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// Copies a file through CDurableFile: the copy keeps the permissions of the file it replaces, or
-// has the source's when it is new; a copy that fails leaves the target as it was.
+// Copies a file through CDurableFile: the copy has the permissions given, or else keeps those of
+// the file it replaces, or has the source's when it is new; a copy that fails leaves the target
+// as it was.
 [[nodiscard]] Result<void, DurableFileError>
 CopyFileDurably(const QString& source, const QString& target,
-                CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
+                CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
+                std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Puts in place a file that a library wrote itself beside its target (the fax reception of the
 // line's signal processing): flushed to the disk, renamed over the target, the folder flushed,
