@@ -130,7 +130,8 @@ void CKexApp::FileCutShortMessages()
         record.strCallerNumber = entry.strCallerNumber;
         record.timeReceived = entry.timeStarted;
         auto incoming = std::make_unique<CIncoming>(GetStoreContext(), header, record);
-        const std::string caller = !entry.strCallerName.empty()     ? entry.strCallerName
+        const std::string caller = !entry.strSubject.empty()        ? entry.strSubject
+                                   : !entry.strCallerName.empty()   ? entry.strCallerName
                                    : !entry.strCallerNumber.empty() ? entry.strCallerNumber
                                                                     : LoadText(IDS_NO_CALLER, "");
         incoming->SetSubject(QString::fromStdString(LoadText(IDS_MESSAGE_CUT_SHORT, "%1"))

@@ -72,6 +72,7 @@ void CCallHandler::NoteIncoming(const std::string& path, CIncomingJournal::Kind 
     entry.timeStarted = CTime::GetCurrentTime();
     entry.strCallerNumber = m_strCallerNumber;
     entry.strCallerName = m_pPanel ? m_pPanel->GetCallerIdName() : m_strCallerName;
+    entry.strSubject = CallerSubject(entry.strCallerName, entry.strCallerNumber);
     if (!CIncomingJournal(kxhelpGetDefaultDirectory()).Begin(entry))
         m_host.ReportError("The message arriving in " + path +
                            " could not be noted; a crash during the call would lose it.");

@@ -58,7 +58,7 @@ std::vector<CIncomingJournal::Entry> CIncomingJournal::Read() const
         return entries;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
-        if (fields.size() != 6 || (fields[0] != kFaxKind && fields[0] != kRecordingKind))
+        if (fields.size() != 7 || (fields[0] != kFaxKind && fields[0] != kRecordingKind))
             continue;
         bool idOk = false;
         bool timeOk = false;
@@ -69,6 +69,7 @@ std::vector<CIncomingJournal::Entry> CIncomingJournal::Read() const
         entry.timeStarted = CTime(static_cast<std::int64_t>(fields[3].toLongLong(&timeOk)));
         entry.strCallerNumber = fields[4].toStdString();
         entry.strCallerName = fields[5].toStdString();
+        entry.strSubject = fields[6].toStdString();
         if (idOk && timeOk && !entry.strPath.empty())
             entries.push_back(entry);
     }
@@ -88,11 +89,12 @@ BOOL CIncomingJournal::Save(const std::vector<Entry>& entries) const
     }
     QString text;
     for (const Entry& entry : entries)
-        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
                     .arg(QLatin1String(entry.kind == Kind::Fax ? kFaxKind : kRecordingKind))
                     .arg(entry.dwMailboxId)
                     .arg(Field(entry.strPath))
                     .arg(static_cast<qlonglong>(entry.timeStarted.GetTime()))
-                    .arg(Field(entry.strCallerNumber), Field(entry.strCallerName));
+                    .arg(Field(entry.strCallerNumber), Field(entry.strCallerName),
+                         Field(entry.strSubject));
     return kx::SaveFileDurably(QString::fromStdString(m_strPath), text.toUtf8()) ? TRUE : FALSE;
 }

@@ -37,6 +37,7 @@ public:
         CTime timeStarted;
         std::string strCallerNumber;
         std::string strCallerName;
+        std::string strSubject; // what the message's subject would have been
     };
 
     explicit CIncomingJournal(std::string strDataDir);

@@ -200,10 +200,12 @@ TEST_F(CutShortMessagesTest, AreFiledAtTheNextStartAndEmptyOnesRemoved)
         QString path;
         const char* number;
         const char* name;
+        const char* subject;
     } notes[] = {
-        {CIncomingJournal::Kind::Recording, spoken, "5550123", "Ada\tLovelace\n"},
-        {CIncomingJournal::Kind::Recording, empty, "5550124", ""},
-        {CIncomingJournal::Kind::Fax, fax, "5550125", ""},
+        {CIncomingJournal::Kind::Recording, spoken, "5550123", "Ada\tLovelace\n",
+         "Ada Lovelace (5550123)"},
+        {CIncomingJournal::Kind::Recording, empty, "5550124", "", "5550124"},
+        {CIncomingJournal::Kind::Fax, fax, "5550125", "", ""},
     };
     for (const auto& note : notes) {
         CIncomingJournal::Entry entry;
@@ -212,6 +214,7 @@ TEST_F(CutShortMessagesTest, AreFiledAtTheNextStartAndEmptyOnesRemoved)
         entry.timeStarted = CTime(1700000000);
         entry.strCallerNumber = note.number;
         entry.strCallerName = note.name;
+        entry.strSubject = note.subject;
         ASSERT_TRUE(journal.Begin(entry));
     }
 
@@ -236,6 +239,6 @@ TEST_F(CutShortMessagesTest, AreFiledAtTheNextStartAndEmptyOnesRemoved)
     app.CloseMailbox(0);
     app.ExitInstance();
     std::sort(subjects.begin(), subjects.end());
-    EXPECT_EQ(subjects,
-              (std::vector<std::string>{"5550125 (cut short)", "Ada Lovelace (cut short)"}));
+    EXPECT_EQ(subjects, (std::vector<std::string>{"5550125 (cut short)",
+                                                  "Ada Lovelace (5550123) (cut short)"}));
 }

@@ -195,8 +195,9 @@ void ExpectOldOrNew(const Snapshot& now, const Snapshot& old, const Snapshot& fr
             << name.toStdString() << " is neither version (" << bytes.size() << " bytes)";
     }
     for (const auto& [name, bytes] : old) {
-        if (!now.count(name))
+        if (!now.count(name)) {
             EXPECT_TRUE(fresh.count(name) == 0) << name.toStdString() << " was lost";
+        }
     }
 }
 
@@ -234,8 +235,9 @@ TEST(SaveFaults, EverySaveLeavesTheOldOrTheNewFileWhole)
                 ++injected;
                 const Snapshot now = Take(root);
                 ExpectOldOrNew(now, old, fresh);
-                if (saved)
+                if (saved) {
                     EXPECT_EQ(now, fresh) << "the save said it succeeded";
+                }
             }
         }
     }
