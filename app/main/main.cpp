@@ -36,6 +36,8 @@ int main(int argc, char** argv)
     kx::sound::SoundCard soundCard;
     CKexApp app;
     app.SetSoundDevice(&soundCard);
+    // What start-up finds damaged is told in a box, not only in the error log.
+    app.SetStoreUser(&storeUser);
     CKexAppParts parts(app);
     app.SetParts(&parts);
     CTerminationSignals terminationSignals;
@@ -51,9 +53,9 @@ int main(int argc, char** argv)
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     app.SetStoreViews(&mailboxWindows);
-    app.SetStoreUser(&storeUser);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
-    const int exitCode = kx::RunMessageLoop();
+    // Told to end while start-up showed a box: the end comes now, in the usual order.
+    const int exitCode = terminationSignals.IsReceived() ? 0 : kx::RunMessageLoop();
     app.ExitInstance();
     COldFaxConverter::Install(nullptr);
     SetMessageBoxPresenter(nullptr);

@@ -14,6 +14,7 @@ constexpr DWORD kDefaultMaxSeconds = 6000;
 constexpr int kBeepHz = 1000;
 constexpr int kBeepDbm0 = -12;
 constexpr int kBeepMs = 400;
+constexpr std::size_t kToneCutSamples = QRVWave::kToneCutMs * kx::dsp::kSampleRate / 1000;
 
 // What a sound-device failure means to the caller of the wave stream.
 LONG FromSoundError(kx::sound::SoundError error)
@@ -365,8 +366,14 @@ DWORD QRVWave::GetPosition() const
 
 void QRVWave::OnDigitHeard()
 {
-    if (m_mode == Mode::RecordLine && m_phase == Phase::Running)
-        m_bAfterDigit = true;
+    if (m_mode != Mode::RecordLine || m_phase != Phase::Running)
+        return;
+    // Only the last tone may be cut: what came before it stays.
+    if (m_bAfterDigit && !WriteHeld(kToneCutSamples)) {
+        Finish(QRV_REASON_ERROR);
+        return;
+    }
+    m_bAfterDigit = true;
 }
 
 void QRVWave::Record(std::span<const std::int16_t> samples)
@@ -380,8 +387,7 @@ void QRVWave::Record(std::span<const std::int16_t> samples)
                   samples.begin() + static_cast<std::ptrdiff_t>(take));
     m_nRecorded += static_cast<std::int64_t>(take);
     // Only the line hears touch tones.
-    const std::size_t cut =
-        m_mode == Mode::RecordLine ? kToneCutMs * kx::dsp::kSampleRate / 1000 : 0;
+    const std::size_t cut = m_mode == Mode::RecordLine ? kToneCutSamples : 0;
     constexpr std::size_t kHold = kDigitHoldSeconds * kx::dsp::kSampleRate;
     if (m_bAfterDigit && m_held.size() > cut + kHold)
         m_bAfterDigit = false; // the caller goes on after the key: nothing to cut

@@ -47,14 +47,17 @@ class Kexora:
 
     # The program's life -----------------------------------------------------------------------
 
-    def start(self, *arguments):
+    def start(self, *arguments, wait_running=True):
+        """Starts the program; unless told otherwise, waits until its start-up is over (for a
+        journey that meets a box of start-up, wait_running=False)."""
         with open(self._log_path, "ab") as log:
             self.process = subprocess.Popen([program("kexora"), *arguments], env=self.env,
                                             stdout=log, stderr=log, stdin=subprocess.DEVNULL)
-        wait_until(lambda: "kexora: running" in self.log() or not self.alive(),
-                   what="kexora to start", explain=self.log)
-        assert self.alive(), f"kexora ended at start:\n{self.log()}"
         self.accessible = AccessibleApp(self.env, self.process.pid)
+        if wait_running:
+            wait_until(lambda: "kexora: running" in self.log() or not self.alive(),
+                       what="kexora to start", explain=self.log)
+            assert self.alive(), f"kexora ended at start:\n{self.log()}"
         return self
 
     @property

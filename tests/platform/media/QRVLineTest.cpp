@@ -108,9 +108,9 @@ TEST_F(MediaTest, RecordingStopsOnSilenceAfterTheBeepAndKeepsTheFile)
     EXPECT_NEAR(static_cast<double>(file.value().fileFrames()), 1.5 * 8000, 800.0);
 }
 
-// A caller speaks for a second, presses '#' and goes on; the recording is stopped (before the
-// tone, or plainly) once the digit has arrived and the given time more has passed. What the file
-// holds: its samples and the digits a receiver finds in them.
+// A caller speaks, presses 'C', speaks, presses '#' and goes on; the recording is stopped (before
+// the last tone, or plainly) once the '#' has arrived and the given time more has passed. What the
+// file holds: its samples and the digits a receiver finds in them.
 class ToneCutTest : public MediaTest
 {
 protected:
@@ -122,7 +122,11 @@ protected:
                                    m_window.GetSafeHwnd()),
                   QRV_OK);
         EXPECT_EQ(wave->StartRecord(), QRV_OK);
+        // A second of voice, the key 'C' (which no menu takes), another second, then '#'.
         kx::dsp::ToneGenerator voice(700, -15, 1000);
+        kx::dsp::DtmfGenerator marker;
+        EXPECT_TRUE(marker.queue("C").ok());
+        kx::dsp::ToneGenerator voice2(600, -15, 1000);
         kx::dsp::DtmfGenerator key;
         EXPECT_TRUE(key.queue("#").ok());
         kx::dsp::ToneGenerator more(500, -15, 60000);
@@ -130,6 +134,10 @@ protected:
             LineAudioFrame f;
             if (!voice.finished())
                 voice.generate(f);
+            else if (!marker.idle())
+                marker.generate(f);
+            else if (!voice2.finished())
+                voice2.generate(f);
             else if (!key.idle())
                 key.generate(f);
             else
@@ -140,7 +148,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return m_window.has(MSGID_QRV_DTMF); }));
         if (stopAfterSeconds > 0) {
             EXPECT_TRUE(waitFor(
-                [&] { return wave->GetLength() >= static_cast<DWORD>(1 + stopAfterSeconds); }));
+                [&] { return wave->GetLength() >= static_cast<DWORD>(2 + stopAfterSeconds); }));
         }
         EXPECT_EQ(beforeTone ? wave->StopBeforeTone() : wave->Stop(), QRV_OK);
         EXPECT_TRUE(waitFor([&] { return stopped(wave->GetHandle()); }));
@@ -158,20 +166,21 @@ protected:
 TEST_F(ToneCutTest, ARecordingTheKeyEndedEndsWhereItsToneBegan)
 {
     std::size_t kept = 0;
-    EXPECT_EQ(RecordUntilKey(0, true, kept), "");
-    EXPECT_NEAR(static_cast<double>(kept), 8000.0, 900.0);
+    // Only the last key's tone goes: the one before it stays, and so does the voice.
+    EXPECT_EQ(RecordUntilKey(0, true, kept), "C");
+    EXPECT_NEAR(static_cast<double>(kept), 17280.0, 900.0);
 }
 
 TEST_F(ToneCutTest, ARecordingThatGoesOnLongAfterAKeyKeepsItsTone)
 {
     std::size_t kept = 0;
-    EXPECT_EQ(RecordUntilKey(QRVWave::kDigitHoldSeconds + 1, true, kept), "#");
+    EXPECT_EQ(RecordUntilKey(QRVWave::kDigitHoldSeconds + 1, true, kept), "C#");
 }
 
 TEST_F(ToneCutTest, ARecordingStoppedPlainlyKeepsTheToneItHeard)
 {
     std::size_t kept = 0;
-    EXPECT_EQ(RecordUntilKey(0, false, kept), "#");
+    EXPECT_EQ(RecordUntilKey(0, false, kept), "C#");
 }
 
 TEST_F(MediaTest, LineEventsNameCallsAndTheLineByHandlesThatAreNeverReused)
