@@ -1,16 +1,21 @@
 // The kexora executable: makes the application object, runs its start-up, the message loop until
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/sound/SoundCard.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
+#include "resources/module/PanelWindowIds.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -29,12 +34,12 @@ int main(int argc, char** argv)
     // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
     COldFaxFileConverter oldFaxConverter;
     COldFaxConverter::Install(&oldFaxConverter);
-    // The windows' side of the store outlives the application object, which uses it until its
-    // exit.
-    CKexMailboxViews mailboxWindows;
-    CWindowsStoreUser storeUser;
+    // The windows' side of the store is made with the application's interfaces; the application
+    // uses it until its exit, which runs before either goes.
     kx::sound::SoundCard soundCard;
     CKexApp app;
+    CKexMailboxViews mailboxWindows(app, app);
+    CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     // What start-up finds damaged is told in a box, not only in the error log.
     app.SetStoreUser(&storeUser);
@@ -52,6 +57,9 @@ int main(int argc, char** argv)
         SetMessageBoxPresenter(nullptr);
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
+    // Every window carries the program's icon, the viewers' part windows too.
+    if (auto picture = CResourceModuleStack::Process().Current().LoadIcon(IDI_TRAY))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.value())));
     app.SetStoreViews(&mailboxWindows);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
     // Told to end while start-up showed a box: the end comes now, in the usual order.

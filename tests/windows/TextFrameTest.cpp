@@ -93,6 +93,8 @@ TEST_F(TextFrameTest, ToolBarMenuAndReadOnlyOutsideDrafts)
         MakeText(c.folder);
         CTextFrame* child = ActiveText();
         ASSERT_NE(child, nullptr);
+        // Titled as a text, not by its file's name.
+        EXPECT_EQ(child->GetActiveView()->GetDocument()->GetTitle(), "Text");
         EXPECT_EQ(child->GetToolBar().GetWidget()->actions().size(), 8);
         EXPECT_EQ(MenuBarTexts(), (std::vector<std::string>{"&Message", "&Text", "&Edit", "F&ormat",
                                                             "&Part", "&View"}));
@@ -222,7 +224,7 @@ TEST_F(TextFrameTest, AtTheProgramsEndTheWindowsKeepTheTextAndGoBeforeTheirMailb
     CFax* fax = AddFax(*doc, *received);
     ASSERT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 2));
     ASSERT_TRUE(received->OpenViewer(nullptr, SW_SHOW, fax));
-    ASSERT_NE(CMailboxFrame::Open(*doc), nullptr);
+    ASSERT_NE(CMailboxFrame::Open(*doc, *m_app), nullptr);
     m_app->CloseMailbox(12);
 
     m_app->CloseAllMailboxes();

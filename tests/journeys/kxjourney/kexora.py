@@ -4,13 +4,18 @@ journey probe) pointed at the same directories."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 
+from . import panel
 from .accessible import AccessibleApp
 from .wait import wait_until
+
+# The phone panel's window title.
+PANEL_TITLE = "Marbek Kexora"
 
 PROGRAMS = {
     "kexora": "KEXORA_EXE",
@@ -160,6 +165,82 @@ class Kexora:
         control = self.control(name, role, window)
         self.desktop.click(*control.centre())
         return control
+
+    def press_panel_key(self, control_id, layout=panel.ANSWERING_LAYOUT):
+        """A real click on a key of the skinned panel, placed by its layout."""
+        window = self.wait_window(PANEL_TITLE)
+        x, y, w, h = panel.key_rect(control_id, layout)
+        self.desktop.click(window.x + x + w // 2, window.y + y + h // 2)
+
+    def open_mailbox_window(self, title=".* - General Delivery"):
+        """The mailbox window, opened from the panel as a user does: on the phone, the answering
+        machine's key first, then the answering machine's Open key."""
+        if not self.windows(title):
+            if not self._shows_answering_machine():
+                self.press_panel_key(panel.ANSWERING_MACHINE, panel.PHONE_LAYOUT)
+                wait_until(self._shows_answering_machine,
+                           what="the answering machine's keys on the panel")
+            self.press_panel_key(panel.OPEN_MAILBOX)
+        return self.wait_window(title)
+
+    def _shows_answering_machine(self):
+        # Where the answering machine has its dark Open key the phone has the light 7 key.
+        window = self.wait_window(PANEL_TITLE)
+        x, y, w, h = panel.key_rect(panel.OPEN_MAILBOX)
+        pixels = self.desktop.pixels(window.x + x + w // 4, window.y + y + h // 4, w // 2, h // 2)
+        return sum(pixels) / max(len(pixels), 1) < 128
+
+    def folder_cell(self, mailbox, name):
+        """A folder's item in the mailbox window's folder tree (the left one)."""
+        cells = [c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
+                 if c.extents()[0] < mailbox.x + mailbox.width // 3]
+        assert cells, f"no folder '{name}' in {mailbox.title}"
+        return cells[0]
+
+    def message_cell(self, mailbox, name):
+        """An item of the mailbox window's message tree (the right one), once it shows."""
+        found = []
+        wait_until(lambda: found.extend(
+            c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
+            if c.extents()[0] > mailbox.x + mailbox.width // 3) or found,
+            what=f"'{name}' among the messages")
+        return found[0]
+
+    def editor_text(self, viewer):
+        """The text of a viewer's largest edit: its text editor's."""
+        fields = self.accessible.find_all(None, "text", window=re.escape(viewer.title))
+        if not fields:
+            return ""
+        return max(fields, key=lambda f: f.extents()[2] * f.extents()[3]).text()
+
+    def write_message(self, viewer, subject, text):
+        """Types the subject into a viewer's header and the text into its editor, with the mouse
+        and the keyboard."""
+        window = re.escape(viewer.title)
+        fields = self.accessible.find_all(None, "text", window=window)
+        editor = max(fields, key=lambda f: f.extents()[2] * f.extents()[3])
+        label = self.control("Subject:", "label", window=window)
+        subject_field = [f for f in fields if f is not editor
+                         and abs(f.extents()[1] - label.extents()[1]) < 12][0]
+        self.desktop.click(*subject_field.centre())
+        self.desktop.type_text(subject)
+        self.desktop.click(*editor.centre())
+        self.desktop.type_text(text)
+        wait_until(lambda: text in self.editor_text(viewer), what="the text typed")
+
+    def keys_to(self, window, *keys):
+        """Key chords to the window, once the window manager has made it the active one."""
+        self.desktop.activate(window)
+        wait_until(lambda: self.desktop.active_window_id() == int(window.id, 16),
+                   what=f"'{window.title}' active for its keys")
+        self.desktop.key(*keys)
+
+    def close_by_keys(self, window):
+        self.keys_to(window, "alt+F4")
+
+    def close_by_title_bar(self, window):
+        """The close button of the window's title bar, clicked."""
+        self.desktop.click(*self.desktop.close_button(window))
 
     # The companion programs ---------------------------------------------------------------------
 
