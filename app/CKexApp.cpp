@@ -121,6 +121,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
     SetErrorLogPath(m_strErrorLogPath);
+    m_pSaveFailureNotice = std::make_unique<CSaveFailureNotice>();
     SetProfilePath(m_strDefaultDir + "KXAPP.INI");
     if (bDataOpened)
         AppendErrorLog("The data directory " + dataDir.value() +
@@ -176,6 +177,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         ReportDamagedStore(store.error());
         return kx::fail(StartError::MessageStoreDamaged);
     }
+    FileCutShortMessages();
+    RemoveCutShortSaves();
     InstallIdleHook();
     if (m_pParts)
         return StartParts();

@@ -20,6 +20,7 @@
 #include "app/CAppShell.h"
 #include "app/CAppSkins.h"
 #include "app/CLogLineBase.h"
+#include "app/CSaveFailureNotice.h"
 #include "platform/base/Result.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/media/QRVApp.h"
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<kx::CRegistry> m_pMachineHive;
     std::string m_strDefaultDir;
     std::string m_strErrorLogPath;
+    std::unique_ptr<CSaveFailureNotice> m_pSaveFailureNotice; // from the error log's path on
     bool m_bExitDone = false;
     bool m_bResourceModuleLoaded = false;
 
@@ -288,6 +290,12 @@ private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
     // Makes the missing global data again with counters beyond every id the mailboxes use.
     [[nodiscard]] StoreFileResult RebuildMailboxData();
+    // Files the messages a crash or a kill cut short during a call (CIncomingJournal); removes
+    // the files that hold nothing.
+    void FileCutShortMessages();
+    // Removes the temporaries of saves cut short in the data and mailbox folders (after the
+    // messages were filed, which may take a fax received beside its name).
+    void RemoveCutShortSaves();
     BOOL m_bUpgradeMailboxes = FALSE;
     // Saves a document for a release; a failure is reported and keeps it modified.
     void SaveForRelease(CMailboxDoc& doc);

@@ -134,7 +134,21 @@ CStoreUser::DiskFullChoice CKexStoreUser::AskAfterDiskFull()
 
 void CKexStoreUser::ReportSaveFailure(const StoreFileError& error)
 {
-    AppendErrorLog(error.toString());
+    // A file the disk refused was told to the user by the save itself (CSaveFailureNotice);
+    // the store's own reasons are told here.
+    switch (error.cause) {
+    case StoreFileError::Cause::BadPath:
+    case StoreFileError::Cause::AccessDenied:
+    case StoreFileError::Cause::DiskFull:
+    case StoreFileError::Cause::WriteFailed:
+        return;
+    case StoreFileError::Cause::FileNotFound:
+    case StoreFileError::Cause::ReadFailed:
+    case StoreFileError::Cause::Damaged:
+    case StoreFileError::Cause::TooLarge:
+        AppendErrorLog(error.toString());
+        return;
+    }
 }
 
 BOOL CKexStoreUser::IsShiftDown()

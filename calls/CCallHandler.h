@@ -26,6 +26,7 @@
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CStringFormatter.h"
 #include "platform/win/CWnd.h"
+#include "store/CIncomingJournal.h"
 #include "store/CTime.h"
 
 #include <array>
@@ -266,6 +267,10 @@ public:
     BOOL SetActiveMailbox(DWORD mailboxId);
     CMailboxDoc* GetActiveMailbox() const { return m_pActiveMailbox; }
     int CreateAudioFilename();
+    // Notes a file the call records or receives a message into until the message is filed
+    // (CIncomingJournal), or drops the note.
+    void NoteIncoming(const std::string& path, CIncomingJournal::Kind kind);
+    void DropIncomingNote(const std::string& path);
     const std::string& GetAudioFilename() const { return m_strAudioFilename; }
     void SetFaxFile(const std::string& path, const std::string& remoteId);
     // The call holds something for the mailbox: a new message under construction, a recording

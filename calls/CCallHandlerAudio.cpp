@@ -430,8 +430,10 @@ BOOL CCallHandler::HoldsSound(const std::string& path)
 
 void CCallHandler::DeleteAudioFile()
 {
-    if (!m_strAudioFilename.empty())
+    if (!m_strAudioFilename.empty()) {
         QFile::remove(QString::fromStdString(m_strAudioFilename));
+        DropIncomingNote(m_strAudioFilename);
+    }
     m_strAudioFilename.clear();
 }
 

@@ -127,13 +127,16 @@ int CCallHandler::CreateFaxFilename()
         return -1;
     m_strFaxFilename = *name;
     m_strFaxRemoteId.clear();
+    NoteIncoming(*name, CIncomingJournal::Kind::Fax);
     return 0;
 }
 
 void CCallHandler::DeleteFaxFile()
 {
-    if (!m_strFaxFilename.empty())
+    if (!m_strFaxFilename.empty()) {
         QFile::remove(QString::fromStdString(m_strFaxFilename));
+        DropIncomingNote(m_strFaxFilename);
+    }
     m_strFaxFilename.clear();
 }
 

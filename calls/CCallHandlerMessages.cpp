@@ -58,7 +58,29 @@ int CCallHandler::CreateAudioFilename()
     if (!name)
         return -1;
     m_strAudioFilename = *name;
+    NoteIncoming(*name, CIncomingJournal::Kind::Recording);
     return 0;
+}
+
+void CCallHandler::NoteIncoming(const std::string& path, CIncomingJournal::Kind kind)
+{
+    // Noted until the message is filed, so that a crash during the call loses none of it.
+    CIncomingJournal::Entry entry;
+    entry.kind = kind;
+    entry.dwMailboxId = m_pActiveMailbox->GetMailboxId();
+    entry.strPath = path;
+    entry.timeStarted = CTime::GetCurrentTime();
+    entry.strCallerNumber = m_strCallerNumber;
+    entry.strCallerName = m_pPanel ? m_pPanel->GetCallerIdName() : m_strCallerName;
+    entry.strSubject = CallerSubject(entry.strCallerName, entry.strCallerNumber);
+    if (!CIncomingJournal(kxhelpGetDefaultDirectory()).Begin(entry))
+        m_host.ReportError("The message arriving in " + path +
+                           " could not be noted; a crash during the call would lose it.");
+}
+
+void CCallHandler::DropIncomingNote(const std::string& path)
+{
+    CIncomingJournal(kxhelpGetDefaultDirectory()).End(path);
 }
 
 void CCallHandler::SetFaxFile(const std::string& path, const std::string& remoteId)
@@ -204,22 +226,36 @@ BOOL CCallHandler::SaveNewMessage()
         m_host.ReportError("A message of the call could not be filed: no mailbox is active.");
         return TRUE;
     }
+    std::vector<std::string> recordings;
+    std::vector<std::string> faxes;
+    for (const auto& child : message->GetChildList()) {
+        if (auto* audio = dynamic_cast<CAudio*>(child.get()))
+            recordings.push_back(audio->m_strWaveFilename);
+        else if (auto* fax = dynamic_cast<CFax*>(child.get()))
+            faxes.push_back(fax->m_strFaxFilename);
+    }
     // A message that cannot be filed or saved keeps its files on disk and is reported, never
     // dropped in silence.
     if (m_pActiveMailbox->AddMessage(message) != 0) {
         std::string files;
-        for (const auto& child : message->GetChildList())
-            if (auto* audio = dynamic_cast<CAudio*>(child.get()))
-                files += " " + audio->m_strWaveFilename;
+        for (const std::string& recording : recordings)
+            files += " " + recording;
         m_host.ReportError("A message of the call could not be filed in mailbox " +
                            std::to_string(m_pActiveMailbox->GetMailboxId()) +
                            "; its recordings stay on disk:" + files);
         return TRUE;
     }
-    if (auto saved = m_pActiveMailbox->SaveModified(); !saved)
+    if (auto saved = m_pActiveMailbox->SaveModified(); !saved) {
         m_host.ReportError(
             "Mailbox " + std::to_string(m_pActiveMailbox->GetMailboxId()) +
             " could not be saved with the call's new message: " + saved.error().toString());
+    } else {
+        // Filed and on disk: its files need no note any more.
+        for (const std::string& file : recordings)
+            DropIncomingNote(file);
+        for (const std::string& file : faxes)
+            DropIncomingNote(file);
+    }
     m_pActiveMailbox->UpdateViews(CFolder::kInbox);
     return TRUE;
 }

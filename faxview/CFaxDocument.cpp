@@ -1,6 +1,7 @@
 #include "faxview/CFaxDocument.h"
 
 #include "faxview/CFaxView.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxViewIds.h"
@@ -8,12 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
-
-constexpr qint64 kCopyChunk = 64000;
 
 std::string LoadText(UINT id)
 {
@@ -55,22 +53,11 @@ BOOL CFaxDocument::OnOpenDocument(const std::string& path)
 BOOL CFaxDocument::CopyFileKeepTimes(const std::string& from, const std::string& to)
 {
     QFile source(QString::fromStdString(from));
-    if (!source.exists() || !source.open(QIODevice::ReadOnly))
+    if (!source.exists())
         return FALSE;
     const QDateTime accessed = source.fileTime(QFileDevice::FileAccessTime);
     const QDateTime modified = source.fileTime(QFileDevice::FileModificationTime);
-    QSaveFile target(QString::fromStdString(to));
-    if (!target.open(QIODevice::WriteOnly))
-        return FALSE;
-    // An existing target keeps its permissions (the working copy stays the user's only).
-    for (;;) {
-        const QByteArray chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty())
-            break;
-        if (target.write(chunk) != chunk.size())
-            return FALSE;
-    }
-    if (source.error() != QFileDevice::NoError || !target.commit())
+    if (!kx::CopyFileDurably(source.fileName(), QString::fromStdString(to)))
         return FALSE;
     QFile copy(QString::fromStdString(to));
     if (copy.open(QIODevice::ReadWrite)) {

@@ -5,6 +5,7 @@
 #include "faxview/CFaxFileDialogs.h"
 #include "faxview/CFaxView.h"
 #include "faxview/CMarkupPainter.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "resources/module/FaxViewIds.h"
@@ -14,7 +15,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 
 using kx::CFaxImage;
 
@@ -151,7 +151,7 @@ BOOL CFaxDocument::ExportPage(const std::string& path, int nPage)
     // Taking the page made it current; the view's page stays the current one.
     ReleasePage(page);
     m_pCurrentPage = current;
-    QSaveFile file(QString::fromStdString(path));
+    kx::CDurableFile file(QString::fromStdString(path));
     if (dib.isEmpty() || !file.open(QIODevice::WriteOnly) || !WriteDibFile(dib, file))
         return FALSE;
     return file.commit() ? TRUE : FALSE;

@@ -1,10 +1,10 @@
 #include "servers/SpeedDialList.h"
 
 #include "platform/base/Utf8Cut.h"
+#include "platform/file/CDurableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 std::string FormatSpeedDialList(const std::vector<AB_ENTRY>& entries)
 {
@@ -28,15 +28,12 @@ int WriteDeviceListFile(const std::string& path, const std::string& bytes)
     // never one relative to whatever directory this process happens to be in.
     if (target.isEmpty() || !QDir::isAbsolutePath(target) || QFileInfo(target).isDir())
         return 1;
-    QSaveFile file(target);
-    // Unbuffered, so that a short write (a full disk) shows in write's answer rather than being
-    // lost in a buffer flushed at commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return 1;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size()))
-        return 1;
-    return file.commit() ? 0 : 1;
+    // The program that asked for the list is told by the answer.
+    return kx::SaveFileDurably(target,
+                               QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                               kx::CDurableFile::Reporting::ByCaller)
+               ? 0
+               : 1;
 }
 
 int WriteSpeedDialList(const std::string& path, const CAddressBook& book,

@@ -1,5 +1,6 @@
 #include "settings/CErrorLogDlg.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialogControls.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 
 namespace {
@@ -147,7 +147,7 @@ void CErrorLogDlg::OnSaveAs()
         (cursor.hasSelection() ? cursor.selectedText().replace(QChar::ParagraphSeparator, '\n')
                                : edit->toPlainText())
             .toUtf8();
-    QSaveFile file(QString::fromStdString(strPath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!kx::SaveFileDurably(QString::fromStdString(strPath), text,
+                             kx::CDurableFile::Reporting::ByCaller))
         MessageBoxId(this, IDS_ERRORLOG_SAVE_FAILED, 0, MB_OK | MB_ICONEXCLAMATION);
 }

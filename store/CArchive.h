@@ -2,9 +2,9 @@
 //
 // Little-endian, packed values; strings with a 1-, 3- or 7-byte length prefix; object records with
 // class descriptions numbered per archive; object lists as a count and the records. A storing
-// archive writes to a device (normally a QSaveFile, see StoreFile.h); a loading archive reads from
-// a byte buffer and checks every length and count against what remains, so a damaged file ends in
-// an error, never in an over-read or a huge allocation.
+// archive writes to a device (normally a buffer that StoreFile.h saves); a loading archive reads
+// from a byte buffer and checks every length and count against what remains, so a damaged file ends
+// in an error, never in an over-read or a huge allocation.
 //
 // Errors are sticky: after the first failure every write does nothing and every read returns
 // zero or empty, and error() says what went wrong. Serialize functions therefore read straight on

@@ -1,17 +1,19 @@
 #include "store/StoreFile.h"
 
+#include "platform/file/CDurableFile.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <system_error>
 
 namespace {
 
-StoreFileError::Cause CauseOf(const QFileDevice& file, const QString& path, bool writing)
+StoreFileError::Cause ReadCauseOf(const QFileDevice& file, const QString& path)
 {
     if (!QFileInfo(path).absoluteDir().exists())
         return StoreFileError::Cause::BadPath;
@@ -21,14 +23,40 @@ StoreFileError::Cause CauseOf(const QFileDevice& file, const QString& path, bool
     case QFileDevice::PermissionsError:
         return StoreFileError::Cause::AccessDenied;
     default:
-        return writing ? StoreFileError::Cause::WriteFailed : StoreFileError::Cause::ReadFailed;
+        return StoreFileError::Cause::ReadFailed;
     }
 }
 
-StoreFileError FileFailure(const QFileDevice& file, const QString& path, bool writing)
+StoreFileError SaveFailure(const kx::DurableFileError& error)
+{
+    using Durable = kx::DurableFileError::Cause;
+    StoreFileError::Cause cause = StoreFileError::Cause::WriteFailed;
+    switch (error.cause) {
+    case Durable::BadPath:
+        cause = StoreFileError::Cause::BadPath;
+        break;
+    case Durable::AccessDenied:
+        cause = StoreFileError::Cause::AccessDenied;
+        break;
+    case Durable::DiskFull:
+        cause = StoreFileError::Cause::DiskFull;
+        break;
+    case Durable::WriteFailed:
+    case Durable::Cancelled:
+    case Durable::SourceUnreadable:
+        break;
+    }
+    const QString system =
+        error.systemError != 0
+            ? QString::fromStdString(std::generic_category().message(error.systemError))
+            : QString();
+    return StoreFileError{cause, ArchiveError::None, error.path, system};
+}
+
+StoreFileError ReadFailure(const QFileDevice& file, const QString& path)
 {
     const QString system = file.error() == QFileDevice::NoError ? QString() : file.errorString();
-    return StoreFileError{CauseOf(file, path, writing), ArchiveError::None, path, system};
+    return StoreFileError{ReadCauseOf(file, path), ArchiveError::None, path, system};
 }
 
 } // namespace
@@ -69,10 +97,10 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
         return kx::fail(StoreFileError{cause, ArchiveError::None, path});
     }
     if (!file.open(QIODevice::ReadOnly))
-        return kx::fail(FileFailure(file, path, false));
+        return kx::fail(ReadFailure(file, path));
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return kx::fail(FileFailure(file, path, false));
+        return kx::fail(ReadFailure(file, path));
     file.close();
 
     CArchive ar(std::move(data), classes);
@@ -84,22 +112,20 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
 
 StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CArchive&)>& write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return kx::fail(FileFailure(file, path, true));
-    CArchive ar(&file);
+    // The archive is built in memory and saved in one write, so that the file on disk is either
+    // the previous one or the whole new one.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer);
     write(ar);
     if (ar.failed()) {
-        StoreFileError error =
-            ar.error() == ArchiveError::TooLarge
-                ? StoreFileError{StoreFileError::Cause::TooLarge, ar.error(), path}
-                : FileFailure(file, path, true);
-        error.archive = ar.error();
-        file.cancelWriting();
-        return kx::fail(error);
+        const auto cause = ar.error() == ArchiveError::TooLarge
+                               ? StoreFileError::Cause::TooLarge
+                               : StoreFileError::Cause::WriteFailed;
+        return kx::fail(StoreFileError{cause, ar.error(), path});
     }
-    if (!file.commit())
-        return kx::fail(FileFailure(file, path, true));
+    if (auto saved = kx::SaveFileDurably(path, buffer.data()); !saved)
+        return kx::fail(SaveFailure(saved.error()));
     return {};
 }
 

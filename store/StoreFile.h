@@ -1,8 +1,8 @@
 // Loading and saving one stored file of the message store as a whole.
 //
 // LoadArchiveFile reads the file into memory and hands a loading CArchive to the reader;
-// SaveArchiveFile hands a storing CArchive over a QSaveFile to the writer and commits it only when
-// every byte was written, so a crash, a kill or a full disk leaves the previous file whole. The
+// SaveArchiveFile hands a storing CArchive over memory to the writer and saves the whole archive
+// through CDurableFile, so a crash, a kill or a full disk leaves the previous file whole. The
 // callers (the index, the global data, the mailbox file) own their objects; these functions own
 // only the file while they run.
 #pragma once

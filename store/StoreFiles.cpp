@@ -1,6 +1,7 @@
 #include "store/StoreFiles.h"
 
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/file/CDurableFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,15 +41,11 @@ bool CopyFileWithTimes(const std::string& source, const std::string& target)
     const QString to = QString::fromStdString(target);
     if (!QFileInfo(from).isFile())
         return false;
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        QFile::remove(to);
+    // A shipped sound is readable by all; its copy in the data directory is the user's alone.
+    if (!kx::CopyFileDurably(from, to, kx::CDurableFile::Reporting::ToUser,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    }
     QFile copy(to);
-    // QFile::copy carries the source's permissions; a shipped sound is readable by all, its
-    // copy in the data directory is the user's alone.
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (copy.open(QIODevice::ReadWrite))
         copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
     return true;

@@ -1,11 +1,11 @@
 #include "uisupport/ErrorLog.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/UiSupportIds.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -205,12 +205,11 @@ kx::Result<void, ErrorLogFault> RewriteErrorLog(const std::string& path, std::si
             return kx::fail(ErrorLogFault::WriteFailed);
         return {};
     }
-    QSaveFile file(QString::fromStdString(path));
     text += '\0';
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
+    // The viewer that rewrites the log says itself that it could not.
+    if (!kx::SaveFileDurably(QString::fromStdString(path),
+                             QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                             kx::CDurableFile::Reporting::ByCaller))
         return kx::fail(ErrorLogFault::WriteFailed);
     return {};
 }

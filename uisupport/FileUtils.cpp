@@ -1,5 +1,7 @@
 #include "uisupport/FileUtils.h"
 
+#include "platform/file/CDurableFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -86,55 +88,6 @@ bool isRealDirectory(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Copies the bytes into a target that must not exist yet; a failed copy removes what it made.
-bool copyBytes(const std::string& source, const std::string& target, struct stat& sourceStat)
-{
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    if (::fstat(in, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    // A copy in the program's directories is the user's alone, whatever the source allowed.
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
-            done += put;
-        }
-        if (!ok)
-            break;
-    }
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok)
-        ::unlink(target.c_str());
-    return ok;
-}
-
 } // namespace
 
 std::string& AppendPath(std::string& out, std::string_view directory, std::string_view name)
@@ -202,7 +155,12 @@ int CopyFileWithTimes(std::string_view source, std::string_view target)
         return kFileTargetExists;
     const std::string targetPath(target);
     struct stat sourceStat;
-    if (!copyBytes(std::string(source), targetPath, sourceStat))
+    if (::stat(std::string(source).c_str(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode) ||
+        // A copy in the program's directories is the user's alone, whatever the source allowed.
+        !kx::CopyFileDurably(QString::fromStdString(std::string(source)),
+                             QString::fromStdString(targetPath),
+                             kx::CDurableFile::Reporting::ByCaller,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return kFileCopyFailed;
     // Linux keeps no creation time; access and modification times travel with the copy.
     const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};

@@ -47,8 +47,8 @@ BOOL IsDirectory(std::string_view path);
 
 // Copies source to a new target and gives it the source's access and modification times.
 // kFileSourceMissing, kFileTargetExists (an existing target is never overwritten) or
-// kFileCopyFailed (no partial target is left behind); a failure to set the times keeps the copy
-// and still answers kFileOk.
+// kFileCopyFailed (no partial target is left behind; the caller tells the user); a failure to set
+// the times keeps the copy and still answers kFileOk.
 int CopyFileWithTimes(std::string_view source, std::string_view target);
 // CopyFileWithTimes into directory under the source's own file name.
 int CopyFileToDirectory(std::string_view source, std::string_view directory);

@@ -1,5 +1,6 @@
 #include "windows/CWordPadView.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/rtf/CRtfFile.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/DialogIds.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPagedPaintDevice>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -121,9 +121,8 @@ bool CWordPadView::Export(const QString& path)
                                  ? m_pEdit->SelectionRtf()
                                  : m_pEdit->textCursor().selection().toPlainText().toUtf8();
     // Written aside and put in place whole: a failure leaves whatever file was there.
-    QSaveFile file(path);
     const bool bWritten =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        kx::SaveFileDurably(path, bytes, kx::CDurableFile::Reporting::ByCaller).ok();
     if (!bWritten)
         MessageBoxId(this, IDS_EXPORT_FAILED, 0, MB_OK | MB_ICONWARNING);
     return bWritten;

@@ -1,6 +1,7 @@
 #include "platform/dsp/FaxTerminal.h"
 
 #include "platform/base/FilePath.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <spandsp.h>
+#include <utility>
 
 namespace kx::dsp {
 
@@ -107,7 +109,12 @@ FaxTerminal::createReceiver(const Settings& settings, const std::string& path, E
         return kx::fail(DspError::FaxFileNotWritable);
     std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, false, std::move(events)));
     terminal->m_strReceivePath = path;
-    t30_set_rx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1);
+    // spandsp writes the pages beside the target, which gets them only once the call is over and
+    // they are on the disk: a crash during the call never leaves a cut fax under its name.
+    terminal->m_strReceivingPath = receivingPathFor(path);
+    if (!canCreate(terminal->m_strReceivingPath))
+        return kx::fail(DspError::FaxFileNotWritable);
+    t30_set_rx_file(fax_get_t30_state(terminal->m_fax), terminal->m_strReceivingPath.c_str(), -1);
     return terminal;
 }
 
@@ -116,7 +123,7 @@ FaxTerminal::~FaxTerminal()
     // Release without further callbacks: the owner is going away.
     m_events = {};
     fax_free(m_fax);
-    discardEmptyReception();
+    finishReception();
 }
 
 void FaxTerminal::process(std::span<const std::int16_t> in, std::span<std::int16_t> out)
@@ -142,7 +149,7 @@ void FaxTerminal::terminate()
     if (!m_finished) {
         m_completionCode = T30_ERR_CALLDROPPED;
         m_finished = true;
-        discardEmptyReception();
+        finishReception();
         if (m_events.finished)
             m_events.finished();
     }
@@ -153,6 +160,8 @@ FaxTerminal::Outcome FaxTerminal::outcome() const
     switch (m_completionCode) {
     case T30_ERR_OK:
         // spandsp ends a call that carried no page without error: nothing was received then.
+        if (m_bNotPutInPlace)
+            return Outcome::TransferFailed;
         return m_sending || m_pages > 0 ? Outcome::Done : Outcome::TransferFailed;
     case T30_ERR_RX_DCNWHY:
         // The sender heard our capabilities and hung up: it cannot send what we take.
@@ -177,17 +186,32 @@ FaxTerminal::Outcome FaxTerminal::outcome() const
 
 const char* FaxTerminal::outcomeText() const
 {
+    if (m_bNotPutInPlace)
+        return "the received pages could not be saved";
     if (m_completionCode == T30_ERR_OK && outcome() != Outcome::Done)
         return "no page was received";
     return t30_completion_code_to_str(m_completionCode);
 }
 
-void FaxTerminal::discardEmptyReception()
+void FaxTerminal::finishReception()
 {
+    if (m_sending || m_strReceivingPath.empty())
+        return;
+    const std::string receiving = std::exchange(m_strReceivingPath, std::string());
     // Nothing of a reception without a page is worth keeping; the file made when the path was
-    // checked, or the empty TIFF spandsp began, goes.
-    if (!m_sending && m_pages == 0 && !m_strReceivePath.empty())
+    // checked, or the empty TIFF spandsp began, goes, and so does the name kept for it.
+    if (m_pages == 0) {
+        std::remove(receiving.c_str());
         std::remove(m_strReceivePath.c_str());
+        return;
+    }
+    if (!kx::PutInPlaceDurably(kx::ToQtPath(receiving), kx::ToQtPath(m_strReceivePath)))
+        m_bNotPutInPlace = true;
+}
+
+std::string FaxTerminal::receivingPathFor(const std::string& path)
+{
+    return kx::ToNativePath(kx::ReceivingPath(kx::ToQtPath(path)));
 }
 
 int FaxTerminal::onPhaseB(t30_state_s* t30, void* user, int /*result*/)
@@ -228,7 +252,7 @@ void FaxTerminal::onPhaseE(t30_state_s* t30, void* user, int completionCode)
     self->m_pages = self->m_sending ? stats.pages_tx : stats.pages_rx;
     self->m_completionCode = completionCode;
     self->m_finished = true;
-    self->discardEmptyReception();
+    self->finishReception();
     if (self->m_events.finished)
         self->m_events.finished();
 }

@@ -94,7 +94,10 @@ private:
     static int onPhaseB(t30_state_s* t30, void* user, int result);
     static int onPhaseD(t30_state_s* t30, void* user, int result);
     static void onPhaseE(t30_state_s* t30, void* user, int completionCode);
-    void discardEmptyReception();
+    // At the end of a reception: the received pages put in place, or nothing left of a
+    // reception without a page.
+    void finishReception();
+    static std::string receivingPathFor(const std::string& path);
 
     fax_state_s* m_fax;
     bool m_sending;
@@ -104,7 +107,9 @@ private:
     int m_completionCode = 0;
     int m_pages = 0;
     std::string m_remoteId;
-    std::string m_strReceivePath; // empty when sending
+    std::string m_strReceivePath;   // empty when sending
+    std::string m_strReceivingPath; // where spandsp writes until the reception is over
+    bool m_bNotPutInPlace = false;  // the received pages could not be put under their name
 };
 
 } // namespace kx::dsp

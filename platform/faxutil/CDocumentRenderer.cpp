@@ -3,6 +3,7 @@
 #include "platform/faxutil/CConverterProcess.h"
 #include "platform/faxutil/CFaxPageRenderer.h"
 #include "platform/faxutil/CGhostscript.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/rtf/CRtfFile.h"
 #include "platform/rtf/CRtfReader.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -192,9 +192,7 @@ Result<void, RenderError> CDocumentRenderer::WriteFiles(const RenderedDocument& 
     if (auto written = CFaxTiffWriter::Write(faxPath, document.pages, compression, document.title);
         !written)
         return fail(RenderError::CannotWrite);
-    QSaveFile text(textPath);
-    QByteArray data = document.text.toUtf8();
-    if (!text.open(QIODevice::WriteOnly) || text.write(data) != data.size() || !text.commit())
+    if (!SaveFileDurably(textPath, document.text.toUtf8()))
         return fail(RenderError::CannotWrite);
     return {};
 }

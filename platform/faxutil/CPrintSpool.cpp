@@ -1,12 +1,12 @@
 #include "platform/faxutil/CPrintSpool.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/win/RuntimeDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace kx {
@@ -56,12 +56,9 @@ Result<SpoolJob, SpoolError> CPrintSpool::Create(const RenderedDocument& documen
     job.textFile = dir.filePath(kTextName);
     if (!CDocumentRenderer::WriteFiles(document, job.faxFile, job.textFile, FaxCompression::G3))
         return fail(SpoolError::CannotWrite);
-    QSaveFile description(dir.filePath(kJobName));
     QString title = document.title;
     title.replace('\n', ' ').replace('\r', ' ');
-    QByteArray data = title.toUtf8();
-    if (!description.open(QIODevice::WriteOnly) || description.write(data) != data.size() ||
-        !description.commit())
+    if (!SaveFileDurably(dir.filePath(kJobName), title.toUtf8()))
         return fail(SpoolError::CannotWrite);
     dir.setAutoRemove(false); // whole: from here on the job is the driver's to remove
     return job;

@@ -5,13 +5,13 @@
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxDriver.h"
 #include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cstring>
@@ -69,8 +69,7 @@ int InstallFaxApplication(const std::string& product, const std::string& program
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == record)
         return 1;
     QDir().mkpath(QFileInfo(FaxApplicationFile()).path());
-    QSaveFile file(FaxApplicationFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit())
+    if (!kx::SaveFileDurably(FaxApplicationFile(), record))
         return 2;
     return 0;
 }

@@ -77,8 +77,8 @@ CFaxTiffWriter::Create(const QString& path, int pageCount, FaxCompression compre
         new CFaxTiffWriter(path, pageCount, compression, documentName));
     if (!writer->m_save.open(QIODevice::WriteOnly))
         return fail(ImagingError::CannotWrite);
-    // libtiff writes (and seeks) through the temporary file's descriptor.
-    writer->m_file = std::make_unique<CTiffFile>(writer->m_save.handle(), path, "w");
+    // libtiff writes (and seeks) through the durable file.
+    writer->m_file = std::make_unique<CTiffFile>(writer->m_save, path, "w");
     if (!*writer->m_file)
         return fail(ImagingError::CannotWrite);
     return writer;

@@ -2,18 +2,18 @@
 // sizes, resolution in their dots-per-metre, CFaxImage) as one multi-page TIFF file, CCITT G3
 // (1-D, byte-aligned lines) or G4. The one writer of fax files: the document renderer, the cover
 // pages and the media layer's page merger write through it.
-// The file is written through a QSaveFile: beside its final name, and renamed into place only when
-// every page is written, so a failure or a full disk leaves any previous file whole and no partial
-// file.
+// The file is written through a CDurableFile: beside its final name, and renamed into place only
+// when every page is written, so a failure or a full disk leaves any previous file whole and no
+// partial file.
 // Write takes the pages at once; Create, AddPage and Commit take them one at a time, for callers
 // whose pages would not all fit in memory (the merger of many files).
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/imaging/ImagingError.h"
 
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -54,7 +54,7 @@ private:
     CFaxTiffWriter(const QString& path, int pageCount, FaxCompression compression,
                    const QString& documentName);
 
-    QSaveFile m_save;
+    CDurableFile m_save;
     std::unique_ptr<CTiffFile> m_file; // on m_save's descriptor, so closed before it
     int m_nPageCount;
     int m_nWritten = 0;

@@ -1,7 +1,6 @@
 #include "platform/imaging/CTiffFile.h"
 
 #include <QFile>
-#include <unistd.h>
 
 namespace kx {
 
@@ -9,6 +8,49 @@ namespace {
 
 // libtiff reports to stderr by default; the layer reports through its results instead.
 void Quiet(const char*, const char*, va_list) {}
+
+QIODevice& DeviceOf(thandle_t handle)
+{
+    return *static_cast<QIODevice*>(handle);
+}
+
+tmsize_t ReadDevice(thandle_t handle, void* data, tmsize_t size)
+{
+    return DeviceOf(handle).read(static_cast<char*>(data), size);
+}
+
+tmsize_t WriteDevice(thandle_t handle, void* data, tmsize_t size)
+{
+    return DeviceOf(handle).write(static_cast<const char*>(data), size);
+}
+
+toff_t SeekDevice(thandle_t handle, toff_t offset, int whence)
+{
+    QIODevice& device = DeviceOf(handle);
+    qint64 target = static_cast<qint64>(offset);
+    if (whence == SEEK_CUR)
+        target += device.pos();
+    else if (whence == SEEK_END)
+        target += device.size();
+    return device.seek(target) ? static_cast<toff_t>(target) : static_cast<toff_t>(-1);
+}
+
+int CloseDevice(thandle_t)
+{
+    return 0; // the device is its owner's to close
+}
+
+toff_t SizeDevice(thandle_t handle)
+{
+    return static_cast<toff_t>(DeviceOf(handle).size());
+}
+
+int NoMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void NoUnmap(thandle_t, void*, toff_t) {}
 
 } // namespace
 
@@ -19,16 +61,12 @@ CTiffFile::CTiffFile(const QString& path, const char* mode)
     m_tiff = TIFFOpen(QFile::encodeName(path).constData(), mode);
 }
 
-CTiffFile::CTiffFile(int fd, const QString& name, const char* mode)
+CTiffFile::CTiffFile(QIODevice& device, const QString& name, const char* mode)
 {
     TIFFSetWarningHandler(Quiet);
     TIFFSetErrorHandler(Quiet);
-    const int copy = ::dup(fd);
-    if (copy < 0)
-        return;
-    m_tiff = TIFFFdOpen(copy, QFile::encodeName(name).constData(), mode);
-    if (m_tiff == nullptr)
-        ::close(copy); // a failed open leaves the descriptor to its caller
+    m_tiff = TIFFClientOpen(QFile::encodeName(name).constData(), mode, &device, ReadDevice,
+                            WriteDevice, SeekDevice, CloseDevice, SizeDevice, NoMap, NoUnmap);
 }
 
 CTiffFile::~CTiffFile()

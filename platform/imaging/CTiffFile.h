@@ -1,8 +1,9 @@
 // CTiffFile: the one owner of a libtiff handle. Closes it once; cannot be copied or moved.
 // Used only inside the imaging layer by the fax-file reader and writer; the writer opens it on
-// the descriptor of its QSaveFile.
+// its CDurableFile, so that every byte libtiff writes goes through the durable save.
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 #include <tiffio.h>
 
@@ -12,9 +13,9 @@ class CTiffFile
 {
 public:
     CTiffFile(const QString& path, const char* mode);
-    // On a copy of an open descriptor, so that closing the handle leaves fd open; name is only
-    // what libtiff's messages call the file.
-    CTiffFile(int fd, const QString& name, const char* mode);
+    // On an open device, which stays open and is the caller's; name is only what libtiff's
+    // messages call the file.
+    CTiffFile(QIODevice& device, const QString& name, const char* mode);
     ~CTiffFile();
     CTiffFile(const CTiffFile&) = delete;
     CTiffFile& operator=(const CTiffFile&) = delete;

@@ -1,10 +1,10 @@
 // The run-once entry: a desktop autostart entry that starts the program at the next logon and that
 // the started program removes.
+#include "platform/file/CDurableFile.h"
 #include "platform/kxhelp/kxhelp.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -67,11 +67,10 @@ BOOL kxhelpSetupRunOnce(std::string_view name, std::string_view program, std::st
     if (!argument.empty())
         entry += " " + execArgument(argument);
     entry += "\nX-GNOME-Autostart-enabled=true\nNoDisplay=true\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    file.write(entry.data(), static_cast<qint64>(entry.size()));
-    return file.commit() ? TRUE : FALSE;
+    return kx::SaveFileDurably(path,
+                               QByteArrayView(entry.data(), static_cast<qsizetype>(entry.size())))
+               ? TRUE
+               : FALSE;
 }
 
 BOOL kxhelpRemoveRunOnce(std::string_view name)

@@ -266,7 +266,8 @@ LONG QRVWave::StartRecord()
                            // A recording only ends by itself when the device fails.
                            [this](kx::sound::SoundDevice::End) { Finish(QRV_REASON_ERROR); });
         if (!stream.ok()) {
-            m_writer.reset(); // nothing was recorded: no file
+            m_writer->discard(); // nothing was recorded: no file
+            m_writer.reset();
             return FromSoundError(stream.error());
         }
         m_deviceStream = std::move(stream).value();

@@ -20,9 +20,10 @@
 // message is not in it. To cut there, the last kToneCutMs of what was heard are written only
 // once no tone began in them, and after a tone what follows is held until the stop, or until the
 // hold has passed.
-// The file appears, whole, when the recording stops (it is written atomically); CloseRecord
-// after the stop releases the stream's hold on it. A file that cannot be created fails
-// StartRecord and leaves none.
+// A recording into a new file is on the disk as it is made, readable up to its last second at
+// any moment; one over an existing file replaces it whole when the recording stops
+// (SoundFileWriter). CloseRecord after the stop releases the stream's hold on it. A file that
+// cannot be created fails StartRecord and leaves none.
 //
 // How a stream ends, and the reason its stream-stopped message carries:
 //   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended, or the

@@ -1,9 +1,9 @@
 #include "platform/registry/CProfileFile.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/registry/KxPaths.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <cstdlib>
 
@@ -193,12 +193,12 @@ Result<void, ProfileError> CProfileFile::save(const std::vector<Section>& sectio
     const QString strDir = strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
     if (!strDir.isEmpty() && !ensureDirectory(strDir.toStdString()))
         return fail(ProfileError::WriteFailed);
-    QSaveFile file(strPath);
+    CDurableFile file(strPath);
     if (!file.open(QIODevice::WriteOnly))
         return fail(ProfileError::WriteFailed);
     if (file.write(text.data(), static_cast<qint64>(text.size())) !=
         static_cast<qint64>(text.size())) {
-        file.cancelWriting();
+        (void)file.commit(); // gives the save up and tells the user which file and why
         return fail(ProfileError::WriteFailed);
     }
     if (m_commitGuard && !m_commitGuard()) {

@@ -10,7 +10,7 @@
 // understand are kept as they stand. A value written in double quotes is read without them.
 //
 // Every write re-reads the file first, so writers in other objects or processes are not undone,
-// and saves atomically (QSaveFile): a crash, a full disk or a cancelled save leaves the previous
+// and saves atomically (CDurableFile): a crash, a full disk or a cancelled save leaves the previous
 // file whole. A file that exists but cannot be read is reported and never written over.
 //
 // The object owns its path and an in-memory copy of the entries; reads use that copy, which

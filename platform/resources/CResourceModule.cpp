@@ -1,5 +1,6 @@
 #include "platform/resources/CResourceModule.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/resources/CByteReader.h"
 #include "platform/resources/ResourceModuleFormat.h"
 
@@ -7,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -153,17 +153,17 @@ struct VerifiedRecord
             versions.erase(versions.begin(),
                            versions.begin() +
                                static_cast<std::ptrdiff_t>(versions.size() - kMaxVersions));
-        QSaveFile file(QString::fromStdString(strPath));
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QByteArray record;
         for (const FileVersion& v : versions)
-            file.write(QByteArray::number(static_cast<qulonglong>(v.device)) + ' ' +
-                       QByteArray::number(static_cast<qulonglong>(v.inode)) + ' ' +
-                       QByteArray::number(static_cast<qlonglong>(v.size)) + ' ' +
-                       QByteArray::number(v.modifiedNs) + ' ' + QByteArray::number(v.changedNs) +
-                       ' ' + v.checksum + '\n');
-        file.commit();
+            record += QByteArray::number(static_cast<qulonglong>(v.device)) + ' ' +
+                      QByteArray::number(static_cast<qulonglong>(v.inode)) + ' ' +
+                      QByteArray::number(static_cast<qlonglong>(v.size)) + ' ' +
+                      QByteArray::number(v.modifiedNs) + ' ' + QByteArray::number(v.changedNs) +
+                      ' ' + v.checksum + '\n';
+        // A record that could not be saved only costs a second check of the module next time.
+        (void)kx::SaveFileDurably(QString::fromStdString(strPath), record,
+                                  kx::CDurableFile::Reporting::ToUser,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 };
 

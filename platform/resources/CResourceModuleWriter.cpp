@@ -1,9 +1,9 @@
 #include "platform/resources/CResourceModuleWriter.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/resources/ResourceModuleFormat.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
 #include <vector>
 
 namespace {
@@ -102,11 +102,7 @@ QByteArray CResourceModuleWriter::Build() const
 
 kx::Result<void, std::string> CResourceModuleWriter::Save(const std::string& path) const
 {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return kx::fail(path + ": " + file.errorString().toStdString());
-    const QByteArray data = Build();
-    if (file.write(data) != data.size() || !file.commit())
-        return kx::fail(path + ": " + file.errorString().toStdString());
+    if (auto saved = kx::SaveFileDurably(QString::fromStdString(path), Build()); !saved)
+        return kx::fail(saved.error().toString());
     return {};
 }

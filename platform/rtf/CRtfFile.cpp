@@ -1,11 +1,11 @@
 #include "platform/rtf/CRtfFile.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/rtf/CRtfReader.h"
 #include "platform/rtf/CRtfWriter.h"
 #include "platform/rtf/RtfCodePage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -16,13 +16,10 @@ Result<void, RtfError> CRtfFile::ConvertToText(const QString& rtfPath, const QSt
     QTextDocument doc;
     if (auto read = CRtfReader::ReadFile(rtfPath, doc); !read)
         return fail(read.error());
-    QSaveFile out(textPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(RtfError::CannotWrite);
     QByteArray text = doc.toPlainText().toUtf8();
     if (!text.isEmpty() && !text.endsWith('\n'))
         text += '\n';
-    if (out.write(text) != text.size() || !out.commit())
+    if (!SaveFileDurably(textPath, text))
         return fail(RtfError::CannotWrite);
     return {};
 }

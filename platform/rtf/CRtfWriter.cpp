@@ -1,8 +1,8 @@
 #include "platform/rtf/CRtfWriter.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/rtf/RtfCodePage.h"
 
-#include <QSaveFile>
 #include <QTextList>
 #include <cmath>
 
@@ -54,11 +54,7 @@ QByteArray CRtfWriter::Write(const QTextDocument& doc)
 
 Result<void, RtfError> CRtfWriter::WriteFile(const QTextDocument& doc, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(RtfError::CannotWrite);
-    QByteArray data = Write(doc);
-    if (file.write(data) != data.size() || !file.commit())
+    if (!SaveFileDurably(path, Write(doc)))
         return fail(RtfError::CannotWrite);
     return {};
 }

@@ -3,7 +3,7 @@
 // Writes what CRtfReader reads: a font and a colour table built from the fonts and colours the
 // document uses, and per paragraph its alignment, indents, tab stops, bullet and page break, and
 // per run font, size, bold, italic, underline and colour. Characters outside Windows-1252 go as
-// \u with a '?' fallback. Files are saved atomically (QSaveFile).
+// \u with a '?' fallback. Files are saved atomically (CDurableFile).
 #pragma once
 
 #include "platform/base/Result.h"

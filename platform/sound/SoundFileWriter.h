@@ -1,14 +1,18 @@
-// SoundFileWriter: records line audio into a WAV file of a record format, atomically.
+// SoundFileWriter: records line audio into a WAV file of a record format.
 //
-// Owns one SNDFILE written through a QSaveFile: the samples go to a temporary file beside the
-// target, and `commit` puts the finished file in place at once, so a crash never leaves a
-// half-written file and never damages the file that was there. A write that fails (the disk
-// filled) is sticky: it and every later write fail and write nothing, and `commit` still puts
-// in place a whole WAV file holding the samples of the writes before it, its header saying so,
-// so a recording cut short by a full disk keeps what was recorded. A file that cannot be
-// created, or a commit that fails, leaves nothing. Dropping the writer without commit discards
-// the recording. Used by the media framework's recorder, the sound card's recording and the
-// far end's recorder.
+// Owns one SNDFILE written through a CDurableFile. A recording into a new file (or into an empty
+// one that was made to reserve its name) is written where it stands as it is made: every second
+// of sound its header is brought up to date and the file flushed to the disk, so that a crash or
+// a kill loses at most the last second and the file reads as a whole WAV file at any moment. A
+// recording over an existing sound file is written beside it and put in place whole by `commit`,
+// so that the file that was there stays whole until then.
+//
+// A write that fails (the disk filled) is sticky: it and every later write fail and write
+// nothing. A new recording still keeps the samples of the writes before it, its header saying
+// so; a recording over an existing file keeps the old file. A file that cannot be created leaves
+// nothing. Dropping the writer without commit keeps a new recording as far as its last flushed
+// second and leaves an existing file as it was. Used by the media framework's recorder, the
+// sound card's recording and the far end's recorder.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -20,8 +24,11 @@
 #include <span>
 #include <string>
 
-class QSaveFile;
 struct sf_private_tag;
+
+namespace kx {
+class CDurableFile;
+}
 
 namespace kx::sound {
 
@@ -41,8 +48,12 @@ public:
     [[nodiscard]] kx::Result<void, SoundError> write(std::span<const std::int16_t> samples);
 
     // Finishes the file and puts it in place; afterwards nothing more can be written. After a
-    // failed write the file put in place holds the samplesWritten() written before it.
+    // failed write a new recording holds the samplesWritten() written before it.
     [[nodiscard]] kx::Result<void, SoundError> commit();
+
+    // Gives the recording up before anything was recorded: a file made for it goes, an
+    // existing file stays as it was. Afterwards nothing more can be written.
+    void discard();
 
     std::int64_t samplesWritten() const { return m_samples; }
     // A write has failed: the recording ends at samplesWritten().
@@ -54,12 +65,16 @@ private:
         void operator()(sf_private_tag* file) const;
     };
 
-    SoundFileWriter() = default;
+    SoundFileWriter();
+    // Brings the header up to date and flushes the file (a recording made in place).
+    void Checkpoint();
 
-    std::unique_ptr<QSaveFile> m_save;
-    std::unique_ptr<sf_private_tag, Close> m_file;
+    std::unique_ptr<kx::CDurableFile> m_save;
+    std::unique_ptr<sf_private_tag, Close> m_file; // writes through m_save, so closed before it
+    bool m_bInPlace = false;
     std::int64_t m_samples = 0;
-    std::int64_t m_endOfWritten = 0; // where the last whole write ended in the temporary file
+    std::int64_t m_nSinceCheckpoint = 0;
+    std::int64_t m_endOfWritten = 0; // where the last whole write ended in the file
     bool m_failed = false;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/tapi/CTapiCallingCard.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
 #include "platform/tapi/TapiRegistry.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 using kx::tapi::kCardsKey;
@@ -41,12 +41,11 @@ bool writeCardNumber(DWORD dwId, const std::string& number)
         !QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ExeOwner))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    file.write(number.data(), static_cast<qint64>(number.size()));
-    return file.commit();
+    return kx::SaveFileDurably(path,
+                               QByteArrayView(number.data(), static_cast<qsizetype>(number.size())),
+                               kx::CDurableFile::Reporting::ToUser,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        .ok();
 }
 
 size_t indexOf(CTapiCallingCard::CallKind kind)

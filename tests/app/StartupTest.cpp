@@ -5,6 +5,7 @@
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
+#include "tests/support/ProgramEnvironment.h"
 #include "tests/support/StoredInbox.h"
 
 #include <QDir>
@@ -22,11 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("KEXORA_DATA_DIR", m_dir.filePath("data"));
-        m_env.insert("KEXORA_CONFIG_DIR", m_dir.filePath("config"));
-        m_env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_env = ProgramEnvironment(m_dir);
     }
 
     void start(QProcess& process)

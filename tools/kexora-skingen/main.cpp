@@ -7,6 +7,7 @@
 // to 8 bits with a colour table of its own, and writes them as bitmap files with "bitmaps.rc",
 // the statements that name them, for the skin's source to include. Exit code 1 with a message on
 // any error.
+#include "platform/file/CDurableFile.h"
 #include "platform/resources/CDialogTemplate.h"
 #include "platform/resources/CResourceModule.h"
 #include "tools/kexora-skingen/CColourReducer.h"
@@ -14,9 +15,7 @@
 #include "tools/kxrc/CRcCompiler.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QTextStream>
 #include <cstdio>
 #include <map>
 
@@ -38,7 +37,9 @@ public:
     bool Write(UINT id, const QImage& picture, const QList<QRgb>& keys = {})
     {
         const QString name = QStringLiteral("bitmap%1.bmp").arg(id);
-        if (!CColourReducer::Reduce(picture, keys).save(m_dir + "/" + name, "BMP")) {
+        kx::CDurableFile file(m_dir + "/" + name);
+        if (!file.open(QIODevice::WriteOnly) ||
+            !CColourReducer::Reduce(picture, keys).save(&file, "BMP") || !file.commit()) {
             std::fprintf(stderr, "kexora-skingen: cannot write %s\n", qPrintable(name));
             return false;
         }
@@ -47,14 +48,11 @@ public:
     }
     bool Finish()
     {
-        QFile file(m_dir + "/bitmaps.rc");
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        QTextStream out(&file);
-        out << "// Written by kexora-skingen: the default skin's pictures.\n";
+        QString text =
+            QStringLiteral("// Written by kexora-skingen: the default skin's pictures.\n");
         for (const QString& line : m_lines)
-            out << line << '\n';
-        return true;
+            text += line + '\n';
+        return kx::SaveFileDurably(m_dir + "/bitmaps.rc", text.toUtf8()).ok();
     }
 
 private:

@@ -5,10 +5,10 @@
 // On an error it prints "file:line: error: text", writes nothing and exits with 1, so that a
 // broken resource source breaks the build. The dependency file lists every file read, for the
 // build to recompile when a header or an image changes.
+#include "platform/file/CDurableFile.h"
 #include "tools/kxrc/CRcCompiler.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,11 +70,9 @@ int main(int argc, char** argv)
         for (const std::string& file : compiler.FilesRead())
             text += " \\\n  " + escapeForMake(file);
         text += "\n";
-        QSaveFile file(QString::fromStdString(depfile));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(text.data(), static_cast<qint64>(text.size())) !=
-                static_cast<qint64>(text.size()) ||
-            !file.commit()) {
+        if (!kx::SaveFileDurably(
+                QString::fromStdString(depfile),
+                QByteArrayView(text.data(), static_cast<qsizetype>(text.size())))) {
             std::fprintf(stderr, "kxrc: cannot write %s\n", depfile.c_str());
             return 1;
         }

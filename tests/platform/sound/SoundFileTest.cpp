@@ -335,3 +335,32 @@ TEST(SoundFileWriter, RecordingThatCannotStartOnAFullDiskLeavesNoFile)
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
+
+TEST(SoundFileWriter, NewRecordingReadsUpToItsLastSecondWhileItIsMade)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("0A1B2C3D.WAV").toStdString();
+    // The store keeps the name with an empty file before the recording begins.
+    ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly));
+    auto writer = SoundFileWriter::create(path, RecordFormat::Pcm16);
+    ASSERT_TRUE(writer.ok());
+    const struct
+    {
+        int writtenMs;
+        std::int64_t atLeast; // frames another reader finds meanwhile
+    } steps[] = {{500, 0}, {1500, 8000}, {3200, 3 * 8000}};
+    int written = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.writtenMs);
+        for (; written < step.writtenMs; written += 20)
+            ASSERT_TRUE(writer.value()->write(tone(440, 20)).ok());
+        auto reader = SoundFileReader::open(path);
+        ASSERT_TRUE(reader.ok()) << "the recording reads at any moment";
+        EXPECT_GE(reader.value().fileFrames(), step.atLeast);
+        EXPECT_LE(reader.value().fileFrames(), written * 8);
+    }
+    ASSERT_TRUE(writer.value()->commit().ok());
+    auto finished = SoundFileReader::open(path);
+    ASSERT_TRUE(finished.ok());
+    EXPECT_EQ(finished.value().fileFrames(), 3200 * 8);
+}

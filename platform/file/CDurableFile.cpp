@@ -1,0 +1,386 @@
+#include "platform/file/CDurableFile.h"
+
+#include "platform/file/SaveFailureReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kx {
+
+namespace {
+
+QByteArray NativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The folder of a path, for the flush that makes a rename durable.
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// ".<name>.<tag>" beside path.
+QString AsidePath(const QString& path, const QString& tag)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + QLatin1Char('.') + tag;
+}
+
+// Creates a file of its own beside path, hidden, named after it; -1 with errno set otherwise.
+int CreateTemporary(const QString& path, QString& created)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = AsidePath(path, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0')));
+        // The mode is masked by the umask, as for any new file of the program.
+        const int fd = ::open(NativePath(created).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool SyncFolder(const QString& folder)
+{
+    const int fd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+mode_t ModeOf(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+        {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH},
+    };
+    for (const auto& [permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
+} // namespace
+
+CDurableFile::CDurableFile(QString path, Placement placement, Reporting reporting)
+    : m_strPath(std::move(path)), m_placement(placement), m_reporting(reporting)
+{
+    // A link is followed: the file it names is the one saved, and the link stays.
+    const QFileInfo info(m_strPath);
+    if (info.isSymLink() && !info.symLinkTarget().isEmpty())
+        m_strPath = info.symLinkTarget();
+}
+
+CDurableFile::~CDurableFile()
+{
+    if (m_fd >= 0) {
+        Discard();
+        Report(); // a save dropped after a failed write failed all the same
+    }
+}
+
+bool CDurableFile::open(OpenMode mode)
+{
+    if (isOpen() || m_failure || !(mode & WriteOnly) || (mode & (Append | NewOnly))) {
+        qWarning("CDurableFile::open: %s", "only a new write of a file not yet opened");
+        return false;
+    }
+    if (m_placement == Placement::Aside) {
+        m_fd = CreateTemporary(m_strPath, m_strTemporary);
+    } else {
+        m_fd =
+            ::open(NativePath(m_strPath).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (m_fd < 0) {
+        Fail(DurableFileError::CauseOf(errno), errno);
+        m_strTemporary.clear();
+        Report();
+        return false;
+    }
+    // Every write reaches the system at once, so that its failure shows in its answer.
+    return QIODevice::open(ReadWrite | Unbuffered | (mode & Text));
+}
+
+bool CDurableFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    m_permissions = permissions;
+    if (m_fd >= 0 && ::fchmod(m_fd, ModeOf(permissions)) != 0) {
+        Fail(DurableFileError::CauseOf(errno), errno);
+        return false;
+    }
+    return true;
+}
+
+bool CDurableFile::sync()
+{
+    if (m_fd < 0 || m_failure)
+        return false;
+    if (::fdatasync(m_fd) != 0) {
+        Fail(DurableFileError::CauseOf(errno), errno);
+        return false;
+    }
+    return true;
+}
+
+bool CDurableFile::commit()
+{
+    if (m_fd < 0) {
+        if (!m_failure)
+            Fail(DurableFileError::Cause::WriteFailed, EBADF);
+        return false;
+    }
+    if (m_failure) {
+        Discard();
+        Report();
+        return false;
+    }
+    if (!Finish()) {
+        Report();
+        return false;
+    }
+    SaveFailureReport::Saved(m_strPath);
+    return true;
+}
+
+void CDurableFile::cancelWriting()
+{
+    if (!m_failure)
+        m_failure = DurableFileError{DurableFileError::Cause::Cancelled, m_strPath, 0};
+}
+
+bool CDurableFile::resizeAfterFailure(qint64 size)
+{
+    if (m_placement != Placement::InPlace || m_fd < 0 || !m_failure ||
+        m_failure->cause == DurableFileError::Cause::Cancelled)
+        return false;
+    if (::ftruncate(m_fd, size) != 0 || !QIODevice::seek(size))
+        return false;
+    m_failure.reset();
+    return true;
+}
+
+qint64 CDurableFile::size() const
+{
+    struct stat info
+    {
+    };
+    return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
+}
+
+bool CDurableFile::seek(qint64 pos)
+{
+    return m_fd >= 0 && pos >= 0 && QIODevice::seek(pos);
+}
+
+qint64 CDurableFile::readData(char* data, qint64 maxSize)
+{
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, data, static_cast<size_t>(maxSize), pos());
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+qint64 CDurableFile::writeData(const char* data, qint64 size)
+{
+    if (m_failure)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t put =
+            ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), pos() + done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            const int error = put < 0 ? errno : ENOSPC;
+            Fail(DurableFileError::CauseOf(error), error);
+            setErrorString(QString::fromStdString(m_failure->toString()));
+            return -1;
+        }
+        done += put;
+    }
+    return done;
+}
+
+void CDurableFile::Fail(DurableFileError::Cause cause, int error)
+{
+    if (!m_failure)
+        m_failure = DurableFileError{cause, m_strPath, error};
+}
+
+void CDurableFile::Discard()
+{
+    if (isOpen())
+        QIODevice::close();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    // A file made in place keeps what was written; a temporary never outlives its save.
+    if (m_placement == Placement::Aside && !m_strTemporary.isEmpty())
+        ::unlink(NativePath(m_strTemporary).constData());
+    m_strTemporary.clear();
+}
+
+bool CDurableFile::Finish()
+{
+    auto failed = [this] {
+        Fail(DurableFileError::CauseOf(errno), errno);
+        Discard();
+        return false;
+    };
+    if (::fdatasync(m_fd) != 0)
+        return failed();
+    if (m_placement == Placement::Aside) {
+        // The new file keeps the permissions of the one it replaces unless told otherwise.
+        struct stat target
+        {
+        };
+        if (m_permissions) {
+            if (::fchmod(m_fd, ModeOf(*m_permissions)) != 0)
+                return failed();
+        } else if (::stat(NativePath(m_strPath).constData(), &target) == 0 &&
+                   ::fchmod(m_fd, target.st_mode & 07777) != 0) {
+            return failed();
+        }
+    }
+    QIODevice::close();
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        return failed();
+    if (m_placement == Placement::Aside &&
+        ::rename(NativePath(m_strTemporary).constData(), NativePath(m_strPath).constData()) != 0) {
+        Fail(DurableFileError::CauseOf(errno), errno);
+        ::unlink(NativePath(m_strTemporary).constData());
+        m_strTemporary.clear();
+        return false;
+    }
+    m_strTemporary.clear();
+    if (!SyncFolder(FolderOf(m_strPath))) {
+        Fail(DurableFileError::CauseOf(errno), errno);
+        return false;
+    }
+    return true;
+}
+
+void CDurableFile::Report()
+{
+    if (m_bReported || !m_failure || m_reporting != Reporting::ToUser ||
+        m_failure->cause == DurableFileError::Cause::Cancelled)
+        return;
+    m_bReported = true;
+    SaveFailureReport::Failed(*m_failure);
+}
+
+QString ReceivingPath(const QString& target)
+{
+    return AsidePath(target, QStringLiteral("receiving"));
+}
+
+int RemoveLeftoverAsideFiles(const QString& folder)
+{
+    static const QRegularExpression aside(QStringLiteral("^\\..+\\.([0-9a-f]{8}|receiving)$"));
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && aside.match(entry.fileName()).hasMatch() &&
+            QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+Result<void, DurableFileError> SaveFileDurably(const QString& path, QByteArrayView bytes,
+                                               CDurableFile::Reporting reporting,
+                                               std::optional<QFileDevice::Permissions> permissions)
+{
+    CDurableFile file(path, CDurableFile::Placement::Aside, reporting);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (permissions)
+            file.setPermissions(*permissions);
+        file.write(bytes.data(), bytes.size());
+    }
+    if (file.commit())
+        return {};
+    return fail(*file.failure());
+}
+
+Result<void, DurableFileError> CopyFileDurably(const QString& source, const QString& target,
+                                               CDurableFile::Reporting reporting,
+                                               std::optional<QFileDevice::Permissions> permissions)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(DurableFileError{DurableFileError::Cause::SourceUnreadable, source, ENOENT});
+    CDurableFile out(target, CDurableFile::Placement::Aside, reporting);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(*out.failure());
+    if (permissions)
+        out.setPermissions(*permissions);
+    else if (!QFileInfo::exists(target))
+        out.setPermissions(in.permissions());
+    constexpr qint64 kChunk = 64 * 1024;
+    for (;;) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size())
+            break; // the failure is out's; commit reports it
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return fail(DurableFileError{DurableFileError::Cause::SourceUnreadable, source, EIO});
+    }
+    if (!out.commit())
+        return fail(*out.failure());
+    return {};
+}
+
+Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const QString& target,
+                                                 CDurableFile::Reporting reporting)
+{
+    auto failed = [&](int error) -> Result<void, DurableFileError> {
+        DurableFileError failure{DurableFileError::CauseOf(error), target, error};
+        if (reporting == CDurableFile::Reporting::ToUser)
+            SaveFailureReport::Failed(failure);
+        return fail(failure);
+    };
+    const int fd = ::open(NativePath(written).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    const bool synced = ::fdatasync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        return failed(error);
+    if (::rename(NativePath(written).constData(), NativePath(target).constData()) != 0 ||
+        !SyncFolder(FolderOf(target)))
+        return failed(errno);
+    SaveFailureReport::Saved(target);
+    return {};
+}
+
+} // namespace kx

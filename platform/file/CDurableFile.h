@@ -1,0 +1,125 @@
+// CDurableFile: the one way the program saves a file. Every stored file, setting, recording,
+// fax page file and record of the program is written through it, so that a full disk, an I/O
+// error, a kill or a power cut never leaves a saved file empty or cut short.
+//
+// A save placed Aside (the default) writes a temporary file beside the target, created for it
+// alone. Every write goes straight to the system and is checked; the first failure is sticky:
+// every later write fails and commit() gives up. commit() flushes the data to the disk
+// (fdatasync), gives the temporary the target's permissions, renames it over the target and
+// flushes the directory, so that either the old file stays byte for byte or the new one is
+// whole; on any failure the temporary is removed. Dropping the file without commit() discards it.
+//
+// A save placed InPlace writes the target itself, for a file that is made as it is written (a
+// recording): sync() makes what was written so far durable, and a failure keeps what was written
+// before it. It is never used over a file whose earlier content matters.
+//
+// A failed save is reported once through SaveFailureReport (the error log, and a message box
+// where a window is open) unless the caller tells the user itself (Reporting::ByCaller).
+// Libraries that write files themselves (libsndfile, libtiff) write through this device.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/file/DurableFileError.h"
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QString>
+#include <optional>
+
+namespace kx {
+
+class CDurableFile final : public QIODevice
+{
+public:
+    enum class Placement
+    {
+        Aside,
+        InPlace,
+    };
+    enum class Reporting
+    {
+        ToUser,   // a failure is reported through SaveFailureReport
+        ByCaller, // the caller tells the user itself
+    };
+
+    explicit CDurableFile(QString path, Placement placement = Placement::Aside,
+                          Reporting reporting = Reporting::ToUser);
+    ~CDurableFile() override;
+    CDurableFile(const CDurableFile&) = delete;
+    CDurableFile& operator=(const CDurableFile&) = delete;
+
+    // Opens for writing (WriteOnly, or ReadWrite for a library that reads back what it wrote);
+    // FALSE when the file cannot be made, the reason in failure().
+    bool open(OpenMode mode) override;
+    // The permissions the file gets (otherwise those of the file it replaces, or the default).
+    bool setPermissions(QFileDevice::Permissions permissions);
+    // Makes what was written so far durable; FALSE after a failure.
+    bool sync();
+    // Puts the file in place (see above); FALSE when it could not be, the reason in failure().
+    bool commit();
+    // Gives the save up: commit() fails and the target stays as it was.
+    void cancelWriting();
+    // InPlace only: after a failed write, cuts the file back to the size before the failure and
+    // lets writing go on there (a recording rewrites its header over what it holds). FALSE when
+    // the file cannot be cut.
+    bool resizeAfterFailure(qint64 size);
+
+    const QString& fileName() const { return m_strPath; }
+    const std::optional<DurableFileError>& failure() const { return m_failure; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override;
+    bool seek(qint64 pos) override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    // Records the first failure; later ones keep it.
+    void Fail(DurableFileError::Cause cause, int error);
+    void Discard();
+    bool Finish();
+    void Report();
+
+    QString m_strPath;
+    QString m_strTemporary; // Aside: the file written until commit
+    Placement m_placement;
+    Reporting m_reporting;
+    int m_fd = -1;
+    std::optional<QFileDevice::Permissions> m_permissions;
+    std::optional<DurableFileError> m_failure;
+    bool m_bReported = false;
+};
+
+// Where a library receives a file (a fax) beside its target until PutInPlaceDurably puts it
+// there: ".<name>.receiving" in the target's folder. A save's temporary is ".<name>.<8 hex>".
+QString ReceivingPath(const QString& target);
+// Removes what saves and receptions cut short by a crash or a kill left in the folder (the
+// temporaries and receptions beside their targets); how many were removed. Run at start,
+// before anything saves.
+int RemoveLeftoverAsideFiles(const QString& folder);
+
+// Saves bytes as a whole file through CDurableFile.
+[[nodiscard]] Result<void, DurableFileError>
+SaveFileDurably(const QString& path, QByteArrayView bytes,
+                CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
+                std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Copies a file through CDurableFile: the copy has the permissions given, or else keeps those of
+// the file it replaces, or has the source's when it is new; a copy that fails leaves the target
+// as it was.
+[[nodiscard]] Result<void, DurableFileError>
+CopyFileDurably(const QString& source, const QString& target,
+                CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
+                std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Puts in place a file that a library wrote itself beside its target (the fax reception of the
+// line's signal processing): flushed to the disk, renamed over the target, the folder flushed,
+// as CDurableFile's commit does. On failure the written file stays where it is.
+[[nodiscard]] Result<void, DurableFileError>
+PutInPlaceDurably(const QString& written, const QString& target,
+                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
+
+} // namespace kx
