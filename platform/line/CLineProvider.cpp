@@ -18,12 +18,22 @@ QStringList CLineProvider::lineNames() const
     return names;
 }
 
-kx::Result<CVirtualLine*, LineError> CLineProvider::line(const QString& name) const
+kx::Result<CLineDevice*, LineError> CLineProvider::line(const QString& name) const
 {
     for (const auto& line : m_lines) {
         if (line->name().compare(name, Qt::CaseInsensitive) == 0)
             return line.get();
     }
+    return kx::fail(LineError::UnknownLine);
+}
+
+kx::Result<CVirtualLine*, LineError> CLineProvider::virtualLine(const QString& name) const
+{
+    auto found = line(name);
+    if (!found)
+        return kx::fail(found.error());
+    if (auto* virtualLine = qobject_cast<CVirtualLine*>(found.value()))
+        return virtualLine;
     return kx::fail(LineError::UnknownLine);
 }
 

@@ -112,7 +112,7 @@ protected:
     // A far end that rings the product line.
     std::unique_ptr<CLineFarEnd> ring()
     {
-        auto line = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+        auto line = m_pApp->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
         EXPECT_TRUE(line.ok());
         auto pFar = std::make_unique<CLineFarEnd>();
         EXPECT_TRUE(pFar->open(line.value()->socketPath()).ok());
@@ -325,7 +325,7 @@ TEST_F(TelephonyTest, AnotherConfiguredLineReplacesTheProductLineAndTakesItsLogg
     ASSERT_TRUE(m_pApp->ReinitTapiIfNeeded());
     ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
     ASSERT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
-    auto first = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto first = m_pApp->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(first.value()->isOpen());
 
