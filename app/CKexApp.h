@@ -334,6 +334,10 @@ public:
 
     // The product line, or the placeholder line while there is none; null before start-up.
     QRVLine* GetKexoraLine() const;
+    // Where the SIP accounts live: their key in the user hive (see CSipAccountStore) and the
+    // private directory of their passwords (see CSipPasswordStore).
+    static std::string SipAccountsKey();
+    static std::string SipPasswordDirectory();
     BOOL GetDefaultTapiLineName(std::string& strName);
     BOOL OpenKexoraLine();
     BOOL OpenLoggedLines();

@@ -10,6 +10,14 @@ CLineProvider::CLineProvider(const QString& runtimeDir, const QStringList& lineN
 
 CLineProvider::~CLineProvider() = default;
 
+bool CLineProvider::addLine(std::unique_ptr<CLineDevice> line)
+{
+    if (!line || this->line(line->name()).ok())
+        return false;
+    m_lines.push_back(std::move(line));
+    return true;
+}
+
 QStringList CLineProvider::lineNames() const
 {
     QStringList names;

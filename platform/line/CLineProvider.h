@@ -27,6 +27,10 @@ public:
     CLineProvider(const CLineProvider&) = delete;
     CLineProvider& operator=(const CLineProvider&) = delete;
 
+    // Adds a line of another kind (a SIP account). A line whose name another line has already
+    // (compared without regard to case) is not added: false.
+    bool addLine(std::unique_ptr<CLineDevice> line);
+
     // Every line, the virtual lines first, in the order they were configured.
     QStringList lineNames() const;
     // The line of that name (compared without regard to case), or UnknownLine.

@@ -59,6 +59,8 @@ enum class LineDisconnectMode : DWORD
 {
     Normal = 0x01,
     Busy = 0x20,
+    NoAnswer = 0x40,
+    Unreachable = 0x100, // the number or the network could not be reached
 };
 
 enum class LineError
