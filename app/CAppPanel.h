@@ -10,6 +10,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <optional>
 #include <string>
 
 class CTreeObject;
@@ -19,9 +20,12 @@ class CAppPanel
 public:
     virtual ~CAppPanel() = default;
 
-    // 0 when the sound started; the panel later tells the component (PlaybackStopped).
+    // 0 (QRV_OK) when the sound started, and the panel later tells the component
+    // (PlaybackStopped); else the media framework's error, QRVERR_NO_DEVICE without a device.
     virtual int PlayMessage(const std::string& path, CTreeObject* component) = 0;
     virtual void StopMessagePlayback() = 0;
+    // Milliseconds played of the component's sound; none when it is not playing.
+    virtual std::optional<DWORD> GetPlaybackPosition(const CTreeObject* component) const = 0;
     virtual void UpdateMessageCount() = 0;
     // The mailbox whose messages the panel lists.
     virtual DWORD GetShownMailboxId() const = 0;

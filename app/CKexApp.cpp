@@ -271,7 +271,10 @@ void CKexApp::ExitInstance()
         return;
     m_bExitDone = true;
     RemoveIdleHook();
-    // The panel and the call handler go first: the panel saves its state, the call handler ends
+    // The mailbox windows and viewers go while everything they use still stands; a text being
+    // written is kept.
+    CloseMailboxWindows();
+    // The panel and the call handler go next: the panel saves its state, the call handler ends
     // a call still under way, while the lines and the mailboxes they use are still there.
     if (m_pParts)
         m_pParts->DestroyParts();

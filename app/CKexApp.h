@@ -223,7 +223,11 @@ public:
     // saves it again and destroys it.
     void CloseMailbox(DWORD mailboxId);
     BOOL IsMailboxOpen(DWORD mailboxId) const;
-    // Destroys every open document whatever its holders (the panel, as it goes).
+    // Closes every mailbox window and message viewer at once (the program ends); a text being
+    // written is saved.
+    void CloseMailboxWindows();
+    // Destroys every open document whatever its holders (the panel, as it goes), once their
+    // windows have gone.
     void CloseAllMailboxes();
     // "<data dir>/%08lu.mbx", without a trailing separator.
     std::string GetMailboxPath(DWORD mailboxId) const;

@@ -12,6 +12,7 @@
 #include "app/CKexStoreUser.h"
 #include "app/CKexStoreViews.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/media/QRVTypes.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/CWindowTable.h"
@@ -142,10 +143,24 @@ public:
     BOOL CanRecordConversation() override { return FALSE; }
     BOOL IsVoiceDeliveryEnabled() override { return FALSE; }
     ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
-    int PlayMessage(const std::string& path, CTreeObject* component) override
+    Playback PlayMessage(const std::string& path, CTreeObject* component) override
     {
         CAppPanel* panel = m_app.GetPanelServices();
-        return panel ? panel->PlayMessage(path, component) : -1;
+        if (!panel)
+            return Playback::Failed;
+        switch (panel->PlayMessage(path, component)) {
+        case QRV_OK:
+            return Playback::Started;
+        case QRVERR_NO_DEVICE:
+            return Playback::NoSoundDevice;
+        default:
+            return Playback::Failed;
+        }
+    }
+    std::optional<DWORD> GetPlaybackPosition(const CTreeObject* component) override
+    {
+        CAppPanel* panel = m_app.GetPanelServices();
+        return panel ? panel->GetPlaybackPosition(component) : std::nullopt;
     }
     void StopMessagePlayback() override
     {
@@ -395,8 +410,27 @@ BOOL CKexApp::IsMailboxOpen(DWORD mailboxId) const
     return FindOpenMailbox(mailboxId) != nullptr;
 }
 
+void CKexApp::CloseMailboxWindows()
+{
+    if (!m_pMailboxManager)
+        return;
+    // Closing a window releases its mailbox, which may close that mailbox on the way.
+    std::vector<DWORD> ids;
+    for (const auto& open : Mailboxes().m_OpenMailboxes)
+        ids.push_back(open->GetMailboxId());
+    for (DWORD id : ids) {
+        const auto& open = Mailboxes().m_OpenMailboxes;
+        const auto it = std::find_if(open.begin(), open.end(),
+                                     [id](const auto& doc) { return doc->GetMailboxId() == id; });
+        if (it != open.end())
+            Mailboxes().m_Context.Views().CloseWindowsForExit(**it);
+    }
+}
+
 void CKexApp::CloseAllMailboxes()
 {
+    // The windows go first, while the mailboxes they show still stand.
+    CloseMailboxWindows();
     Mailboxes().m_bClosingAllMailboxes = TRUE;
     while (!Mailboxes().m_OpenMailboxes.empty()) {
         std::unique_ptr<CMailboxDoc> closing = std::move(Mailboxes().m_OpenMailboxes.front());

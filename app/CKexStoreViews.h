@@ -15,6 +15,7 @@ public:
     void UpdateViews(DWORD, DWORD) override {}
     BOOL OpenMailboxWindow(CMailboxDoc& mailbox) override;
     BOOL CloseMailboxWindow(DWORD) override { return FALSE; }
+    void CloseWindowsForExit(CMailboxDoc&) override {}
     void UpdateFrameTitle(DWORD) override {}
     std::optional<WindowFont> GetMailboxWindowFont(DWORD) override { return std::nullopt; }
     void SetMailboxWindowFont(DWORD, const WindowFont&) override {}

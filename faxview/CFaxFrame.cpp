@@ -4,9 +4,13 @@
 #include "faxview/CFaxViewPane.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
+#include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CDocTemplate.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/CWaitCursor.h"
+#include "uisupport/MessageBox.h"
+
+#include <array>
 
 namespace {
 
@@ -29,6 +33,27 @@ bool CFaxFrame::IsAnnotationOn()
 {
     const auto value = kxhelpGetRegistryLocalBinary("\\FaxAnnotation", "Annotation");
     return value && !value->empty() && (*value)[0] != 0;
+}
+
+BOOL CFaxFrame::OnCommand(UINT nID)
+{
+    if (nID != ID_FAX_ANNOTATION_TOOLS)
+        return CViewerChildFrame::OnCommand(nID);
+    // The template of an open viewer stays as it was made: the new setting shows in the
+    // viewers opened from now on, and the user is told so.
+    const std::array<BYTE, 4> value = {BYTE(IsAnnotationOn() ? 0 : 1), 0, 0, 0};
+    if (kxhelpSetRegistryLocalBinary("\\FaxAnnotation", "Annotation", value))
+        MessageBoxId(nullptr, IDS_FAX_ANNOTATION_CHANGED, 0, MB_OK | MB_ICONINFORMATION);
+    return TRUE;
+}
+
+BOOL CFaxFrame::OnUpdateCommand(CCmdUI& update)
+{
+    if (update.m_nID != ID_FAX_ANNOTATION_TOOLS)
+        return CViewerChildFrame::OnUpdateCommand(update);
+    update.Enable(TRUE);
+    update.SetCheck(IsAnnotationOn() ? 1 : 0);
+    return TRUE;
 }
 
 std::vector<UINT> CFaxFrame::ToolBarEntries(bool bAnnotation)

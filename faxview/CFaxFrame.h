@@ -7,7 +7,8 @@
 // The tool bar has the paging, zoom and rotation buttons, and the annotation tools only when
 // the local registry value "Annotation" under "\FaxAnnotation" has a non-zero first byte; the
 // viewer then gives its fax template the menu with the annotation commands (13), else the plain
-// one (5). The viewer's frame makes the template (CreateTemplate) and tells every fax child when
+// one (5). The user switches the flag with Fax > Annotation Tools; viewers opened afterwards
+// follow it. The viewer's frame makes the template (CreateTemplate) and tells every fax child when
 // the tool-tip setting changes (UpdateToolTips).
 #pragma once
 
@@ -33,6 +34,11 @@ public:
     static std::vector<UINT> ToolBarEntries(bool bAnnotation);
 
     CFaxDocument* GetFaxDocument() const;
+
+    // The window's own command: Fax > Annotation Tools switches the annotation flag (checked
+    // while it is on); every other command goes to the view.
+    BOOL OnCommand(UINT nID) override;
+    BOOL OnUpdateCommand(CCmdUI& update) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

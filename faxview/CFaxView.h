@@ -109,6 +109,8 @@ private:
     // Typing.
     void StartTyping(CMarkupObject& text);
     void PlaceEditControl(const CMarkupObject& text);
+    // Moves (and at most cuts) a text frame in screen coordinates so that it lies on the page.
+    static void KeepOnPage(QRect& frame, const CPageMapping& mapping);
     void OnTextMaxText();
     void OnFont();
     void SwapTextFrame(CMarkupObject& text) const;

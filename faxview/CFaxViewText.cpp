@@ -29,14 +29,7 @@ void CFaxView::StartTyping(CMarkupObject& text)
         frame.setHeight(line + 2 * kFrameInset);
     if (frame.width() < 2 * line + 2 * kFrameInset)
         frame.setWidth(4 * line + 2 * kFrameInset);
-    // Inside the page as shown, moved left or up, never past its top-left corner.
-    const QSize shown = mapping.RotatedSize() * mapping.Scale();
-    if (frame.right() > shown.width())
-        frame.moveRight(std::max(frame.width() - 1, shown.width()));
-    if (frame.bottom() > shown.height())
-        frame.moveBottom(std::max(frame.height() - 1, shown.height()));
-    frame.moveLeft(std::max(0, frame.left()));
-    frame.moveTop(std::max(0, frame.top()));
+    KeepOnPage(frame, mapping);
     const CPageMapping unscrolled(mapping.PageSize(), mapping.Rotation(), mapping.Scale());
     text.first = unscrolled.ScreenToPage(frame.topLeft());
     text.second = unscrolled.ScreenToPage(frame.bottomRight());
@@ -49,6 +42,21 @@ void CFaxView::StartTyping(CMarkupObject& text)
     m_pEdit->show();
     m_pEdit->setFocus();
     viewport()->update();
+}
+
+void CFaxView::KeepOnPage(QRect& frame, const CPageMapping& mapping)
+{
+    // Inside the page as shown (its last pixel is one short of its size), moved left or up,
+    // never past its top-left corner; a frame larger than the page is cut at its far edges.
+    const QSize shown = mapping.RotatedSize() * mapping.Scale();
+    if (frame.right() > shown.width() - 1)
+        frame.moveRight(shown.width() - 1);
+    if (frame.bottom() > shown.height() - 1)
+        frame.moveBottom(shown.height() - 1);
+    frame.moveLeft(std::max(0, frame.left()));
+    frame.moveTop(std::max(0, frame.top()));
+    frame.setRight(std::min(frame.right(), shown.width() - 1));
+    frame.setBottom(std::min(frame.bottom(), shown.height() - 1));
 }
 
 void CFaxView::PlaceEditControl(const CMarkupObject& text)
@@ -71,6 +79,8 @@ void CFaxView::OnTextMaxText()
     if (frame.height() < n * l + 2 * kFrameInset)
         frame.setBottom(frame.top() + n * l + 2 * kFrameInset);
     frame.setBottom(frame.bottom() + l);
+    // A text that grows at the page's foot moves up rather than past the edge.
+    KeepOnPage(frame, mapping);
     const CPageMapping unscrolled(mapping.PageSize(), mapping.Rotation(), mapping.Scale());
     // The frame's corners, as the text's first and second corner stand on the screen.
     text->first = unscrolled.ScreenToPage(frame.topLeft());

@@ -845,6 +845,11 @@ int CPanelCommands::PlayMessage(const std::string& path, CTreeObject* component)
     return m_pLevels->PlayMessage(path, TRUE, component);
 }
 
+std::optional<DWORD> CPanelCommands::GetPlaybackPosition(const CTreeObject* component) const
+{
+    return m_pLevels->GetPlaybackPosition(component);
+}
+
 void CPanelCommands::StopMessagePlayback()
 {
     m_pLevels->StopMessagePlayback();

@@ -183,6 +183,7 @@ public:
 
     // CAppPanel.
     int PlayMessage(const std::string& path, CTreeObject* component) override;
+    std::optional<DWORD> GetPlaybackPosition(const CTreeObject* component) const override;
     void StopMessagePlayback() override;
     void UpdateMessageCount() override;
     BOOL HasOemServer() const override { return m_pOem != nullptr; }

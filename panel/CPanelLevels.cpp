@@ -12,6 +12,7 @@
 #include "panel/CPanelOemServer.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/ui/CWidgetWnd.h"
@@ -191,8 +192,10 @@ int CPanelLevels::PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* 
     const LONG opened = wDevice == kTelephoneDevice && line
                             ? wave->OpenPlaybackPhone(line->GetWaveDeviceId(), file, 0, hPanel)
                             : wave->OpenPlaybackDevice(kSoundCard, file, 0, hPanel);
-    if (opened != 0 || wave->Play() != 0)
-        return -1;
+    if (opened != QRV_OK)
+        return opened;
+    if (const LONG played = wave->Play(); played != QRV_OK)
+        return played;
     m_pPlaybackWave = std::move(wave);
     CControlPanel& panel = m_commands.Panel();
     if (bSpin && configInt("SpinTapeWheels", 1) != 0) {
@@ -206,6 +209,13 @@ int CPanelLevels::PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* 
     m_pPlayingComponent = component;
     m_wPlaybackDevice = wDevice;
     return 0;
+}
+
+std::optional<DWORD> CPanelLevels::GetPlaybackPosition(const CTreeObject* component) const
+{
+    if (!m_pPlaybackWave || !component || component != m_pPlayingComponent)
+        return std::nullopt;
+    return m_pPlaybackWave->GetPosition();
 }
 
 int CPanelLevels::StopMessagePlayback()

@@ -84,12 +84,16 @@ public:
     void OnMicrophoneStep(int nDirection);
     void OnMicrophoneSlider();
 
-    // Playback. The component, when given, is told when its sound stops.
+    // Playback. The component, when given, is told when its sound stops. 0 (QRV_OK) when it
+    // started, else the media framework's error (QRVERR_NO_DEVICE without a sound device).
     int PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* component);
     int StopMessagePlayback();
     int PausePlayback();
     BOOL SwitchAudioDevice(WORD wDevice);
     BOOL IsPlaying() const { return m_pPlaybackWave != nullptr; }
+    // How much of the component's sound has played, in milliseconds; none when the component's
+    // sound is not the one playing.
+    std::optional<DWORD> GetPlaybackPosition(const CTreeObject* component) const;
     WORD GetPlaybackDevice() const { return m_wPlaybackDevice; }
     // The playback stream's stopped notice; FALSE when the handle is not the playback's.
     BOOL OnStreamStopped(LPARAM handle);

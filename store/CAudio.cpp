@@ -2,6 +2,7 @@
 
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/sound/SoundFileReader.h"
+#include "resources/module/SetupIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -193,12 +194,31 @@ int CAudio::Open()
 
 int CAudio::Play()
 {
-    MarkMessageRead(TRUE);
-    if (!storefiles::FileExists(m_strWaveFilename))
+    if (!storefiles::FileExists(m_strWaveFilename)) {
+        MarkMessageRead(TRUE);
         return MissingFile();
-    if (Context().Host().PlayMessage(m_strWaveFilename, this) == 0)
+    }
+    switch (Context().Host().PlayMessage(m_strWaveFilename, this)) {
+    case CStoreHost::Playback::Started:
         m_bPlaying = TRUE;
+        MarkMessageRead(TRUE);
+        break;
+    case CStoreHost::Playback::NoSoundDevice:
+        // Nobody heard it: it stays unread, and the user learns why there was no sound.
+        Context().User().ShowWarning(IDS_RA_NO_SOUND_DEVICE);
+        break;
+    case CStoreHost::Playback::Failed:
+        MarkMessageRead(TRUE);
+        break;
+    }
     return 3;
+}
+
+std::optional<DWORD> CAudio::GetPlaybackPosition() const
+{
+    if (!m_bPlaying)
+        return std::nullopt;
+    return Context().Host().GetPlaybackPosition(this);
 }
 
 int CAudio::Stop()

@@ -10,6 +10,8 @@
 
 #include "store/CMsgComponent.h"
 
+#include <optional>
+
 class CAudio : public CMsgComponent
 {
     KX_DECLARE_SERIAL(CAudio)
@@ -39,6 +41,9 @@ public:
 
     // The length from the sound file: its sound length, else estimated from its size.
     void UpdateDuration();
+    // The sound plays on the panel: how much of it has played, in milliseconds; none while it
+    // does not play.
+    std::optional<DWORD> GetPlaybackPosition() const;
     int Open();
     int Play();
     int Stop();

@@ -172,13 +172,18 @@ BOOL CDocFile::OnCommand(UINT id, int* result)
 {
     switch (id) {
     case ID_MESSAGE_OPEN:
-        if (storefiles::FileExists(m_DocRec.strDocFilename) ||
-            storefiles::FileExists(m_DocRec.strDocFilename2)) {
+        if (storefiles::FileExists(m_DocRec.strDocFilename)) {
             *result = OpenDocument();
             return TRUE;
         }
+        // A printed document has no document of its own, only the text the printer driver kept
+        // beside its pages: what was printed is the pages, and they open in the viewer.
         if (storefiles::FileExists(m_DocRec.strFaxFilename)) {
             *result = ViewFaxImage();
+            return TRUE;
+        }
+        if (storefiles::FileExists(m_DocRec.strDocFilename2)) {
+            *result = OpenDocument();
             return TRUE;
         }
         *result = -1;

@@ -198,6 +198,8 @@ protected:
     int OnRecordSound(QObject* owner);
     int OnNewTextPart();
     int OnAttachFile(QObject* owner);
+    // Deleting removes the message for good rather than moving it to the Deleted folder.
+    bool IsDeletedForGood(CMailboxDoc& mailbox) const;
 
 private:
     // The list operations, each marking the mailbox modified.

@@ -2,6 +2,7 @@
 // folder or for good, undeletion, and the checks that warn before a message goes by a transport
 // that cannot carry some of its parts.
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/kxhelpRichText.h"
 #include "resources/module/FaxPrinterIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CAudio.h"
@@ -201,14 +202,18 @@ int CMessage::OnNewTextPart()
         return 1;
     const std::optional<std::string> file =
         holder->GetUniqueFilename(componentfiles::RichTextExtension(Context()));
-    if (!file)
+    // The text starts as an empty document, so that the editor opens it like any other.
+    if (!file || !kxhelpCreateEmptyRtfFile(*file)) {
+        if (file)
+            componentfiles::RemoveFile(*file);
         return -1;
+    }
     TEXT_RECORD record;
     int parts = 0;
     for (const auto& child : GetChildList())
         parts += child->GetType() == CTextMsg::kType ? 1 : 0;
     record.nPart = record.nPartCount = static_cast<DWORD>(parts + 1);
-    record.strRtfFilename = *file; // made empty
+    record.strRtfFilename = *file;
     const COMPONENT_IDS ids{static_cast<DWORD>(Context().Host().GetMailboxData().NextComponentId()),
                             m_Header.dwMessageId};
     auto text = std::make_unique<CTextMsg>(ids, record);
@@ -269,13 +274,18 @@ BOOL CMessage::ConfirmDelete(QObject* owner)
     if (context.User().IsShiftDown())
         return TRUE;
     bool group = false;
+    bool forGood = true;
     const DWORD owning = m_Header.dwMailboxId;
     if (CMailboxDoc* mailbox = CMailboxDoc::OpenMailbox(context, owning, FALSE)) {
         const CMessage* copy = m_idGroup == kNone ? nullptr : mailbox->FindMessage(m_idGroup);
         group = copy != nullptr && copy != this;
+        forGood = IsDeletedForGood(*mailbox);
         CMailboxDoc::CloseMailbox(context, owning);
     }
-    const UINT question = group ? IDS_CONFIRM_DELETE_GROUP : IDS_CONFIRM_DELETE;
+    // The question says what will happen: gone for good, or kept in the Deleted folder.
+    const UINT question =
+        forGood ? (group ? IDS_CONFIRM_DELETE_GROUP : IDS_CONFIRM_DELETE)
+                : (group ? IDS_CONFIRM_MOVE_GROUP_TO_DELETED : IDS_CONFIRM_MOVE_TO_DELETED);
     if (StoreMessageBox(context, owner, question, Buttons::YesNo, Icon::Warning) == Answer::Yes)
         return TRUE;
     m_bDeleting = FALSE;
@@ -311,9 +321,7 @@ BOOL CMessage::Delete()
         }
         const DWORD folderType = m_Header.dwFolderId;
         CFolder* folder = mailbox->GetFolder(folderType);
-        const bool forGood = mailbox->GetFolder(kDeletedFolder) == nullptr ||
-                             folderType == kDeletedFolder ||
-                             m_Header.dwMessageId == kAlwaysForGood || m_bForceDelete;
+        const bool forGood = IsDeletedForGood(*mailbox);
         if (forGood && m_pViewer != nullptr) {
             // The viewer closes first; the files and the message go once it is destroyed.
             m_bDeletePending = TRUE;
@@ -335,6 +343,12 @@ BOOL CMessage::Delete()
     }
     CMailboxDoc::CloseMailbox(context, owning);
     return TRUE;
+}
+
+bool CMessage::IsDeletedForGood(CMailboxDoc& mailbox) const
+{
+    return mailbox.GetFolder(kDeletedFolder) == nullptr || m_Header.dwFolderId == kDeletedFolder ||
+           m_Header.dwMessageId == kAlwaysForGood || m_bForceDelete;
 }
 
 BOOL CMessage::DeletePermanently()

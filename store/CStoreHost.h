@@ -90,9 +90,17 @@ public:
     virtual BOOL IsVoiceDeliveryEnabled() = 0;
     virtual ScreenArea GetScreenArea() = 0;
 
-    // The phone panel: plays a component's sound file (0 when it started; the panel later calls
+    // The phone panel: plays a component's sound file (once it started, the panel later calls
     // the component's PlaybackStopped), stops it, and refreshes the message counts.
-    virtual int PlayMessage(const std::string& path, CTreeObject* component) = 0;
+    enum class Playback
+    {
+        Started,
+        NoSoundDevice, // the computer has no sound device to play it on
+        Failed,
+    };
+    virtual Playback PlayMessage(const std::string& path, CTreeObject* component) = 0;
     virtual void StopMessagePlayback() = 0;
+    // Milliseconds played of the component's sound; none when it is not playing.
+    virtual std::optional<DWORD> GetPlaybackPosition(const CTreeObject* component) = 0;
     virtual void UpdateMessageCount() = 0;
 };

@@ -39,6 +39,9 @@ public:
     virtual void UpdateViews(DWORD mailboxId, DWORD folderType) = 0;
     virtual BOOL OpenMailboxWindow(CMailboxDoc& mailbox) = 0;
     virtual BOOL CloseMailboxWindow(DWORD mailboxId) = 0;
+    // The program ends: the mailbox's window and the viewers of its messages keep what is being
+    // written and go at once, without asking, while the mailbox still stands.
+    virtual void CloseWindowsForExit(CMailboxDoc& mailbox) = 0;
     virtual void UpdateFrameTitle(DWORD mailboxId) = 0;
     virtual std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId) = 0;
     virtual void SetMailboxWindowFont(DWORD mailboxId, const WindowFont& font) = 0;

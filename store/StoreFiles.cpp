@@ -46,6 +46,9 @@ bool CopyFileWithTimes(const std::string& source, const std::string& target)
         return false;
     }
     QFile copy(to);
+    // QFile::copy carries the source's permissions; a shipped sound is readable by all, its
+    // copy in the data directory is the user's alone.
+    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (copy.open(QIODevice::ReadWrite))
         copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
     return true;

@@ -96,8 +96,8 @@ bool copyBytes(const std::string& source, const std::string& target, struct stat
         ::close(in);
         return false;
     }
-    const int out =
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceStat.st_mode & 0777);
+    // A copy in the program's directories is the user's alone, whatever the source allowed.
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;

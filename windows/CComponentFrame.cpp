@@ -24,6 +24,7 @@
 #include "uisupport/CViewerChildFrame.h"
 #include "uisupport/CWaitCursor.h"
 #include "windows/CMailboxFrame.h"
+#include "windows/CTextDocument.h"
 #include "windows/TreeObjectWidgets.h"
 
 #include <QApplication>
@@ -200,7 +201,9 @@ void CComponentFrame::SaveBarState()
         app->WriteProfileInt(kSection, "StatusBar", m_wndStatusBar.IsVisible() ? 1 : 0);
     QWidget* window = GetWidget();
     if (!window->isMinimized() && !window->isMaximized()) {
-        const QRect rect = window->frameGeometry();
+        // The window's own rectangle, without the title bar the window manager adds: it is what
+        // setGeometry takes back, so the window opens again exactly where and as large as it was.
+        const QRect rect = window->geometry();
         app->WriteProfileString(kSection, "WindowPos",
                                 std::to_string(rect.x()) + " " + std::to_string(rect.y()) + " " +
                                     std::to_string(rect.width()) + " " +
@@ -226,6 +229,17 @@ BOOL CComponentFrame::OnClose()
     SaveBarState();
     DestroyWindow();
     return TRUE;
+}
+
+void CComponentFrame::CloseForExit()
+{
+    SaveInfoBar();
+    const std::vector<CDocument*> documents = m_openDocuments;
+    for (CDocument* document : documents)
+        if (auto* text = dynamic_cast<CTextDocument*>(document))
+            text->QuerySave();
+    SaveBarState();
+    DestroyWindow();
 }
 
 void CComponentFrame::OnDestroy()

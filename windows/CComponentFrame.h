@@ -84,6 +84,9 @@ public:
     void Activate(int showCommand) override;
     void PostClose() override;
     void Destroy() override;
+    // The program ends: the header fields and the texts are saved, and the window goes at once;
+    // a fax's unsaved markings are dropped rather than asked about.
+    void CloseForExit();
     void PostCommand(UINT id) override;
     void RefreshHeader() override;
 

@@ -19,6 +19,7 @@
 #include "windows/CMessageInfoWnd.h"
 #include "windows/CTreeCtrlView.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -27,6 +28,8 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -130,8 +133,10 @@ CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, int nCmdShow)
     pFrame->ApplyLayout();
     const std::int32_t show = readInt(doc.GetPlacement(), kPlacementShow);
     pFrame->ShowWindow(show == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : nCmdShow);
-    pFrame->ApplyLayout();
+    const bool bDefaultPanes = pFrame->ApplyLayout();
     pFrame->FillFolderTree();
+    if (bDefaultPanes)
+        pFrame->FitFolderPane();
     return pFrame;
 }
 
@@ -157,7 +162,7 @@ BOOL CMailboxFrame::OnCreateClient(QMainWindow& window)
     return TRUE;
 }
 
-void CMailboxFrame::ApplyLayout()
+bool CMailboxFrame::ApplyLayout()
 {
     QMainWindow* window = GetMainWindow();
     const CMailboxDoc::WindowPlacement& placement = m_doc.GetPlacement();
@@ -178,10 +183,34 @@ void CMailboxFrame::ApplyLayout()
     auto valid = [](const PanePair& pane) {
         return pane.first > 0 && pane.first <= kLargestPaneWidth;
     };
-    if (!valid(m_folderPane) || !valid(m_messagePane))
+    if (!valid(m_folderPane) || !valid(m_messagePane)) {
         m_pSplitter->setSizes({width / 4, width * 3 / 4});
-    else
-        m_pSplitter->setSizes({m_folderPane.first, m_messagePane.first});
+        return true;
+    }
+    m_pSplitter->setSizes({m_folderPane.first, m_messagePane.first});
+    return false;
+}
+
+void CMailboxFrame::FitFolderPane()
+{
+    const QTreeWidget* tree = GetFolderTree()->GetWidget();
+    const QList<int> sizes = m_pSplitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    // The widest name with its indentation, icon and margins, the tree's frame and the view's
+    // inset.
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        const int text = QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0));
+        widest = std::max(widest, depth * tree->indentation() + tree->iconSize().width() + text);
+    }
+    const int needed = widest + 2 * tree->frameWidth() + 16;
+    if (needed > sizes[0])
+        m_pSplitter->setSizes({std::min(needed, total / 2), total - std::min(needed, total / 2)});
 }
 
 void CMailboxFrame::StoreLayout()
@@ -255,8 +284,11 @@ void CMailboxFrame::OnDestroy()
     if (m_font)
         m_doc.SetFont(m_font->ToBytes());
     if (QMainWindow* window = GetMainWindow()) {
-        const QRect normal =
-            window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+        // Qt keeps the normal rectangle up to date only around a change of state: a window
+        // the user made larger without maximising it has its current rectangle as the normal one.
+        const QRect normal = window->isMaximized() && window->normalGeometry().isValid()
+                                 ? window->normalGeometry()
+                                 : window->geometry();
         CMailboxDoc::WindowPlacement placement = m_doc.GetPlacement();
         writeInt(placement, kPlacementShow,
                  window->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

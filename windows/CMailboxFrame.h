@@ -117,7 +117,12 @@ private:
     // The folder under a screen point that takes the dragged message, or none.
     std::optional<DWORD> DropTarget(QPoint global);
 
-    void ApplyLayout();
+    // Gives the window and the panes their stored sizes; TRUE when the panes got the default
+    // layout (no stored widths).
+    bool ApplyLayout();
+    // The default layout's folder pane grows to show the folder names whole, up to half the
+    // window.
+    void FitFolderPane();
     void StoreLayout();
 
     // Layout values (as the document keeps them).

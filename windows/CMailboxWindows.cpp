@@ -2,6 +2,7 @@
 
 #include "platform/win/WinMessages.h"
 #include "store/CFolder.h"
+#include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "windows/CComponentFrame.h"
@@ -40,6 +41,24 @@ BOOL CMailboxWindows::CloseMailboxWindow(DWORD mailboxId)
     return TRUE;
 }
 
+void CMailboxWindows::CloseWindowsForExit(CMailboxDoc& mailbox)
+{
+    const DWORD mailboxId = mailbox.GetMailboxId();
+    std::vector<CComponentFrame*> viewers;
+    for (const auto& folder : mailbox.GetFolders()) {
+        CFolder::Position position = folder->GetFirstMessagePosition();
+        while (CMessage* message = folder->GetNextMessage(position))
+            if (auto* viewer = dynamic_cast<CComponentFrame*>(message->GetViewer()))
+                viewers.push_back(viewer);
+    }
+    // Every viewer and the window hold the mailbox, so it stands until the last of them goes;
+    // after that only its id is used.
+    for (CComponentFrame* viewer : viewers)
+        viewer->CloseForExit();
+    if (CMailboxFrame* frame = CMailboxFrame::Find(mailboxId))
+        frame->DestroyWindow();
+}
+
 std::optional<CMailboxWindows::WindowFont> CMailboxWindows::GetMailboxWindowFont(DWORD mailboxId)
 {
     CMailboxFrame* frame = CMailboxFrame::Find(mailboxId);
@@ -66,9 +85,14 @@ CMessageViewer* CMailboxWindows::CreateViewer(CMessage& message, QObject*)
 BOOL CMailboxWindows::ShowComponent(CMsgComponent& component, ComponentView view)
 {
     CMessage* message = component.GetMessage();
-    auto* frame = message ? dynamic_cast<CComponentFrame*>(message->GetViewer()) : nullptr;
+    if (!message)
+        return FALSE;
+    // A part opened from the mailbox window opens its message's viewer first.
+    if (!message->GetViewer() && !message->OpenViewer(nullptr, SW_SHOWNORMAL, nullptr))
+        return FALSE;
+    auto* frame = dynamic_cast<CComponentFrame*>(message->GetViewer());
     if (!frame)
-        return CKexStoreViews::ShowComponent(component, view);
+        return FALSE;
     CDocument* document = nullptr;
     switch (view) {
     case ComponentView::FaxPages:

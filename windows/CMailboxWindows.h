@@ -14,6 +14,8 @@ public:
     BOOL OpenMailboxWindow(CMailboxDoc& mailbox) override;
     // Asks the open window to close; FALSE when none is open.
     BOOL CloseMailboxWindow(DWORD mailboxId) override;
+    // The viewers first (a text being written is saved), then the mailbox window.
+    void CloseWindowsForExit(CMailboxDoc& mailbox) override;
     // The window takes changed settings: title and tool tips.
     void UpdateFrameTitle(DWORD mailboxId) override;
     std::optional<WindowFont> GetMailboxWindowFont(DWORD mailboxId) override;

@@ -9,6 +9,7 @@
 #include "resources/module/FaxViewIds.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
+#include "store/CAudio.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr DWORD kOldFaxQueueMessage = 1;
 constexpr int kToList = 1;
 constexpr int kCopyList = 2;
+// The sound bar follows the playing sound at this period.
+constexpr UINT_PTR kSoundBarTimer = 1;
+constexpr UINT kSoundBarPeriod = 250;
 
 const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
                                            ID_MAILBOX_NEW_MESSAGE,
@@ -98,7 +102,20 @@ void CViewerFrame::UpdateInfoBar()
     m_wndInfoBar.SetDlgItemText(IDC_VIEWER_TO, message.FormatRecipients());
     m_wndInfoBar.SetDlgItemText(IDC_VIEWER_CC, message.FormatCopyRecipients());
     m_wndInfoBar.SetDlgItemText(IDC_VIEWER_SUBJECT, message.GetSubject());
+    // A message with a sound gets the sound bar, also when the sound was added later.
+    if (!m_soundBar.GetWidget() && FindSound() && GetMainWindow() &&
+        m_soundBar.Create(*GetMainWindow(), [this] { return FindSound(); }))
+        SetTimer(kSoundBarTimer, kSoundBarPeriod);
+    m_soundBar.Update();
     CComponentFrame::UpdateInfoBar();
+}
+
+CAudio* CViewerFrame::FindSound() const
+{
+    for (const auto& child : GetMessage().GetChildList())
+        if (auto* sound = dynamic_cast<CAudio*>(child.get()))
+            return sound;
+    return nullptr;
 }
 
 // --- Enabling ------------------------------------------------------------------------------
@@ -271,6 +288,12 @@ LRESULT CViewerFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
             ShowViewerHelp(*info, true);
         return 0;
+    case WM_TIMER:
+        if (wParam == kSoundBarTimer) {
+            m_soundBar.Update();
+            return 0;
+        }
+        break;
     default:
         break;
     }

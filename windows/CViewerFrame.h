@@ -1,5 +1,6 @@
 // CViewerFrame: the window in which one stored message is shown and worked on: the header bar
-// (CInformationBar: From, To, Cc, the subject and the parts), the message tool bar, and the
+// (CInformationBar: From, To, Cc, the subject and the parts), the message tool bar, the sound
+// bar of a message with a sound part (CSoundBar, kept up to date by a timer), and the
 // message commands (address, new message, delete, forward, reply, send, close) with their
 // enabling; an edited subject is written back into the message. The parts open as child windows
 // through the base (CComponentFrame) with the fax and text templates.
@@ -10,6 +11,9 @@
 
 #include "windows/CComponentFrame.h"
 #include "windows/CInformationBar.h"
+#include "windows/CSoundBar.h"
+
+class CAudio;
 
 class CViewerFrame : public CComponentFrame
 {
@@ -42,5 +46,9 @@ private:
     void UpdateAddressButtons(BOOL bEditable);
     BOOL IsBeingPrepared() const;
 
+    // The message's first sound part, or null.
+    CAudio* FindSound() const;
+
     CInformationBar m_wndInfoBar;
+    CSoundBar m_soundBar;
 };

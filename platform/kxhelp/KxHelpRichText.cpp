@@ -15,6 +15,11 @@ BOOL kxhelpConvertASCIItoRTF(std::string_view source, std::string_view target)
                                                                                           : FALSE;
 }
 
+BOOL kxhelpCreateEmptyRtfFile(std::string_view path)
+{
+    return kx::CRtfFile::CreateEmpty(kx::ToQtPath(path)).ok() ? TRUE : FALSE;
+}
+
 BOOL kxhelpIsRtfFileEmpty(std::string_view path)
 {
     const auto empty = kx::CRtfFile::IsEmpty(kx::ToQtPath(path));

@@ -12,5 +12,7 @@
 BOOL kxhelpConvertRTFtoASCII(std::string_view source, std::string_view target);
 // Writes the plain-text file source as rich text to target; TRUE when converted.
 BOOL kxhelpConvertASCIItoRTF(std::string_view source, std::string_view target);
+// Writes an empty rich-text document to path (atomically); TRUE when written.
+BOOL kxhelpCreateEmptyRtfFile(std::string_view path);
 // TRUE when the rich-text file holds no visible text; FALSE when it has text or cannot be read.
 BOOL kxhelpIsRtfFileEmpty(std::string_view path);

@@ -342,7 +342,13 @@ std::size_t QRVWave::ReadPlaylist(std::span<std::int16_t> out)
                 m_reader.emplace(std::move(reader).value());
         }
     }
+    m_nSamplesPlayed += static_cast<std::int64_t>(written);
     return written;
+}
+
+DWORD QRVWave::GetPosition() const
+{
+    return static_cast<DWORD>(m_nSamplesPlayed * 1000 / kx::dsp::kSampleRate);
 }
 
 void QRVWave::Record(std::span<const std::int16_t> samples)

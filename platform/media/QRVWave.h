@@ -73,6 +73,9 @@ public:
     // The length in seconds of the file opened for playback (the first one of a list), or of
     // what was recorded.
     DWORD GetLength() const;
+    // How much of a playback has been played, in milliseconds: what went to the device or the
+    // line so far.
+    DWORD GetPosition() const;
 
 private:
     enum class Mode
@@ -122,6 +125,7 @@ private:
     kx::sound::RecordFormat m_format = kx::sound::RecordFormat::Pcm16;
     std::unique_ptr<kx::sound::SoundFileWriter> m_writer;
     std::int64_t m_nMaxSamples = 0;
+    std::int64_t m_nSamplesPlayed = 0;
     std::optional<kx::dsp::ToneGenerator> m_beep;
     std::optional<kx::dsp::SilenceDetector> m_silence;
     std::unique_ptr<kx::sound::SoundDevice::Stream> m_deviceStream;

@@ -45,6 +45,11 @@ Result<void, RtfError> CRtfFile::ConvertFromText(const QString& textPath, const 
     return CRtfWriter::WriteFile(doc, rtfPath);
 }
 
+Result<void, RtfError> CRtfFile::CreateEmpty(const QString& rtfPath)
+{
+    return CRtfWriter::WriteFile(QTextDocument(), rtfPath);
+}
+
 Result<bool, RtfError> CRtfFile::IsEmpty(const QString& rtfPath)
 {
     QTextDocument doc;

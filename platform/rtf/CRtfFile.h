@@ -20,6 +20,8 @@ public:
                                                               const QString& textPath);
     [[nodiscard]] static Result<void, RtfError> ConvertFromText(const QString& textPath,
                                                                 const QString& rtfPath);
+    // Writes an empty document: what a new text starts from.
+    [[nodiscard]] static Result<void, RtfError> CreateEmpty(const QString& rtfPath);
     // TRUE when the file holds no visible text (only white space, or nothing).
     [[nodiscard]] static Result<bool, RtfError> IsEmpty(const QString& rtfPath);
 

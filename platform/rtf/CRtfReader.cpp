@@ -41,6 +41,12 @@ qreal TwipsToPoints(int twips)
 Result<void, RtfError> CRtfReader::Read(const QByteArray& data, QTextDocument& doc)
 {
     QByteArray head = data.left(16).trimmed();
+    // A file with nothing in it is a text with nothing in it: the store and other programs make
+    // new text files that way.
+    if (data.trimmed().isEmpty()) {
+        doc.clear();
+        return {};
+    }
     if (!head.startsWith("{\\rtf"))
         return fail(RtfError::NotRtf);
     doc.clear();

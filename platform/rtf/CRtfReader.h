@@ -27,7 +27,8 @@ namespace kx {
 class CRtfReader
 {
 public:
-    // Replaces the document's contents with the rich text in data.
+    // Replaces the document's contents with the rich text in data; empty data (nothing or only
+    // white space) gives an empty document.
     [[nodiscard]] static Result<void, RtfError> Read(const QByteArray& data, QTextDocument& doc);
     [[nodiscard]] static Result<void, RtfError> ReadFile(const QString& path, QTextDocument& doc);
 

@@ -66,8 +66,10 @@ BOOL CWnd::DestroyWindow()
     if (!m_hWnd)
         return FALSE;
     const HWND hWnd = m_hWnd;
-    const bool bMain = kx::GetMainWindow() == hWnd;
     Dispatch(WM_DESTROY, 0, 0);
+    // Asked only after WM_DESTROY: a window that stood in as the main window gives the role back
+    // there, and then its end is not the program's.
+    const bool bMain = kx::GetMainWindow() == hWnd;
     for (const HWND child : CWindowTable::Instance().Children(hWnd))
         ::DestroyWindow(child);
     Dispatch(WM_NCDESTROY, 0, 0);

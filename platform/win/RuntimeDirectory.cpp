@@ -38,7 +38,21 @@ Result<std::string, WinError> RuntimeDirectory()
     if (runtime && runtime[0] == '/') {
         path = std::string(runtime) + "/kexora";
     } else {
-        path = "/tmp/kexora-" + std::to_string(::geteuid());
+        // Without a runtime directory of the session's, a directory of the user's own cache:
+        // a name in the shared /tmp could be taken by another user first.
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        std::string base;
+        if (cache && cache[0] == '/') {
+            base = cache;
+        } else {
+            const char* home = std::getenv("HOME");
+            if (!home || home[0] != '/')
+                return fail(WinError::NoRuntimeDirectory);
+            base = std::string(home) + "/.cache";
+            if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+                return fail(WinError::NoRuntimeDirectory);
+        }
+        path = base + "/kexora-runtime";
     }
     if (!PreparePrivateDirectory(path))
         return fail(WinError::NoRuntimeDirectory);

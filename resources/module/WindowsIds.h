@@ -6,6 +6,12 @@
 #define IDR_MAILBOX_FRAME 2
 #define IDB_MAILBOX_TOOLBAR 17002
 #define IDS_MESSAGE_GONE 6447
+// The viewer's sound bar.
+#define IDS_SOUND_BAR_TITLE 2430
+#define IDS_SOUND_BAR_PLAY 2431
+#define IDS_SOUND_BAR_STOP 2432
+#define IDS_SOUND_BAR_POSITION 2433
+#define IDS_SOUND_BAR_TIME 2434
 
 // Context menus of the stored items.
 #define IDR_MENU_FOLDER 251

@@ -28,6 +28,10 @@ class FakePanel : public CAppPanel
 public:
     int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
     void StopMessagePlayback() override {}
+    std::optional<DWORD> GetPlaybackPosition(const CTreeObject*) const override
+    {
+        return std::nullopt;
+    }
     void UpdateMessageCount() override {}
     DWORD GetShownMailboxId() const override { return 0; }
     void ReportError(const std::string&) override {}

@@ -120,8 +120,11 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     start(kexora);
     ASSERT_TRUE(waitForOutput(kexora, "running"));
     // The shipped greetings and sounds are in the data directory for the user to replace.
-    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("data/Default System Greeting.wav")));
-    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("data/On-Hold Music.wav")));
+    // The shipped sounds are copied in as the user's own files, like everything it writes.
+    for (const char* sound : {"data/Default System Greeting.wav", "data/On-Hold Music.wav"}) {
+        ASSERT_TRUE(QFileInfo::exists(m_dir.filePath(sound))) << sound;
+        EXPECT_EQ(modeOf(m_dir.filePath(sound)), 0600u) << sound;
+    }
 
     // A caller leaves a message on the answering machine.
     QProcess caller;

@@ -274,6 +274,7 @@ public:
     void UpdateViews(DWORD, DWORD) override {}
     BOOL OpenMailboxWindow(CMailboxDoc&) override { return FALSE; }
     BOOL CloseMailboxWindow(DWORD) override { return FALSE; }
+    void CloseWindowsForExit(CMailboxDoc&) override {}
     void UpdateFrameTitle(DWORD mailboxId) override { m_Titles.push_back(mailboxId); }
     std::optional<WindowFont> GetMailboxWindowFont(DWORD) override { return std::nullopt; }
     void SetMailboxWindowFont(DWORD, const WindowFont&) override {}

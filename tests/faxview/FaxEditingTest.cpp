@@ -205,6 +205,22 @@ TEST_F(FaxEditingTest, ATextGrowsALineKeepingWhatWasTyped)
     EXPECT_EQ(text.lfFont.lfFaceName, "Arial");
 }
 
+TEST_F(FaxEditingTest, ATextAtThePageFootGrowsUpwardsAndStaysOnThePage)
+{
+    // The page is 1000 lines high, shown at half size.
+    Draw(ID_FAX_TOOL_TEXT, {100, 480}, {300, 498});
+    CEditText* edit = View().GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Please call back about the second and third pages, "
+                                          "which did not come through; thank you very much"));
+    ASSERT_GT(edit->LineCount(), 2);
+    Doc().EndTyping();
+    const QRect frame = Objects()[0]->rcNormal;
+    EXPECT_LE(frame.bottom(), 999);
+    EXPECT_GE(frame.top(), 0);
+    EXPECT_LT(frame.top(), 960); // it was placed with its top at 960 and moved up
+}
+
 TEST_F(FaxEditingTest, ATextOnATurnedPageStandsUprightAndKeepsItsAngleWhenTypedAgain)
 {
     Rotate(90);

@@ -7,6 +7,7 @@
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/media/QRVTypes.h"
 #include "store/CDocFile.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
@@ -297,10 +298,14 @@ TEST_F(PanelCommandsFixture, ASecondPlaybackStopsTheFirstAndTellsItsPart)
     EXPECT_EQ(second.stopped, 0);
     EXPECT_TRUE(levels.IsPlaying());
     // A file that does not play stops the one before and leaves nothing playing.
-    EXPECT_EQ(levels.PlayMessage(m_dir.Path("none.wav").toStdString(), TRUE, &first), -1);
+    EXPECT_EQ(levels.PlayMessage(m_dir.Path("none.wav").toStdString(), TRUE, &first),
+              QRVERR_NO_FILE);
     EXPECT_EQ(second.stopped, 1);
     EXPECT_FALSE(levels.IsPlaying());
     m_app->GetMediaApp()->SetSoundDevice(nullptr);
+    // Without a sound device the caller learns why nothing plays.
+    EXPECT_EQ(levels.PlayMessage(prompt, TRUE, &first), QRVERR_NO_DEVICE);
+    EXPECT_FALSE(levels.IsPlaying());
     m_app->StopTelephony();
 }
 

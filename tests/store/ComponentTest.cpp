@@ -334,6 +334,12 @@ TEST_F(ComponentTest, DocumentTransportByKind)
     EXPECT_TRUE(printJob->OnCommand(ID_MESSAGE_OPEN, &result));
     ASSERT_EQ(m_host->m_Shown.size(), 1u);
     EXPECT_EQ(m_host->m_Shown[0].second, CStoreViews::ComponentView::DocumentImage);
+    // Opening shows the printed pages also where the printer driver kept the job's text.
+    job.strDocFilename2 = File("J.TXT", "Printed text");
+    auto* printedText = Add(std::make_unique<CDocFile>(COMPONENT_IDS{9, 10}, job));
+    EXPECT_TRUE(printedText->OnCommand(ID_MESSAGE_OPEN, &result));
+    ASSERT_EQ(m_host->m_Shown.size(), 2u);
+    EXPECT_EQ(m_host->m_Shown[1].second, CStoreViews::ComponentView::DocumentImage);
 }
 
 TEST_F(ComponentTest, TextBecomesFaxPagesAndKnowsWhenItIsEmpty)

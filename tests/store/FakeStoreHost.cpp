@@ -118,10 +118,10 @@ int FakeStoreHost::AddMailbox(MAILBOX_RECORD& record)
     return doc.SaveModified() ? 0 : -1;
 }
 
-int FakeStoreHost::PlayMessage(const std::string& path, CTreeObject*)
+CStoreHost::Playback FakeStoreHost::PlayMessage(const std::string& path, CTreeObject*)
 {
     m_Played.push_back(path);
-    return 0;
+    return m_playback;
 }
 
 BOOL FakeStoreHost::AskYesNo(UINT stringId)

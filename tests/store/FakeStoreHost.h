@@ -59,7 +59,8 @@ public:
     BOOL CanRecordConversation() override { return m_bCanRecord; }
     BOOL IsVoiceDeliveryEnabled() override { return m_bVoiceDelivery; }
     ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
-    int PlayMessage(const std::string& path, CTreeObject*) override;
+    Playback PlayMessage(const std::string& path, CTreeObject*) override;
+    std::optional<DWORD> GetPlaybackPosition(const CTreeObject*) override { return std::nullopt; }
     void StopMessagePlayback() override { ++m_nStops; }
     void UpdateMessageCount() override { ++m_nCountUpdates; }
     // Printing records what was printed and answers m_bPrintWorks.
@@ -76,6 +77,7 @@ public:
     void UpdateViews(DWORD, DWORD) override {}
     BOOL OpenMailboxWindow(CMailboxDoc&) override;
     BOOL CloseMailboxWindow(DWORD) override { return FALSE; }
+    void CloseWindowsForExit(CMailboxDoc&) override {}
     void UpdateFrameTitle(DWORD) override {}
     std::optional<WindowFont> GetMailboxWindowFont(DWORD) override { return std::nullopt; }
     void SetMailboxWindowFont(DWORD, const WindowFont&) override {}
@@ -125,6 +127,7 @@ public:
     std::optional<std::string> m_saveTarget;
     std::optional<std::string> m_openTarget; // the open-file dialog's answer
     std::vector<std::string> m_Played;
+    Playback m_playback = Playback::Started;
     int m_nStops = 0;
     int m_nCountUpdates = 0;
     int m_nErrorSounds = 0;

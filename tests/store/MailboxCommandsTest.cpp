@@ -3,7 +3,11 @@
 // reference copies, reading, forwarding and replying, deletion rules and printing.
 #include "MailboxFixture.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "resources/module/SetupIds.h"
+#include "resources/module/StoreIds.h"
+#include "store/CAudio.h"
 #include "store/CMailboxIndex.h"
+#include "store/CTextMsg.h"
 #include "tests/support/EditRecord.h"
 
 #include <QFile>
@@ -147,6 +151,33 @@ TEST_F(MailboxCommandsTest, SystemMailboxKeepsReferenceCopiesWhileSwitchedOn)
     EXPECT_FALSE(Files(m_box).isEmpty()); // the files stay with the original
 }
 
+TEST_F(MailboxCommandsTest, PlayingMarksReadOnlyWhatCouldBeHeard)
+{
+    struct Case
+    {
+        const char* name;
+        CStoreHost::Playback playback;
+        bool read;
+        std::vector<UINT> warnings;
+    };
+    const Case cases[] = {
+        {"started", CStoreHost::Playback::Started, true, {}},
+        {"no sound device", CStoreHost::Playback::NoSoundDevice, false, {IDS_RA_NO_SOUND_DEVICE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host->m_Warnings.clear();
+        m_host->m_playback = c.playback;
+        CIncoming* message = Receive(m_box, true, false);
+        auto* sound = message->FindFirstComponent<CAudio>();
+        ASSERT_NE(sound, nullptr);
+        int result = -1;
+        ASSERT_TRUE(sound->OnCommand(ID_SOUND_PLAY, &result));
+        EXPECT_EQ(message->m_IncomingRec.bUnread, !c.read);
+        EXPECT_EQ(m_host->m_Warnings, c.warnings);
+    }
+}
+
 TEST_F(MailboxCommandsTest, ForwardAndReplyGoThroughDrafts)
 {
     CIncoming* message = Receive(m_box, true, false);
@@ -158,6 +189,12 @@ TEST_F(MailboxCommandsTest, ForwardAndReplyGoThroughDrafts)
     // A new text part first, then the copied sound.
     ASSERT_EQ(forward->GetChildList().size(), 2u);
     EXPECT_EQ(forward->GetChildList()[0]->GetType(), 0x80200000u);
+    // The new text part's file is an empty rich-text document, which the editor opens.
+    TEXT_RECORD text;
+    static_cast<const CTextMsg*>(forward->GetChildList()[0].get())->GetTextRecordCopy(text);
+    QFile rtf(QString::fromStdString(text.strRtfFilename));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtf.readAll().startsWith("{\\rtf1"));
     EXPECT_EQ(forward->GetChildList()[1]->GetType(), 0x80020000u);
     EXPECT_TRUE(forward->GetRecipients().empty());
 
@@ -190,12 +227,14 @@ TEST_F(MailboxCommandsTest, DeletionRules)
 {
     CIncoming* message = Receive(m_box, true, false);
     const DWORD id = message->GetHeader()->dwMessageId;
-    m_host->m_Strings[6438] = "delete?";
-    // No: nothing happens. The phone caller's message cannot be deleted.
+    m_host->m_Strings[IDS_CONFIRM_DELETE] = "delete for good?";
+    m_host->m_Strings[IDS_CONFIRM_MOVE_TO_DELETED] = "move to Deleted?";
+    // No: nothing happens. The question says where an Inbox message goes.
     m_services.m_Answers = {CStoreUser::Answer::No};
     EXPECT_FALSE(message->ConfirmDelete(nullptr));
     EXPECT_FALSE(message->m_bDeleting);
-    EXPECT_EQ(m_services.m_Boxes.back(), "delete?");
+    EXPECT_EQ(m_services.m_Boxes.back(), "move to Deleted?");
+    // The phone caller's message cannot be deleted.
     message->m_bPhoneLock = TRUE;
     EXPECT_FALSE(message->ConfirmDelete(nullptr));
     EXPECT_FALSE(message->Delete());
@@ -203,6 +242,10 @@ TEST_F(MailboxCommandsTest, DeletionRules)
     // The voice menu's delete lifts its own lock for the attempt.
     EXPECT_TRUE(message->RequestDelete());
     EXPECT_EQ(message->GetHeader()->dwFolderId, CFolder::kDeleted);
+    // In the Deleted folder it would go for good, and the question says so.
+    m_services.m_Answers = {CStoreUser::Answer::No};
+    EXPECT_FALSE(message->ConfirmDelete(nullptr));
+    EXPECT_EQ(m_services.m_Boxes.back(), "delete for good?");
 
     // Message id 4 always goes for good.
     CIncoming* four = Receive(m_box, true, false);

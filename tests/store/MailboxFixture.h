@@ -122,6 +122,7 @@ public:
     }
     BOOL OpenMailboxWindow(CMailboxDoc&) override { return ++m_nWindowOpens > 0; }
     BOOL CloseMailboxWindow(DWORD) override { return FALSE; }
+    void CloseWindowsForExit(CMailboxDoc&) override {}
     std::optional<WindowFont> GetMailboxWindowFont(DWORD) override { return m_windowFont; }
     void SetMailboxWindowFont(DWORD, const WindowFont& font) override { m_windowFont = font; }
     void ShowMailboxProperties(QObject*, CMailboxDoc&) override { ++m_nPropertySheets; }

@@ -116,9 +116,11 @@ TEST_F(FileUtilsTest, CopyCarriesTimesAndNeverOverwrites)
     const struct timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
 
+    ASSERT_EQ(::chmod(source.c_str(), 0644), 0); // a shipped file, readable by all
     EXPECT_EQ(CopyFileWithTimes(source, target), kFileOk);
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // the copy is the user's alone
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
     EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
 

@@ -6,6 +6,7 @@
 #include "faxview/CFaxFrame.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
+#include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CDocTemplate.h"
 #include "platform/win/ui/CMDIChildWnd.h"
 #include "platform/win/ui/CMenu.h"
@@ -109,6 +110,26 @@ TEST_F(FaxFrameTest, AnnotationFlagChoosesTemplateToolBarAndMenu)
         EXPECT_TRUE(m_pFrame->GetOpenDocuments().empty());
         m_pFrame->DestroyWindow();
         m_pFrame = nullptr;
+    }
+}
+
+TEST_F(FaxFrameTest, TheUserSwitchesTheAnnotationToolsFromTheFaxMenu)
+{
+    SetAnnotation(std::nullopt);
+    CFax* fax = MakeFax();
+    ASSERT_NE(m_pFrame->OpenFax(*fax), nullptr);
+    CFaxFrame* child = ActiveFax();
+    ASSERT_NE(child, nullptr);
+    CScriptedMessageBoxes boxes;
+    for (bool bOn : {true, false}) {
+        SCOPED_TRACE(bOn);
+        boxes.Answer({IDOK});
+        ASSERT_TRUE(m_pFrame->OnCommand(ID_FAX_ANNOTATION_TOOLS));
+        EXPECT_EQ(CFaxFrame::IsAnnotationOn(), bOn);
+        EXPECT_EQ(boxes.ShownIds().back(), UINT(IDS_FAX_ANNOTATION_CHANGED));
+        CCmdUI update(ID_FAX_ANNOTATION_TOOLS);
+        ASSERT_TRUE(child->OnUpdateCommand(update));
+        EXPECT_EQ(update.GetCheck(), std::optional<int>(bOn ? 1 : 0));
     }
 }
 

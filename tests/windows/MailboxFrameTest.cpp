@@ -11,10 +11,12 @@
 #include "windows/CMailboxFrame.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -376,7 +378,8 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
         std::int32_t folderWidth;
         std::int32_t messageWidth;
     };
-    // Zero and out-of-range widths take the default layout: a quarter and three quarters.
+    // Zero and out-of-range widths take the default layout: a quarter and three quarters, the
+    // folder pane wider where the folder names need it, up to half.
     for (const Case& c : {Case{0, 0}, Case{-5, 400}, Case{99999, 300}}) {
         SCOPED_TRACE(c.folderWidth);
         CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app->GetStoreContext(), 12);
@@ -389,8 +392,15 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
         const int width = frame.GetSplitter()->width();
         const QList<int> sizes = frame.GetSplitter()->sizes();
         ASSERT_EQ(sizes.size(), 2);
-        EXPECT_NEAR(sizes[0], width / 4, 4);
-        EXPECT_NEAR(sizes[1], width * 3 / 4, 4);
+        EXPECT_GE(sizes[0], width / 4 - 4);
+        EXPECT_LE(sizes[0], width / 2);
+        EXPECT_NEAR(sizes[0] + sizes[1], width, 8);
+        const QTreeWidget* folders = frame.GetFolderTree()->GetWidget();
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(folders)); *it; ++it)
+            EXPECT_LE(folders->visualItemRect(*it).left() + folders->iconSize().width() +
+                          QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0)),
+                      folders->viewport()->width())
+                << (*it)->text(0).toStdString();
         EXPECT_FALSE(frame.GetToolBar().IsVisible());
         EXPECT_TRUE(frame.GetStatusBar().IsVisible());
         frame.SendMessage(WM_CLOSE);

@@ -16,6 +16,7 @@
 #include "tests/support/FaxPages.h"
 #include "tests/support/FileDialogScript.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "windows/CMailboxFrame.h"
 #include "windows/CRichTextEdit.h"
 #include "windows/CTextFrame.h"
 #include "windows/CViewerFrame.h"
@@ -203,6 +204,31 @@ TEST_F(TextFrameTest, ClosingSavesTheTextAndAFailedSaveKeepsTheViewerOpen)
     view.GetDocument().SetWriter(&kx::CRtfWriter::WriteFile);
     m_pViewer->SendMessage(WM_CLOSE);
     EXPECT_EQ(message->GetViewer(), nullptr);
+    QTextDocument saved;
+    ASSERT_TRUE(kx::CRtfReader::ReadFile(path, saved));
+    EXPECT_EQ(saved.toPlainText(), "Hello Bob, see you");
+}
+
+TEST_F(TextFrameTest, AtTheProgramsEndTheWindowsKeepTheTextAndGoBeforeTheirMailboxes)
+{
+    CTextMsg* text = MakeText(CFolder::kDrafts);
+    const QString path = QString::fromStdString(text->GetTextRecord().strRtfFilename);
+    Edit()->moveCursor(QTextCursor::End);
+    Edit()->textCursor().insertText(", see you");
+    // A fax open in another viewer, whose closing refills the mailbox window.
+    CMailboxDoc* doc = m_app->OpenMailbox(12, FALSE);
+    ASSERT_NE(doc, nullptr);
+    CIncoming* received = Receive(*doc, "fax", 2000, true);
+    CFax* fax = AddFax(*doc, *received);
+    ASSERT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 2));
+    ASSERT_TRUE(received->OpenViewer(nullptr, SW_SHOW, fax));
+    ASSERT_NE(CMailboxFrame::Open(*doc), nullptr);
+    m_app->CloseMailbox(12);
+
+    m_app->CloseAllMailboxes();
+    m_held.clear();
+    m_pViewer = nullptr;
+    EXPECT_TRUE(CMailboxFrame::OpenFrames().empty());
     QTextDocument saved;
     ASSERT_TRUE(kx::CRtfReader::ReadFile(path, saved));
     EXPECT_EQ(saved.toPlainText(), "Hello Bob, see you");

@@ -283,3 +283,30 @@ TEST_F(ViewerFrameTest, AFaxPartOpensInTheViewerWithItsMenuAndToolBar)
     viewer->SendMessage(WM_CLOSE);
     EXPECT_EQ(message->GetViewer(), nullptr);
 }
+
+TEST_F(ViewerFrameTest, AMessageWithASoundHasTheSoundBar)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CIncoming* voice = Receive(doc, "voice", 1000, true);
+    AddSound(doc, *voice);
+    CIncoming* fax = Receive(doc, "fax", 2000, true);
+    AddFax(doc, *fax);
+    for (CIncoming* message : {voice, fax}) {
+        SCOPED_TRACE(message->GetSubject());
+        CViewerFrame* viewer = Open(*message);
+        ASSERT_NE(viewer, nullptr);
+        auto* bar = viewer->GetMainWindow()->findChild<QToolBar*>("SoundBar");
+        ASSERT_EQ(bar != nullptr, message == voice);
+        if (bar) {
+            std::vector<std::string> texts;
+            for (QAction* action : bar->actions())
+                if (!action->text().isEmpty())
+                    texts.push_back(action->text().toStdString());
+            EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop"}));
+            // Nothing plays: Play is offered, Stop is not.
+            EXPECT_TRUE(bar->actions()[0]->isEnabled());
+            EXPECT_FALSE(bar->actions()[1]->isEnabled());
+        }
+        viewer->DestroyWindow();
+    }
+}

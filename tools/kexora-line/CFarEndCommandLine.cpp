@@ -35,7 +35,9 @@ struct Options
                             QString::fromLatin1(kDefaultLineName)};
     QCommandLineOption runtimeDir{"runtime-dir",
                                   "Where the line's socket is (default: Kexora's runtime "
-                                  "directory, $XDG_RUNTIME_DIR/kexora).",
+                                  "directory, $XDG_RUNTIME_DIR/kexora, or without "
+                                  "XDG_RUNTIME_DIR $XDG_CACHE_HOME/kexora-runtime, by default "
+                                  "~/.cache/kexora-runtime).",
                                   "dir"};
     QCommandLineOption fast{"fast", "Fast pace (the default)."};
     QCommandLineOption realtime{"realtime", "Real-time pace."};

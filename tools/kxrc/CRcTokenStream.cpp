@@ -2,6 +2,7 @@
 
 #include "tools/kxrc/CRcSymbols.h"
 
+#include <limits>
 #include <strings.h>
 
 const RcToken& CRcTokenStream::Peek(std::size_t ahead) const
@@ -91,29 +92,40 @@ long long CRcTokenStream::ParseArithmetic()
 {
     long long value = ParseUnary();
     for (;;) {
+        // A constant that leaves 64 bits is an error of the source, never a wrapped value.
+        const RcToken& at = Peek();
+        bool overflow = false;
         if (TakePunct("+"))
-            value += ParseUnary();
+            overflow = __builtin_add_overflow(value, ParseUnary(), &value);
         else if (TakePunct("-"))
-            value -= ParseUnary();
+            overflow = __builtin_sub_overflow(value, ParseUnary(), &value);
         else if (TakePunct("&"))
             value &= ParseUnary();
         else if (TakePunct("*"))
-            value *= ParseUnary();
-        else if (IsPunct("/")) {
-            const RcToken& at = Next();
+            overflow = __builtin_mul_overflow(value, ParseUnary(), &value);
+        else if (TakePunct("/")) {
             const long long divisor = ParseUnary();
             if (divisor == 0)
                 FailAt(at, "division by zero");
-            value /= divisor;
+            overflow = value == std::numeric_limits<long long>::min() && divisor == -1;
+            if (!overflow)
+                value /= divisor;
         } else
             return value;
+        if (overflow)
+            FailAt(at, "overflow in a constant expression");
     }
 }
 
 long long CRcTokenStream::ParseUnary()
 {
-    if (TakePunct("-"))
-        return -ParseUnary();
+    if (IsPunct("-")) {
+        const RcToken& at = Next();
+        const long long value = ParseUnary();
+        if (value == std::numeric_limits<long long>::min())
+            FailAt(at, "overflow in a constant expression");
+        return -value;
+    }
     if (TakePunct("~"))
         return ~ParseUnary() & 0xFFFFFFFFll;
     if (TakePunct("(")) {

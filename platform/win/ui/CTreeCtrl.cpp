@@ -82,8 +82,13 @@ BOOL CTreeCtrl::Attach(QTreeWidget* tree, UINT nID)
     m_pTree->viewport()->installEventFilter(m_pFilter.get());
     QObject::connect(m_pTree, &QTreeWidget::currentItemChanged, m_pTree,
                      [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                         if (current)
+                         // A mouse press moves the current item before the view moves the
+                         // selection; the owner is told now and reads the selection, so it
+                         // moves here first.
+                         if (current) {
+                             m_pTree->clearSelection();
                              current->setSelected(true);
+                         }
                          NMTREEVIEW nm;
                          nm.code = TVN_SELCHANGED;
                          nm.itemOld = previous;

@@ -48,6 +48,12 @@ TEST(KxHelpRichText, EmptyTestAndMissingFiles)
     writeFile(blank, "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0   \\par \\tab \\par }");
     EXPECT_TRUE(kxhelpIsRtfFileEmpty(blank));
 
+    // A new empty text is rich text with nothing in it.
+    const auto created = pathIn(dir, "new.rtf");
+    ASSERT_TRUE(kxhelpCreateEmptyRtfFile(created));
+    EXPECT_TRUE(readFile(created).startsWith("{\\rtf1"));
+    EXPECT_TRUE(kxhelpIsRtfFileEmpty(created));
+
     const auto missing = pathIn(dir, "missing.rtf");
     EXPECT_FALSE(kxhelpIsRtfFileEmpty(missing));
     EXPECT_FALSE(kxhelpConvertRTFtoASCII(missing, pathIn(dir, "out.txt")));

@@ -59,9 +59,12 @@ TEST_F(WaveDeviceTest, PlaybackOnTheComputerPlaysTheFileAndStopsOnce)
     auto wave = QRVWave::New(m_line.get());
     ASSERT_EQ(wave->OpenPlaybackDevice(-1, path("ring.wav"), 3, m_window.GetSafeHwnd()), QRV_OK);
     ASSERT_EQ(wave->Play(), QRV_OK);
+    EXPECT_EQ(wave->GetPosition(), 0u);
     ASSERT_EQ(m_device.pump(800), 800u);
+    EXPECT_EQ(wave->GetPosition(), 100u); // 800 samples at 8 kHz
     ASSERT_EQ(wave->Pause(), QRV_OK);
     EXPECT_EQ(m_device.pump(800), 0u); // paused: the device gets nothing
+    EXPECT_EQ(wave->GetPosition(), 100u);
     ASSERT_EQ(wave->Pause(), QRV_OK);
     while (m_device.playing)
         m_device.pump(800);

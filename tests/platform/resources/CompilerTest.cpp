@@ -185,6 +185,15 @@ TEST_F(Compiler, ErrorsNameFileAndLine)
          "number too large"},
         {"STRINGTABLE BEGIN 123456789012345678901234567890 \"a\" END\n", "test.rc:1",
          "number too large"},
+        {"STRINGTABLE BEGIN\n ((0-2147483648)*2147483648*2)/(0-1) \"a\" END\n", "test.rc:2",
+         "overflow"},
+        {"STRINGTABLE BEGIN\n 2147483648*2147483648+2147483648*2147483648 \"a\" END\n", "test.rc:2",
+         "overflow"},
+        {"STRINGTABLE BEGIN\n 0-2147483648*2147483648-2147483648*2147483648-1 \"a\" END\n",
+         "test.rc:2", "overflow"},
+        {"STRINGTABLE BEGIN\n 4294967295*4294967295*4294967295 \"a\" END\n", "test.rc:2",
+         "overflow"},
+        {"STRINGTABLE BEGIN\n -((0-2147483648)*2147483648*2) \"a\" END\n", "test.rc:2", "overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

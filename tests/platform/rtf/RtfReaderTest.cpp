@@ -47,12 +47,23 @@ TEST(RtfReader, RefusesDataThatIsNotRichText)
 {
     QTextDocument doc;
     doc.setPlainText("kept");
-    for (const char* data : {"", "plain text", "{\\rtx1 x}", "\x89PNG\r\n"}) {
+    for (const char* data : {"plain text", "{\\rtx1 x}", "\x89PNG\r\n"}) {
         SCOPED_TRACE(data);
         auto result = CRtfReader::Read(QByteArray(data), doc);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), RtfError::NotRtf);
         EXPECT_EQ(doc.toPlainText(), "kept");
+    }
+}
+
+TEST(RtfReader, EmptyDataIsAnEmptyText)
+{
+    for (const char* data : {"", " \r\n"}) {
+        SCOPED_TRACE(data);
+        QTextDocument doc;
+        doc.setPlainText("replaced");
+        ASSERT_TRUE(CRtfReader::Read(QByteArray(data), doc).ok());
+        EXPECT_TRUE(doc.isEmpty());
     }
 }
 

@@ -258,6 +258,22 @@ TEST(TreeCtrl, ItemsOrderAndNotifications)
     EXPECT_EQ(seen[0].code, TVN_BEGINDRAG);
     EXPECT_EQ(seen[0].itemNew, gamma);
     EXPECT_EQ(captured, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONUP}));
+    tree.ReleaseCapture();
+
+    // A left click: when the owner hears of the change, the clicked item is the selected one.
+    HTREEITEM selectedWhenTold = nullptr;
+    tree.SetNotifyHandler([&](NMTREEVIEW& nm) {
+        if (nm.code == TVN_SELCHANGED)
+            selectedWhenTold = tree.GetSelectedItem();
+        return LRESULT(0);
+    });
+    for (HTREEITEM clicked : {first, gamma}) {
+        SCOPED_TRACE(tree.GetItemText(clicked));
+        QTest::mouseClick(tree.GetWidget()->viewport(), Qt::LeftButton, {},
+                          tree.GetItemRect(clicked).center());
+        EXPECT_EQ(selectedWhenTold, clicked);
+        EXPECT_EQ(tree.GetSelectedItem(), clicked);
+    }
 }
 
 TEST(LogFontConversion, BytesAndFonts)

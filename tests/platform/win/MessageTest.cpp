@@ -2,6 +2,7 @@
 #include "RecordingWnd.h"
 #include "WinTestFixture.h"
 #include "platform/win/CMainWndStack.h"
+#include "platform/win/CMainWndStandIn.h"
 #include "platform/win/Wait.h"
 
 #include <QTimer>
@@ -217,6 +218,28 @@ TEST_F(MessageTest, DestroyingTheMainWindowEndsTheLoop)
     EXPECT_EQ(kx::RunMessageLoop(), 0);
     EXPECT_FALSE(main.IsWindow());
     EXPECT_FALSE(kx::GetMainWindow());
+}
+
+TEST_F(MessageTest, AStandInThatGivesTheMainWindowBackOnDestroyEndsAlone)
+{
+    CRecordingWnd handler;
+    CRecordingWnd frame;
+    ASSERT_TRUE(handler.CreateHidden());
+    ASSERT_TRUE(frame.CreateHidden());
+    kx::SetMainWindow(handler.GetSafeHwnd());
+    CMainWndStandIn standIn;
+    standIn.Take(frame.GetSafeHwnd());
+    frame.m_onMessage = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_DESTROY)
+            standIn.GiveBack(frame.GetSafeHwnd());
+        return std::nullopt;
+    };
+    frame.DestroyWindow();
+    EXPECT_EQ(kx::GetMainWindow(), handler.GetSafeHwnd());
+    // No quit request is pending: a wait that follows runs to its goal.
+    bool reached = false;
+    QTimer::singleShot(0, [&] { reached = true; });
+    EXPECT_EQ(kx::WaitUntil([&] { return reached; }, 2s), kx::WaitResult::Satisfied);
 }
 
 TEST_F(MessageTest, QuitEndsNestedWaitsOutwards)

@@ -110,10 +110,49 @@ TEST_F(NamesTest, RuntimeDirectoryIsPrivateAndRefusesLinks)
     EXPECT_EQ(lock.Acquire("Kexora").error(), kx::WinError::NoRuntimeDirectory);
 }
 
-TEST_F(NamesTest, RuntimeDirectoryFallsBackToAPerUserDirectory)
+TEST_F(NamesTest, WithoutARuntimeDirectoryTheUsersCacheServesNotTmp)
 {
+    // The process's own home and cache come back at the end, whatever the test did to them.
+    struct Restore
+    {
+        QByteArray home = qgetenv("HOME");
+        QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+        ~Restore()
+        {
+            qputenv("HOME", home);
+            hadCache ? qputenv("XDG_CACHE_HOME", cache) : qunsetenv("XDG_CACHE_HOME");
+        }
+    } restore;
     qunsetenv("XDG_RUNTIME_DIR");
-    const auto directory = kx::RuntimeDirectory();
-    ASSERT_TRUE(directory);
-    EXPECT_EQ(directory.value(), "/tmp/kexora-" + std::to_string(::geteuid()));
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    struct Case
+    {
+        const char* cacheHome; // XDG_CACHE_HOME, null for unset
+        QString expected;
+    };
+    const Case cases[] = {
+        {nullptr, home.path() + "/.cache/kexora-runtime"},
+        {"relative/cache", home.path() + "/.cache/kexora-runtime"},
+        {"", home.path() + "/.cache/kexora-runtime"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cacheHome ? c.cacheHome : "(unset)");
+        if (c.cacheHome)
+            qputenv("XDG_CACHE_HOME", c.cacheHome);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+        const auto directory = kx::RuntimeDirectory();
+        ASSERT_TRUE(directory);
+        EXPECT_EQ(QString::fromStdString(directory.value()), c.expected);
+    }
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    EXPECT_EQ(QString::fromStdString(kx::RuntimeDirectory().value()),
+              cache.path() + "/kexora-runtime");
+    qunsetenv("XDG_CACHE_HOME");
+    // Another user's /tmp/kexora-<uid> no longer matters; a home that cannot be found does.
+    qunsetenv("HOME");
+    EXPECT_EQ(kx::RuntimeDirectory().error(), kx::WinError::NoRuntimeDirectory);
 }

@@ -1,0 +1,209 @@
+"""The real kexora as a process of the journey's, with data, configuration, runtime and home
+directories of its own, and the companion programs (kexora-line, kexora-send, kexora-print and the
+journey probe) pointed at the same directories."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+
+from .accessible import AccessibleApp
+from .wait import wait_until
+
+PROGRAMS = {
+    "kexora": "KEXORA_EXE",
+    "line": "KEXORA_LINE",
+    "send": "KEXORA_SEND",
+    "print": "KEXORA_PRINT",
+    "probe": "KEXORA_JOURNEY_PROBE",
+}
+
+
+def program(name):
+    path = os.environ.get(PROGRAMS[name])
+    if not path or not os.access(path, os.X_OK):
+        raise RuntimeError(f"{PROGRAMS[name]} does not name the built {name} program")
+    return path
+
+
+class Kexora:
+    def __init__(self, desktop, root):
+        self.desktop = desktop
+        self.root = root
+        self.env = dict(desktop.env)
+        for name, sub in (("KEXORA_DATA_DIR", "data"), ("KEXORA_CONFIG_DIR", "config"),
+                          ("XDG_RUNTIME_DIR", "run"), ("HOME", "home"),
+                          ("XDG_CONFIG_HOME", "home/.config"),
+                          ("XDG_DATA_HOME", "home/.local/share"),
+                          ("XDG_CACHE_HOME", "home/.cache")):
+            path = os.path.join(root, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            self.env[name] = path
+        self.data_dir = self.env["KEXORA_DATA_DIR"]
+        self.process = None
+        self._log_path = os.path.join(root, "kexora.log")
+
+    # The program's life -----------------------------------------------------------------------
+
+    def start(self, *arguments):
+        with open(self._log_path, "ab") as log:
+            self.process = subprocess.Popen([program("kexora"), *arguments], env=self.env,
+                                            stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        wait_until(lambda: "kexora: running" in self.log() or not self.alive(),
+                   what="kexora to start", explain=self.log)
+        assert self.alive(), f"kexora ended at start:\n{self.log()}"
+        self.accessible = AccessibleApp(self.env, self.process.pid)
+        return self
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None
+
+    def log(self):
+        try:
+            with open(self._log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def error_log(self):
+        """The error log KEXORA.ERR the program appends to."""
+        try:
+            with open(os.path.join(self.data_dir, "KEXORA.ERR"), encoding="utf-8",
+                      errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def wait_exit(self, timeout=60):
+        wait_until(lambda: not self.alive(), timeout=timeout, what="kexora to end",
+                   explain=self.log)
+        return self.process.returncode
+
+    def terminate(self, timeout=60):
+        """SIGTERM, as the desktop sends at log-out; the exit status."""
+        self.process.send_signal(signal.SIGTERM)
+        return self.wait_exit(timeout)
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+
+    def setup(self, mode="answering", mailboxes=2, phone="advanced"):
+        """Goes through the first-run setup wizard as a new user does, with the mouse: the phone
+        ("advanced" or "basic"), the answer mode ("answering" machine or "voicemail" with the
+        number of mailboxes given), the defaults everywhere else."""
+        wizard = "Kexora Setup"
+        self.wait_window(wizard)
+        page = None
+        for _ in range(40):
+            if self.accessible.find_all("OK", "push button", window="Dialing Properties"):
+                # The location is asked for once, in a dialog of its own.
+                self.click("OK", "push button", window="Dialing Properties")
+                self.wait_no_window("Dialing Properties")
+                continue
+            finish = [c for c in self.accessible.find_all("Finish", "push button", window=wizard)
+                      if c.enabled]
+            if finish:
+                self.desktop.click(*finish[0].centre())
+                self.wait_no_window(wizard)
+                return
+            names = {c.name for c in self.accessible.find_all(window=wizard)}
+            if phone == "basic" and "Basic phone: dial and answer calls" in names:
+                self.choose("Basic phone: dial and answer calls", window=wizard)
+            if "Voice mail" in names and mode == "voicemail":
+                self.choose("Voice mail", window=wizard)
+                field = self.click("Number of mailboxes.*", "text", window=wizard)
+                self.desktop.key("ctrl+a")
+                self.desktop.type_text(str(mailboxes))
+                wait_until(lambda: field.text() == str(mailboxes),
+                           what="the number of mailboxes typed")
+            page = frozenset(names)
+            self.click("Next >", "push button", window=wizard)
+            wait_until(lambda: self.windows("Dialing Properties") or frozenset(
+                c.name for c in self.accessible.find_all(window=wizard)) != page,
+                what="the wizard's next page")
+        raise AssertionError("the setup wizard did not come to its end")
+
+    def choose(self, name, window=None):
+        """Clicks a check box or radio button and waits until it shows checked."""
+        control = self.click(name, window=window)
+        wait_until(lambda: control.checked, what=f"'{name}' to be checked")
+        return control
+
+    # Its windows --------------------------------------------------------------------------------
+
+    def windows(self, title=None):
+        return self.desktop.find_windows(title, self.pid)
+
+    def wait_window(self, title, timeout=60):
+        return self.desktop.wait_window(title, self.pid, timeout)
+
+    def wait_no_window(self, title, timeout=60):
+        self.desktop.wait_no_window(title, self.pid, timeout)
+
+    def control(self, name=None, role=None, window=None, timeout=60):
+        """A control of the program found through the accessibility bus, once it shows."""
+        return self.accessible.wait(name, role, window, timeout)
+
+    def click(self, name=None, role=None, window=None):
+        """A real mouse click on the middle of a control."""
+        control = self.control(name, role, window)
+        self.desktop.click(*control.centre())
+        return control
+
+    # The companion programs ---------------------------------------------------------------------
+
+    def companion(self, name, *arguments, check=False, timeout=120, **kwargs):
+        """Runs kexora-line, kexora-send, kexora-print or the probe to its end."""
+        result = subprocess.run([program(name), *map(str, arguments)], env=self.env,
+                                capture_output=True, text=True, timeout=timeout, **kwargs)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{name} {' '.join(map(str, arguments))} ended with "
+                                 f"{result.returncode}: {result.stderr}")
+        return result
+
+    def start_companion(self, name, *arguments):
+        """Starts a companion program and returns the process; the caller waits for it."""
+        return subprocess.Popen([program(name), *map(str, arguments)], env=self.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def line(self, *arguments, **kwargs):
+        """kexora-line, the far end of the virtual line (see kexora-line --help)."""
+        return self.companion("line", *arguments, **kwargs)
+
+    def probe(self, *arguments):
+        return self.companion("probe", *arguments, check=True)
+
+    def mailboxes(self):
+        """Every mailbox as the program's own loaders read it, over a copy of the program's
+        directories, so that a running program is not disturbed."""
+        with tempfile.TemporaryDirectory(prefix="kx-probe-") as copy:
+            env = dict(self.env)
+            for name in ("KEXORA_DATA_DIR", "KEXORA_CONFIG_DIR"):
+                target = os.path.join(copy, name)
+                shutil.copytree(self.env[name], target)
+                env[name] = target
+            env["XDG_RUNTIME_DIR"] = os.path.join(copy, "run")
+            os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+            env["QT_QPA_PLATFORM"] = "offscreen"
+            result = subprocess.run([program("probe"), "mailboxes"], env=env,
+                                    capture_output=True, text=True, timeout=120)
+            if result.returncode != 0:
+                raise AssertionError(f"the probe could not read the mailboxes: {result.stderr}")
+            return json.loads(result.stdout)
+
+    def folder(self, mailbox_id, folder_type):
+        """The messages of one folder (1 Inbox, 2 Outbox, 3 Sent Mail, 6 Drafts, 7 Deleted)."""
+        for mailbox in self.mailboxes():
+            if mailbox["id"] == mailbox_id:
+                for folder in mailbox.get("folders", []):
+                    if folder["type"] == folder_type:
+                        return folder["messages"]
+        return None

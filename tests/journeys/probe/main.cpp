@@ -1,0 +1,153 @@
+// kexora-journey-probe: the journeys' way into what the program keeps, with the program's own
+// code. It sets configuration values before a journey starts the program, and it reads the
+// mailboxes a program left (over a copy of its directories, so that the running program is not
+// disturbed) and prints them as JSON. The directories come from the same environment variables
+// as the program's (KEXORA_DATA_DIR, KEXORA_CONFIG_DIR, XDG_RUNTIME_DIR).
+//
+//   kexora-journey-probe config-int KEY VALUE           current configuration
+//   kexora-journey-probe config-line-int LINE KEY VALUE
+//   kexora-journey-probe config-string KEY TEXT
+//   kexora-journey-probe local-dword SUBKEY NAME VALUE   machine hive, under the product key
+//   kexora-journey-probe local-string SUBKEY NAME TEXT
+//   kexora-journey-probe user-string SUBKEY NAME TEXT
+//   kexora-journey-probe mailboxes                       every mailbox as JSON
+#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMessage.h"
+#include "store/CMsgComponent.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QJsonObject Describe(CMessage& message)
+{
+    QJsonObject json;
+    json["id"] = static_cast<qint64>(message.GetHeader()->dwMessageId);
+    json["type"] = static_cast<qint64>(message.GetType());
+    json["subject"] = Text(message.GetSubject());
+    json["description"] = Text(message.GetDescription());
+    json["originator"] = Text(message.GetOriginatorText());
+    if (const auto* incoming = dynamic_cast<const CIncoming*>(&message))
+        json["unread"] = static_cast<bool>(incoming->GetIncomingRecord().bUnread);
+    QJsonArray parts;
+    for (const auto& child : message.GetChildList()) {
+        auto* part = dynamic_cast<CMsgComponent*>(child.get());
+        if (!part)
+            continue;
+        QJsonObject partJson;
+        partJson["type"] = static_cast<qint64>(part->GetType());
+        partJson["description"] = Text(part->GetDescription());
+        parts.append(partJson);
+    }
+    json["parts"] = parts;
+    return json;
+}
+
+int DumpMailboxes()
+{
+    CKexApp app;
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "kexora-journey-probe: the program's directories cannot be read\n");
+        app.ExitInstance();
+        return 1;
+    }
+    QJsonArray mailboxes;
+    const CMailboxIndex* index = app.GetMailboxIndex();
+    for (const auto& entry : index->GetEntries()) {
+        const DWORD id = entry->m_dwMailboxId;
+        QJsonObject mailboxJson;
+        mailboxJson["id"] = static_cast<qint64>(id);
+        mailboxJson["name"] = Text(entry->m_strName);
+        CMailboxDoc* mailbox = app.OpenMailbox(id, FALSE);
+        if (!mailbox) {
+            mailboxJson["damaged"] = true;
+            mailboxes.append(mailboxJson);
+            continue;
+        }
+        QJsonArray folders;
+        for (const auto& folder : mailbox->GetFolders()) {
+            QJsonObject folderJson;
+            folderJson["type"] = static_cast<qint64>(folder->GetRecord().dwFolderType);
+            folderJson["name"] = Text(folder->GetRecord().strName);
+            QJsonArray messages;
+            for (auto position = folder->GetFirstMessagePosition(); position != CFolder::kEnd;) {
+                if (CMessage* message = folder->GetNextMessage(position))
+                    messages.append(Describe(*message));
+            }
+            folderJson["messages"] = messages;
+            folders.append(folderJson);
+        }
+        mailboxJson["folders"] = folders;
+        mailboxes.append(mailboxJson);
+        app.CloseMailbox(id);
+    }
+    app.ExitInstance();
+    std::fputs(QJsonDocument(mailboxes).toJson(QJsonDocument::Indented).constData(), stdout);
+    return 0;
+}
+
+int Usage()
+{
+    std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
+               " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
+               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT | mailboxes\n",
+               stderr);
+    return 2;
+}
+
+int Set(BOOL done)
+{
+    if (!done)
+        std::fputs("kexora-journey-probe: the value could not be stored\n", stderr);
+    return done ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return Usage();
+    const std::string command = args[0].toStdString();
+    auto arg = [&](int i) { return args.value(i).toStdString(); };
+    const std::string configuration = kxhelpGetCurrentConfigurationName();
+    if (command == "mailboxes" && args.size() == 1)
+        return DumpMailboxes();
+    if (command == "config-int" && args.size() == 3)
+        return Set(kxhelpSetConfigInt(configuration, arg(1), args[2].toInt()));
+    if (command == "config-line-int" && args.size() == 4)
+        return Set(kxhelpSetConfigLineInt(configuration, args[1].toInt(), arg(2), args[3].toInt()));
+    if (command == "config-string" && args.size() == 3)
+        return Set(kxhelpSetConfigString(configuration, arg(1), arg(2)));
+    if (command == "local-dword" && args.size() == 4) {
+        const quint32 value = args[3].toUInt();
+        std::array<BYTE, 4> bytes{};
+        std::memcpy(bytes.data(), &value, 4); // stored little-endian, as a DWORD
+        return Set(kxhelpSetRegistryLocalBinary(arg(1), arg(2), bytes));
+    }
+    if (command == "local-string" && args.size() == 4)
+        return Set(kxhelpSetRegistryLocalString(arg(1), arg(2), arg(3)));
+    if (command == "user-string" && args.size() == 4)
+        return Set(kxhelpSetRegistryUserString(arg(1), arg(2), arg(3)));
+    return Usage();
+}
