@@ -159,8 +159,7 @@ TEST_F(TelephonyTest, ASipAccountOfTheUserHiveIsALineBesideTheVirtualOne)
     }
     CSipPasswordStore passwords(CKexApp::SipPasswordDirectory());
     ASSERT_TRUE(passwords.store(QStringLiteral("SIP Office"), "office-secret").ok());
-    EXPECT_EQ(QFile(QString::fromStdString(passwords.filePath("SIP Office"))).permissions() &
-                  0x0FFF,
+    EXPECT_EQ(QFile(QString::fromStdString(passwords.filePath("SIP Office"))).permissions(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     ASSERT_TRUE(m_pApp->StartTelephony());

@@ -52,9 +52,7 @@ std::vector<SipAccount> CSipAccountStore::load() const
         account.m_nLocalPort = static_cast<int>(number("LocalPort") & 0xFFFF);
         account.m_strLocalAddress = text("LocalAddress");
         account.m_strOutboundProxy = text("OutboundProxy");
-        account.m_strStunServer = text("StunServer");
         account.m_bAcceptDirectCalls = number("AcceptDirectCalls") != 0;
-        account.m_bSrtp = number("Srtp") != 0;
         if (!account.m_strRegistrar.isEmpty() && !account.m_strUser.isEmpty())
             accounts.push_back(account);
     }
@@ -77,13 +75,11 @@ kx::Result<void, kx::RegistryError> CSipAccountStore::save(const SipAccount& acc
         {"Transport", QString::fromLatin1(toString(account.m_transport))},
         {"LocalAddress", account.m_strLocalAddress},
         {"OutboundProxy", account.m_strOutboundProxy},
-        {"StunServer", account.m_strStunServer},
     };
     for (const auto& value : texts)
         (void)m_hive.setString(key, value.name, value.text.toStdString());
     (void)m_hive.setDWord(key, "LocalPort", static_cast<DWORD>(account.m_nLocalPort));
     (void)m_hive.setDWord(key, "AcceptDirectCalls", account.m_bAcceptDirectCalls ? 1 : 0);
-    (void)m_hive.setDWord(key, "Srtp", account.m_bSrtp ? 1 : 0);
     // A failed write fails the batch: commit reports it and keeps none of them.
     return batch.commit();
 }

@@ -4,9 +4,9 @@
 
 extern "C" {
 #include <re.h>
-#include <rem.h>
 }
-
+// G.711 from spandsp, which the rest of the line's audio uses: librem's copy is not linked, since
+// its goertzel_* functions would take the place of spandsp's in the touch-tone detector.
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +14,7 @@ extern "C" {
 #include <future>
 #include <netdb.h>
 #include <random>
+#include <spandsp.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -422,7 +423,7 @@ void CSipStack::Core::onTick()
         const std::size_t count = std::min<std::size_t>(mbuf_get_left(packet), frame.size());
         const std::uint8_t* bytes = mbuf_buf(packet);
         for (std::size_t i = 0; i < count; ++i)
-            frame[i] = alaw ? g711_alaw2pcm(bytes[i]) : g711_ulaw2pcm(bytes[i]);
+            frame[i] = alaw ? alaw_to_linear(bytes[i]) : ulaw_to_linear(bytes[i]);
         fromNetwork = true;
     }
     mem_deref(held);
@@ -465,7 +466,7 @@ void CSipStack::Core::send(const LineAudioFrame& frame)
     packet->pos = RTP_HEADER_SIZE;
     packet->end = RTP_HEADER_SIZE;
     for (std::int16_t sample : frame)
-        (void)mbuf_write_u8(packet, alaw ? g711_pcm2alaw(sample) : g711_pcm2ulaw(sample));
+        (void)mbuf_write_u8(packet, alaw ? linear_to_alaw(sample) : linear_to_ulaw(sample));
     mbuf_set_pos(packet, RTP_HEADER_SIZE);
     (void)rtp_send(rtp, sdp_media_raddr(media), false, firstPacket,
                    static_cast<std::uint8_t>(audioPt), timestamp, packet);
@@ -495,10 +496,13 @@ CSipStack::~CSipStack()
     // The account's libre objects go on their own thread; nothing is queued to this object after.
     Core* core = std::exchange(m_pCore, nullptr);
     std::promise<void> gone;
-    m_pThread->run([core, &gone] {
-        delete core;
-        gone.set_value();
-    });
+    if (!m_pThread->run([core, &gone] {
+            delete core;
+            gone.set_value();
+        })) {
+        delete core; // no loop ever ran: it holds no libre object
+        return;
+    }
     gone.get_future().wait();
 }
 
@@ -527,7 +531,8 @@ std::optional<CSipStack::Offer> CSipStack::readInvite(const QByteArray& message)
 void CSipStack::post(std::function<void(Core&)> task)
 {
     Core* core = m_pCore;
-    m_pThread->run([core, task = std::move(task)] { task(*core); });
+    if (!m_pThread->run([core, task = std::move(task)] { task(*core); }))
+        emit registrationChanged(SipRegistration::NoAnswer, 0); // libre could not start
 }
 
 void CSipStack::start()

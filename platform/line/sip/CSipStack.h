@@ -1,7 +1,8 @@
-// CSipStack: one SIP account's signalling and media, on libre and librem.
+// CSipStack: one SIP account's signalling and media, on libre (SIP, SDP, RTP, telephone events,
+// jitter buffer) with spandsp's G.711.
 //
-// The only class that speaks to libre and librem (the versions Debian ships are old; whatever
-// their API lacks is made up for here). libre runs its own event loop, so the stack runs it on
+// The only class that speaks to libre (the version Debian ships is old; whatever its API lacks
+// is made up for here). libre runs its own event loop, so the stack runs it on
 // one thread of its own that every stack of the process shares; everything libre owns is made,
 // used and freed on that thread only. The owner's calls (answer, dial, sendFrame, ...) are posted
 // to it and return at once; what happens there comes back as this object's signals, queued to the

@@ -57,11 +57,16 @@ CSipThread::~CSipThread()
     m_thread.join();
 }
 
-void CSipThread::run(std::function<void()> task)
+bool CSipThread::run(std::function<void()> task)
 {
+    if (!m_pQueue)
+        return false;
     auto* queued = new std::function<void()>(std::move(task));
-    if (!m_pQueue || mqueue_push(m_pQueue, kTask, queued) != 0)
-        delete queued; // the loop is gone: there is nobody left to run it for
+    if (mqueue_push(m_pQueue, kTask, queued) != 0) {
+        delete queued;
+        return false;
+    }
+    return true;
 }
 
 void CSipThread::loop(std::promise<mqueue*>& ready)

@@ -21,7 +21,8 @@ public:
     CSipThread(const CSipThread&) = delete;
     CSipThread& operator=(const CSipThread&) = delete;
 
-    void run(std::function<void()> task);
+    // False when the loop is not running (libre could not start): the task is dropped.
+    bool run(std::function<void()> task);
 
 private:
     CSipThread();

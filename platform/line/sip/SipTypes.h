@@ -16,9 +16,8 @@ enum class SipTransport
     Tls,
 };
 
-// One SIP account: where it registers and who it is. The password is not here: it lives in the
-// desktop's secret service or a private file (CSipPasswordStore) and is handed over only when the
-// line opens.
+// One SIP account: where it registers and who it is. The password is not here: it lives in a
+// private file of its own (CSipPasswordStore) and is handed over only when the line opens.
 struct SipAccount
 {
     QString m_strLineName;    // the name the line goes by in the program
@@ -28,11 +27,9 @@ struct SipAccount
     QString m_strDisplayName; // shown to the people this account calls
     SipTransport m_transport = SipTransport::Udp;
     int m_nLocalPort = 0;              // 0: any free port
-    QString m_strLocalAddress;         // the address to listen on; empty: every address
+    QString m_strLocalAddress;         // the address to listen on; empty: the default route's
     QString m_strOutboundProxy;        // host[:port]; empty: none
-    QString m_strStunServer;           // host[:port]; empty: none
     bool m_bAcceptDirectCalls = false; // INVITEs that did not come through the registrar
-    bool m_bSrtp = false;
 
     QString authUser() const { return m_strAuthUser.isEmpty() ? m_strUser : m_strAuthUser; }
 };
