@@ -168,6 +168,9 @@ LRESULT CCallHandler::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSGID_QRV_SILENCE:
         OnGlobalSilence();
         return 0;
+    case MSGID_QRV_LINE_SECOND:
+        OnLineSecond();
+        return 0;
     case MSGID_QRV_LINE_STATE:
         if (m_pPanel)
             m_pPanel->ShowLineState(wParam != 0);
@@ -330,6 +333,7 @@ void CCallHandler::OnDTMF(WPARAM code)
     if (m_bIgnoreDtmf && !m_bSynchronousAudio)
         return;
     ReloadInactivity();
+    m_nStalledSeconds = 0;
     m_bPulseAssumed = FALSE;
     m_aDtmfQueue.push_back(static_cast<WORD>(code));
     if (m_bHandlingDtmf || m_bSynchronousAudio)

@@ -7,7 +7,7 @@
 //    of requested transitions (CCallHandlerStates.cpp);
 //  - the owner of the call's streams and of the audio queue (CCallHandlerAudio.cpp) and of the
 //    message a call leaves behind in the active mailbox (CCallHandlerMessages.cpp);
-//  - the clock of a call: its one-second timer counts down the call's inactivity.
+//  - the clock of a call: the line's seconds count down the call's inactivity.
 //
 // Every event handler notes the event, calls the current state and then drains the queue of
 // transitions. Everything runs on the one thread; re-entry comes only from the waits that pump
@@ -180,8 +180,9 @@ public:
     // Stops the fax streams (waiting for each) and the pager stream.
     void StopStreams();
     void DeleteAudioFile();
-    // Whether a recording holds any sound at all: one with none (the caller hung up before it
-    // began) is no message, and no greeting.
+    // Whether a recording holds sound: one in which no frame rose above the recorder's silence
+    // threshold (the caller hung up before it began, or said nothing) is no message, and no
+    // greeting.
     static BOOL HoldsSound(const std::string& path);
     // Forgets the recorded file's name and keeps the file: a greeting recorded on the call is no
     // part of the caller's message.
@@ -285,6 +286,8 @@ private:
     // Event handlers (CCallHandler.cpp).
     void OnDestroy();
     void OnTimer(UINT_PTR id);
+    // A second of the call's line time passed: the inactivity countdown and the stall check.
+    void OnLineSecond();
     LRESULT OnStreamStopped(WPARAM reason, LPARAM handle);
     void OnRing(WPARAM rings, LPARAM call);
     void OnDTMF(WPARAM code);
@@ -337,6 +340,9 @@ private:
     // conversation of an outgoing call, the party dialled).
     std::unique_ptr<CIncoming> BuildIncoming(DWORD mailboxId, DWORD folder,
                                              bool fromDialledParty) const;
+    // A message's subject from the caller ID: name and number, either one, or the unknown
+    // caller's text.
+    std::string CallerSubject(const std::string& name, const std::string& number) const;
 
     CCallHost& m_host;
     CCallClock m_defaultClock;
@@ -401,7 +407,8 @@ private:
     int m_nIncomingLine = 1;
     int m_nOutgoingLine = 1;
     BOOL m_bOwnerMenus = FALSE;
-    WORD m_wInactivityCountdown = 5;
+    WORD m_wInactivityCountdown = 5; // seconds of line time
+    int m_nStalledSeconds = 0;       // line seconds with nothing played, recorded or keyed
     WORD m_wOwnerInactivityPeriod = 5;
     BOOL m_bOnHold = FALSE;
     BOOL m_bHoldRepeatSuppressed = FALSE;

@@ -4,6 +4,8 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "calls/PromptIds.h"
+#include "platform/dsp/LineAudio.h"
+#include "platform/dsp/SilenceDetector.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
@@ -400,10 +402,30 @@ int CCallHandler::StopAudioInput(BOOL wait)
 {
     if (!m_pStreamAudioIn)
         return 0;
-    (void)m_pStreamAudioIn->Stop();
+    // A recording that a digit ends keeps nothing of the digit's tone.
+    if (m_bHandlingDtmf)
+        (void)m_pStreamAudioIn->StopBeforeTone();
+    else
+        (void)m_pStreamAudioIn->Stop();
     if (wait)
         (void)WaitForStreamEnd(m_pStreamAudioIn);
     return 0;
+}
+
+BOOL CCallHandler::HoldsSound(const std::string& path)
+{
+    auto reader = kx::sound::SoundFileReader::open(path);
+    if (!reader.ok())
+        return FALSE;
+    // Silent as the recorder hears silence: no frame rose above its threshold.
+    kx::dsp::SilenceDetector detector(-10.0f * static_cast<float>(kMessageThreshold), 0, 0);
+    kx::dsp::Frame frame{};
+    while (const std::size_t n = reader.value().read(frame)) {
+        detector.process(std::span<const std::int16_t>(frame).first(n));
+        if (detector.heardSound())
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void CCallHandler::DeleteAudioFile()

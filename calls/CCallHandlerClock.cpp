@@ -1,6 +1,8 @@
 // CCallHandler: the housekeeping clock. Timer 1 ticks once a second; the background work runs
 // as WM_TIMER requests the handler posts to itself (3 outgoing check, 4 message counts, 5 minute
-// tick, 6 disk space, 8 the OEM display), and timer 2 repeats the hold audio.
+// tick, 6 disk space, 8 the OEM display), and timer 2 repeats the hold audio. A call's own
+// time-outs (its inactivity, a call that stalls) count the line's seconds, which the line
+// reports as the far end sends its audio: at any pace they mean the same stretch of the call.
 #include "calls/CCallHandler.h"
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
@@ -29,6 +31,8 @@ constexpr UINT kOemDisplay = 8;
 constexpr std::int64_t kRingGapMs = 6500;
 constexpr int kRingGapSeconds = (kRingGapMs + 999) / 1000;
 constexpr std::int64_t kHangupGapSeconds = 5;
+// As long as the virtual line waits for a far end that sends nothing.
+constexpr int kStalledCallSeconds = 30;
 
 int PollingSeconds()
 {
@@ -118,11 +122,32 @@ void CCallHandler::OnTick()
             m_pServers->DisplayIRInformation();
         }
     }
-    if (!idle && m_wInactivityCountdown > 0 && --m_wInactivityCountdown == 0) {
+}
+
+void CCallHandler::OnLineSecond()
+{
+    if (IsIdle())
+        return;
+    if (m_wInactivityCountdown > 0 && --m_wInactivityCountdown == 0) {
         ReloadInactivity();
         if (!IsStreamInProgress())
             SendMessage(MSGID_QRV_SILENCE);
     }
+    // A call the system takes alone in which nothing plays or records and no key comes serves
+    // nobody: it ends, as the line ends a call whose far end sends nothing.
+    const BOOL unattended = IsCurrentState(CH_STATE_SOFT) ||
+                            IsCurrentState(CH_STATE_WAIT_FOR_FAX) ||
+                            IsCurrentState(CH_STATE_GOODBYE);
+    if (!unattended || IsStreamInProgress()) {
+        m_nStalledSeconds = 0;
+        return;
+    }
+    if (++m_nStalledSeconds < kStalledCallSeconds)
+        return;
+    m_nStalledSeconds = 0;
+    m_host.ReportError("A call in which nothing was played or recorded for " +
+                       std::to_string(kStalledCallSeconds) + " seconds was ended.");
+    (void)GoHangup();
 }
 
 void CCallHandler::OnHoldTick()

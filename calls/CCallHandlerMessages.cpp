@@ -7,7 +7,6 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
-#include "platform/sound/SoundFileReader.h"
 #include "resources/module/CallIds.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
@@ -32,12 +31,6 @@ bool FileExists(const std::string& path)
 }
 
 } // namespace
-
-BOOL CCallHandler::HoldsSound(const std::string& path)
-{
-    auto reader = kx::sound::SoundFileReader::open(path);
-    return reader.ok() && reader.value().fileFrames() > 0;
-}
 
 BOOL CCallHandler::SetActiveMailbox(DWORD mailboxId)
 {
@@ -98,8 +91,20 @@ std::unique_ptr<CIncoming> CCallHandler::BuildIncoming(DWORD mailboxId, DWORD fo
     record.strCallerNumber = m_strCallerNumber;
     record.timeReceived = CTime::GetCurrentTime();
     auto message = std::make_unique<CIncoming>(GetStoreContext(), header, record);
-    message->SetSubject(LoadString(IDS_NO_CALLER));
+    message->SetSubject(
+        CallerSubject(from.m_strName, fromDialledParty ? from.m_strAddress : m_strCallerNumber));
     return message;
+}
+
+std::string CCallHandler::CallerSubject(const std::string& name, const std::string& number) const
+{
+    const std::string unknown = LoadString(IDS_NO_CALLER);
+    const bool named = !name.empty() && name != unknown;
+    if (named && !number.empty())
+        return FormatString(IDS_CALLER_NAME_AND_NUMBER, {FormatArg(name), FormatArg(number)});
+    if (named)
+        return name;
+    return number.empty() ? unknown : number;
 }
 
 BOOL CCallHandler::CreateNewMessage()

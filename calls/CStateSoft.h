@@ -90,7 +90,8 @@ private:
     int DoMailbox(const SOFT_MAILBOX& action);
     int SelectMailbox(DWORD sub);
     int ForwardSetting(DWORD sub);
-    int CodeSettings(DWORD sub);
+    // forced receives a prompt the command chose in place of the response's own.
+    int CodeSettings(DWORD sub, WORD& forced);
     int DoCodeCheck(const SOFT_CODE_CHECK& action);
     void SetCurrentMessage(CMessage* message);
     std::string* CaptureTarget(WORD mode);

@@ -4,6 +4,7 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "calls/COwnerCodeGuard.h"
 #include "calls/CStateSoft.h"
 #include "calls/PromptIds.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -484,6 +485,7 @@ int CStateSoft::DoResult(const SOFT_RESULT& action, bool fax)
 int CStateSoft::DoMailbox(const SOFT_MAILBOX& action)
 {
     int result = kFailure;
+    WORD forced = 0; // a prompt the command itself chose
     CMailboxDoc* mailbox = m_pHandler->GetActiveMailbox();
     switch (action.dwCommand) {
     case MBXCMD_SELECT:
@@ -501,7 +503,7 @@ int CStateSoft::DoMailbox(const SOFT_MAILBOX& action)
         }
         break;
     case MBXCMD_CODE_SETTINGS:
-        result = mailbox ? CodeSettings(action.dwSubCommand) : kFailure;
+        result = mailbox ? CodeSettings(action.dwSubCommand, forced) : kFailure;
         break;
     case MBXCMD_TOGGLE_SPEECH:
         if (mailbox) {
@@ -513,7 +515,9 @@ int CStateSoft::DoMailbox(const SOFT_MAILBOX& action)
     default:
         break;
     }
-    m_wExtraPromptId = result == 0 ? action.wSuccessPrompt : action.wFailurePrompt;
+    m_wExtraPromptId = forced        ? forced
+                       : result == 0 ? action.wSuccessPrompt
+                                     : action.wFailurePrompt;
     return result;
 }
 
@@ -557,38 +561,28 @@ int CStateSoft::ForwardSetting(DWORD sub)
         m_wForwardType = CMsgAddress::kTypeMailbox;
         break;
     case MBXFWD_PHONE:
-        m_wForwardType = CMsgAddress::kTypeVoice;
-        break;
+        // The fax transport carries fax pages only: a voice message forwarded to a number would
+        // never arrive, so the setting is refused, never confirmed.
+        return kFailure;
     case MBXFWD_OFF:
         record.bAutoForward = FALSE;
         break;
     case MBXFWD_COMMIT: {
-        std::string name;
-        DWORD kind = 0;
-        if (m_wForwardType == CMsgAddress::kTypeMailbox) {
-            const DWORD target = EntryMailboxId(m_strMailboxEntry);
-            const CMailboxIndexEntry* found =
-                m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
-            if (!found || target == mailbox.GetMailboxId())
-                return kFailure;
-            m_strNumberEntry = FormatMailboxAddress(m_pHandler->GetStoreContext(), target);
-            name = found->m_strName;
-        } else if (m_wForwardType == CMsgAddress::kTypeVoice) {
-            if (m_strNumberEntry.empty())
-                return kFailure;
-            name = m_strNumberEntry;
-            kind = kKindDialledNumber;
-        } else {
+        if (m_wForwardType != CMsgAddress::kTypeMailbox)
             return kFailure;
-        }
+        const DWORD target = EntryMailboxId(m_strMailboxEntry);
+        const CMailboxIndexEntry* found =
+            m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
+        if (!found || target == mailbox.GetMailboxId())
+            return kFailure;
         record.bAutoForward = TRUE;
         record.addrForward.SetPersonRecord(m_pHandler->GetStoreContext(), nullptr);
-        record.addrForward.m_strName = name;
-        record.addrForward.m_strAddress = m_strNumberEntry;
-        record.addrForward.m_dwKind = kind;
-        record.addrForward.m_dwType = m_wForwardType;
+        record.addrForward.m_strName = found->m_strName;
+        record.addrForward.m_strAddress =
+            FormatMailboxAddress(m_pHandler->GetStoreContext(), target);
+        record.addrForward.m_dwKind = 0;
+        record.addrForward.m_dwType = CMsgAddress::kTypeMailbox;
         record.bDeleteAfterForward = FALSE;
-        m_strNumberEntry.clear();
         m_wForwardType = 0;
         break;
     }
@@ -599,7 +593,7 @@ int CStateSoft::ForwardSetting(DWORD sub)
     return 0;
 }
 
-int CStateSoft::CodeSettings(DWORD sub)
+int CStateSoft::CodeSettings(DWORD sub, WORD& forced)
 {
     CMailboxDoc& mailbox = *m_pHandler->GetActiveMailbox();
     MAILBOX_RECORD record;
@@ -623,6 +617,10 @@ int CStateSoft::CodeSettings(DWORD sub)
         // mismatch.
         if (m_strNewCodeEntry.empty() || m_strNewCodeEntry != m_strNewCodeAgain)
             return kFailure;
+        if (!IsPasswordLongEnough(m_strNewCodeEntry)) {
+            forced = kPromptCodeTooShort;
+            return kFailure;
+        }
         record.strPassword = MakePasswordHash(m_strNewCodeEntry);
         if (record.strPassword.empty())
             return kFailure;
@@ -638,13 +636,30 @@ int CStateSoft::DoCodeCheck(const SOFT_CODE_CHECK& action)
 {
     const CMailboxDoc* mailbox = m_pHandler->GetActiveMailbox();
     const std::string stored = mailbox ? mailbox->GetRecordPtr()->strPassword : std::string();
+    std::optional<COwnerCodeGuard> guard;
+    if (mailbox)
+        guard.emplace(mailbox->GetMailboxId());
+    const CTime now = m_pHandler->GetClock().Now();
+    // While locked no code is compared: a caller hears the same as for a wrong one.
+    const bool locked = guard && guard->IsLocked(now);
     // The hash is checked, never a code in the clear; no code set lets nobody in.
-    const bool match = !stored.empty() && ComparePassword(stored, m_strCodeEntry);
+    const bool match = !locked && !stored.empty() && ComparePassword(stored, m_strCodeEntry);
     m_strCodeEntry.clear();
     m_wExtraPromptId = match ? action.wSuccessPrompt : action.wFailurePrompt;
-    if (match)
+    if (match) {
+        guard->NoteRightCode();
         return 0;
-    if (++m_nWrongCodes >= kMaxWrongCodes)
+    }
+    if (guard && !locked) {
+        if (const std::chrono::minutes lock = guard->NoteWrongCode(now); lock.count() > 0) {
+            m_pHandler->GetHost().ReportError(
+                "Telephone access to mailbox " + std::to_string(mailbox->GetMailboxId()) +
+                " is locked for " + std::to_string(lock.count()) + " minutes after " +
+                std::to_string(guard->WrongCodes()) + " wrong codes in a row.");
+            m_bGoodbyeAfterResponse = TRUE;
+        }
+    }
+    if (locked || ++m_nWrongCodes >= kMaxWrongCodes)
         m_bGoodbyeAfterResponse = TRUE;
     return kFailure;
 }

@@ -46,5 +46,7 @@ inline constexpr int kPromptInvalidKey = 180;
 inline constexpr int kPromptRemoteCodeEmpty = 272; // no code is set: a switch cannot change
 inline constexpr int kPromptSwitchOn = 62;
 inline constexpr int kPromptSwitchOff = 63;
-inline constexpr int kPromptNoMailboxTransport = 3;
+// Not prompt 3, which every caller hears as the goodbye: this one plays inside the forward menu.
+inline constexpr int kPromptNoMailboxTransport = 270;
 inline constexpr int kPromptNoPhoneTransport = 271;
+inline constexpr int kPromptCodeTooShort = 67; // a new code of fewer than four digits

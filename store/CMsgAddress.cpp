@@ -198,10 +198,16 @@ void CMsgAddress::UpdateAddressFromRecord(const CStoreContext& context)
     if (country.empty())
         country = context.Host().GetCurrentCountryCode();
     const std::string area = m_Record.GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
-    m_strAddress =
-        area.empty()
-            ? FormatStoreString(context, IDS_PHONE_WITHOUT_AREA, {country, number}, 255)
-            : FormatStoreString(context, IDS_PHONE_WITH_AREA, {country, area, number}, 255);
+    if (country.empty()) {
+        // No country code to write, not even the location's: the number as typed, which is
+        // dialled as a number of the current location.
+        m_strAddress = area.empty() ? number : "(" + area + ") " + number;
+    } else {
+        m_strAddress =
+            area.empty()
+                ? FormatStoreString(context, IDS_PHONE_WITHOUT_AREA, {country, number}, 255)
+                : FormatStoreString(context, IDS_PHONE_WITH_AREA, {country, area, number}, 255);
+    }
     m_dwKind = kKindNumberFromPhone;
 }
 

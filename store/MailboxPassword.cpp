@@ -49,6 +49,12 @@ void ScramblePass(std::string& text, bool forward)
 
 } // namespace
 
+bool IsPasswordLongEnough(const std::string& typed)
+{
+    const std::size_t digits = kxhelpTranslatePasswordString(typed).size();
+    return typed.empty() || digits >= kShortestPassword;
+}
+
 std::string MakePasswordHash(const std::string& typed)
 {
     return HashTouchTone(kxhelpTranslatePasswordString(typed));

@@ -8,7 +8,15 @@
 // reserved record string that the file format stores scrambled. Every function works on copies.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// A new password or code needs this many touch-tone digits; older, shorter ones still verify,
+// and the next change asks for a long enough one.
+inline constexpr std::size_t kShortestPassword = 4;
+// TRUE when the typed password or keyed code may be set: empty (no password) or at least
+// kShortestPassword touch-tone digits.
+bool IsPasswordLongEnough(const std::string& typed);
 
 // The hash of a typed password or keyed code; empty for an empty text (no password), and empty
 // when the hashing library cannot run.

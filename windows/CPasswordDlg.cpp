@@ -71,6 +71,11 @@ void CPasswordDlg::OnOK()
     }
 
     if (m_nStep == 0) {
+        if (!IsPasswordLongEnough(strEntered)) {
+            MessageBoxId(this, IDS_PASSWORD_TOO_SHORT, 0, MB_OK | MB_ICONEXCLAMATION);
+            FocusEdit();
+            return;
+        }
         m_strFirst = std::move(strEntered);
         SetDlgItemText(IDC_PASSWORD_PROMPT, LoadText(IDS_PASSWORD_CONFIRM));
         m_nStep = 1;

@@ -3,6 +3,7 @@
 #include "platform/faxutil/CConverterProcess.h"
 #include "platform/faxutil/CFaxPageRenderer.h"
 #include "platform/faxutil/CGhostscript.h"
+#include "platform/imaging/CFaxTiffReader.h"
 #include "platform/rtf/CRtfFile.h"
 #include "platform/rtf/CRtfReader.h"
 
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 
 namespace kx {
 
@@ -25,6 +27,13 @@ constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
 
 const QStringList kOfficeSuffixes = {"doc", "docx", "odt",  "ott", "wpd", "wps", "xls", "xlsx",
                                      "ods", "ppt",  "pptx", "odp", "odg", "pub", "vsd"};
+
+// No black pel on the page.
+bool IsBlank(const QImage& page)
+{
+    const std::vector<unsigned char> rows = CFaxImage::PackRows(page);
+    return std::all_of(rows.begin(), rows.end(), [](unsigned char bits) { return bits == 0; });
+}
 
 Result<QByteArray, RenderError> ReadText(const QString& path)
 {
@@ -53,6 +62,9 @@ DocumentKind CDocumentRenderer::Detect(const QString& path)
         return DocumentKind::RichText;
     if (kOfficeSuffixes.contains(QFileInfo(path).suffix().toLower()))
         return DocumentKind::Office;
+    if ((head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) &&
+        ReadFaxPages(path))
+        return DocumentKind::FaxTiff;
     file.seek(0);
     if (!QImageReader::imageFormat(&file).isEmpty())
         return DocumentKind::Picture;
@@ -107,10 +119,38 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::Render(const QString& p
     }
     case DocumentKind::Office:
         return RenderOffice(path, resolution);
+    case DocumentKind::FaxTiff: {
+        auto pages = ReadFaxPages(path);
+        if (!pages)
+            return fail(pages.error());
+        document.pages = std::move(pages.value());
+        break;
+    }
     }
     if (document.pages.empty())
         return fail(RenderError::NoPages);
+    if (std::all_of(document.pages.begin(), document.pages.end(), IsBlank))
+        return fail(RenderError::BlankPages);
     return document;
+}
+
+Result<std::vector<QImage>, RenderError> CDocumentRenderer::ReadFaxPages(const QString& path)
+{
+    auto reader = CFaxTiffReader::Open(path);
+    if (!reader)
+        return fail(RenderError::CannotRead);
+    std::vector<QImage> pages;
+    for (int i = 0; i < reader.value()->PageCount(); ++i) {
+        auto page = reader.value()->ReadPage(i);
+        // Only pages a fax terminal takes as they are: the fax widths, at a fax resolution.
+        if (!page || !CFaxImage::IsFaxWidth(page.value().width()) ||
+            CFaxImage::DpiX(page.value()) != CFaxImage::kDpiX)
+            return fail(RenderError::UnknownType);
+        pages.push_back(std::move(page.value()));
+    }
+    if (pages.empty())
+        return fail(RenderError::NoPages);
+    return pages;
 }
 
 Result<RenderedDocument, RenderError> CDocumentRenderer::RenderOffice(const QString& path,

@@ -1,8 +1,9 @@
 // CDocumentRenderer: any document the fax printer accepts, turned into fax pages and a plain-text
 // rendition. Plain text and rich text are painted with Qt, pictures through Qt's image readers,
 // PDF and PostScript through Ghostscript, office documents through LibreOffice (to PDF first)
-// when it is installed. The kind is taken from the file's contents, the office kinds from the
-// file name.
+// when it is installed. A fax TIFF whose pages a fax can carry passes as it is. The kind is taken
+// from the file's contents, the office kinds from the file name. A document none of whose pages
+// has a mark on it is refused: faxing it would send white paper.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -25,6 +26,7 @@ enum class DocumentKind
     PostScript,
     Picture,
     Office,
+    FaxTiff,
 };
 
 struct RenderedDocument
@@ -47,6 +49,7 @@ public:
                                                               FaxCompression compression);
 
 private:
+    static Result<std::vector<QImage>, RenderError> ReadFaxPages(const QString& path);
     static Result<RenderedDocument, RenderError> RenderOffice(const QString& path,
                                                               FaxResolution resolution);
 };

@@ -14,6 +14,7 @@ enum class RenderError
     ConverterFailed,    // the converter ran and failed
     TimedOut,           // the converter did not finish in time
     NoPages,            // the document gave no page
+    BlankPages,         // no page of the document has a mark on it
     CannotWrite,        // the fax or text file could not be written
 };
 
@@ -34,6 +35,8 @@ constexpr std::string_view toString(RenderError error)
         return "the document converter did not finish in time";
     case RenderError::NoPages:
         return "the document has no pages";
+    case RenderError::BlankPages:
+        return "every page of the document is blank: there is nothing to fax";
     case RenderError::CannotWrite:
         return "the fax pages could not be written";
     }

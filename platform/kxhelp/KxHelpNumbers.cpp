@@ -102,8 +102,13 @@ std::optional<Canonical> parseInternational(std::string_view text)
 std::optional<Canonical> canonicalOf(std::string_view text, const CLocationCodes& location)
 {
     text = trim(text);
-    if (!text.empty() && text.front() == '+')
-        return parseInternational(text.substr(1));
+    if (!text.empty() && text.front() == '+') {
+        if (text.size() > 1 && text[1] >= '0' && text[1] <= '9')
+            return parseInternational(text.substr(1));
+        // A '+' with no country code after it (older address records wrote one for a number
+        // typed bare): the number belongs to the current location, never abroad.
+        text = trim(text.substr(1));
+    }
     const std::string strDialable = dialableOf(text);
     if (strDialable.size() <= kMaxShortNumber ||
         strDialable.find_first_of("*#") != std::string::npos)

@@ -1,5 +1,6 @@
 #include "platform/media/QRVLine.h"
 
+#include "platform/dsp/LineAudio.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVBlock.h"
@@ -281,6 +282,10 @@ void QRVLine::DetachStream(QRVStream* stream)
 
 LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
 {
+    constexpr int kFramesPerSecond = kx::dsp::kSampleRate / kx::dsp::kFrameSamples;
+    if (++m_nCallFrames % kFramesPerSecond == 0)
+        Post(MSGID_QRV_LINE_SECOND, static_cast<WPARAM>(m_nCallFrames / kFramesPerSecond), 0);
+
     // A stream may stop (and detach) while it handles the frame: walk a copy, skip the gone.
     const std::vector<QRVStream*> streams = m_streams;
     auto running = [this](QRVStream* s) {
@@ -293,9 +298,13 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
     const bool fax = std::any_of(m_streams.begin(), m_streams.end(),
                                  [](QRVStream* s) { return s->IsFaxStream(); });
     if (!fax) {
-        for (char digit : m_digitsIn.process(in))
+        for (char digit : m_digitsIn.process(in)) {
+            for (QRVStream* stream : streams)
+                if (running(stream))
+                    stream->OnDigitHeard();
             if (const WPARAM code = QRVDigitCode(digit))
                 Post(MSGID_QRV_DTMF, code, 0);
+        }
         if (m_faxTone->process(in))
             Post(MSGID_QRV_CNG, 0, 0);
     }
@@ -333,6 +342,7 @@ void QRVLine::OnCallerId(const QString& number, const QString& name)
 void QRVLine::OnConnected()
 {
     m_digitsIn.reset();
+    m_nCallFrames = 0;
     Post(MSGID_QRV_LINE_STATE, 1, 0);
     Post(MSGID_QRV_CONNECTED, 0, m_handle);
     for (QRVStream* stream : std::vector<QRVStream*>(m_streams))

@@ -8,7 +8,8 @@
 // and the frame it answers with comes from the first of them that has something to say (touch
 // tones being dialled, a fax, a playback or the recording beep), else silence. Touch-tone digits
 // and the fax calling tone are looked for in the incoming audio while no fax stream runs; digits
-// the device carries beside the audio (a SIP line's telephone events) arrive the same way.
+// the device carries beside the audio (a SIP line's telephone events) arrive the same way. Each
+// second of a call's audio is told to the notify window (MSGID_QRV_LINE_SECOND).
 //
 // The application owns the product line; streams (QRVWave, QRVFax, QRVPage) are made on it and
 // must be deleted before it. Operations answer 0 (QRV_OK) when done, else a QRVERR_ code.
@@ -121,4 +122,5 @@ private:
     kx::dsp::DtmfReceiver m_digitsIn;
     std::unique_ptr<kx::dsp::FaxToneDetector> m_faxTone;
     std::deque<std::unique_ptr<QRVCall>> m_calls; // the newest last
+    std::int64_t m_nCallFrames = 0;               // audio frames of the connected call
 };

@@ -50,6 +50,9 @@ protected:
     virtual void OnCallEnded(bool farEndHungUp) = 0;
     // The call the stream dialled was answered.
     virtual void OnConnected() {}
+    // A touch tone was found in the frame just handed in: its tone began a detection delay
+    // before the frame's end.
+    virtual void OnDigitHeard() {}
     // The line's call was connected: the dial was answered.
     void Connected();
     // Whether the stream carries a fax over the line (touch tones and fax tones are not looked

@@ -21,6 +21,9 @@ inline constexpr UINT MSGID_QRV_HANDSET = WM_USER + 111;        // non-zero: off
 inline constexpr UINT MSGID_QRV_DIAL_REQUEST = WM_USER + 113;   // 0, QRVBlock: a dial request
 inline constexpr UINT MSGID_QRV_CONNECTED = WM_USER + 114;      // 0, line handle
 inline constexpr UINT MSGID_QRV_DISCONNECTED = WM_USER + 115;   // disconnect mode bits, line handle
+// Seconds of the call's audio so far, 0: posted at each second of line time, the clock a
+// call's time-outs count by (the far end sets its pace).
+inline constexpr UINT MSGID_QRV_LINE_SECOND = WM_USER + 116;
 
 // Stream-stopped reasons.
 inline constexpr WPARAM QRV_REASON_DONE = 0;

@@ -14,6 +14,7 @@ constexpr DWORD kDefaultMaxSeconds = 6000;
 constexpr int kBeepHz = 1000;
 constexpr int kBeepDbm0 = -12;
 constexpr int kBeepMs = 400;
+constexpr std::size_t kToneCutSamples = QRVWave::kToneCutMs * kx::dsp::kSampleRate / 1000;
 
 // What a sound-device failure means to the caller of the wave stream.
 LONG FromSoundError(kx::sound::SoundError error)
@@ -290,10 +291,21 @@ LONG QRVWave::Stop()
     return QRV_OK;
 }
 
+LONG QRVWave::StopBeforeTone()
+{
+    if (m_phase != Phase::Running)
+        return m_phase == Phase::Opened ? QRVERR_BAD_STATE : QRV_OK;
+    Finish(QRV_REASON_DONE, true);
+    return QRV_OK;
+}
+
 DWORD QRVWave::GetLength() const
 {
-    if (m_mode == Mode::RecordLine || m_mode == Mode::RecordDevice)
+    if (m_mode == Mode::RecordLine || m_mode == Mode::RecordDevice) {
+        if (m_phase == Phase::Running)
+            return static_cast<DWORD>(m_nRecorded / kx::dsp::kSampleRate);
         return m_writer ? static_cast<DWORD>(m_writer->samplesWritten() / kx::dsp::kSampleRate) : 0;
+    }
     return m_dwFirstLength;
 }
 
@@ -351,18 +363,38 @@ DWORD QRVWave::GetPosition() const
     return static_cast<DWORD>(m_nSamplesPlayed * 1000 / kx::dsp::kSampleRate);
 }
 
+void QRVWave::OnDigitHeard()
+{
+    if (m_mode != Mode::RecordLine || m_phase != Phase::Running)
+        return;
+    // Only the last tone may be cut: what came before it stays.
+    if (m_bAfterDigit && !WriteHeld(kToneCutSamples)) {
+        Finish(QRV_REASON_ERROR);
+        return;
+    }
+    m_bAfterDigit = true;
+}
+
 void QRVWave::Record(std::span<const std::int16_t> samples)
 {
     if (m_phase != Phase::Running || !m_writer)
         return;
-    const std::int64_t room = m_nMaxSamples - m_writer->samplesWritten();
+    const std::int64_t room = m_nMaxSamples - m_nRecorded;
     const auto take = static_cast<std::size_t>(
         std::min<std::int64_t>(room, static_cast<std::int64_t>(samples.size())));
-    if (!m_writer->write(samples.first(take)).ok()) {
+    m_held.insert(m_held.end(), samples.begin(),
+                  samples.begin() + static_cast<std::ptrdiff_t>(take));
+    m_nRecorded += static_cast<std::int64_t>(take);
+    // Only the line hears touch tones.
+    const std::size_t cut = m_mode == Mode::RecordLine ? kToneCutSamples : 0;
+    constexpr std::size_t kHold = kDigitHoldSeconds * kx::dsp::kSampleRate;
+    if (m_bAfterDigit && m_held.size() > cut + kHold)
+        m_bAfterDigit = false; // the caller goes on after the key: nothing to cut
+    if (!m_bAfterDigit && !WriteHeld(cut)) {
         Finish(QRV_REASON_ERROR);
         return;
     }
-    if (m_writer->samplesWritten() >= m_nMaxSamples) {
+    if (m_nRecorded >= m_nMaxSamples) {
         Finish(QRV_REASON_DONE);
         return;
     }
@@ -372,9 +404,19 @@ void QRVWave::Record(std::span<const std::int16_t> samples)
     }
 }
 
-// The one place a running stream ends: the recording is committed, the device let go and the
-// stream-stopped message posted.
-void QRVWave::Finish(WPARAM reason)
+bool QRVWave::WriteHeld(std::size_t keep)
+{
+    if (m_held.size() <= keep)
+        return true;
+    const std::size_t count = m_held.size() - keep;
+    const bool written = m_writer->write(std::span<const std::int16_t>(m_held).first(count)).ok();
+    m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(count));
+    return written;
+}
+
+// The one place a running stream ends: the recording is committed without the tone that ended
+// it, the device let go and the stream-stopped message posted.
+void QRVWave::Finish(WPARAM reason, bool cutTone)
 {
     if (m_phase != Phase::Running)
         return;
@@ -383,7 +425,11 @@ void QRVWave::Finish(WPARAM reason)
         m_deviceStream->stop();
         m_deviceStream.reset();
     }
-    if (m_writer && !m_writer->commit().ok())
-        reason = QRV_REASON_ERROR;
+    if (m_writer) {
+        const bool whole = (cutTone && m_bAfterDigit) || WriteHeld(0);
+        m_held.clear();
+        if (!m_writer->commit().ok() || !whole)
+            reason = QRV_REASON_ERROR;
+    }
     NotifyStopped(reason);
 }

@@ -15,6 +15,11 @@
 //   o2          seconds of silence before the caller has spoken that end it (0: as o1);
 //   o3          the silence threshold in tens of dB below 0 dBm0 (4: -40 dBm0; 0: -40 dBm0).
 // A recording that ends on silence posts MSGID_QRV_SILENCE before its stream-stopped message.
+// StopBeforeTone stops a recording on the line where the touch tone heard last began, when it
+// comes within kDigitHoldSeconds of line time of the tone: the key that ended a greeting or a
+// message is not in it. To cut there, the last kToneCutMs of what was heard are written only
+// once no tone began in them, and after a tone what follows is held until the stop, or until the
+// hold has passed.
 // The file appears, whole, when the recording stops (it is written atomically); CloseRecord
 // after the stop releases the stream's hold on it. A file that cannot be created fails
 // StartRecord and leaves none.
@@ -69,6 +74,14 @@ public:
     LONG CloseRecord();
 
     LONG Stop() override;
+    // Stop, without the touch tone that ended the recording (see above).
+    LONG StopBeforeTone();
+
+    // A tone is detected this long after it began (spandsp needs two of its blocks, and the frame
+    // that completes them is handed in whole), with room to spare.
+    static constexpr int kToneCutMs = 100;
+    // A stop this long after a tone is not the tone's doing; the held audio is kept.
+    static constexpr int kDigitHoldSeconds = 3;
 
     // The length in seconds of the file opened for playback (the first one of a list), or of
     // what was recorded.
@@ -99,10 +112,14 @@ private:
     void OnLineInput(const LineAudioFrame& in) override;
     bool OnLineOutput(LineAudioFrame& out) override;
     void OnCallEnded(bool farEndHungUp) override;
+    void OnDigitHeard() override;
 
     std::size_t ReadPlaylist(std::span<std::int16_t> out);
     void Record(std::span<const std::int16_t> samples);
-    void Finish(WPARAM reason);
+    // Writes what is held but the last keep samples; false when the file could not be written.
+    bool WriteHeld(std::size_t keep);
+    // cutTone: leave out what was held since the last touch tone.
+    void Finish(WPARAM reason, bool cutTone = false);
     // Opening on the line: the stream is still closed and has a line (the one given, if any).
     LONG TakeLine(QRVLine* line);
     // The file, format and length of a recording being opened.
@@ -125,6 +142,9 @@ private:
     kx::sound::RecordFormat m_format = kx::sound::RecordFormat::Pcm16;
     std::unique_ptr<kx::sound::SoundFileWriter> m_writer;
     std::int64_t m_nMaxSamples = 0;
+    std::int64_t m_nRecorded = 0;     // written and held
+    std::vector<std::int16_t> m_held; // heard, not yet written
+    bool m_bAfterDigit = false;       // a tone began at the start of m_held
     std::int64_t m_nSamplesPlayed = 0;
     std::optional<kx::dsp::ToneGenerator> m_beep;
     std::optional<kx::dsp::SilenceDetector> m_silence;

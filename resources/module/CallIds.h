@@ -4,6 +4,8 @@
 
 // The caller name shown, and the subject given to a new message, while no caller ID is known.
 #define IDS_NO_CALLER 1603
+// The subject of a message a caller left: the caller's name, then the number.
+#define IDS_CALLER_NAME_AND_NUMBER 17080
 // The fax status shown when a fax stream ended.
 #define IDS_FAX_STATUS_ENDED 109
 

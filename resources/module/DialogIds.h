@@ -33,6 +33,7 @@
 #define IDS_PASSWORDS_DIFFER 6425
 #define IDS_PASSWORD_NEW 6426
 #define IDS_PASSWORD_CONFIRM 6427
+#define IDS_PASSWORD_TOO_SHORT 6428
 #define HIDC_PASSWORD 354
 
 // The reply-address dialog: the sender's name and number as caller ID gave them.

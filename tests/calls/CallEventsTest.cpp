@@ -189,18 +189,21 @@ TEST_F(CallEventsTest, ARemoteHangUpEndsTheCallByItsDisconnectMode)
 TEST_F(CallEventsTest, TheInactivityOfACallRunsOutIntoASilence)
 {
     ASSERT_TRUE(kxhelpSetConfigInt("", "InactivityPeriod", 3));
-    m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    m_handler->SendMessage(MSGID_QRV_LINE_SECOND, 1);
     EXPECT_TRUE(m_log.empty()); // no call: the clock does not count
     m_handler->SwitchStates(CH_STATE_PICKUP);
     m_handler->PerformStateTransition();
     m_log.clear();
-    for (int second = 0; second < 2; ++second)
+    // The call's time is line time: the wall clock's tick does not count it.
+    for (int second = 0; second < 5; ++second)
         m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    for (int second = 0; second < 2; ++second)
+        m_handler->SendMessage(MSGID_QRV_LINE_SECOND, second + 1);
     m_handler->SendMessage(MSGID_QRV_DTMF, 5); // a digit starts the count again
     for (int second = 0; second < 2; ++second)
-        m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+        m_handler->SendMessage(MSGID_QRV_LINE_SECOND, second + 3);
     EXPECT_EQ(m_log, (Log{"digit 5"}));
-    m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+    m_handler->SendMessage(MSGID_QRV_LINE_SECOND, 5);
     EXPECT_EQ(m_log, (Log{"digit 5", "silence"}));
 }
 

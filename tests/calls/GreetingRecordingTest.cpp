@@ -3,6 +3,7 @@
 // follows the operation mode: the mailbox's, the line's in single-mailbox mode, the answering
 // machine's (written as "TAMGreeting" and read back as "TamGreeting").
 #include "calls/CStateSoft.h"
+#include "platform/dsp/ToneGenerator.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxDoc.h"
 #include "tests/calls/CallFixture.h"
@@ -73,6 +74,13 @@ TEST_P(GreetingRecordingTest, TheNewGreetingIsTakenOnlyWhenItWasRecorded)
     const QStringList filesBefore = soundFiles();
     ASSERT_TRUE(m_handler->Start());
     connectCall();
+    // The owner speaks: a greeting of silence would be no greeting.
+    kx::dsp::ToneGenerator voice(600, -15, 60000);
+    m_far.source = [&] {
+        LineAudioFrame frame;
+        voice.generate(frame);
+        return frame;
+    };
     ASSERT_TRUE(m_handler->SetActiveMailbox(1));
     {
         std::optional<kx::FileSizeLimit> full;

@@ -486,21 +486,33 @@ INSTANTIATE_TEST_SUITE_P(
                  .notHeard = {"31"},
                  .check = [](const Disk& d) { EXPECT_TRUE(d.ForwardedTo().empty()); }},
         Scenario{
-            .name = "AutoForwardToANumberSet",
+            // Voice messages cannot be delivered to a number: refused, never confirmed.
+            .name = "AutoForwardToANumberRefused",
             .operationMode = 1,
             .singleMailbox = true,
             .code = kCode,
             .manualAdvance = true,
             .stored = {},
-            .caller = LOGIN "K3 L1500 K2 L1500 K1 L1500 K5550199# L4000",
-            .heard = {"51", "31", "47", "51"},
+            .caller = LOGIN "K3 L1500 K2 L1500 K1 L6000",
+            .heard = {"51", "271", "51"},
+            .notHeard = {"31", "47"},
+            .check = [](const Disk& d) { EXPECT_FALSE(d.Box(1).GetRecordPtr()->bAutoForward); }},
+        Scenario{
+            .name = "AutoForwardToAMailboxSet",
+            .operationMode = 1,
+            .singleMailbox = true,
+            .code = kCode,
+            .manualAdvance = true,
+            .stored = {},
+            .caller = LOGIN "K3 L1500 K2 L1500 K2 L1500 K2 L4000",
+            .heard = {"51", "33", "47", "51"},
             .notHeard = {},
             .check =
                 [](const Disk& d) {
                     const MAILBOX_RECORD& r = *d.Box(1).GetRecordPtr();
                     EXPECT_TRUE(r.bAutoForward);
-                    EXPECT_EQ(r.addrForward.m_strAddress, "5550199");
-                    EXPECT_EQ(r.addrForward.m_dwType, CMsgAddress::kTypeVoice);
+                    EXPECT_EQ(r.addrForward.m_strAddress, FormatMailboxAddress(d.Context(), 2));
+                    EXPECT_EQ(r.addrForward.m_dwType, CMsgAddress::kTypeMailbox);
                 }},
         Scenario{
             .name = "AutoForwardSetThenCleared",
@@ -509,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
             .code = kCode,
             .manualAdvance = true,
             .stored = {},
-            .caller = LOGIN "K3 L1500 K2 L1500 K1 L1500 K5550199# L3000 K3 L3000",
+            .caller = LOGIN "K3 L1500 K2 L1500 K2 L1500 K2 L3000 K3 L3000",
             .heard = {"47", "68"},
             .notHeard = {},
             .check = [](const Disk& d) { EXPECT_FALSE(d.Box(1).GetRecordPtr()->bAutoForward); }},

@@ -271,6 +271,18 @@ TEST_F(MsgAddressTest, AttachedRecordGivesNameAddressFlagsAndType)
         EXPECT_TRUE(address.GetPersonRecord(back));
         EXPECT_EQ(back.dwSelectedEntry, c.record.dwSelectedEntry);
     }
+    {
+        // An installation whose location has no country code yet: the number stays local.
+        SCOPED_TRACE("no country code anywhere");
+        m_host->m_strCountry.clear();
+        for (const auto& [area, expected] : {std::pair{"", "5551234"}, {"206", "(206) 5551234"}}) {
+            CMsgAddress address;
+            const ADDR_RECORD record = PhoneRecord("", area, 1);
+            address.SetPersonRecord(m_context, &record);
+            EXPECT_EQ(address.m_strAddress, expected);
+        }
+        m_host->m_strCountry = "1";
+    }
     CMsgAddress address;
     const ADDR_RECORD record = EmailRecord("anna@example.org", 0);
     address.SetPersonRecord(m_context, &record);

@@ -99,6 +99,19 @@ TEST_F(PasswordDlgTest, ChangeModeAcceptsTwoEmptyEntriesAsNoPassword)
     EXPECT_TRUE(ComparePassword(dlg.m_strPassword, ""));
 }
 
+TEST_F(PasswordDlgTest, ChangeModeRefusesAPasswordACallerCouldGuessAndAsksAgain)
+{
+    CScriptedMessageBoxes boxes;
+    CPasswordDlg dlg(nullptr, CPasswordDlg::Mode::Change);
+    Script script({"ab1", "ab12", "ab12"});
+    script.Play(dlg);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{IDS_PASSWORD_TOO_SHORT});
+    EXPECT_TRUE(ComparePassword(dlg.m_strPassword, "ab12"));
+    // An older, shorter password still verifies.
+    EXPECT_TRUE(ComparePassword(MakePasswordHash("12"), "12"));
+}
+
 TEST_F(PasswordDlgTest, TheMailboxCheckAsksUntilTheTypedOrKeyedPasswordMatches)
 {
     CMailboxDoc& mailbox = MakeMailbox(0x5002, "Bob");

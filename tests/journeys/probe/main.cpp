@@ -10,6 +10,8 @@
 //   kexora-journey-probe local-dword SUBKEY NAME VALUE   machine hive, under the product key
 //   kexora-journey-probe local-string SUBKEY NAME TEXT
 //   kexora-journey-probe user-string SUBKEY NAME TEXT
+//   kexora-journey-probe mailbox-code ID CODE            a mailbox's password, as its owner sets
+//                                                        it (while the program is not running)
 //   kexora-journey-probe mailboxes                       every mailbox as JSON
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -103,11 +105,29 @@ int DumpMailboxes()
     return 0;
 }
 
+int SetMailboxCode(DWORD id, const std::string& code)
+{
+    CKexApp app;
+    bool done = false;
+    if (app.InitInstance()) {
+        if (CMailboxDoc* mailbox = app.OpenMailbox(id, FALSE)) {
+            mailbox->SetPassword(code);
+            done = mailbox->SaveModified().ok();
+            app.CloseMailbox(id);
+        }
+    }
+    app.ExitInstance();
+    if (!done)
+        std::fputs("kexora-journey-probe: the mailbox's code could not be stored\n", stderr);
+    return done ? 0 : 1;
+}
+
 int Usage()
 {
     std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
-               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT | mailboxes\n",
+               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
+               " | mailbox-code ID CODE | mailboxes\n",
                stderr);
     return 2;
 }
@@ -149,5 +169,7 @@ int main(int argc, char** argv)
         return Set(kxhelpSetRegistryLocalString(arg(1), arg(2), arg(3)));
     if (command == "user-string" && args.size() == 4)
         return Set(kxhelpSetRegistryUserString(arg(1), arg(2), arg(3)));
+    if (command == "mailbox-code" && args.size() == 3)
+        return SetMailboxCode(args[1].toUInt(), arg(2));
     return Usage();
 }

@@ -4,8 +4,11 @@
 #include "FaxTestSupport.h"
 #include "platform/faxutil/CFaxDriver.h"
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/imaging/CFaxImage.h"
+#include "platform/imaging/CFaxTiffWriter.h"
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
+#include "tests/support/FaxPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +134,37 @@ TEST_F(FaxDriverTest, PrintedPdfReachesTheCallbackWithBeginFilesAndEnd)
     EXPECT_TRUE(g_recorder.busyDuringJob);
     EXPECT_TRUE(g_recorder.contextFreed);
     EXPECT_FALSE(IsFaxDriverBusy(g_recorder.handle));
+    EXPECT_TRUE(SpoolJobs().isEmpty());
+}
+
+TEST_F(FaxDriverTest, AFaxFileIsTakenAsItIsAndABlankDocumentIsRefusedBeforeTheRecipients)
+{
+    Register();
+    QTemporaryDir dir;
+    ASSERT_TRUE(kx::test::writeFaxTiff(dir.filePath("scan.tif").toStdString(), 3));
+    const Run fax = Print({dir.filePath("scan.tif")});
+    EXPECT_EQ(fax.exitCode, 0) << fax.errors.toStdString();
+    EXPECT_EQ(g_recorder.pagesAtRequest2, 3);
+    EXPECT_EQ(kx::test::blackRowsPerPage(dir.filePath("scan.tif").toStdString()).size(), 3u);
+
+    // Blank documents of every kind: nothing reaches the system, and the intake says why.
+    ASSERT_TRUE(CFaxTiffWriter::Write(dir.filePath("white.tif"),
+                                      {CFaxImage::Blank(FaxResolution::Fine, 200)},
+                                      FaxCompression::G3, "white"));
+    WriteFile(dir.filePath("empty.txt"), "\n\n");
+    std::vector<QString> blanks = {dir.filePath("white.tif"), dir.filePath("empty.txt")};
+    if (!QStandardPaths::findExecutable("gs").isEmpty()) {
+        WriteFile(dir.filePath("empty.ps"), "%!PS-Adobe-3.0\nshowpage\n");
+        blanks.push_back(dir.filePath("empty.ps"));
+    }
+    for (const QString& blank : blanks) {
+        SCOPED_TRACE(blank.toStdString());
+        g_recorder.requests.clear();
+        const Run run = Print({blank}, false);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_TRUE(run.errors.contains("blank")) << run.errors.toStdString();
+        EXPECT_TRUE(g_recorder.requests.empty());
+    }
     EXPECT_TRUE(SpoolJobs().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dsp/DtmfGenerator.h"
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/dsp/FaxTerminal.h"
+#include "platform/dsp/ToneGenerator.h"
 #include "platform/media/QRVCall.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVPage.h"
@@ -105,6 +106,81 @@ TEST_F(MediaTest, RecordingStopsOnSilenceAfterTheBeepAndKeepsTheFile)
     ASSERT_TRUE(file.ok());
     // 500 ms of voice and 1 s of silence, give or take the meter's decay.
     EXPECT_NEAR(static_cast<double>(file.value().fileFrames()), 1.5 * 8000, 800.0);
+}
+
+// A caller speaks, presses 'C', speaks, presses '#' and goes on; the recording is stopped (before
+// the last tone, or plainly) once the '#' has arrived and the given time more has passed. What the
+// file holds: its samples and the digits a receiver finds in them.
+class ToneCutTest : public MediaTest
+{
+protected:
+    std::string RecordUntilKey(int stopAfterSeconds, bool beforeTone, std::size_t& samplesKept)
+    {
+        answeredCall();
+        auto wave = QRVWave::New(m_line.get());
+        EXPECT_EQ(wave->OpenRecord(m_line.get(), path("msg.wav"), "", 60, FALSE, 0, 0, 4,
+                                   m_window.GetSafeHwnd()),
+                  QRV_OK);
+        EXPECT_EQ(wave->StartRecord(), QRV_OK);
+        // A second of voice, the key 'C' (which no menu takes), another second, then '#'.
+        kx::dsp::ToneGenerator voice(700, -15, 1000);
+        kx::dsp::DtmfGenerator marker;
+        EXPECT_TRUE(marker.queue("C").ok());
+        kx::dsp::ToneGenerator voice2(600, -15, 1000);
+        kx::dsp::DtmfGenerator key;
+        EXPECT_TRUE(key.queue("#").ok());
+        kx::dsp::ToneGenerator more(500, -15, 60000);
+        m_far.source = [&](const LineAudioFrame&) {
+            LineAudioFrame f;
+            if (!voice.finished())
+                voice.generate(f);
+            else if (!marker.idle())
+                marker.generate(f);
+            else if (!voice2.finished())
+                voice2.generate(f);
+            else if (!key.idle())
+                key.generate(f);
+            else
+                more.generate(f);
+            return f;
+        };
+        m_far.start();
+        EXPECT_TRUE(waitFor([&] { return m_window.has(MSGID_QRV_DTMF); }));
+        if (stopAfterSeconds > 0) {
+            EXPECT_TRUE(waitFor(
+                [&] { return wave->GetLength() >= static_cast<DWORD>(2 + stopAfterSeconds); }));
+        }
+        EXPECT_EQ(beforeTone ? wave->StopBeforeTone() : wave->Stop(), QRV_OK);
+        EXPECT_TRUE(waitFor([&] { return stopped(wave->GetHandle()); }));
+        auto reader = kx::sound::SoundFileReader::open(path("msg.wav"));
+        if (!reader.ok())
+            return "no file";
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(reader.value().fileFrames()));
+        samples.resize(reader.value().read(samples));
+        samplesKept = samples.size();
+        kx::dsp::DtmfReceiver receiver;
+        return receiver.process(samples);
+    }
+};
+
+TEST_F(ToneCutTest, ARecordingTheKeyEndedEndsWhereItsToneBegan)
+{
+    std::size_t kept = 0;
+    // Only the last key's tone goes: the one before it stays, and so does the voice.
+    EXPECT_EQ(RecordUntilKey(0, true, kept), "C");
+    EXPECT_NEAR(static_cast<double>(kept), 17280.0, 900.0);
+}
+
+TEST_F(ToneCutTest, ARecordingThatGoesOnLongAfterAKeyKeepsItsTone)
+{
+    std::size_t kept = 0;
+    EXPECT_EQ(RecordUntilKey(QRVWave::kDigitHoldSeconds + 1, true, kept), "C#");
+}
+
+TEST_F(ToneCutTest, ARecordingStoppedPlainlyKeepsTheToneItHeard)
+{
+    std::size_t kept = 0;
+    EXPECT_EQ(RecordUntilKey(0, false, kept), "C#");
 }
 
 TEST_F(MediaTest, LineEventsNameCallsAndTheLineByHandlesThatAreNeverReused)
