@@ -124,8 +124,10 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
 
     bool bConfigOpened = false;
     auto configDir = kx::ensurePrivateDirectory(kx::configDirectory(), &bConfigOpened);
-    if (!configDir)
+    if (!configDir) {
+        ReportUnusableConfiguration(kx::configDirectory(), kx::toString(configDir.error()));
         return kx::fail(StartError::NoRegistry);
+    }
     if (bConfigOpened)
         AppendErrorLog("The configuration directory " + configDir.value() +
                        " could be read by other users; it is now closed to them.");
@@ -136,8 +138,14 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     kxhelpInstallDefaultSkins();
     auto user = kx::CRegistry::open(kx::Hive::User);
     auto machine = kx::CRegistry::open(kx::Hive::Machine);
-    if (!user || !machine)
-        return kx::fail(StartError::NoRegistry);
+    for (const auto& [hive, opened] :
+         {std::pair{kx::Hive::User, &user}, std::pair{kx::Hive::Machine, &machine}}) {
+        if (!*opened) {
+            ReportUnusableConfiguration(kx::CRegistry::hiveFilePath(hive),
+                                        kx::toString(opened->error()));
+            return kx::fail(StartError::NoRegistry);
+        }
+    }
     m_pUserHive = std::move(user).value();
     m_pMachineHive = std::move(machine).value();
 
@@ -252,6 +260,21 @@ void CKexApp::ReportDamagedStore(const StoreFileError& error)
                                                        .LoadString(IDS_MAILBOX_INDEX_UNREADABLE)
                                                        .value_or("%1"))
                                 .arg(QString::fromStdString(error.toString()));
+    MessageBoxText(nullptr, strText.toStdString(), IDS_APP_TITLE, MB_OK | MB_ICONSTOP);
+}
+
+void CKexApp::ReportUnusableConfiguration(const std::string& path, const std::string& reason)
+{
+    AppendErrorLog("The configuration " + path + " cannot be opened (" + reason +
+                   "); it is left as it is and Kexora ends.");
+    if (!m_bResourceModuleLoaded &&
+        LoadResourceLibrary(CResourceModuleLocator::ResourceModulePath(std::nullopt)))
+        m_bResourceModuleLoaded = true;
+    const QString strText = QString::fromStdString(CResourceModuleStack::Process()
+                                                       .Current()
+                                                       .LoadString(IDS_CONFIGURATION_UNREADABLE)
+                                                       .value_or("%1 (%2)"))
+                                .arg(QString::fromStdString(path), QString::fromStdString(reason));
     MessageBoxText(nullptr, strText.toStdString(), IDS_APP_TITLE, MB_OK | MB_ICONSTOP);
 }
 

@@ -113,6 +113,10 @@ private:
     [[nodiscard]] kx::Result<void, StartError> StartParts();
     // A damaged index or global data file: the user is told which, and nothing is written.
     void ReportDamagedStore(const StoreFileError& error);
+    // A configuration directory or hive that cannot be opened: the user is told which and why,
+    // and the program ends with it left as it is. The resource module is read for the box from
+    // its default place, since where it is comes from the configuration.
+    void ReportUnusableConfiguration(const std::string& path, const std::string& reason);
     // Asks what to do when the product line is missing or not open; No closes the panel.
     void AskAboutMissingLine();
 
@@ -199,7 +203,8 @@ public:
     // application's own back. Only while the message store is open.
     void SetStoreServices(CStoreServices* services);
     // The windows' side of the store's questions and messages to the user, and of its views,
-    // viewers and printing, installed over the application's own in the same way.
+    // viewers and printing, installed over the application's own in the same way. The user's
+    // side may come before start-up, so that what start-up finds damaged is told in a box.
     void SetStoreUser(CStoreUser* user);
     void SetStoreViews(CStoreViews* views);
     // Every open mailbox window refreshes its title and tool-tip style; after settings change and
@@ -283,6 +288,7 @@ private:
     };
     MailboxManager& Mailboxes() const;
     std::unique_ptr<MailboxManager, MailboxManagerDeleter> m_pMailboxManager;
+    CStoreUser* m_pStoreUser = nullptr; // the windows' side, or null for the application's own
 
     // Product line, logged lines, translation and line tests
 public:

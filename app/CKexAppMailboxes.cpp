@@ -243,6 +243,7 @@ StoreFileResult CKexApp::OpenMessageStore()
     CloseMessageStore();
     m_pMailboxManager.reset(new MailboxManager(*this));
     MailboxManager& m = *m_pMailboxManager;
+    SetStoreUser(m_pStoreUser);
     bool bDataMissing = false;
     if (auto data = m.m_pMailboxData->Load(); !data) {
         if (data.error().cause != StoreFileError::Cause::FileNotFound)
@@ -301,6 +302,9 @@ void CKexApp::SetStoreServices(CStoreServices* services)
 
 void CKexApp::SetStoreUser(CStoreUser* user)
 {
+    m_pStoreUser = user;
+    if (!m_pMailboxManager)
+        return; // the message store takes it when it opens
     MailboxManager& m = Mailboxes();
     m.m_Context.SetUser(user != nullptr ? *user : m.m_DefaultUser);
 }

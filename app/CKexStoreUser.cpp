@@ -1,6 +1,7 @@
 #include "app/CKexStoreUser.h"
 
 #include "app/CKexApp.h"
+#include "store/CMailboxDoc.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFile.h"
@@ -92,10 +93,18 @@ BOOL CKexStoreUser::AskYesNoText(const std::string& text)
 
 BOOL CKexStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs)
 {
+    // The program cannot run without its system mailbox, and the damaged file is kept: a new
+    // record costs nothing. Any other mailbox waits for the user.
+    const BOOL bSystem = mailboxId == CMailboxDoc::GetDefaultMailboxId();
     AppendErrorLog("mailbox " + std::to_string(mailboxId) +
                    " could not be read; its record file is kept as " + keptAs +
-                   " and no new record was made");
-    return FALSE;
+                   (bSystem ? " and a new, empty record is made" : " and no new record was made"));
+    return bSystem;
+}
+
+std::string CKexStoreUser::LoadString(UINT id)
+{
+    return LoadStoreString(id);
 }
 
 BOOL CKexStoreUser::VerifyPassword(const std::string& title, UINT,

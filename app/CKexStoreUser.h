@@ -37,4 +37,8 @@ public:
 
     // The answer a box gets with nobody to ask: OK where it only tells, else Cancel or No.
     static Answer UnattendedAnswer(Buttons buttons);
+
+protected:
+    // A string of the resource module, as the store's host reads it.
+    static std::string LoadString(UINT id);
 };

@@ -6,12 +6,14 @@
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/MessageBox.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStandardPaths>
 
 void CFaxView::OnBeginPrinting()
 {
@@ -96,7 +98,8 @@ void CFaxView::OnFilePrint()
     if (m_pDocument->GetCurrentPage() == nullptr)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(m_pDocument->GetPathName()));
+    // The job is named as the window is, not by the file of the mailbox it comes from.
+    printer.setDocName(QString::fromStdString(m_pDocument->GetTitle()));
     printer.setFromTo(1, 1);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

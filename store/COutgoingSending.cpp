@@ -288,10 +288,17 @@ BOOL COutgoing::Send(QObject* owner)
     }
 
     if (m_Header.dwFolderId == CFolder::kOutbox) {
+        // "Again" only of a message that was tried: one still waiting for its first attempt
+        // goes now, without a question about its past.
+        bool tried = false;
+        for (const CAddressList* list : {&GetRecipients(), &GetCopyRecipients()})
+            for (const auto& address : *list)
+                tried = tried || address->m_wRetries > 0;
         const UINT question = GetRecipients().size() + GetCopyRecipients().size() > 1
                                   ? IDS_RESEND_ALL
                                   : IDS_RESEND_ONE;
-        if (Box(Context(), owner, question, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
+        if (tried &&
+            Box(Context(), owner, question, Buttons::YesNo, Icon::Exclamation) != Answer::Yes)
             return FALSE;
         SetRetries(0, kScopeAll);
         SetSendTime(Context().Now(), kScopeAll);

@@ -1,7 +1,9 @@
 #include "windows/CTextDocument.h"
 
+#include "resources/module/StoreIds.h"
 #include "windows/CWordPadPane.h"
 #include "windows/CWordPadView.h"
+#include "windows/ResourceText.h"
 
 CWordPadPane* CTextDocument::Pane() const
 {
@@ -15,6 +17,11 @@ BOOL CTextDocument::OnSaveDocument(const std::string& /*path*/)
         return FALSE;
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+void CTextDocument::SetTitle(const std::string& /*title*/)
+{
+    CComponentDocument::SetTitle(LoadResourceText(IDS_TEXT_SINGLE_PART));
 }
 
 BOOL CTextDocument::QuerySave()

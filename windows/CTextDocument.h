@@ -13,6 +13,8 @@ class CTextDocument : public CComponentDocument
 {
 public:
     BOOL OnSaveDocument(const std::string& path) override;
+    // A text part is titled "Text" whatever its file is called.
+    void SetTitle(const std::string& title) override;
     BOOL QuerySave() override;
     void SetReadOnly(BOOL bReadOnly) override;
 

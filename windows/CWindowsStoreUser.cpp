@@ -4,6 +4,8 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/DialogConstants.h"
+#include "resources/module/StoreIds.h"
+#include "store/CMailboxDoc.h"
 #include "uisupport/MessageBox.h"
 #include "windows/CDateTimeDlg.h"
 #include "windows/CPasswordDlg.h"
@@ -86,6 +88,21 @@ BOOL CWindowsStoreUser::AskYesNoText(const std::string& text)
 {
     return MessageBoxText(mainWindow(), text, 0, MB_YESNO | MB_ICONEXCLAMATION) == IDYES ? TRUE
                                                                                          : FALSE;
+}
+
+BOOL CWindowsStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs)
+{
+    const QString kept = QString::fromStdString(keptAs);
+    if (mailboxId == CMailboxDoc::GetDefaultMailboxId()) {
+        CKexStoreUser::AskNewRecordAfterDamage(mailboxId, keptAs);
+        ShowWarningText(
+            QString::fromStdString(LoadString(IDS_DAMAGED_SYSTEM_MAILBOX)).arg(kept).toStdString());
+        return TRUE;
+    }
+    return AskYesNoText(QString::fromStdString(LoadString(IDS_DAMAGED_MAILBOX_RECREATE))
+                            .arg(mailboxId)
+                            .arg(kept)
+                            .toStdString());
 }
 
 std::optional<std::string> CWindowsStoreUser::ChooseSaveFile(UINT descriptionId, UINT titleId)

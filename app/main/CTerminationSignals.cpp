@@ -23,10 +23,11 @@ CTerminationSignals::CTerminationSignals()
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_pNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, [] {
+    QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, [this] {
         char buffer[16];
         while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
         }
+        m_bReceived = true;
         PostQuitMessage(0);
     });
     struct sigaction action = {};

@@ -21,7 +21,11 @@ public:
 
     // Whether the pipe and the handlers are in place.
     bool IsInstalled() const { return m_pNotifier != nullptr; }
+    // Whether a signal came; one that came during start-up (a box of start-up closes on it)
+    // ends the program once start-up is over.
+    bool IsReceived() const { return m_bReceived; }
 
 private:
     std::unique_ptr<QSocketNotifier> m_pNotifier;
+    bool m_bReceived = false;
 };

@@ -5,12 +5,16 @@
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/sound/SoundCard.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
+#include "resources/module/PanelWindowIds.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -36,6 +40,8 @@ int main(int argc, char** argv)
     kx::sound::SoundCard soundCard;
     CKexApp app;
     app.SetSoundDevice(&soundCard);
+    // What start-up finds damaged is told in a box, not only in the error log.
+    app.SetStoreUser(&storeUser);
     CKexAppParts parts(app);
     app.SetParts(&parts);
     CTerminationSignals terminationSignals;
@@ -50,10 +56,13 @@ int main(int argc, char** argv)
         SetMessageBoxPresenter(nullptr);
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
+    // Every window carries the program's icon, the viewers' part windows too.
+    if (auto picture = CResourceModuleStack::Process().Current().LoadIcon(IDI_TRAY))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.value())));
     app.SetStoreViews(&mailboxWindows);
-    app.SetStoreUser(&storeUser);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());
-    const int exitCode = kx::RunMessageLoop();
+    // Told to end while start-up showed a box: the end comes now, in the usual order.
+    const int exitCode = terminationSignals.IsReceived() ? 0 : kx::RunMessageLoop();
     app.ExitInstance();
     COldFaxConverter::Install(nullptr);
     SetMessageBoxPresenter(nullptr);

@@ -133,6 +133,30 @@ TEST_F(SendingTest, FaxToTwoRecipientsIsPreparedQueuedAndTracked)
     EXPECT_EQ(index.FindEntry(3)->m_timeNextSend, now + 365 * 24 * 3600);
 }
 
+TEST_F(SendingTest, SendingAnOutboxMessageAgainIsAskedOnlyOnceItWasTried)
+{
+    const CTime now(1'750'000'000);
+    m_clock.m_now = now;
+    COutgoing* fax = Draft(now + 600, now + 1200, false);
+    ASSERT_TRUE(fax->Send(nullptr));
+    ASSERT_EQ(fax->GetHeader()->dwFolderId, CFolder::kOutbox);
+    m_services.m_Boxes.clear();
+
+    // Never tried: sent now, no question about sending it again.
+    ASSERT_TRUE(fax->Send(nullptr));
+    EXPECT_TRUE(m_services.m_Boxes.empty());
+    EXPECT_EQ(fax->GetRecipients()[0]->GetSendTime(), now);
+
+    // Tried once: the question comes.
+    const MAILBOX_RECORD& rec = *m_box.GetRecordPtr();
+    fax->AttemptStarted(*fax->GetRecipients()[0]);
+    fax->AttemptFailed(*fax->GetRecipients()[0],
+                       {rec.bFaxRetry, rec.wFaxRetries, rec.wFaxRetryInterval}, now, FALSE);
+    ASSERT_TRUE(fax->Send(nullptr));
+    EXPECT_EQ(m_services.m_Boxes.size(), 1u);
+    EXPECT_EQ(fax->GetRecipients()[0]->m_wRetries, 0);
+}
+
 TEST_F(SendingTest, SendRefusesWhatCannotGo)
 {
     // No parts at all.

@@ -93,6 +93,8 @@ TEST_F(TextFrameTest, ToolBarMenuAndReadOnlyOutsideDrafts)
         MakeText(c.folder);
         CTextFrame* child = ActiveText();
         ASSERT_NE(child, nullptr);
+        // Titled as a text, not by its file's name.
+        EXPECT_EQ(child->GetActiveView()->GetDocument()->GetTitle(), "Text");
         EXPECT_EQ(child->GetToolBar().GetWidget()->actions().size(), 8);
         EXPECT_EQ(MenuBarTexts(), (std::vector<std::string>{"&Message", "&Text", "&Edit", "F&ormat",
                                                             "&Part", "&View"}));

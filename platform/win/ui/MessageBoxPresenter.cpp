@@ -1,5 +1,6 @@
 #include "platform/win/ui/MessageBoxPresenter.h"
 
+#include "platform/win/Wait.h"
 #include "platform/win/ui/CWidgetWnd.h"
 
 #include <QApplication>
@@ -95,7 +96,15 @@ public:
                 break;
             }
         }
-        box.exec();
+        // Modal as every dialog of the program is: a nested wait, so that a request to end the
+        // program (SIGTERM at log-out) closes the box instead of waiting for a click.
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        if (kx::WaitUntil([&box] { return !box.isVisible(); }, kx::kWaitForever) ==
+            kx::WaitResult::Quit) {
+            box.close();
+            return 0; // nobody answered
+        }
         for (const auto& [button, result] : buttons) {
             if (box.clickedButton() == button)
                 return result;

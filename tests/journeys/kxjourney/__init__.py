@@ -1,9 +1,11 @@
 """The journeys' harness: the real kexora on a desktop of its own, driven from outside."""
 
+from . import panel, phone
 from .desktop import Desktop, Window
+from .faxes import fax_pages
 from .journey import Journey, main
 from .kexora import Kexora
-from . import phone
 from .wait import WaitTimeout, wait_until
 
-__all__ = ["Desktop", "Window", "Journey", "main", "Kexora", "WaitTimeout", "wait_until", "phone"]
+__all__ = ["panel", "phone", "Desktop", "Window", "fax_pages", "Journey", "main", "Kexora",
+           "WaitTimeout", "wait_until"]

@@ -161,9 +161,16 @@ class Desktop:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         argv = ["import", "-display", self.display, "-window", "root"]
         if window is not None:
-            argv += ["-crop", f"{window.width}x{window.height}+{window.x}+{window.y}", "+repage"]
+            x, y, width, height = self.frame_rect(window)
+            argv += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
         subprocess.run(argv + [path], env=self.env, check=True, capture_output=True)
         return path
+
+    def pixels(self, x, y, width, height):
+        """The raw RGB pixels of a region of the screen, to compare with those of another time."""
+        return subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                               f"{width}x{height}+{x}+{y}", "+repage", "rgb:-"], env=self.env,
+                              check=True, capture_output=True).stdout
 
     # Real input --------------------------------------------------------------------------------
 
@@ -180,6 +187,14 @@ class Desktop:
         self.move(x, y)
         self.xdotool("click", "--repeat", repeat, "--delay", 80, button)
 
+    def drag(self, x, y, to_x, to_y):
+        """The left button pressed at one point, moved in steps and let go at another."""
+        self.move(x, y)
+        self.xdotool("mousedown", 1)
+        for step in range(1, 5):
+            self.move(x + (to_x - x) * step // 4, y + (to_y - y) * step // 4)
+        self.xdotool("mouseup", 1)
+
     def double_click(self, x, y):
         self.click(x, y, repeat=2)
 
@@ -192,3 +207,22 @@ class Desktop:
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window.id)
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom): the window manager's frame around the window."""
+        text = self._output(["xprop", "-id", window.id, "_NET_FRAME_EXTENTS"])
+        match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", text)
+        return tuple(int(v) for v in match.groups()) if match else (0, 0, 0, 0)
+
+    def frame_rect(self, window):
+        """(x, y, width, height) of the window with its frame on the screen. wmctrl gives a
+        decorated window's place moved by the frame's left and top widths once more."""
+        left, right, top, bottom = self.frame_extents(window)
+        return (window.x - 2 * left, window.y - 2 * top, window.width + left + right,
+                window.height + top + bottom)
+
+    def close_button(self, window):
+        """Where the title bar's close button (the last one of openbox's title bar) is."""
+        x, y, width, _ = self.frame_rect(window)
+        _, right, top, _ = self.frame_extents(window)
+        return x + width - right - top // 2 - 1, y + top // 2

@@ -1,6 +1,8 @@
-"""The base of every journey: each test gets a desktop of its own and a place for the programs'
-directories, both gone at its end (kept, with a screenshot, when the test failed)."""
+"""The base of every journey: the tests of a journey file share a desktop of their own; each test
+gets a place for its programs' directories, gone at its end (kept, with a screenshot, when the
+test failed)."""
 
+import inspect
 import os
 import shutil
 import sys
@@ -12,23 +14,36 @@ from .kexora import Kexora
 
 
 class Journey(unittest.TestCase):
+    # One desktop for the tests of a file: the accessibility bindings stay with the first bus
+    # they meet in a process. Each test has programs and directories of its own.
+    @classmethod
+    def setUpClass(cls):
+        # Short: the program's socket paths under it must fit a Unix socket's 108 bytes.
+        cls.desktop_dir = tempfile.mkdtemp(prefix="kxj-")
+        cls.desktop = Desktop(cls.desktop_dir)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+        shutil.rmtree(cls.desktop_dir, ignore_errors=True)
+
     def setUp(self):
-        self.workdir = tempfile.mkdtemp(prefix=f"kx-{self.id().split('.')[-1]}-")
-        self.desktop = Desktop(self.workdir)
+        self.workdir = tempfile.mkdtemp(prefix="t-", dir=self.desktop_dir)
         self.addCleanup(self._finish)
         self._programs = []
 
-    def start_kexora(self, *arguments, root=None):
+    def start_kexora(self, *arguments, root=None, wait_running=True):
         """The real program, started with directories of its own (or those of an earlier start,
         given as root, to start it again over what it left)."""
         kexora = Kexora(self.desktop, root or os.path.join(self.workdir, f"k{len(self._programs)}"))
         self._programs.append(kexora)
-        return kexora.start(*arguments)
+        return kexora.start(*arguments, wait_running=wait_running)
 
     def shot(self, name, window=None):
         """A screenshot of the screen or of one window, kept under the build tree."""
+        journey = os.path.splitext(os.path.basename(inspect.getfile(type(self))))[0]
         folder = os.path.join(os.environ.get("KX_JOURNEY_SHOTS", self.workdir),
-                              type(self).__module__.replace("journey_", ""))
+                              journey.replace("journey_", ""))
         return self.desktop.screenshot(os.path.join(folder, f"{name}.png"), window)
 
     def _failed(self):
@@ -50,9 +65,10 @@ class Journey(unittest.TestCase):
                 sys.stderr.write(f"--- error log ---\n{kexora.error_log()}\n")
         for kexora in self._programs:
             kexora.kill()
-        self.desktop.close()
         if failed:
-            sys.stderr.write(f"journey files kept in {self.workdir}\n")
+            kept = tempfile.mkdtemp(prefix="kxj-failed-")
+            shutil.move(self.workdir, kept)
+            sys.stderr.write(f"journey files kept in {kept}\n")
         else:
             shutil.rmtree(self.workdir, ignore_errors=True)
 

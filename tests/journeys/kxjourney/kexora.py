@@ -4,13 +4,18 @@ journey probe) pointed at the same directories."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 
+from . import panel
 from .accessible import AccessibleApp
 from .wait import wait_until
+
+# The phone panel's window title.
+PANEL_TITLE = "Marbek Kexora"
 
 PROGRAMS = {
     "kexora": "KEXORA_EXE",
@@ -47,14 +52,17 @@ class Kexora:
 
     # The program's life -----------------------------------------------------------------------
 
-    def start(self, *arguments):
+    def start(self, *arguments, wait_running=True):
+        """Starts the program; unless told otherwise, waits until its start-up is over (for a
+        journey that meets a box of start-up, wait_running=False)."""
         with open(self._log_path, "ab") as log:
             self.process = subprocess.Popen([program("kexora"), *arguments], env=self.env,
                                             stdout=log, stderr=log, stdin=subprocess.DEVNULL)
-        wait_until(lambda: "kexora: running" in self.log() or not self.alive(),
-                   what="kexora to start", explain=self.log)
-        assert self.alive(), f"kexora ended at start:\n{self.log()}"
         self.accessible = AccessibleApp(self.env, self.process.pid)
+        if wait_running:
+            wait_until(lambda: "kexora: running" in self.log() or not self.alive(),
+                       what="kexora to start", explain=self.log)
+            assert self.alive(), f"kexora ended at start:\n{self.log()}"
         return self
 
     @property
@@ -157,6 +165,72 @@ class Kexora:
         control = self.control(name, role, window)
         self.desktop.click(*control.centre())
         return control
+
+    def press_panel_key(self, control_id, layout=panel.ANSWERING_LAYOUT):
+        """A real click on a key of the skinned panel, placed by its layout."""
+        window = self.wait_window(PANEL_TITLE)
+        x, y, w, h = panel.key_rect(control_id, layout)
+        self.desktop.click(window.x + x + w // 2, window.y + y + h // 2)
+
+    def open_mailbox_window(self, title=".* - General Delivery"):
+        """The mailbox window, opened from the panel as a user does: on the phone, the answering
+        machine's key first, then the answering machine's Open key."""
+        if not self.windows(title):
+            if not self._shows_answering_machine():
+                self.press_panel_key(panel.ANSWERING_MACHINE, panel.PHONE_LAYOUT)
+                wait_until(self._shows_answering_machine,
+                           what="the answering machine's keys on the panel")
+            self.press_panel_key(panel.OPEN_MAILBOX)
+        return self.wait_window(title)
+
+    def _shows_answering_machine(self):
+        # Where the answering machine has its dark Open key the phone has the light 7 key.
+        window = self.wait_window(PANEL_TITLE)
+        x, y, w, h = panel.key_rect(panel.OPEN_MAILBOX)
+        pixels = self.desktop.pixels(window.x + x + w // 4, window.y + y + h // 4, w // 2, h // 2)
+        return sum(pixels) / max(len(pixels), 1) < 128
+
+    def folder_cell(self, mailbox, name):
+        """A folder's item in the mailbox window's folder tree (the left one)."""
+        cells = [c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
+                 if c.extents()[0] < mailbox.x + mailbox.width // 3]
+        assert cells, f"no folder '{name}' in {mailbox.title}"
+        return cells[0]
+
+    def message_cell(self, mailbox, name):
+        """An item of the mailbox window's message tree (the right one), once it shows."""
+        found = []
+        wait_until(lambda: found.extend(
+            c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
+            if c.extents()[0] > mailbox.x + mailbox.width // 3) or found,
+            what=f"'{name}' among the messages")
+        return found[0]
+
+    def editor_text(self, viewer):
+        """The text of a viewer's largest edit: its text editor's."""
+        fields = self.accessible.find_all(None, "text", window=re.escape(viewer.title))
+        if not fields:
+            return ""
+        return max(fields, key=lambda f: f.extents()[2] * f.extents()[3]).text()
+
+    def write_message(self, viewer, subject, text):
+        """Types the subject into a viewer's header and the text into its editor, with the mouse
+        and the keyboard."""
+        window = re.escape(viewer.title)
+        fields = self.accessible.find_all(None, "text", window=window)
+        editor = max(fields, key=lambda f: f.extents()[2] * f.extents()[3])
+        label = self.control("Subject:", "label", window=window)
+        subject_field = [f for f in fields if f is not editor
+                         and abs(f.extents()[1] - label.extents()[1]) < 12][0]
+        self.desktop.click(*subject_field.centre())
+        self.desktop.type_text(subject)
+        self.desktop.click(*editor.centre())
+        self.desktop.type_text(text)
+        wait_until(lambda: text in self.editor_text(viewer), what="the text typed")
+
+    def close_by_title_bar(self, window):
+        """The close button of the window's title bar, clicked."""
+        self.desktop.click(*self.desktop.close_button(window))
 
     # The companion programs ---------------------------------------------------------------------
 

@@ -1,0 +1,91 @@
+"""A received three-page fax: its part opens from the mailbox window with Enter and with
+Message > Open, pages and zooms, takes the annotation tools from the Fax menu, is annotated,
+closed with its changes saved, and shows them when it opens again."""
+
+import os
+import re
+
+import kxjourney
+
+
+class FaxViewer(kxjourney.Journey):
+    def open_part(self, kexora, mailbox, how):
+        self.desktop.click(*kexora.message_cell(mailbox, "3 pages").centre())
+        if how == "Enter":
+            self.desktop.key("Return")
+        else:
+            kexora.click("Message", "menu item", window=mailbox.title)
+            kexora.click("Open.*", "menu item", window=mailbox.title)
+        return kexora.wait_window(r".*\[Fax 1 - Page 1 of 3\]")
+
+    def close(self, viewer):
+        self.desktop.activate(viewer)
+        self.desktop.key("alt+F4")
+
+    def test_open_page_zoom_annotate_and_reopen(self):
+        kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        fax = kexora.line("call", "--fax", "--number", "5550105", "--send-fax",
+                          kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 3),
+                          timeout=300)
+        self.assertEqual(fax.returncode, 0, fax.stderr)
+        mailbox = kexora.open_mailbox_window()
+        for how in ("Enter", "Message > Open"):
+            with self.subTest(how=how):
+                viewer = self.open_part(kexora, mailbox, how)
+                self.close(viewer)
+                kexora.wait_no_window(r".*\[Fax 1.*")
+        self.assertNotIn("no window for it", kexora.error_log())
+
+        # Paging and zooming from the Page menu.
+        viewer = self.open_part(kexora, mailbox, "Enter")
+        kexora.click("Page", "menu item", window=re.escape(viewer.title))
+        kexora.click("Next Page", "menu item", window=re.escape(viewer.title))
+        viewer = kexora.wait_window(r".*\[Fax 1 - Page 2 of 3\]")
+        kexora.click("Page", "menu item", window=re.escape(viewer.title))
+        kexora.click("Zoom In", "menu item", window=re.escape(viewer.title))
+
+        # The annotation tools, switched on from the Fax menu, are there in the next viewer.
+        kexora.click("Fax", "menu item", window=re.escape(viewer.title))
+        kexora.click("Annotation Tools", "menu item", window=re.escape(viewer.title))
+        kexora.click("OK", "push button")
+        self.close(viewer)
+        kexora.wait_no_window(r".*\[Fax 1.*")
+        viewer = self.open_part(kexora, mailbox, "Enter")
+        kexora.click("Annotation", "menu item", window=re.escape(viewer.title))
+        kexora.click("Rectangle", "menu item", window=re.escape(viewer.title))
+        page = self.page_area(kexora, viewer)
+        x, y = page[0] + 60, page[1] + 130
+        self.assertEqual(self.dark_pixels(x - 4, y - 4, 210, 100), 0, "the page is blank there")
+        self.desktop.drag(x, y, x + 200, y + 90)
+        self.shot("annotated-fax", kexora.wait_window(r".*\[Fax 1 - Page 1 of 3\]"))
+
+        # Closed, the changes are saved on the question; opened again they are on the page.
+        self.close(viewer)
+        kexora.click("Yes", "push button")
+        kexora.wait_no_window(r".*\[Fax 1.*")
+        viewer = self.open_part(kexora, mailbox, "Enter")
+        # Burnt into the page: its outline, some 580 pixels round, grey at the page's scale.
+        kxjourney.wait_until(lambda: self.dark_pixels(x - 4, y - 4, 210, 100) > 300,
+                             what="the rectangle on the page again")
+        self.shot("annotated-fax-reopened", viewer)
+        self.assertEqual(kexora.terminate(), 0)
+
+    def page_area(self, kexora, viewer):
+        """The top left corner of the page as the viewer shows it: the part windows' area, under
+        the fax's tool bar."""
+        controls = kexora.accessible.find_all(None, None, window=re.escape(viewer.title))
+        area = max((c for c in controls if c.role == "layered pane"),
+                   key=lambda c: c.extents()[2] * c.extents()[3])
+        x, y, _, _ = area.extents()
+        bars = [c for c in controls if c.role == "tool bar" and c.extents()[1] == y]
+        return x, y + (bars[0].extents()[3] if bars else 0)
+
+    def dark_pixels(self, x, y, width, height):
+        data = self.desktop.pixels(x, y, width, height)
+        # Not white: the page's ink as shown at any scale.
+        return sum(1 for i in range(0, len(data) - 2, 3) if max(data[i:i + 3]) < 200)
+
+
+if __name__ == "__main__":
+    kxjourney.main()

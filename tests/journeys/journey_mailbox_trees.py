@@ -1,0 +1,80 @@
+"""The mailbox window's trees under the mouse: a click on a folder shows that folder's messages, a
+click on a message describes that message in the Message Information window."""
+
+import os
+
+import kxjourney
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+VOICE = os.path.join(HERE, "..", "..", "resources", "prompts", "0010.wav")
+
+
+class MailboxTrees(kxjourney.Journey):
+    def test_clicks_act_on_the_clicked_folder_and_message(self):
+        kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        for number, name in (("5550101", "Ann Archer"), ("5550102", "Bob Baker")):
+            call = kexora.line("call", "--number", number, "--name", name, "--listen", "8",
+                               "--play", VOICE, "--listen", "0", timeout=300)
+            self.assertEqual(call.returncode, 0, call.stderr)
+        mailbox = kexora.open_mailbox_window()
+        def message_tree():
+            trees = kexora.accessible.find_all(None, "tree", window=mailbox.title)
+            right = max(trees, key=lambda t: t.extents()[0])
+            return sorted(right.find_all(None, "table cell"), key=lambda c: c.extents()[1])
+
+        def message_tree_root():
+            cells = message_tree()
+            return cells[0].name if cells else None
+
+        for folder in ("Drafts", "Outbox", "Inbox", "Deleted", "Drafts"):
+            with self.subTest(folder=folder):
+                cells = [c for c in kexora.accessible.find_all(folder, "table cell",
+                                                                 window=mailbox.title)
+                         if c.extents()[0] < mailbox.x + mailbox.width // 3]
+                self.desktop.click(*cells[0].centre())
+                kxjourney.wait_until(lambda: message_tree_root() == folder, timeout=10,
+                                     what=f"the messages of {folder}",
+                                     explain=lambda: f"shown: {message_tree_root()}")
+
+        # Message Information on, then the Inbox's two messages clicked in turn.
+        inbox = [c for c in kexora.accessible.find_all("Inbox", "table cell", window=mailbox.title)
+                 if c.extents()[0] < mailbox.x + mailbox.width // 3]
+        self.desktop.click(*inbox[0].centre())
+        kxjourney.wait_until(lambda: message_tree_root() == "Inbox", timeout=10,
+                             what="the Inbox's messages")
+        self.desktop.activate(mailbox)
+        self.desktop.key("ctrl+i")
+        kexora.control(None, "dialog", window="Message Information")
+        # It opens over the mailbox window's corner: the user moves it aside by its title bar.
+        information = kexora.wait_window("Message Information")
+        x, y, width, _ = self.desktop.frame_rect(information)
+        self.desktop.drag(x + width // 2, y + 8, x + width // 2 + 640, y + 8 + 560)
+        kxjourney.wait_until(lambda: kexora.wait_window("Message Information").y > 400,
+                             what="the information window moved aside")
+
+        def described():
+            fields = kexora.accessible.find_all(None, "text", window="Message Information")
+            return min(fields, key=lambda f: f.extents()[1]).text() if fields else None
+
+        messages = [c for c in message_tree() if c.name.startswith("Re:")]
+        self.assertEqual(len(messages), 2)
+        seen = []
+        for row in (0, 1, 0):
+            self.desktop.click(*messages[row].centre())
+            if len(seen) < 2:
+                kxjourney.wait_until(lambda: described() in ("Ann Archer", "Bob Baker")
+                                     and described() not in seen, timeout=10,
+                                     what=f"message {row + 1} described",
+                                     explain=lambda: f"described: {described()}")
+                seen.append(described())
+            else:
+                kxjourney.wait_until(lambda: described() == seen[0], timeout=10,
+                                     what="the first message described again",
+                                     explain=lambda: f"described: {described()}")
+        self.shot("mailbox-and-information")
+        self.assertEqual(kexora.terminate(), 0)
+
+
+if __name__ == "__main__":
+    kxjourney.main()
