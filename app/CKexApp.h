@@ -3,12 +3,22 @@
 // It owns every top-level object of the system and the paths and handles that all subsystems
 // share, runs the start-up sequence (InitInstance) that brings the system up as a single
 // instance, and the exit sequence (ExitInstance) that takes it down in the reverse order. The
-// executable's main() makes exactly one and runs the message loop between the two; every other
-// part reaches it through CKexApp::Current().
+// executable's main() makes exactly one and runs the message loop between the two. The layers
+// above reach it only through the small interfaces it implements (CAppPaths, CAppMailboxes,
+// CAppLine, CAppLineCaps, CAppShell, CAppImageLists, CAppHelp, CAppSkins), given to each window,
+// page and server when it is made; CKexApp::Current() is for app/ and start-up alone.
 //
 // Members that a later subsystem adds are grouped by the subsystem that reads them.
 #pragma once
 
+#include "app/CAppHelp.h"
+#include "app/CAppImageLists.h"
+#include "app/CAppLine.h"
+#include "app/CAppLineCaps.h"
+#include "app/CAppMailboxes.h"
+#include "app/CAppPaths.h"
+#include "app/CAppShell.h"
+#include "app/CAppSkins.h"
 #include "app/CLogLineBase.h"
 #include "platform/base/Result.h"
 #include "platform/faxutil/FaxUtil.h"
@@ -53,7 +63,15 @@ namespace kx::sound {
 class SoundDevice;
 }
 
-class CKexApp : public CHaldenApp
+class CKexApp : public CHaldenApp,
+                public CAppPaths,
+                public CAppMailboxes,
+                public CAppLine,
+                public CAppLineCaps,
+                public CAppShell,
+                public CAppImageLists,
+                public CAppHelp,
+                public CAppSkins
 {
 public:
     enum class StartError
@@ -94,19 +112,17 @@ public:
     void ExitInstance();
 
     // 0 phone, 1 answering machine (the command line's "/gophone" and "/gotam"), -1 none.
-    int GetStartMode() const { return m_nStartMode; }
+    int GetStartMode() const override { return m_nStartMode; }
     // The panel notes -10 (phone family) or -11 (voice-mail family) when no start mode applied.
-    void SetStartMode(int nMode) { m_nStartMode = nMode; }
+    void SetStartMode(int nMode) override { m_nStartMode = nMode; }
     // The mode id of the OEM device module (the low byte of its "MODE_ID"); 0 without one.
-    int GetOemModeId() const { return m_nOemModeId; }
+    int GetOemModeId() const override { return m_nOemModeId; }
     void SetOemModeId(int nModeId) { m_nOemModeId = nModeId; }
 
     // The default data directory, always ending in '/'.
-    const std::string& GetDefaultDir() const { return m_strDefaultDir; }
+    const std::string& GetDefaultDir() const override { return m_strDefaultDir; }
     // The error log "KEXORA.ERR" in the default data directory.
-    const std::string& GetErrorLogPath() const { return m_strErrorLogPath; }
-
-    static constexpr const char* kProductName = "Marbek Kexora";
+    const std::string& GetErrorLogPath() const override { return m_strErrorLogPath; }
 
 private:
     // The steps of start-up with parts, after the core; see InitInstance.
@@ -136,8 +152,10 @@ private:
 public:
     // Stored paths: the default data directory written as the macro "<<DefDir>>". A path that
     // does not lie under the directory stays as it is.
-    void CollapseDefDir(std::string& path) const;
-    void ExpandDefDir(std::string& path) const;
+    void CollapseDefDir(std::string& path) const override;
+    void ExpandDefDir(std::string& path) const override;
+    kx::CProfileFile& GetProfile() override { return CHaldenApp::GetProfile(); }
+    const std::string& GetHelpFilePath() const override { return CHaldenApp::GetHelpFilePath(); }
     // One stored path in the archive: the collapsed form of a copy is written, and a path read
     // is expanded; the store's records go through the same conversion (store/StorePath.h).
     void SerializePath(CArchive& ar, std::string& path) const;
@@ -149,7 +167,7 @@ public:
     // bExactCase, the name is found written in upper or in lower case.
     int FindCommandLineOption(std::string_view name, std::size_t nStart, BOOL bExactCase) const;
     // The mailbox id of MBX:"<id>", or -1.
-    int GetCommandLineMailbox() const;
+    int GetCommandLineMailbox() const override;
     // 0 (phone) when the whole line is "/gophone", 1 (answering machine) when it is "/gotam",
     // in any case; -1 otherwise.
     int GetCommandLineStartMode() const;
@@ -170,7 +188,7 @@ public:
     static constexpr int kImageListCount = 6;
     int LoadImageLists();
     int DestroyImageLists();
-    const CImageList* GetImageList(int nKind) const;
+    const CImageList* GetImageList(int nKind) const override;
 
     // The advanced and the basic skin module of the phone panel. With a file name both are that
     // file; without, the "Filename" values of "\CPI\Sleekset Advanced" and "\CPI\Sleekset
@@ -193,11 +211,11 @@ public:
     // message-store host; CloseMessageStore closes every mailbox and removes it again.
     [[nodiscard]] StoreFileResult OpenMessageStore();
     void CloseMessageStore();
-    CMailboxData* GetMailboxData() const;
+    CMailboxData* GetMailboxData() const override;
     // The store's context: the host, the services, the user's side, the views and the clock that
     // every mailbox document of the application is made with. Only while the message store is
     // open.
-    CStoreContext& GetStoreContext() const;
+    CStoreContext& GetStoreContext() const override;
     // The call handler's and the windows' services for the message operations, installed over
     // the application's own (which tell the error log what they could not show); null puts the
     // application's own back. Only while the message store is open.
@@ -209,41 +227,41 @@ public:
     void SetStoreViews(CStoreViews* views);
     // Every open mailbox window refreshes its title and tool-tip style; after settings change and
     // after the mailbox-number length changes.
-    void UpdateAllMailboxFrames();
+    void UpdateAllMailboxFrames() override;
     // Every open message viewer of every open mailbox shows its message anew.
-    void RefreshAllMessageViews();
+    void RefreshAllMessageViews() override;
     // The call handler's timer: every open mailbox gets its poll; a walk over them.
     void PollOpenMailboxes();
     void TouchOpenMailboxes();
     // Asks every visible top-level window to close (WM_CLOSE), except the main window (the
     // phone panel); before the setup wizard runs, and from the settings.
-    void CloseThreadWindows();
-    CMailboxIndex* GetMailboxIndex() const;
+    void CloseThreadWindows() override;
+    CMailboxIndex* GetMailboxIndex() const override;
 
     // The open document of a mailbox, loaded on its first open; every successful open is
     // matched by one CloseMailbox of the same id. Null for an id the index does not know or a
     // mailbox that cannot be loaded.
-    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL bCheckPassword);
+    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL bCheckPassword) override;
     // Releases one hold: saves the document when it saves automatically; the last release
     // saves it again and destroys it.
-    void CloseMailbox(DWORD mailboxId);
-    BOOL IsMailboxOpen(DWORD mailboxId) const;
+    void CloseMailbox(DWORD mailboxId) override;
+    BOOL IsMailboxOpen(DWORD mailboxId) const override;
     // Closes every mailbox window and message viewer at once (the program ends); a text being
     // written is saved.
     void CloseMailboxWindows();
     // Destroys every open document whatever its holders (the panel, as it goes), once their
     // windows have gone.
-    void CloseAllMailboxes();
+    void CloseAllMailboxes() override;
     // "<data dir>/%08lu.mbx", without a trailing separator.
-    std::string GetMailboxPath(DWORD mailboxId) const;
+    std::string GetMailboxPath(DWORD mailboxId) const override;
     // Makes the mailbox directory (Fresh: deleting an old one first) with the default
     // greeting and, when asked, fills the record's defaults. 0.
     int CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults,
-                      CStoreHost::CreateMode mode = CStoreHost::CreateMode::Fresh);
+                      CStoreHost::CreateMode mode = CStoreHost::CreateMode::Fresh) override;
     // A new index entry and the first record file: 0, or -1 when it could not be written.
-    int AddMailbox(MAILBOX_RECORD& record);
+    int AddMailbox(MAILBOX_RECORD& record) override;
     // 0 done, -1 while the mailbox is open.
-    int DeleteMailbox(MAILBOX_RECORD& record);
+    int DeleteMailbox(MAILBOX_RECORD& record) override;
     // The one-time upgrade of the previous release's mailboxes, when the installation asked for
     // it ("\2.0" "Upgrade Mailboxes" non-zero): runs the upgrade and writes 0 back, so it runs
     // once. Start-up calls it; TRUE when the upgrade ran.
@@ -257,18 +275,14 @@ public:
     // when it shows this mailbox, so it lets go of it; then the mailbox's window closes. A mailbox
     // the index knows but that cannot be opened loses its index entry, and its directory is
     // moved aside (MoveMailboxDirAside), so that a new mailbox of that id never deletes its files.
-    int ConfirmDeleteMailbox(DWORD mailboxId);
+    int ConfirmDeleteMailbox(DWORD mailboxId) override;
     // Renames the mailbox directory of that id to "<id>.mbx.removed" (or "...removed-2", ...) in
     // the data directory, a name no mailbox takes; the new path, or empty when there was no
     // directory or it could not be moved.
     std::string MoveMailboxDirAside(DWORD mailboxId);
     // The sender details a new mailbox starts with, from the owner record the setup wizard
     // keeps: the full name, company, fax and voice numbers, and the postal address.
-    struct OwnerDetails
-    {
-        std::string strName, strCompany, strFax, strVoice, strAddress;
-    };
-    OwnerDetails GetOwnerDetails() const;
+    OwnerDetails GetOwnerDetails() const override;
 
 private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
@@ -307,21 +321,6 @@ public:
     };
     using PickupStateQuery = std::function<PickupState()>;
 
-    // Line support codes of IsTapiLineSupported, in the order the tests run.
-    enum LineSupport
-    {
-        LNS_SUPPORTED = 0,
-        LNS_NO_LINE = 1,
-        LNS_NO_PHONE = 2,
-        LNS_NO_BM_VOICE = 3,
-        LNS_NO_BM_PASSTHROUGH = 4,
-        LNS_NO_MM_UNKNOWN = 5,
-        LNS_NO_MM_AUTOMATEDVOICE = 6,
-        LNS_NO_MM_INTERACTIVEVOICE = 7,
-        LNS_NO_MM_G3FAX = 8,
-        LNS_NO_PHONE_SPEAKER = 9,
-    };
-
     // Start-up's telephony: the media framework (its lines in the user's runtime directory)
     // with the telephony interface over its lines, the placeholder line, then the product line
     // and the logged lines. FALSE when the media framework does not start or the placeholder
@@ -339,18 +338,18 @@ public:
     // Without a factory the log is the library's own, whose window cannot call back.
     void SetCallLogFactory(CallLogFactory factory) { m_callLogFactory = std::move(factory); }
     // The call log; null before the telephony starts and after the exit closed it.
-    CCallLog* GetCallLog() const { return m_pCallLog.get(); }
+    CCallLog* GetCallLog() const override { return m_pCallLog.get(); }
     void SetPickupStateQuery(PickupStateQuery query) { m_pickupQuery = std::move(query); }
 
     // The product line, or the placeholder line while there is none; null before start-up.
-    QRVLine* GetKexoraLine() const;
+    QRVLine* GetKexoraLine() const override;
     // Where the SIP accounts live: their key in the user hive (see CSipAccountStore) and the
     // private directory of their passwords (see CSipPasswordStore).
     static std::string SipAccountsKey();
     static std::string SipPasswordDirectory();
-    BOOL GetDefaultTapiLineName(std::string& strName);
-    BOOL OpenKexoraLine();
-    BOOL OpenLoggedLines();
+    BOOL GetDefaultTapiLineName(std::string& strName) override;
+    BOOL OpenKexoraLine() override;
+    BOOL OpenLoggedLines() override;
     BOOL CloseLoggedLines();
     int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
     BOOL ReinitTapiIfNeeded();
@@ -359,7 +358,7 @@ public:
     // call, then answers the window core's own idle result.
     BOOL OnIdle(LONG lCount);
     // The phone panel's last active pop-up, owner of the line's messages; null while there is
-    // no panel. The panel installs it when its window exists.
+    // no panel. Start-up installs it with the panel's window and removes it with the panel.
     using PanelPopupQuery = std::function<CWnd*()>;
     void SetPanelPopupQuery(PanelPopupQuery query) { m_panelPopupQuery = std::move(query); }
     CWnd* GetPanelPopup() const { return m_panelPopupQuery ? m_panelPopupQuery() : nullptr; }
@@ -368,39 +367,38 @@ public:
     CLogLineBase* GetLoggedLine() const;
     void StartCallLogActivity(DWORD dwActivity);
     void EndCallLogActivity(DWORD dwActivity, DWORD dwResult);
-    void SetLineOwnerKexora(BOOL bOwned);
+    void SetLineOwnerKexora(BOOL bOwned) override;
     // The logged line of the product line fills its call's record afresh (after the caller
     // display or a dial changed the number and name below).
-    void RefreshCallLogInfo();
+    void RefreshCallLogInfo() override;
     // The number and name of the call this system places or has identified, as its call-log
     // record gives them; the call-log line empties both when the call ends.
-    void SetDialedNumber(std::string strNumber, std::string strName);
-    const std::string& GetDialedNumber() const { return m_strDialedCanonicalNumber; }
-    const std::string& GetDialedName() const { return m_strDialedName; }
+    void SetDialedNumber(std::string strNumber, std::string strName) override;
+    const std::string& GetDialedNumber() const override { return m_strDialedCanonicalNumber; }
+    const std::string& GetDialedName() const override { return m_strDialedName; }
 
     // Numbers in the canonical form, dialable and displayable (see CAddressTranslator). A card
     // name that no calling card has is ignored. FALSE leaves the result as it was, except that
     // an invalid number reads as string 950 for display.
     BOOL TranslateDialableAddress(const char* pszNumber, std::string& strDialable,
-                                  const char* pszCallingCard);
+                                  const char* pszCallingCard) override;
     BOOL TranslateDisplayableAddress(const char* pszNumber, std::string& strDisplayable,
-                                     BOOL bStripAccessCode, const char* pszCallingCard);
+                                     BOOL bStripAccessCode, const char* pszCallingCard) override;
 
-    int IsTapiLineSupported(const std::string& strLineName);
+    int IsTapiLineSupported(const std::string& strLineName) override;
     // The support code of a line's capabilities (null: none could be had).
     static int CheckLineCaps(const LINEDEVCAPS* pLineCaps, const PHONECAPS* pPhoneCaps);
-    static UINT GetLineSupportMessageId(int nCode);
-    BOOL FindConfiguredLine(CTapiLine& line);
-    BOOL GetCurrentCityCode(std::string& strCode);
-    BOOL GetCurrentCountryCode(std::string& strCode);
-    BOOL CanRecordConversation(BOOL bCheckCallState);
-    BOOL IsPagerSupported();
-    BOOL IsPersistentDialAllowed();
-    BOOL IsCallerIdEnabled();
+    BOOL FindConfiguredLine(CTapiLine& line) override;
+    BOOL GetCurrentCityCode(std::string& strCode) override;
+    BOOL GetCurrentCountryCode(std::string& strCode) override;
+    BOOL CanRecordConversation(BOOL bCheckCallState) override;
+    BOOL IsPagerSupported() override;
+    BOOL IsPersistentDialAllowed() override;
+    BOOL IsCallerIdEnabled() override;
     // The language of the current resource module (its version record's first translation);
     // 1033, US English, when it names none.
     static WORD GetLanguageId();
-    BOOL IsVoiceDeliveryEnabled();
+    BOOL IsVoiceDeliveryEnabled() override;
     BOOL TestModemCap200000();
     BOOL TestModemCap400000();
 
@@ -438,39 +436,37 @@ public:
     // The skinned About window, or the extended About dialog when "AboutBox" is "Extended".
     void OnAppAbout();
     // Runs the tutorial program "TutorialEXE" in "TutorialPath" when both are set.
-    void OnTutorial();
+    void OnTutorial() override;
     // The help file's index page.
     void OnHelpIndex();
     // The terminal the panel's terminal key starts: "DefaultTerminal", else the desktop's
     // terminal (xdg-terminal-exec, then x-terminal-emulator on the search path). TRUE when the
     // program exists.
-    BOOL GetTerminalProgram(std::string& strPath) const;
+    BOOL GetTerminalProgram(std::string& strPath) const override;
     // A window stands in as the main window for a while (PushMainWnd) and gives it back
     // (PopMainWnd), in stack order; see CMainWndStack.
-    void PushMainWnd(CWnd* pWnd);
-    void PopMainWnd(CWnd* pWnd);
+    void PushMainWnd(CWnd* pWnd) override;
+    void PopMainWnd(CWnd* pWnd) override;
     // Another program's make-call request (the telephony interface's request recipient): a
     // canonical number ("+...") is translated for dialling and for display, any other is dialled
     // and shown as it stands; the line is the program's own once the dial started.
     void OnMakeCallRequest(DWORD dwMode);
     // An OEM phone-proxy product is installed.
-    BOOL IsPhoneProxyServerInstalled() const;
+    BOOL IsPhoneProxyServerInstalled() const override;
     // The OEM error sound before a refusal or a warning: only while the call handler, the panel
     // and an OEM server exist and the OEM's "ErrorSound" (machine-wide) names a file. The panel
     // is shown when hidden, and a file that exists plays through it in place of what plays.
-    void PlayErrorSound();
+    void PlayErrorSound() override;
 
 private:
     CMainWndStack m_mainWndStack;
 
     // Setup wizard, skin switch and the current skin (CKexAppSkin.cpp)
 public:
-    static constexpr const char* kAdvancedSkin = "Sleekset Advanced";
-    static constexpr const char* kBasicSkin = "Sleekset Basic";
     static constexpr UINT kSetupWizardCommand = 40228;
 
     // The application's commands that reach it through the panel: TRUE when nID was one.
-    BOOL OnCommand(UINT nID);
+    BOOL OnCommand(UINT nID) override;
     // The setup command: runs the setup wizard that start-up installed (the settings live above
     // the application), then clears the advanced-skin wizard flag.
     void OnSetupWizard();
@@ -486,22 +482,22 @@ public:
     // normally and in phone mode, whatever the command line says, for the wizard that follows.
     void PrepareOemFirstRun();
     // The setup runs for the program's first start: the dialing step insists on an area code.
-    BOOL IsFirstRun() const { return m_bFirstRun; }
+    BOOL IsFirstRun() const override { return m_bFirstRun; }
 
     // Switches the panel's skin. The first switch to the advanced skin ("FirstTimeAdvancedCPI"
     // not 0) only sets the advanced-skin wizard flag and posts the setup command, which decides
     // and comes back; later ones install the fax application and register the fax printer
     // (nInstallOption for the install), the basic skin removes them. The panel then gets the
     // skin's name (WM_USER with a global atom it deletes).
-    void SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption);
+    void SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption) override;
     // The setup wizard runs for the first switch to the advanced skin.
-    BOOL IsAdvancedSkinWizard() const { return m_bAdvancedSkinWizard; }
-    void ClearAdvancedSkinWizard() { m_bAdvancedSkinWizard = FALSE; }
+    BOOL IsAdvancedSkinWizard() const override { return m_bAdvancedSkinWizard; }
+    void ClearAdvancedSkinWizard() override { m_bAdvancedSkinWizard = FALSE; }
     // The current skin module's file name; the last one known when the helper library cannot
     // tell.
     const std::string& GetCurrentCpiName();
     // A print job waits or the fax printer driver is busy: the skin may not change now.
-    BOOL IsFaxPrinterBusy() const;
+    BOOL IsFaxPrinterBusy() const override;
 
 private:
     SetupWizardRunner m_setupWizard;

@@ -53,7 +53,7 @@ int CKexApp::IsTapiLineSupported(const std::string& strLineName)
     return CheckLineCaps(&lineCaps, bPhone ? &phoneCaps : nullptr);
 }
 
-UINT CKexApp::GetLineSupportMessageId(int nCode)
+UINT CAppLine::GetLineSupportMessageId(int nCode)
 {
     switch (nCode) {
     case LNS_NO_LINE:

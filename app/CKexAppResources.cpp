@@ -5,12 +5,12 @@
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
-#include "platform/resources/CVersionResource.h"
 #include "resources/module/UiSupportIds.h"
 #include "store/StoreFiles.h"
 #include "store/StorePath.h"
 #include "uisupport/ErrorLog.h"
 #include "uisupport/FileUtils.h"
+#include "uisupport/ResourceLanguage.h"
 
 #include <QString>
 #include <cctype>
@@ -245,13 +245,5 @@ BOOL CKexApp::FreeSkinModules()
 
 WORD CKexApp::GetLanguageId()
 {
-    constexpr WORD kVersionRecordId = 1;
-    constexpr WORD kUsEnglish = 1033;
-    const auto data = CResourceModuleStack::Process().Current().Find(RT_VERSION, kVersionRecordId);
-    if (!data)
-        return kUsEnglish;
-    const auto version = CVersionResource::Parse(data.value());
-    if (!version || version.value().m_translations.empty())
-        return kUsEnglish;
-    return version.value().m_translations.front().language;
+    return CurrentResourceLanguage();
 }

@@ -2,7 +2,9 @@
 // the saved state, and destruction.
 #include "panel/CControlPanel.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
+#include "app/CAppPaths.h"
+#include "app/CAppShell.h"
 #include "panel/CPanelAddressList.h"
 #include "panel/CPersistentDialStatusDlg.h"
 #include "panel/CSkinBracket.h"
@@ -97,7 +99,7 @@ std::optional<SavedPosition> readPosition()
 
 } // namespace
 
-CControlPanel::CControlPanel(CKexApp& app)
+CControlPanel::CControlPanel(const CPanelApp& app)
     : m_app(app), m_pAddressList(std::make_unique<CPanelAddressList>(*this, app))
 {
     LoadMailboxes();
@@ -116,15 +118,15 @@ void CControlPanel::LoadMailboxes()
     // The application has loaded the index and the global data; a damaged file stopped the
     // start-up before the panel, and is never emptied or saved over here. An index without any
     // mailbox is a first run.
-    CMailboxIndex* pIndex = m_app.GetMailboxIndex();
-    CMailboxData* pData = m_app.GetMailboxData();
+    CMailboxIndex* pIndex = m_app.mailboxes.GetMailboxIndex();
+    CMailboxData* pData = m_app.mailboxes.GetMailboxData();
     if (!pIndex || !pData || !pIndex->IsEmpty())
         return;
     const auto one = intBytes(1);
     kxhelpSetRegistryLocalBinary(kPanelKey, "AutoRunSetupWizard", one);
     MAILBOX_RECORD record;
-    if (m_app.CreateMailbox(record, TRUE) == 0)
-        m_app.AddMailbox(record);
+    if (m_app.mailboxes.CreateMailbox(record, TRUE) == 0)
+        m_app.mailboxes.AddMailbox(record);
     for (const auto& saved : {pData->Save(), pIndex->Save()}) {
         if (!saved)
             AppendErrorLog(saved.error().toString());
@@ -140,7 +142,7 @@ kx::Result<void, kx::WinError> CControlPanel::Create()
     const std::string strTitle = CResourceModuleStack::Process()
                                      .Current()
                                      .LoadString(IDS_APP_TITLE)
-                                     .value_or(CKexApp::kProductName);
+                                     .value_or(CAppShell::kProductName);
     auto created = CreateVisible(std::move(widget), {});
     if (!created)
         return created;
@@ -172,21 +174,21 @@ int CControlPanel::OnCreate()
     if (!OpenFirstMailbox())
         return -1;
     m_bDoNotDisturb = readInt("DoNotDisturb").value_or(0) != 0 ? TRUE : FALSE;
-    if (FileExists(m_app.GetErrorLogPath()))
+    if (FileExists(m_app.paths.GetErrorLogPath()))
         m_strErrorText = readString("LastError", 256);
     RestoreLevels();
 
     UINT nFamily = kPhoneLayout;
     RestoreWindowPosition(nFamily);
     m_nCurrentLayout = kNoLayout;
-    const int nStartMode = m_app.GetStartMode();
+    const int nStartMode = m_app.shell.GetStartMode();
     if (nStartMode == 0) {
         SwitchLayout(kPhoneLayout, 0);
     } else if (nStartMode == 1 && IsAdvancedCpi()) {
         SwitchLayout(kVoiceMailLayout, 0);
     } else {
         // No start mode is forced: the saved family shows, and the mode says which.
-        m_app.SetStartMode(nFamily == kVoiceMailLayout ? -11 : -10);
+        m_app.shell.SetStartMode(nFamily == kVoiceMailLayout ? -11 : -10);
         SwitchLayout(nFamily, 0);
     }
 
@@ -200,7 +202,7 @@ int CControlPanel::OnCreate()
     kxhelpRemoveRunOnce(CResourceModuleStack::Process()
                             .Current()
                             .LoadString(IDS_APP_TITLE)
-                            .value_or(CKexApp::kProductName));
+                            .value_or(CAppShell::kProductName));
     return 0;
 }
 
@@ -266,15 +268,15 @@ void CControlPanel::RestoreWindowPosition(UINT& nFamily)
 
 BOOL CControlPanel::OpenFirstMailbox()
 {
-    CMailboxIndex* pIndex = m_app.GetMailboxIndex();
+    CMailboxIndex* pIndex = m_app.mailboxes.GetMailboxIndex();
     if (!pIndex)
         return FALSE;
     DWORD dwFirst = CMailboxDoc::GetDefaultMailboxId();
-    if (const int nCommandLine = m_app.GetCommandLineMailbox(); nCommandLine >= 0)
+    if (const int nCommandLine = m_app.shell.GetCommandLineMailbox(); nCommandLine >= 0)
         dwFirst = static_cast<DWORD>(nCommandLine);
     else if (const auto last = readInt("LastMailbox"))
         dwFirst = static_cast<DWORD>(*last);
-    if ((m_pCurrentMailbox = m_app.OpenMailbox(dwFirst, TRUE))) {
+    if ((m_pCurrentMailbox = m_app.mailboxes.OpenMailbox(dwFirst, TRUE))) {
         m_dwCurrentMailboxId = dwFirst;
         return TRUE;
     }
@@ -285,7 +287,7 @@ BOOL CControlPanel::OpenFirstMailbox()
         const CMailboxIndexEntry* entry = pIndex->GetCurrentEntry();
         if (!entry || entry->m_dwMailboxId == dwFirst)
             continue;
-        if ((m_pCurrentMailbox = m_app.OpenMailbox(entry->m_dwMailboxId, TRUE))) {
+        if ((m_pCurrentMailbox = m_app.mailboxes.OpenMailbox(entry->m_dwMailboxId, TRUE))) {
             m_dwCurrentMailboxId = entry->m_dwMailboxId;
             return TRUE;
         }
@@ -350,10 +352,10 @@ void CControlPanel::OnDestroy()
     m_pPersistentDialDlg.reset();
     m_pPowerEvents.reset();
     DestroyCpiControls();
-    if (m_pCurrentMailbox && m_app.IsMailboxOpen(m_dwCurrentMailboxId))
-        m_app.CloseMailbox(m_dwCurrentMailboxId);
+    if (m_pCurrentMailbox && m_app.mailboxes.IsMailboxOpen(m_dwCurrentMailboxId))
+        m_app.mailboxes.CloseMailbox(m_dwCurrentMailboxId);
     m_pCurrentMailbox = nullptr;
-    m_app.CloseAllMailboxes();
+    m_app.mailboxes.CloseAllMailboxes();
     m_pAddressList->Unregister();
     // The end of the panel is the end of the program: the call handler, the main window, goes,
     // and with it the message loop.
@@ -395,9 +397,9 @@ LRESULT CControlPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnEndSession(static_cast<BOOL>(wParam));
         if (wParam) {
             // The window system's own end of session runs with the panel as the main window.
-            m_app.PushMainWnd(this);
+            m_app.shell.PushMainWnd(this);
             const LRESULT result = CWidgetWnd::WindowProc(message, wParam, lParam);
-            m_app.PopMainWnd(this);
+            m_app.shell.PopMainWnd(this);
             return result;
         }
         break;

@@ -22,6 +22,7 @@
 // shape, painting, skin change), CControlPanelControls.cpp (controls, their set-up, tooltips).
 #pragma once
 
+#include "panel/CPanelApp.h"
 #include "panel/CVideoPanel.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/InputMessages.h"
@@ -36,7 +37,6 @@
 
 class CChildWnd;
 class CDialogTemplateReader;
-class CKexApp;
 class CMailboxDoc;
 class CMsgAddress;
 class CPanelAddressList;
@@ -67,7 +67,7 @@ class CControlPanel : public CWidgetWnd, public CVideoPanel
 public:
     // Starts the first run when the index has no mailbox: "AutoRunSetupWizard" becomes 1 and the
     // first mailbox is made. The store must be open (CKexApp::OpenMessageStore).
-    explicit CControlPanel(CKexApp& app);
+    explicit CControlPanel(const CPanelApp& app);
     ~CControlPanel() override;
 
     // Creates the window (hidden). Fails when the skin cannot be used or no mailbox opens.
@@ -294,7 +294,7 @@ private:
     static BOOL HasTutorial();
     void InstallDropTarget();
 
-    CKexApp& m_app;
+    CPanelApp m_app;
     std::unique_ptr<CMsgAddress> m_pRedialAddress;
     CMailboxDoc* m_pCurrentMailbox = nullptr;
     DWORD m_dwCurrentMailboxId = 0;

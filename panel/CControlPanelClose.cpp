@@ -7,7 +7,8 @@
 // refusal and the close question come before the fax, the pager call or the call is cut, and
 // video support ends only in the pass that closes the window, so a refused close leaves
 // everything running.
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppShell.h"
 #include "calls/CCallState.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
@@ -93,7 +94,7 @@ LRESULT CControlPanel::OnClose()
         return 0;
     const int nState = GetCallStateId();
     // The refusals and questions that cut nothing come first.
-    if (m_app.IsFaxPrinterBusy()) {
+    if (m_app.shell.IsFaxPrinterBusy()) {
         MessageBoxId(this, IDS_CLOSE_PRINT_JOB, 0, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
@@ -137,7 +138,7 @@ LRESULT CControlPanel::OnClose()
     if (bHangUpInternet)
         m_pVideo->HangupH323Call();
     // The call log's window closes first; the close then runs again, without the question.
-    if (CCallLog* log = m_app.GetCallLog(); log && log->GetWindow()) {
+    if (CCallLog* log = m_app.line.GetCallLog(); log && log->GetWindow()) {
         ::PostMessage(log->GetWindow()->GetSafeHwnd(), WM_CLOSE, 0, 0);
         PostMessage(WM_CLOSE);
         return 0;
@@ -264,7 +265,7 @@ void CControlPanel::OnEndSession(BOOL bEnding)
             const std::string name = CResourceModuleStack::Process()
                                          .Current()
                                          .LoadString(IDS_APP_TITLE)
-                                         .value_or(CKexApp::kProductName);
+                                         .value_or(CAppShell::kProductName);
             kxhelpSetupRunOnce(name, program, "-NOSPLASH");
         }
     }

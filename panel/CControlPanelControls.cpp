@@ -1,6 +1,7 @@
 // The panel's controls: made from the items of the skin's templates, set up, given tooltips, and
 // destroyed with their layouts or at a skin change.
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppShell.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlLED.h"
 #include "panel/CControlLEDBar.h"
@@ -327,7 +328,7 @@ void CControlPanel::InitializeToolTips()
     std::string strTerminal =
         kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TerminalFilename", "");
     if (strTerminal.empty())
-        m_app.GetTerminalProgram(strTerminal);
+        m_app.shell.GetTerminalProgram(strTerminal);
     if (const std::string strTitle = FileTitle(strTerminal.substr(0, 260)); !strTitle.empty()) {
         if (CONTROL_ROW* row = CControlTable::Find(static_cast<int>(kTerminalKey)))
             CControlTable::SetText(*row, strTitle.substr(0, 256));
@@ -348,8 +349,8 @@ void CControlPanel::UpdateRedialToolTip()
         std::string strNumber = m_pRedialAddress->m_strAddress;
         if (m_pRedialAddress->m_dwType != CMsgAddress::kTypeEmailEntry) {
             std::string strDisplayable;
-            if (m_app.TranslateDisplayableAddress(strNumber.c_str(), strDisplayable, FALSE,
-                                                  nullptr))
+            if (m_app.line.TranslateDisplayableAddress(strNumber.c_str(), strDisplayable, FALSE,
+                                                       nullptr))
                 strNumber = strDisplayable;
         }
         if (!strName.empty() && !strNumber.empty()) {

@@ -1,7 +1,7 @@
 // Automatic redial: when a call placed from the panel finds the line busy or cannot be started,
 // the same address is dialled again after the status dialog's countdown, up to its retry limit.
 // The call handler's one-second clock polls CheckPersistentDial.
-#include "app/CKexApp.h"
+#include "app/CAppLineCaps.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CPersistentDialStatusDlg.h"
@@ -37,7 +37,7 @@ BOOL CControlPanel::UpdatePersistentDial(int nReason)
 {
     int nUse = 1;
     kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "UsePersistentDial", 1, nUse);
-    if (nUse == 0 || !m_app.IsPersistentDialAllowed()) {
+    if (nUse == 0 || !m_app.caps.IsPersistentDialAllowed()) {
         m_nPersistentDialState = 0;
         m_bPersistentDialActive = FALSE;
         m_nPersistentDialAttempt = 0;

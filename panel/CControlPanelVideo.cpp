@@ -1,7 +1,7 @@
 // The panel around its video support: loading the stack, the keys a video call changes, the
 // video dialogs, and the operations the video support asks of the call switches and the call
 // handler.
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "calls/CCallState.h"
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
@@ -184,11 +184,11 @@ void CControlPanel::EndCallHandlerVideo()
 
 int CControlPanel::GetVideoLineIndex() const
 {
-    const QRVLine* line = m_app.GetKexoraLine();
+    const QRVLine* line = m_app.line.GetKexoraLine();
     if (!line || !line->IsOpen())
         return -1;
     CTapiLine tapiLine;
-    if (!m_app.FindConfiguredLine(tapiLine))
+    if (!m_app.line.FindConfiguredLine(tapiLine))
         return -1;
     return static_cast<int>(tapiLine.GetLineIndex());
 }

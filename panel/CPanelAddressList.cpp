@@ -1,6 +1,6 @@
 #include "panel/CPanelAddressList.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppImageLists.h"
 #include "panel/CControlPanel.h"
 #include "panel/CSkinBracket.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -28,7 +28,7 @@ std::string tabLetter(UINT nBase, int nTab)
 
 } // namespace
 
-CPanelAddressList::CPanelAddressList(CControlPanel& panel, CKexApp& app)
+CPanelAddressList::CPanelAddressList(CControlPanel& panel, const CPanelApp& app)
     : m_panel(panel), m_app(app)
 {
 }
@@ -105,7 +105,7 @@ void CPanelAddressList::Add(const AB_ENTRY& entry)
 {
     auto item = std::make_unique<CAddressTreeObject>(entry.dwEntryId, entry.strDisplayName,
                                                      entry.strSortField);
-    item->m_iImageList = m_app.GetImageList(kAddressImages) ? kAddressImages : -1;
+    item->m_iImageList = m_app.images.GetImageList(kAddressImages) ? kAddressImages : -1;
     item->m_iImage = entry.iImage;
     item->ApplyFilter(m_strFirstLetter, m_strLastLetter);
     m_items.push_back(item.get());

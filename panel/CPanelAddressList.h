@@ -8,6 +8,7 @@
 // change repaints it and re-reads its selection.
 #pragma once
 
+#include "panel/CPanelApp.h"
 #include "platform/base/WinTypes.h"
 #include "windows/CTreeWnd.h"
 
@@ -18,7 +19,6 @@
 class CAddressTreeObject;
 class CAddressTreeWnd;
 class CControlPanel;
-class CKexApp;
 struct AB_ENTRY;
 struct AB_NOTIFICATION;
 
@@ -28,7 +28,7 @@ public:
     static constexpr UINT kAddressList = 5095;
     static constexpr int kLastTab = 26;
 
-    CPanelAddressList(CControlPanel& panel, CKexApp& app);
+    CPanelAddressList(CControlPanel& panel, const CPanelApp& app);
     ~CPanelAddressList();
     CPanelAddressList(const CPanelAddressList&) = delete;
     CPanelAddressList& operator=(const CPanelAddressList&) = delete;
@@ -63,7 +63,7 @@ private:
     void Refresh();
 
     CControlPanel& m_panel;
-    CKexApp& m_app;
+    CPanelApp m_app;
     WORD m_wRegistration = 0;
     std::vector<std::unique_ptr<CAddressTreeObject>> m_owned;
     CTreeWnd::ItemList m_items;

@@ -1,6 +1,7 @@
 #include "panel/CPanelCallKeys.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppLineCaps.h"
 #include "calls/CCallState.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlBitmapTable.h"
@@ -180,7 +181,7 @@ void CPanelCallKeys::OnHold()
     if (m_commands.IsPaging())
         return m_commands.Refuse(IDS_PANEL_BUSY_PAGING, TRUE);
     DWORD dwMode = 0;
-    if (QRVLine* line = m_commands.App().GetKexoraLine();
+    if (QRVLine* line = m_commands.App().line.GetKexoraLine();
         line && line->GetAudioMode(&dwMode) == 0 && (dwMode & kModeMuted) != 0)
         SetMute(FALSE);
     SetHold(!m_bHold);
@@ -364,7 +365,7 @@ void CPanelCallKeys::OnRecord()
         ShowRecordButton(TRUE);
         CMailboxDoc* mailbox = m_commands.Panel().GetCurrentMailbox();
         if (mailbox && mailbox->GetFolder(kConversationFolder) &&
-            m_commands.App().CanRecordConversation(TRUE) && m_commands.IsInCall() && calls &&
+            m_commands.App().caps.CanRecordConversation(TRUE) && m_commands.IsInCall() && calls &&
             calls->RecordConversation(mailbox->GetMailboxId()) == 0) {
             if (CPanelOemServer* oem = m_commands.Oem()) {
                 oem->NotifyToPM(7);

@@ -1,6 +1,7 @@
 #include "panel/CPanelCommands.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppShell.h"
 #include "calls/CCallState.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlToggleButton.h"
@@ -81,7 +82,7 @@ constexpr WPARAM kScContextHelp = 0xF180;
 
 } // namespace
 
-CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
+CPanelCommands::CPanelCommands(CControlPanel& panel, const CPanelApp& app)
     : m_panel(panel), m_app(app), m_pCallKeys(std::make_unique<CPanelCallKeys>(*this)),
       m_pDialer(std::make_unique<CPanelDialer>(*this)),
       m_pDisplay(std::make_unique<CPanelDisplay>(*this)),
@@ -95,7 +96,7 @@ CPanelCommands::CPanelCommands(CControlPanel& panel, CKexApp& app)
         // A command the panel has no row for is the application's (the setup command).
         [this](UINT nID) {
             if (!OnCommand(nID))
-                App().OnCommand(nID);
+                App().shell.OnCommand(nID);
         });
     m_panel.SetMessageSink([this](UINT message, WPARAM wParam, LPARAM lParam) {
         return OnMessage(message, wParam, lParam);
@@ -426,7 +427,7 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
             kxhelpGetConfigString(configuration, "TerminalFilename", "").substr(0, 259);
         // Without a terminal of its own the configuration uses the desktop's.
         if (program.empty())
-            m_app.GetTerminalProgram(program);
+            m_app.shell.GetTerminalProgram(program);
         const std::string arguments =
             kxhelpGetConfigString(configuration, "TerminalArguments", "").substr(0, 255);
         const std::string directory =
@@ -622,7 +623,7 @@ BOOL CPanelCommands::Ask(UINT nTextId, BOOL bErrorSound)
 
 void CPanelCommands::OnCallLog()
 {
-    if (CCallLog* log = m_app.GetCallLog())
+    if (CCallLog* log = m_app.line.GetCallLog())
         (void)log->ShowWindow(&m_panel);
 }
 
@@ -644,7 +645,7 @@ void CPanelCommands::OnLayoutChanged(UINT nLayout)
 
 void CPanelCommands::PlayErrorSound()
 {
-    m_app.PlayErrorSound();
+    m_app.shell.PlayErrorSound();
 }
 
 std::string CPanelCommands::LoadString(UINT nId) const

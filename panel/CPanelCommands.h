@@ -21,6 +21,7 @@
 
 #include "app/CAppPanel.h"
 #include "calls/CCallPanel.h"
+#include "panel/CPanelApp.h"
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CPanelCommandTable.h"
 
@@ -31,7 +32,6 @@
 
 class CAddressBook;
 class CControlPanel;
-class CKexApp;
 class CPanelCallControl;
 class CPanelCallKeys;
 class CPanelDialer;
@@ -47,7 +47,7 @@ class CVolumePopupDlg;
 class CPanelCommands : public CCallPanel, public CAppPanel, public CPanelCallDisplay
 {
 public:
-    CPanelCommands(CControlPanel& panel, CKexApp& app);
+    CPanelCommands(CControlPanel& panel, const CPanelApp& app);
     ~CPanelCommands() override;
     CPanelCommands(const CPanelCommands&) = delete;
     CPanelCommands& operator=(const CPanelCommands&) = delete;
@@ -82,7 +82,7 @@ public:
 
     // The parts.
     CControlPanel& Panel() const { return m_panel; }
-    CKexApp& App() const { return m_app; }
+    const CPanelApp& App() const { return m_app; }
     CPanelCallControl* Calls() const { return m_pCalls; }
     CPanelOemServer* Oem() const { return m_pOem; }
     CPanelDialogs* Dialogs() const { return m_pDialogs; }
@@ -197,7 +197,7 @@ private:
     void RunMailboxKey(PanelCommand command, UINT nID);
 
     CControlPanel& m_panel;
-    CKexApp& m_app;
+    CPanelApp m_app;
     CPanelCallControl* m_pCalls = nullptr;
     CPanelOemServer* m_pOem = nullptr;
     CPanelDialogs* m_pDialogs = nullptr;

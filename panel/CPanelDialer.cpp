@@ -1,6 +1,6 @@
 #include "panel/CPanelDialer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelAddressList.h"
 #include "panel/CPanelCallControl.h"
@@ -14,6 +14,7 @@
 #include "platform/win/ui/CChildWnd.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "uisupport/ResourceLanguage.h"
 #include "windows/CAddressTreeWnd.h"
 
 #include <optional>
@@ -168,7 +169,7 @@ void CPanelDialer::BeginSingleDigitDialing()
     m_bSingle = TRUE;
     m_strSingle.clear();
     m_dwSingleTick = GetTickCount();
-    m_commands.App().SetLineOwnerKexora(TRUE);
+    m_commands.App().line.SetLineOwnerKexora(TRUE);
 }
 
 void CPanelDialer::CheckSingleDigitDialing()
@@ -184,10 +185,10 @@ void CPanelDialer::EndSingleDigitDialing()
         return;
     m_bSingle = FALSE;
     // The call log names the call by the digits typed into it.
-    CKexApp& app = m_commands.App();
-    app.SetDialedNumber(m_strSingle, {});
-    app.SetLineOwnerKexora(TRUE);
-    app.RefreshCallLogInfo();
+    const CPanelApp& app = m_commands.App();
+    app.line.SetDialedNumber(m_strSingle, {});
+    app.line.SetLineOwnerKexora(TRUE);
+    app.line.RefreshCallLogInfo();
     if (m_strSingle.empty())
         return;
     m_commands.Panel().SetRedialAddress(*TypedAddress(m_strSingle));
@@ -225,7 +226,7 @@ std::string CPanelDialer::FormatDialString(std::string_view text, WORD languageI
 
 void CPanelDialer::ShowDialString(const std::string& text)
 {
-    const std::string shown = FormatDialString(text, CKexApp::GetLanguageId());
+    const std::string shown = FormatDialString(text, CurrentResourceLanguage());
     if (CPanelOemServer* oem = m_commands.Oem()) {
         oem->SetDialString(shown);
         oem->SetIRStatus(2);
@@ -244,12 +245,12 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
     panel.SwitchLayout(kPhoneLayout, 0);
     CancelSingleDigitDialing();
     std::string displayable = address.m_strAddress;
-    m_commands.App().TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE,
-                                                 nullptr);
+    m_commands.App().line.TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable,
+                                                      FALSE, nullptr);
     // The call log names the call after the address unless the caller named it already.
-    CKexApp& app = m_commands.App();
-    if (app.GetDialedNumber().empty() && app.GetDialedName().empty())
-        app.SetDialedNumber(address.m_strAddress, address.m_strName);
+    const CPanelApp& app = m_commands.App();
+    if (app.line.GetDialedNumber().empty() && app.line.GetDialedName().empty())
+        app.line.SetDialedNumber(address.m_strAddress, address.m_strName);
     const auto showParty = [&] {
         if (CChildWnd* name = panel.GetControl(kCallerName))
             name->SetWindowText(address.m_strName);
@@ -264,7 +265,8 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
         // A number dialled into a call goes to that call; the redial address stays.
         showParty();
         std::string dialable = address.m_strAddress;
-        m_commands.App().TranslateDialableAddress(address.m_strAddress.c_str(), dialable, nullptr);
+        m_commands.App().line.TranslateDialableAddress(address.m_strAddress.c_str(), dialable,
+                                                       nullptr);
         if (calls)
             calls->DialDigits(dialable);
         return;
@@ -282,7 +284,7 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
         showParty();
     } else {
         // Not placed: the next dial names its call afresh.
-        app.SetDialedNumber({}, {});
+        app.line.SetDialedNumber({}, {});
         if (panel.IsPersistentDialActive())
             panel.UpdatePersistentDial(0);
         if (CPanelOemServer* oem = m_commands.Oem()) {
@@ -342,8 +344,8 @@ void CPanelDialer::OnDialEntry()
     address.Copy(list->GetAddress());
     if (address.m_dwType != CMsgAddress::kTypeEmailEntry) {
         std::string strDisplayable = address.m_strAddress;
-        m_commands.App().TranslateDisplayableAddress(address.m_strAddress.c_str(), strDisplayable,
-                                                     FALSE, nullptr);
+        m_commands.App().line.TranslateDisplayableAddress(address.m_strAddress.c_str(),
+                                                          strDisplayable, FALSE, nullptr);
         if (kxhelpCountDialableCharacters(strDisplayable) == 0)
             return m_commands.Refuse(IDS_PANEL_NOT_DIALABLE, FALSE);
     }

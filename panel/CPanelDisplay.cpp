@@ -1,6 +1,7 @@
 #include "panel/CPanelDisplay.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppMailboxes.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlText.h"
@@ -138,7 +139,7 @@ std::string CPanelDisplay::LookUpCaller(const std::string& number)
     std::string area = number.substr(0, split);
     const std::string local = number.substr(split);
     std::string city;
-    m_commands.App().GetCurrentCityCode(city);
+    m_commands.App().line.GetCurrentCityCode(city);
     if (QString::fromStdString(area).compare(QString::fromStdString(city), Qt::CaseInsensitive) ==
         0)
         area.clear();
@@ -154,7 +155,7 @@ std::string CPanelDisplay::LookUpCaller(const std::string& number)
     shown = kxhelpGetFormattedName(
         1, person.GetText(AddrRecordLayout::kNamePart1, AddrRecordLayout::kNameWidth),
         person.GetText(AddrRecordLayout::kNamePart2, AddrRecordLayout::kNameWidth));
-    m_pCallerAddress->SetPersonRecord(m_commands.App().GetStoreContext(), &person);
+    m_pCallerAddress->SetPersonRecord(m_commands.App().mailboxes.GetStoreContext(), &person);
     m_pCallerAddress->m_dwType = CMsgAddress::kTypeVoice;
     return shown;
 }
@@ -184,19 +185,20 @@ void CPanelDisplay::SetCallerId(const std::string& name, const std::string& numb
     if (!number.empty()) {
         m_pCallerAddress->SetCallerIdNumber(number);
         std::string displayable = m_pCallerAddress->m_strAddress;
-        m_commands.App().TranslateDisplayableAddress(m_pCallerAddress->m_strAddress.c_str(),
-                                                     displayable, FALSE, nullptr);
+        m_commands.App().line.TranslateDisplayableAddress(m_pCallerAddress->m_strAddress.c_str(),
+                                                          displayable, FALSE, nullptr);
         SetCallerIdNumber(displayable);
         if (oem && QString::fromStdString(oem->GetCallerText())
                            .compare(QStringLiteral("RINGING"), Qt::CaseInsensitive) == 0)
             oem->SetCallerText(displayable);
     }
     // The call log records the caller as shown here.
-    CKexApp& app = m_commands.App();
-    app.SetDialedNumber(m_pCallerAddress->m_strAddress.empty() ? app.GetDialedNumber()
-                                                               : m_pCallerAddress->m_strAddress,
-                        name.empty() ? app.GetDialedName() : name);
-    app.RefreshCallLogInfo();
+    const CPanelApp& app = m_commands.App();
+    app.line.SetDialedNumber(m_pCallerAddress->m_strAddress.empty()
+                                 ? app.line.GetDialedNumber()
+                                 : m_pCallerAddress->m_strAddress,
+                             name.empty() ? app.line.GetDialedName() : name);
+    app.line.RefreshCallLogInfo();
 }
 
 // --- Status line ------------------------------------------------------------------------------
@@ -410,7 +412,7 @@ int CPanelDisplay::Ring()
     if (file.empty())
         return -1;
     StopRing();
-    auto wave = QRVWave::New(m_commands.App().GetKexoraLine());
+    auto wave = QRVWave::New(m_commands.App().line.GetKexoraLine());
     if (!wave)
         return -1;
     if (wave->OpenPlaybackDevice(kSoundCard, file, kRingMode, panel.GetSafeHwnd()) != 0 ||

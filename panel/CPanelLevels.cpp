@@ -1,6 +1,7 @@
 #include "panel/CPanelLevels.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppMailboxes.h"
 #include "calls/CCallState.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlLEDBar.h"
@@ -93,7 +94,7 @@ void CPanelLevels::SetMicrophoneLevel(int nLevel)
     ShowLevel(panel.GetMicVolume(), kMicrophoneBar, kMicrophoneMeter, kMicrophoneSlider);
     if (nLevel == -1)
         return;
-    if (QRVLine* line = m_commands.App().GetKexoraLine())
+    if (QRVLine* line = m_commands.App().line.GetKexoraLine())
         line->SetDeviceLevel(kMicrophoneDevice, DeviceValue(nLevel));
 }
 
@@ -107,7 +108,7 @@ void CPanelLevels::SetSpeakerVolume(int nLevel)
     ShowLevel(panel.GetSpeakerVolume(), kSpeakerBar, kSpeakerMeter, kSpeakerSlider);
     if (nLevel == -1)
         return;
-    if (QRVLine* line = m_commands.App().GetKexoraLine())
+    if (QRVLine* line = m_commands.App().line.GetKexoraLine())
         line->SetDeviceLevel(kSpeakerDevice, DeviceValue(nLevel));
 }
 
@@ -184,7 +185,7 @@ int CPanelLevels::PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* 
     const WORD wDevice =
         configInt("PlaybackDevice", 1) == kTelephoneDevice ? kTelephoneDevice : kSoundCardDevice;
     StopMessagePlayback();
-    QRVLine* line = m_commands.App().GetKexoraLine();
+    QRVLine* line = m_commands.App().line.GetKexoraLine();
     auto wave = QRVWave::New(line);
     if (!wave)
         return -1;
@@ -261,7 +262,7 @@ BOOL CPanelLevels::SwitchAudioDevice(WORD wDevice)
     if (m_pPlaybackWave) {
         if (wDevice == kSoundCardDevice)
             m_pPlaybackWave->SetOutputDevice(kSoundCard);
-        else if (QRVLine* line = m_commands.App().GetKexoraLine())
+        else if (QRVLine* line = m_commands.App().line.GetKexoraLine())
             m_pPlaybackWave->SetOutputPhone(line->GetWaveDeviceId());
     }
     m_wPlaybackDevice = wDevice;
@@ -299,7 +300,7 @@ CPanelLevels::RetrieveMailboxes(const MailboxListRequest& request) const
     MailboxListAnswer answer;
     const DWORD dwSelect =
         request.dwSelect == kCurrentMailbox ? m_commands.GetShownMailboxId() : request.dwSelect;
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     if (!index)
         return answer;
     for (const auto& entry : index->GetEntries()) {
@@ -360,7 +361,7 @@ CPanelLevels::RetrieveDocuments(const DocumentListRequest& request) const
     answer.bEmpty = true;
     if (request.dwKind != DocumentListRequest::kDocumentList)
         return answer;
-    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(kJobMailbox, TRUE);
+    CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(kJobMailbox, TRUE);
     if (!mailbox)
         return answer;
     if (const CMessage* message = mailbox->FindMessage(kJobMessage)) {
@@ -370,7 +371,7 @@ CPanelLevels::RetrieveDocuments(const DocumentListRequest& request) const
                 answer.names.push_back(document->GetDocRecord().strName);
         }
     }
-    m_commands.App().CloseMailbox(kJobMailbox);
+    m_commands.App().mailboxes.CloseMailbox(kJobMailbox);
     return answer;
 }
 

@@ -1,6 +1,7 @@
 #include "panel/CPanelMailboxKeys.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
+#include "app/CAppPaths.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
@@ -89,7 +90,7 @@ void CPanelMailboxKeys::UpdateMessageCount()
     CMailboxDoc* mailbox = panel.GetCurrentMailbox();
     if (!mailbox)
         return;
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     if (CChildWnd* name = panel.GetControl(kMailboxName); name && index)
         name->SetWindowText(index->GetMailboxName(mailbox->GetMailboxId()));
     m_shownMessages.clear();
@@ -132,7 +133,7 @@ void CPanelMailboxKeys::ShowNewMessages(BOOL bNew)
         }
     }
     if (auto* key = dynamic_cast<CControlBitmapTable*>(panel.GetControl(kVoiceMailKey))) {
-        const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+        const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
         if (index && index->AnyUnreadMail()) {
             key->StartRowAnimation(750, TRUE);
         } else {
@@ -148,14 +149,14 @@ void CPanelMailboxKeys::ShowMailbox(CMailboxDoc* mailbox, DWORD dwId)
 {
     CControlPanel& panel = m_commands.Panel();
     if (CMailboxDoc* old = panel.GetCurrentMailbox())
-        m_commands.App().CloseMailbox(old->GetMailboxId());
+        m_commands.App().mailboxes.CloseMailbox(old->GetMailboxId());
     panel.SetCurrentMailbox(mailbox, dwId);
     UpdateMessageCount();
 }
 
 void CPanelMailboxKeys::StepMailbox(int nDirection)
 {
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     const CMailboxDoc* current = m_commands.Panel().GetCurrentMailbox();
     if (!index || !current || index->GetCount() < 2)
         return;
@@ -169,7 +170,7 @@ void CPanelMailboxKeys::StepMailbox(int nDirection)
     for (std::ptrdiff_t step = 0; step < count; ++step) {
         at = (at + nDirection + count) % count;
         const DWORD dwId = entries[static_cast<std::size_t>(at)]->m_dwMailboxId;
-        if (CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE))
+        if (CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwId, TRUE))
             return ShowMailbox(mailbox, dwId);
     }
 }
@@ -177,17 +178,17 @@ void CPanelMailboxKeys::StepMailbox(int nDirection)
 void CPanelMailboxKeys::OnSwitchMailbox(UINT nID)
 {
     const DWORD dwId = nID - kFirstSwitchCommand;
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     if (!index || !index->FindEntry(dwId))
         return;
-    if (CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE))
+    if (CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwId, TRUE))
         ShowMailbox(mailbox, dwId);
 }
 
 void CPanelMailboxKeys::AppendMailboxItems(CMenu& menu, UINT nFirst) const
 {
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
-    const CMailboxData* data = m_commands.App().GetMailboxData();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
+    const CMailboxData* data = m_commands.App().mailboxes.GetMailboxData();
     if (!index)
         return;
     // String 9614 gives the item format for the mailbox numbers' length.
@@ -210,7 +211,7 @@ void CPanelMailboxKeys::OnMailboxNameMenu()
     CMenu* popup = menu ? menu->GetSubMenu(0) : nullptr;
     if (!popup)
         return;
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     if (index && index->GetCount() >= 2) {
         popup->AppendMenu(MF_SEPARATOR);
         AppendMailboxItems(*popup, kFirstSwitchCommand);
@@ -221,7 +222,7 @@ void CPanelMailboxKeys::OnMailboxNameMenu()
 
 void CPanelMailboxKeys::OnMailboxWindowMenu()
 {
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     if (!index || index->GetCount() < 2) {
         PostMessage(m_commands.Panel().GetSafeHwnd(), WM_COMMAND, kFirstOpenCommand, 0);
         return;
@@ -235,15 +236,15 @@ void CPanelMailboxKeys::OnMailboxWindowMenu()
 void CPanelMailboxKeys::OnOpenMailbox(UINT nID)
 {
     const DWORD dwId = nID - kFirstOpenCommand;
-    const CMailboxIndex* index = m_commands.App().GetMailboxIndex();
+    const CMailboxIndex* index = m_commands.App().mailboxes.GetMailboxIndex();
     if (!index || !index->FindEntry(dwId))
         return;
-    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE);
+    CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwId, TRUE);
     if (!mailbox)
         return;
     int nResult = 0;
     mailbox->OnMailboxCommand(m_commands.Panel().GetWidget(), kOpenWindowCommand, &nResult);
-    m_commands.App().CloseMailbox(dwId);
+    m_commands.App().mailboxes.CloseMailbox(dwId);
 }
 
 void CPanelMailboxKeys::OnOpenMailboxWindow()
@@ -254,12 +255,12 @@ void CPanelMailboxKeys::OnOpenMailboxWindow()
 void CPanelMailboxKeys::OnNewMessage()
 {
     const DWORD dwId = CMailboxDoc::GetDefaultMailboxId();
-    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwId, TRUE);
+    CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwId, TRUE);
     if (!mailbox)
         return;
     int nResult = 0;
     mailbox->OnMailboxCommand(m_commands.Panel().GetWidget(), kNewMessageCommand, &nResult);
-    m_commands.App().CloseMailbox(dwId);
+    m_commands.App().mailboxes.CloseMailbox(dwId);
 }
 
 void CPanelMailboxKeys::OnMailboxCommand(UINT nID)
@@ -365,14 +366,14 @@ void CPanelMailboxKeys::OnMessageCommand(UINT nID)
     if (!message || (message->GetType() & CMessage::kType) == 0)
         return;
     const DWORD dwMailbox = message->m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwMailbox, TRUE);
+    CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwMailbox, TRUE);
     if (!mailbox)
         return;
     // The list's message may be a reference whose original has gone meanwhile.
     if (CMessage* found = mailbox->FindMessage(message->m_Header.dwMessageId)) {
         int nResult = 0;
         found->OnCommand(m_commands.Panel().GetWidget(), nID, &nResult);
-        m_commands.App().CloseMailbox(dwMailbox);
+        m_commands.App().mailboxes.CloseMailbox(dwMailbox);
         return;
     }
     DropStaleMessage(*message, dwMailbox);
@@ -380,7 +381,7 @@ void CPanelMailboxKeys::OnMessageCommand(UINT nID)
 
 void CPanelMailboxKeys::DropStaleMessage(CMessage& message, DWORD dwMailbox)
 {
-    m_commands.App().CloseMailbox(dwMailbox);
+    m_commands.App().mailboxes.CloseMailbox(dwMailbox);
     m_commands.Refuse(IDS_MESSAGE_GONE, TRUE);
     message.RequestDelete();
 }
@@ -416,7 +417,7 @@ void CPanelMailboxKeys::OnComponentCommand(UINT nID)
     if (!message)
         return;
     const DWORD dwMailbox = message->m_Header.dwMailboxId;
-    CMailboxDoc* mailbox = m_commands.App().OpenMailbox(dwMailbox, TRUE);
+    CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwMailbox, TRUE);
     if (!mailbox)
         return;
     CMessage* found = mailbox->FindMessage(message->m_Header.dwMessageId);
@@ -432,14 +433,14 @@ void CPanelMailboxKeys::OnComponentCommand(UINT nID)
         m_commands.Refuse(IDS_MESSAGE_GONE, TRUE);
         // The list's part is gone from its message: so it goes from the list too.
         mailbox->RemoveComponent(component);
-        m_commands.App().CloseMailbox(dwMailbox);
+        m_commands.App().mailboxes.CloseMailbox(dwMailbox);
         if (message->GetChildList().empty())
             message->RequestDelete();
         return;
     }
     int nResult = 0;
     part->OnCommand(nID, &nResult);
-    m_commands.App().CloseMailbox(dwMailbox);
+    m_commands.App().mailboxes.CloseMailbox(dwMailbox);
 }
 
 void CPanelMailboxKeys::OnRecordGreeting()
@@ -457,7 +458,7 @@ void CPanelMailboxKeys::OnRecordGreeting()
         CPanelDialogs* dialogs = m_commands.Dialogs();
         if (mailbox && dialogs) {
             std::string strFolder = mailbox->GetRecordPtr()->strMailboxDir;
-            m_commands.App().ExpandDefDir(strFolder);
+            m_commands.App().paths.ExpandDefDir(strFolder);
             if (const auto file =
                     dialogs->RunRecordGreeting(&panel, strFolder, mailbox->GetRecordQuality())) {
                 mailbox->SetGreetingFilename(*file);

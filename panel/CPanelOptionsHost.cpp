@@ -1,6 +1,8 @@
 #include "panel/CPanelOptionsHost.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppLineCaps.h"
+#include "app/CAppMailboxes.h"
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCommands.h"
@@ -31,7 +33,9 @@ CPanelOptionsHost::CPanelOptionsHost(CPanelCommands& commands) : m_commands(comm
 INT_PTR CPanelOptionsHost::RunOptions()
 {
     m_strLineName = lineName();
-    const INT_PTR result = COptionsPropertySheet::Run(*this);
+    const CPanelApp& app = m_commands.App();
+    const INT_PTR result = COptionsPropertySheet::Run(
+        *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help});
     if (QWidget* widget = m_commands.Panel().GetWidget())
         widget->repaint();
     return result;
@@ -80,7 +84,7 @@ void CPanelOptionsHost::SwitchSkin(const std::string& skin, BOOL)
 
 BOOL CPanelOptionsHost::IsPersistentDialAllowed()
 {
-    return m_commands.App().IsPersistentDialAllowed();
+    return m_commands.App().caps.IsPersistentDialAllowed();
 }
 
 void CPanelOptionsHost::PostDiskSpaceCheck()
@@ -91,22 +95,22 @@ void CPanelOptionsHost::PostDiskSpaceCheck()
 
 void CPanelOptionsHost::SetAnswerRings(DWORD dwRings)
 {
-    if (QRVLine* line = m_commands.App().GetKexoraLine())
+    if (QRVLine* line = m_commands.App().line.GetKexoraLine())
         (void)line->lineSetNumRings(0, dwRings);
 }
 
 void CPanelOptionsHost::OptionsStored(BOOL bLineChanged)
 {
-    CKexApp& app = m_commands.App();
+    const CPanelApp& app = m_commands.App();
     const CPanelCallControl* calls = m_commands.Calls();
     m_commands.Display().ShowLocalNumber(calls ? calls->GetIncomingLine() : 1);
     if (bLineChanged || lineName() != m_strLineName)
-        app.OpenKexoraLine();
+        app.line.OpenKexoraLine();
     if (calls && m_commands.IsIdle())
-        app.OpenLoggedLines();
+        app.line.OpenLoggedLines();
     m_commands.Panel().EnableToolTips();
-    app.UpdateAllMailboxFrames();
-    app.RefreshAllMessageViews();
+    app.mailboxes.UpdateAllMailboxFrames();
+    app.mailboxes.RefreshAllMessageViews();
     SendMessage(HWND_BROADCAST, RegisterWindowMessage("kexoraEnableToolTips"), 0, 0);
     m_commands.Panel().SetLayout(m_commands.Panel().GetCurrentLayout(), 0);
 }

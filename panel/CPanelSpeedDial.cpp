@@ -1,6 +1,7 @@
 #include "panel/CPanelSpeedDial.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
+#include "app/CAppShell.h"
 #include "panel/CControlPanel.h"
 #include "panel/CControlToggleButton.h"
 #include "panel/CPanelAddressList.h"
@@ -80,7 +81,7 @@ void CPanelSpeedDial::OnSpeedDial(UINT nID)
     if (!book->GetPerson(record))
         return;
     CMsgAddress address;
-    address.SetPersonRecord(m_commands.App().GetStoreContext(), &record);
+    address.SetPersonRecord(m_commands.App().mailboxes.GetStoreContext(), &record);
     // A person without a phone-book number entry is dialled as a number the user typed. (The
     // store marks a number from a phone entry with a kind of its own.)
     if ((address.m_dwKind & kKindPhoneBookEntry) == 0 &&
@@ -138,7 +139,7 @@ void CPanelSpeedDial::OnAddressBook(BOOL bAtSelection)
     if (GetAddressBook(&m_commands.Panel(), record, dwInitial) != CPhoneBookDlg::kPicked)
         return;
     CMsgAddress address;
-    address.SetPersonRecord(m_commands.App().GetStoreContext(), &record);
+    address.SetPersonRecord(m_commands.App().mailboxes.GetStoreContext(), &record);
     m_commands.Dialer().ContactAddress(address, FALSE, FALSE);
 }
 
@@ -248,7 +249,7 @@ LRESULT CPanelSpeedDial::OnListSelChange(HWND hList)
     // The phone proxy hears which message the user picked, unless its device did the picking.
     CPanelOemServer* oem = m_commands.Oem();
     auto* messages = dynamic_cast<CTreeWnd*>(m_commands.Panel().GetControl(kMessageList));
-    if (oem && !oem->GetDeviceRequest() && m_commands.App().IsPhoneProxyServerInstalled() &&
+    if (oem && !oem->GetDeviceRequest() && m_commands.App().shell.IsPhoneProxyServerInstalled() &&
         messages && messages->GetSafeHwnd() == hList)
         oem->ReportSelectedMessage(
             static_cast<int>(messages->SendMessage(WM_TREEWND_GETSEL, 0, 0)) + 1);

@@ -1,6 +1,5 @@
 #include "panel/CVPUsers.h"
 
-#include "app/CKexApp.h"
 #include "panel/CVPUserDetailDlg.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -144,9 +143,10 @@ CVPUserDetail::Fields CVPUsers::DefaultUser()
     CVPUserDetail::Fields fields;
     fields[CVPUserDetail::FirstName] = orString(registration("FirstName"), IDS_VIDEO_DEFAULT_FIRST);
     fields[CVPUserDetail::LastName] = orString(registration("LastName"), IDS_VIDEO_DEFAULT_LAST);
+    // The current location's country; the area code below is that of the first location.
     std::string country;
-    if (CKexApp* app = CKexApp::Current())
-        app->GetCurrentCountryCode(country);
+    if (CTapiLocation current; current.FindLocationCurrent())
+        country = std::to_string(current.GetCountryCode());
     fields[CVPUserDetail::CountryCode] = country.empty() ? "000" : country;
     CTapiLocation location;
     if (location.FindLocationPermanentId(0))

@@ -2,6 +2,7 @@
 
 #include "platform/win/WinMessages.h"
 #include "servers/CDialogServerHost.h"
+#include "servers/CServerMessage.h"
 #include "uisupport/ErrorLog.h"
 
 #include <algorithm>
@@ -9,19 +10,16 @@
 namespace {
 
 // The registered messages, the same numbers in every process of the user.
-struct DialogServerMessages
-{
-    UINT sendFaxOpen = 0;
-    UINT sendFaxClose = 0;
-    UINT registerApp = 0;
-    UINT requestLine = 0;
-    UINT isOffHook = 0;
-    UINT terminate = 0;
-    UINT floatControlPanel = 0;
-};
-DialogServerMessages s_messages;
-
-constexpr const char* kNotificationName = "kexoraNotification";
+constexpr CServerMessage kSendFaxOpen{"SendFaxOpen"};
+constexpr CServerMessage kSendFaxClose{"SendFaxClose"};
+// Broadcast by the panel and the setup wizard; the server itself does not take it.
+constexpr CServerMessage kEnableToolTips{"kexoraEnableToolTips"};
+constexpr CServerMessage kRegisterApp{"kexoraRegisterApp"};
+constexpr CServerMessage kRequestLine{"kexoraRequestLine"};
+constexpr CServerMessage kIsOffHook{"kexoraIsOffHook"};
+constexpr CServerMessage kTerminate{"kexoraTerminate"};
+constexpr CServerMessage kFloatControlPanel{"kexoraFloatControlPanel"};
+constexpr CServerMessage kNotification{"kexoraNotification"};
 
 // The program's own windows ask for the panel's mailbox and fax-queue lists with these; they are
 // not registered, so no other process can send them (their records lie in the sender's memory).
@@ -50,15 +48,9 @@ kx::Result<void, kx::WinError> CDialogServer::Create()
 
 void CDialogServer::RegisterMessages()
 {
-    s_messages.sendFaxOpen = RegisterWindowMessage("SendFaxOpen");
-    s_messages.sendFaxClose = RegisterWindowMessage("SendFaxClose");
-    // Broadcast by the panel and the setup wizard; the server itself does not take it.
-    RegisterWindowMessage("kexoraEnableToolTips");
-    s_messages.registerApp = RegisterWindowMessage("kexoraRegisterApp");
-    s_messages.requestLine = RegisterWindowMessage("kexoraRequestLine");
-    s_messages.isOffHook = RegisterWindowMessage("kexoraIsOffHook");
-    s_messages.terminate = RegisterWindowMessage("kexoraTerminate");
-    s_messages.floatControlPanel = RegisterWindowMessage("kexoraFloatControlPanel");
+    CServerMessage::Register({kSendFaxOpen, kSendFaxClose, kEnableToolTips, kRegisterApp,
+                              kRequestLine, kIsOffHook, kTerminate, kFloatControlPanel,
+                              kNotification});
 }
 
 BOOL CDialogServer::ActivatePreviousInstance()
@@ -67,14 +59,13 @@ BOOL CDialogServer::ActivatePreviousInstance()
     if (!hServer)
         return FALSE;
     // It runs, whether or not it answers in time.
-    (void)SendMessageTimeout(hServer, RegisterWindowMessage("kexoraFloatControlPanel"), 0, 0,
-                             kDefaultSendTimeout);
+    (void)SendMessageTimeout(hServer, kFloatControlPanel.Id(), 0, 0, kDefaultSendTimeout);
     return TRUE;
 }
 
 BOOL CDialogServer::NotifyClients(int code)
 {
-    const UINT notification = RegisterWindowMessage(kNotificationName);
+    const UINT notification = kNotification.Id();
     if (code == kNotifyStart) {
         (void)SendMessageTimeout(HWND_BROADCAST, notification, static_cast<WPARAM>(code), 0,
                                  m_clientTimeout);
@@ -100,8 +91,8 @@ bool CDialogServer::AskClient(HWND hWnd, int code)
         RemoveClient(hWnd);
         return false;
     }
-    auto answer = SendMessageTimeout(hWnd, RegisterWindowMessage(kNotificationName),
-                                     static_cast<WPARAM>(code), 0, m_clientTimeout);
+    auto answer =
+        SendMessageTimeout(hWnd, kNotification.Id(), static_cast<WPARAM>(code), 0, m_clientTimeout);
     if (!answer) {
         // A client that hangs would hold up every later event: it is told no more.
         AppendErrorLog(std::string("A program registered for Kexora's events did not answer (") +
@@ -138,19 +129,19 @@ LRESULT CDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == 0)
         return CWnd::WindowProc(message, wParam, lParam);
-    if (message == s_messages.registerApp)
+    if (message == kRegisterApp.Id())
         return OnRegisterApp(wParam, lParam);
-    if (message == s_messages.isOffHook)
+    if (message == kIsOffHook.Id())
         return m_host.IsOffHook();
-    if (message == s_messages.requestLine)
+    if (message == kRequestLine.Id())
         return 0;
-    if (message == s_messages.terminate)
+    if (message == kTerminate.Id())
         return OnTerminate();
-    if (message == s_messages.floatControlPanel) {
+    if (message == kFloatControlPanel.Id()) {
         m_host.FloatPanel();
         return 0;
     }
-    if (message == s_messages.sendFaxOpen)
+    if (message == kSendFaxOpen.Id())
         return OnSendFaxOpen();
     switch (message) {
     case kRetrieveMailboxes:
@@ -163,7 +154,7 @@ LRESULT CDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_host.DestroyPanel();
         return 0;
     case kAnnounceFaxClose:
-        ::PostMessage(HWND_BROADCAST, s_messages.sendFaxClose, kFaxCloseCancelled, kFaxCloseStep);
+        ::PostMessage(HWND_BROADCAST, kSendFaxClose.Id(), kFaxCloseCancelled, kFaxCloseStep);
         return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
@@ -197,4 +188,25 @@ LRESULT CDialogServer::OnTerminate()
     // call handler's own work: the panel and the call handler go once that work has returned.
     PostMessage(kDestroyPanel);
     return TRUE;
+}
+
+void CDialogServer::QueuePrintJobKind(WORD kind)
+{
+    m_printJobKinds.push_back(kind);
+}
+
+WORD CDialogServer::TakePrintJobKind()
+{
+    if (m_printJobKinds.empty())
+        return 0;
+    const WORD kind = m_printJobKinds.front();
+    m_printJobKinds.pop_front();
+    return kind;
+}
+
+void CDialogServer::WithdrawPrintJobKind()
+{
+    // The kind queued last is the one of the job that did not begin.
+    if (!m_printJobKinds.empty())
+        m_printJobKinds.pop_back();
 }

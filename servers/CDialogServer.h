@@ -24,6 +24,7 @@
 #include "platform/win/WinApi.h"
 
 #include <chrono>
+#include <deque>
 #include <vector>
 
 class CDialogServerHost;
@@ -69,6 +70,13 @@ public:
     BOOL RemoveClient(HWND hWnd);
     const std::vector<HWND>& GetClients() const { return m_hClients; }
 
+    // The kinds of the next print jobs, first in first out: the fax document printer queues one
+    // before it prints (2: the job is to be prepared) and withdraws it when its job never began;
+    // the job that begins next takes it (0 when none is queued).
+    void QueuePrintJobKind(WORD kind);
+    WORD TakePrintJobKind();
+    void WithdrawPrintJobKind();
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -82,4 +90,5 @@ private:
     CDialogServerHost& m_host;
     std::chrono::milliseconds m_clientTimeout;
     std::vector<HWND> m_hClients;
+    std::deque<WORD> m_printJobKinds;
 };

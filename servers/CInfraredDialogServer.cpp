@@ -1,21 +1,9 @@
 #include "servers/CInfraredDialogServer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppShell.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "servers/COemServerHost.h"
-
-UINT CInfraredDialogServer::s_nHaldenPhoneMsg = 0;
-UINT CInfraredDialogServer::s_nHaldenTamMsg = 0;
-UINT CInfraredDialogServer::s_nHaldenStopAudioPlay = 0;
-UINT CInfraredDialogServer::s_nHaldenTamDeleteAll = 0;
-UINT CInfraredDialogServer::s_nHaldenTamOff = 0;
-UINT CInfraredDialogServer::s_nHaldenPhoneOff = 0;
-UINT CInfraredDialogServer::s_nTeravuPxaClientMode = 0;
-UINT CInfraredDialogServer::s_nTeravuPxaPermitOsd = 0;
-UINT CInfraredDialogServer::s_nTeravuPxaUpdateOsd = 0;
-UINT CInfraredDialogServer::s_nKXQX_Get_ListOfNames = 0;
-UINT CInfraredDialogServer::s_nKXQX_Dial_NameOnList = 0;
 
 namespace {
 
@@ -49,7 +37,7 @@ constexpr int kRefreshSeconds = 5;
 
 } // namespace
 
-CInfraredDialogServer::CInfraredDialogServer(CKexApp& app, COemServerHost& host)
+CInfraredDialogServer::CInfraredDialogServer(const COemServerApp& app, COemServerHost& host)
     : m_app(app), m_host(host)
 {
     Reset();
@@ -60,17 +48,10 @@ CInfraredDialogServer::~CInfraredDialogServer() = default;
 
 void CInfraredDialogServer::RegisterMessages()
 {
-    s_nHaldenPhoneMsg = RegisterWindowMessage("HALDEN_PHONE_MSG");
-    s_nHaldenTamMsg = RegisterWindowMessage("HALDEN_TAM_MSG");
-    s_nHaldenStopAudioPlay = RegisterWindowMessage("HALDEN_STOP_AUDIO_PLAY");
-    s_nHaldenTamDeleteAll = RegisterWindowMessage("HALDEN_TAM_DELETE_ALL");
-    s_nHaldenTamOff = RegisterWindowMessage("HALDEN_TAM_OFF");
-    s_nHaldenPhoneOff = RegisterWindowMessage("HALDEN_PHONE_OFF");
-    s_nTeravuPxaClientMode = RegisterWindowMessage("teravuPxaClientMode");
-    s_nTeravuPxaPermitOsd = RegisterWindowMessage("teravuPxaPermitOsd");
-    s_nTeravuPxaUpdateOsd = RegisterWindowMessage("teravuPxaUpdateOsd");
-    s_nKXQX_Get_ListOfNames = RegisterWindowMessage("KXQX_Get_ListOfNames");
-    s_nKXQX_Dial_NameOnList = RegisterWindowMessage("KXQX_Dial_NameOnList");
+    CServerMessage::Register({kHaldenPhoneMsg, kHaldenTamMsg, kHaldenStopAudioPlay,
+                              kHaldenTamDeleteAll, kHaldenTamOff, kHaldenPhoneOff,
+                              kTeravuPxaClientMode, kTeravuPxaPermitOsd, kTeravuPxaUpdateOsd,
+                              kKXQX_Get_ListOfNames, kKXQX_Dial_NameOnList});
 }
 
 BOOL CInfraredDialogServer::Create(const std::string& windowName)
@@ -108,41 +89,41 @@ LRESULT CInfraredDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM lP
 {
     // Registered ids are never 0, so an unregistered static matches nothing.
     if (message >= 0xC000) {
-        if (message == s_nHaldenStopAudioPlay)
+        if (message == kHaldenStopAudioPlay.Id())
             return OnStopAudioPlay(wParam, lParam);
-        if (message == s_nHaldenPhoneMsg)
+        if (message == kHaldenPhoneMsg.Id())
             return OnHaldenPhoneMsg(wParam, lParam);
-        if (message == s_nHaldenTamMsg)
+        if (message == kHaldenTamMsg.Id())
             return OnHaldenTamMsg(wParam, lParam);
-        if (message == s_nHaldenPhoneOff)
+        if (message == kHaldenPhoneOff.Id())
             return OnHaldenPhoneOffMsg(wParam, lParam);
-        if (message == s_nHaldenTamOff)
+        if (message == kHaldenTamOff.Id())
             return OnHaldenTamOffMsg(wParam, lParam);
-        if (message == s_nHaldenTamDeleteAll)
+        if (message == kHaldenTamDeleteAll.Id())
             return OnHaldenTamDeleteAllMsg(wParam, lParam);
-        if (message == s_nTeravuPxaPermitOsd)
+        if (message == kTeravuPxaPermitOsd.Id())
             return OnTeravuPxaPermitOsd(wParam, lParam);
-        if (message == s_nTeravuPxaUpdateOsd)
+        if (message == kTeravuPxaUpdateOsd.Id())
             return OnTeravuPxaUpdateOsd(wParam, lParam);
-        if (message == s_nTeravuPxaClientMode)
+        if (message == kTeravuPxaClientMode.Id())
             return OnTeravuPxaClientMode(wParam, lParam);
-        if (message == s_nKXQX_Get_ListOfNames)
+        if (message == kKXQX_Get_ListOfNames.Id())
             return OnKXQX_Get_ListOfNames(wParam, lParam);
-        if (message == s_nKXQX_Dial_NameOnList)
+        if (message == kKXQX_Dial_NameOnList.Id())
             return OnKXQX_Dial_NameOnList(wParam, lParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CInfraredDialogServer::PostToSelf(const char* messageName, WPARAM wParam, LPARAM lParam)
+void CInfraredDialogServer::PostToSelf(const CServerMessage& message, WPARAM wParam, LPARAM lParam)
 {
-    PostMessage(RegisterWindowMessage(messageName), wParam, lParam);
+    PostMessage(message.Id(), wParam, lParam);
 }
 
 void CInfraredDialogServer::OnPlaybackStopped()
 {
     // Posted, so that the stop is handled after the request that stopped the playback.
-    PostToSelf("HALDEN_STOP_AUDIO_PLAY", 0, 0);
+    PostToSelf(kHaldenStopAudioPlay, 0, 0);
 }
 
 // --- Phone keys -------------------------------------------------------------------------------
@@ -246,7 +227,7 @@ LRESULT CInfraredDialogServer::OnTeravuPxaUpdateOsd(WPARAM, LPARAM)
 BOOL CInfraredDialogServer::EnsureRegistered()
 {
     if (!IsServing())
-        LoadInfraredLibrary(m_app.GetOemModeId());
+        LoadInfraredLibrary(m_app.shell.GetOemModeId());
     return m_nModeId != 0 ? TRUE : FALSE;
 }
 

@@ -23,11 +23,12 @@
 #include "platform/oem/COsdLibrary.h"
 #include "platform/oem/CPxaLibrary.h"
 #include "platform/win/CWnd.h"
+#include "servers/COemServerApp.h"
+#include "servers/CServerMessage.h"
 
 #include <optional>
 #include <string>
 
-class CKexApp;
 class CMailboxDoc;
 class CMessage;
 class COemServerHost;
@@ -64,23 +65,23 @@ public:
 
     static constexpr const char* kWindowName = "Halden_Kexora_Infrared_Server";
 
-    CInfraredDialogServer(CKexApp& app, COemServerHost& host);
+    CInfraredDialogServer(const COemServerApp& app, COemServerHost& host);
     ~CInfraredDialogServer() override;
 
     // The OEM family's registered messages, process-wide; start-up calls it early, and every
     // constructor again.
     static void RegisterMessages();
-    static UINT PhoneMsg() { return s_nHaldenPhoneMsg; }
-    static UINT TamMsg() { return s_nHaldenTamMsg; }
-    static UINT StopAudioPlayMsg() { return s_nHaldenStopAudioPlay; }
-    static UINT TamDeleteAllMsg() { return s_nHaldenTamDeleteAll; }
-    static UINT TamOffMsg() { return s_nHaldenTamOff; }
-    static UINT PhoneOffMsg() { return s_nHaldenPhoneOff; }
-    static UINT PxaClientModeMsg() { return s_nTeravuPxaClientMode; }
-    static UINT PxaPermitOsdMsg() { return s_nTeravuPxaPermitOsd; }
-    static UINT PxaUpdateOsdMsg() { return s_nTeravuPxaUpdateOsd; }
-    static UINT GetListOfNamesMsg() { return s_nKXQX_Get_ListOfNames; }
-    static UINT DialNameOnListMsg() { return s_nKXQX_Dial_NameOnList; }
+    static UINT PhoneMsg() { return kHaldenPhoneMsg.Id(); }
+    static UINT TamMsg() { return kHaldenTamMsg.Id(); }
+    static UINT StopAudioPlayMsg() { return kHaldenStopAudioPlay.Id(); }
+    static UINT TamDeleteAllMsg() { return kHaldenTamDeleteAll.Id(); }
+    static UINT TamOffMsg() { return kHaldenTamOff.Id(); }
+    static UINT PhoneOffMsg() { return kHaldenPhoneOff.Id(); }
+    static UINT PxaClientModeMsg() { return kTeravuPxaClientMode.Id(); }
+    static UINT PxaPermitOsdMsg() { return kTeravuPxaPermitOsd.Id(); }
+    static UINT PxaUpdateOsdMsg() { return kTeravuPxaUpdateOsd.Id(); }
+    static UINT GetListOfNamesMsg() { return kKXQX_Get_ListOfNames.Id(); }
+    static UINT DialNameOnListMsg() { return kKXQX_Dial_NameOnList.Id(); }
 
     // --- Virtual operations, in this order in every OEM server ---
     // The hidden window (10 by 10, not visible), published under the name.
@@ -178,7 +179,7 @@ protected:
     // without).
     virtual BOOL IsServing() const { return m_nModeId != 0 ? TRUE : FALSE; }
     // The answering-machine request that the playback operations post to the own window.
-    virtual const char* TamMessageName() const { return "HALDEN_TAM_MSG"; }
+    virtual const CServerMessage& TamMessage() const { return kHaldenTamMsg; }
     // After the message at the row was deleted, and after delete-all.
     virtual void OnMessageDeleted(int /*nRow*/) {}
     virtual void OnAllMessagesDeleted() { NotifyToPM(6); }
@@ -200,7 +201,7 @@ protected:
 
     // --- Helpers the derived servers share ---
     // Posts the registered message (registered again now) to the own window.
-    void PostToSelf(const char* messageName, WPARAM wParam, LPARAM lParam);
+    void PostToSelf(const CServerMessage& message, WPARAM wParam, LPARAM lParam);
     // Clears the three playback flags and stops the panel's playback.
     void StopAll();
     // Shows the system mailbox on the panel; FALSE, and nothing changed, when it cannot be
@@ -239,7 +240,7 @@ protected:
     void QueueTimePrompts(const SummaryTime& time, BOOL bJapaneseOrder);
     void QueueDatePrompts(const SummaryTime& time);
 
-    CKexApp& m_app;
+    COemServerApp m_app;
     COemServerHost& m_host;
 
     // The device's libraries (bound by LoadInfraredLibrary).
@@ -270,19 +271,20 @@ protected:
     int m_nDisplayCountdown = 5;
     BOOL m_bPanelClosing = FALSE;
 
+    // The OEM family's registered messages.
+    static constexpr CServerMessage kHaldenPhoneMsg{"HALDEN_PHONE_MSG"};
+    static constexpr CServerMessage kHaldenTamMsg{"HALDEN_TAM_MSG"};
+    static constexpr CServerMessage kHaldenStopAudioPlay{"HALDEN_STOP_AUDIO_PLAY"};
+    static constexpr CServerMessage kHaldenTamDeleteAll{"HALDEN_TAM_DELETE_ALL"};
+    static constexpr CServerMessage kHaldenTamOff{"HALDEN_TAM_OFF"};
+    static constexpr CServerMessage kHaldenPhoneOff{"HALDEN_PHONE_OFF"};
+    static constexpr CServerMessage kTeravuPxaClientMode{"teravuPxaClientMode"};
+    static constexpr CServerMessage kTeravuPxaPermitOsd{"teravuPxaPermitOsd"};
+    static constexpr CServerMessage kTeravuPxaUpdateOsd{"teravuPxaUpdateOsd"};
+    static constexpr CServerMessage kKXQX_Get_ListOfNames{"KXQX_Get_ListOfNames"};
+    static constexpr CServerMessage kKXQX_Dial_NameOnList{"KXQX_Dial_NameOnList"};
+
 private:
     // The device's unavailability is in the error log.
     BOOL m_bUnavailableLogged = FALSE;
-
-    static UINT s_nHaldenPhoneMsg;
-    static UINT s_nHaldenTamMsg;
-    static UINT s_nHaldenStopAudioPlay;
-    static UINT s_nHaldenTamDeleteAll;
-    static UINT s_nHaldenTamOff;
-    static UINT s_nHaldenPhoneOff;
-    static UINT s_nTeravuPxaClientMode;
-    static UINT s_nTeravuPxaPermitOsd;
-    static UINT s_nTeravuPxaUpdateOsd;
-    static UINT s_nKXQX_Get_ListOfNames;
-    static UINT s_nKXQX_Dial_NameOnList;
 };

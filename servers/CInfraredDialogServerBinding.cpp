@@ -1,6 +1,6 @@
 // The binding of the device's display library and client-mode manager, registration, submode
 // changes and the volume keys.
-#include "app/CKexApp.h"
+#include "app/CAppShell.h"
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
 #include "uisupport/ErrorLog.h"
@@ -38,7 +38,7 @@ void CInfraredDialogServer::LoadInfraredLibrary(int nModeId)
     }
     if (m_submode < 0) {
         // The start submode: the command line's, else the layout the panel was restored in.
-        const int start = m_app.GetStartMode();
+        const int start = m_app.shell.GetStartMode();
         m_submode = start >= 0 ? start : start == -11 ? 1 : 0;
     }
     if (m_pxa.PxaRegisterApp(m_nModeId, m_submode) == 0) {

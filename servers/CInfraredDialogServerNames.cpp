@@ -1,5 +1,6 @@
 // The device's name list and dial by name, and the spoken summary of a message.
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppMailboxes.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -14,6 +15,7 @@
 #include "store/CMessage.h"
 #include "store/CMsgAddress.h"
 #include "store/CStoreContext.h"
+#include "uisupport/ResourceLanguage.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -129,9 +131,10 @@ LRESULT CInfraredDialogServer::DialByName(const std::string& name)
     if (!record)
         return kNameNotFound;
     CMsgAddress address;
-    address.SetPersonRecord(m_app.GetStoreContext(), &*record);
+    address.SetPersonRecord(m_app.mailboxes.GetStoreContext(), &*record);
     std::string displayable;
-    m_app.TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE, nullptr);
+    m_app.line.TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE,
+                                           nullptr);
     if (kxhelpCountDialableCharacters(displayable) == 0)
         return kNoDialableNumber;
     m_host.SwitchLayout(COemServerHost::kPhoneLayout);
@@ -188,8 +191,8 @@ void CInfraredDialogServer::QueueCallerPrompts(const CMessage& message)
     QueuePrompt(kPromptFrom);
     if (originator.m_dwType == kMailboxAddress) {
         QueuePrompt(kPromptMailbox);
-        if (originator.GetMailboxId(m_app.GetStoreContext()) != -1)
-            caller = std::to_string(originator.GetMailboxId(m_app.GetStoreContext()));
+        if (originator.GetMailboxId(m_app.mailboxes.GetStoreContext()) != -1)
+            caller = std::to_string(originator.GetMailboxId(m_app.mailboxes.GetStoreContext()));
     }
     for (char c : caller) {
         if (c >= '0' && c <= '9')
@@ -258,7 +261,7 @@ std::string CInfraredDialogServer::GetFaxAudioFilename(const CMessage& message)
         return m_strPromptQueue;
     QueueCallerPrompts(message);
     QueueFaxPagePrompts(message);
-    QueueTimePrompts(*time, CKexApp::GetLanguageId() == kJapanese);
+    QueueTimePrompts(*time, CurrentResourceLanguage() == kJapanese);
     QueueDatePrompts(*time);
     return m_strPromptQueue;
 }

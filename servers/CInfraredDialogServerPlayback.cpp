@@ -1,6 +1,7 @@
 // The answering machine worked from the device: playing messages one by one or in a run,
 // pausing, skipping, deleting, the counts and the totals display.
-#include "app/CKexApp.h"
+#include "app/CAppLineCaps.h"
+#include "app/CAppMailboxes.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
@@ -107,15 +108,15 @@ void CInfraredDialogServer::StopAll()
 
 BOOL CInfraredDialogServer::SwitchToSystemMailbox()
 {
-    CMailboxDoc* system = m_app.OpenMailbox(0, FALSE);
+    CMailboxDoc* system = m_app.mailboxes.OpenMailbox(0, FALSE);
     if (!system)
         return FALSE;
     // A device carries no password: a mailbox that asks for one is never shown from here.
     if (IsLocked(*system)) {
-        m_app.CloseMailbox(0);
+        m_app.mailboxes.CloseMailbox(0);
         return FALSE;
     }
-    if (CMailboxIndex* index = m_app.GetMailboxIndex())
+    if (CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
         index->SelectEntry(0);
     m_host.ShowMailbox(system, 0);
     m_nPlayedCount = -1;
@@ -166,7 +167,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         if (lParam == kPlaySelected) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
+                PostToSelf(TamMessage(), kTamPlay, kPlaySelected);
             } else {
                 PlayCurrMessage();
             }
@@ -181,7 +182,7 @@ LRESULT CInfraredDialogServer::OnHaldenTamMsg(WPARAM wParam, LPARAM lParam)
         } else if (lParam == kPlayAll) {
             if (IsPlaying()) {
                 StopAll();
-                PostToSelf(TamMessageName(), kTamPlay, kPlayAll);
+                PostToSelf(TamMessage(), kTamPlay, kPlayAll);
             } else {
                 m_bPlayingAll = TRUE;
                 m_strNextFile = MoveToNext(FALSE);
@@ -333,7 +334,7 @@ std::string CInfraredDialogServer::MoveToNext(BOOL bContinue)
     // selects the first row, and the run goes on from the row selected.
     m_host.SelectRow(row);
     if (!m_bPlayingAll) {
-        PostToSelf(TamMessageName(), kTamPlay, bContinue ? kPlaySelected : kPlayAll);
+        PostToSelf(TamMessage(), kTamPlay, bContinue ? kPlaySelected : kPlayAll);
     }
     return file;
 }
@@ -369,7 +370,7 @@ std::string CInfraredDialogServer::MoveToPrevious()
             return {};
         if (IsPlayable(*message)) {
             m_host.SelectRow(row);
-            PostToSelf(TamMessageName(), kTamPlay, kPlaySelected);
+            PostToSelf(TamMessage(), kTamPlay, kPlaySelected);
             return PlayableFile(*message);
         }
     }
@@ -505,7 +506,7 @@ void CInfraredDialogServer::ToggleConversationRecording()
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     if (!mailbox || !mailbox->GetFolder(CFolder::kConversation))
         return;
-    if (m_app.CanRecordConversation(TRUE) && m_host.IsCallInProgress())
+    if (m_app.caps.CanRecordConversation(TRUE) && m_host.IsCallInProgress())
         m_host.ToggleRecord();
 }
 
@@ -516,7 +517,7 @@ void CInfraredDialogServer::GetTotalVoiceMessage(CMailboxDoc* pMailbox)
     CMailboxDoc* system = pMailbox;
     const bool opened = !IsSystemMailbox(pMailbox);
     if (opened) {
-        system = m_app.OpenMailbox(0, FALSE);
+        system = m_app.mailboxes.OpenMailbox(0, FALSE);
         if (!system)
             return;
     }
@@ -529,7 +530,7 @@ void CInfraredDialogServer::GetTotalVoiceMessage(CMailboxDoc* pMailbox)
             ++m_iNewMessages;
     }
     if (opened)
-        m_app.CloseMailbox(0);
+        m_app.mailboxes.CloseMailbox(0);
     NotifyToPM(m_iNewMessages != 0 ? 5 : 6);
 }
 

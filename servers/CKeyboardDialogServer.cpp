@@ -1,6 +1,6 @@
 #include "servers/CKeyboardDialogServer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "servers/COemServerHost.h"
 #include "servers/KeyboardMessageCount.h"
 #include "store/CAudio.h"
@@ -49,7 +49,7 @@ void MarkRead(CMessage& message)
 
 } // namespace
 
-CKeyboardDialogServer::CKeyboardDialogServer(CKexApp& app, COemServerHost& host)
+CKeyboardDialogServer::CKeyboardDialogServer(const COemServerApp& app, COemServerHost& host)
     : CInfraredDialogServer(app, host)
 {
     // The keyboard never asks the manager whether it may use the display.
@@ -74,7 +74,7 @@ LRESULT CKeyboardDialogServer::OnTeravuPxaClientMode(WPARAM wParam, LPARAM lPara
         const LRESULT submode = CInfraredDialogServer::OnTeravuPxaClientMode(wParam, lParam);
         // In the answering-machine submode the keyboard plays the new messages at once.
         if (wParam == 1 && lParam == m_nModeId && submode == 1)
-            PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlayNew);
+            PostToSelf(kHaldenTamMsg, kTamPlay, kPlayNew);
         return submode;
     }
     // The phone submode goes off hook whatever the panel shows, unless the panel is closing.
@@ -99,7 +99,7 @@ LRESULT CKeyboardDialogServer::OnHaldenPhoneMsg(WPARAM wParam, LPARAM lParam)
         return CInfraredDialogServer::OnHaldenPhoneMsg(wParam, lParam);
     if (m_bKeyRunActive || IsPlaying()) {
         StopKeyRun();
-        PostToSelf("HALDEN_PHONE_MSG", kKeyPhone, 0);
+        PostToSelf(kHaldenPhoneMsg, kKeyPhone, 0);
     } else {
         m_bKeyRunActive = TRUE;
         m_host.SwitchLayout(COemServerHost::kPhoneLayout);
@@ -147,7 +147,7 @@ void CKeyboardDialogServer::PauseOrStart()
     m_bNewOnly = FALSE;
     if (!IsPlaying()) {
         m_host.Stop();
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlaySelected);
+        PostToSelf(kHaldenTamMsg, kTamPlay, kPlaySelected);
         return;
     }
     // A pause ends the run after this message.
@@ -165,7 +165,7 @@ void CKeyboardDialogServer::PlayNewMessages()
 {
     if (m_bKeyRunActive || IsPlaying()) {
         StopKeyRun();
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPlayNew);
+        PostToSelf(kHaldenTamMsg, kTamPlay, kPlayNew);
         return;
     }
     m_bPlayingAll = TRUE;
@@ -245,7 +245,7 @@ std::string CKeyboardDialogServer::MoveToNext(BOOL bContinue)
     // Selected after the message was marked read, which refills the panel's list.
     m_host.SelectRow(row);
     if (!m_bPlayingAll)
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, bContinue ? kPauseOrStart : kPlayNew);
+        PostToSelf(kHaldenTamMsg, kTamPlay, bContinue ? kPauseOrStart : kPlayNew);
     return file;
 }
 
@@ -268,7 +268,7 @@ std::string CKeyboardDialogServer::MoveToPrevious()
     if (message && message->GetFirstComponent()) {
         m_host.SelectRow(selected - 1);
         // Nothing plays now, so the pause-or-start key stops the stream and plays this row.
-        PostToSelf("HALDEN_TAM_MSG", kTamPlay, kPauseOrStart);
+        PostToSelf(kHaldenTamMsg, kTamPlay, kPauseOrStart);
     }
     return {};
 }
@@ -339,7 +339,7 @@ void CKeyboardDialogServer::GetTotalVoiceMessage(CMailboxDoc* pMailbox)
         return;
     // The flag covers every mailbox; event 5 carries the count from before this recount.
     BOOL bAnyUnread = FALSE;
-    if (const CMailboxIndex* index = m_app.GetMailboxIndex())
+    if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
         bAnyUnread = WriteNewMessagesFlag(*index);
     NotifyToPM(bAnyUnread ? 5 : 6);
     const KeyboardMessageCount count = CountKeyboardMessages(*pMailbox);

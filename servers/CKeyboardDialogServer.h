@@ -20,7 +20,7 @@ class CKeyboardDialogServer : public CInfraredDialogServer
 public:
     static constexpr const char* kWindowName = "Halden_Kexora_Keyboard_Server";
 
-    CKeyboardDialogServer(CKexApp& app, COemServerHost& host);
+    CKeyboardDialogServer(const COemServerApp& app, COemServerHost& host);
 
     void DisplayIRInformation() override;
     void DisplayEmptyString() override {}

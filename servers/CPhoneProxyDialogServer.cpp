@@ -1,6 +1,6 @@
 #include "servers/CPhoneProxyDialogServer.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppShell.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
@@ -14,14 +14,9 @@
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "uisupport/ErrorLog.h"
+#include "uisupport/ResourceLanguage.h"
 
 #include <QString>
-
-UINT CPhoneProxyDialogServer::s_nPhoneControl = 0;
-UINT CPhoneProxyDialogServer::s_nTamControl = 0;
-UINT CPhoneProxyDialogServer::s_nSetSubmode = 0;
-UINT CPhoneProxyDialogServer::s_nGetListOfNames = 0;
-UINT CPhoneProxyDialogServer::s_nDialNameOnList = 0;
 
 namespace {
 
@@ -65,7 +60,7 @@ std::uint64_t HandleValue(HWND hWnd)
 
 } // namespace
 
-CPhoneProxyDialogServer::CPhoneProxyDialogServer(CKexApp& app, COemServerHost& host)
+CPhoneProxyDialogServer::CPhoneProxyDialogServer(const COemServerApp& app, COemServerHost& host)
     : CInfraredDialogServer(app, host)
 {
     m_nDisplayMode = 2;
@@ -75,11 +70,8 @@ CPhoneProxyDialogServer::CPhoneProxyDialogServer(CKexApp& app, COemServerHost& h
 
 void CPhoneProxyDialogServer::RegisterMessages()
 {
-    s_nPhoneControl = RegisterWindowMessage("FLSP_PhoneControl");
-    s_nTamControl = RegisterWindowMessage("FLSP_TAMControl");
-    s_nSetSubmode = RegisterWindowMessage("FLSP_SetSubmode");
-    s_nGetListOfNames = RegisterWindowMessage("FLSP_Get_ListOfNames");
-    s_nDialNameOnList = RegisterWindowMessage("FLSP_Dial_NameOnList");
+    CServerMessage::Register(
+        {kPhoneControl, kTamControl, kSetSubmode, kGetListOfNames, kDialNameOnList});
     // The OEM family's messages this window takes as well.
     CInfraredDialogServer::RegisterMessages();
 }
@@ -102,9 +94,9 @@ LRESULT CPhoneProxyDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM 
     if (message >= 0xC000) {
         if (message == StopAudioPlayMsg())
             return OnStopAudioPlay(wParam, lParam);
-        if (message == s_nPhoneControl)
+        if (message == kPhoneControl.Id())
             return OnHaldenPhoneMsg(wParam, lParam);
-        if (message == s_nTamControl)
+        if (message == kTamControl.Id())
             return OnHaldenTamMsg(wParam, lParam);
         if (message == PhoneOffMsg())
             return OnHaldenPhoneOffMsg(wParam, lParam);
@@ -112,11 +104,11 @@ LRESULT CPhoneProxyDialogServer::WindowProc(UINT message, WPARAM wParam, LPARAM 
             return OnHaldenTamOffMsg(wParam, lParam);
         if (message == TamDeleteAllMsg())
             return OnHaldenTamDeleteAllMsg(wParam, lParam);
-        if (message == s_nSetSubmode)
+        if (message == kSetSubmode.Id())
             return OnClientMode(wParam, lParam);
-        if (message == s_nGetListOfNames)
+        if (message == kGetListOfNames.Id())
             return OnKXQX_Get_ListOfNames(wParam, lParam);
-        if (message == s_nDialNameOnList)
+        if (message == kDialNameOnList.Id())
             return OnKXQX_Dial_NameOnList(wParam, lParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -138,7 +130,7 @@ void CPhoneProxyDialogServer::LoadInfraredLibrary(int)
     }
     if (m_submode < 0) {
         // The start submode: the command line's, else the layout the panel was restored in.
-        const int start = m_app.GetStartMode();
+        const int start = m_app.shell.GetStartMode();
         m_submode = start >= 0 ? start : start == -11 ? 1 : 0;
     }
     m_proxy.FLSPhoneRegisterApp(HandleValue(GetSafeHwnd()), m_submode,
@@ -405,7 +397,7 @@ void CPhoneProxyDialogServer::ReportSelectedMessage(int nMessage)
 
 std::string CPhoneProxyDialogServer::GetMessageDescription(const CMessage& message)
 {
-    return DescribeMessage(message, CKexApp::GetLanguageId());
+    return DescribeMessage(message, CurrentResourceLanguage());
 }
 
 void CPhoneProxyDialogServer::ShowSelectedFax()

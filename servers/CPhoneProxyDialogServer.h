@@ -23,15 +23,15 @@ public:
     static constexpr const char* kWindowName = "Halden_Kexora_PhoneProxy_Server";
     static constexpr int kNoProxyRingLimit = 300;
 
-    CPhoneProxyDialogServer(CKexApp& app, COemServerHost& host);
+    CPhoneProxyDialogServer(const COemServerApp& app, COemServerHost& host);
 
     // The proxy's own requests and the OEM family's hang-up and delete-all messages.
     static void RegisterMessages();
-    static UINT PhoneControlMsg() { return s_nPhoneControl; }
-    static UINT TamControlMsg() { return s_nTamControl; }
-    static UINT SetSubmodeMsg() { return s_nSetSubmode; }
-    static UINT GetListOfNamesMsg() { return s_nGetListOfNames; }
-    static UINT DialNameOnListMsg() { return s_nDialNameOnList; }
+    static UINT PhoneControlMsg() { return kPhoneControl.Id(); }
+    static UINT TamControlMsg() { return kTamControl.Id(); }
+    static UINT SetSubmodeMsg() { return kSetSubmode.Id(); }
+    static UINT GetListOfNamesMsg() { return kGetListOfNames.Id(); }
+    static UINT DialNameOnListMsg() { return kDialNameOnList.Id(); }
 
     void Reset() override;
     // Binds the proxy library and registers the window with it; the mode id is not used.
@@ -72,7 +72,7 @@ protected:
     LRESULT OnClientMode(WPARAM wParam, LPARAM lParam);
 
     BOOL IsServing() const override { return TRUE; }
-    const char* TamMessageName() const override { return "FLSP_TAMControl"; }
+    const CServerMessage& TamMessage() const override { return kTamControl; }
     void OnSinglePlayEnded() override;
     void OnRunEnded(BOOL bByItself) override;
     void OnMessageDeleted(int nRow) override;
@@ -94,9 +94,9 @@ private:
     // The proxy's unavailability is in the error log.
     BOOL m_bUnavailableLogged = FALSE;
 
-    static UINT s_nPhoneControl;
-    static UINT s_nTamControl;
-    static UINT s_nSetSubmode;
-    static UINT s_nGetListOfNames;
-    static UINT s_nDialNameOnList;
+    static constexpr CServerMessage kPhoneControl{"FLSP_PhoneControl"};
+    static constexpr CServerMessage kTamControl{"FLSP_TAMControl"};
+    static constexpr CServerMessage kSetSubmode{"FLSP_SetSubmode"};
+    static constexpr CServerMessage kGetListOfNames{"FLSP_Get_ListOfNames"};
+    static constexpr CServerMessage kDialNameOnList{"FLSP_Dial_NameOnList"};
 };

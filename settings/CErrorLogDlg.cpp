@@ -1,6 +1,5 @@
 #include "settings/CErrorLogDlg.h"
 
-#include "app/CKexApp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDialogControls.h"
@@ -11,6 +10,7 @@
 #include "windows/FileDialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTextCursor>
@@ -42,6 +42,8 @@ void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, const std::string& s
 
     CErrorLogDlg dlg(pParent, pHost);
     dlg.m_strText = first.value();
+    dlg.m_strSaveFolder =
+        QFileInfo(QString::fromStdString(strPath)).absolutePath().toStdString() + '/';
     if (dlg.DoModal() != IDOK)
         return;
     if (!RewriteErrorLog(strPath, first.value().size(), dlg.m_strText))
@@ -132,10 +134,8 @@ void CErrorLogDlg::OnDelete()
 void CErrorLogDlg::OnSaveAs()
 {
     std::string strPath;
-    const std::string strDir =
-        CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
-    if (!SaveFileAs(GetWidget(), strDir, IDS_ERRORLOG_FILE_TYPES, IDS_ERRORLOG_SAVE_TITLE, 10000,
-                    strPath, IDS_ERRORLOG_SAVE_PREFIX) ||
+    if (!SaveFileAs(GetWidget(), m_strSaveFolder, IDS_ERRORLOG_FILE_TYPES, IDS_ERRORLOG_SAVE_TITLE,
+                    10000, strPath, IDS_ERRORLOG_SAVE_PREFIX) ||
         strPath.empty())
         return;
     QPlainTextEdit* edit = logEdit(*this);

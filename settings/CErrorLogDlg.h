@@ -26,6 +26,8 @@ public:
 
     // The log text the dialog keeps; written back on OK.
     std::string m_strText;
+    // Where Save As starts: the log's own folder (the data directory).
+    std::string m_strSaveFolder;
 
 protected:
     BOOL OnInitDialog() override;

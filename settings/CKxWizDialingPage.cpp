@@ -1,6 +1,6 @@
 #include "settings/CKxWizDialingPage.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiLine.h"
 #include "platform/win/WinMessages.h"
@@ -14,18 +14,18 @@
 
 namespace {
 
-std::string CityCode()
+std::string CityCode(CAppLine& line)
 {
     std::string code;
-    if (CKexApp* app = CKexApp::Current(); !app || !app->GetCurrentCityCode(code))
+    if (!line.GetCurrentCityCode(code))
         code.clear();
     return code;
 }
 
-std::string CountryCode()
+std::string CountryCode(CAppLine& line)
 {
     std::string code;
-    if (CKexApp* app = CKexApp::Current(); !app || !app->GetCurrentCountryCode(code))
+    if (!line.GetCurrentCountryCode(code))
         code.clear();
     return code;
 }
@@ -53,8 +53,8 @@ LRESULT CKxWizDialingPage::Activate()
 
 void CKxWizDialingPage::ShowLocation()
 {
-    const std::string country = CountryCode();
-    const std::string city = CityCode();
+    const std::string country = CountryCode(m_wizard.App().line);
+    const std::string city = CityCode(m_wizard.App().line);
     std::string text;
     if (!country.empty() && !city.empty())
         text = "+" + country + " (" + city + ") ";
@@ -67,7 +67,7 @@ void CKxWizDialingPage::ShowLocation()
 
 BOOL CKxWizDialingPage::Store()
 {
-    const std::string city = CityCode();
+    const std::string city = CityCode(m_wizard.App().line);
     if (m_wizard.m_bForward && m_wizard.m_bCheckDialingProperties && city.empty()) {
         // The dialog opens once the sheet has finished the move it refuses.
         PostMessage(WM_COMMAND, IDC_WIZ_DIALING_PROPERTIES, IDC_WIZ_DIALING_PROPERTIES);

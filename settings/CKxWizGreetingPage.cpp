@@ -1,6 +1,6 @@
 #include "settings/CKxWizGreetingPage.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform//kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
@@ -139,8 +139,7 @@ void CKxWizGreetingPage::OnPlay()
         ShowStopped();
         return;
     }
-    CKexApp* app = CKexApp::Current();
-    std::unique_ptr<QRVWave> wave = QRVWave::New(app ? app->GetKexoraLine() : nullptr);
+    std::unique_ptr<QRVWave> wave = QRVWave::New(m_wizard.App().line.GetKexoraLine());
     // A greeting that cannot be played leaves the button as it was, without a message.
     if (!wave ||
         wave->OpenPlaybackDevice(-1, GetDlgItemText(IDC_WIZ_GREETING_FILE), 0, GetSafeHwnd()) !=
@@ -162,7 +161,7 @@ void CKxWizGreetingPage::ShowStopped()
 
 void CKxWizGreetingPage::OnRecord()
 {
-    CRecordAudio dlg(this);
+    CRecordAudio dlg(m_wizard.App(), this);
     dlg.m_strDirectory = kxhelpGetDefaultDirectory();
     dlg.m_strRecordQuality = kxhelpGetDefaultRecordQuality();
     dlg.m_nSaveAsPrefixId = IDS_GREETING_PREFIX;

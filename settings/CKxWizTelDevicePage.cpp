@@ -1,6 +1,6 @@
 #include "settings/CKxWizTelDevicePage.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
@@ -31,12 +31,10 @@ BOOL CKxWizTelDevicePage::Store()
     m_wizard.m_strTelDevice = lines->currentText().toStdString();
     if (m_wizard.m_strTelDevice == LoadText(IDS_WIZ_NO_LINE))
         return TRUE;
-    CKexApp* app = CKexApp::Current();
-    const int code = app ? app->IsTapiLineSupported(m_wizard.m_strTelDevice)
-                         : static_cast<int>(CKexApp::LNS_NO_LINE);
-    if (code == CKexApp::LNS_SUPPORTED)
+    const int code = m_wizard.App().line.IsTapiLineSupported(m_wizard.m_strTelDevice);
+    if (code == CAppLine::LNS_SUPPORTED)
         return TRUE;
-    const std::string message = LoadText(CKexApp::GetLineSupportMessageId(code));
+    const std::string message = LoadText(CAppLine::GetLineSupportMessageId(code));
     if (!message.empty())
         return Refuse(message, IDC_WIZ_LINES);
     FocusAndSelect(IDC_WIZ_LINES);

@@ -1,6 +1,6 @@
 #include "settings/CKxWizTutorialPage.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppHelp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
@@ -36,8 +36,7 @@ LRESULT CKxWizTutorialPage::Activate()
 BOOL CKxWizTutorialPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_WIZ_TUTORIAL && HIWORD(wParam) == BN_CLICKED) {
-        if (CKexApp* app = CKexApp::Current())
-            app->OnTutorial();
+        m_wizard.App().help.OnTutorial();
         return TRUE;
     }
     return CKxWizardPage::OnCommand(wParam, lParam);

@@ -1,6 +1,6 @@
 #include "settings/CKxWizard.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -49,8 +49,8 @@ WORD DecimalDigits(long id)
 
 } // namespace
 
-CKxWizard::CKxWizard(CWnd* pParent, CSetupWizardHost* pHost)
-    : m_strTelDevice(LoadText(IDS_WIZ_NO_LINE)), m_pParent(pParent), m_pHost(pHost)
+CKxWizard::CKxWizard(CWnd* pParent, const CSettingsApp& app, CSetupWizardHost* pHost)
+    : m_strTelDevice(LoadText(IDS_WIZ_NO_LINE)), m_pParent(pParent), m_app(app), m_pHost(pHost)
 {
 }
 
@@ -179,12 +179,11 @@ BOOL CKxWizard::CheckMBAccess(CWnd* /*pPage*/, CKxWizMBInfo* info)
     const auto id = static_cast<DWORD>(info->m_lMailboxId);
     bool bGranted = m_pHost && m_pHost->GetShownMailboxId() == info->m_lMailboxId;
     if (!bGranted) {
-        CKexApp* app = CKexApp::Current();
-        CMailboxDoc* doc = app ? app->OpenMailbox(id, FALSE) : nullptr;
+        CMailboxDoc* doc = m_app.mailboxes.OpenMailbox(id, FALSE);
         // A mailbox still to be made has no password yet.
         bGranted = !doc || doc->CheckPassword();
         if (doc)
-            app->CloseMailbox(id);
+            m_app.mailboxes.CloseMailbox(id);
     }
     if (bGranted)
         info->m_bAccessGranted = TRUE;

@@ -15,6 +15,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "settings/CKxWizMBInfo.h"
+#include "settings/CSettingsApp.h"
 
 #include <memory>
 #include <string>
@@ -62,7 +63,7 @@ public:
     };
     static constexpr UINT kMaxMailboxes = 10;
 
-    explicit CKxWizard(CWnd* pParent, CSetupWizardHost* pHost = nullptr);
+    CKxWizard(CWnd* pParent, const CSettingsApp& app, CSetupWizardHost* pHost = nullptr);
     ~CKxWizard();
     CKxWizard(const CKxWizard&) = delete;
     CKxWizard& operator=(const CKxWizard&) = delete;
@@ -88,6 +89,8 @@ public:
     // Stops and releases the greeting the greeting step plays.
     void StopGreeting();
 
+    // What the wizard and its pages reach of the application.
+    const CSettingsApp& App() const { return m_app; }
     CSetupWizardHost* GetHost() const { return m_pHost; }
     CWnd* GetParent() const { return m_pParent; }
 
@@ -129,6 +132,7 @@ public:
 
 private:
     CWnd* m_pParent;
+    CSettingsApp m_app;
     CSetupWizardHost* m_pHost;
     std::vector<std::unique_ptr<CKxWizMBInfo>> m_MBList;
 };

@@ -1,6 +1,6 @@
 #include "settings/CLOAnswering.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/OptionsIds.h"
@@ -20,10 +20,11 @@ bool hasString(UINT id)
 
 } // namespace
 
-CLOAnswering::CLOAnswering(WORD nTemplate)
-    : COptionsPage(nTemplate),
-      m_sound(*this, {IDC_ANS_RING_FILE, IDC_ANS_RING_PLAY, IDC_ANS_RING_BROWSE,
-                      IDC_ANS_RING_RECORD, IDS_SOUND_PLAY})
+CLOAnswering::CLOAnswering(WORD nTemplate, const CSettingsApp& app)
+    : COptionsPage(nTemplate, app),
+      m_sound(*this, app,
+              {IDC_ANS_RING_FILE, IDC_ANS_RING_PLAY, IDC_ANS_RING_BROWSE, IDC_ANS_RING_RECORD,
+               IDS_SOUND_PLAY})
 {
     AddSoundGroup(m_sound);
 }
@@ -31,8 +32,7 @@ CLOAnswering::CLOAnswering(WORD nTemplate)
 void CLOAnswering::ReadCountryLimits()
 {
     std::string strCountry;
-    CKexApp* app = CKexApp::Current();
-    if (!app || !app->GetCurrentCountryCode(strCountry))
+    if (!App().line.GetCurrentCountryCode(strCountry))
         return;
     const std::string key = "\\Homologation\\" + strCountry;
     if (auto value = kxhelpGetRegistryLocalDWord(key, "maxNR"))
@@ -132,7 +132,7 @@ BOOL CLOAnswering::ValidatePage()
                    ? RefuseText(IDC_ANS_TOLL_SAVER, FormatText(IDS_ANS_TOLL_RANGE, nMin))
                    : Refuse(IDC_ANS_TOLL_SAVER, IDS_ANS_TOLL_INVALID);
     if (IsDlgButtonChecked(IDC_ANS_PLAY) &&
-        !CSoundFileGroup::FileExists(GetDlgItemText(IDC_ANS_RING_FILE)))
+        !CSoundFileGroup::FileExists(App().paths, GetDlgItemText(IDC_ANS_RING_FILE)))
         return Refuse(IDC_ANS_RING_FILE, IDS_ANS_RING_FILE_MISSING);
     const int nToll = static_cast<int>(GetDlgItemInt(IDC_ANS_TOLL_SAVER, nullptr, TRUE));
     // Asked once: after the check passes, the members hold the low counts.

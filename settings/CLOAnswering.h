@@ -16,7 +16,7 @@
 class CLOAnswering : public COptionsPage
 {
 public:
-    explicit CLOAnswering(WORD nTemplate);
+    CLOAnswering(WORD nTemplate, const CSettingsApp& app);
 
     void LoadPageData() override;
     void SavePageData() override;

@@ -2,7 +2,7 @@
 
 #include "resources/module/OptionsIds.h"
 
-CLOCallerId::CLOCallerId() : COptionsPage(IDD_LO_CALLER_ID) {}
+CLOCallerId::CLOCallerId(const CSettingsApp& app) : COptionsPage(IDD_LO_CALLER_ID, app) {}
 
 void CLOCallerId::LoadPageData()
 {

@@ -8,7 +8,7 @@
 class CLOCallerId : public COptionsPage
 {
 public:
-    CLOCallerId();
+    explicit CLOCallerId(const CSettingsApp& app);
 
     void LoadPageData() override;
     void SavePageData() override;

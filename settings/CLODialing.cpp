@@ -23,7 +23,7 @@ std::string applicationTitle()
 
 } // namespace
 
-CLODialing::CLODialing() : COptionsPage(IDD_LO_DIALING) {}
+CLODialing::CLODialing(const CSettingsApp& app) : COptionsPage(IDD_LO_DIALING, app) {}
 
 bool CLODialing::IsRedialAllowed() const
 {

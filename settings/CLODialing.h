@@ -12,7 +12,7 @@
 class CLODialing : public COptionsPage
 {
 public:
-    CLODialing();
+    explicit CLODialing(const CSettingsApp& app);
 
     void LoadPageData() override;
     void SavePageData() override;

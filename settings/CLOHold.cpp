@@ -10,9 +10,9 @@ constexpr std::size_t kMaxFileName = 259;
 
 } // namespace
 
-CLOHold::CLOHold()
-    : COptionsPage(IDD_LO_HOLD),
-      m_sound(*this, {IDC_HOLD_FILE, IDC_HOLD_PLAY_FILE, IDC_HOLD_BROWSE, IDC_HOLD_RECORD, 0})
+CLOHold::CLOHold(const CSettingsApp& app)
+    : COptionsPage(IDD_LO_HOLD, app),
+      m_sound(*this, app, {IDC_HOLD_FILE, IDC_HOLD_PLAY_FILE, IDC_HOLD_BROWSE, IDC_HOLD_RECORD, 0})
 {
     AddSoundGroup(m_sound);
 }
@@ -90,7 +90,7 @@ BOOL CLOHold::ValidatePage()
         return RefuseText(IDC_HOLD_INTERVAL, FormatText(IDS_HOLD_INTERVAL_RANGE, 1));
     if (!bOn)
         return TRUE;
-    if (!CSoundFileGroup::FileExists(GetDlgItemText(IDC_HOLD_FILE)))
+    if (!CSoundFileGroup::FileExists(App().paths, GetDlgItemText(IDC_HOLD_FILE)))
         return Refuse(IDC_HOLD_FILE, IDS_HOLD_FILE_MISSING);
     return TRUE;
 }

@@ -13,7 +13,7 @@
 class CLOHold : public COptionsPage
 {
 public:
-    CLOHold();
+    explicit CLOHold(const CSettingsApp& app);
 
     void LoadPageData() override;
     void SavePageData() override;

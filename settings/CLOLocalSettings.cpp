@@ -1,6 +1,6 @@
 #include "settings/CLOLocalSettings.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/OptionsIds.h"
@@ -21,19 +21,16 @@ constexpr std::size_t kMaxFileName = 259;
 const char* const kTamGreetingFile = "Answering Machine Greeting.wav";
 const char* const kGreetingFile = "Default System Greeting.wav";
 
-CKexApp& app()
-{
-    return *CKexApp::Current();
-}
-
 } // namespace
 
-CLOLocalSettings::CLOLocalSettings()
-    : COptionsPage(IDD_LO_LOCAL_SETTINGS),
-      m_tam(*this, {IDC_LOC_TAM_GREETING, IDC_LOC_TAM_PLAY, IDC_LOC_TAM_BROWSE, IDC_LOC_TAM_RECORD,
-                    IDS_SOUND_PLAY}),
-      m_greeting(*this, {IDC_LOC_GREETING, IDC_LOC_GREETING_PLAY, IDC_LOC_GREETING_BROWSE,
-                         IDC_LOC_GREETING_RECORD, IDS_SOUND_PLAY})
+CLOLocalSettings::CLOLocalSettings(const CSettingsApp& app)
+    : COptionsPage(IDD_LO_LOCAL_SETTINGS, app),
+      m_tam(*this, app,
+            {IDC_LOC_TAM_GREETING, IDC_LOC_TAM_PLAY, IDC_LOC_TAM_BROWSE, IDC_LOC_TAM_RECORD,
+             IDS_SOUND_PLAY}),
+      m_greeting(*this, app,
+                 {IDC_LOC_GREETING, IDC_LOC_GREETING_PLAY, IDC_LOC_GREETING_BROWSE,
+                  IDC_LOC_GREETING_RECORD, IDS_SOUND_PLAY})
 {
     AddSoundGroup(m_tam);
     AddSoundGroup(m_greeting);
@@ -54,7 +51,7 @@ void CLOLocalSettings::LoadPageData()
 
 void CLOLocalSettings::SavePageData()
 {
-    const CMailboxIndex* index = app().GetMailboxIndex();
+    const CMailboxIndex* index = App().mailboxes.GetMailboxIndex();
     SetConfigInt("SingleMailbox", index && index->GetCount() == 1 ? 1 : 0);
     SetConfigInt("OperationMode", m_wOperationMode);
     SetConfigString("TAMGreeting", m_strTamGreeting);
@@ -91,10 +88,10 @@ BOOL CLOLocalSettings::ValidatePage()
     StopSounds();
     UpdateControls();
     if (IsDlgButtonChecked(IDC_LOC_VOICE_MAIL) &&
-        !CSoundFileGroup::FileExists(GetDlgItemText(IDC_LOC_GREETING)))
+        !CSoundFileGroup::FileExists(App().paths, GetDlgItemText(IDC_LOC_GREETING)))
         return Refuse(IDC_LOC_GREETING, IDS_LOC_GREETING_MISSING);
     if (IsDlgButtonChecked(IDC_LOC_ANSWERING_MACHINE) &&
-        !CSoundFileGroup::FileExists(GetDlgItemText(IDC_LOC_TAM_GREETING)))
+        !CSoundFileGroup::FileExists(App().paths, GetDlgItemText(IDC_LOC_TAM_GREETING)))
         return Refuse(IDC_LOC_TAM_GREETING, IDS_LOC_TAM_GREETING_MISSING);
     return TRUE;
 }
@@ -108,7 +105,7 @@ void CLOLocalSettings::DefaultPageData()
 
 void CLOLocalSettings::UpdateControls()
 {
-    const CMailboxIndex* index = app().GetMailboxIndex();
+    const CMailboxIndex* index = App().mailboxes.GetMailboxIndex();
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_LOC_MAILBOXES));
     const int lines = list ? list->count() : 0;
     QWidget* focus = GetWidget() ? GetWidget()->focusWidget() : nullptr;
@@ -182,7 +179,7 @@ void CLOLocalSettings::FillMailboxList()
                          [this] { OnMailboxProperties(); });
     }
     list->clear();
-    if (const CMailboxIndex* index = app().GetMailboxIndex())
+    if (const CMailboxIndex* index = App().mailboxes.GetMailboxIndex())
         for (const auto& entry : index->GetEntries())
             AddMailboxLine(entry->m_dwMailboxId, index->GetMailboxName(entry->m_dwMailboxId));
     if (list->count() > 0)
@@ -194,10 +191,11 @@ int CLOLocalSettings::AddMailboxLine(DWORD dwId, const std::string& strName)
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_LOC_MAILBOXES));
     if (!list)
         return -1;
-    const WORD digits =
-        app().GetMailboxData() ? app().GetMailboxData()->GetMailboxNumberLength() : WORD(1);
-    const std::string format = FormatStoreString(app().GetStoreContext(), IDS_PANEL_MAILBOX_ITEM,
-                                                 {FormatArg(digits)}, 256);
+    const WORD digits = App().mailboxes.GetMailboxData()
+                            ? App().mailboxes.GetMailboxData()->GetMailboxNumberLength()
+                            : WORD(1);
+    const std::string format = FormatStoreString(App().mailboxes.GetStoreContext(),
+                                                 IDS_PANEL_MAILBOX_ITEM, {FormatArg(digits)}, 256);
     const std::string text = FormatStoreText(format, {FormatArg(dwId), FormatArg(strName)}, 256);
     auto* item = new QListWidgetItem(QString::fromStdString(text));
     item->setData(Qt::UserRole, static_cast<qulonglong>(dwId));
@@ -214,18 +212,19 @@ DWORD CLOLocalSettings::SelectedMailbox() const
 
 void CLOLocalSettings::OnNewMailbox()
 {
-    CMailboxIndex* index = app().GetMailboxIndex();
+    CMailboxIndex* index = App().mailboxes.GetMailboxIndex();
     if (!index || !index->HasFreeNumber())
         return;
     MAILBOX_RECORD record;
     record.idMailbox = index->GetFreeMailboxId();
-    if (app().CreateMailbox(record, TRUE) != 0 || app().AddMailbox(record) != 0) {
+    if (App().mailboxes.CreateMailbox(record, TRUE) != 0 ||
+        App().mailboxes.AddMailbox(record) != 0) {
         UpdateControls();
         return;
     }
     const DWORD dwId = record.idMailbox;
-    CMailboxDoc* doc = app().OpenMailbox(dwId, FALSE);
-    const bool bKept = doc && CMailboxPropertySheet::ShowProperties(Owner(), *doc);
+    CMailboxDoc* doc = App().mailboxes.OpenMailbox(dwId, FALSE);
+    const bool bKept = doc && CMailboxPropertySheet::ShowProperties(Owner(), *doc, App());
     if (bKept) {
         auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_LOC_MAILBOXES));
         const int row = AddMailboxLine(dwId, doc->GetRecordPtr()->strUserName);
@@ -233,11 +232,11 @@ void CLOLocalSettings::OnNewMailbox()
             list->setCurrentRow(row);
     }
     if (doc)
-        app().CloseMailbox(dwId);
+        App().mailboxes.CloseMailbox(dwId);
     if (!bKept) {
         // Cancelled, or the new mailbox could not be opened: it goes again.
-        record.strMailboxDir = app().GetMailboxPath(dwId) + '/';
-        app().DeleteMailbox(record);
+        record.strMailboxDir = App().mailboxes.GetMailboxPath(dwId) + '/';
+        App().mailboxes.DeleteMailbox(record);
     }
     UpdateControls();
 }
@@ -247,10 +246,10 @@ void CLOLocalSettings::OnMailboxProperties()
     const DWORD dwId = SelectedMailbox();
     if (dwId == DWORD(-1))
         return;
-    CMailboxDoc* doc = app().OpenMailbox(dwId, TRUE);
+    CMailboxDoc* doc = App().mailboxes.OpenMailbox(dwId, TRUE);
     if (!doc)
         return;
-    if (CMailboxPropertySheet::ShowProperties(Owner(), *doc)) {
+    if (CMailboxPropertySheet::ShowProperties(Owner(), *doc, App())) {
         auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_LOC_MAILBOXES));
         if (list) {
             const int at = list->currentRow();
@@ -259,7 +258,7 @@ void CLOLocalSettings::OnMailboxProperties()
             list->setCurrentRow(row);
         }
     }
-    app().CloseMailbox(dwId);
+    App().mailboxes.CloseMailbox(dwId);
     UpdateControls();
 }
 
@@ -269,7 +268,7 @@ void CLOLocalSettings::OnDeleteMailbox()
     const DWORD dwId = SelectedMailbox();
     if (!list || dwId == DWORD(-1))
         return;
-    if (app().ConfirmDeleteMailbox(dwId) == 0) {
+    if (App().mailboxes.ConfirmDeleteMailbox(dwId) == 0) {
         const int at = list->currentRow();
         delete list->takeItem(at);
         list->setCurrentRow(std::max(0, std::min(at, list->count() - 1)));

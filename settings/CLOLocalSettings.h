@@ -17,7 +17,7 @@
 class CLOLocalSettings : public COptionsPage
 {
 public:
-    CLOLocalSettings();
+    explicit CLOLocalSettings(const CSettingsApp& app);
 
     void LoadPageData() override;
     void SavePageData() override;

@@ -1,8 +1,10 @@
 #include "settings/CLOTelephony.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppPaths.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/registry/CProfileFile.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiApp.h"
 #include "platform/tapi/CTapiCallingCard.h"
@@ -28,11 +30,10 @@ std::string text(UINT id)
     return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
 }
 
-std::string defaultLineName()
+std::string defaultLineName(CAppLine& line)
 {
     std::string name;
-    if (CKexApp* app = CKexApp::Current())
-        app->GetDefaultTapiLineName(name);
+    line.GetDefaultTapiLineName(name);
     return name;
 }
 
@@ -52,15 +53,14 @@ void makeLocationCurrent(DWORD dwId)
 
 } // namespace
 
-CLOTelephony::CLOTelephony() : COptionsPage(IDD_LO_TELEPHONY) {}
+CLOTelephony::CLOTelephony(const CSettingsApp& app) : COptionsPage(IDD_LO_TELEPHONY, app) {}
 
 void CLOTelephony::LoadPageData()
 {
     m_strLineName = ConfigString("TapiLineName");
     if (m_strLineName.empty())
-        m_strLineName = defaultLineName();
-    CKexApp* app = CKexApp::Current();
-    if (!m_strLineName.empty() && app && app->IsTapiLineSupported(m_strLineName) != 0)
+        m_strLineName = defaultLineName(App().line);
+    if (!m_strLineName.empty() && App().line.IsTapiLineSupported(m_strLineName) != 0)
         m_strLineName.clear();
     m_dwLocationId = currentLocation();
     m_strLocalNumber = LineString("LocalPhoneNumber");
@@ -113,11 +113,10 @@ BOOL CLOTelephony::ValidatePage()
     if (kxhelpCountDialableCharacters(GetDlgItemText(IDC_TEL_LOCAL_NUMBER)) == 0)
         return Refuse(IDC_TEL_LOCAL_NUMBER, IDS_TEL_NUMBER_INVALID);
     const std::string line = GetDlgItemText(IDC_TEL_LINE).substr(0, kMaxLineName);
-    CKexApp* app = CKexApp::Current();
-    if (line != text(IDS_WIZ_NO_LINE) && app) {
-        const int code = app->IsTapiLineSupported(line);
+    if (line != text(IDS_WIZ_NO_LINE)) {
+        const int code = App().line.IsTapiLineSupported(line);
         if (code != 0) {
-            ShowWarning(CKexApp::GetLineSupportMessageId(code));
+            ShowWarning(CAppLine::GetLineSupportMessageId(code));
             GotoDlgCtrl(GetDlgItem(IDC_TEL_LINE));
             return FALSE;
         }
@@ -128,7 +127,7 @@ BOOL CLOTelephony::ValidatePage()
 void CLOTelephony::DefaultPageData()
 {
     m_strLocalNumber.clear();
-    m_strLineName = defaultLineName();
+    m_strLineName = defaultLineName(App().line);
     m_dwLocationId = currentLocation();
     m_nPlaybackDevice = 1;
     m_bToolTips = TRUE;
@@ -201,10 +200,9 @@ void CLOTelephony::FillPlaybackDevices()
     devices->clear();
     devices->addItem(QString::fromStdString(text(IDS_TEL_SOUND_CARD)), 1);
     DWORD caps = 0;
-    CKexApp* app = CKexApp::Current();
-    if (QRVLine* line = app ? app->GetKexoraLine() : nullptr)
+    if (QRVLine* line = App().line.GetKexoraLine())
         line->GetModemCaps(&caps);
-    if (app && app->GetProfileInt("HardwareOptions", "EnableHandset", 1) != 0 &&
+    if (App().paths.GetProfile().GetProfileInt("HardwareOptions", "EnableHandset", 1) != 0 &&
         (caps & QRVCAP_TELEPHONE_HANDSET))
         devices->addItem(QString::fromStdString(text(IDS_RA_HANDSET)), 2);
     const int at = devices->findData(m_nPlaybackDevice);

@@ -12,7 +12,7 @@
 class CLOTelephony : public COptionsPage
 {
 public:
-    CLOTelephony();
+    explicit CLOTelephony(const CSettingsApp& app);
 
     void LoadPageData() override;
     void SavePageData() override;

@@ -36,7 +36,7 @@ bool inRange(int value, int minimum, int maximum)
 
 } // namespace
 
-CMOFax::CMOFax() : CMailboxPropertyPage(IDD_MO_FAX) {}
+CMOFax::CMOFax(const CSettingsApp& app) : CMailboxPropertyPage(IDD_MO_FAX, app) {}
 
 const DWORD* CMOFax::GetHelpIds() const
 {

@@ -16,7 +16,7 @@
 class CMOFax : public CMailboxPropertyPage
 {
 public:
-    CMOFax();
+    explicit CMOFax(const CSettingsApp& app);
 
     const DWORD* GetHelpIds() const override;
     void LoadFromMailbox() override;

@@ -1,6 +1,5 @@
 #include "settings/CMOGreeting.h"
 
-#include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinMessages.h"
@@ -26,9 +25,9 @@ int flag(BOOL value)
 
 } // namespace
 
-CMOGreeting::CMOGreeting()
-    : CMailboxPropertyPage(IDD_MO_GREETING),
-      m_greeting(*this,
+CMOGreeting::CMOGreeting(const CSettingsApp& app)
+    : CMailboxPropertyPage(IDD_MO_GREETING, app),
+      m_greeting(*this, app,
                  {IDC_GRT_FILE, IDC_GRT_PLAY, IDC_GRT_BROWSE, IDC_GRT_RECORD, IDS_SOUND_PLAY})
 {
     m_greeting.m_owner = [this] { return static_cast<CWnd*>(GetSheet()); };

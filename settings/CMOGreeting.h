@@ -13,7 +13,7 @@
 class CMOGreeting : public CMailboxPropertyPage
 {
 public:
-    CMOGreeting();
+    explicit CMOGreeting(const CSettingsApp& app);
 
     const DWORD* GetHelpIds() const override;
     void LoadFromMailbox() override;

@@ -1,6 +1,6 @@
 #include "settings/CMOMessageHandling.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "app/WaveFormats.h"
 #include "platform/faxutil/PrinterQueues.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -37,15 +37,18 @@ std::string defaultPrinter()
                : printer;
 }
 
-bool mailboxExists(DWORD id)
+bool mailboxExists(const CAppMailboxes& mailboxes, DWORD id)
 {
-    const CKexApp* app = CKexApp::Current();
-    return app && app->GetMailboxIndex() && app->GetMailboxIndex()->FindEntry(id) != nullptr;
+    const CMailboxIndex* index = mailboxes.GetMailboxIndex();
+    return index && index->FindEntry(id) != nullptr;
 }
 
 } // namespace
 
-CMOMessageHandling::CMOMessageHandling() : CMailboxPropertyPage(IDD_MO_MESSAGE_HANDLING) {}
+CMOMessageHandling::CMOMessageHandling(const CSettingsApp& app)
+    : CMailboxPropertyPage(IDD_MO_MESSAGE_HANDLING, app)
+{
+}
 
 const DWORD* CMOMessageHandling::GetHelpIds() const
 {
@@ -207,8 +210,9 @@ void CMOMessageHandling::Validate(CDataExchange* pDX)
     if (m_bAutoForward) {
         const bool toMailbox = m_addrForward.m_dwType == CMsgAddress::kTypeMailbox;
         if (m_addrForward.m_strAddress.empty() ||
-            (toMailbox && !mailboxExists(static_cast<DWORD>(
-                              m_addrForward.GetMailboxId(CKexApp::Current()->GetStoreContext())))))
+            (toMailbox &&
+             !mailboxExists(App().mailboxes, static_cast<DWORD>(m_addrForward.GetMailboxId(
+                                                 App().mailboxes.GetStoreContext())))))
             return RefuseField(*this, pDX, IDS_MSG_NO_FORWARD_ADDRESS, IDC_MSG_FORWARD_CHOOSE);
         if (m_pMailbox->IsForwardLoop(&m_addrForward))
             return RefuseField(*this, pDX, IDS_MSG_FORWARD_LOOP, IDC_MSG_FORWARD_CHOOSE);
@@ -238,7 +242,7 @@ void CMOMessageHandling::UpdateControls()
 
 void CMOMessageHandling::OnForwardAddress()
 {
-    CForwardRecipients dlg(GetSheet());
+    CForwardRecipients dlg(CWindowsApp{App().mailboxes, App().line, App().caps}, GetSheet());
     dlg.m_address.Copy(m_addrForward);
     if (dlg.DoModal() != IDOK)
         return;

@@ -17,7 +17,7 @@
 class CMOMessageHandling : public CMailboxPropertyPage
 {
 public:
-    CMOMessageHandling();
+    explicit CMOMessageHandling(const CSettingsApp& app);
 
     const DWORD* GetHelpIds() const override;
     void LoadFromMailbox() override;

@@ -1,6 +1,7 @@
 #include "settings/CMOPager.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppLineCaps.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
@@ -70,7 +71,7 @@ void GetPagerMaskString(std::string& strMask)
     strMask = CResourceModuleStack::Process().Current().LoadString(id).value_or("");
 }
 
-CMOPager::CMOPager() : CMailboxPropertyPage(IDD_PAGER_SETTINGS) {}
+CMOPager::CMOPager(const CSettingsApp& app) : CMailboxPropertyPage(IDD_PAGER_SETTINGS, app) {}
 
 const DWORD* CMOPager::GetHelpIds() const
 {
@@ -157,12 +158,12 @@ BOOL CMOPager::OnInitDialog()
 namespace {
 
 // The mask with the country code of the current location filled in, as a new number shows.
-void ShowBlankNumber(CPicEdit& edit)
+void ShowBlankNumber(CPicEdit& edit, CAppLine& line)
 {
     std::string mask;
     GetPagerMaskString(mask);
     edit.SetMask(QString::fromStdString(mask));
-    if (std::string country; CKexApp::Current()->GetCurrentCountryCode(country))
+    if (std::string country; line.GetCurrentCountryCode(country))
         edit.SetData(QString::fromStdString(country), 0);
 }
 
@@ -170,7 +171,7 @@ void ShowBlankNumber(CPicEdit& edit)
 
 void CMOPager::ShowNumber()
 {
-    ShowBlankNumber(m_editNumber);
+    ShowBlankNumber(m_editNumber, App().line);
     if (!m_strPagerNumber.empty()) {
         m_strPagerNumber = trimTrailingBlanks(m_strPagerNumber);
         m_editNumber.SetString(QString::fromStdString(m_strPagerNumber));
@@ -180,7 +181,7 @@ void CMOPager::ShowNumber()
 bool CMOPager::IsNumberBlank() const
 {
     CPicEdit blank;
-    ShowBlankNumber(blank);
+    ShowBlankNumber(blank, App().line);
     return trimTrailingBlanks(blank.GetDisplay().toStdString()) == m_strPagerNumber;
 }
 
@@ -191,8 +192,7 @@ void CMOPager::ShowDialedNumber()
         if (!ch.isSpace())
             typed += ch;
     std::string dialed;
-    CKexApp::Current()->TranslateDisplayableAddress(typed.toStdString().c_str(), dialed, FALSE,
-                                                    nullptr);
+    App().line.TranslateDisplayableAddress(typed.toStdString().c_str(), dialed, FALSE, nullptr);
     SetDlgItemText(IDC_PGR_DIALED, dialed);
 }
 
@@ -271,8 +271,7 @@ void CMOPager::UpdateControls()
     EnableDlgItem(IDC_PGR_REPEAT_HOURS, repeat);
     const bool notices =
         IsDlgButtonChecked(IDC_PGR_NOTIFY_DOCUMENT) || IsDlgButtonChecked(IDC_PGR_NOTIFY_VOICE);
-    EnableDlgItem(IDC_PGR_CALLER_ID,
-                  CKexApp::Current()->IsCallerIdEnabled() && notices ? TRUE : FALSE);
+    EnableDlgItem(IDC_PGR_CALLER_ID, App().caps.IsCallerIdEnabled() && notices ? TRUE : FALSE);
 }
 
 BOOL CMOPager::OnCommand(WPARAM wParam, LPARAM lParam)

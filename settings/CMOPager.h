@@ -24,7 +24,7 @@ void GetPagerMaskString(std::string& strMask);
 class CMOPager : public CMailboxPropertyPage
 {
 public:
-    CMOPager();
+    explicit CMOPager(const CSettingsApp& app);
 
     const DWORD* GetHelpIds() const override;
     void LoadFromMailbox() override;

@@ -1,6 +1,6 @@
 #include "settings/CMOSender.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "store/CMailboxData.h"
@@ -15,7 +15,7 @@ constexpr int kMaxMailboxName = 64;
 
 } // namespace
 
-CMOSender::CMOSender() : CMailboxPropertyPage(IDD_MO_SENDER) {}
+CMOSender::CMOSender(const CSettingsApp& app) : CMailboxPropertyPage(IDD_MO_SENDER, app) {}
 
 const DWORD* CMOSender::GetHelpIds() const
 {
@@ -48,9 +48,8 @@ const DWORD* CMOSender::GetHelpIds() const
 
 void CMOSender::LoadFromMailbox()
 {
-    const CKexApp* app = CKexApp::Current();
-    const int digits =
-        app && app->GetMailboxData() ? app->GetMailboxData()->GetMailboxNumberLength() : 1;
+    const CMailboxData* data = App().mailboxes.GetMailboxData();
+    const int digits = data ? data->GetMailboxNumberLength() : 1;
     const std::string format = FormatStoreText("%%0%dd", {FormatArg(digits)}, 32);
     m_strMailboxNumber = FormatStoreText(format, {FormatArg(m_pMailbox->GetMailboxId())}, 32);
     m_strMailboxName = m_pMailbox->GetRecordPtr()->strUserName;
@@ -103,7 +102,7 @@ void CMOSender::Exchange(CDataExchange* pDX)
 
 void CMOSender::SetDefaults()
 {
-    const CKexApp::OwnerDetails owner = CKexApp::Current()->GetOwnerDetails();
+    const CAppMailboxes::OwnerDetails owner = App().mailboxes.GetOwnerDetails();
     m_strSenderName = owner.strName;
     m_strSenderTitle.clear();
     m_strSenderCompany = owner.strCompany;

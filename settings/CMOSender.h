@@ -10,7 +10,7 @@
 class CMOSender : public CMailboxPropertyPage
 {
 public:
-    CMOSender();
+    explicit CMOSender(const CSettingsApp& app);
 
     const DWORD* GetHelpIds() const override;
     void LoadFromMailbox() override;

@@ -6,7 +6,8 @@
 
 #include <QWidget>
 
-CMailboxPropertyPage::CMailboxPropertyPage(WORD templateId) : CContextHelpPropertyPage(templateId)
+CMailboxPropertyPage::CMailboxPropertyPage(WORD templateId, const CSettingsApp& app)
+    : CContextHelpPropertyPage(templateId), m_app(app)
 {
 }
 

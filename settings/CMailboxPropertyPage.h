@@ -8,6 +8,7 @@
 // runs UpdateControls.
 #pragma once
 
+#include "settings/CSettingsApp.h"
 #include "uisupport/CContextHelpPropertyPage.h"
 
 class CMailboxDoc;
@@ -15,7 +16,7 @@ class CMailboxDoc;
 class CMailboxPropertyPage : public CContextHelpPropertyPage
 {
 public:
-    explicit CMailboxPropertyPage(WORD templateId);
+    CMailboxPropertyPage(WORD templateId, const CSettingsApp& app);
 
     virtual void LoadFromMailbox() = 0;
     virtual void StoreToMailbox() = 0;
@@ -31,6 +32,8 @@ public:
     CMailboxDoc* m_pMailbox = nullptr;
 
 protected:
+    // What the page reaches of the application.
+    const CSettingsApp& App() const { return m_app; }
     // The Revert button, then the page's own exchange (Exchange), with the controls' change
     // notifications ignored while they are filled.
     void DoDataExchange(CDataExchange* pDX) final;
@@ -42,4 +45,7 @@ private:
     BOOL m_bModified = FALSE;
     // Off while the exchange fills the controls: their notifications are no changes.
     bool m_bFilling = false;
+
+private:
+    CSettingsApp m_app;
 };

@@ -1,6 +1,6 @@
 #include "settings/CMailboxPropertySheet.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLineCaps.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/MailboxSheetIds.h"
 #include "settings/CMOFax.h"
@@ -24,15 +24,16 @@ std::map<const CMailboxDoc*, CMailboxPropertySheet*>& openSheets()
 
 } // namespace
 
-CMailboxPropertySheet::CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbox)
+CMailboxPropertySheet::CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbox,
+                                             const CSettingsApp& app)
     : CContextHelpPropertySheet(IDS_MAILBOX_SHEET_CAPTION, pParent, 0), m_pMailbox(pMailbox)
 {
-    m_pageList.push_back(std::make_unique<CMOSender>());
-    m_pageList.push_back(std::make_unique<CMOMessageHandling>());
-    m_pageList.push_back(std::make_unique<CMOFax>());
-    if (CKexApp* app = CKexApp::Current(); app && app->IsPagerSupported())
-        m_pageList.push_back(std::make_unique<CMOPager>());
-    m_pageList.push_back(std::make_unique<CMOGreeting>());
+    m_pageList.push_back(std::make_unique<CMOSender>(app));
+    m_pageList.push_back(std::make_unique<CMOMessageHandling>(app));
+    m_pageList.push_back(std::make_unique<CMOFax>(app));
+    if (app.caps.IsPagerSupported())
+        m_pageList.push_back(std::make_unique<CMOPager>(app));
+    m_pageList.push_back(std::make_unique<CMOGreeting>(app));
     for (const auto& page : m_pageList) {
         page->m_pMailbox = m_pMailbox;
         AddPage(page.get());
@@ -41,7 +42,8 @@ CMailboxPropertySheet::CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbo
 
 CMailboxPropertySheet::~CMailboxPropertySheet() = default;
 
-BOOL CMailboxPropertySheet::ShowProperties(CWnd* pParent, CMailboxDoc& mailbox)
+BOOL CMailboxPropertySheet::ShowProperties(CWnd* pParent, CMailboxDoc& mailbox,
+                                           const CSettingsApp& app)
 {
     if (auto open = openSheets().find(&mailbox); open != openSheets().end()) {
         if (QWidget* window = open->second->GetWidget()) {
@@ -50,7 +52,7 @@ BOOL CMailboxPropertySheet::ShowProperties(CWnd* pParent, CMailboxDoc& mailbox)
         }
         return TRUE;
     }
-    CMailboxPropertySheet sheet(pParent, &mailbox);
+    CMailboxPropertySheet sheet(pParent, &mailbox, app);
     openSheets()[&mailbox] = &sheet;
     sheet.LoadPages();
     const INT_PTR result = sheet.DoModal();

@@ -6,6 +6,7 @@
 // sheet forward. The local-settings page runs it for new and chosen mailboxes.
 #pragma once
 
+#include "settings/CSettingsApp.h"
 #include "uisupport/CContextHelpPropertySheet.h"
 
 #include <memory>
@@ -17,12 +18,12 @@ class CMailboxPropertyPage;
 class CMailboxPropertySheet : public CContextHelpPropertySheet
 {
 public:
-    CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbox);
+    CMailboxPropertySheet(CWnd* pParent, CMailboxDoc* pMailbox, const CSettingsApp& app);
     ~CMailboxPropertySheet() override;
 
     // TRUE after OK (the mailbox file is then written), or when the mailbox's sheet was open
     // already; FALSE after Cancel.
-    static BOOL ShowProperties(CWnd* pParent, CMailboxDoc& mailbox);
+    static BOOL ShowProperties(CWnd* pParent, CMailboxDoc& mailbox, const CSettingsApp& app);
 
     void LoadPages();
     void SavePages();

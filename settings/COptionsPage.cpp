@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cassert>
 
-COptionsPage::COptionsPage(WORD templateId) : CValidatingPropertyPage(templateId) {}
+COptionsPage::COptionsPage(WORD templateId, const CSettingsApp& app)
+    : CValidatingPropertyPage(templateId), m_app(app)
+{
+}
 
 COptionsHost* COptionsPage::Host() const
 {

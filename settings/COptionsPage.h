@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/win/ui/CValidatingPropertyPage.h"
+#include "settings/CSettingsApp.h"
 
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ class CSoundFileGroup;
 class COptionsPage : public CValidatingPropertyPage
 {
 public:
-    explicit COptionsPage(WORD templateId);
+    COptionsPage(WORD templateId, const CSettingsApp& app);
 
     // The factory values into the members.
     virtual void DefaultPageData() = 0;
@@ -44,6 +45,8 @@ public:
     CWidgetWnd* Owner();
 
 protected:
+    // What the page reaches of the application.
+    const CSettingsApp& App() const { return m_app; }
     COptionsHost* Host() const;
     const std::string& Configuration() const;
     int ConfigInt(std::string_view key, int nDefault) const;
@@ -82,4 +85,7 @@ protected:
 
 private:
     std::vector<CSoundFileGroup*> m_soundGroups;
+
+private:
+    CSettingsApp m_app;
 };

@@ -1,6 +1,7 @@
 #include "settings/COptionsPropertySheet.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppHelp.h"
+#include "app/CAppSkins.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/OptionsIds.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-constexpr const char* kAdvancedSkin = "Sleekset Advanced";
-constexpr const char* kBasicSkin = "Sleekset Basic";
+constexpr const char* kAdvancedSkin = CAppSkins::kAdvancedSkin;
+constexpr const char* kBasicSkin = CAppSkins::kBasicSkin;
 
 bool sameName(const std::string& a, const std::string& b)
 {
@@ -41,9 +42,10 @@ std::string currentSkin()
 
 } // namespace
 
-COptionsPropertySheet::COptionsPropertySheet(CWnd* pParent, COptionsHost& host)
+COptionsPropertySheet::COptionsPropertySheet(CWnd* pParent, COptionsHost& host,
+                                             const CSettingsApp& app)
     : CTemplatePropertySheet(IDS_OPTIONS_CAPTION, pParent, 0),
-      m_strConfiguration(kxhelpGetCurrentConfigurationName()), m_host(host)
+      m_strConfiguration(kxhelpGetCurrentConfigurationName()), m_host(host), m_app(app)
 {
 }
 
@@ -52,25 +54,25 @@ bool COptionsPropertySheet::IsAdvancedSkinCurrent()
     return sameName(currentSkin(), kAdvancedSkin);
 }
 
-INT_PTR COptionsPropertySheet::Run(COptionsHost& host)
+INT_PTR COptionsPropertySheet::Run(COptionsHost& host, const CSettingsApp& app)
 {
-    COptionsPropertySheet sheet(host.GetPanelWindow(), host);
+    COptionsPropertySheet sheet(host.GetPanelWindow(), host, app);
     sheet.SetLayoutTemplate(IDD_OPTIONS_SHEET_LAYOUT, IDC_SHEET_PAGE_AREA);
 
     const bool bAdvanced = IsAdvancedSkinCurrent();
     const std::string strLineBefore =
         kxhelpGetConfigString(sheet.m_strConfiguration, "TapiLineName", {});
-    auto telephony = std::make_unique<CLOTelephony>();
+    auto telephony = std::make_unique<CLOTelephony>(app);
     auto answering =
-        std::make_unique<CLOAnswering>(bAdvanced ? IDD_LO_ANSWERING : IDD_LO_ANSWERING_BASIC);
+        std::make_unique<CLOAnswering>(bAdvanced ? IDD_LO_ANSWERING : IDD_LO_ANSWERING_BASIC, app);
     std::unique_ptr<CLOLocalSettings> local;
     if (bAdvanced)
-        local = std::make_unique<CLOLocalSettings>();
-    auto dialing = std::make_unique<CLODialing>();
-    auto hold = std::make_unique<CLOHold>();
+        local = std::make_unique<CLOLocalSettings>(app);
+    auto dialing = std::make_unique<CLODialing>(app);
+    auto hold = std::make_unique<CLOHold>(app);
     std::unique_ptr<CLOCallerId> callerId;
     if (kxhelpGetRegistryLocalDWord("\\Features", "DisableCallerID").value_or(0) == 0)
-        callerId = std::make_unique<CLOCallerId>();
+        callerId = std::make_unique<CLOCallerId>(app);
 
     // The sheet's order; stored in another (below).
     std::vector<COptionsPage*> pages = {telephony.get(), answering.get()};
@@ -167,9 +169,7 @@ void COptionsPropertySheet::OnHelp()
 {
     if (m_nHelpContext == 0)
         return;
-    const CKexApp* app = CKexApp::Current();
-    CHelpWindow::ShowTopic(app ? app->GetHelpFilePath() : std::string("kexora.help"),
-                           m_nHelpContext);
+    CHelpWindow::ShowTopic(m_app.help.GetHelpFilePath(), m_nHelpContext);
 }
 
 void COptionsPropertySheet::OnErrorLog()

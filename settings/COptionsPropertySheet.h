@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/win/ui/CTemplatePropertySheet.h"
+#include "settings/CSettingsApp.h"
 
 #include <string>
 
@@ -22,9 +23,9 @@ class COptionsHost;
 class COptionsPropertySheet : public CTemplatePropertySheet
 {
 public:
-    COptionsPropertySheet(CWnd* pParent, COptionsHost& host);
+    COptionsPropertySheet(CWnd* pParent, COptionsHost& host, const CSettingsApp& app);
 
-    static INT_PTR Run(COptionsHost& host);
+    static INT_PTR Run(COptionsHost& host, const CSettingsApp& app);
 
     COptionsHost& GetHost() const { return m_host; }
     // Whether the advanced skin is the current one.
@@ -44,4 +45,5 @@ private:
     void OnErrorLog();
 
     COptionsHost& m_host;
+    CSettingsApp m_app;
 };

@@ -1,11 +1,13 @@
 #include "settings/CRecordAudio.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppPaths.h"
 #include "app/WaveFormats.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
+#include "platform/registry/CProfileFile.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/Wait.h"
 #include "platform/win/ui/MessageBeep.h"
@@ -37,12 +39,6 @@ std::string LoadText(UINT id)
     return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
 }
 
-QRVLine* ProductLine()
-{
-    CKexApp* app = CKexApp::Current();
-    return app ? app->GetKexoraLine() : nullptr;
-}
-
 int FindItemData(const QComboBox* combo, int data)
 {
     for (int i = 0; i < combo->count(); ++i)
@@ -53,9 +49,9 @@ int FindItemData(const QComboBox* combo, int data)
 
 } // namespace
 
-CRecordAudio::CRecordAudio(CWnd* pParent)
+CRecordAudio::CRecordAudio(const CSettingsApp& app, CWnd* pParent)
     : CContextHelpDialog(IDD_RECORD_AUDIO, pParent),
-      m_strRecordQuality(kxhelpGetKexoraRecordQuality())
+      m_strRecordQuality(kxhelpGetKexoraRecordQuality()), m_app(app)
 {
 }
 
@@ -72,7 +68,7 @@ const DWORD* CRecordAudio::GetHelpIds() const
 DWORD CRecordAudio::GetLineCaps() const
 {
     DWORD caps = 0;
-    if (QRVLine* line = ProductLine(); !line || line->GetModemCaps(&caps) != QRV_OK)
+    if (QRVLine* line = m_app.line.GetKexoraLine(); !line || line->GetModemCaps(&caps) != QRV_OK)
         caps = 0;
     return caps;
 }
@@ -95,9 +91,8 @@ void CRecordAudio::FillDeviceList()
         return;
     m_cbDevice->clear();
     m_cbDevice->addItem(QString::fromStdString(LoadText(IDS_RA_SOUND_CARD)), kDeviceSoundCard);
-    CHaldenApp* app = CHaldenApp::GetApp();
     const bool handsetEnabled =
-        !app || app->GetProfileInt(kHardwareSection, kEnableHandsetEntry, 1) != 0;
+        m_app.paths.GetProfile().GetProfileInt(kHardwareSection, kEnableHandsetEntry, 1) != 0;
     if (handsetEnabled && (GetLineCaps() & QRVCAP_TELEPHONE_HANDSET))
         m_cbDevice->addItem(QString::fromStdString(LoadText(IDS_RA_HANDSET)), kDeviceHandset);
     int stored = kDeviceSoundCard;
@@ -134,7 +129,7 @@ int CRecordAudio::SelectedWaveDevice() const
 {
     if (SelectedDevice() != kDeviceHandset)
         return -1;
-    QRVLine* line = ProductLine();
+    QRVLine* line = m_app.line.GetKexoraLine();
     return line ? line->GetWaveDeviceId() : -1;
 }
 
@@ -204,7 +199,7 @@ bool CRecordAudio::StartStream(const std::function<LONG(QRVWave&)>& start, UINT 
 {
     m_pWave.reset();
     m_bRecording = false;
-    m_pWave = QRVWave::New(ProductLine());
+    m_pWave = QRVWave::New(m_app.line.GetKexoraLine());
     const LONG result = m_pWave ? start(*m_pWave) : QRVERR_FAILED;
     if (result != QRV_OK) {
         StreamFailed(result, nFailureId);

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "settings/CSettingsApp.h"
 #include "uisupport/CContextHelpDialog.h"
 
 #include <functional>
@@ -39,7 +40,7 @@ public:
         kDeviceSoundCard = 3,
     };
 
-    explicit CRecordAudio(CWnd* pParent = nullptr);
+    explicit CRecordAudio(const CSettingsApp& app, CWnd* pParent = nullptr);
     ~CRecordAudio() override;
 
     const DWORD* GetHelpIds() const override;
@@ -67,6 +68,7 @@ protected:
     virtual DWORD GetLineCaps() const;
 
 private:
+    CSettingsApp m_app;
     void OnRecord();
     void OnPlay();
     void OnStop();

@@ -1,6 +1,10 @@
 #include "settings/CSetupWizardCommand.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppLineCaps.h"
+#include "app/CAppMailboxes.h"
+#include "app/CAppShell.h"
+#include "app/CAppSkins.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -100,22 +104,23 @@ constexpr OwnerField kOwnerFields[] = {
 
 } // namespace
 
-CSetupWizardCommand::CSetupWizardCommand(CKexApp& app, CSetupWizardHost* host)
-    : m_app(app), m_pHost(host)
+CSetupWizardCommand::CSetupWizardCommand(const CSettingsApp& app, CAppSkins& skins,
+                                         CAppShell& shell, CSetupWizardHost* host)
+    : m_app(app), m_skins(skins), m_shell(shell), m_pHost(host)
 {
 }
 
 void CSetupWizardCommand::Run()
 {
     {
-        CKxWizard wizard(m_pHost ? m_pHost->GetPanelWindow() : nullptr, m_pHost);
+        CKxWizard wizard(m_pHost ? m_pHost->GetPanelWindow() : nullptr, m_app, m_pHost);
         Fill(wizard);
         if (wizard.DoModal() < 0)
             RepairMissingLine();
         else
             Apply(wizard);
     }
-    m_app.ClearAdvancedSkinWizard();
+    m_skins.ClearAdvancedSkinWizard();
 }
 
 void CSetupWizardCommand::Fill(CKxWizard& wizard)
@@ -124,14 +129,14 @@ void CSetupWizardCommand::Fill(CKxWizard& wizard)
     if (const auto disabled = UserSwitch("DisableCallerID"))
         wizard.m_bCallerIDAvailable = !*disabled;
     else
-        wizard.m_bCallerIDAvailable = m_app.IsCallerIdEnabled();
+        wizard.m_bCallerIDAvailable = m_app.caps.IsCallerIdEnabled();
     if (const auto disabled = UserSwitch("DisableTelDevSel"))
         wizard.m_bTelDeviceSelectable = !*disabled;
     wizard.m_bAdvancedUIEnable =
-        SameSkin(kxhelpGetCurrentCpiName().value_or(""), CKexApp::kAdvancedSkin) ||
-        m_app.IsAdvancedSkinWizard();
-    wizard.m_bFullSequence = !m_app.IsAdvancedSkinWizard();
-    wizard.m_bCheckDialingProperties = m_app.IsFirstRun();
+        SameSkin(kxhelpGetCurrentCpiName().value_or(""), CAppSkins::kAdvancedSkin) ||
+        m_skins.IsAdvancedSkinWizard();
+    wizard.m_bFullSequence = !m_skins.IsAdvancedSkinWizard();
+    wizard.m_bCheckDialingProperties = m_skins.IsFirstRun();
 
     wizard.m_strSysName = kxhelpGetConfigString(cfg, "LocalSystemName", "");
     if (wizard.m_strSysName.empty())
@@ -140,11 +145,11 @@ void CSetupWizardCommand::Fill(CKxWizard& wizard)
     const std::string noLine = LoadText(IDS_WIZ_NO_LINE);
     wizard.m_strTelDevice = kxhelpGetConfigString(cfg, "TapiLineName", noLine);
     if (wizard.m_strTelDevice != noLine &&
-        m_app.IsTapiLineSupported(wizard.m_strTelDevice) != CKexApp::LNS_SUPPORTED)
+        m_app.line.IsTapiLineSupported(wizard.m_strTelDevice) != CAppLine::LNS_SUPPORTED)
         wizard.m_strTelDevice = noLine;
 
     std::string country;
-    if (!m_app.GetCurrentCountryCode(country))
+    if (!m_app.line.GetCurrentCountryCode(country))
         country.clear();
     const std::string homologation = "\\Homologation\\" + country;
     if (const auto minimum = kxhelpGetRegistryLocalDWord(homologation, "minNR"))
@@ -165,7 +170,7 @@ void CSetupWizardCommand::Fill(CKxWizard& wizard)
     wizard.m_strSystemGreeting = DefaultFile(kxhelpGetConfigLineString(cfg, kLine, "Greeting", ""),
                                              "Default System Greeting.wav");
     wizard.m_bSingleMailbox = ConfigInt("SingleMailbox", 1) != 0;
-    if (const CMailboxData* data = m_app.GetMailboxData())
+    if (const CMailboxData* data = m_app.mailboxes.GetMailboxData())
         wizard.m_wMailboxNumberLength = data->GetMailboxNumberLength();
     wizard.m_bAnswerAsTam = ConfigInt("OperationMode", 2) == 2;
     wizard.m_strTAMGreeting = DefaultFile(kxhelpGetConfigString(cfg, "TAMGreeting", ""),
@@ -175,7 +180,7 @@ void CSetupWizardCommand::Fill(CKxWizard& wizard)
 
 void CSetupWizardCommand::FillMailboxes(CKxWizard& wizard)
 {
-    const CMailboxIndex* index = m_app.GetMailboxIndex();
+    const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex();
     if (!index)
         return;
     m_nIndexCount = index->GetCount();
@@ -188,7 +193,7 @@ void CSetupWizardCommand::FillMailboxes(CKxWizard& wizard)
             break;
         *info = CKxWizMBInfo{};
         info->m_lMailboxId = static_cast<long>(entry->m_dwMailboxId);
-        CMailboxDoc* doc = m_app.OpenMailbox(entry->m_dwMailboxId, FALSE);
+        CMailboxDoc* doc = m_app.mailboxes.OpenMailbox(entry->m_dwMailboxId, FALSE);
         // A mailbox that cannot be opened keeps only its id.
         if (!doc)
             continue;
@@ -196,7 +201,7 @@ void CSetupWizardCommand::FillMailboxes(CKxWizard& wizard)
         info->m_strGreeting = doc->GetRecordPtr()->strGreetingFilename;
         for (const OwnerField& field : kOwnerFields)
             (*info).*field.info = doc->GetOwner().*field.owner;
-        m_app.CloseMailbox(entry->m_dwMailboxId);
+        m_app.mailboxes.CloseMailbox(entry->m_dwMailboxId);
     }
 }
 
@@ -211,7 +216,7 @@ void CSetupWizardCommand::Apply(CKxWizard& wizard)
     kxhelpSetConfigLineInt(cfg, kLine, "CallerIdDisplay", wizard.m_bCallerIDEnable ? 1 : 0);
     kxhelpSetConfigLineString(cfg, kLine, "Greeting", wizard.m_strSystemGreeting);
     kxhelpSetConfigInt(cfg, "SingleMailbox", wizard.m_bSingleMailbox ? 1 : 0);
-    if (CMailboxData* data = m_app.GetMailboxData())
+    if (CMailboxData* data = m_app.mailboxes.GetMailboxData())
         data->SetMailboxNumberLength(wizard.m_wMailboxNumberLength);
     kxhelpSetConfigInt(cfg, "OperationMode", wizard.m_bAnswerAsTam ? 2 : 1);
     kxhelpSetConfigString(cfg, "TAMGreeting", wizard.m_strTAMGreeting);
@@ -226,11 +231,11 @@ void CSetupWizardCommand::Apply(CKxWizard& wizard)
 
     const bool bLineChanged = kxhelpGetConfigString(cfg, "TapiLineName", "") != m_strConfiguredLine;
     if (bLineChanged)
-        m_app.OpenKexoraLine();
+        m_app.line.OpenKexoraLine();
     if (m_pHost)
         m_pHost->SettingsApplied(bLineChanged ? TRUE : FALSE);
-    m_app.UpdateAllMailboxFrames();
-    m_app.RefreshAllMessageViews();
+    m_app.mailboxes.UpdateAllMailboxFrames();
+    m_app.mailboxes.RefreshAllMessageViews();
     ::SendMessage(HWND_BROADCAST, RegisterWindowMessage("kexoraEnableToolTips"), 0, 0);
 
     SwitchPanel(wizard);
@@ -242,13 +247,14 @@ void CSetupWizardCommand::ApplyMailboxes(CKxWizard& wizard)
     for (int i = m_nIndexCount; i < count; ++i) {
         MAILBOX_RECORD record;
         record.idMailbox = static_cast<DWORD>(wizard.GetMBInfo(i)->m_lMailboxId);
-        if (m_app.CreateMailbox(record, TRUE) != 0 || m_app.AddMailbox(record) != 0)
+        if (m_app.mailboxes.CreateMailbox(record, TRUE) != 0 ||
+            m_app.mailboxes.AddMailbox(record) != 0)
             AppendErrorLog("The setup could not make mailbox " + std::to_string(record.idMailbox));
     }
     for (int i = 0; i < count; ++i) {
         const CKxWizMBInfo& info = *wizard.GetMBInfo(i);
         const auto id = static_cast<DWORD>(info.m_lMailboxId);
-        CMailboxDoc* doc = m_app.OpenMailbox(id, FALSE);
+        CMailboxDoc* doc = m_app.mailboxes.OpenMailbox(id, FALSE);
         if (!doc)
             continue;
         doc->Rename(info.m_strMailboxName);
@@ -260,12 +266,12 @@ void CSetupWizardCommand::ApplyMailboxes(CKxWizard& wizard)
         doc->SetModifiedFlag();
         if (auto saved = doc->SaveModified(); !saved)
             AppendErrorLog(saved.error().toString());
-        m_app.CloseMailbox(id);
+        m_app.mailboxes.CloseMailbox(id);
     }
     FillOwnerRecord(wizard);
     for (int i = count; i < m_nIndexCount; ++i)
         if (const CKxWizMBInfo* info = wizard.GetMBInfo(i))
-            m_app.ConfirmDeleteMailbox(static_cast<DWORD>(info->m_lMailboxId));
+            m_app.mailboxes.ConfirmDeleteMailbox(static_cast<DWORD>(info->m_lMailboxId));
 }
 
 void CSetupWizardCommand::SplitUserName(const std::string& name, std::string& first,
@@ -308,18 +314,18 @@ void CSetupWizardCommand::FillOwnerRecord(const CKxWizard& wizard)
 void CSetupWizardCommand::SwitchPanel(CKxWizard& wizard)
 {
     const std::string chosen =
-        wizard.m_bAdvancedUIEnable ? CKexApp::kAdvancedSkin : CKexApp::kBasicSkin;
+        wizard.m_bAdvancedUIEnable ? CAppSkins::kAdvancedSkin : CAppSkins::kBasicSkin;
     if (wizard.m_bAdvancedUIEnable)
         kxhelpSetConfigInt(Configuration(), "FirstTimeAdvancedCPI", 0);
     if (SameSkin(chosen, kxhelpGetCurrentCpiName().value_or("")))
         return;
-    if ((m_pHost && m_pHost->IsCallInProgress()) || m_app.IsFaxPrinterBusy()) {
+    if ((m_pHost && m_pHost->IsCallInProgress()) || m_shell.IsFaxPrinterBusy()) {
         MessageBoxId(nullptr, IDS_SKIN_SWITCH_BUSY, 0, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!wizard.m_bAdvancedUIEnable)
-        m_app.CloseThreadWindows();
-    m_app.SwitchSkin(chosen, wizard.m_bAdvancedUIEnable, wizard.m_bMakeFaxPrinterDefault ? 1 : 0);
+        m_shell.CloseThreadWindows();
+    m_skins.SwitchSkin(chosen, wizard.m_bAdvancedUIEnable, wizard.m_bMakeFaxPrinterDefault ? 1 : 0);
 }
 
 void CSetupWizardCommand::RepairMissingLine()
@@ -327,10 +333,10 @@ void CSetupWizardCommand::RepairMissingLine()
     if (!kxhelpGetConfigString(Configuration(), "TapiLineName", "").empty())
         return;
     std::string line;
-    if (!m_app.GetDefaultTapiLineName(line))
+    if (!m_app.line.GetDefaultTapiLineName(line))
         return;
     kxhelpSetConfigString(Configuration(), "TapiLineName", line);
-    m_app.OpenKexoraLine();
+    m_app.line.OpenKexoraLine();
     if (m_pHost)
         m_pHost->SettingsApplied(TRUE);
 }

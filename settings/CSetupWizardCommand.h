@@ -10,21 +10,25 @@
 // the others.
 //
 // Start-up installs Run as the application's setup command (CKexApp::SetSetupWizard); the
-// command is made for one run.
+// command is made for one run, with the application's settings side, its skin switch and its
+// shell (the windows it closes before a skin switch, the fax printer it waits for).
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "settings/CSettingsApp.h"
 
 #include <string>
 
-class CKexApp;
+class CAppShell;
+class CAppSkins;
 class CKxWizard;
 class CSetupWizardHost;
 
 class CSetupWizardCommand
 {
 public:
-    CSetupWizardCommand(CKexApp& app, CSetupWizardHost* host);
+    CSetupWizardCommand(const CSettingsApp& app, CAppSkins& skins, CAppShell& shell,
+                        CSetupWizardHost* host);
 
     void Run();
 
@@ -43,7 +47,9 @@ private:
     // After a run that did not happen: a line is configured when none is.
     void RepairMissingLine();
 
-    CKexApp& m_app;
+    CSettingsApp m_app;
+    CAppSkins& m_skins;
+    CAppShell& m_shell;
     CSetupWizardHost* m_pHost;
     std::string m_strConfiguredLine;
     int m_nIndexCount = 0;

@@ -1,6 +1,7 @@
 #include "settings/CSoundFileGroup.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppPaths.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
@@ -18,8 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-CSoundFileGroup::CSoundFileGroup(CDialog& page, Controls controls)
-    : m_page(page), m_controls(controls)
+CSoundFileGroup::CSoundFileGroup(CDialog& page, const CSettingsApp& app, Controls controls)
+    : m_page(page), m_app(app), m_controls(controls)
 {
 }
 
@@ -33,7 +34,7 @@ std::string CSoundFileGroup::Folder() const
 {
     if (!m_strFolder.empty())
         return m_strFolder;
-    return CKexApp::Current() ? CKexApp::Current()->GetDefaultDir() : std::string();
+    return m_app.paths.GetDefaultDir();
 }
 
 void CSoundFileGroup::SelectEditText(QWidget* control)
@@ -50,20 +51,19 @@ void CSoundFileGroup::SelectEditText(QWidget* control)
 
 CSoundFileGroup::~CSoundFileGroup() = default;
 
-bool CSoundFileGroup::FileExists(const std::string& strName)
+bool CSoundFileGroup::FileExists(const CAppPaths& paths, const std::string& strName)
 {
     if (strName.empty())
         return false;
     const QString name = QString::fromStdString(strName);
     if (QFileInfo(name).isFile())
         return true;
-    const CKexApp* app = CKexApp::Current();
-    return app && QFileInfo(QString::fromStdString(app->GetDefaultDir()) + name).isFile();
+    return QFileInfo(QString::fromStdString(paths.GetDefaultDir()) + name).isFile();
 }
 
 bool CSoundFileGroup::EditFileExists() const
 {
-    return FileExists(m_page.GetDlgItemText(m_controls.edit));
+    return FileExists(m_app.paths, m_page.GetDlgItemText(m_controls.edit));
 }
 
 BOOL CSoundFileGroup::OnButton(int id)
@@ -88,8 +88,7 @@ BOOL CSoundFileGroup::OnButton(int id)
 
 void CSoundFileGroup::Play()
 {
-    const CKexApp* app = CKexApp::Current();
-    std::unique_ptr<QRVWave> wave = QRVWave::New(app ? app->GetKexoraLine() : nullptr);
+    std::unique_ptr<QRVWave> wave = QRVWave::New(m_app.line.GetKexoraLine());
     if (!wave)
         return;
     if (wave->OpenPlaybackDevice(-1, m_page.GetDlgItemText(m_controls.edit), 0,
@@ -151,7 +150,7 @@ void CSoundFileGroup::Browse()
 
 void CSoundFileGroup::Record()
 {
-    CRecordAudio dlg(Owner());
+    CRecordAudio dlg(m_app, Owner());
     dlg.m_strDirectory = Folder();
     dlg.m_strRecordQuality = m_strQuality.empty() ? kxhelpGetDefaultRecordQuality() : m_strQuality;
     dlg.m_nSaveAsPrefixId = m_nSaveAsPrefixId;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "settings/CSettingsApp.h"
 
 #include <functional>
 #include <memory>
@@ -34,7 +35,7 @@ public:
         UINT stopCaptionId;
     };
 
-    CSoundFileGroup(CDialog& page, Controls controls);
+    CSoundFileGroup(CDialog& page, const CSettingsApp& app, Controls controls);
     ~CSoundFileGroup();
     CSoundFileGroup(const CSoundFileGroup&) = delete;
     CSoundFileGroup& operator=(const CSoundFileGroup&) = delete;
@@ -54,7 +55,7 @@ public:
     static void SelectEditText(QWidget* control);
     bool IsPlaying() const { return m_pWave != nullptr; }
     // The file exists as written or under the default data directory.
-    static bool FileExists(const std::string& strName);
+    static bool FileExists(const CAppPaths& paths, const std::string& strName);
     bool EditFileExists() const;
 
     // Play or Stop; FALSE when the button belongs to no group action of this group.
@@ -76,6 +77,7 @@ private:
     std::string Folder() const;
 
     CDialog& m_page;
+    CSettingsApp m_app;
     Controls m_controls;
     std::unique_ptr<QRVWave> m_pWave;
     std::string m_strPlayCaption;

@@ -1,6 +1,7 @@
 #include "windows/AddressEntries.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppMailboxes.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
 #include "store/CStoreContext.h"
@@ -62,7 +63,7 @@ bool FillEntries(QComboBox& entries, const CMsgAddress& address, const std::stri
     return false;
 }
 
-bool ChooseEntry(CMsgAddress& address, int nEntry)
+bool ChooseEntry(CStoreContext& context, CMsgAddress& address, int nEntry)
 {
     if (nEntry == kTypedEntry)
         return false;
@@ -80,7 +81,7 @@ bool ChooseEntry(CMsgAddress& address, int nEntry)
     // The person's own texts stay as the list shows them.
     const std::string name = address.m_strName;
     const std::int32_t unlisted = address.m_wReserved;
-    address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+    address.SetPersonRecord(context, &record);
     address.m_strName = name;
     address.m_wReserved = unlisted;
     return true;
@@ -96,21 +97,18 @@ void SelectTypedEntry(QComboBox& entries, const std::string& typedText)
     entries.setCurrentIndex(typed);
 }
 
-bool IsUsable(const CMsgAddress& address)
+bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& address)
 {
     switch (address.m_dwType) {
     case CMsgAddress::kTypeMailbox: {
-        const LONG id = address.GetMailboxId(CKexApp::Current()->GetStoreContext());
-        const CKexApp* app = CKexApp::Current();
-        const CMailboxIndex* index = app ? app->GetMailboxIndex() : nullptr;
+        const LONG id = address.GetMailboxId(mailboxes.GetStoreContext());
+        const CMailboxIndex* index = mailboxes.GetMailboxIndex();
         return id >= 0 && index && index->FindEntry(static_cast<DWORD>(id));
     }
     case CMsgAddress::kTypeFax:
     case CMsgAddress::kTypeVoice: {
         std::string dialable;
-        if (CKexApp* app = CKexApp::Current())
-            app->TranslateDisplayableAddress(address.m_strAddress.c_str(), dialable, FALSE,
-                                             nullptr);
+        line.TranslateDisplayableAddress(address.m_strAddress.c_str(), dialable, FALSE, nullptr);
         return kxhelpCountDialableCharacters(dialable) > 0;
     }
     case CMsgAddress::kTypeEmailEntry:
@@ -121,7 +119,7 @@ bool IsUsable(const CMsgAddress& address)
     }
 }
 
-bool PickAndDial(CWnd* pOwner, ADDR_RECORD& record)
+bool PickAndDial(CWnd* pOwner, CStoreContext& context, ADDR_RECORD& record)
 {
     record = ADDR_RECORD();
     record.SetDword(L::kEntryId, L::kNewPerson);
@@ -129,7 +127,7 @@ bool PickAndDial(CWnd* pOwner, ADDR_RECORD& record)
         return false;
     // The person picked there is called, not taken as the dialog's address.
     CMsgAddress address;
-    address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+    address.SetPersonRecord(context, &record);
     DialAddress(address);
     return true;
 }

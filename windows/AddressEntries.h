@@ -11,6 +11,9 @@
 
 #include <string>
 
+class CAppLine;
+class CAppMailboxes;
+class CStoreContext;
 class CWnd;
 class QComboBox;
 
@@ -26,14 +29,14 @@ inline constexpr DWORD kTypedByHand = 0x80000000;
 bool FillEntries(QComboBox& entries, const CMsgAddress& address, const std::string& typedText);
 // Makes the address use the entry of that list data; FALSE for the typed item. The address keeps
 // its name and its unlisted mark.
-bool ChooseEntry(CMsgAddress& address, int nEntry);
+bool ChooseEntry(CStoreContext& context, CMsgAddress& address, int nEntry);
 // Selects the typed item, adding it when missing.
 void SelectTypedEntry(QComboBox& entries, const std::string& typedText);
 // A mailbox that still exists, a number with something to dial, an e-mail address that is not
 // empty; any other kind always.
-bool IsUsable(const CMsgAddress& address);
+bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& address);
 // The Phone Book button of the address dialogs: runs the phone-book window; a person picked
 // there to call is dialled at once and comes back in record (TRUE).
-bool PickAndDial(CWnd* pOwner, ADDR_RECORD& record);
+bool PickAndDial(CWnd* pOwner, CStoreContext& context, ADDR_RECORD& record);
 
 } // namespace addressentries

@@ -1,6 +1,6 @@
 #include "windows/CAddToPhoneBookDlg.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CDataExchange.h"
@@ -24,8 +24,8 @@ void LimitEdit(QWidget* pControl, int nChars)
 
 } // namespace
 
-CAddToPhoneBookDlg::CAddToPhoneBookDlg(CWnd* pParent)
-    : CContextHelpDialog(IDD_ADD_TO_PHONE_BOOK, pParent)
+CAddToPhoneBookDlg::CAddToPhoneBookDlg(CAppLine& line, CWnd* pParent)
+    : CContextHelpDialog(IDD_ADD_TO_PHONE_BOOK, pParent), m_line(line)
 {
 }
 
@@ -109,12 +109,10 @@ ADDR_RECORD CAddToPhoneBookDlg::BuildRecord() const
     SetRecordText(record, L::kNamePart2, L::kNameWidth, m_strLastName);
     std::string strCountry = m_strCountryCode;
     std::string strArea = m_strAreaCode;
-    if (CKexApp* pApp = CKexApp::Current()) {
-        if (strCountry.empty())
-            pApp->GetCurrentCountryCode(strCountry);
-        if (strArea.empty())
-            pApp->GetCurrentCityCode(strArea);
-    }
+    if (strCountry.empty())
+        m_line.GetCurrentCountryCode(strCountry);
+    if (strArea.empty())
+        m_line.GetCurrentCityCode(strArea);
     if (!m_strNumber.empty()) {
         const std::size_t entry = L::kPhoneEntries;
         SetRecordText(
@@ -133,10 +131,8 @@ ADDR_RECORD CAddToPhoneBookDlg::BuildRecord() const
 bool CAddToPhoneBookDlg::AskNewAddress(ADDR_RECORD& record, bool& bStored)
 {
     namespace L = AddrRecordLayout;
-    if (CKexApp* app = CKexApp::Current()) {
-        app->GetCurrentCountryCode(m_strCountryCode);
-        app->GetCurrentCityCode(m_strAreaCode);
-    }
+    m_line.GetCurrentCountryCode(m_strCountryCode);
+    m_line.GetCurrentCityCode(m_strAreaCode);
     m_bAddToPhoneBook = FALSE;
     bStored = false;
     if (DoModal() != IDOK)

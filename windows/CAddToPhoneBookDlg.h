@@ -15,10 +15,13 @@
 
 #include <string>
 
+class CAppLine;
+
 class CAddToPhoneBookDlg : public CContextHelpDialog
 {
 public:
-    explicit CAddToPhoneBookDlg(CWnd* pParent = nullptr);
+    // The line gives the current location's codes that a new number starts with.
+    explicit CAddToPhoneBookDlg(CAppLine& line, CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
 
@@ -44,6 +47,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    CAppLine& m_line;
     CCharFilterEdit m_editCountryCode;
     CCharFilterEdit m_editAreaCode;
     CCharFilterEdit m_editNumber;

@@ -1,6 +1,6 @@
 #include "windows/CAddressTreeWnd.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/WindowsIds.h"
@@ -14,7 +14,7 @@ namespace {
 
 } // namespace
 
-CAddressTreeWnd::CAddressTreeWnd()
+CAddressTreeWnd::CAddressTreeWnd(CAppMailboxes& mailboxes) : m_mailboxes(mailboxes)
 {
     SetPerson(L::kNoPerson);
 }
@@ -90,7 +90,7 @@ void CAddressTreeWnd::SetPerson(DWORD dwPersonId)
 void CAddressTreeWnd::SetPersonRecord(const ADDR_RECORD& record)
 {
     m_address.Copy(CMsgAddress());
-    m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+    m_address.SetPersonRecord(m_mailboxes.GetStoreContext(), &record);
 }
 
 void CAddressTreeWnd::ShowSelectedAddress()

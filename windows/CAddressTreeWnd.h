@@ -13,13 +13,16 @@
 
 #include <functional>
 
+class CAppMailboxes;
+
 class CAddressTreeWnd : public CTreeWnd
 {
 public:
     static constexpr UINT kNameField = 5093;
     static constexpr UINT kNumberField = 5126;
 
-    CAddressTreeWnd();
+    // The mailboxes give the store's context the shown person's address is made with.
+    explicit CAddressTreeWnd(CAppMailboxes& mailboxes);
 
     void ApplyFilter(const std::string& first, const std::string& last);
     // The panel calls it when the selection changed and after the phone book changed.
@@ -41,6 +44,7 @@ protected:
     std::string EmptyText() override;
 
 private:
+    CAppMailboxes& m_mailboxes;
     CMsgAddress m_address;
     std::function<void()> m_dial;
 };

@@ -1,8 +1,9 @@
 #include "windows/CComponentFrame.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppPaths.h"
 #include "faxview/CFaxFrame.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/registry/CProfileFile.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
@@ -54,11 +55,6 @@ constexpr int kFirstField = 1524;
 const std::vector<UINT> kIndicators = {ID_SEPARATOR, IDS_INDICATOR_CAPS, IDS_INDICATOR_NUM,
                                        IDS_INDICATOR_SCRL};
 
-CHaldenApp* application()
-{
-    return CKexApp::Current();
-}
-
 // The drops of files on the frame reach OnDropFiles.
 class DropFilter : public QObject
 {
@@ -90,7 +86,8 @@ private:
 
 } // namespace
 
-CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates) : m_message(message)
+CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates, CAppPaths& paths)
+    : m_message(message), m_paths(paths)
 {
     if (templates.fax)
         m_pFaxTemplate = templates.fax(
@@ -130,8 +127,7 @@ int CComponentFrame::OnCreate()
     UpdateToolTips();
     UpdateInfoBar();
     LoadBarState();
-    const std::string position =
-        application() ? application()->GetProfileString(kSection, "WindowPos", "") : "";
+    const std::string position = m_paths.GetProfile().GetProfileString(kSection, "WindowPos", "");
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const int frame = QApplication::style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
         if (auto rect = FitStoredPosition(position, screen->size(), QSize(frame, frame)))
@@ -175,9 +171,9 @@ std::optional<QRect> CComponentFrame::FitStoredPosition(const std::string& value
 
 void CComponentFrame::LoadBarState()
 {
-    CHaldenApp* app = application();
-    auto shown = [app](const char* entry) {
-        return !app || app->GetProfileInt(kSection, entry, 1) != 0;
+    const kx::CProfileFile& profile = m_paths.GetProfile();
+    auto shown = [&profile](const char* entry) {
+        return profile.GetProfileInt(kSection, entry, 1) != 0;
     };
     if (m_pInfoBar)
         m_pInfoBar->setVisible(shown("InformationBar"));
@@ -189,25 +185,24 @@ void CComponentFrame::LoadBarState()
 
 void CComponentFrame::SaveBarState()
 {
-    CHaldenApp* app = application();
-    if (!app)
-        return;
+    // A profile that cannot be written keeps the last state; the frame closes all the same.
+    kx::CProfileFile& profile = m_paths.GetProfile();
     if (m_pInfoBar)
-        app->WriteProfileInt(kSection, "InformationBar",
-                             m_pInfoBar->isVisibleTo(GetWidget()) ? 1 : 0);
+        (void)profile.WriteProfileInt(kSection, "InformationBar",
+                                      m_pInfoBar->isVisibleTo(GetWidget()) ? 1 : 0);
     if (m_wndToolBar.GetWidget())
-        app->WriteProfileInt(kSection, "ToolBar", m_wndToolBar.IsVisible() ? 1 : 0);
+        (void)profile.WriteProfileInt(kSection, "ToolBar", m_wndToolBar.IsVisible() ? 1 : 0);
     if (m_wndStatusBar.GetWidget())
-        app->WriteProfileInt(kSection, "StatusBar", m_wndStatusBar.IsVisible() ? 1 : 0);
+        (void)profile.WriteProfileInt(kSection, "StatusBar", m_wndStatusBar.IsVisible() ? 1 : 0);
     QWidget* window = GetWidget();
     if (!window->isMinimized() && !window->isMaximized()) {
         // The window's own rectangle, without the title bar the window manager adds: it is what
         // setGeometry takes back, so the window opens again exactly where and as large as it was.
         const QRect rect = window->geometry();
-        app->WriteProfileString(kSection, "WindowPos",
-                                std::to_string(rect.x()) + " " + std::to_string(rect.y()) + " " +
-                                    std::to_string(rect.width()) + " " +
-                                    std::to_string(rect.height()));
+        (void)profile.WriteProfileString(kSection, "WindowPos",
+                                         std::to_string(rect.x()) + " " + std::to_string(rect.y()) +
+                                             " " + std::to_string(rect.width()) + " " +
+                                             std::to_string(rect.height()));
     }
 }
 

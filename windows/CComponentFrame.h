@@ -32,6 +32,7 @@ class CMsgComponent;
 class CTreeCtrl;
 class CDialog;
 
+class CAppPaths;
 class CComponentFrame : public CMDIFrameWnd, public CMessageViewer, public CFaxDocumentHost
 {
 public:
@@ -42,7 +43,8 @@ public:
         std::function<std::unique_ptr<CDocTemplate>(WORD nIDResource)> text;
     };
 
-    CComponentFrame(CMessage& message, const Templates& templates);
+    // The paths give the profile file the frame keeps its position and bars in.
+    CComponentFrame(CMessage& message, const Templates& templates, CAppPaths& paths);
     ~CComponentFrame() override;
 
     // Loads the frame (resource 3), titled with the subject. The window takes no name: other
@@ -128,6 +130,7 @@ private:
     void SaveBarState();
 
     CMessage& m_message;
+    CAppPaths& m_paths;
     std::unique_ptr<CDocTemplate> m_pFaxTemplate;
     std::unique_ptr<CDocTemplate> m_pTextTemplate;
     QWidget* m_pInfoBar = nullptr;

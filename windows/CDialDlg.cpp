@@ -1,6 +1,7 @@
 #include "windows/CDialDlg.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppMailboxes.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
@@ -42,18 +43,18 @@ std::size_t PhoneEntry(std::size_t nIndex)
     return L::kPhoneEntries + nIndex * L::kPhoneEntrySize;
 }
 
-std::string CurrentCityCode()
+std::string CurrentCityCode(CAppLine& line)
 {
     std::string code;
-    if (CKexApp* app = CKexApp::Current())
-        app->GetCurrentCityCode(code);
+    line.GetCurrentCityCode(code);
     return code;
 }
 
 } // namespace
 
-CDialDlg::CDialDlg(CWnd* pParent)
-    : CContextHelpDialog(IDD_DIAL, pParent), m_tollBox(*this, IDC_DIAL_TOLL, IDC_DIAL_STRING)
+CDialDlg::CDialDlg(const CWindowsApp& app, CWnd* pParent)
+    : CContextHelpDialog(IDD_DIAL, pParent), m_app(app),
+      m_tollBox(*this, app.line, IDC_DIAL_TOLL, IDC_DIAL_STRING)
 {
     s_pDialParent = pParent;
 }
@@ -146,12 +147,12 @@ void CDialDlg::SelectPerson(DWORD dwPersonId)
         record.SetDword(L::kEntryId, L::kNoPerson);
         dwPersonId = L::kNoPerson;
     }
-    m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+    m_address.SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
 
     auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_DIAL_ENTRIES));
     if (dwPersonId == L::kNoPerson) {
-        EnableDlgItem(IDC_DIAL_TOLL,
-                      kxhelpCompareCityCodes(m_address.m_strAddress, CurrentCityCode()) != 0);
+        EnableDlgItem(IDC_DIAL_TOLL, kxhelpCompareCityCodes(m_address.m_strAddress,
+                                                            CurrentCityCode(m_app.line)) != 0);
         if (entries) {
             entries->clear();
             entries->setEnabled(false);
@@ -186,7 +187,7 @@ void CDialDlg::EnableTollBoxForEntry()
 {
     ADDR_RECORD record;
     const BOOL bPerson = m_address.GetPersonRecord(record);
-    const std::string city = CurrentCityCode();
+    const std::string city = CurrentCityCode(m_app.line);
     const bool bPhone =
         bPerson && record.GetDword(L::kEmailSelected) == 0 && record.dwSelectedEntry != 0;
     const std::string entryCity =
@@ -249,7 +250,7 @@ void CDialDlg::OnSelChangeEntry()
     if (index.isValid()) {
         record.SetDword(L::kEmailSelected, 0);
         record.dwSelectedEntry = static_cast<DWORD>(PhoneEntry(index.toUInt()));
-        m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+        m_address.SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
     }
     EnableTollBoxForEntry();
     UpdateFromAddress();
@@ -259,7 +260,7 @@ void CDialDlg::OnAddressBook()
 {
     // A person picked in the phone book is called at once, and chosen here too.
     ADDR_RECORD record;
-    if (!addressentries::PickAndDial(this, record))
+    if (!addressentries::PickAndDial(this, m_app.mailboxes.GetStoreContext(), record))
         return;
     const DWORD dwPicked = record.GetDword(L::kEntryId);
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item)) {

@@ -18,13 +18,14 @@
 #include "uisupport/CContextHelpDialog.h"
 #include "windows/CAddressBookTreeCtrl.h"
 #include "windows/CTollListBox.h"
+#include "windows/CWindowsApp.h"
 
 #include <string>
 
 class CDialDlg : public CContextHelpDialog
 {
 public:
-    explicit CDialDlg(CWnd* pParent = nullptr);
+    explicit CDialDlg(const CWindowsApp& app, CWnd* pParent = nullptr);
 
     // The number the edit starts with; taken as if typed.
     void SetNumber(const std::string& number) { m_strNumber = number; }
@@ -51,6 +52,7 @@ private:
     void OnAddressBook();
     LRESULT OnTreeNotify(NMTREEVIEW& nm);
 
+    CWindowsApp m_app;
     CAddressBookTreeCtrl m_tree;
     CTollListBox m_tollBox;
     BOOL m_bUpdating = FALSE;

@@ -1,6 +1,8 @@
 #include "windows/CForwardRecipients.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppLineCaps.h"
+#include "app/CAppMailboxes.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
@@ -68,12 +70,6 @@ constexpr DWORD kHelpIds[] = {IDC_RCP_SOURCE_KIND,
                               0,
                               0};
 
-const CMailboxIndex* mailboxIndex()
-{
-    const CKexApp* app = CKexApp::Current();
-    return app ? app->GetMailboxIndex() : nullptr;
-}
-
 // While the dialog fills its controls, the notifications that causes are not the user's.
 class UpdateScope
 {
@@ -89,8 +85,9 @@ private:
 
 } // namespace
 
-CForwardRecipients::CForwardRecipients(CWnd* pParent)
-    : CContextHelpDialog(IDD_FORWARD, pParent), m_tollBox(*this, IDC_RCP_TOLL, IDC_RCP_DIALED),
+CForwardRecipients::CForwardRecipients(const CWindowsApp& app, CWnd* pParent)
+    : CContextHelpDialog(IDD_FORWARD, pParent), m_app(app),
+      m_tollBox(*this, app.line, IDC_RCP_TOLL, IDC_RCP_DIALED),
       m_pEmailLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_FORWARD_EMAIL))),
       m_pPhoneLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_FORWARD_PHONE))),
       m_pOtherLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_FORWARD_OTHER))),
@@ -177,7 +174,7 @@ void CForwardRecipients::FillList()
         m_hCustomItem = nullptr;
         m_tree.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
         if (m_wListKind == 0 || m_wListKind == 1000) {
-            if (const CMailboxIndex* index = mailboxIndex())
+            if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
                 for (const auto& entry : index->GetEntries())
                     m_tree.InsertItem(
                         entry->m_strName.substr(0, kItemTextMax), SharedImage(0, kMailboxImage),
@@ -208,7 +205,7 @@ HTREEITEM CForwardRecipients::FindItemOf(const CMsgAddress& address) const
     ADDR_RECORD record;
     const bool bPerson = address.GetPersonRecord(record);
     const LONG mailbox = address.m_dwType == CMsgAddress::kTypeMailbox
-                             ? address.GetMailboxId(CKexApp::Current()->GetStoreContext())
+                             ? address.GetMailboxId(m_app.mailboxes.GetStoreContext())
                              : -1;
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item)) {
         const DWORD dwValue = CAddressBookTreeCtrl::GetItemValue(m_tree, item);
@@ -238,15 +235,14 @@ void CForwardRecipients::SelectItem(HTREEITEM item)
         m_address.Copy(m_custom);
     } else if (CAddressBookTreeCtrl::IsMailboxItem(dwValue)) {
         const DWORD dwMailbox = dwValue & ~CAddressBookTreeCtrl::kMailboxItem;
-        const CMailboxIndex* index = mailboxIndex();
+        const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex();
         if (!index || !index->FindEntry(dwMailbox)) {
             ShowAddress(nullptr);
             return;
         }
-        m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), nullptr);
+        m_address.SetPersonRecord(m_app.mailboxes.GetStoreContext(), nullptr);
         m_address.m_strName = index->GetMailboxName(dwMailbox);
-        m_address.m_strAddress =
-            FormatMailboxAddress(CKexApp::Current()->GetStoreContext(), dwMailbox);
+        m_address.m_strAddress = FormatMailboxAddress(m_app.mailboxes.GetStoreContext(), dwMailbox);
         m_address.m_dwKind = 0;
         m_address.m_dwType = CMsgAddress::kTypeMailbox;
         m_address.m_wReserved = 0;
@@ -259,7 +255,7 @@ void CForwardRecipients::SelectItem(HTREEITEM item)
             ShowAddress(nullptr);
             return;
         }
-        m_address.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+        m_address.SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
         m_address.m_dwKind &= ~kTypedByHand;
         m_address.m_wReserved = 0;
     }
@@ -282,7 +278,8 @@ void CForwardRecipients::ShowAddress(const CMsgAddress* address)
     if (auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY))) {
         const bool bChosen = FillEntries(*entries, *address, LoadResourceText(IDS_ENTRY_TYPED));
         if (bChosen && address == &m_address)
-            ChooseEntry(m_address, entries->currentData().toInt());
+            ChooseEntry(m_app.mailboxes.GetStoreContext(), m_address,
+                        entries->currentData().toInt());
         // Only a number typed by hand shows the typed item; a mailbox has no entries.
         if (!bChosen && !(address->m_dwKind & kTypedByHand))
             entries->clear();
@@ -305,14 +302,13 @@ void CForwardRecipients::ShowAddress(const CMsgAddress* address)
 
 void CForwardRecipients::ShowLayoutForType(DWORD dwType)
 {
-    CKexApp* app = CKexApp::Current();
     switch (dwType) {
     case CMsgAddress::kTypeFax:
         SwitchLayout(m_pPhoneLayout.get());
         break;
     case CMsgAddress::kTypeVoice:
-        SwitchLayout(app && app->IsVoiceDeliveryEnabled() ? m_pVoiceLayout.get()
-                                                          : m_pPhoneLayout.get());
+        SwitchLayout(m_app.caps.IsVoiceDeliveryEnabled() ? m_pVoiceLayout.get()
+                                                         : m_pPhoneLayout.get());
         break;
     case CMsgAddress::kTypeEmailEntry:
     case CMsgAddress::kTypeMailboxEmail:
@@ -343,7 +339,7 @@ void CForwardRecipients::OnSelChangeEntry()
 {
     const auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
     if (m_bInUpdate || !entries || entries->currentIndex() < 0 ||
-        !ChooseEntry(m_address, entries->currentData().toInt()))
+        !ChooseEntry(m_app.mailboxes.GetStoreContext(), m_address, entries->currentData().toInt()))
         return;
     ShowAddress(&m_address);
 }
@@ -363,7 +359,7 @@ void CForwardRecipients::OnChangeNumber()
 
 void CForwardRecipients::OnNewAddress()
 {
-    CAddToPhoneBookDlg dlg(this);
+    CAddToPhoneBookDlg dlg(m_app.line, this);
     dlg.m_bChoiceFirst = FALSE;
     dlg.m_bChoiceSecond = FALSE;
     ADDR_RECORD record;
@@ -374,7 +370,7 @@ void CForwardRecipients::OnNewAddress()
         m_tree.DeleteItem(m_hCustomItem);
         m_hCustomItem = nullptr;
     }
-    m_custom.SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+    m_custom.SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
     m_custom.m_wReserved = bStored ? 0 : 1;
     // A person added to the book arrives in the list through the book's notification.
     if (bStored)
@@ -388,7 +384,7 @@ void CForwardRecipients::OnNewAddress()
 
 bool CForwardRecipients::ValidateAddress()
 {
-    if (IsUsable(m_address))
+    if (IsUsable(m_app.mailboxes, m_app.line, m_address))
         return true;
     int nFocus = 0;
     switch (m_address.m_dwType) {
@@ -459,7 +455,7 @@ BOOL CForwardRecipients::OnCommand(WPARAM wParam, LPARAM lParam)
         // A person picked there is called at once; the forward address stays as it is.
         if (nCode == BN_CLICKED) {
             ADDR_RECORD record;
-            PickAndDial(this, record);
+            PickAndDial(this, m_app.mailboxes.GetStoreContext(), record);
         }
         return TRUE;
     case ID_HELP:

@@ -16,6 +16,7 @@
 #include "uisupport/CContextHelpDialog.h"
 #include "windows/CAddressBookTreeCtrl.h"
 #include "windows/CTollListBox.h"
+#include "windows/CWindowsApp.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ public:
     // The item value of the unlisted address.
     static constexpr DWORD kCustomItem = 0xFFFFFFFF;
 
-    explicit CForwardRecipients(CWnd* pParent = nullptr);
+    explicit CForwardRecipients(const CWindowsApp& app, CWnd* pParent = nullptr);
     ~CForwardRecipients() override;
 
     const DWORD* GetHelpIds() const override;
@@ -58,6 +59,7 @@ private:
     void DeleteMailboxItems();
     LRESULT OnTreeNotify(NMTREEVIEW& nm);
 
+    CWindowsApp m_app;
     CAddressBookTreeCtrl m_tree;
     CTollListBox m_tollBox;
     BOOL m_bClosing = FALSE;

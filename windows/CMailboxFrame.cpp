@@ -1,6 +1,5 @@
 #include "windows/CMailboxFrame.h"
 
-#include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
@@ -84,7 +83,10 @@ bool s_bActivating = false;
 
 } // namespace
 
-CMailboxFrame::CMailboxFrame(CMailboxDoc& doc) : m_doc(doc), m_pInfoWnd(new CMessageInfoWnd) {}
+CMailboxFrame::CMailboxFrame(CMailboxDoc& doc, CAppLine& line)
+    : m_doc(doc), m_pInfoWnd(new CMessageInfoWnd(line))
+{
+}
 
 CMailboxFrame::~CMailboxFrame()
 {
@@ -109,7 +111,7 @@ std::vector<CMailboxFrame*> CMailboxFrame::OpenFrames()
     return frames;
 }
 
-CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, int nCmdShow)
+CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, CAppLine& line, int nCmdShow)
 {
     if (CMailboxFrame* open = Find(doc.GetMailboxId())) {
         open->ShowWindow(SW_SHOW);
@@ -117,7 +119,7 @@ CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, int nCmdShow)
         open->GetWidget()->activateWindow();
         return open;
     }
-    auto frame = std::make_unique<CMailboxFrame>(doc);
+    auto frame = std::make_unique<CMailboxFrame>(doc, line);
     // The document hands over the layout values it keeps.
     frame->m_bInfoWindow = doc.IsInfoWindowShown();
     frame->m_bToolBar = doc.IsToolBarShown();

@@ -34,6 +34,7 @@ class CTreeObject;
 class QLabel;
 class QSplitter;
 
+class CAppLine;
 class CMailboxFrame : public CFrameWnd
 {
 public:
@@ -44,11 +45,12 @@ public:
         std::int32_t second = 0;
     };
 
-    explicit CMailboxFrame(CMailboxDoc& doc);
+    // The line reaches the message information pane (a pager number's displayed form).
+    CMailboxFrame(CMailboxDoc& doc, CAppLine& line);
     ~CMailboxFrame() override;
 
     // The window of the mailbox, made and shown when there is none; null when it cannot be made.
-    static CMailboxFrame* Open(CMailboxDoc& doc, int nCmdShow = SW_SHOWNORMAL);
+    static CMailboxFrame* Open(CMailboxDoc& doc, CAppLine& line, int nCmdShow = SW_SHOWNORMAL);
     static CMailboxFrame* Find(DWORD mailboxId);
     static std::vector<CMailboxFrame*> OpenFrames();
 

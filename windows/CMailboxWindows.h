@@ -6,9 +6,15 @@
 
 #include "app/CKexStoreViews.h"
 
+class CAppLine;
+class CAppPaths;
+
 class CMailboxWindows : public CKexStoreViews
 {
 public:
+    // The line reaches the mailbox windows' message information, the paths the viewers' profile.
+    CMailboxWindows(CAppLine& line, CAppPaths& paths) : m_line(line), m_paths(paths) {}
+
     // The open window of the mailbox refills its messages when it shows that folder.
     void UpdateViews(DWORD mailboxId, DWORD folderType) override;
     BOOL OpenMailboxWindow(CMailboxDoc& mailbox) override;
@@ -24,4 +30,8 @@ public:
     CMessageViewer* CreateViewer(CMessage& message, QObject* owner) override;
     // A part opens in its message's viewer when the viewer is one of these windows.
     BOOL ShowComponent(CMsgComponent& component, ComponentView view) override;
+
+private:
+    CAppLine& m_line;
+    CAppPaths& m_paths;
 };

@@ -1,6 +1,6 @@
 #include "windows/CMessageInfoWnd.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
@@ -97,8 +97,8 @@ std::string previewFileOf(CMessage* message)
 
 } // namespace
 
-CMessageInfoWnd::CMessageInfoWnd()
-    : CContextHelpDialog(IDD_MESSAGE_INFO),
+CMessageInfoWnd::CMessageInfoWnd(CAppLine& line)
+    : CContextHelpDialog(IDD_MESSAGE_INFO), m_line(line),
       m_pIncoming(std::make_unique<CDialogTemplateReader>(WORD(IDD_INFO_INCOMING))),
       m_pEmpty(std::make_unique<CDialogTemplateReader>(WORD(IDD_INFO_EMPTY))),
       m_pOutgoing(std::make_unique<CDialogTemplateReader>(WORD(IDD_INFO_OUTGOING))),
@@ -265,8 +265,7 @@ BOOL CMessageInfoWnd::ShowPager(COutgoing& message)
         return TRUE;
     const CMsgAddress& address = *recipients.front();
     std::string displayable = address.m_strAddress;
-    if (CKexApp* app = CKexApp::Current())
-        app->TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE, nullptr);
+    m_line.TranslateDisplayableAddress(address.m_strAddress.c_str(), displayable, FALSE, nullptr);
     SetDlgItemText(IDC_INFO_PAGER_NUMBER, displayable);
     SetDlgItemText(IDC_INFO_PAGER_TEXT, message.GetOutgoingRecord()->strText);
     const StatusText text = statusText(address.m_wStatus, address.m_wRetries, true);

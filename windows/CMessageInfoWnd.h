@@ -18,10 +18,12 @@ class CIncoming;
 class COutgoing;
 class CMsgAddress;
 
+class CAppLine;
 class CMessageInfoWnd : public CContextHelpDialog
 {
 public:
-    CMessageInfoWnd();
+    // The line gives a pager number its displayed form.
+    explicit CMessageInfoWnd(CAppLine& line);
     ~CMessageInfoWnd() override;
 
     // Creates the hidden window with the mailbox window as its owner.
@@ -56,6 +58,7 @@ private:
     void UpdatePreview();
     void BuildPreview();
 
+    CAppLine& m_line;
     CDialogTemplateReader* m_pLayout = nullptr;
     std::unique_ptr<CDialogTemplateReader> m_pIncoming;
     std::unique_ptr<CDialogTemplateReader> m_pEmpty;

@@ -1,6 +1,6 @@
 #include "windows/CMessageWnd.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
@@ -17,7 +17,7 @@ namespace {
 
 } // namespace
 
-CMessageWnd::CMessageWnd()
+CMessageWnd::CMessageWnd(CAppMailboxes& mailboxes) : m_mailboxes(mailboxes)
 {
     SetTypeMask(kTypeMask);
 }
@@ -68,28 +68,27 @@ void CMessageWnd::OnLButtonDblClk()
     const std::optional<DWORD> componentId =
         component ? std::optional<DWORD>(component->GetIds().dwComponentId) : std::nullopt;
 
-    CKexApp* app = CKexApp::Current();
-    CMailboxDoc* mailbox = app ? app->OpenMailbox(dwMailboxId, TRUE) : nullptr;
+    CMailboxDoc* mailbox = m_mailboxes.OpenMailbox(dwMailboxId, TRUE);
     if (!mailbox)
         return;
     // The list may be older than the mailbox: both are looked up again.
     CMessage* found = mailbox->FindMessage(dwMessageId);
     if (!found) {
-        app->CloseMailbox(dwMailboxId);
-        StoreMessageBox(app->GetStoreContext(), GetWidget(), IDS_MESSAGE_GONE,
+        m_mailboxes.CloseMailbox(dwMailboxId);
+        StoreMessageBox(m_mailboxes.GetStoreContext(), GetWidget(), IDS_MESSAGE_GONE,
                         CStoreUser::Buttons::Ok, CStoreUser::Icon::Warning);
-        CMailboxDoc::SyncSystemReferences(app->GetStoreContext(), dwMailboxId);
+        CMailboxDoc::SyncSystemReferences(m_mailboxes.GetStoreContext(), dwMailboxId);
         return;
     }
     CMsgComponent* part = componentId ? mailbox->FindComponent(*componentId) : nullptr;
     if (componentId && !part) {
-        app->CloseMailbox(dwMailboxId);
+        m_mailboxes.CloseMailbox(dwMailboxId);
         return;
     }
     int result = 0;
     if (!part || !part->OnCommand(ID_MESSAGE_OPEN, &result))
         found->OnCommand(GetWidget(), ID_MESSAGE_OPEN, &result);
-    app->CloseMailbox(dwMailboxId);
+    m_mailboxes.CloseMailbox(dwMailboxId);
 }
 
 LRESULT CMessageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -15,12 +15,15 @@
 #include <QFont>
 #include <functional>
 
+class CAppMailboxes;
+
 class CMessageWnd : public CTreeWnd
 {
 public:
     static constexpr DWORD kTypeMask = 0xC0000000;
 
-    CMessageWnd();
+    // The mailboxes a pressed message is opened in.
+    explicit CMessageWnd(CAppMailboxes& mailboxes);
 
     using PressHandler = std::function<void()>;
     void SetPressHandler(PressHandler handler) { m_press = std::move(handler); }
@@ -31,6 +34,7 @@ protected:
     void PrepareFonts(QPainter& painter) override;
 
 private:
+    CAppMailboxes& m_mailboxes;
     void OnLButtonDblClk();
 
     QFont m_normalFont;

@@ -1,6 +1,7 @@
 #include "windows/CRecipientsDlg.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
+#include "app/CAppMailboxes.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/SetupIds.h"
@@ -43,12 +44,6 @@ constexpr SourceKind kSourceKinds[] = {
     {IDS_SOURCE_ALL, CRecipientsDlg::kSourceAll},
 };
 
-CMailboxIndex* mailboxIndex()
-{
-    CKexApp* app = CKexApp::Current();
-    return app ? app->GetMailboxIndex() : nullptr;
-}
-
 HTREEITEM topLevel(const CTreeCtrl& tree, HTREEITEM item)
 {
     while (item && tree.GetParentItem(item))
@@ -58,8 +53,9 @@ HTREEITEM topLevel(const CTreeCtrl& tree, HTREEITEM item)
 
 } // namespace
 
-CRecipientsDlg::CRecipientsDlg(CWnd* pParent)
-    : CContextHelpDialog(IDD_RECIPIENTS, pParent), m_tollBox(*this, IDC_RCP_TOLL, IDC_RCP_DIALED),
+CRecipientsDlg::CRecipientsDlg(const CWindowsApp& app, CWnd* pParent)
+    : CContextHelpDialog(IDD_RECIPIENTS, pParent), m_app(app),
+      m_tollBox(*this, app.line, IDC_RCP_TOLL, IDC_RCP_DIALED),
       m_pEmailLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_RCP_LAYOUT_EMAIL))),
       m_pFaxLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_RCP_LAYOUT_FAX))),
       m_pGeneralLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_RCP_LAYOUT_GENERAL)))
@@ -147,7 +143,7 @@ BOOL CRecipientsDlg::OnInitDialog()
     m_wSourceKind = kSourceAll;
 
     if (auto* senders = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_SENDER))) {
-        if (const CMailboxIndex* index = mailboxIndex())
+        if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
             for (const auto& entry : index->GetEntries())
                 senders->addItem(QString::fromStdString(entry->m_strName),
                                  static_cast<qulonglong>(entry->m_dwMailboxId));
@@ -187,7 +183,7 @@ void CRecipientsDlg::FillSourceTree()
     m_source.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
     // There is no other address book on this system: kind 0 adds only the mailboxes.
     if (m_wSourceKind == kSourceAll || m_wSourceKind == kSourceBookAndMailboxes) {
-        if (const CMailboxIndex* index = mailboxIndex())
+        if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
             for (const auto& entry : index->GetEntries())
                 m_source.InsertItem(entry->m_strName, SharedImage(0, kMailboxImage),
                                     CAddressBookTreeCtrl::ItemData(
@@ -227,11 +223,10 @@ std::unique_ptr<CMsgAddress> CRecipientsDlg::SourceAddress(HTREEITEM item,
     auto address = std::make_unique<CMsgAddress>();
     if (CAddressBookTreeCtrl::IsMailboxItem(dwValue)) {
         const DWORD dwMailbox = dwValue & ~CAddressBookTreeCtrl::kMailboxItem;
-        address->SetPersonRecord(CKexApp::Current()->GetStoreContext(), nullptr);
-        if (const CMailboxIndex* index = mailboxIndex())
+        address->SetPersonRecord(m_app.mailboxes.GetStoreContext(), nullptr);
+        if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
             address->m_strName = index->GetMailboxName(dwMailbox);
-        address->m_strAddress =
-            FormatMailboxAddress(CKexApp::Current()->GetStoreContext(), dwMailbox);
+        address->m_strAddress = FormatMailboxAddress(m_app.mailboxes.GetStoreContext(), dwMailbox);
         address->m_dwKind = 0;
         address->m_dwType = CMsgAddress::kTypeMailbox;
     } else {
@@ -239,7 +234,7 @@ std::unique_ptr<CMsgAddress> CRecipientsDlg::SourceAddress(HTREEITEM item,
         record.SetDword(L::kEntryId, dwValue);
         if (!m_source.GetAddressBook() || !m_source.GetAddressBook()->GetPerson(record).ok())
             return nullptr;
-        address->SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+        address->SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
     }
     // Taken from a list: it is in the phone book or a mailbox.
     address->m_wReserved = 0;
@@ -302,7 +297,7 @@ void CRecipientsDlg::RemoveSelected(int list)
 
 void CRecipientsDlg::OnNewEntry()
 {
-    CAddToPhoneBookDlg dlg(this);
+    CAddToPhoneBookDlg dlg(m_app.line, this);
     dlg.m_bChoiceFirst = m_nDoubleClickList != 2;
     dlg.m_bChoiceSecond = m_nDoubleClickList == 2;
     ADDR_RECORD record;
@@ -311,7 +306,7 @@ void CRecipientsDlg::OnNewEntry()
         return;
     const auto insert = [&](int list) {
         auto address = std::make_unique<CMsgAddress>();
-        address->SetPersonRecord(CKexApp::Current()->GetStoreContext(), &record);
+        address->SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
         address->m_wReserved = bStored ? 0 : 1;
         const std::string name = address->m_strName;
         const int image = address->GetImageIndex();
@@ -333,7 +328,7 @@ void CRecipientsDlg::OnNewEntry()
 void CRecipientsDlg::OnAddressBook()
 {
     ADDR_RECORD record;
-    addressentries::PickAndDial(this, record);
+    addressentries::PickAndDial(this, m_app.mailboxes.GetStoreContext(), record);
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -446,10 +441,9 @@ void CRecipientsDlg::OnOK()
         return;
     const auto sender = static_cast<DWORD>(senders->currentData().toULongLong());
     // Sending from a mailbox needs its owner's password, as opening it does.
-    CKexApp* app = CKexApp::Current();
-    if (app == nullptr || !app->OpenMailbox(sender, TRUE))
+    if (!m_app.mailboxes.OpenMailbox(sender, TRUE))
         return;
-    app->CloseMailbox(sender);
+    m_app.mailboxes.CloseMailbox(sender);
     m_lSender = static_cast<LONG>(sender);
     GetAddressesFromTree(m_list1, m_tree1, TRUE);
     GetAddressesFromTree(m_list2, m_tree2, TRUE);
@@ -501,7 +495,7 @@ bool CRecipientsDlg::CheckRecipients(CTreeCtrl& tree, int treeId)
 
 bool CRecipientsDlg::CheckRecipient(const CMsgAddress& address)
 {
-    return addressentries::IsUsable(address);
+    return addressentries::IsUsable(m_app.mailboxes, m_app.line, address);
 }
 
 LRESULT CRecipientsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -23,6 +23,7 @@
 #include "uisupport/CContextHelpDialog.h"
 #include "windows/CAddressBookTreeCtrl.h"
 #include "windows/CTollListBox.h"
+#include "windows/CWindowsApp.h"
 
 #include <memory>
 #include <string>
@@ -35,7 +36,7 @@ public:
     static constexpr WORD kSourceAll = 0;
     static constexpr WORD kSourceBookAndMailboxes = 1000;
 
-    explicit CRecipientsDlg(CWnd* pParent = nullptr);
+    explicit CRecipientsDlg(const CWindowsApp& app, CWnd* pParent = nullptr);
     ~CRecipientsDlg() override;
 
     const DWORD* GetHelpIds() const override;
@@ -102,6 +103,7 @@ private:
     CAddressBookTreeCtrl m_source;
     CTreeCtrl m_tree1;
     CTreeCtrl m_tree2;
+    CWindowsApp m_app;
     CTollListBox m_tollBox;
     BOOL m_bShowing = FALSE;
     CDialogTemplateReader* m_pLayout = nullptr;

@@ -1,6 +1,6 @@
 // The recipient dialog's details pane: the current recipient's name, which of the person's
 // entries it uses, its number, send date and toll setting, and the message's cover page and note.
-#include "app/CKexApp.h"
+#include "app/CAppMailboxes.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CIncoming.h"
@@ -148,7 +148,8 @@ void CRecipientsDlg::OnEntryChosen()
     CMsgAddress* address = CurrentAddress();
     const auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
     if (!address || !entries || entries->currentIndex() < 0 ||
-        !addressentries::ChooseEntry(*address, entries->currentData().toInt()))
+        !addressentries::ChooseEntry(m_app.mailboxes.GetStoreContext(), *address,
+                                     entries->currentData().toInt()))
         return;
     m_hCurrentItem->setIcon(0, SharedImage(0, address->GetImageIndex()));
     ShowDetails();

@@ -14,9 +14,9 @@ constexpr int kMaxNumberChars = 80;
 
 } // namespace
 
-CReplyAddressDlg::CReplyAddressDlg(CWnd* pParent)
+CReplyAddressDlg::CReplyAddressDlg(CAppLine& line, CWnd* pParent)
     : CContextHelpDialog(IDD_REPLY_ADDRESS, pParent),
-      m_tollBox(*this, IDC_LONG_DISTANCE, IDC_DIAL_STRING)
+      m_tollBox(*this, line, IDC_LONG_DISTANCE, IDC_DIAL_STRING)
 {
 }
 

@@ -16,7 +16,7 @@
 class CReplyAddressDlg : public CContextHelpDialog
 {
 public:
-    explicit CReplyAddressDlg(CWnd* pParent = nullptr);
+    explicit CReplyAddressDlg(CAppLine& line, CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
 

@@ -1,6 +1,6 @@
 #include "windows/CTollListBox.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppLine.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/CTapiLine.h"
 #include "platform/tapi/CTapiLocation.h"
@@ -8,8 +8,8 @@
 #include "resources/module/DialogIds.h"
 #include "uisupport/MessageBox.h"
 
-CTollListBox::CTollListBox(CDialog& dialog, int nBoxId, int nDialStringId)
-    : m_dialog(dialog), m_nBoxId(nBoxId), m_nDialStringId(nDialStringId)
+CTollListBox::CTollListBox(CDialog& dialog, CAppLine& line, int nBoxId, int nDialStringId)
+    : m_dialog(dialog), m_line(line), m_nBoxId(nBoxId), m_nDialStringId(nDialStringId)
 {
 }
 
@@ -25,8 +25,7 @@ void CTollListBox::UpdateLongDistance(const std::string& number)
     if (!pBox)
         return;
     std::string strCityCode;
-    if (CKexApp* pApp = CKexApp::Current())
-        pApp->GetCurrentCityCode(strCityCode);
+    m_line.GetCurrentCityCode(strCityCode);
     const bool bLocal = kxhelpCompareCityCodes(number, strCityCode) != 0;
     if (pBox->isEnabled() == bLocal)
         return;
@@ -37,8 +36,7 @@ void CTollListBox::UpdateLongDistance(const std::string& number)
 void CTollListBox::UpdateDialString(const std::string& number)
 {
     std::string strDisplayable;
-    if (CKexApp* pApp = CKexApp::Current())
-        pApp->TranslateDisplayableAddress(number.c_str(), strDisplayable, FALSE, nullptr);
+    m_line.TranslateDisplayableAddress(number.c_str(), strDisplayable, FALSE, nullptr);
     m_dialog.SetDlgItemText(m_nDialStringId, strDisplayable);
     const QWidget* pBox = m_dialog.GetDlgItem(m_nBoxId);
     m_dialog.CheckDlgButton(
@@ -49,8 +47,7 @@ void CTollListBox::OnClicked(const std::string& number)
 {
     const bool bAdd = m_dialog.IsDlgButtonChecked(m_nBoxId) == BST_CHECKED;
     CTapiLine line;
-    CKexApp* pApp = CKexApp::Current();
-    const bool bDone = pApp && pApp->FindConfiguredLine(line) &&
+    const bool bDone = m_line.FindConfiguredLine(line) &&
                        line.lineSetTollList(number, bAdd ? LINETOLLLISTOPTION_ADD
                                                          : LINETOLLLISTOPTION_REMOVE) == LINEERR_OK;
     if (!bDone)

@@ -13,12 +13,13 @@
 
 #include <string>
 
+class CAppLine;
 class CDialog;
 
 class CTollListBox
 {
 public:
-    CTollListBox(CDialog& dialog, int nBoxId, int nDialStringId);
+    CTollListBox(CDialog& dialog, CAppLine& line, int nBoxId, int nDialStringId);
 
     // The number changed: the box's state and then the dial string.
     void Update(const std::string& number);
@@ -31,6 +32,7 @@ private:
     BOOL IsOnTollList(const std::string& number) const;
 
     CDialog& m_dialog;
+    CAppLine& m_line;
     int m_nBoxId;
     int m_nDialStringId;
 };

@@ -47,8 +47,8 @@ const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
 
 } // namespace
 
-CViewerFrame::CViewerFrame(CMessage& message)
-    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate})
+CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths)
+    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate}, paths)
 {
 }
 

@@ -138,7 +138,7 @@ BOOL CWindowsStoreUser::VerifyPassword(const std::string& title, UINT errorId,
 
 BOOL CWindowsStoreUser::EditRecipients(QObject*, Recipients& recipients)
 {
-    CRecipientsDlg dlg;
+    CRecipientsDlg dlg(m_app);
     if (recipients.bFixedSender)
         dlg.m_lSender = static_cast<LONG>(recipients.dwMailboxId);
     else
@@ -173,7 +173,7 @@ std::optional<CTime> CWindowsStoreUser::ChooseSendTime(QObject*, CTime start, in
 std::optional<CStoreUser::ReplyAddress>
 CWindowsStoreUser::ChooseReplyAddress(QObject*, const ReplyAddress& proposed)
 {
-    CReplyAddressDlg dlg;
+    CReplyAddressDlg dlg(m_app.line);
     dlg.m_strName = proposed.strName;
     dlg.m_strNumber = proposed.strNumber;
     if (dlg.DoModal() != IDOK)

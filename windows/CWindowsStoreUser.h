@@ -8,11 +8,15 @@
 #pragma once
 
 #include "app/CKexStoreUser.h"
+#include "windows/CWindowsApp.h"
 
 class CWindowsStoreUser : public CKexStoreUser
 {
 public:
     static constexpr int kFileDialogHelpContext = 10000;
+
+    // The application's side that the recipient and reply-address dialogs reach.
+    explicit CWindowsStoreUser(const CWindowsApp& app) : m_app(app) {}
 
     Answer MessageBox(QObject* owner, const std::string& text, Buttons buttons, Icon icon) override;
     void ShowWarningText(const std::string& text) override;
@@ -29,4 +33,7 @@ public:
     std::optional<CTime> ChooseSendTime(QObject* owner, CTime start, int mode) override;
     std::optional<ReplyAddress> ChooseReplyAddress(QObject* owner,
                                                    const ReplyAddress& proposed) override;
+
+private:
+    CWindowsApp m_app;
 };

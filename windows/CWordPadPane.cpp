@@ -1,6 +1,6 @@
 #include "windows/CWordPadPane.h"
 
-#include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CMDIChildWnd.h"
@@ -20,10 +20,10 @@
 
 namespace {
 
+// The default data directory, as the helper library keeps it.
 std::string DataDirectory()
 {
-    const CKexApp* app = CKexApp::Current();
-    return app ? app->GetDefaultDir() : std::string();
+    return kxhelpGetDefaultDirectory();
 }
 
 } // namespace

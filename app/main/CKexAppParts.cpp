@@ -1,6 +1,7 @@
 #include "app/main/CKexAppParts.h"
 
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexCallHost.h"
 #include "app/main/CKexSetupHost.h"
 #include "app/main/CKexoraCallLog.h"
@@ -59,7 +60,7 @@ CKexAppParts::CKexAppParts(CKexApp& app)
     // The panel's message and address lists are the message windows'.
     CControlPanel::SetListWindowFactory(
         [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
-            auto window = CreateListWindow(strClass, rect, parent, nID);
+            auto window = CreateListWindow(m_app, strClass, rect, parent, nID);
             if (auto* messages = dynamic_cast<CMessageWnd*>(window.get()))
                 messages->SetPressHandler([this] { OnMessageListPress(); });
             return window;
@@ -84,22 +85,27 @@ void CKexAppParts::OnMessageListPress()
 
 BOOL CKexAppParts::CreatePanel()
 {
-    auto panel = std::make_unique<CControlPanel>(m_app);
+    auto panel = std::make_unique<CControlPanel>(PanelAppOf(m_app));
     if (auto created = panel->Create(); !created) {
         AppendErrorLog(std::string("The phone panel cannot be created: ") +
                        kx::toString(created.error()));
         return FALSE;
     }
-    m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, m_app);
-    m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>();
+    m_pPanelCommands = std::make_unique<CPanelCommands>(*panel, PanelAppOf(m_app));
+    m_pPanelDialogs = std::make_unique<CPanelStandardDialogs>(PanelAppOf(m_app));
     m_pPanelCommands->SetDialogs(m_pPanelDialogs.get());
     m_app.SetPanelServices(m_pPanelCommands.get());
     // Without a video stack on this system this only notes that video is not available.
     panel->InitVideoSupport();
     m_pPanel = std::move(panel);
+    // The line's and the fax printer's messages stand over the panel while it exists.
+    m_app.SetPanelPopupQuery(
+        [this]() -> CWnd* { return m_pPanel && m_pPanel->IsWindow() ? m_pPanel.get() : nullptr; });
     CDialingPropertiesDlg::Install();
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
-    m_app.SetSetupWizard([this] { CSetupWizardCommand(m_app, m_pSetupHost.get()).Run(); });
+    m_app.SetSetupWizard([this] {
+        CSetupWizardCommand(SettingsAppOf(m_app), m_app, m_app, m_pSetupHost.get()).Run();
+    });
     return TRUE;
 }
 
@@ -189,15 +195,15 @@ void CKexAppParts::CreateOemServer()
     std::string strName;
     switch (choice.product) {
     case OemProduct::Infrared:
-        server = std::make_unique<CInfraredDialogServer>(m_app, *m_pOemHost);
+        server = std::make_unique<CInfraredDialogServer>(OemServerAppOf(m_app), *m_pOemHost);
         strName = CInfraredDialogServer::kWindowName;
         break;
     case OemProduct::Keyboard:
-        server = std::make_unique<CKeyboardDialogServer>(m_app, *m_pOemHost);
+        server = std::make_unique<CKeyboardDialogServer>(OemServerAppOf(m_app), *m_pOemHost);
         strName = CKeyboardDialogServer::kWindowName;
         break;
     case OemProduct::PhoneProxy:
-        server = std::make_unique<CPhoneProxyDialogServer>(m_app, *m_pOemHost);
+        server = std::make_unique<CPhoneProxyDialogServer>(OemServerAppOf(m_app), *m_pOemHost);
         strName = CPhoneProxyDialogServer::kWindowName;
         break;
     case OemProduct::None:
@@ -224,9 +230,9 @@ void CKexAppParts::CreateOemServer()
     if (!hServer || choice.product == OemProduct::PhoneProxy)
         return;
     if (nStart == 0)
-        PostMessage(hServer, RegisterWindowMessage("HALDEN_PHONE_MSG"), 5, 0);
+        PostMessage(hServer, CInfraredDialogServer::PhoneMsg(), 5, 0);
     else if (nStart == 1 && choice.product == OemProduct::Keyboard)
-        PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 0, 2);
+        PostMessage(hServer, CInfraredDialogServer::TamMsg(), 0, 2);
 }
 
 void CKexAppParts::DestroyParts()
@@ -262,6 +268,7 @@ void CKexAppParts::DestroyParts()
     m_app.SetSetupWizard({});
     m_pSetupHost.reset();
     m_app.SetPanelServices(nullptr);
+    m_app.SetPanelPopupQuery({});
     m_pPanelCommands.reset();
     m_pPanelDialogs.reset();
     if (m_pPanel) {
@@ -297,6 +304,11 @@ BOOL CKexAppParts::CreateDialogServer()
     }
     m_pDialogServer = std::move(server);
     m_callServers.SetDialogServer(m_pDialogServer.get());
+    // The fax document printer tells the server the kind of the job it prints next.
+    CDialogServer* dialogServer = m_pDialogServer.get();
+    m_app.SetPrintJobKindQueue(
+        {[dialogServer](WORD kind) { dialogServer->QueuePrintJobKind(kind); },
+         [dialogServer] { dialogServer->WithdrawPrintJobKind(); }});
     return TRUE;
 }
 
@@ -312,6 +324,7 @@ void CKexAppParts::DestroyDialogServer()
         return;
     if (m_pDialogServer->IsWindow())
         m_pDialogServer->NotifyClients(CDialogServer::kNotifyExit);
+    m_app.SetPrintJobKindQueue({});
     m_callServers.SetDialogServer(nullptr);
     m_pDialogServer.reset();
 }

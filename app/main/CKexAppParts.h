@@ -64,6 +64,7 @@ public:
 
     // Null before the panel is made and after it is gone.
     CPanelCommands* GetPanelCommands() const { return m_pPanelCommands.get(); }
+    CDialogServer* GetDialogServer() const { return m_pDialogServer.get(); }
     CKexCallHost* GetCallHost() const { return m_pCallHost.get(); }
     // A press on the panel's message list: the user, not the phone proxy's device, now drives
     // the messages, so the device's request flag is cleared.

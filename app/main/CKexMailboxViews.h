@@ -8,5 +8,6 @@
 class CKexMailboxViews : public CMailboxWindows
 {
 public:
+    using CMailboxWindows::CMailboxWindows;
     void ShowMailboxProperties(QObject* owner, CMailboxDoc& mailbox) override;
 };

@@ -1,5 +1,6 @@
 #include "app/main/CKexoraCallLog.h"
 
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexCallHost.h"
 #include "panel/CControlPanel.h"
@@ -66,7 +67,7 @@ BOOL CKexoraCallLog::Dial(const CLOGINFO* pInfo)
     if (CDialDlg::s_pDialParent)
         return TRUE; // the user is choosing a number there already
     CWnd* pParent = GetWindow() ? GetWindow() : &panel;
-    CDialDlg dialog(pParent);
+    CDialDlg dialog(WindowsAppOf(*CKexApp::Current()), pParent);
     dialog.SetNumber(pInfo->szNumber);
     const INT_PTR result = dialog.DoModal();
     CDialDlg::s_pDialParent = nullptr;

@@ -1,6 +1,7 @@
 // The kexora executable: makes the application object, runs its start-up, the message loop until
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
@@ -33,12 +34,12 @@ int main(int argc, char** argv)
     // The upgrade of old mailboxes, which runs during start-up, converts their old fax files.
     COldFaxFileConverter oldFaxConverter;
     COldFaxConverter::Install(&oldFaxConverter);
-    // The windows' side of the store outlives the application object, which uses it until its
-    // exit.
-    CKexMailboxViews mailboxWindows;
-    CWindowsStoreUser storeUser;
+    // The windows' side of the store is made with the application's interfaces; the application
+    // uses it until its exit, which runs before either goes.
     kx::sound::SoundCard soundCard;
     CKexApp app;
+    CKexMailboxViews mailboxWindows(app, app);
+    CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     // What start-up finds damaged is told in a box, not only in the error log.
     app.SetStoreUser(&storeUser);

@@ -82,11 +82,6 @@ const char* CAddressBook::toString(Error error)
     return "unknown phone-book error";
 }
 
-void CAddressBook::DbCloser::operator()(sqlite3* pDb) const
-{
-    sqlite3_close(pDb);
-}
-
 CAddressBook& CAddressBook::Process()
 {
     static CAddressBook book;
@@ -103,14 +98,10 @@ kx::Result<void, Error> CAddressBook::InitInstance(const std::string& strDefault
     if (!m_strPath.empty() && m_strPath.back() != '/')
         m_strPath += '/';
     m_strPath += "ADDRBOOK.DB";
-    sqlite3* pRaw = nullptr;
-    const int iOpen =
-        sqlite3_open_v2(m_strPath.c_str(), &pRaw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<sqlite3, DbCloser> pDb(pRaw);
-    if (iOpen != SQLITE_OK)
+    kx::SqliteConnection pDb = kx::OpenSqliteFile(m_strPath);
+    if (!pDb)
         return kx::fail(Error::OpenFailed);
-    sqlite3_busy_timeout(pRaw, kx::kSqliteBusyTimeoutMs);
+    sqlite3* pRaw = pDb.get();
 
     // A file that is no database, or another program's database, is left exactly as it is.
     bool bOk = true;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/addrbook/AddrRecord.h"
+#include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
 #include "platform/win/HWND.h"
 
@@ -149,17 +150,13 @@ private:
         Callback callback;
         void* pContext;
     };
-    struct DbCloser
-    {
-        void operator()(sqlite3* pDb) const;
-    };
 
     void NotifyAll(DWORD dwCode, const AB_ENTRY& entry);
     static AB_ENTRY MakeEntry(DWORD dwId, BOOL bGroup, const ADDR_RECORD* pRecord,
                               const std::string& strGroupName, BOOL bSpeedDial,
                               SortPreference preference);
 
-    std::unique_ptr<sqlite3, DbCloser> m_pDb;
+    kx::SqliteConnection m_pDb;
     std::string m_strPath;
     std::map<WORD, Registration> m_registrations;
     WORD m_wNextId = 1;

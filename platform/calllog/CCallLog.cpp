@@ -129,11 +129,6 @@ const char* CCallLog::toString(Error error)
     return "unknown call-log error";
 }
 
-void CCallLog::DbCloser::operator()(sqlite3* pDb) const
-{
-    sqlite3_close(pDb);
-}
-
 CCallLog::CCallLog(const std::string& strProductName, const std::string& strDefaultDir)
     : m_strProductName(strProductName)
 {
@@ -141,14 +136,10 @@ CCallLog::CCallLog(const std::string& strProductName, const std::string& strDefa
     if (!m_strPath.empty() && m_strPath.back() != '/')
         m_strPath += '/';
     m_strPath += "CALLLOG.DB";
-    sqlite3* pRaw = nullptr;
-    const int iOpen =
-        sqlite3_open_v2(m_strPath.c_str(), &pRaw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<sqlite3, DbCloser> pDb(pRaw);
-    if (iOpen != SQLITE_OK)
+    kx::SqliteConnection pDb = kx::OpenSqliteFile(m_strPath);
+    if (!pDb)
         return;
-    sqlite3_busy_timeout(pRaw, kx::kSqliteBusyTimeoutMs);
+    sqlite3* pRaw = pDb.get();
     for (const char* pszSql : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", kSchema}) {
         if (sqlite3_exec(pRaw, pszSql, nullptr, nullptr, nullptr) != SQLITE_OK)
             return;

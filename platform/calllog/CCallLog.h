@@ -13,6 +13,7 @@
 // The application makes one at start-up (through its CKexoraCallLog) and owns it.
 #pragma once
 
+#include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
 #include "platform/calllog/CallLogTypes.h"
 
@@ -81,11 +82,7 @@ private:
     kx::Result<void, Error> Insert(CLOGINFO& info);
     kx::Result<void, Error> StoreActivity(const CLOGINFO& info, CLOGACTIVITYINFO& activity);
 
-    struct DbCloser
-    {
-        void operator()(sqlite3* pDb) const;
-    };
-    std::unique_ptr<sqlite3, DbCloser> m_pDb;
+    kx::SqliteConnection m_pDb;
     std::string m_strPath;
     std::string m_strProductName;
 };

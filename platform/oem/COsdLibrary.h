@@ -9,11 +9,10 @@
 #pragma once
 
 #include "platform/base/Result.h"
-#include "platform/oem/COemModule.h"
+#include "platform/oem/COemBinding.h"
 #include "platform/oem/OemExports.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace kx::oem {
 
@@ -27,7 +26,7 @@ public:
     // Releases any earlier binding first.
     [[nodiscard]] Result<void, OemLoadError> Bind();
     void Release();
-    bool IsLoaded() const { return m_module.has_value(); }
+    bool IsLoaded() const { return m_binding.IsLoaded(); }
 
     std::int32_t OsdAppStatus(std::int32_t phone, std::uint16_t kind, std::uint16_t value) const;
     std::int32_t OsdDisplayBargraph(std::int32_t a, const char* caption, std::int32_t b,
@@ -53,25 +52,26 @@ public:
     std::int32_t OsdReinitialize() const;
 
 private:
-    void ClearEntryPoints();
-
-    std::optional<COemModule> m_module;
-    PFN_OsdAppStatus m_pfnOsdAppStatus = nullptr;
-    PFN_OsdDisplayBargraph m_pfnOsdDisplayBargraph = nullptr;
-    PFN_OsdDisplayChannel m_pfnOsdDisplayChannel = nullptr;
-    PFN_OsdDisplayBalance m_pfnOsdDisplayBalance = nullptr;
-    PFN_OsdDisplayNumber m_pfnOsdDisplayNumber = nullptr;
-    PFN_OsdDisplayString m_pfnOsdDisplayString = nullptr;
-    PFN_OsdDisplayTime m_pfnOsdDisplayTime = nullptr;
-    PFN_OsdEnable m_pfnOsdEnable = nullptr;
-    PFN_OsdEnableColorOverride m_pfnOsdEnableColorOverride = nullptr;
-    PFN_OsdGetDefaultColor m_pfnOsdGetDefaultColor = nullptr;
-    PFN_OsdIsEnabled m_pfnOsdIsEnabled = nullptr;
-    PFN_OsdIsRunning m_pfnOsdIsRunning = nullptr;
-    PFN_OsdSetDefaultColor m_pfnOsdSetDefaultColor = nullptr;
-    PFN_OsdSetTimeout m_pfnOsdSetTimeout = nullptr;
-    PFN_OsdTerminate m_pfnOsdTerminate = nullptr;
-    PFN_OsdReinitialize m_pfnOsdReinitialize = nullptr;
+    struct Entries
+    {
+        PFN_OsdAppStatus pfnOsdAppStatus = nullptr;
+        PFN_OsdDisplayBargraph pfnOsdDisplayBargraph = nullptr;
+        PFN_OsdDisplayChannel pfnOsdDisplayChannel = nullptr;
+        PFN_OsdDisplayBalance pfnOsdDisplayBalance = nullptr;
+        PFN_OsdDisplayNumber pfnOsdDisplayNumber = nullptr;
+        PFN_OsdDisplayString pfnOsdDisplayString = nullptr;
+        PFN_OsdDisplayTime pfnOsdDisplayTime = nullptr;
+        PFN_OsdEnable pfnOsdEnable = nullptr;
+        PFN_OsdEnableColorOverride pfnOsdEnableColorOverride = nullptr;
+        PFN_OsdGetDefaultColor pfnOsdGetDefaultColor = nullptr;
+        PFN_OsdIsEnabled pfnOsdIsEnabled = nullptr;
+        PFN_OsdIsRunning pfnOsdIsRunning = nullptr;
+        PFN_OsdSetDefaultColor pfnOsdSetDefaultColor = nullptr;
+        PFN_OsdSetTimeout pfnOsdSetTimeout = nullptr;
+        PFN_OsdTerminate pfnOsdTerminate = nullptr;
+        PFN_OsdReinitialize pfnOsdReinitialize = nullptr;
+    };
+    COemBinding<Entries> m_binding;
 };
 
 } // namespace kx::oem

@@ -8,11 +8,10 @@
 #pragma once
 
 #include "platform/base/Result.h"
-#include "platform/oem/COemModule.h"
+#include "platform/oem/COemBinding.h"
 #include "platform/oem/OemExports.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace kx::oem {
 
@@ -25,7 +24,7 @@ public:
 
     [[nodiscard]] Result<void, OemLoadError> Bind();
     void Release();
-    bool IsLoaded() const { return m_module.has_value(); }
+    bool IsLoaded() const { return m_binding.IsLoaded(); }
 
     std::int32_t FLSPhoneStatus(std::int32_t phone, std::uint16_t kind, std::uint16_t value) const;
     std::int32_t FLSPhoneCallString(const char* text, std::int32_t code) const;
@@ -39,20 +38,20 @@ public:
                                std::int64_t lParam) const;
 
 private:
-    void ClearEntryPoints();
-
-    std::optional<COemModule> m_module;
-    PFN_FLSPhoneStatus m_pfnFLSPhoneStatus = nullptr;
-    PFN_FLSPhoneCallString m_pfnFLSPhoneCallString = nullptr;
-    PFN_FLSPhoneRegisterApp m_pfnFLSPhoneRegisterApp = nullptr;
-    PFN_FLSPhoneUnregisterApp m_pfnFLSPhoneUnregisterApp = nullptr;
-    PFN_FLSPhoneNotifyClientMode m_pfnFLSPhoneNotifyClientMode = nullptr;
-    // Bound because the product's library must have them, never called.
-    PFN_FLSPhoneProxyRegister m_pfnFLSPhoneProxyRegister = nullptr;
-    PFN_FLSPhoneProxySendMessage m_pfnFLSPhoneProxySendMessage = nullptr;
-    PFN_FLSPhoneProxyPostMessage m_pfnFLSPhoneProxyPostMessage = nullptr;
-    PFN_FLSPhoneMessageDescription m_pfnFLSPhoneMessageDescription = nullptr;
-    PFN_FLSPhoneWindowMessage m_pfnFLSPhoneWindowMessage = nullptr;
+    struct Entries
+    {
+        PFN_FLSPhoneStatus pfnFLSPhoneStatus = nullptr;
+        PFN_FLSPhoneCallString pfnFLSPhoneCallString = nullptr;
+        PFN_FLSPhoneRegisterApp pfnFLSPhoneRegisterApp = nullptr;
+        PFN_FLSPhoneUnregisterApp pfnFLSPhoneUnregisterApp = nullptr;
+        PFN_FLSPhoneNotifyClientMode pfnFLSPhoneNotifyClientMode = nullptr;
+        PFN_FLSPhoneProxyRegister pfnFLSPhoneProxyRegister = nullptr;
+        PFN_FLSPhoneProxySendMessage pfnFLSPhoneProxySendMessage = nullptr;
+        PFN_FLSPhoneProxyPostMessage pfnFLSPhoneProxyPostMessage = nullptr;
+        PFN_FLSPhoneMessageDescription pfnFLSPhoneMessageDescription = nullptr;
+        PFN_FLSPhoneWindowMessage pfnFLSPhoneWindowMessage = nullptr;
+    };
+    COemBinding<Entries> m_binding;
 };
 
 } // namespace kx::oem

@@ -7,11 +7,10 @@
 #pragma once
 
 #include "platform/base/Result.h"
-#include "platform/oem/COemModule.h"
+#include "platform/oem/COemBinding.h"
 #include "platform/oem/OemExports.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace kx::oem {
 
@@ -24,7 +23,7 @@ public:
 
     [[nodiscard]] Result<void, OemLoadError> Bind();
     void Release();
-    bool IsLoaded() const { return m_module.has_value(); }
+    bool IsLoaded() const { return m_binding.IsLoaded(); }
 
     // 0: registered.
     std::int32_t PxaRegisterApp(std::int32_t modeId, std::int32_t submode) const;
@@ -33,13 +32,14 @@ public:
     bool PxaGetOsdPermitState(std::int32_t modeId) const;
 
 private:
-    void ClearEntryPoints();
-
-    std::optional<COemModule> m_module;
-    PFN_PxaRegisterApp m_pfnPxaRegisterApp = nullptr;
-    PFN_PxaUnregisterApp m_pfnPxaUnregisterApp = nullptr;
-    PFN_PxaNotifyClientMode m_pfnPxaNotifyClientMode = nullptr;
-    PFN_PxaGetOsdPermitState m_pfnPxaGetOsdPermitState = nullptr;
+    struct Entries
+    {
+        PFN_PxaRegisterApp pfnPxaRegisterApp = nullptr;
+        PFN_PxaUnregisterApp pfnPxaUnregisterApp = nullptr;
+        PFN_PxaNotifyClientMode pfnPxaNotifyClientMode = nullptr;
+        PFN_PxaGetOsdPermitState pfnPxaGetOsdPermitState = nullptr;
+    };
+    COemBinding<Entries> m_binding;
 };
 
 } // namespace kx::oem

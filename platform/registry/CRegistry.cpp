@@ -107,11 +107,6 @@ const char* toString(RegistryError error)
     return "unknown registry error";
 }
 
-void CRegistry::DbCloser::operator()(sqlite3* pDb) const
-{
-    sqlite3_close(pDb);
-}
-
 std::string CRegistry::hiveFilePath(Hive hive)
 {
     const char* pszName = hive == Hive::User ? "/user-registry.db" : "/machine-registry.db";
@@ -128,14 +123,10 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::open(Hive hive, con
 Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std::string& strPath,
                                                                       const Seed& seed)
 {
-    sqlite3* pRaw = nullptr;
-    const int iOpen =
-        sqlite3_open_v2(strPath.c_str(), &pRaw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<CRegistry> pRegistry(new CRegistry(pRaw, strPath));
-    if (iOpen != SQLITE_OK)
+    SqliteConnection db = OpenSqliteFile(strPath);
+    if (!db)
         return fail(RegistryError::OpenFailed);
-    sqlite3_busy_timeout(pRaw, kx::kSqliteBusyTimeoutMs);
+    std::unique_ptr<CRegistry> pRegistry(new CRegistry(std::move(db), strPath));
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
@@ -154,8 +145,8 @@ bool CRegistry::createTables(const Seed& seed)
     return batch.commit().ok();
 }
 
-CRegistry::CRegistry(sqlite3* pDb, std::string strPath)
-    : m_pDb(pDb), m_pStatements(std::make_unique<CSqliteStatementCache>(pDb)),
+CRegistry::CRegistry(SqliteConnection db, std::string strPath)
+    : m_pDb(std::move(db)), m_pStatements(std::make_unique<CSqliteStatementCache>(m_pDb.get())),
       m_strPath(std::move(strPath))
 {
 }

@@ -15,6 +15,7 @@
 // callers may open their own. All operations report failure as a RegistryError value.
 #pragma once
 
+#include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
 #include "platform/registry/RegistryTypes.h"
 
@@ -103,7 +104,7 @@ public:
                                                           std::string_view name);
 
 private:
-    CRegistry(sqlite3* pDb, std::string strPath);
+    CRegistry(SqliteConnection db, std::string strPath);
 
     Result<void, RegistryError> setValue(std::string_view path, std::string_view name,
                                          RegistryValueType type, std::span<const BYTE> data);
@@ -129,11 +130,7 @@ private:
     Result<std::vector<std::string>, RegistryError> namesOf(const char* pszSql,
                                                             std::string_view path);
 
-    struct DbCloser
-    {
-        void operator()(sqlite3* pDb) const;
-    };
-    std::unique_ptr<sqlite3, DbCloser> m_pDb;
+    SqliteConnection m_pDb;
     // The lookups every read runs, prepared once; destroyed before the connection.
     std::unique_ptr<CSqliteStatementCache> m_pStatements;
     std::string m_strPath;

@@ -1,5 +1,6 @@
 #include "platform/win/CRegisteredMessages.h"
 
+#include "platform/base/CSqliteConnection.h"
 #include "platform/base/CSqliteStatement.h"
 #include "platform/win/CWindowTable.h"
 #include "platform/win/RuntimeDirectory.h"
@@ -10,23 +11,16 @@
 
 namespace {
 
-struct CloseDatabase
-{
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Database = kx::SqliteConnection;
 using Statement = kx::CSqliteStatement;
 
 Database Open(const std::string& path)
 {
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    Database db(raw);
-    if (rc != SQLITE_OK)
+    // The table lies in the runtime directory: a link put in its place is not followed.
+    Database db =
+        kx::OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+    if (!db)
         return nullptr;
-    sqlite3_busy_timeout(db.get(), kx::kSqliteBusyTimeoutMs);
     if (sqlite3_exec(db.get(),
                      "CREATE TABLE IF NOT EXISTS messages (folded TEXT PRIMARY KEY, name TEXT NOT "
                      "NULL, id INTEGER NOT NULL UNIQUE)",

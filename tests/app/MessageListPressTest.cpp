@@ -55,4 +55,7 @@ TEST_F(MessageListPressTest, WithoutAnOemProductAPressAsksNoServer)
     ASSERT_NE(list, nullptr);
     press(*list);
     m_parts.OnMessageListPress();
+    // Nothing was made or asked: still no server, and no product appeared.
+    EXPECT_EQ(m_parts.GetPanelCommands()->Oem(), nullptr);
+    EXPECT_FALSE(m_app.IsPhoneProxyServerInstalled());
 }

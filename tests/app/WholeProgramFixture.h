@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
 #include "tests/support/TestIsolation.h"
@@ -48,10 +49,10 @@ public:
             m_app.SetSetupWizard({});
     }
 
-    // The windows' side of the store outlives the application object, as in the program.
-    CKexMailboxViews m_mailboxWindows;
-    CWindowsStoreUser m_storeUser;
+    // The windows' side of the store is made with the application, as in the program.
     CKexApp m_app;
+    CKexMailboxViews m_mailboxWindows{m_app, m_app};
+    CWindowsStoreUser m_storeUser{WindowsAppOf(m_app)};
     CKexAppParts m_parts{m_app};
 
 private:

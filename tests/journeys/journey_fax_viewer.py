@@ -19,11 +19,10 @@ class FaxViewer(kxjourney.Journey):
         return kexora.wait_window(r".*\[Fax 1 - Page 1 of 3\]")
 
     def close(self, viewer):
-        self.desktop.activate(viewer)
-        self.desktop.key("alt+F4")
+        self.kexora.close_by_keys(viewer)
 
     def test_open_page_zoom_annotate_and_reopen(self):
-        kexora = self.start_kexora()
+        kexora = self.kexora = self.start_kexora()
         kexora.setup(mode="answering")
         fax = kexora.line("call", "--fax", "--number", "5550105", "--send-fax",
                           kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 3),

@@ -45,8 +45,7 @@ class ForwardVoice(kxjourney.Journey):
         self.desktop.type_text(NOTE)
         kxjourney.wait_until(lambda: NOTE in kexora.editor_text(forward), what="the note typed")
         self.shot("forward-with-note", forward)
-        self.desktop.activate(forward)
-        self.desktop.key("alt+F4")
+        kexora.close_by_keys(forward)
         kxjourney.wait_until(lambda: not [w for w in kexora.windows() if w.id == forward.id],
                              what="the forward closed")
 

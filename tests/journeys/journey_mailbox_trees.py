@@ -43,8 +43,7 @@ class MailboxTrees(kxjourney.Journey):
         self.desktop.click(*inbox[0].centre())
         kxjourney.wait_until(lambda: message_tree_root() == "Inbox", timeout=10,
                              what="the Inbox's messages")
-        self.desktop.activate(mailbox)
-        self.desktop.key("ctrl+i")
+        kexora.keys_to(mailbox, "ctrl+i")
         kexora.control(None, "dialog", window="Message Information")
         # It opens over the mailbox window's corner: the user moves it aside by its title bar.
         information = kexora.wait_window("Message Information")

@@ -40,8 +40,7 @@ class SessionEnd(kxjourney.Journey):
         kxjourney.wait_until(lambda: len(kexora.windows()) == before + 1,
                              what="the voice message's viewer beside the fax's")
         # A draft being written.
-        self.desktop.activate(mailbox)
-        self.desktop.key("ctrl+n")
+        kexora.keys_to(mailbox, "ctrl+n")
         draft = kexora.wait_window("Text")
         kexora.write_message(draft, "Reminder", TEXT)
 

@@ -1,5 +1,6 @@
 """Closing the mailbox window and a message's viewer, each by its title bar's close button, by
-Alt+F4 and by its own menu: the window goes, the program stays and answers the next call."""
+Alt+F4 and by its own menu: the window goes, the program stays and answers the next call; the
+viewer opens again at the size it had."""
 
 import os
 import re
@@ -22,8 +23,7 @@ class WindowClosing(kxjourney.Journey):
         if how == "title bar":
             kexora.close_by_title_bar(window)
         elif how == "Alt+F4":
-            self.desktop.activate(window)
-            self.desktop.key("alt+F4")
+            kexora.close_by_keys(window)
         else:
             kexora.click(menu, "menu item", window=re.escape(window.title))
             kexora.click("Close", "menu item", window=re.escape(window.title))
@@ -40,6 +40,7 @@ class WindowClosing(kxjourney.Journey):
                 self.assertTrue(kexora.alive(), f"closing the mailbox window by {how}")
         mailbox = kexora.open_mailbox_window(MAILBOX)
         self.shot("mailbox-window", mailbox)
+        sizes = []
         for how in ("title bar", "Alt+F4", "menu"):
             with self.subTest(window="viewer", how=how):
                 # The message is the item above its sound part.
@@ -54,6 +55,9 @@ class WindowClosing(kxjourney.Journey):
                 kxjourney.wait_until(lambda: [w for w in kexora.windows() if w.id not in before],
                                      what="the message's viewer")
                 viewer = [w for w in kexora.windows() if w.id not in before][0]
+                # It opens as large as it was left, every time.
+                sizes.append((viewer.width, viewer.height))
+                self.assertEqual(sizes[-1], sizes[0], "the viewer's size when it opens again")
                 if how == "title bar":
                     self.shot("voice-viewer", viewer)
                 self.close(kexora, viewer, how, "Message")

@@ -2,6 +2,7 @@
 // book's changes and the alphabet tabs, offers the selected person's other numbers and dials the
 // one chosen.
 #include "PanelCommandsFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "panel/CPanelAddressList.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -33,10 +34,13 @@ protected:
             "Adams", {{"Work", "206", "5551000"}, {"Home", "206", "5552000"}}, "ann@example.org");
         m_baker = AddPhoneBookPerson("Baker", {});
         // A panel of its own, made with the list windows and the book's entries.
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        CControlPanel::SetListWindowFactory(
+            [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+                return CreateListWindow(*m_app, strClass, rect, parent, nID);
+            });
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
         m_cmd->SetCallControl(&m_calls);
         m_list = m_panel->GetAddressList().Window();
         ASSERT_NE(m_list, nullptr);

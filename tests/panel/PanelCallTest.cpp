@@ -1,6 +1,7 @@
 // The panel's keys over the real call handler and the virtual line: the far end answers the
 // numbers the panel dials and calls the panel with a caller ID.
 #include "PanelFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexCallHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallState.h"
@@ -48,7 +49,7 @@ protected:
         m_handler = std::make_unique<CCallHandler>(*m_host);
         ASSERT_TRUE(m_handler->Create().ok());
         ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
         m_control = std::make_unique<CCallHandlerControl>(*m_handler);
         m_cmd->SetCallControl(m_control.get());
         m_handler->SetPanel(m_cmd.get());

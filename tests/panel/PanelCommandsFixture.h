@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PanelFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "calls/CCallState.h"
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCommands.h"
@@ -114,7 +115,7 @@ protected:
         OpenStore();
         AddMailbox(0);
         ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
         m_cmd->SetCallControl(&m_calls);
     }
     void TearDown() override
@@ -148,10 +149,13 @@ protected:
     void SetUp() override
     {
         PanelCommandsFixture::SetUp();
-        CControlPanel::SetListWindowFactory(&CreateListWindow);
+        CControlPanel::SetListWindowFactory(
+            [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+                return CreateListWindow(*m_app, strClass, rect, parent, nID);
+            });
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());
-        m_cmd = std::make_unique<CPanelCommands>(*m_panel, *m_app);
+        m_cmd = std::make_unique<CPanelCommands>(*m_panel, PanelAppOf(*m_app));
         m_cmd->SetCallControl(&m_calls);
         m_app->SetPanelServices(m_cmd.get());
     }

@@ -240,7 +240,7 @@ TEST_F(PanelCommandsFixture, RecordKeyWarnsUntilConfirmedAndNeedsAConversationFo
 
 TEST_F(PanelCommandsFixture, RecordKeyShowsTheModemWarningUntilItsBoxIsTicked)
 {
-    CPanelStandardDialogs dialogs;
+    CPanelStandardDialogs dialogs(PanelAppOf(*m_app));
     m_cmd->SetDialogs(&dialogs);
     m_panel->ShowWindow(SW_SHOW);
     m_calls.state = CH_STATE_HANDS_FREE;
@@ -456,7 +456,7 @@ TEST_F(PanelCommandsFixture, RedialIsRefusedInOrder)
 
 TEST_F(PanelCommandsFixture, DialKeyOpensTheDialDialogAndDialsTheNumberChosen)
 {
-    CPanelStandardDialogs dialogs;
+    CPanelStandardDialogs dialogs(PanelAppOf(*m_app));
     m_cmd->SetDialogs(&dialogs);
     m_panel->ShowWindow(SW_SHOW);
     // The dialog dials what the current location makes of the number.

@@ -5,6 +5,7 @@
 
 #include "SkinFixture.h"
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "panel/CControlPanel.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/MailboxRecord.h"
@@ -85,7 +86,7 @@ protected:
     // The panel on the opened store, its window created.
     bool MakePanel()
     {
-        m_panel = std::make_unique<CControlPanel>(*m_app);
+        m_panel = std::make_unique<CControlPanel>(PanelAppOf(*m_app));
         if (!m_panel->Create())
             return false;
         m_panel->SetCommandSinks(

@@ -2,6 +2,7 @@
 // the new messages of the shown mailbox one after another with prompt 375 between, each marked
 // read and saved, and "NEW_MESSAGES" follows.
 #include "OemTestDevice.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVApp.h"
 #include "servers/CKeyboardDialogServer.h"
@@ -33,7 +34,7 @@ protected:
         m_device =
             std::make_unique<COemTestDevice>(m_dir.Path("devices"), OemDeviceVariant::Complete);
         m_host = std::make_unique<CPanelOemServerHost>(*m_panel, *m_cmd);
-        m_keyboard = std::make_unique<CKeyboardDialogServer>(*m_app, *m_host);
+        m_keyboard = std::make_unique<CKeyboardDialogServer>(OemServerAppOf(*m_app), *m_host);
         ASSERT_TRUE(m_keyboard->Create(CKeyboardDialogServer::kWindowName));
         m_keyboard->LoadInfraredLibrary(7);
         ASSERT_EQ(m_keyboard->GetModeId(), 7);

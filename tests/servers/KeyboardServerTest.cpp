@@ -1,6 +1,7 @@
 // The keyboard's server: its keys, its play-the-new-messages run over the mailbox the panel
 // shows, the counts with the "NEW_MESSAGES" flag, its gates and its spoken summary.
 #include "OemServerFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -37,7 +38,7 @@ protected:
     {
         if (!m_device)
             InstallDevice();
-        auto keyboard = std::make_unique<CKeyboardDialogServer>(*m_app, *m_host);
+        auto keyboard = std::make_unique<CKeyboardDialogServer>(OemServerAppOf(*m_app), *m_host);
         ASSERT_TRUE(keyboard->Create(CKeyboardDialogServer::kWindowName));
         m_host->server = keyboard->GetSafeHwnd();
         m_keyboard = keyboard.get();

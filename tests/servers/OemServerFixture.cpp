@@ -1,5 +1,6 @@
 #include "OemServerFixture.h"
 
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
@@ -151,7 +152,7 @@ void OemServerFixture::MakeServer(bool bRegister)
 {
     if (!m_device && m_bInstallDevice)
         InstallDevice();
-    m_server = std::make_unique<CInfraredDialogServer>(*m_app, *m_host);
+    m_server = std::make_unique<CInfraredDialogServer>(OemServerAppOf(*m_app), *m_host);
     ASSERT_TRUE(m_server->Create(CInfraredDialogServer::kWindowName));
     m_host->server = m_server->GetSafeHwnd();
     if (!bRegister)

@@ -1,5 +1,6 @@
 // The infrared server on the real phone panel, its commands and its message list.
 #include "OemTestDevice.h"
+#include "app/main/AppInterfaces.h"
 #include "panel/CPanelLevels.h"
 #include "panel/CPanelMailboxKeys.h"
 #include "servers/CInfraredDialogServer.h"
@@ -37,7 +38,7 @@ protected:
             std::make_unique<COemTestDevice>(m_dir.Path("devices"), OemDeviceVariant::Complete);
         m_app->SetOemModeId(7);
         m_host = std::make_unique<CPanelOemServerHost>(*m_panel, *m_cmd);
-        m_server = std::make_unique<Server>(*m_app, *m_host);
+        m_server = std::make_unique<Server>(OemServerAppOf(*m_app), *m_host);
         ASSERT_TRUE(m_server->Create(Server::kWindowName));
         m_cmd->SetOemServer(m_server.get());
         m_server->LoadInfraredLibrary(7);

@@ -2,6 +2,7 @@
 // keys and ring limit, the answering machine with its reports, the message description, the
 // speed-dial list, receiving a fax, and its answers to malformed requests.
 #include "OemServerFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexCallServers.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -39,7 +40,7 @@ protected:
     {
         if (!m_device && bInstall)
             InstallDevice();
-        auto proxy = std::make_unique<Proxy>(*m_app, *m_host);
+        auto proxy = std::make_unique<Proxy>(OemServerAppOf(*m_app), *m_host);
         ASSERT_TRUE(proxy->Create(Proxy::kWindowName));
         m_host->server = proxy->GetSafeHwnd();
         m_proxy = proxy.get();
@@ -110,7 +111,7 @@ TEST_F(PhoneProxyTest, RegistersWithTheStartSubmodeAndReportsOnlyTheProgramsChan
 {
     m_app->SetStartMode(-11); // the panel opened in the voice-mail layout
     InstallDevice();
-    auto proxy = std::make_unique<Proxy>(*m_app, *m_host);
+    auto proxy = std::make_unique<Proxy>(OemServerAppOf(*m_app), *m_host);
     ASSERT_TRUE(proxy->Create(Proxy::kWindowName));
     proxy->LoadInfraredLibrary(0);
     const Lines registered = m_device->Calls("FLSPhoneRegisterApp");

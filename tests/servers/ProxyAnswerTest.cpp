@@ -2,6 +2,7 @@
 // call rings on at the configured count until the key is pressed, then the next ring answers;
 // once the call has ended the limit is back at 300 rings.
 #include "OemServerFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "app/main/CKexCallHost.h"
 #include "app/main/CKexCallServers.h"
 #include "calls/CCallHandler.h"
@@ -24,7 +25,7 @@ TEST_F(OemServerFixture, ProxyAnswerKeyAnswersAtTheNextRingAndTheLimitReturnsAft
     ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "TollSaverRings", 6));
     ASSERT_TRUE(m_app->StartTelephony());
     InstallDevice();
-    auto proxy = std::make_unique<CPhoneProxyDialogServer>(*m_app, *m_host);
+    auto proxy = std::make_unique<CPhoneProxyDialogServer>(OemServerAppOf(*m_app), *m_host);
     ASSERT_TRUE(proxy->Create(CPhoneProxyDialogServer::kWindowName));
     proxy->LoadInfraredLibrary(0);
     CKexCallServers servers;

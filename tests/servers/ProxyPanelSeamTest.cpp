@@ -2,6 +2,7 @@
 // reaches the proxy once, a device's go-to selects the panel's row, and the device's requests
 // work the real panel's keys; the panel's size and activation reach the device.
 #include "OemTestDevice.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "servers/CPanelOemServerHost.h"
 #include "servers/CPhoneProxyDialogServer.h"
@@ -51,7 +52,7 @@ protected:
             ASSERT_EQ(mailbox->AddMessage(filed), 0);
         }
         m_host = std::make_unique<CPanelOemServerHost>(*m_panel, *m_cmd);
-        m_proxy = std::make_unique<CPhoneProxyDialogServer>(*m_app, *m_host);
+        m_proxy = std::make_unique<CPhoneProxyDialogServer>(OemServerAppOf(*m_app), *m_host);
         ASSERT_TRUE(m_proxy->Create(CPhoneProxyDialogServer::kWindowName));
         m_proxy->LoadInfraredLibrary(0);
         ASSERT_TRUE(m_proxy->IsProxyBound());

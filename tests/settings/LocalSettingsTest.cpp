@@ -2,6 +2,7 @@
 // manager, the mode and greetings stored on OK, and the mailbox files that must survive.
 #include "SettingsFixture.h"
 #include "SheetDriver.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/MailboxSheetIds.h"
@@ -58,7 +59,7 @@ protected:
     // Runs the options sheet on its local-settings page.
     void OnLocalSettings(const std::function<void(SheetDriver&)>& script)
     {
-        RunOptionsSheet(m_host, [&](SheetDriver& sheet) {
+        RunOptionsSheet(m_host, SettingsAppOf(*m_app), [&](SheetDriver& sheet) {
             ASSERT_TRUE(sheet.Page("Mailboxes"));
             script(sheet);
         });

@@ -4,6 +4,7 @@
 
 #include "SettingsFixture.h"
 #include "SheetDriver.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "settings/CMailboxPropertySheet.h"
@@ -46,7 +47,9 @@ protected:
     {
         return RunModalSheet(
             [&] {
-                return CMailboxPropertySheet::ShowProperties(nullptr, *m_doc) ? IDOK : IDCANCEL;
+                return CMailboxPropertySheet::ShowProperties(nullptr, *m_doc, SettingsAppOf(*m_app))
+                           ? IDOK
+                           : IDCANCEL;
             },
             script);
     }

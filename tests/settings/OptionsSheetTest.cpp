@@ -2,6 +2,7 @@
 // and stores on OK, nothing on Cancel, Defaults and Revert, pages never shown, and the checks.
 #include "SettingsFixture.h"
 #include "SheetDriver.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiLocation.h"
@@ -40,7 +41,7 @@ protected:
 
     INT_PTR RunSheet(const std::function<void(SheetDriver&)>& script)
     {
-        return RunOptionsSheet(m_host, script);
+        return RunOptionsSheet(m_host, SettingsAppOf(*m_app), script);
     }
 
     static int LineValue(const char* key, int nDefault = -999)

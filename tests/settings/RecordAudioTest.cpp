@@ -2,6 +2,7 @@
 // device the test drives: takes, the name the user chooses, the device and quality lists and
 // the failures the user is told about.
 #include "RecordingFixture.h"
+#include "app/main/AppInterfaces.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/sound/SoundFileReader.h"
@@ -79,6 +80,7 @@ std::function<void(QFileDialog&)> ChooseName(const QString& path, QString* propo
 class CapsRecordAudio : public CRecordAudio
 {
 public:
+    using CRecordAudio::CRecordAudio;
     DWORD m_dwCaps = 0;
 
 protected:
@@ -114,7 +116,7 @@ protected:
 
 TEST_F(RecordAudioTest, ASecondTakeReplacesTheFirstAndOkWithoutANameReturnsIt)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     dlg.m_bAskFileName = FALSE;
     std::vector<QStringList> filesAfterTake;
@@ -140,7 +142,7 @@ TEST_F(RecordAudioTest, ASecondTakeReplacesTheFirstAndOkWithoutANameReturnsIt)
 
 TEST_F(RecordAudioTest, CancelDeletesTheTakeAndReturnsNoPath)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     ASSERT_EQ(RunModal<CRecordAudio>(dlg,
                                      [&](CRecordAudio& d) {
@@ -158,7 +160,7 @@ TEST_F(RecordAudioTest, CancelDeletesTheTakeAndReturnsNoPath)
 
 TEST_F(RecordAudioTest, PlayPlaysTheTakeAndTheStreamsEndEnablesTheButtons)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     dlg.m_bAskFileName = FALSE;
     std::string whilePlaying;
@@ -183,7 +185,7 @@ TEST_F(RecordAudioTest, PlayPlaysTheTakeAndTheStreamsEndEnablesTheButtons)
 
 TEST_F(RecordAudioTest, SaveAsUnderTheTakesOwnNameKeepsTheRecording)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     ASSERT_EQ(RunModal<CRecordAudio>(dlg,
                                      [&](CRecordAudio& d) {
@@ -203,7 +205,7 @@ TEST_F(RecordAudioTest, SaveAsReplacesTheChosenFileAndRemovesTheTake)
 {
     const QString target = QString::fromStdString(m_strFolder) + "/Greeting1.wav";
     WriteFile(target, "an older greeting");
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     dlg.m_nSaveAsPrefixId = IDS_GREETING_PREFIX;
     QString proposed;
@@ -226,7 +228,7 @@ TEST_F(RecordAudioTest, AFailedCopyLeavesTheTargetWholeAndAsksAgain)
     const QString target = QString::fromStdString(m_strFolder) + "/Greeting1.wav";
     const QByteArray older(64, 'g');
     WriteFile(target, older);
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     int dialogs = 0;
     QByteArray targetAfterFailure;
@@ -292,7 +294,7 @@ TEST_F(RecordAudioTest, TheDeviceListOffersTheHandsetOnlyWhereTheLineHasOne)
                 m_app->WriteProfileInt("HardwareOptions", "EnableHandset", c.enableHandset));
         }
         ASSERT_TRUE(kxhelpSetConfigInt("", "RecordDevice", c.storedDevice));
-        CapsRecordAudio dlg;
+        CapsRecordAudio dlg(SettingsAppOf(*m_app));
         dlg.m_dwCaps = c.caps;
         QStringList entries;
         QString selected;
@@ -327,7 +329,7 @@ TEST_F(RecordAudioTest, TheQualityFallsBackToTheProductsThenTheSystemsDefault)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
-        CRecordAudio dlg;
+        CRecordAudio dlg(SettingsAppOf(*m_app));
         dlg.m_strRecordQuality = c.given;
         QString selected;
         int count = 0;
@@ -344,7 +346,7 @@ TEST_F(RecordAudioTest, TheQualityFallsBackToTheProductsThenTheSystemsDefault)
 TEST_F(RecordAudioTest, WithoutASoundDeviceTheUserIsToldAndNoFileIsLeft)
 {
     m_sound.present = false;
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     std::string buttons;
     RunModal<CRecordAudio>(dlg, [&](CRecordAudio& d) {
@@ -358,7 +360,7 @@ TEST_F(RecordAudioTest, WithoutASoundDeviceTheUserIsToldAndNoFileIsLeft)
 
 TEST_F(RecordAudioTest, AFolderThatCannotBeWrittenGivesAMessageAndNoFile)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_dirs.Path("missing/folder").toStdString();
     std::string buttons;
     RunModal<CRecordAudio>(dlg, [&](CRecordAudio& d) {
@@ -372,7 +374,7 @@ TEST_F(RecordAudioTest, AFolderThatCannotBeWrittenGivesAMessageAndNoFile)
 
 TEST_F(RecordAudioTest, ADeviceFailingMidTakeKeepsWhatItRecorded)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     dlg.m_strDirectory = m_strFolder;
     dlg.m_bAskFileName = FALSE;
     std::string buttons;
@@ -396,7 +398,7 @@ TEST_F(RecordAudioTest, ADeviceFailingMidTakeKeepsWhatItRecorded)
 // (--gtest_also_run_disabled_tests, KX_SCREENSHOT_DIR naming the folder).
 TEST_F(RecordAudioTest, DISABLED_SaveScreenshot)
 {
-    CRecordAudio dlg;
+    CRecordAudio dlg(SettingsAppOf(*m_app));
     QImage shot;
     RunModal<CRecordAudio>(dlg, [&](CRecordAudio& d) { shot = d.GetWidget()->grab().toImage(); });
     ASSERT_FALSE(shot.isNull());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "settings/COptionsHost.h"
 #include "tests/support/TestIsolation.h"
 #include "uisupport/CScriptedMessageBoxes.h"
@@ -56,7 +57,8 @@ protected:
         m_app = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_app->InitInstance());
         ASSERT_TRUE(m_app->OpenMessageStore());
-        m_app->SetStoreUser(&m_user);
+        m_user = std::make_unique<CWindowsStoreUser>(WindowsAppOf(*m_app));
+        m_app->SetStoreUser(m_user.get());
     }
     void TearDown() override
     {
@@ -70,7 +72,7 @@ protected:
     TestIsolation m_dir; // fresh data, configuration and runtime directories for each test
     std::unique_ptr<CKexApp> m_app;
     CScriptedMessageBoxes m_boxes;
-    CWindowsStoreUser m_user;
+    std::unique_ptr<CWindowsStoreUser> m_user;
     TestOptionsHost m_host;
 };
 

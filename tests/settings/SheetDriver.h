@@ -5,6 +5,7 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "settings/COptionsHost.h"
 #include "settings/COptionsPropertySheet.h"
+#include "settings/CSettingsApp.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
@@ -103,7 +104,8 @@ INT_PTR RunModalSheet(Open open, const std::function<void(SheetDriver&)>& script
     return open();
 }
 
-inline INT_PTR RunOptionsSheet(COptionsHost& host, const std::function<void(SheetDriver&)>& script)
+inline INT_PTR RunOptionsSheet(COptionsHost& host, const CSettingsApp& app,
+                               const std::function<void(SheetDriver&)>& script)
 {
-    return RunModalSheet([&] { return COptionsPropertySheet::Run(host); }, script);
+    return RunModalSheet([&] { return COptionsPropertySheet::Run(host, app); }, script);
 }

@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 
+#include "app/main/AppInterfaces.h"
 #include "platform/win/CWindowTable.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizardPage.h"
@@ -28,7 +29,8 @@ void WizardTest::SetUp()
     RecordingTest::SetUp();
     ASSERT_TRUE(m_app->OpenMessageStore());
     m_app->SetStoreUser(&m_user);
-    m_app->SetSetupWizard([this] { CSetupWizardCommand(*m_app, &m_host).Run(); });
+    m_app->SetSetupWizard(
+        [this] { CSetupWizardCommand(SettingsAppOf(*m_app), *m_app, *m_app, &m_host).Run(); });
 }
 
 void WizardTest::TearDown()

@@ -63,7 +63,7 @@ TEST_F(DialDlgTest, ATypedNumberDropsThePersonAndAPersonGivesItsEntry)
 {
     AddPhoneBookPerson(
         "Bob", {{"Work", "206", "5550100"}, {"", "206", "5550101"}, {"Home", "312", "5550102"}});
-    CDialDlg dlg;
+    CDialDlg dlg(WindowsAppOf(*m_app));
     const INT_PTR result = RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         // Nothing typed: nothing to dial.
         EXPECT_FALSE(Enabled(d, IDOK));
@@ -98,7 +98,7 @@ TEST_F(DialDlgTest, ATypedNumberDropsThePersonAndAPersonGivesItsEntry)
 TEST_F(DialDlgTest, OfTwoEntriesWithOneLabelTheOnePickedIsTaken)
 {
     AddPhoneBookPerson("Carl", {{"Office", "206", "5550200"}, {"Office", "206", "5550299"}});
-    CDialDlg dlg;
+    CDialDlg dlg(WindowsAppOf(*m_app));
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         Pick(d, "Carl");
         ASSERT_EQ(Entries(d)->count(), 2);
@@ -134,7 +134,7 @@ TEST_F(DialDlgTest, NumberPresetDialableCharactersAndTheLongDistanceBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
-        CDialDlg dlg;
+        CDialDlg dlg(WindowsAppOf(*m_app));
         dlg.SetNumber(c.preset);
         RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
             EXPECT_EQ(Enabled(d, IDOK), c.bDial);
@@ -148,7 +148,7 @@ TEST_F(DialDlgTest, NumberPresetDialableCharactersAndTheLongDistanceBox)
 
     // A person's entry: the box only for an entry of the location's own area; a click puts the
     // number's prefix on the toll list.
-    CDialDlg dlg;
+    CDialDlg dlg(WindowsAppOf(*m_app));
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         Pick(d, "Dora");
         Entries(d)->setCurrentIndex(1);
@@ -167,7 +167,7 @@ TEST_F(DialDlgTest, NumberPresetDialableCharactersAndTheLongDistanceBox)
 
 TEST_F(DialDlgTest, APersonAddedWhileTheDialogIsOpenAppearsSelected)
 {
-    CDialDlg dlg;
+    CDialDlg dlg(WindowsAppOf(*m_app));
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         EXPECT_EQ(Item(d, "Erin"), nullptr);
         AddPhoneBookPerson("Erin", {{"Mobile", "206", "5550400"}});
@@ -182,7 +182,7 @@ TEST_F(DialDlgTest, APersonChangedWhileChosenIsReadAgain)
 {
     const DWORD dwGwen = AddPhoneBookPerson("Gwen", {{"Work", "206", "5550600"}});
     const DWORD dwHal = AddPhoneBookPerson("Hal", {{"Home", "206", "5550700"}});
-    CDialDlg dlg;
+    CDialDlg dlg(WindowsAppOf(*m_app));
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         Pick(d, "Gwen");
         ASSERT_NE(d.GetDlgItemText(IDC_DIAL_NUMBER).find("5550600"), std::string::npos);
@@ -216,7 +216,7 @@ TEST_F(DialDlgTest, APersonPickedInThePhoneBookIsCalledAndChosen)
     AddPhoneBookPerson("Fay", {{"Work", "206", "5550500"}});
     std::vector<std::string> dialled;
     SetAddressDialer([&](const CMsgAddress& address) { dialled.push_back(address.m_strAddress); });
-    CDialDlg dlg;
+    CDialDlg dlg(WindowsAppOf(*m_app));
     RunModal<CDialDlg>(dlg, [&](CDialDlg& d) {
         // The phone-book window runs modally inside: pick Fay there and dial.
         QTimer::singleShot(0, [] {

@@ -82,7 +82,7 @@ TEST_F(ForwardRecipientsTest, OpensOnTheCallersOwnAddress)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CForwardRecipients dlg;
+        CForwardRecipients dlg(WindowsAppOf(*m_app));
         if (c.given)
             dlg.m_address.Copy(*c.given);
         const INT_PTR result = RunModal<CForwardRecipients>(dlg, [&](CForwardRecipients& d) {
@@ -102,7 +102,7 @@ TEST_F(ForwardRecipientsTest, LayoutsEntriesAndTypedNumbers)
 {
     AddPhoneBookPerson("Carl", {{"Office", "206", "5550200"}, {"Office", "206", "5550299"}},
                        "carl@example.org");
-    CForwardRecipients dlg;
+    CForwardRecipients dlg(WindowsAppOf(*m_app));
     RunModal<CForwardRecipients>(dlg, [&](CForwardRecipients& d) {
         Pick(d, "Ben");
         EXPECT_EQ(d.GetLayoutId(), IDD_FORWARD_OTHER);
@@ -143,7 +143,7 @@ TEST_F(ForwardRecipientsTest, OkRefusesAnAddressThatCannotBeUsed)
 {
     AddPhoneBookPerson("Dora", {{"Work", "206", "5550100"}});
     CScriptedMessageBoxes boxes;
-    CForwardRecipients dlg;
+    CForwardRecipients dlg(WindowsAppOf(*m_app));
     const INT_PTR result = RunModal<CForwardRecipients>(dlg, [&](CForwardRecipients& d) {
         Pick(d, "Dora");
         DialogEdit(d, IDC_RCP_NUMBER)->setText("abc");
@@ -178,6 +178,6 @@ TEST_F(ForwardRecipientsTest, UsableAddressTable)
         CMsgAddress address;
         address.m_dwType = c.type;
         address.m_strAddress = c.text;
-        EXPECT_EQ(addressentries::IsUsable(address), c.bUsable);
+        EXPECT_EQ(addressentries::IsUsable(*m_app, *m_app, address), c.bUsable);
     }
 }

@@ -169,7 +169,7 @@ TEST_F(ListWindowsTest, EmptyListsSayWhy)
     plain.SetItems(&empty);
     EXPECT_TRUE(darkInTopLeft(Grab(plain)));
 
-    CAddressTreeWnd addresses;
+    CAddressTreeWnd addresses(*m_app);
     Make(addresses, 48);
     addresses.SetItems(&m_list);
     addresses.ApplyFilter("X", "Y");
@@ -200,7 +200,7 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
     entry.m_nPhoneIndex = 1; // the panel chose the second number
     const CTreeWnd::ItemList list{&entry};
 
-    CAddressTreeWnd wnd;
+    CAddressTreeWnd wnd(*m_app);
     Make(wnd, 48);
     wnd.SetItems(&list);
     wnd.UpdateSelection();
@@ -217,13 +217,15 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
 
 TEST_F(ListWindowsTest, TheFactoryMakesBothListKinds)
 {
-    EXPECT_NE(dynamic_cast<CMessageWnd*>(
-                  CreateListWindow("KexoraMessageWindow", QRect(0, 0, 50, 50), {}, 5046).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<CAddressTreeWnd*>(
-                  CreateListWindow("KexoraAddressWindow", QRect(0, 0, 50, 50), {}, 5095).get()),
-              nullptr);
-    EXPECT_EQ(CreateListWindow("HaldenText", QRect(0, 0, 50, 50), {}, 5000), nullptr);
+    EXPECT_NE(
+        dynamic_cast<CMessageWnd*>(
+            CreateListWindow(*m_app, "KexoraMessageWindow", QRect(0, 0, 50, 50), {}, 5046).get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<CAddressTreeWnd*>(
+            CreateListWindow(*m_app, "KexoraAddressWindow", QRect(0, 0, 50, 50), {}, 5095).get()),
+        nullptr);
+    EXPECT_EQ(CreateListWindow(*m_app, "HaldenText", QRect(0, 0, 50, 50), {}, 5000), nullptr);
 }
 
 TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneMessage)
@@ -237,7 +239,7 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
         list.push_back(child.get());
     TREE_VIEW_OPTIONS flat{TRUE, TRUE, TRUE};
 
-    CMessageWnd wnd;
+    CMessageWnd wnd(*m_app);
     Make(wnd, 64);
     wnd.SetItems(&list);
     EXPECT_EQ(wnd.CountRows(), 3); // two messages and the fax part
@@ -274,6 +276,7 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
 class RecordingViews : public CMailboxWindows
 {
 public:
+    using CMailboxWindows::CMailboxWindows;
     CMessageViewer* CreateViewer(CMessage& message, QObject*) override
     {
         m_shown.push_back("message " + message.GetSubject());
@@ -289,7 +292,7 @@ public:
 
 TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
 {
-    RecordingViews views;
+    RecordingViews views(*m_app, *m_app);
     m_app->SetStoreViews(&views);
     CMailboxDoc& mailbox = MakeMailbox(1, "Alice");
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
@@ -322,7 +325,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         SCOPED_TRACE(c.name);
         views.m_shown.clear();
         const CTreeWnd::ItemList list{c.item};
-        CMessageWnd wnd;
+        CMessageWnd wnd(*m_app);
         Make(wnd, 64);
         wnd.SetDisplayOptions(c.bFlat ? &flat : nullptr);
         wnd.SetItems(&list);
@@ -332,7 +335,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), c.y / 16);
         EXPECT_EQ(views.m_shown, std::vector<std::string>{c.shown});
     }
-    m_app->SetStoreViews(&m_views);
+    m_app->SetStoreViews(m_views.get());
 }
 
 } // namespace

@@ -101,7 +101,7 @@ protected:
 
     CMailboxFrame& OpenFrame(CMailboxDoc& doc)
     {
-        CMailboxFrame* frame = CMailboxFrame::Open(doc);
+        CMailboxFrame* frame = CMailboxFrame::Open(doc, *m_app);
         EXPECT_NE(frame, nullptr);
         return *frame;
     }

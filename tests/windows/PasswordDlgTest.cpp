@@ -119,7 +119,7 @@ TEST_F(PasswordDlgTest, TheMailboxCheckAsksUntilTheTypedOrKeyedPasswordMatches)
         r.strPassword = MakePasswordHash("pass");
         r.bPasswordLocal = TRUE;
     });
-    CWindowsStoreUser user;
+    CWindowsStoreUser user(WindowsAppOf(*m_app));
     m_app->SetStoreUser(&user);
     struct Case
     {

@@ -152,7 +152,7 @@ TEST_F(PhoneBookDlgTest, APersonPickedFromTheRecipientDialogIsDialled)
 {
     std::vector<std::string> dialled;
     SetAddressDialer([&](const CMsgAddress& address) { dialled.push_back(address.m_strName); });
-    CRecipientsDlg dlg;
+    CRecipientsDlg dlg(WindowsAppOf(*m_app));
     RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
         whenOpen("Phone Book", [&](QWidget& book) {
             auto* tree = qobject_cast<QTreeWidget*>(control(book, IDC_PB_LIST));

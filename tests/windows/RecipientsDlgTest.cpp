@@ -120,7 +120,7 @@ TEST_F(RecipientsDlgTest, SenderStartsOnTheFixedOrThePreferredMailbox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.fixed) + "/" + std::to_string(c.preferred));
-        CRecipientsDlg dlg;
+        CRecipientsDlg dlg(WindowsAppOf(*m_app));
         dlg.m_lSender = c.fixed;
         dlg.m_lPreferredSender = c.preferred;
         RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
@@ -145,7 +145,7 @@ TEST_F(RecipientsDlgTest, SourceKindsListTheBookAndTheMailboxes)
         {4, {"Carl Young"}},
         {5, {"Carl Young"}},
     };
-    CRecipientsDlg dlg;
+    CRecipientsDlg dlg(WindowsAppOf(*m_app));
     RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
         QComboBox* kinds = combo(d, IDC_RCP_SOURCE_KIND);
         // Starts on "everything", the last of the list.
@@ -200,7 +200,7 @@ TEST_F(RecipientsDlgTest, OkChecksEveryRecipientAndStays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CScriptedMessageBoxes boxes;
-        CRecipientsDlg dlg;
+        CRecipientsDlg dlg(WindowsAppOf(*m_app));
         c.fill(dlg);
         std::string selected;
         int focused = 0;
@@ -233,7 +233,7 @@ TEST_F(RecipientsDlgTest, TheChosenEntryIsTakenByItsPlaceNotItsLabel)
 {
     add(person("Fay", "Twin", {{"Work", "5550010", 1}, {"Work", "5550020", 1}}));
     CScriptedMessageBoxes boxes;
-    CRecipientsDlg dlg;
+    CRecipientsDlg dlg(WindowsAppOf(*m_app));
     const INT_PTR result = RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
         selectSource(d, "Fay Twin");
         click(d, IDC_RCP_ADD_1);
@@ -256,7 +256,7 @@ TEST_F(RecipientsDlgTest, TheChosenEntryIsTakenByItsPlaceNotItsLabel)
 TEST_F(RecipientsDlgTest, ATypedNumberIsKeptAndShownAsTyped)
 {
     add(person("Gus", "Hand", {{"Work", "5550030", 1}}));
-    CRecipientsDlg dlg;
+    CRecipientsDlg dlg(WindowsAppOf(*m_app));
     RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
         selectSource(d, "Gus Hand");
         click(d, IDC_RCP_ADD_2);
@@ -286,7 +286,7 @@ TEST_F(RecipientsDlgTest, AddressingAnOutgoingMessageStoresTheChoiceAndCancelKee
     CMailboxDoc& alice = Reload(1);
     COutgoing* outgoing = Outgoing(alice, CFolder::kDrafts, "Quarterly", 1000);
     const DWORD dwMessage = outgoing->GetHeader()->dwMessageId;
-    CWindowsStoreUser user;
+    CWindowsStoreUser user(WindowsAppOf(*m_app));
     m_app->SetStoreUser(&user);
     CScriptedMessageBoxes boxes;
     // The dialog the store opens, found by its title; its controls by their ids.
@@ -373,7 +373,7 @@ TEST_F(RecipientsDlgTest, EachRecipientKeepsItsSendDateAndTheCoverPageIsTheMessa
 {
     add(person("Ivy", "Near", {{"Fax", "5550050", 1}}));
     add(person("Jon", "Far", {{"Fax", "5550060", 1}}));
-    CRecipientsDlg dlg;
+    CRecipientsDlg dlg(WindowsAppOf(*m_app));
     dlg.m_bCoverPage = FALSE;
     const INT_PTR result = RunModal<CRecipientsDlg>(dlg, [&](CRecipientsDlg& d) {
         selectSource(d, "Ivy Near");

@@ -50,7 +50,7 @@ TEST_F(ReplyAddressDlgTest, OkNeedsANameAndSomethingToDial)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.number);
         CScriptedMessageBoxes boxes;
-        CReplyAddressDlg dlg;
+        CReplyAddressDlg dlg(*m_app);
         dlg.m_strName = c.name;
         dlg.m_strNumber = c.number;
         int focused = 0;
@@ -75,7 +75,7 @@ TEST_F(ReplyAddressDlgTest, OnlyTheUsersOwnChangesMarkTheAddressAsTyped)
 {
     for (bool bType : {false, true}) {
         SCOPED_TRACE(bType ? "typed" : "as given");
-        CReplyAddressDlg dlg;
+        CReplyAddressDlg dlg(*m_app);
         dlg.m_strName = "Ann";
         dlg.m_strNumber = "2065551234";
         EXPECT_EQ(RunModal<CReplyAddressDlg>(
@@ -96,7 +96,7 @@ TEST_F(ReplyAddressDlgTest, OnlyTheUsersOwnChangesMarkTheAddressAsTyped)
 TEST_F(ReplyAddressDlgTest, TheLongDistanceBoxFollowsTheNumberAndTheTollList)
 {
     CScriptedMessageBoxes boxes;
-    CReplyAddressDlg dlg;
+    CReplyAddressDlg dlg(*m_app);
     dlg.m_strName = "Ann";
     dlg.m_strNumber = "+1 (206) 555-1234";
     struct Seen
@@ -137,7 +137,7 @@ TEST_F(ReplyAddressDlgTest, TheLongDistanceBoxFollowsTheNumberAndTheTollList)
 
 TEST_F(ReplyAddressDlgTest, TheStoresReplyQuestionIsAnsweredByTheDialog)
 {
-    CWindowsStoreUser user;
+    CWindowsStoreUser user(WindowsAppOf(*m_app));
     QTimer::singleShot(0, [] {
         auto* pDialog = QApplication::activeModalWidget();
         ASSERT_NE(pDialog, nullptr);

@@ -5,6 +5,7 @@
 
 #include "app/CKexApp.h"
 #include "app/CKexStoreUser.h"
+#include "app/main/AppInterfaces.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
 #include "store/CIncoming.h"
@@ -67,6 +68,6 @@ protected:
     std::unique_ptr<CKexApp> m_app;
     TestStoreServices m_services;
     TestStoreUser m_user;
-    CMailboxWindows m_views;
+    std::unique_ptr<CMailboxWindows> m_views;
     std::vector<DWORD> m_held;
 };

@@ -14,7 +14,7 @@
 
 TEST_F(WindowsTest, StoreMessageBoxesGoThroughTheProgramsBoxes)
 {
-    CWindowsStoreUser user;
+    CWindowsStoreUser user(WindowsAppOf(*m_app));
     CScriptedMessageBoxes boxes;
     struct Case
     {
@@ -47,7 +47,7 @@ TEST_F(WindowsTest, StoreMessageBoxesGoThroughTheProgramsBoxes)
 
 TEST_F(WindowsTest, APartIsSavedWhereTheSaveDialogSays)
 {
-    CWindowsStoreUser user;
+    CWindowsStoreUser user(WindowsAppOf(*m_app));
     m_app->SetStoreUser(&user);
     CMailboxDoc& doc = MakeMailbox(12, "Anna");
     CIncoming* message = Receive(doc, "Fax", 1000, false);

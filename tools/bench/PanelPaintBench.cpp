@@ -7,7 +7,7 @@
 // (every layout with sample texts, meters and lamps, keys held down, the call animations) to DIR,
 // or compares the pictures drawn now with those in DIR pixel for pixel, so that a change to the
 // painting can be shown to leave the panel looking exactly as before.
-#include "app/CKexApp.h"
+#include "app/main/AppInterfaces.h"
 #include "panel/CControlAnimation.h"
 #include "panel/CControlBitmapTable.h"
 #include "panel/CControlPanel.h"
@@ -160,8 +160,11 @@ int main(int argc, char** argv)
     }
     kxhelpSetCurrentCpiName("Sleekset Advanced");
     // With the message and address lists, as the program makes the panel.
-    CControlPanel::SetListWindowFactory(&CreateListWindow);
-    CControlPanel panel(app);
+    CControlPanel::SetListWindowFactory(
+        [&app](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
+            return CreateListWindow(app, strClass, rect, parent, nID);
+        });
+    CControlPanel panel(PanelAppOf(app));
     if (!panel.Create()) {
         std::fprintf(stderr, "kexora-bench-panel: the panel does not come up\n");
         return 1;

@@ -228,6 +228,16 @@ class Kexora:
         self.desktop.type_text(text)
         wait_until(lambda: text in self.editor_text(viewer), what="the text typed")
 
+    def keys_to(self, window, *keys):
+        """Key chords to the window, once the window manager has made it the active one."""
+        self.desktop.activate(window)
+        wait_until(lambda: self.desktop.active_window_id() == int(window.id, 16),
+                   what=f"'{window.title}' active for its keys")
+        self.desktop.key(*keys)
+
+    def close_by_keys(self, window):
+        self.keys_to(window, "alt+F4")
+
     def close_by_title_bar(self, window):
         """The close button of the window's title bar, clicked."""
         self.desktop.click(*self.desktop.close_button(window))

@@ -1,0 +1,22 @@
+// CSettingsApp: what the settings' sheets, pages and dialogs reach of the application, given to
+// each when it is made.
+//
+// The data paths and the profile file, the mailboxes the pages edit, make and delete, the line
+// the pages test, play on and translate with, what the line allows, and the help. Start-up and
+// the panel give the application's own; the settings' tests give the real application or fakes.
+#pragma once
+
+class CAppHelp;
+class CAppLine;
+class CAppLineCaps;
+class CAppMailboxes;
+class CAppPaths;
+
+struct CSettingsApp
+{
+    CAppPaths& paths;
+    CAppMailboxes& mailboxes;
+    CAppLine& line;
+    CAppLineCaps& caps;
+    CAppHelp& help;
+};

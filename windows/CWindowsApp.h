@@ -1,0 +1,20 @@
+// CWindowsApp: what the address dialogs of the windows layer reach of the application, given to
+// each when it is made.
+//
+// The mailboxes (the index they list, the store's context their addresses are made with, the
+// sender's mailbox they open to check its password), the line (the current location's codes, the
+// dialled form of a number, the toll list of the configured line) and what the line allows (a
+// voice delivery). Start-up, the panel and the settings give the application's own; the windows'
+// tests give the real application or fakes.
+#pragma once
+
+class CAppLine;
+class CAppLineCaps;
+class CAppMailboxes;
+
+struct CWindowsApp
+{
+    CAppMailboxes& mailboxes;
+    CAppLine& line;
+    CAppLineCaps& caps;
+};
