@@ -26,7 +26,7 @@ constexpr int kCoverPageDialogHelp = 10000;
 
 std::string coverPageFolder()
 {
-    return kxhelpGetRegistryLocalString("", "DefaultCoverPageDir").value_or("").substr(0, 260);
+    return kxhelpGetDefaultCoverPageDir().substr(0, 260);
 }
 
 bool inRange(int value, int minimum, int maximum)

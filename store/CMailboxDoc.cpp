@@ -72,8 +72,7 @@ private:
 
 std::string DefaultCoverPagePath(const std::string& name)
 {
-    const std::string dir = kxhelpGetRegistryLocalString("", "DefaultCoverPageDir").value_or("");
-    return storefiles::AppendPath(dir, name);
+    return storefiles::AppendPath(kxhelpGetDefaultCoverPageDir(), name);
 }
 
 CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)

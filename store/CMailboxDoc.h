@@ -319,5 +319,5 @@ private:
     void QueuePagerText(const std::string& text, CTime time);
 };
 
-// The helper library's joined default cover-page directory ("DefaultCoverPageDir") and name.
+// The default cover-page folder (kxhelpGetDefaultCoverPageDir) joined with the name.
 std::string DefaultCoverPagePath(const std::string& name);

@@ -200,7 +200,7 @@ void CRecipientsDlg::OnCoverPageClicked()
 
 void CRecipientsDlg::OnBrowseCoverPage()
 {
-    const std::string strDir = kxhelpGetRegistryLocalString("", "DefaultCoverPageDir").value_or("");
+    const std::string strDir = kxhelpGetDefaultCoverPageDir();
     std::string path = m_strCoverPageFile;
     if (BrowseCoverPage(GetWidget(), strDir, IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE,
                         kFileDialogHelpContext, path) &&

@@ -26,6 +26,8 @@ int main(int argc, char** argv)
     ::umask(S_IRWXG | S_IRWXO);
     QApplication application(argc, argv);
     QApplication::setApplicationName("kexora");
+    // The desktop ties the windows to the menu entry kexora.desktop by this name.
+    QApplication::setDesktopFileName("kexora");
     QApplication::setQuitOnLastWindowClosed(false);
     CHeadlessMessageBoxPresenter headlessBoxes;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

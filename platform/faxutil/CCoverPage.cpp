@@ -1,6 +1,7 @@
 #include "platform/faxutil/CCoverPage.h"
 
 #include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/resources/CShippedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,11 +129,8 @@ bool CCoverPage::IsCoverPageFile(const QString& path)
 
 QString CCoverPage::DefaultDirectory()
 {
-    for (const char* dir : {KX_COVERPAGE_BUILD_DIR, KX_COVERPAGE_INSTALL_DIR}) {
-        if (QFileInfo(QString::fromUtf8(dir)).isDir())
-            return QString::fromUtf8(dir);
-    }
-    return {};
+    const QString dir = QString::fromStdString(CShippedFiles::Path("coverpages"));
+    return QFileInfo(dir).isDir() ? dir : QString();
 }
 
 QString CCoverPage::FillFields(const QString& text, const COVERPAGE_DATA* data)

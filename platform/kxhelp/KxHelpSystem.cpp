@@ -2,10 +2,9 @@
 // flags. Values the user chooses live in the user hive under the product key.
 #include "platform/kxhelp/KxHelpHives.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CShippedFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -38,25 +37,12 @@ std::string cupsDefaultPrinter()
     return strOut.mid(nColon + 1).trimmed().toStdString();
 }
 
-QString programDirectory()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe"))
-        .canonicalFilePath()
-        .section(QLatin1Char('/'), 0, -2);
-}
-
 QString promptDirectory()
 {
     const QString strOverride = qEnvironmentVariable("KEXORA_PROMPT_DIR");
     if (!strOverride.isEmpty())
         return QDir::cleanPath(strOverride);
-    const QString strProgram = programDirectory();
-    const QString strBeside = strProgram + QStringLiteral("/prompts");
-    if (QFileInfo(strBeside).isDir())
-        return strBeside;
-    return QDir::cleanPath(strProgram + QStringLiteral("/../share/kexora/prompts"));
+    return QString::fromStdString(CShippedFiles::Path("prompts"));
 }
 
 } // namespace
@@ -127,6 +113,14 @@ std::string kxhelpGetPromptFile(std::string_view name)
     return (promptDirectory() + QLatin1Char('/') +
             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
         .toStdString();
+}
+
+std::string kxhelpGetDefaultCoverPageDir()
+{
+    if (auto strDir = kxhelpGetRegistryLocalString("", "DefaultCoverPageDir");
+        strDir && !strDir->empty())
+        return *strDir;
+    return CShippedFiles::Path("coverpages");
 }
 
 BOOL kxhelpAreToolTipsEnabled()

@@ -187,11 +187,15 @@ BOOL kxhelpSetDiskSpaceWarningLevel(DWORD dwBytes);
 BOOL kxhelpIsDiskFull();
 
 // The sound file of a numbered voice prompt: "<prompts>/<id, four digits>.wav", where the
-// prompts directory is $KEXORA_PROMPT_DIR, else "prompts" beside the program, else
-// "../share/kexora/prompts" from the program's directory. The file need not exist.
+// prompts directory is $KEXORA_PROMPT_DIR, else "prompts" among the program's shipped files
+// (CShippedFiles). The file need not exist.
 std::string kxhelpGetPromptFilename(int nPromptId);
 // A sound shipped by name with the prompts ("On-Hold Music.wav"), in the same directory.
 std::string kxhelpGetPromptFile(std::string_view name);
+
+// The folder of the default cover pages: the machine value "DefaultCoverPageDir" where one is set,
+// else the cover pages shipped with the program (CShippedFiles).
+std::string kxhelpGetDefaultCoverPageDir();
 
 // Fonts by name ("FaxMarkup"), kept as the 60 bytes of a LOGFONT (platform/win/ui/LogFont.h)
 // in the user value of that name under "\Fonts". Empty when nothing of that size is stored.

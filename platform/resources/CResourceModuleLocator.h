@@ -2,10 +2,8 @@
 //
 // The resource module is the file the registry value "ResourceDll" names; when the value is
 // missing the default module "kexora.kxr" is used. A name with a directory is used as it is; a
-// bare name is looked for, in this order, next to the executable, in ../share/kexora beside the
-// executable's directory, and in the build tree's resources folder (so that tests and a program
-// run from the build tree find the modules the build compiled). Skin modules are found the same
-// way.
+// bare name is looked for among the program's shipped files (CShippedFiles), where the build and
+// the install put the modules. Skin modules and the help file are found the same way.
 #pragma once
 
 #include <optional>
@@ -21,6 +19,4 @@ public:
     static std::string Resolve(const std::string& name);
     // The resource module's file from the "ResourceDll" value: the default when absent or empty.
     static std::string ResourceModulePath(const std::optional<std::string>& registryValue);
-    // The build tree's folder of compiled modules.
-    static std::string BuildTreeDirectory();
 };

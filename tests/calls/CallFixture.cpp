@@ -16,6 +16,10 @@ void CallHandlerTest::SetUp()
 {
     ASSERT_TRUE(m_dir.IsReady());
     qputenv("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
+    // The calls' faxes go without a cover page: drawing one needs the GUI application that these
+    // tests do without, so the default cover page is looked for in a folder that does not exist.
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("", "DefaultCoverPageDir",
+                                             m_dir.Path("no-cover-pages").toStdString()));
     m_app = std::make_unique<CKexApp>();
     ASSERT_TRUE(m_app->InitInstance().ok());
     ASSERT_TRUE(m_app->OpenMessageStore());

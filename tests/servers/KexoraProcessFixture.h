@@ -103,9 +103,9 @@ protected:
     }
     QString Output(QProcess& process) { return QString::fromUtf8(m_output[&process]); }
     // Ends the program through its dialog server, as another program of the user's would.
-    void Terminate(QProcess& kexora)
+    void Terminate(QProcess& kexora, const QString& send = KEXORA_SEND_PROGRAM)
     {
-        EXPECT_EQ(Run(KEXORA_SEND_PROGRAM, {"DialogServerWindow", "kexoraTerminate"}), 0);
+        EXPECT_EQ(Run(send, {"DialogServerWindow", "kexoraTerminate"}), 0);
         ASSERT_TRUE(WaitForExit(kexora));
         EXPECT_EQ(kexora.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(kexora.exitCode(), 0) << Output(kexora).toStdString();

@@ -33,6 +33,15 @@ def program(name):
     return path
 
 
+def _copy_if_there(source, target):
+    """A file of a running program may go while its folder is copied: the temporary of a save
+    that has just been renamed into place, say. What is gone was not part of what it keeps."""
+    try:
+        shutil.copy2(source, target)
+    except FileNotFoundError:
+        pass
+
+
 class Kexora:
     def __init__(self, desktop, root):
         self.desktop = desktop
@@ -272,7 +281,7 @@ class Kexora:
             env = dict(self.env)
             for name in ("KEXORA_DATA_DIR", "KEXORA_CONFIG_DIR"):
                 target = os.path.join(copy, name)
-                shutil.copytree(self.env[name], target)
+                shutil.copytree(self.env[name], target, copy_function=_copy_if_there)
                 env[name] = target
             env["XDG_RUNTIME_DIR"] = os.path.join(copy, "run")
             os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)

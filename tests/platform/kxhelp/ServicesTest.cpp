@@ -2,6 +2,7 @@
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -162,6 +163,15 @@ TEST_F(KxHelpTest, PromptFilesAreNumberedInThePromptDirectory)
     EXPECT_EQ(kxhelpGetPromptFilename(3),
               m_dir.Path(QStringLiteral("prompts/0003.wav")).toStdString());
     qunsetenv("KEXORA_PROMPT_DIR");
+}
+
+TEST_F(KxHelpTest, DefaultCoverPagesAreTheShippedOnesUntilAFolderIsSet)
+{
+    const QDir shipped(QString::fromStdString(kxhelpGetDefaultCoverPageDir()));
+    EXPECT_TRUE(shipped.exists("Default Cover Page.kxp")) << shipped.path().toStdString();
+    EXPECT_TRUE(shipped.exists("FaxBack Cover Page.kxp"));
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("", "DefaultCoverPageDir", "/srv/covers"));
+    EXPECT_EQ(kxhelpGetDefaultCoverPageDir(), "/srv/covers");
 }
 
 TEST(KxHelpFormat, NamesDatesAndTimeSpans)
