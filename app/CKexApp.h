@@ -351,6 +351,10 @@ public:
 
     // The product line, or the placeholder line while there is none; null before start-up.
     QRVLine* GetKexoraLine() const override;
+    // Where the SIP accounts live: their key in the user hive (see CSipAccountStore) and the
+    // private directory of their passwords (see CSipPasswordStore).
+    static std::string SipAccountsKey();
+    static std::string SipPasswordDirectory();
     BOOL GetDefaultTapiLineName(std::string& strName) override;
     BOOL OpenKexoraLine() override;
     BOOL OpenLoggedLines() override;

@@ -4,6 +4,10 @@
 #include "app/CKexApp.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipLine.h"
+#include "platform/line/sip/CSipPasswordStore.h"
+#include "platform/registry/KxPaths.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "uisupport/ErrorLog.h"
@@ -18,6 +22,28 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
 
+// The SIP accounts of the user hive, each a line of its own beside the virtual lines. What their
+// registration does goes to the error log; their passwords never do.
+std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
+{
+    std::vector<std::unique_ptr<CLineDevice>> lines;
+    auto hive = kx::CRegistry::open(kx::Hive::User);
+    if (!hive)
+        return lines;
+    const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
+    const CSipPasswordStore passwords(CKexApp::SipPasswordDirectory());
+    for (const SipAccount& account : accounts.load()) {
+        auto line = std::make_unique<CSipLine>(
+            account, passwords.lookup(account.m_strLineName).value_or(std::string()));
+        QObject::connect(line.get(), &CSipLine::statusChanged,
+                         [name = account.m_strLineName.toStdString()](const QString& text) {
+                             AppendErrorLog(name + ": " + text.toStdString());
+                         });
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 bool logsAllLines()
 {
     int nAll = 1;
@@ -30,6 +56,7 @@ bool logsAllLines()
 BOOL CKexApp::StartTelephony()
 {
     auto pMedia = std::make_unique<QRVApp>();
+    pMedia->SetLineFactory(makeSipLines);
     if (!pMedia->Initialize(kProductName, m_strDefaultDir))
         return FALSE;
     pMedia->SetSoundDevice(m_pSoundDevice);
@@ -86,6 +113,16 @@ void CKexApp::SetLineNotifyWnd(HWND hWnd)
 QRVLine* CKexApp::GetKexoraLine() const
 {
     return m_pKexoraLine ? m_pKexoraLine.get() : m_pPlaceholderLine.get();
+}
+
+std::string CKexApp::SipAccountsKey()
+{
+    return kxhelpGetProductKey() + "\\SIP Accounts";
+}
+
+std::string CKexApp::SipPasswordDirectory()
+{
+    return kx::configDirectory() + "/sip-secrets";
 }
 
 BOOL CKexApp::GetDefaultTapiLineName(std::string& strName)

@@ -1,5 +1,5 @@
 // CKexApp: questions about the telephone lines, the dialling location and what the product
-// line's modem can do.
+// line's device can do (its capabilities are the device's own, see CLineDevice).
 
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -8,18 +8,6 @@
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/tapi/CTapiPhone.h"
 #include "resources/module/TelephonyIds.h"
-
-namespace {
-
-// Modem-capability flags of the product line.
-constexpr DWORD kCapRecordHandset = 0x4000;
-constexpr DWORD kCapRecordHandsFree = 0x8000;
-constexpr DWORD kCapPager = 0x1000;
-constexpr DWORD kCapNoPersistentDial = 0x100000;
-constexpr DWORD kCapScreeningSpeaker = 0x200000;
-constexpr DWORD kCapScreeningHandsFree = 0x400000;
-
-} // namespace
 
 int CKexApp::CheckLineCaps(const LINEDEVCAPS* pLineCaps, const PHONECAPS* pPhoneCaps)
 {
@@ -124,21 +112,21 @@ BOOL CKexApp::CanRecordConversation(BOOL bCheckCallState)
 {
     const DWORD dwCaps = GetModemCaps();
     if (!bCheckCallState)
-        return (dwCaps & (kCapRecordHandset | kCapRecordHandsFree)) != 0;
+        return (dwCaps & (QRVCAP_RECORD_HANDSET | QRVCAP_RECORD_HANDSFREE)) != 0;
     const PickupState state = m_pickupQuery ? m_pickupQuery() : PickupState::None;
-    return ((dwCaps & kCapRecordHandset) && state == PickupState::Handset) ||
-           ((dwCaps & kCapRecordHandsFree) && state == PickupState::HandsFree);
+    return ((dwCaps & QRVCAP_RECORD_HANDSET) && state == PickupState::Handset) ||
+           ((dwCaps & QRVCAP_RECORD_HANDSFREE) && state == PickupState::HandsFree);
 }
 
 BOOL CKexApp::IsPagerSupported()
 {
     return CResourceModuleStack::Process().Current().Contains(RT_DIALOG, IDD_PAGER_SETTINGS) &&
-           (GetModemCaps() & kCapPager) != 0;
+           (GetModemCaps() & QRVCAP_PAGER) != 0;
 }
 
 BOOL CKexApp::IsPersistentDialAllowed()
 {
-    return (GetModemCaps() & kCapNoPersistentDial) == 0;
+    return (GetModemCaps() & QRVCAP_NO_PERSISTENT_DIAL) == 0;
 }
 
 // TRUE when the line lacks the capability: the call handler turns the speaker down and up around
@@ -146,12 +134,12 @@ BOOL CKexApp::IsPersistentDialAllowed()
 // this answers FALSE.
 BOOL CKexApp::TestModemCap200000()
 {
-    return (GetModemCaps() & kCapScreeningSpeaker) == 0;
+    return (GetModemCaps() & QRVCAP_SCREENING_SPEAKER) == 0;
 }
 
 BOOL CKexApp::TestModemCap400000()
 {
-    return (GetModemCaps() & kCapScreeningHandsFree) != 0;
+    return (GetModemCaps() & QRVCAP_SCREENING_HANDSFREE) != 0;
 }
 
 BOOL CKexApp::IsCallerIdEnabled()

@@ -1,9 +1,11 @@
-// CLineProvider: the virtual telephone lines of this system, found by name.
+// CLineProvider: the telephone lines of this system, found by name.
 //
-// The provider owns one CVirtualLine per configured name (by default one line, "Kexora Line 1").
-// Each listens, once opened, on "<runtime directory>/<socketName(name)>"; kexora-line finds the
-// same file from the same name. The application creates the provider at start-up and the media
-// framework asks it for the line it opens.
+// The provider owns every line device: one CVirtualLine per configured virtual line name (by
+// default one line, "Kexora Line 1"), each listening, once opened, on
+// "<runtime directory>/<socketName(name)>" (kexora-line finds the same file from the same name),
+// and the other devices the application adds (the SIP accounts). The application creates the
+// provider at start-up; the telephony interface lists its lines and the media framework asks it
+// for the line it opens.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -25,9 +27,16 @@ public:
     CLineProvider(const CLineProvider&) = delete;
     CLineProvider& operator=(const CLineProvider&) = delete;
 
+    // Adds a line of another kind (a SIP account). A line whose name another line has already
+    // (compared without regard to case) is not added: false.
+    bool addLine(std::unique_ptr<CLineDevice> line);
+
+    // Every line, the virtual lines first, in the order they were configured.
     QStringList lineNames() const;
     // The line of that name (compared without regard to case), or UnknownLine.
-    [[nodiscard]] kx::Result<CVirtualLine*, LineError> line(const QString& name) const;
+    [[nodiscard]] kx::Result<CLineDevice*, LineError> line(const QString& name) const;
+    // The virtual line of that name, or UnknownLine (also for a line of another kind).
+    [[nodiscard]] kx::Result<CVirtualLine*, LineError> virtualLine(const QString& name) const;
 
     // The socket file name of a line: the name with every character other than a letter, digit,
     // '-' or '_' replaced by '_', then ".line". Never a path of its own.
@@ -35,5 +44,5 @@ public:
     static QString socketPath(const QString& runtimeDir, const QString& lineName);
 
 private:
-    std::vector<std::unique_ptr<CVirtualLine>> m_lines;
+    std::vector<std::unique_ptr<CLineDevice>> m_lines;
 };

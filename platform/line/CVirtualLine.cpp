@@ -28,7 +28,7 @@ constexpr size_t kMaxPeers = 8;
 } // namespace
 
 CVirtualLine::CVirtualLine(const QString& name, const QString& socketPath, QObject* parent)
-    : QObject(parent), m_strName(name), m_strSocketPath(socketPath),
+    : CLineDevice(name, parent), m_strSocketPath(socketPath),
       m_clock([] { return std::chrono::steady_clock::now(); })
 {
     m_deadlineTimer.setInterval(std::chrono::seconds(1));
@@ -90,6 +90,16 @@ void CVirtualLine::closeListener()
     ::close(m_listenFd);
     m_listenFd = -1;
     QFile::remove(m_strSocketPath);
+}
+
+LineCapabilities CVirtualLine::capabilities() const
+{
+    LineCapabilities caps;
+    caps.m_dwBearerModes = kLineBearerVoice | kLineBearerPassThrough;
+    caps.m_dwMediaModes =
+        kLineMediaUnknown | kLineMediaInteractiveVoice | kLineMediaAutomatedVoice | kLineMediaG3Fax;
+    caps.m_dwModemCaps = QRVCAP_PAGER | QRVCAP_RECORD_HANDSET | QRVCAP_RECORD_HANDSFREE;
+    return caps;
 }
 
 bool CVirtualLine::isOpen() const
@@ -159,11 +169,6 @@ kx::Result<void, LineError> CVirtualLine::flash()
         return kx::fail(LineError::WrongCallState);
     m_pCallPeer->send(CLineFrame::flash());
     return {};
-}
-
-void CVirtualLine::setAudioHandler(AudioHandler handler)
-{
-    m_audioHandler = std::move(handler);
 }
 
 void CVirtualLine::setClock(Clock clock)
@@ -335,12 +340,7 @@ void CVirtualLine::onFarEndHangup(CLinePeer* peer, LineDisconnectMode mode)
 
 void CVirtualLine::onAudio(CLinePeer* peer, const CLineFrame& frame)
 {
-    LineAudioFrame reply{};
-    if (m_audioHandler) {
-        // A copy: the handler may replace itself while it runs.
-        const AudioHandler handler = m_audioHandler;
-        reply = handler(frame.m_audio);
-    }
+    const LineAudioFrame reply = runAudioHandler(frame.m_audio);
     // The handler may have ended the call; then nothing more goes to this far end.
     if (peer == m_pCallPeer && m_callState == CallState::Connected)
         peer->send(CLineFrame::audio(reply));

@@ -1,4 +1,4 @@
-// CVirtualLine: the system's end of one virtual telephone line.
+// CVirtualLine: the system's end of one virtual telephone line (a CLineDevice).
 //
 // The line listens on a Unix-domain socket (socketPath) that only the same user may connect to;
 // each far end connects for one call (protocol in CLineFrame.h). Two kinds of call:
@@ -28,10 +28,8 @@
 // CLineProvider owns the lines; the media framework (QRVLine) drives one of them.
 #pragma once
 
-#include "platform/base/Result.h"
-#include "platform/line/LineTypes.h"
+#include "platform/line/CLineDevice.h"
 
-#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -45,80 +43,53 @@ class CLinePeer;
 inline constexpr std::chrono::seconds kLineAnnounceDeadline{5};
 inline constexpr std::chrono::seconds kLineStallDeadline{30};
 
-class CVirtualLine : public QObject
+class CVirtualLine : public CLineDevice
 {
     Q_OBJECT
 
 public:
-    enum class CallState
-    {
-        Idle,      // no call (a far end may be waiting for the system's call)
-        Offering,  // a far end rings
-        Dialling,  // the system called the waiting far end, which has not answered yet
-        Connected, // audio flows
-    };
-
-    using AudioHandler = std::function<LineAudioFrame(const LineAudioFrame& incoming)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // socketPath: the file the line listens on (CLineProvider chooses it).
     CVirtualLine(const QString& name, const QString& socketPath, QObject* parent = nullptr);
     ~CVirtualLine() override;
 
-    const QString& name() const { return m_strName; }
     const QString& socketPath() const { return m_strSocketPath; }
+
+    // Voice and pass-through bearers, every voice and fax mode; the pager, and recording on the
+    // handset and hands-free.
+    LineCapabilities capabilities() const override;
+    LinePacing pacing() const override { return LinePacing::FarEnd; }
 
     // Listens on the socket, replacing a stale socket file of an earlier run. Opening an open line
     // does nothing.
-    [[nodiscard]] kx::Result<void, LineError> open();
+    [[nodiscard]] kx::Result<void, LineError> open() override;
     // Ends the call (the far end hears a normal hang-up), drops every connection, stops listening.
-    void close();
-    bool isOpen() const;
+    void close() override;
+    bool isOpen() const override;
 
-    CallState callState() const { return m_callState; }
-    bool isOnHook() const { return m_callState == CallState::Idle; }
-    // The current or last call's ring count, media mode and caller ID.
-    int ringCount() const { return m_nRingCount; }
-    DWORD mediaMode() const { return m_dwMediaMode; }
-    const QString& callerNumber() const { return m_strCallerNumber; }
-    const QString& callerName() const { return m_strCallerName; }
-    bool isHandsetOffHook() const;
+    CallState callState() const override { return m_callState; }
+    int ringCount() const override { return m_nRingCount; }
+    DWORD mediaMode() const override { return m_dwMediaMode; }
+    const QString& callerNumber() const override { return m_strCallerNumber; }
+    const QString& callerName() const override { return m_strCallerName; }
+    bool isHandsetOffHook() const override;
     // Whether a far end waits for the system's call (dial() needs one).
     bool isFarEndWaiting() const;
+    bool canDial() const override { return isFarEndWaiting(); }
 
     // Offering -> Connected; the far end hears the answer.
-    [[nodiscard]] kx::Result<void, LineError> answer();
+    [[nodiscard]] kx::Result<void, LineError> answer() override;
     // Idle, with a far end waiting -> Dialling; the far end hears the number.
-    [[nodiscard]] kx::Result<void, LineError> dial(const QString& number);
-    // Ends the call; the far end hears a normal hang-up. Without a call it does nothing.
-    void hangup();
-    // Connected: the far end hears a hook flash.
-    [[nodiscard]] kx::Result<void, LineError> flash();
-
-    void setAudioHandler(AudioHandler handler);
+    [[nodiscard]] kx::Result<void, LineError> dial(const QString& number) override;
+    void hangup() override;
+    [[nodiscard]] kx::Result<void, LineError> flash() override;
 
     // The clock of the deadlines (the steady clock unless a test gives its own).
     void setClock(Clock clock);
     // Closes the connections whose deadline has passed. The line's own timer calls it every
     // second while it has connections; a test that moves its own clock calls it after each move.
     void checkDeadlines();
-
-signals:
-    void ringing(int count);
-    void callerIdReceived(const QString& number, const QString& name);
-    // The system answered the far end's call, or the far end answered the system's.
-    void connected();
-    // The far end hung up (or vanished) while a call was offered, dialled or connected. A hang-up
-    // by the system itself is not reported.
-    void disconnected(LineDisconnectMode mode);
-    void handsetChanged(bool offHook);
-    // The system dialled or hung up (also by closing the line): the call state changed by the
-    // system's own doing, which the far end's signals above do not report. Watchers of the line
-    // (the call log's monitors) follow it here.
-    void callStartedOrEndedBySystem();
-    // A far end was refused (other user, protocol error) or vanished; reported before the
-    // disconnected() of its call, if it had one.
-    void farEndFailed(LineError reason);
 
 private:
     friend class CLinePeer;
@@ -135,7 +106,6 @@ private:
     void sendRingAckLater(CLinePeer* peer, int count);
     void dropPeer(CLinePeer* peer);
 
-    QString m_strName;
     QString m_strSocketPath;
     int m_listenFd = -1;
     std::unique_ptr<QSocketNotifier> m_pListenNotifier;
@@ -151,5 +121,4 @@ private:
     DWORD m_dwMediaMode = 0;
     QString m_strCallerNumber;
     QString m_strCallerName;
-    AudioHandler m_audioHandler;
 };

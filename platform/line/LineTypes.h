@@ -1,5 +1,6 @@
-// The values that both ends of the virtual telephone line share: the audio frame, the media modes
-// a call announces, the disconnect modes of a hang-up and the line's error codes.
+// The values every line device and its users share: the audio frame, how a line's audio is paced,
+// what a line can do, the media modes a call announces, the disconnect modes of a hang-up and the
+// line's error codes.
 //
 // The numeric values of the media and disconnect modes are the telephony interface's own
 // (LINEMEDIAMODE_, LINEDISCONNECTMODE_), so the layers above pass them on unchanged.
@@ -16,15 +17,50 @@ inline constexpr int kLineFrameSamples = 160;
 inline constexpr int kLineFrameMilliseconds = 20;
 using LineAudioFrame = std::array<std::int16_t, kLineFrameSamples>;
 
-// Media modes a call announces with its ring.
+// Who sets the pace of a call's audio.
+enum class LinePacing
+{
+    FarEnd,     // one frame out for each frame the far end sends, as fast as it sends them
+    LocalClock, // a local 20 ms clock; the network's frames wait in a jitter buffer
+};
+
+// Media modes a call announces with its ring, and that a line handles.
+inline constexpr DWORD kLineMediaUnknown = 0x02;
 inline constexpr DWORD kLineMediaInteractiveVoice = 0x04;
+inline constexpr DWORD kLineMediaAutomatedVoice = 0x08;
 inline constexpr DWORD kLineMediaG3Fax = 0x20;
+
+// Bearer modes (LINEBEARERMODE_).
+inline constexpr DWORD kLineBearerVoice = 0x01;
+inline constexpr DWORD kLineBearerPassThrough = 0x40;
+
+// Modem capabilities, as the media framework reports them (GetModemCaps).
+inline constexpr DWORD QRVCAP_PAGER = 0x1000;
+inline constexpr DWORD QRVCAP_RECORD_HANDSET = 0x4000;
+inline constexpr DWORD QRVCAP_RECORD_HANDSFREE = 0x8000;
+// The line's device has a telephone handset of its own to record and play on.
+inline constexpr DWORD QRVCAP_TELEPHONE_HANDSET = 0x40000;
+// The line cannot keep dialling a number until it answers.
+inline constexpr DWORD QRVCAP_NO_PERSISTENT_DIAL = 0x100000;
+// Call screening: the device plays the caller on its speaker / hands-free.
+inline constexpr DWORD QRVCAP_SCREENING_SPEAKER = 0x200000;
+inline constexpr DWORD QRVCAP_SCREENING_HANDSFREE = 0x400000;
+
+// What a line device can do.
+struct LineCapabilities
+{
+    DWORD m_dwBearerModes = 0;
+    DWORD m_dwMediaModes = 0;
+    DWORD m_dwModemCaps = 0;
+};
 
 // How a call ended, as the side that did not hang up hears it.
 enum class LineDisconnectMode : DWORD
 {
     Normal = 0x01,
     Busy = 0x20,
+    NoAnswer = 0x40,
+    Unreachable = 0x100, // the number or the network could not be reached
 };
 
 enum class LineError

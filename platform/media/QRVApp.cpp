@@ -33,6 +33,9 @@ BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataD
     m_pProvider = m_lineNames.isEmpty()
                       ? std::make_unique<CLineProvider>(QString::fromStdString(dir))
                       : std::make_unique<CLineProvider>(QString::fromStdString(dir), m_lineNames);
+    if (m_lineFactory)
+        for (auto& line : m_lineFactory())
+            m_pProvider->addLine(std::move(line));
     g_pCurrent = this;
     return TRUE;
 }

@@ -1,19 +1,23 @@
 // QRVApp: the media framework's application object.
 //
-// One static object of the program. Initialize opens the virtual line provider (its sockets in
-// the user's runtime directory); QRVLine::New finds its lines through the object that was
-// initialised last. Shutdown ends the use of every line: lines made before it belong to no
-// device afterwards. The application hands in the computer's sound device (SoundCard) for the
-// wave streams that play or record on the computer; without one those report no sound device.
+// One static object of the program. Initialize opens the line provider (the virtual lines' sockets
+// in the user's runtime directory, and the lines the line factory makes); QRVLine::New finds its
+// lines through the object that was initialised last. Shutdown ends the use of every line: lines
+// made before it belong to no device afterwards. The application hands in the computer's sound
+// device (SoundCard) for the wave streams that play or record on the computer; without one those
+// report no sound device.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CLineDevice;
 class CLineProvider;
 class QRVLine;
 namespace kx::sound {
@@ -37,6 +41,10 @@ public:
     void Shutdown();
     bool IsInitialized() const { return m_pProvider != nullptr; }
 
+    // The lines beside the virtual ones (the SIP accounts), made afresh by every Initialize.
+    using LineFactory = std::function<std::vector<std::unique_ptr<CLineDevice>>()>;
+    void SetLineFactory(LineFactory factory) { m_lineFactory = std::move(factory); }
+
     void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
     kx::sound::SoundDevice* GetSoundDevice() const { return m_pSoundDevice; }
 
@@ -58,6 +66,7 @@ private:
     std::string m_strProductName;
     std::string m_strDataDir;
     QStringList m_lineNames;
+    LineFactory m_lineFactory;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
     std::chrono::milliseconds m_noAnswerTimeout = kDefaultNoAnswerTimeout;
     unsigned m_nGeneration = 0; // grows with every Shutdown; lines of older ones are dead

@@ -51,7 +51,7 @@ LONG fromLineError(LineError error)
 std::unique_ptr<QRVLine> QRVLine::New(const std::string& lineName)
 {
     QRVApp* app = QRVApp::Current();
-    CVirtualLine* line = nullptr;
+    CLineDevice* line = nullptr;
     if (!lineName.empty()) {
         if (!app || !app->GetLineProvider())
             return nullptr;
@@ -63,8 +63,8 @@ std::unique_ptr<QRVLine> QRVLine::New(const std::string& lineName)
     return std::unique_ptr<QRVLine>(new QRVLine(lineName, line, app ? app->m_nGeneration : 0));
 }
 
-QRVLine::QRVLine(std::string name, CVirtualLine* line, unsigned generation)
-    : m_strName(std::move(name)), m_pVirtual(line), m_nGeneration(generation),
+QRVLine::QRVLine(std::string name, CLineDevice* line, unsigned generation)
+    : m_strName(std::move(name)), m_pDevice(line), m_nGeneration(generation),
       m_handle(liveLines().Add(this)), m_faxTone(std::make_unique<kx::dsp::FaxToneDetector>())
 {
 }
@@ -88,7 +88,7 @@ QRVLine::~QRVLine()
 bool QRVLine::IsLive() const
 {
     QRVApp* app = QRVApp::Current();
-    return m_pVirtual && app && app->m_nGeneration == m_nGeneration;
+    return m_pDevice && app && app->m_nGeneration == m_nGeneration;
 }
 
 BOOL QRVLine::Open(HWND notify, DWORD /*privilege*/, DWORD /*mediaModes*/)
@@ -98,19 +98,23 @@ BOOL QRVLine::Open(HWND notify, DWORD /*privilege*/, DWORD /*mediaModes*/)
         return FALSE;
     if (m_bOpen)
         return TRUE;
-    if (!m_pVirtual->open().ok())
+    if (!m_pDevice->open().ok())
         return FALSE;
     m_bOpen = true;
-    CVirtualLine* line = m_pVirtual.data();
+    CLineDevice* line = m_pDevice.data();
     line->setAudioHandler([this](const LineAudioFrame& in) { return OnAudio(in); });
-    QObject::connect(line, &CVirtualLine::ringing, &m_context, [this](int n) { OnRinging(n); });
+    QObject::connect(line, &CLineDevice::ringing, &m_context, [this](int n) { OnRinging(n); });
     QObject::connect(
-        line, &CVirtualLine::callerIdReceived, &m_context,
+        line, &CLineDevice::callerIdReceived, &m_context,
         [this](const QString& number, const QString& name) { OnCallerId(number, name); });
-    QObject::connect(line, &CVirtualLine::connected, &m_context, [this] { OnConnected(); });
-    QObject::connect(line, &CVirtualLine::disconnected, &m_context,
+    QObject::connect(line, &CLineDevice::connected, &m_context, [this] { OnConnected(); });
+    QObject::connect(line, &CLineDevice::disconnected, &m_context,
                      [this](LineDisconnectMode mode) { OnDisconnected(mode); });
-    QObject::connect(line, &CVirtualLine::handsetChanged, &m_context,
+    QObject::connect(line, &CLineDevice::digitReceived, &m_context, [this](char digit) {
+        if (const WPARAM code = QRVDigitCode(digit))
+            Post(MSGID_QRV_DTMF, code, 0);
+    });
+    QObject::connect(line, &CLineDevice::handsetChanged, &m_context,
                      [this](bool offHook) { Post(MSGID_QRV_HANDSET, offHook ? 1 : 0, 0); });
     return TRUE;
 }
@@ -121,16 +125,16 @@ void QRVLine::Close()
         return;
     EndCall(false);
     m_bOpen = false;
-    QObject::disconnect(m_pVirtual.data(), nullptr, &m_context, nullptr);
-    if (m_pVirtual) {
-        m_pVirtual->setAudioHandler(nullptr);
-        m_pVirtual->close();
+    QObject::disconnect(m_pDevice.data(), nullptr, &m_context, nullptr);
+    if (m_pDevice) {
+        m_pDevice->setAudioHandler(nullptr);
+        m_pDevice->close();
     }
 }
 
 BOOL QRVLine::IsOpen() const
 {
-    return m_bOpen && IsLive() && m_pVirtual->isOpen() ? TRUE : FALSE;
+    return m_bOpen && IsLive() && m_pDevice->isOpen() ? TRUE : FALSE;
 }
 
 LONG QRVLine::lineGetNumRings(DWORD /*addressIndex*/, DWORD* rings) const
@@ -178,24 +182,24 @@ LONG QRVLine::GetDeviceLevel(DWORD device, DWORD* value) const
 LONG QRVLine::GetDeviceStatus(BYTE status[4]) const
 {
     std::fill(status, status + 4, BYTE{0});
-    if (IsLive() && m_pVirtual->isHandsetOffHook())
+    if (IsLive() && m_pDevice->isHandsetOffHook())
         status[2] |= 0x08;
     return QRV_OK;
 }
 
 LONG QRVLine::GetModemCaps(DWORD* caps) const
 {
-    *caps = m_pVirtual ? QRVCAP_PAGER | QRVCAP_RECORD_HANDSET | QRVCAP_RECORD_HANDSFREE : 0;
+    *caps = m_pDevice ? m_pDevice->capabilities().m_dwModemCaps : 0;
     return QRV_OK;
 }
 
 LONG QRVLine::TestModem() const
 {
-    if (!m_pVirtual)
+    if (!m_pDevice)
         return QRVERR_NO_DEVICE;
-    if (!IsLive() || !m_pVirtual->isOpen())
+    if (!IsLive() || !m_pDevice->isOpen())
         return QRVERR_MODEM_NO_RESPONSE;
-    if (!m_pVirtual->isOnHook())
+    if (!m_pDevice->isOnHook())
         return QRVERR_LINE_BUSY;
     return QRV_OK;
 }
@@ -205,14 +209,14 @@ int QRVLine::GetWaveDeviceId() const
     QRVApp* app = QRVApp::Current();
     if (!IsLive() || !app->GetLineProvider())
         return -1;
-    return static_cast<int>(app->GetLineProvider()->lineNames().indexOf(m_pVirtual->name()));
+    return static_cast<int>(app->GetLineProvider()->lineNames().indexOf(m_pDevice->name()));
 }
 
 LONG QRVLine::Pickup(DWORD /*media*/)
 {
     if (!IsOpen())
         return QRVERR_NO_DEVICE;
-    auto answered = m_pVirtual->answer();
+    auto answered = m_pDevice->answer();
     return answered.ok() ? QRV_OK : fromLineError(answered.error());
 }
 
@@ -223,7 +227,7 @@ LONG QRVLine::MakeCall(const std::string& dialable, const std::string& /*asEnter
         return QRVERR_NO_DEVICE;
     if (dialable.empty())
         return QRVERR_BAD_INPUT;
-    auto dialled = m_pVirtual->dial(QString::fromStdString(dialable));
+    auto dialled = m_pDevice->dial(QString::fromStdString(dialable));
     if (!dialled.ok())
         return fromLineError(dialled.error());
     Post(MSGID_QRV_LINE_STATE, 1, 0);
@@ -241,7 +245,7 @@ LONG QRVLine::Flash()
 {
     if (!IsOpen())
         return QRVERR_NO_DEVICE;
-    auto flashed = m_pVirtual->flash();
+    auto flashed = m_pDevice->flash();
     return flashed.ok() ? QRV_OK : fromLineError(flashed.error());
 }
 
@@ -249,7 +253,7 @@ LONG QRVLine::Hangup()
 {
     if (!IsOpen())
         return QRVERR_NO_DEVICE;
-    const bool hadCall = m_pVirtual->callState() != CVirtualLine::CallState::Idle;
+    const bool hadCall = m_pDevice->callState() != CLineDevice::CallState::Idle;
     EndCall(false);
     if (hadCall)
         Post(MSGID_QRV_LINE_STATE, 0, 0);
@@ -258,12 +262,12 @@ LONG QRVLine::Hangup()
 
 BOOL QRVLine::IsOnHook() const
 {
-    return IsOpen() && m_pVirtual->callState() == CVirtualLine::CallState::Connected ? FALSE : TRUE;
+    return IsOpen() && m_pDevice->callState() == CLineDevice::CallState::Connected ? FALSE : TRUE;
 }
 
 DWORD QRVLine::GetNumCalls() const
 {
-    return IsOpen() && m_pVirtual->callState() != CVirtualLine::CallState::Idle ? 1 : 0;
+    return IsOpen() && m_pDevice->callState() != CLineDevice::CallState::Idle ? 1 : 0;
 }
 
 void QRVLine::AttachStream(QRVStream* stream)
@@ -320,7 +324,7 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
 void QRVLine::OnRinging(int count)
 {
     if (count <= 1 || m_calls.empty()) {
-        m_calls.push_back(std::make_unique<QRVCall>(m_pVirtual->mediaMode()));
+        m_calls.push_back(std::make_unique<QRVCall>(m_pDevice->mediaMode()));
         if (m_calls.size() > kCallsKept)
             m_calls.pop_front();
         Post(MSGID_QRV_LINE_STATE, 1, 0);
@@ -360,7 +364,7 @@ void QRVLine::EndCall(bool farEndHungUp)
         stream->OnCallEnded(farEndHungUp);
     m_digitsOut = kx::dsp::DtmfGenerator(); // digits not yet sounded are dropped
     if (IsLive())
-        m_pVirtual->hangup();
+        m_pDevice->hangup();
 }
 
 void QRVLine::Post(UINT message, WPARAM wParam, LPARAM lParam) const

@@ -1,13 +1,14 @@
 // QRVLine: the product's telephone line as the media framework drives it.
 //
-// Made by QRVLine::New with a line name of the virtual line provider (QRVApp); an empty name
+// Made by QRVLine::New with a line name of the line provider (QRVApp); an empty name
 // makes a line bound to no device (the placeholder while the product line is missing), on which
 // every operation fails. Open makes the line the owner of its calls: it listens for the far end,
 // directs the line events to the notify window (see QRVTypes.h for the messages) and runs the
 // line's audio: every frame the far end sends is fed to the streams and detectors of this line,
 // and the frame it answers with comes from the first of them that has something to say (touch
 // tones being dialled, a fax, a playback or the recording beep), else silence. Touch-tone digits
-// and the fax calling tone are looked for in the incoming audio while no fax stream runs. Each
+// and the fax calling tone are looked for in the incoming audio while no fax stream runs; digits
+// the device carries beside the audio (a SIP line's telephone events) arrive the same way. Each
 // second of a call's audio is told to the notify window (MSGID_QRV_LINE_SECOND).
 //
 // The application owns the product line; streams (QRVWave, QRVFax, QRVPage) are made on it and
@@ -17,7 +18,7 @@
 #include "platform/dsp/DtmfGenerator.h"
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/dsp/FaxToneDetector.h"
-#include "platform/line/CVirtualLine.h"
+#include "platform/line/CLineDevice.h"
 #include "platform/win/HWND.h"
 
 #include <QObject>
@@ -29,13 +30,6 @@
 
 class QRVCall;
 class QRVStream;
-
-// Modem capability bits (GetModemCaps).
-inline constexpr DWORD QRVCAP_PAGER = 0x1000;
-inline constexpr DWORD QRVCAP_RECORD_HANDSET = 0x4000;
-inline constexpr DWORD QRVCAP_RECORD_HANDSFREE = 0x8000;
-// The line's device has a telephone handset of its own to record and play on.
-inline constexpr DWORD QRVCAP_TELEPHONE_HANDSET = 0x40000;
 
 // Audio-mode bits.
 inline constexpr DWORD QRVAUDIO_MICROPHONE = 1;
@@ -51,7 +45,7 @@ public:
     QRVLine& operator=(const QRVLine&) = delete;
 
     // Opens the line for its calls with the events going to notify. Privilege and media modes
-    // are kept for the telephony interface; the virtual line takes every call.
+    // are kept for the telephony interface; the line takes every call.
     BOOL Open(HWND notify, DWORD privilege, DWORD mediaModes);
     void Close();
     BOOL IsOpen() const;
@@ -71,6 +65,7 @@ public:
     LONG GetDeviceLevel(DWORD device, DWORD* value) const;
     // Four bytes; bit 3 of the third byte: the handset is in use (off hook).
     LONG GetDeviceStatus(BYTE status[4]) const;
+    // The device's modem capabilities (QRVCAP_ bits, see LineTypes.h); 0 without a device.
     LONG GetModemCaps(DWORD* caps) const;
     // The line's wave device, for QRVWave::OpenPlaybackPhone; -1 without a device.
     int GetWaveDeviceId() const;
@@ -99,7 +94,7 @@ public:
 
 private:
     friend class QRVStream;
-    QRVLine(std::string name, CVirtualLine* line, unsigned generation);
+    QRVLine(std::string name, CLineDevice* line, unsigned generation);
 
     void AttachStream(QRVStream* stream);
     void DetachStream(QRVStream* stream);
@@ -113,7 +108,7 @@ private:
     bool IsLive() const;
 
     std::string m_strName;
-    QPointer<CVirtualLine> m_pVirtual; // the provider's line; gone after QRVApp::Shutdown
+    QPointer<CLineDevice> m_pDevice; // the provider's line; gone after QRVApp::Shutdown
     unsigned m_nGeneration;
     LPARAM m_handle;
     QObject m_context; // scopes the signal connections to this object

@@ -1,6 +1,6 @@
 #include "platform/tapi/CTapiCall.h"
 
-#include "platform/line/CVirtualLine.h"
+#include "platform/line/CLineDevice.h"
 #include "platform/tapi/CTapiLine.h"
 
 CTapiCall::CTapiCall(CTapiLine& line, DWORD dwOrigin) : m_line(line)
@@ -26,7 +26,7 @@ DWORD CTapiCall::CallerIdFlags(const std::string& number, const std::string& nam
 
 BOOL CTapiCall::UpdateCallInfo()
 {
-    const CVirtualLine* pDevice = m_line.GetDevice();
+    const CLineDevice* pDevice = m_line.GetDevice();
     if (IsDeallocated() || !pDevice)
         return FALSE;
     m_info.dwAddressID = 0;

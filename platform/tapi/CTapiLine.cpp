@@ -9,11 +9,6 @@
 
 namespace {
 
-// What every virtual line can do: voice and pass-through bearers, every voice and fax mode.
-constexpr DWORD kBearerModes = LINEBEARERMODE_VOICE | LINEBEARERMODE_PASSTHROUGH;
-constexpr DWORD kMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTERACTIVEVOICE |
-                              LINEMEDIAMODE_AUTOMATEDVOICE | LINEMEDIAMODE_G3FAX;
-
 CLineProvider* provider()
 {
     CTapiApp* pApp = CTapiApp::Current();
@@ -67,7 +62,7 @@ BOOL CTapiLine::FindLineName(std::string_view name)
     return FALSE;
 }
 
-void CTapiLine::Bind(CVirtualLine* pDevice, DWORD dwIndex)
+void CTapiLine::Bind(CLineDevice* pDevice, DWORD dwIndex)
 {
     m_pDevice = pDevice;
     m_dwIndex = dwIndex;
@@ -88,8 +83,9 @@ LONG CTapiLine::GetDevCaps(LINEDEVCAPS& caps) const
         return LINEERR_NODEVICE;
     caps = LINEDEVCAPS();
     caps.strLineName = m_strName;
-    caps.dwBearerModes = kBearerModes;
-    caps.dwMediaModes = kMediaModes;
+    const LineCapabilities device = m_pDevice->capabilities();
+    caps.dwBearerModes = device.m_dwBearerModes;
+    caps.dwMediaModes = device.m_dwMediaModes;
     return LINEERR_OK;
 }
 
@@ -131,17 +127,17 @@ LONG CTapiLine::lineOpen(DWORD dwPrivilege, DWORD dwMediaModes)
         return LINEERR_OK;
     m_bOpen = true;
     m_pWatch = std::make_unique<QObject>();
-    CVirtualLine* pDevice = m_pDevice.data();
+    CLineDevice* pDevice = m_pDevice.data();
     QObject* pWatch = m_pWatch.get();
-    QObject::connect(pDevice, &CVirtualLine::ringing, pWatch, [this] { Sync(0); });
-    QObject::connect(pDevice, &CVirtualLine::callerIdReceived, pWatch, [this] {
+    QObject::connect(pDevice, &CLineDevice::ringing, pWatch, [this] { Sync(0); });
+    QObject::connect(pDevice, &CLineDevice::callerIdReceived, pWatch, [this] {
         Sync(0);
         OnCallerId();
     });
-    QObject::connect(pDevice, &CVirtualLine::connected, pWatch, [this] { Sync(0); });
-    QObject::connect(pDevice, &CVirtualLine::disconnected, pWatch,
+    QObject::connect(pDevice, &CLineDevice::connected, pWatch, [this] { Sync(0); });
+    QObject::connect(pDevice, &CLineDevice::disconnected, pWatch,
                      [this](LineDisconnectMode mode) { Sync(static_cast<DWORD>(mode)); });
-    QObject::connect(pDevice, &CVirtualLine::callStartedOrEndedBySystem, pWatch,
+    QObject::connect(pDevice, &CLineDevice::callStartedOrEndedBySystem, pWatch,
                      [this] { Sync(LINEDISCONNECTMODE_NORMAL); });
     QObject::connect(pDevice, &QObject::destroyed, pWatch, [this] { EndCall(0); });
     Sync(0);
@@ -195,7 +191,7 @@ void CTapiLine::OnLineCallInfo(CTapiCall* /*pCall*/) {}
 
 void CTapiLine::Sync(DWORD dwDisconnectMode)
 {
-    using State = CVirtualLine::CallState;
+    using State = CLineDevice::CallState;
     const State device = m_pDevice ? m_pDevice->callState() : State::Idle;
     CTapiCall* pCall = m_calls.empty() ? nullptr : m_calls.back().get();
     const DWORD dwState = pCall ? pCall->GetCallState() : 0;

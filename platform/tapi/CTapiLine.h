@@ -10,14 +10,14 @@
 // derived lines (the call log's monitors) replace these. An idle call is deleted after its
 // handlers ran. Every line opened on a device sees every call on it.
 //
-// The device is a CVirtualLine owned by the provider; the binding is weak, so a line whose
-// provider went away (see CTapiApp) reports LINEERR_NODEVICE and ends its calls. The device
-// signals calls that the far end starts and ends; the line derives the call state from the
-// device's state after each signal, so a call the system itself ended is closed at the
+// The device is a CLineDevice owned by the provider, which says what the line can do; the binding
+// is weak, so a line whose provider went away (see CTapiApp) reports LINEERR_NODEVICE and ends its
+// calls. The device signals calls that the far end starts and ends; the line derives the call state
+// from the device's state after each signal, so a call the system itself ended is closed at the
 // device's next signal at the latest.
 #pragma once
 
-#include "platform/line/CVirtualLine.h"
+#include "platform/line/CLineDevice.h"
 #include "platform/tapi/TapiTypes.h"
 #include "platform/win/HWND.h"
 
@@ -49,7 +49,7 @@ public:
     const std::string& GetLineName() const { return m_strName; }
     DWORD GetLineIndex() const { return m_dwIndex; }
     // The device, or null when unbound or gone.
-    CVirtualLine* GetDevice() const { return m_pDevice.data(); }
+    CLineDevice* GetDevice() const { return m_pDevice.data(); }
 
     LONG GetDevCaps(LINEDEVCAPS& caps) const;
 
@@ -95,7 +95,7 @@ protected:
 
 private:
     void Unbind();
-    void Bind(CVirtualLine* pDevice, DWORD dwIndex);
+    void Bind(CLineDevice* pDevice, DWORD dwIndex);
     // Brings the calls in line with the device's state; detail is the disconnect mode the device
     // reported, if any.
     void Sync(DWORD dwDisconnectMode);
@@ -106,7 +106,7 @@ private:
 
     std::string m_strName;
     DWORD m_dwIndex = 0;
-    QPointer<CVirtualLine> m_pDevice;
+    QPointer<CLineDevice> m_pDevice;
     std::unique_ptr<QObject> m_pWatch; // scopes the connections to the device
     bool m_bOpen = false;
     DWORD m_dwPrivilege = 0;

@@ -8,19 +8,20 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/line/LineTypes.h"
 
 #include <string>
 
-// Bearer modes.
-inline constexpr DWORD LINEBEARERMODE_VOICE = 0x1;
-inline constexpr DWORD LINEBEARERMODE_PASSTHROUGH = 0x40;
+// Bearer modes (the line devices' own values).
+inline constexpr DWORD LINEBEARERMODE_VOICE = kLineBearerVoice;
+inline constexpr DWORD LINEBEARERMODE_PASSTHROUGH = kLineBearerPassThrough;
 
 // Media modes.
-inline constexpr DWORD LINEMEDIAMODE_UNKNOWN = 0x2;
-inline constexpr DWORD LINEMEDIAMODE_INTERACTIVEVOICE = 0x4;
-inline constexpr DWORD LINEMEDIAMODE_AUTOMATEDVOICE = 0x8;
+inline constexpr DWORD LINEMEDIAMODE_UNKNOWN = kLineMediaUnknown;
+inline constexpr DWORD LINEMEDIAMODE_INTERACTIVEVOICE = kLineMediaInteractiveVoice;
+inline constexpr DWORD LINEMEDIAMODE_AUTOMATEDVOICE = kLineMediaAutomatedVoice;
 inline constexpr DWORD LINEMEDIAMODE_DATAMODEM = 0x10;
-inline constexpr DWORD LINEMEDIAMODE_G3FAX = 0x20;
+inline constexpr DWORD LINEMEDIAMODE_G3FAX = kLineMediaG3Fax;
 // Every media mode a monitor asks to see.
 inline constexpr DWORD LINEMEDIAMODE_ALL = 0x7FFE;
 

@@ -66,7 +66,11 @@ protected:
     }
     QString socketPath() const
     {
-        return m_app.GetMediaApp()->GetLineProvider()->line(kDefaultLineName).value()->socketPath();
+        return m_app.GetMediaApp()
+            ->GetLineProvider()
+            ->virtualLine(kDefaultLineName)
+            .value()
+            ->socketPath();
     }
 };
 
@@ -83,7 +87,7 @@ TEST_F(CallLogDialTest, CallingBackAnEntryDialsItsNumberAndLogsItsName)
     script.m_steps = {{FarEndStep::Kind::Listen, {}, 1000, false}};
     CFarEndSession far(script);
     ASSERT_TRUE(far.start(socketPath()).ok());
-    auto line = m_app.GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app.GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(kx::test::waitFor([&] { return line.value()->isFarEndWaiting(); }));
 
     QString preset;

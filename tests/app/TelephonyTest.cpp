@@ -5,6 +5,8 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
+#include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipPasswordStore.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CResourceModuleWriter.h"
 #include "platform/tapi/CTapiCall.h"
@@ -14,8 +16,10 @@
 #include "platform/win/Wait.h"
 #include "tests/support/TestIsolation.h"
 #include "uisupport/CScriptedMessageBoxes.h"
+#include "uisupport/ErrorLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,7 +116,7 @@ protected:
     // A far end that rings the product line.
     std::unique_ptr<CLineFarEnd> ring()
     {
-        auto line = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+        auto line = m_pApp->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
         EXPECT_TRUE(line.ok());
         auto pFar = std::make_unique<CLineFarEnd>();
         EXPECT_TRUE(pFar->open(line.value()->socketPath()).ok());
@@ -139,6 +143,42 @@ TEST_F(TelephonyTest, TheFirstSupportedLineBecomesTheOpenProductLineAndStaysOnRe
     EXPECT_EQ(m_pApp->GetNumLoggedLines(), 1);
     EXPECT_TRUE(m_pApp->OpenKexoraLine());
     EXPECT_EQ(m_pApp->GetKexoraLine(), pLine);
+}
+
+TEST_F(TelephonyTest, ASipAccountOfTheUserHiveIsALineBesideTheVirtualOne)
+{
+    {
+        auto hive = kx::CRegistry::open(kx::Hive::User);
+        ASSERT_TRUE(hive.ok());
+        SipAccount account;
+        account.m_strLineName = QStringLiteral("SIP Office");
+        account.m_strRegistrar = QStringLiteral("127.0.0.1:9"); // nobody answers there
+        account.m_strUser = QStringLiteral("office");
+        account.m_strLocalAddress = QStringLiteral("127.0.0.1");
+        ASSERT_TRUE(CSipAccountStore(*hive.value(), CKexApp::SipAccountsKey()).save(account).ok());
+    }
+    CSipPasswordStore passwords(CKexApp::SipPasswordDirectory());
+    ASSERT_TRUE(passwords.store(QStringLiteral("SIP Office"), "office-secret").ok());
+    EXPECT_EQ(QFile(QString::fromStdString(passwords.filePath("SIP Office"))).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
+    CTapiLine line;
+    ASSERT_TRUE(line.FindLineIndex(1));
+    EXPECT_EQ(line.GetLineName(), "SIP Office");
+    EXPECT_EQ(m_pApp->IsTapiLineSupported("SIP Office"), CKexApp::LNS_SUPPORTED);
+
+    ASSERT_TRUE(kxhelpSetConfigString("", "TapiLineName", "SIP Office"));
+    EXPECT_TRUE(m_pApp->OpenKexoraLine());
+    EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), "SIP Office");
+    EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
+    // The registration's state goes to the error log; the password never does.
+    QFile log(QString::fromStdString(GetErrorLogPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("SIP Office: registering")) << logged.toStdString();
+    EXPECT_FALSE(logged.contains("office-secret"));
 }
 
 TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)
@@ -325,7 +365,7 @@ TEST_F(TelephonyTest, AnotherConfiguredLineReplacesTheProductLineAndTakesItsLogg
     ASSERT_TRUE(m_pApp->ReinitTapiIfNeeded());
     ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
     ASSERT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
-    auto first = m_pApp->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto first = m_pApp->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(first.value()->isOpen());
 

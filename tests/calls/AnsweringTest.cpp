@@ -63,7 +63,7 @@ protected:
 
     void openLine()
     {
-        auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+        auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
         ASSERT_TRUE(line.ok());
         ASSERT_TRUE(m_far.line.open(line.value()->socketPath()).ok());
         ASSERT_TRUE(kx::test::waitFor([&] { return m_far.ready; }));

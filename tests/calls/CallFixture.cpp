@@ -78,7 +78,7 @@ void CallHandlerTest::TearDown()
 
 void CallHandlerTest::connectCall()
 {
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(line.ok());
     ASSERT_TRUE(m_far.line.open(line.value()->socketPath()).ok());
     ASSERT_TRUE(kx::test::waitFor([&] { return m_far.ready; }));
@@ -93,7 +93,11 @@ void CallHandlerTest::connectCall()
 
 QString CallHandlerTest::socketPath() const
 {
-    return m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName).value()->socketPath();
+    return m_app->GetMediaApp()
+        ->GetLineProvider()
+        ->virtualLine(kDefaultLineName)
+        .value()
+        ->socketPath();
 }
 
 std::vector<std::int16_t> ReadSamples(const std::string& path)

@@ -85,7 +85,7 @@ TEST_F(CallLogTest, AnOutgoingCallIsLoggedWithTheNumberDialledAndItsActivity)
     script.m_steps = {{FarEndStep::Kind::Listen, {}, 2000, false}};
     CFarEndSession far(script);
     ASSERT_TRUE(far.start(socketPath()).ok());
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(kx::test::waitFor([&] { return line.value()->isFarEndWaiting(); }));
 
     // A recording asked for before the call exists waits for it to connect.

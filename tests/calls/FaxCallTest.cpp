@@ -124,7 +124,7 @@ protected:
         if (m_sessions.back()->isFinished())
             return *m_sessions.back();
         // An answering far end waits on the line before the system dials.
-        auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+        auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
         if (script.m_role == FarEndScript::Role::Answer) {
             EXPECT_TRUE(kx::test::waitFor([&] { return line.value()->isFarEndWaiting(); }));
         }

@@ -168,7 +168,7 @@ TEST_F(LiveCallTest, ADialRequestDialsOnTheSpeakerphoneAndDigitsFollow)
     script.m_steps = {{FarEndStep::Kind::Listen, {}, 3000, false}};
     CFarEndSession far(script);
     ASSERT_TRUE(far.start(socketPath()).ok());
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(kx::test::waitFor([&] { return line.value()->isFarEndWaiting(); }));
 
     m_handler->PostMessage(MSGID_QRV_DIAL_REQUEST, 0,

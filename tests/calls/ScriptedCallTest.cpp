@@ -253,7 +253,7 @@ TEST_P(ScriptedCallTest, TheCallerHearsTheMenuAndTheMailboxesKeepWhatTheCallLeft
     script.m_strRecordPath = m_dir.Path("heard.wav");
     script.m_steps = callerSteps(s.caller);
     CFarEndSession session(script);
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(line.ok());
     ASSERT_TRUE(session.start(line.value()->socketPath()).ok());
     ASSERT_TRUE(kx::test::waitFor([&] { return session.isFinished(); }, 60s));

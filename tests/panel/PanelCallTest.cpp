@@ -71,7 +71,7 @@ protected:
     {
         return m_app->GetMediaApp()
             ->GetLineProvider()
-            ->line(kDefaultLineName)
+            ->virtualLine(kDefaultLineName)
             .value()
             ->socketPath();
     }
@@ -102,7 +102,7 @@ FarEndScript answering()
 
 TEST_F(PanelCallTest, DialKeysAndTheCallKeyPlaceACallThatRedialPlacesAgain)
 {
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     {
         CFarEndSession far(answering());
         ASSERT_TRUE(far.start(socketPath()).ok());
@@ -132,7 +132,7 @@ TEST_F(PanelCallTest, ABusyNumberIsRedialledUntilTheFarEndAnswers)
     const std::string configuration = kxhelpGetCurrentConfigurationName();
     ASSERT_TRUE(kxhelpSetConfigInt(configuration, "PersistentDialRetries", 3));
     ASSERT_TRUE(kxhelpSetConfigInt(configuration, "PersistentDialInterval", 1));
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     {
         FarEndScript busy = answering();
         busy.m_bBusy = true;

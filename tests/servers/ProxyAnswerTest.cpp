@@ -46,7 +46,7 @@ TEST_F(OemServerFixture, ProxyAnswerKeyAnswersAtTheNextRingAndTheLimitReturnsAft
     QObject::connect(&far, &CLineFarEnd::ringAcknowledged, [&](int n) { acknowledged = n; });
     QObject::connect(&far, &CLineFarEnd::audioReceived,
                      [&](const LineAudioFrame&) { far.sendAudio(LineAudioFrame{}); });
-    auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     ASSERT_TRUE(line.ok());
     ASSERT_TRUE(far.open(line.value()->socketPath()).ok());
     ASSERT_TRUE(waitFor([&] { return ready; }));

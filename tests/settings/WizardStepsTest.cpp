@@ -215,7 +215,7 @@ TEST_F(WizardStepsTest, TheLineTestPassesOnTheVirtualLineAndLeavesACallAlone)
         EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_WIZ_MODEM_NOT_RUN});
 
         // A far end rings: the test does not run and the call goes on.
-        auto line = m_app->GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+        auto line = m_app->GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
         ASSERT_TRUE(line.ok());
         CLineFarEnd far;
         bool bReady = false;

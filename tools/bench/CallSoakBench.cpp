@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     CCallStoreServices services(handler);
     app.SetStoreServices(&services);
     handler.Start();
-    auto line = app.GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = app.GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     if (!line.ok())
         return Fail("no virtual line");
     const QString socket = line.value()->socketPath();

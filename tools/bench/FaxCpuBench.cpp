@@ -146,9 +146,9 @@ std::optional<double> overTheLine(const std::string& document, bool systemReceiv
     far.setStandardOutputFile(QProcess::nullDevice());
     far.start(QStringLiteral(KEXORA_LINE_PROGRAM), arguments);
     if (!systemReceives) {
-        CVirtualLine* virtualLine = app.GetLineProvider()->line(kDefaultLineName).value();
-        if (kx::WaitUntil([&] { return virtualLine->isFarEndWaiting(); },
-                          std::chrono::seconds(10)) != kx::WaitResult::Satisfied)
+        CLineDevice* device = app.GetLineProvider()->line(kDefaultLineName).value();
+        if (kx::WaitUntil([&] { return device->canDial(); }, std::chrono::seconds(10)) !=
+            kx::WaitResult::Satisfied)
             return std::nullopt;
         start = cpuSeconds();
         fax = QRVFax::New(line.get());

@@ -56,7 +56,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_provider = std::make_unique<CLineProvider>(m_dir.path());
-        m_line = m_provider->line(kDefaultLineName).value();
+        m_line = m_provider->virtualLine(kDefaultLineName).value();
         ASSERT_TRUE(m_line->open().ok());
         logLineEvents(m_line, m_events);
     }

@@ -51,7 +51,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_provider = std::make_unique<CLineProvider>(m_dir.path());
-        auto line = m_provider->line("kexora line 1");
+        auto line = m_provider->virtualLine("kexora line 1");
         ASSERT_TRUE(line.ok());
         m_line = line.value();
         ASSERT_TRUE(m_line->open().ok());
@@ -105,11 +105,11 @@ TEST(LineProvider, FindsLinesByNameWithoutRegardToCase)
 {
     CLineProvider provider("/run/k", {"Kexora Line 1", "Fax Line"});
     EXPECT_EQ(provider.lineNames(), (QStringList{"Kexora Line 1", "Fax Line"}));
-    auto fax = provider.line("FAX LINE");
+    auto fax = provider.virtualLine("FAX LINE");
     ASSERT_TRUE(fax.ok());
     EXPECT_EQ(fax.value()->name(), "Fax Line");
     EXPECT_EQ(fax.value()->socketPath(), "/run/k/Fax_Line.line");
-    auto missing = provider.line("Line 2");
+    auto missing = provider.virtualLine("Line 2");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), LineError::UnknownLine);
     EXPECT_EQ(CLineProvider("/run/k").lineNames(), QStringList{kDefaultLineName});

@@ -40,7 +40,7 @@ TEST(KexoraLineProgram, CallsTheSystemWithCallerIdAndTouchTones)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CLineProvider provider(dir.path(), {"Test Line"});
-    CVirtualLine* line = provider.line("test line").value();
+    CVirtualLine* line = provider.virtualLine("test line").value();
     ASSERT_TRUE(line->open().ok());
     QString callerId;
     QObject::connect(

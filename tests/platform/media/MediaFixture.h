@@ -170,7 +170,10 @@ protected:
             m_far.start();
         });
         ASSERT_TRUE(waitFor([&] {
-            return m_app.GetLineProvider()->line(kDefaultLineName).value()->isFarEndWaiting();
+            return m_app.GetLineProvider()
+                ->virtualLine(kDefaultLineName)
+                .value()
+                ->isFarEndWaiting();
         }));
     }
     // The far end as a fax machine that answers the system's call and receives into `file`.

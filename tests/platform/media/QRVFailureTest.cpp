@@ -66,7 +66,10 @@ TEST_F(FailureTest, AFaxDialThatNobodyAnswersOrFindsBusyEndsAsNoAnswer)
             &m_far.line, &CLineFarEnd::hungUp, [&](LineDisconnectMode) { farEndHungUp = true; });
         m_far.line.sendStandby();
         ASSERT_TRUE(waitFor([&] {
-            return m_app.GetLineProvider()->line(kDefaultLineName).value()->isFarEndWaiting();
+            return m_app.GetLineProvider()
+                ->virtualLine(kDefaultLineName)
+                .value()
+                ->isFarEndWaiting();
         }));
 
         auto fax = QRVFax::New(m_line.get());

@@ -60,7 +60,7 @@ protected:
             m_dir.Path(QStringLiteral("run")),
             QStringList{QStringLiteral("Kexora Line 1"), QStringLiteral("Fax Line")});
         for (const QString& name : m_pProvider->lineNames())
-            ASSERT_TRUE(m_pProvider->line(name).value()->open().ok());
+            ASSERT_TRUE(m_pProvider->virtualLine(name).value()->open().ok());
         m_app.Initialize(m_pProvider.get());
     }
 
@@ -68,7 +68,8 @@ protected:
     std::unique_ptr<CLineFarEnd> ring(const QString& number, const QString& name)
     {
         auto pFar = std::make_unique<CLineFarEnd>();
-        EXPECT_TRUE(pFar->open(m_pProvider->line("Kexora Line 1").value()->socketPath()).ok());
+        EXPECT_TRUE(
+            pFar->open(m_pProvider->virtualLine("Kexora Line 1").value()->socketPath()).ok());
         bool bReady = false;
         QObject::connect(pFar.get(), &CLineFarEnd::ready, [&] { bReady = true; });
         EXPECT_EQ(kx::WaitUntil([&] { return bReady; }, 5s), kx::WaitResult::Satisfied);
@@ -127,7 +128,7 @@ TEST_F(TapiLineTest, AMonitorSeesAnIncomingCallWithItsCallerIdUntilTheFarEndHang
     EXPECT_EQ(pCall->GetCallInfo().strCallerID, "+1 (425) 5551212");
     EXPECT_EQ(pCall->GetCallInfo().strCallerIDName, "Ada Lovelace");
 
-    ASSERT_TRUE(m_pProvider->line("Kexora Line 1").value()->answer().ok());
+    ASSERT_TRUE(m_pProvider->virtualLine("Kexora Line 1").value()->answer().ok());
     pFar->sendHangup(LineDisconnectMode::Busy);
     ASSERT_EQ(kx::WaitUntil([&] { return monitor.GetNumCalls(0) == 0; }, 5s),
               kx::WaitResult::Satisfied);
@@ -144,7 +145,7 @@ TEST_F(TapiLineTest, AMonitorSeesTheSystemHangUpAtOnce)
     ASSERT_TRUE(monitor.FindLineIndex(0));
     ASSERT_EQ(monitor.lineOpen(LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_ALL), LINEERR_OK);
     auto pFar = ring("+1 (425) 5551212", "Ada Lovelace");
-    CVirtualLine* pLine = m_pProvider->line("Kexora Line 1").value();
+    CVirtualLine* pLine = m_pProvider->virtualLine("Kexora Line 1").value();
     ASSERT_EQ(kx::WaitUntil([&] { return monitor.GetNumCalls(0) == 1; }, 5s),
               kx::WaitResult::Satisfied);
     ASSERT_TRUE(pLine->answer().ok());

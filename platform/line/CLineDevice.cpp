@@ -1,0 +1,19 @@
+#include "platform/line/CLineDevice.h"
+
+CLineDevice::CLineDevice(const QString& name, QObject* parent) : QObject(parent), m_strName(name) {}
+
+CLineDevice::~CLineDevice() = default;
+
+void CLineDevice::setAudioHandler(AudioHandler handler)
+{
+    m_audioHandler = std::move(handler);
+}
+
+LineAudioFrame CLineDevice::runAudioHandler(const LineAudioFrame& incoming)
+{
+    if (!m_audioHandler)
+        return LineAudioFrame{};
+    // A copy: the handler may replace itself while it runs.
+    const AudioHandler handler = m_audioHandler;
+    return handler(incoming);
+}

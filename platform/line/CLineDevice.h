@@ -1,0 +1,100 @@
+// CLineDevice: one telephone line as the layers above see it, whatever carries it.
+//
+// Every line the provider offers is a device of this kind: the virtual line (CVirtualLine, whose
+// far end is a program on this computer), a SIP account (CSipLine), later a voice modem. The
+// telephony interface (CTapiLine, CTapiCall) and the media framework (QRVLine) name only this
+// class; the device says what it can do (capabilities) and how its audio is paced (pacing).
+//
+// One call at a time. Calls come in (ringing, then caller ID, answered with answer()) or go out
+// (dial()); either side hangs up. While a call is connected, audio travels in 20 ms frames of
+// 8 kHz linear PCM through the audio handler: the device hands it every frame it heard and sends
+// the frame the handler returns, one out for one in. The handler may call hangup() or flash();
+// the device copes with the call ending under it.
+//
+// Events are Qt signals on the owner's thread. A device reports a hang-up by the far end
+// (disconnected, with its cause), never one by the system itself; callStartedOrEndedBySystem
+// reports those.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/line/LineTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class CLineDevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class CallState
+    {
+        Idle,      // no call
+        Offering,  // a call rings
+        Dialling,  // the system called out, the far end has not answered yet
+        Connected, // audio flows
+    };
+
+    using AudioHandler = std::function<LineAudioFrame(const LineAudioFrame& incoming)>;
+
+    explicit CLineDevice(const QString& name, QObject* parent = nullptr);
+    ~CLineDevice() override;
+
+    const QString& name() const { return m_strName; }
+    virtual LineCapabilities capabilities() const = 0;
+    virtual LinePacing pacing() const = 0;
+
+    // Starts taking calls. Opening an open line does nothing.
+    [[nodiscard]] virtual kx::Result<void, LineError> open() = 0;
+    // Ends the call (the far end hears a normal hang-up) and stops taking calls.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    virtual CallState callState() const = 0;
+    bool isOnHook() const { return callState() == CallState::Idle; }
+    // The current or last call's ring count, media mode and caller ID.
+    virtual int ringCount() const = 0;
+    virtual DWORD mediaMode() const = 0;
+    virtual const QString& callerNumber() const = 0;
+    virtual const QString& callerName() const = 0;
+    // Whether the telephone set beside the computer is off hook (false where there is none).
+    virtual bool isHandsetOffHook() const = 0;
+    // Whether dial() can reach anyone now (a far end waits, an account is registered).
+    virtual bool canDial() const = 0;
+
+    // Offering -> Connected; the far end hears the answer.
+    [[nodiscard]] virtual kx::Result<void, LineError> answer() = 0;
+    // Idle -> Dialling.
+    [[nodiscard]] virtual kx::Result<void, LineError> dial(const QString& number) = 0;
+    // Ends the call; the far end hears a normal hang-up. Without a call it does nothing.
+    virtual void hangup() = 0;
+    // Connected: the far end hears a hook flash.
+    [[nodiscard]] virtual kx::Result<void, LineError> flash() = 0;
+
+    void setAudioHandler(AudioHandler handler);
+
+signals:
+    void ringing(int count);
+    void callerIdReceived(const QString& number, const QString& name);
+    // The system answered the far end's call, or the far end answered the system's.
+    void connected();
+    // The far end hung up (or was lost) while a call was offered, dialled or connected.
+    void disconnected(LineDisconnectMode mode);
+    void handsetChanged(bool offHook);
+    // The system dialled or hung up (also by closing the line).
+    void callStartedOrEndedBySystem();
+    // A touch tone the line carried beside the audio (a SIP line's telephone events); tones in
+    // the audio itself are the media framework's to find.
+    void digitReceived(char digit);
+    // The line or its far end failed; reported before the disconnected() of its call, if any.
+    void farEndFailed(LineError reason);
+
+protected:
+    // The frame to send for one heard: the handler's, or silence without one.
+    LineAudioFrame runAudioHandler(const LineAudioFrame& incoming);
+
+private:
+    QString m_strName;
+    AudioHandler m_audioHandler;
+};

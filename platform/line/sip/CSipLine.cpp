@@ -1,0 +1,204 @@
+#include "platform/line/sip/CSipLine.h"
+
+#include "platform/line/CVirtualLine.h"
+#include "platform/line/sip/CSipStack.h"
+
+namespace {
+
+// Ticks of silence from the network after which a connected call counts as lost.
+constexpr int kStallTicks = static_cast<int>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(kLineStallDeadline).count() /
+    kLineFrameMilliseconds);
+
+} // namespace
+
+CSipLine::CSipLine(const SipAccount& account, std::string password, QObject* parent)
+    : CLineDevice(account.m_strLineName, parent), m_account(account),
+      m_strPassword(std::move(password))
+{
+    m_ringClock.setInterval(kSipRingInterval);
+    connect(&m_ringClock, &QTimer::timeout, this, &CSipLine::onRingClock);
+}
+
+CSipLine::~CSipLine()
+{
+    close();
+}
+
+LineCapabilities CSipLine::capabilities() const
+{
+    LineCapabilities caps;
+    caps.m_dwBearerModes = kLineBearerVoice | kLineBearerPassThrough;
+    caps.m_dwMediaModes =
+        kLineMediaUnknown | kLineMediaInteractiveVoice | kLineMediaAutomatedVoice | kLineMediaG3Fax;
+    caps.m_dwModemCaps = QRVCAP_PAGER | QRVCAP_RECORD_HANDSFREE;
+    return caps;
+}
+
+kx::Result<void, LineError> CSipLine::open()
+{
+    if (m_pStack)
+        return {};
+    m_pStack = std::make_unique<CSipStack>(m_account, m_strPassword);
+    CSipStack* stack = m_pStack.get();
+    connect(stack, &CSipStack::registrationChanged, this, &CSipLine::onRegistration);
+    connect(stack, &CSipStack::incomingCall, this, &CSipLine::onIncomingCall);
+    connect(stack, &CSipStack::farEndRinging, this, [this] { emit ringing(++m_nRingCount); });
+    connect(stack, &CSipStack::established, this, &CSipLine::onEstablished);
+    connect(stack, &CSipStack::closed, this, &CSipLine::onClosed);
+    connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);
+    connect(stack, &CSipStack::digitReceived, this, &CSipLine::digitReceived);
+    onRegistration(SipRegistration::Registering, 0);
+    stack->start();
+    return {};
+}
+
+void CSipLine::close()
+{
+    if (!m_pStack)
+        return;
+    hangup();
+    m_pStack.reset(); // unregisters; no signal of the stack comes after
+    onRegistration(SipRegistration::Unregistered, 0);
+}
+
+bool CSipLine::canDial() const
+{
+    return m_pStack && m_callState == CallState::Idle &&
+           m_registration == SipRegistration::Registered;
+}
+
+kx::Result<void, LineError> CSipLine::answer()
+{
+    if (!m_pStack)
+        return kx::fail(LineError::NotOpen);
+    if (m_callState == CallState::Idle)
+        return kx::fail(LineError::NoCall);
+    if (m_callState != CallState::Offering)
+        return kx::fail(LineError::WrongCallState);
+    m_pStack->answer();
+    // Connected as the 200 OK goes out: the far end may send audio from then on.
+    setCallState(CallState::Connected);
+    emit connected();
+    return {};
+}
+
+kx::Result<void, LineError> CSipLine::dial(const QString& number)
+{
+    if (!m_pStack)
+        return kx::fail(LineError::NotOpen);
+    if (m_callState != CallState::Idle)
+        return kx::fail(LineError::LineBusy);
+    if (m_registration != SipRegistration::Registered)
+        return kx::fail(LineError::NoFarEndWaiting);
+    m_nRingCount = 0;
+    m_strCallerNumber.clear();
+    m_strCallerName.clear();
+    setCallState(CallState::Dialling);
+    m_pStack->dial(number.toStdString());
+    emit callStartedOrEndedBySystem();
+    return {};
+}
+
+void CSipLine::hangup()
+{
+    if (m_callState == CallState::Idle)
+        return;
+    m_pStack->hangup();
+    setCallState(CallState::Idle);
+    emit callStartedOrEndedBySystem();
+}
+
+kx::Result<void, LineError> CSipLine::flash()
+{
+    if (m_callState == CallState::Idle)
+        return kx::fail(LineError::NoCall);
+    return kx::fail(LineError::WrongCallState);
+}
+
+void CSipLine::setReceiveLossPercent(int percent)
+{
+    if (m_pStack)
+        m_pStack->setReceiveLossPercent(percent);
+}
+
+void CSipLine::onRegistration(SipRegistration state, int statusCode)
+{
+    const bool changed = state != m_registration || state == SipRegistration::Refused;
+    m_registration = state;
+    if (changed)
+        emit statusChanged(registrationText(state, statusCode));
+}
+
+void CSipLine::onIncomingCall(const QString& number, const QString& name)
+{
+    // The stack refuses a second INVITE itself; one that crossed the system's own dial loses.
+    if (m_callState != CallState::Idle) {
+        m_pStack->hangup();
+        return;
+    }
+    m_strCallerNumber = number;
+    m_strCallerName = name;
+    m_nRingCount = 1;
+    setCallState(CallState::Offering);
+    emit ringing(m_nRingCount);
+    // The ring's handlers may have answered or hung up already.
+    if (m_callState == CallState::Offering)
+        emit callerIdReceived(m_strCallerNumber, m_strCallerName);
+}
+
+void CSipLine::onEstablished()
+{
+    if (m_callState != CallState::Dialling)
+        return; // an incoming call is connected by answer()
+    setCallState(CallState::Connected);
+    emit connected();
+}
+
+void CSipLine::onClosed(int statusCode, bool transportFailed)
+{
+    if (m_callState == CallState::Idle)
+        return; // the system's own hang-up, already reported
+    const bool dialling = m_callState == CallState::Dialling;
+    setCallState(CallState::Idle);
+    if (transportFailed)
+        emit farEndFailed(LineError::ConnectionLost);
+    emit disconnected(dialling && statusCode >= 300
+                          ? disconnectModeForStatus(static_cast<std::uint16_t>(statusCode))
+                          : LineDisconnectMode::Normal);
+}
+
+void CSipLine::onFrame(const LineAudioFrame& frame, bool fromNetwork)
+{
+    if (m_callState != CallState::Connected)
+        return; // a tick queued before the call ended
+    m_nSilentTicks = fromNetwork ? 0 : m_nSilentTicks + 1;
+    if (m_nSilentTicks >= kStallTicks) {
+        m_pStack->hangup();
+        setCallState(CallState::Idle);
+        emit farEndFailed(LineError::Stalled);
+        emit disconnected(LineDisconnectMode::Normal);
+        return;
+    }
+    const LineAudioFrame reply = runAudioHandler(frame);
+    // The handler may have ended the call; then nothing more goes out.
+    if (m_callState == CallState::Connected)
+        m_pStack->sendFrame(reply);
+}
+
+void CSipLine::onRingClock()
+{
+    if (m_callState != CallState::Offering)
+        return;
+    emit ringing(++m_nRingCount);
+}
+
+void CSipLine::setCallState(CallState state)
+{
+    m_callState = state;
+    m_nSilentTicks = 0;
+    if (state == CallState::Offering)
+        m_ringClock.start();
+    else
+        m_ringClock.stop();
+}

@@ -1,0 +1,90 @@
+// CSipLine: a SIP account as a line device.
+//
+// Opened, the line registers the account (CSipStack does the SIP) and takes its calls, one at a
+// time. An incoming INVITE rings the line at once and then every kSipRingInterval of the line's
+// own ring clock, so the answering rules count rings as on any line; the caller ID comes from the
+// From header. The system answers, dials, hangs up; the far end's BYE, CANCEL or final answer
+// ends the call with the cause it gives (busy, no answer, unreachable).
+//
+// Audio is paced by the stack's 20 ms clock (LinePacing::LocalClock): every tick hands the audio
+// handler the frame due from the jitter buffer, and the handler's frame goes out at once. A
+// connected call that hears nothing from the network for kLineStallDeadline of ticks ends as lost,
+// as a stalled virtual line does. Telephone events arrive as digitReceived.
+//
+// The registration's state is reported as text ("registered", "registration refused: 403", "no
+// answer from the registrar") through statusChanged, for the panel's status line and the error
+// log; the password is handed to the stack and never reported.
+#pragma once
+
+#include "platform/line/CLineDevice.h"
+#include "platform/line/sip/SipTypes.h"
+
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <string>
+
+class CSipStack;
+
+inline constexpr std::chrono::seconds kSipRingInterval{6};
+
+class CSipLine : public CLineDevice
+{
+    Q_OBJECT
+
+public:
+    CSipLine(const SipAccount& account, std::string password, QObject* parent = nullptr);
+    ~CSipLine() override;
+
+    const SipAccount& account() const { return m_account; }
+    SipRegistration registration() const { return m_registration; }
+
+    // Voice and pass-through bearers (G.711 carries the voice band as it is), every voice and fax
+    // mode; the pager and hands-free recording. There is no telephone set beside the computer.
+    LineCapabilities capabilities() const override;
+    LinePacing pacing() const override { return LinePacing::LocalClock; }
+
+    [[nodiscard]] kx::Result<void, LineError> open() override;
+    void close() override;
+    bool isOpen() const override { return m_pStack != nullptr; }
+
+    CallState callState() const override { return m_callState; }
+    int ringCount() const override { return m_nRingCount; }
+    DWORD mediaMode() const override { return 0; } // a SIP call does not say
+    const QString& callerNumber() const override { return m_strCallerNumber; }
+    const QString& callerName() const override { return m_strCallerName; }
+    bool isHandsetOffHook() const override { return false; }
+    bool canDial() const override;
+
+    [[nodiscard]] kx::Result<void, LineError> answer() override;
+    [[nodiscard]] kx::Result<void, LineError> dial(const QString& number) override;
+    void hangup() override;
+    // SIP has no hook flash: refused while connected.
+    [[nodiscard]] kx::Result<void, LineError> flash() override;
+
+    // Test-only: see CSipStack::setReceiveLossPercent.
+    void setReceiveLossPercent(int percent);
+
+signals:
+    void statusChanged(const QString& text);
+
+private:
+    void onRegistration(SipRegistration state, int statusCode);
+    void onIncomingCall(const QString& number, const QString& name);
+    void onEstablished();
+    void onClosed(int statusCode, bool transportFailed);
+    void onFrame(const LineAudioFrame& frame, bool fromNetwork);
+    void onRingClock();
+    void setCallState(CallState state);
+
+    SipAccount m_account;
+    std::string m_strPassword;
+    std::unique_ptr<CSipStack> m_pStack;
+    SipRegistration m_registration = SipRegistration::Unregistered;
+    CallState m_callState = CallState::Idle;
+    int m_nRingCount = 0;
+    QString m_strCallerNumber;
+    QString m_strCallerName;
+    QTimer m_ringClock;
+    int m_nSilentTicks = 0; // connected ticks in a row without a frame from the network
+};

@@ -1,0 +1,623 @@
+#include "platform/line/sip/CSipStack.h"
+
+#include "platform/line/sip/CSipThread.h"
+
+extern "C" {
+#include <re.h>
+}
+// G.711 from spandsp, which the rest of the line's audio uses: librem's copy is not linked, since
+// its goertzel_* functions would take the place of spandsp's in the touch-tone detector.
+#include <QMetaObject>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <future>
+#include <netdb.h>
+#include <random>
+#include <spandsp.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kRegistrationExpires = 300; // seconds; libre refreshes it before then
+constexpr int kTelephoneEventPt = 101;
+constexpr std::uint16_t kRtpPortMin = 16384;
+constexpr std::uint16_t kRtpPortMax = 32767;
+// Frames the jitter buffer holds before it plays, and at most.
+constexpr std::uint32_t kJitterMin = 2;
+constexpr std::uint32_t kJitterMax = 12;
+constexpr const char* kAllow = "Allow: INVITE, ACK, BYE, CANCEL, OPTIONS\r\n";
+
+std::string str(const pl& text)
+{
+    return text.p ? std::string(text.p, text.l) : std::string();
+}
+
+// The addresses (with their port) a "host[:port]" stands for; empty when it does not resolve.
+std::vector<sa> resolve(const std::string& hostPort, std::uint16_t defaultPort)
+{
+    std::vector<sa> found;
+    std::string host = hostPort;
+    std::uint16_t port = defaultPort;
+    const auto close = host.find(']');
+    const auto colon = host.rfind(':');
+    if (colon != std::string::npos &&
+        (close == std::string::npos ? host.find(':') == colon : colon > close)) {
+        port = static_cast<std::uint16_t>(std::atoi(host.c_str() + colon + 1));
+        host.resize(colon);
+    }
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* list = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0)
+        return found;
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+        sa address;
+        sa_init(&address, AF_UNSPEC);
+        if (sa_set_sa(&address, ai->ai_addr) == 0) {
+            sa_set_port(&address, port);
+            found.push_back(address);
+        }
+    }
+    freeaddrinfo(list);
+    return found;
+}
+
+sip_transp transportOf(SipTransport transport)
+{
+    switch (transport) {
+    case SipTransport::Udp:
+        return SIP_TRANSP_UDP;
+    case SipTransport::Tcp:
+        return SIP_TRANSP_TCP;
+    case SipTransport::Tls:
+        return SIP_TRANSP_TLS;
+    }
+    return SIP_TRANSP_UDP;
+}
+
+} // namespace
+
+// Everything of one account that libre owns. Lives on the stack's thread.
+struct CSipStack::Core
+{
+    CSipStack* owner = nullptr; // only to queue signals to; never touched on this thread
+    SipAccount account;
+    std::string password;
+    std::string domain; // the registrar's host[:port]
+    std::string aor;    // sip:user@domain
+    sa localIp{};
+    std::vector<sa> trusted; // the registrar's and the outbound proxy's addresses
+    bool stopping = false;
+
+    dnsc* dns = nullptr;
+    tls* tlsContext = nullptr;
+    sip* stack = nullptr;
+    sipsess_sock* sessionSocket = nullptr;
+    sipreg* registration = nullptr;
+
+    // The call.
+    sipsess* session = nullptr;
+    bool outgoing = false;
+    bool established = false;
+    sdp_session* sdp = nullptr;
+    sdp_media* media = nullptr;
+    struct rtp_sock* rtp = nullptr;
+    jbuf* jitter = nullptr;
+    telev* events = nullptr;
+    int audioPt = -1;
+    int eventPt = -1;
+    bool alaw = false;
+    tmr clock{};
+    std::uint64_t nextTick = 0;
+    std::uint32_t timestamp = 0;
+    bool firstPacket = true;
+    int lossPercent = 0;
+    std::minstd_rand lossDice{12345};
+
+    template <typename F> void emitToOwner(F&& f)
+    {
+        QMetaObject::invokeMethod(owner, std::forward<F>(f), Qt::QueuedConnection);
+    }
+
+    ~Core() { shut(); }
+
+    bool startTransport();
+    void shut();
+    void endCall();
+    bool prepareMedia();
+    bool prepareSdp(std::uint16_t rtpPort);
+    // The offer of an INVITE this line would take, read into the call's SDP session.
+    std::optional<Offer> takeOffer(const sip_msg* msg);
+    bool readRemoteSdp(mbuf* body, bool offer);
+    void startClock();
+    void onTick();
+    void onRtp(const rtp_header* header, mbuf* packet);
+    void send(const LineAudioFrame& frame);
+    bool isTrusted(const sa& source) const;
+};
+
+namespace {
+
+using Core = CSipStack::Core;
+
+int onAuth(char** user, char** password, const char* /*realm*/, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    const std::string authUser = core->account.authUser().toStdString();
+    int err = str_dup(user, authUser.c_str());
+    err |= str_dup(password, core->password.c_str());
+    return err;
+}
+
+void onRegistration(int err, const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    SipRegistration state = SipRegistration::NoAnswer;
+    int code = 0;
+    if (!err && msg) {
+        code = msg->scode;
+        if (code < 200)
+            return;
+        state = code < 300 ? SipRegistration::Registered : SipRegistration::Refused;
+    }
+    CSipStack* owner = core->owner;
+    core->emitToOwner([owner, state, code] { emit owner->registrationChanged(state, code); });
+}
+
+void onClosed(int err, const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    const int code = msg && !msg->req ? msg->scode : 0;
+    const bool failed = err != 0 && err != ECONNRESET && !msg;
+    core->endCall();
+    CSipStack* owner = core->owner;
+    core->emitToOwner([owner, code, failed] { emit owner->closed(code, failed); });
+}
+
+void onEstablished(const sip_msg* /*msg*/, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (!core->outgoing || core->established)
+        return;
+    core->established = true;
+    core->startClock();
+    CSipStack* owner = core->owner;
+    core->emitToOwner([owner] { emit owner->established(); });
+}
+
+void onProgress(const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (msg->scode != 180 && msg->scode != 183)
+        return;
+    CSipStack* owner = core->owner;
+    core->emitToOwner([owner] { emit owner->farEndRinging(); });
+}
+
+// The far end's answer to the system's offer (in its 200 OK).
+int onAnswer(const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    return core->readRemoteSdp(msg->mb, false) ? 0 : EPROTO;
+}
+
+// A re-INVITE's offer: answered with the same media, updated to the far end's new address.
+int onOffer(mbuf** description, const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (!core->readRemoteSdp(msg->mb, true))
+        return EPROTO;
+    return sdp_encode(description, core->sdp, false);
+}
+
+void onIncoming(const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (!core->account.m_bAcceptDirectCalls && !core->isTrusted(msg->src)) {
+        (void)sip_treply(nullptr, core->stack, msg, 403, "Forbidden");
+        return;
+    }
+    if (core->session) {
+        (void)sip_treply(nullptr, core->stack, msg, 486, "Busy Here");
+        return;
+    }
+    std::optional<CSipStack::Offer> offer;
+    if (core->prepareMedia())
+        offer = core->takeOffer(msg);
+    if (!offer) {
+        core->endCall();
+        (void)sip_treply(nullptr, core->stack, msg, 488, "Not Acceptable Here");
+        return;
+    }
+    core->outgoing = false;
+    const std::string user = core->account.m_strUser.toStdString();
+    const int err =
+        sipsess_accept(&core->session, core->sessionSocket, msg, 180, "Ringing", user.c_str(),
+                       "application/sdp", nullptr, onAuth, core, false, onOffer, onAnswer,
+                       onEstablished, nullptr, nullptr, onClosed, core, "%s", kAllow);
+    if (err) {
+        core->endCall();
+        (void)sip_treply(nullptr, core->stack, msg, 500, "Server Internal Error");
+        return;
+    }
+    const SipCaller caller = offer->m_caller;
+    CSipStack* owner = core->owner;
+    core->emitToOwner(
+        [owner, caller] { emit owner->incomingCall(caller.m_strNumber, caller.m_strName); });
+}
+
+void onRtpPacket(const sa* /*source*/, const rtp_header* header, mbuf* packet, void* arg)
+{
+    static_cast<Core*>(arg)->onRtp(header, packet);
+}
+
+void onClockTick(void* arg)
+{
+    static_cast<Core*>(arg)->onTick();
+}
+
+} // namespace
+
+bool CSipStack::Core::startTransport()
+{
+    domain = account.m_strRegistrar.toStdString();
+    aor = "sip:" + account.m_strUser.toStdString() + "@" + domain;
+    const std::uint16_t port = account.m_transport == SipTransport::Tls ? 5061 : 5060;
+    trusted = resolve(domain, port);
+    if (!account.m_strOutboundProxy.isEmpty()) {
+        const auto proxy = resolve(account.m_strOutboundProxy.toStdString(), port);
+        trusted.insert(trusted.end(), proxy.begin(), proxy.end());
+    }
+    if (account.m_strLocalAddress.isEmpty()) {
+        if (net_default_source_addr_get(AF_INET, &localIp) != 0)
+            return false;
+    } else if (sa_set_str(&localIp, account.m_strLocalAddress.toStdString().c_str(), 0) != 0) {
+        return false;
+    }
+    sa servers[4];
+    std::uint32_t serverCount = 4;
+    char searchDomain[64] = "";
+    if (dns_srv_get(searchDomain, sizeof(searchDomain), servers, &serverCount) != 0)
+        serverCount = 0;
+    if (dnsc_alloc(&dns, nullptr, servers, serverCount) != 0)
+        return false;
+    if (sip_alloc(&stack, dns, 32, 32, 32, "Kexora", nullptr, nullptr) != 0)
+        return false;
+    sa listen = localIp;
+    sa_set_port(&listen, static_cast<std::uint16_t>(account.m_nLocalPort));
+    const sip_transp transport = transportOf(account.m_transport);
+    int err = 0;
+    if (transport == SIP_TRANSP_TLS) {
+        err = tls_alloc(&tlsContext, TLS_METHOD_SSLV23, nullptr, nullptr);
+        if (!err)
+            err = sip_transp_add(stack, transport, &listen, tlsContext);
+    } else {
+        err = sip_transp_add(stack, transport, &listen);
+    }
+    if (err || sipsess_listen(&sessionSocket, stack, 32, onIncoming, this) != 0)
+        return false;
+    const std::string registrar = "sip:" + domain + ";transport=" + toString(account.m_transport);
+    const std::string proxy = account.m_strOutboundProxy.isEmpty()
+                                  ? std::string()
+                                  : "sip:" + account.m_strOutboundProxy.toStdString() +
+                                        ";lr;transport=" + toString(account.m_transport);
+    const char* routes[] = {proxy.c_str()};
+    const std::string display = account.m_strDisplayName.toStdString();
+    const std::string user = account.m_strUser.toStdString();
+    return sipreg_register(&registration, stack, registrar.c_str(), aor.c_str(),
+                           display.empty() ? nullptr : display.c_str(), aor.c_str(),
+                           kRegistrationExpires, user.c_str(), proxy.empty() ? nullptr : routes,
+                           proxy.empty() ? 0 : 1, 0, onAuth, this, false, onRegistration, this,
+                           nullptr, nullptr) == 0;
+}
+
+void CSipStack::Core::shut()
+{
+    stopping = true;
+    endCall();
+    registration = static_cast<sipreg*>(mem_deref(registration)); // unregisters
+    if (sessionSocket)
+        sipsess_close_all(sessionSocket);
+    sessionSocket = static_cast<sipsess_sock*>(mem_deref(sessionSocket));
+    if (stack)
+        sip_close(stack, true);
+    stack = static_cast<sip*>(mem_deref(stack));
+    tlsContext = static_cast<tls*>(mem_deref(tlsContext));
+    dns = static_cast<dnsc*>(mem_deref(dns));
+}
+
+void CSipStack::Core::endCall()
+{
+    tmr_cancel(&clock);
+    session = static_cast<sipsess*>(mem_deref(session));
+    rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
+    jitter = static_cast<jbuf*>(mem_deref(jitter));
+    events = static_cast<telev*>(mem_deref(events));
+    media = nullptr; // the session's
+    sdp = static_cast<sdp_session*>(mem_deref(sdp));
+    established = false;
+    outgoing = false;
+    audioPt = -1;
+    eventPt = -1;
+}
+
+bool CSipStack::Core::prepareMedia()
+{
+    return rtp_listen(&rtp, IPPROTO_UDP, &localIp, kRtpPortMin, kRtpPortMax, false, onRtpPacket,
+                      nullptr, this) == 0 &&
+           jbuf_alloc(&jitter, kJitterMin, kJitterMax) == 0 && telev_alloc(&events, 20) == 0 &&
+           prepareSdp(sa_port(rtp_local(rtp)));
+}
+
+bool CSipStack::Core::prepareSdp(std::uint16_t rtpPort)
+{
+    if (sdp_session_alloc(&sdp, &localIp) != 0 ||
+        sdp_media_add(&media, sdp, "audio", rtpPort, "RTP/AVP") != 0)
+        return false;
+    return sdp_format_add(nullptr, media, false, "0", "PCMU", 8000, 1, nullptr, nullptr, nullptr,
+                          false, nullptr) == 0 &&
+           sdp_format_add(nullptr, media, false, "8", "PCMA", 8000, 1, nullptr, nullptr, nullptr,
+                          false, nullptr) == 0 &&
+           sdp_format_add(nullptr, media, false, "101", "telephone-event", 8000, 1, nullptr,
+                          nullptr, nullptr, false, "0-15") == 0;
+}
+
+std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
+{
+    if (!readRemoteSdp(msg->mb, true))
+        return std::nullopt;
+    Offer offer;
+    offer.m_caller = callerFromHeader(str(msg->from.dname), str(msg->from.uri.user));
+    offer.m_nAudioPt = audioPt;
+    offer.m_bAlaw = alaw;
+    offer.m_nEventPt = eventPt;
+    return offer;
+}
+
+bool CSipStack::Core::readRemoteSdp(mbuf* body, bool offer)
+{
+    if (!sdp || !body || sdp_decode(sdp, body, offer) != 0)
+        return false;
+    // The far end's first format that this side offers too.
+    const sdp_format* audio = nullptr;
+    for (const char* name : {"PCMU", "PCMA"}) {
+        const sdp_format* format = sdp_media_rformat(media, name);
+        if (format && (!audio || format->pt < audio->pt))
+            audio = format;
+    }
+    if (!audio || !sa_isset(sdp_media_raddr(media), SA_ALL))
+        return false;
+    audioPt = audio->pt;
+    alaw = std::string(audio->name) == "PCMA";
+    const sdp_format* event = sdp_media_rformat(media, "telephone-event");
+    eventPt = event ? event->pt : -1;
+    return true;
+}
+
+void CSipStack::Core::startClock()
+{
+    timestamp = static_cast<std::uint32_t>(std::random_device{}());
+    firstPacket = true;
+    nextTick = tmr_jiffies() + kLineFrameMilliseconds;
+    tmr_start(&clock, kLineFrameMilliseconds, onClockTick, this);
+}
+
+void CSipStack::Core::onTick()
+{
+    // The next tick is due a frame after this one was, not after it ran: the pace never drifts.
+    nextTick += kLineFrameMilliseconds;
+    const std::uint64_t now = tmr_jiffies();
+    tmr_start(&clock, nextTick > now ? nextTick - now : 0, onClockTick, this);
+
+    LineAudioFrame frame{};
+    bool fromNetwork = false;
+    rtp_header header{};
+    void* held = nullptr;
+    const int err = jbuf_get(jitter, &header, &held);
+    if ((err == 0 || err == EAGAIN) && held) {
+        auto* packet = static_cast<mbuf*>(held);
+        const std::size_t count = std::min<std::size_t>(mbuf_get_left(packet), frame.size());
+        const std::uint8_t* bytes = mbuf_buf(packet);
+        for (std::size_t i = 0; i < count; ++i)
+            frame[i] = alaw ? alaw_to_linear(bytes[i]) : ulaw_to_linear(bytes[i]);
+        fromNetwork = true;
+    }
+    mem_deref(held);
+    CSipStack* stackOwner = owner;
+    emitToOwner(
+        [stackOwner, frame, fromNetwork] { emit stackOwner->frameHeard(frame, fromNetwork); });
+}
+
+void CSipStack::Core::onRtp(const rtp_header* header, mbuf* packet)
+{
+    if (!session || !jitter)
+        return;
+    if (lossPercent > 0 && static_cast<int>(lossDice() % 100) < lossPercent)
+        return;
+    if (header->pt == eventPt && events) {
+        int event = 0;
+        bool end = false;
+        if (telev_recv(events, packet, &event, &end) == 0 && !end) {
+            const int digit = telev_code2digit(event);
+            if (digit > 0) {
+                CSipStack* stackOwner = owner;
+                const char c = static_cast<char>(digit);
+                emitToOwner([stackOwner, c] { emit stackOwner->digitReceived(c); });
+            }
+        }
+        return;
+    }
+    if (header->pt == audioPt)
+        (void)jbuf_put(jitter, header, packet);
+}
+
+void CSipStack::Core::send(const LineAudioFrame& frame)
+{
+    if (!rtp || audioPt < 0)
+        return;
+    mbuf* packet = mbuf_alloc(RTP_HEADER_SIZE + frame.size());
+    if (!packet)
+        return;
+    // Room for the RTP header in front of the payload.
+    packet->pos = RTP_HEADER_SIZE;
+    packet->end = RTP_HEADER_SIZE;
+    for (std::int16_t sample : frame)
+        (void)mbuf_write_u8(packet, alaw ? linear_to_alaw(sample) : linear_to_ulaw(sample));
+    mbuf_set_pos(packet, RTP_HEADER_SIZE);
+    (void)rtp_send(rtp, sdp_media_raddr(media), false, firstPacket,
+                   static_cast<std::uint8_t>(audioPt), timestamp, packet);
+    mem_deref(packet);
+    firstPacket = false;
+    timestamp += static_cast<std::uint32_t>(frame.size());
+}
+
+bool CSipStack::Core::isTrusted(const sa& source) const
+{
+    return std::any_of(trusted.begin(), trusted.end(),
+                       [&](const sa& address) { return sa_cmp(&address, &source, SA_ALL); });
+}
+
+CSipStack::CSipStack(const SipAccount& account, const std::string& password, QObject* parent)
+    : QObject(parent), m_pThread(CSipThread::shared())
+{
+    auto core = std::make_unique<Core>();
+    core->owner = this;
+    core->account = account;
+    core->password = password;
+    m_pCore = core.release();
+}
+
+CSipStack::~CSipStack()
+{
+    // The account's libre objects go on their own thread; nothing is queued to this object after.
+    Core* core = std::exchange(m_pCore, nullptr);
+    std::promise<void> gone;
+    if (!m_pThread->run([core, &gone] {
+            delete core;
+            gone.set_value();
+        })) {
+        delete core; // no loop ever ran: it holds no libre object
+        return;
+    }
+    gone.get_future().wait();
+}
+
+std::optional<CSipStack::Offer> CSipStack::readInvite(const QByteArray& message)
+{
+    mbuf* buffer = mbuf_alloc(static_cast<std::size_t>(message.size()) + 1);
+    if (!buffer)
+        return std::nullopt;
+    (void)mbuf_write_mem(buffer, reinterpret_cast<const std::uint8_t*>(message.constData()),
+                         static_cast<std::size_t>(message.size()));
+    buffer->pos = 0;
+    sip_msg* msg = nullptr;
+    const int err = sip_msg_decode(&msg, buffer);
+    mem_deref(buffer);
+    std::optional<Offer> offer;
+    if (!err && msg->req && pl_strcmp(&msg->met, "INVITE") == 0) {
+        Core core;
+        sa_set_in(&core.localIp, 0x7F000001, 0);
+        if (core.prepareSdp(kRtpPortMin))
+            offer = core.takeOffer(msg);
+    }
+    mem_deref(msg);
+    return offer;
+}
+
+void CSipStack::post(std::function<void(Core&)> task)
+{
+    Core* core = m_pCore;
+    if (!m_pThread->run([core, task = std::move(task)] { task(*core); }))
+        emit registrationChanged(SipRegistration::NoAnswer, 0); // libre could not start
+}
+
+void CSipStack::start()
+{
+    post([](Core& core) {
+        if (core.stack)
+            return;
+        if (!core.startTransport()) {
+            core.shut();
+            core.stopping = false;
+            CSipStack* owner = core.owner;
+            core.emitToOwner(
+                [owner] { emit owner->registrationChanged(SipRegistration::NoAnswer, 0); });
+        }
+    });
+}
+
+void CSipStack::answer()
+{
+    post([](Core& core) {
+        if (!core.session || core.outgoing || core.established)
+            return;
+        mbuf* description = nullptr;
+        if (sdp_encode(&description, core.sdp, false) != 0 ||
+            sipsess_answer(core.session, 200, "OK", description, "%s", kAllow) != 0) {
+            mem_deref(description);
+            core.endCall();
+            CSipStack* owner = core.owner;
+            core.emitToOwner([owner] { emit owner->closed(0, true); });
+            return;
+        }
+        mem_deref(description);
+        core.established = true;
+        core.startClock();
+        CSipStack* owner = core.owner;
+        core.emitToOwner([owner] { emit owner->established(); });
+    });
+}
+
+void CSipStack::dial(const std::string& number)
+{
+    post([number](Core& core) {
+        CSipStack* owner = core.owner;
+        auto fail = [&core, owner] {
+            core.endCall();
+            core.emitToOwner([owner] { emit owner->closed(0, true); });
+        };
+        if (core.session || !core.stack || !core.prepareMedia())
+            return fail();
+        mbuf* offer = nullptr;
+        if (sdp_encode(&offer, core.sdp, true) != 0)
+            return fail();
+        const std::string to = dialUri(number, core.domain);
+        const std::string display = core.account.m_strDisplayName.toStdString();
+        const std::string user = core.account.m_strUser.toStdString();
+        const std::string proxy =
+            core.account.m_strOutboundProxy.isEmpty()
+                ? std::string()
+                : "sip:" + core.account.m_strOutboundProxy.toStdString() + ";lr";
+        const char* routes[] = {proxy.c_str()};
+        core.outgoing = true;
+        const int err = sipsess_connect(
+            &core.session, core.sessionSocket, to.c_str(),
+            display.empty() ? nullptr : display.c_str(), core.aor.c_str(), user.c_str(),
+            proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1, "application/sdp", offer,
+            onAuth, &core, false, onOffer, onAnswer, onProgress, onEstablished, nullptr, nullptr,
+            onClosed, &core, "%s", kAllow);
+        mem_deref(offer);
+        if (err)
+            return fail();
+        core.outgoing = true;
+    });
+}
+
+void CSipStack::hangup()
+{
+    post([](Core& core) { core.endCall(); });
+}
+
+void CSipStack::sendFrame(const LineAudioFrame& frame)
+{
+    post([frame](Core& core) { core.send(frame); });
+}
+
+void CSipStack::setReceiveLossPercent(int percent)
+{
+    post([percent](Core& core) { core.lossPercent = std::clamp(percent, 0, 100); });
+}

@@ -1,0 +1,100 @@
+// CSipStack: one SIP account's signalling and media, on libre (SIP, SDP, RTP, telephone events,
+// jitter buffer) with spandsp's G.711.
+//
+// The only class that speaks to libre (the version Debian ships is old; whatever its API lacks
+// is made up for here). libre runs its own event loop, so the stack runs it on
+// one thread of its own that every stack of the process shares; everything libre owns is made,
+// used and freed on that thread only. The owner's calls (answer, dial, sendFrame, ...) are posted
+// to it and return at once; what happens there comes back as this object's signals, queued to the
+// owner's thread. The destructor waits until the account's libre objects are gone, so no signal
+// arrives after it.
+//
+// What the stack does on its own:
+//   - registers the account with digest authentication and keeps the registration fresh (libre
+//     re-registers before it expires, and again after a failure), reporting every change;
+//   - answers an INVITE with 180 Ringing and reports the caller, or refuses it: 486 Busy Here
+//     while a call is up, 403 Forbidden when it did not come from the registrar or the outbound
+//     proxy and the account does not accept direct calls, 488 when it offers neither PCMU nor
+//     PCMA;
+//   - offers and accepts PCMU and PCMA with telephone-event (RFC 4733);
+//   - paces a connected call's audio by a 20 ms clock of its own: each tick takes the next frame
+//     out of the jitter buffer (silence when none is due) and reports it (frameHeard); the frame
+//     the owner sends back goes out as the tick's RTP packet. Telephone events become digits.
+#pragma once
+
+#include "platform/line/LineTypes.h"
+#include "platform/line/sip/SipTypes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CSipStack : public QObject
+{
+    Q_OBJECT
+
+public:
+    CSipStack(const SipAccount& account, const std::string& password, QObject* parent = nullptr);
+    ~CSipStack() override;
+    CSipStack(const CSipStack&) = delete;
+    CSipStack& operator=(const CSipStack&) = delete;
+
+    // Opens the account's transport and registers; failures come as registrationChanged.
+    void start();
+
+    // The ringing call: 200 OK with the SDP answer; audio starts.
+    void answer();
+    // INVITE to the number through the account.
+    void dial(const std::string& number);
+    // Ends the call: BYE when connected, CANCEL while dialling, 486 while ringing.
+    void hangup();
+    // The frame for the tick that reported the last frameHeard.
+    void sendFrame(const LineAudioFrame& frame);
+
+    // What the line makes of an INVITE as a peer sent it: the caller, and the audio format and
+    // telephone-event payload type it would answer with; nullopt when the message is no INVITE
+    // or offers nothing this line takes. The INVITE handling reads every INVITE so; the fuzz
+    // target feeds it whatever a peer might send.
+    struct Offer
+    {
+        SipCaller m_caller;
+        int m_nAudioPt = -1;
+        bool m_bAlaw = false;
+        int m_nEventPt = -1;
+    };
+    static std::optional<Offer> readInvite(const QByteArray& message);
+
+    // Test-only: drops this share of the RTP packets received (0 to 100), to show what the call
+    // does on a lossy network where the machine does not allow shaping the loopback.
+    void setReceiveLossPercent(int percent);
+
+signals:
+    void registrationChanged(SipRegistration state, int statusCode);
+    // An INVITE rings (180 sent).
+    void incomingCall(const QString& number, const QString& name);
+    // 180 or 183 to the system's INVITE.
+    void farEndRinging();
+    // The call is connected (the system's 200 OK sent, or the far end's received).
+    void established();
+    // The call is over: the far end's BYE or CANCEL (statusCode 0), or its final answer to the
+    // system's INVITE, or the transport failed (statusCode 0, transportFailed).
+    void closed(int statusCode, bool transportFailed);
+    // One 20 ms tick of a connected call: the frame due now, and whether it came off the network
+    // (false: nothing arrived in time, the frame is silence).
+    void frameHeard(const LineAudioFrame& frame, bool fromNetwork);
+    void digitReceived(char digit);
+
+public:
+    // The account's libre objects (CSipStack.cpp); public only for libre's C callbacks there.
+    struct Core;
+
+private:
+    // Runs on the stack's thread; libre's objects may be touched only there.
+    void post(std::function<void(Core&)> task);
+
+    std::shared_ptr<class CSipThread> m_pThread;
+    Core* m_pCore = nullptr; // made, used and freed on the stack's thread
+};

@@ -1,0 +1,66 @@
+// The values a SIP line and its stack share: the account's settings, the registration's state,
+// and the pure decisions about what a peer sent (who is calling, whether an INVITE came through
+// the registrar, how a failed call's status code reads to the layers above).
+#pragma once
+
+#include "platform/line/LineTypes.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+enum class SipTransport
+{
+    Udp,
+    Tcp,
+    Tls,
+};
+
+// One SIP account: where it registers and who it is. The password is not here: it lives in a
+// private file of its own (CSipPasswordStore) and is handed over only when the line opens.
+struct SipAccount
+{
+    QString m_strLineName;    // the name the line goes by in the program
+    QString m_strRegistrar;   // host[:port] of the registrar (and the account's domain)
+    QString m_strUser;        // the user part of the address of record
+    QString m_strAuthUser;    // the digest user; empty: the user
+    QString m_strDisplayName; // shown to the people this account calls
+    SipTransport m_transport = SipTransport::Udp;
+    int m_nLocalPort = 0;              // 0: any free port
+    QString m_strLocalAddress;         // the address to listen on; empty: the default route's
+    QString m_strOutboundProxy;        // host[:port]; empty: none
+    bool m_bAcceptDirectCalls = false; // INVITEs that did not come through the registrar
+
+    QString authUser() const { return m_strAuthUser.isEmpty() ? m_strUser : m_strAuthUser; }
+};
+
+enum class SipRegistration
+{
+    Unregistered, // not yet tried, or the line is closed
+    Registering,
+    Registered,
+    Refused,  // the registrar answered with an error status (403, 404, ...)
+    NoAnswer, // no answer from the registrar
+};
+
+const char* toString(SipTransport transport);
+// "registered", "registration refused: 403", "no answer from the registrar", ...
+QString registrationText(SipRegistration state, int statusCode);
+
+// The caller ID of an INVITE's From header: the number is the address's user part, the name its
+// display name with the quotes taken off.
+struct SipCaller
+{
+    QString m_strNumber;
+    QString m_strName;
+};
+SipCaller callerFromHeader(const std::string& displayName, const std::string& user);
+
+// How the far end's final answer to the system's INVITE reads to the layers above: busy
+// (486, 600, 603), no answer (408, 480, 487) or a failure (404, 503, anything else).
+LineDisconnectMode disconnectModeForStatus(std::uint16_t statusCode);
+
+// The request URI the system dials for a number: a number that is a SIP address already goes
+// as it is; any other gets the account's domain. Characters outside the user part's safe set are
+// dropped, so a number can never add parameters or headers of its own.
+std::string dialUri(const std::string& number, const std::string& domain);

@@ -1,0 +1,72 @@
+// How the SIP line reads an INVITE as a peer sent it: the caller, and the codec and telephone
+// events it would answer with, or nothing for what it cannot take.
+
+#include "platform/line/sip/CSipStack.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray invite(const QByteArray& from, const QByteArray& media)
+{
+    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
+                           "t=0 0\r\n" +
+                           media;
+    QByteArray message = "INVITE sip:kexora@127.0.0.1 SIP/2.0\r\n"
+                         "Via: SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bK1\r\n"
+                         "From: " +
+                         from +
+                         ";tag=1\r\nTo: <sip:kexora@127.0.0.1>\r\nCall-ID: a\r\n"
+                         "CSeq: 1 INVITE\r\nContent-Type: application/sdp\r\n";
+    if (!media.isEmpty())
+        message += "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+    else
+        message += "Content-Length: 0\r\n\r\n";
+    return message;
+}
+
+} // namespace
+
+TEST(SipInvite, TheLineTakesG711WithTelephoneEventsAndNothingElse)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray message;
+        bool taken;
+        int audioPt;
+        bool alaw;
+        int eventPt;
+    } cases[] = {
+        {"PCMU and events",
+         invite("\"Ann\" <sip:5550100@pbx>",
+                "m=audio 4000 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\n"
+                "a=rtpmap:101 telephone-event/8000\r\n"),
+         true, 0, false, 101},
+        {"PCMA only, events on 96",
+         invite("<sip:bob@pbx>", "m=audio 4000 RTP/AVP 8 96\r\na=rtpmap:8 PCMA/8000\r\n"
+                                 "a=rtpmap:96 telephone-event/8000\r\n"),
+         true, 8, true, 96},
+        {"no common codec",
+         invite("<sip:c@pbx>", "m=audio 4000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n"), false, -1,
+         false, -1},
+        {"no offer", invite("<sip:d@pbx>", {}), false, -1, false, -1},
+        {"not an INVITE", "OPTIONS sip:k@h SIP/2.0\r\nContent-Length: 0\r\n\r\n", false, -1, false,
+         -1},
+        {"garbage", "\x01\x02 not sip at all", false, -1, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto offer = CSipStack::readInvite(c.message);
+        ASSERT_EQ(offer.has_value(), c.taken);
+        if (!offer)
+            continue;
+        EXPECT_EQ(offer->m_nAudioPt, c.audioPt);
+        EXPECT_EQ(offer->m_bAlaw, c.alaw);
+        EXPECT_EQ(offer->m_nEventPt, c.eventPt);
+    }
+    const auto ann = CSipStack::readInvite(cases[0].message);
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->m_caller.m_strNumber, "5550100");
+    EXPECT_EQ(ann->m_caller.m_strName, "Ann");
+}

@@ -1,0 +1,272 @@
+// The SIP line against a registrar and a far end nobody here wrote: kamailio and baresip on
+// 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
+
+#include "platform/dsp/DtmfGenerator.h"
+#include "platform/line/sip/CSipLine.h"
+#include "tests/platform/line/sip/SipPeers.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+namespace {
+
+using kx::test::CBaresip;
+using kx::test::CKamailio;
+using kx::test::waitFor;
+using CallState = CLineDevice::CallState;
+
+constexpr std::chrono::seconds kSipDeadline{15};
+
+// A mono 8 kHz WAV of a tone, long enough for a call.
+QString writeToneWav(const QString& path, double seconds, double hertz)
+{
+    SF_INFO info{};
+    info.samplerate = kLineSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    const auto count = static_cast<int>(seconds * kLineSampleRate);
+    std::vector<short> samples(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<short>(8000 * std::sin(2 * M_PI * hertz * i / kLineSampleRate));
+    sf_write_short(file, samples.data(), count);
+    sf_close(file);
+    return path;
+}
+
+// The loudest stretch of a recording, as the mean absolute sample of its loudest second.
+double loudness(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return 0;
+    std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    const std::size_t window = static_cast<std::size_t>(info.samplerate * info.channels);
+    double best = 0;
+    for (std::size_t start = 0; start + window <= samples.size(); start += window / 4) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            sum += std::abs(samples[i]);
+        best = std::max(best, sum / static_cast<double>(window));
+    }
+    return best;
+}
+
+class SipLineTest : public ::testing::Test
+{
+protected:
+    SipAccount account(bool acceptDirect = false) const
+    {
+        SipAccount a;
+        a.m_strLineName = QStringLiteral("SIP kexora");
+        a.m_strRegistrar = m_registrar.address();
+        a.m_strUser = QStringLiteral("kexora");
+        a.m_strDisplayName = QStringLiteral("Kexora Test");
+        a.m_strLocalAddress = QStringLiteral("127.0.0.1");
+        a.m_nLocalPort = m_nLinePort;
+        a.m_bAcceptDirectCalls = acceptDirect;
+        a.m_transport = m_transport;
+        return a;
+    }
+
+    std::unique_ptr<CSipLine> openLine(bool acceptDirect = false,
+                                       const std::string& password = "kexora-secret",
+                                       int localPort = -1)
+    {
+        SipAccount settings = account(acceptDirect);
+        if (localPort >= 0)
+            settings.m_nLocalPort = localPort;
+        auto line = std::make_unique<CSipLine>(settings, password);
+        QObject::connect(line.get(), &CSipLine::statusChanged,
+                         [this](const QString& text) { m_status << text; });
+        QObject::connect(line.get(), &CLineDevice::ringing, [this](int n) { m_rings << n; });
+        QObject::connect(line.get(), &CLineDevice::callerIdReceived,
+                         [this](const QString& number, const QString& name) {
+                             m_strCallerNumber = number;
+                             m_strCallerName = name;
+                         });
+        QObject::connect(line.get(), &CLineDevice::disconnected,
+                         [this](LineDisconnectMode mode) { m_disconnects << mode; });
+        QObject::connect(line.get(), &CLineDevice::digitReceived,
+                         [this](char digit) { m_strDigits += digit; });
+        EXPECT_TRUE(line->open().ok());
+        return line;
+    }
+
+    // An INVITE straight to the line's own port, as a scanner sends it, and the status codes the
+    // line answers with.
+    QList<int> inviteDirectly(const QString& callId)
+    {
+        QUdpSocket socket;
+        EXPECT_TRUE(socket.bind(QHostAddress::LocalHost, 0));
+        const QString sdp = QStringLiteral("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\n"
+                                           "c=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                                           "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n");
+        const QString invite =
+            QStringLiteral("INVITE sip:kexora@127.0.0.1:%1 SIP/2.0\r\n"
+                           "Via: SIP/2.0/UDP 127.0.0.1:%2;branch=z9hG4bK%3\r\n"
+                           "Max-Forwards: 70\r\n"
+                           "From: \"Scanner\" <sip:100@127.0.0.1>;tag=%3\r\n"
+                           "To: <sip:kexora@127.0.0.1>\r\n"
+                           "Call-ID: %3\r\nCSeq: 1 INVITE\r\n"
+                           "Contact: <sip:100@127.0.0.1:%2>\r\n"
+                           "Content-Type: application/sdp\r\nContent-Length: %4\r\n\r\n%5")
+                .arg(m_nLinePort)
+                .arg(socket.localPort())
+                .arg(callId)
+                .arg(sdp.size())
+                .arg(sdp);
+        socket.writeDatagram(invite.toUtf8(), QHostAddress::LocalHost, m_nLinePort);
+        QList<int> codes;
+        waitFor(
+            [&] {
+                while (socket.hasPendingDatagrams()) {
+                    const QByteArray reply = socket.receiveDatagram().data();
+                    if (reply.startsWith("SIP/2.0 "))
+                        codes << reply.mid(8, 3).toInt();
+                }
+                return !codes.isEmpty() && codes.last() >= 180;
+            },
+            std::chrono::seconds(5));
+        return codes;
+    }
+
+    QTemporaryDir m_dir;
+    CKamailio m_registrar;
+    quint16 m_nLinePort = kx::test::freeLoopbackPort();
+    SipTransport m_transport = SipTransport::Udp;
+    QStringList m_status;
+    QList<int> m_rings;
+    QString m_strCallerNumber;
+    QString m_strCallerName;
+    QList<LineDisconnectMode> m_disconnects;
+    std::string m_strDigits;
+};
+
+} // namespace
+
+TEST_F(SipLineTest, RegistersWithTheRegistrarAndSaysWhenItIsRefused)
+{
+    auto line = openLine();
+    ASSERT_TRUE(
+        waitFor([&] { return line->registration() == SipRegistration::Registered; }, kSipDeadline))
+        << m_registrar.log().toStdString();
+    EXPECT_TRUE(line->canDial());
+    EXPECT_TRUE(m_status.contains("registered"));
+
+    m_status.clear();
+    auto wrong = openLine(false, "not-the-password", 0);
+    ASSERT_TRUE(
+        waitFor([&] { return wrong->registration() == SipRegistration::Refused; }, kSipDeadline));
+    EXPECT_TRUE(m_status.join(';').contains("registration refused: 40"))
+        << m_status.join(';').toStdString();
+    EXPECT_FALSE(wrong->canDial());
+}
+
+TEST_F(SipLineTest, NoRegistrarIsReportedAsNoAnswer)
+{
+    m_registrar.stop();
+    // Over TCP the refused connection tells at once (over UDP only the transaction's time-out).
+    m_transport = SipTransport::Tcp;
+    auto line = openLine();
+    ASSERT_TRUE(
+        waitFor([&] { return line->registration() == SipRegistration::NoAnswer; }, kSipDeadline));
+    EXPECT_TRUE(m_status.contains("no answer from the registrar"));
+}
+
+TEST_F(SipLineTest, AnIncomingCallRingsWithTheCallerAndCarriesAudioBothWays)
+{
+    auto line = openLine();
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    int heardLoud = 0;
+    int frames = 0;
+    line->setAudioHandler([&](const LineAudioFrame& in) {
+        ++frames;
+        int peak = 0;
+        for (auto s : in)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        if (peak > 2000)
+            ++heardLoud;
+        LineAudioFrame out;
+        for (int i = 0; i < kLineFrameSamples; ++i)
+            out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
+                6000 * std::sin(2 * M_PI * 1000 * (frames * kLineFrameSamples + i) / 8000.0));
+        return out;
+    });
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 3, 440);
+    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    EXPECT_EQ(m_rings.value(0), 1);
+    EXPECT_EQ(m_strCallerNumber, "caller");
+    EXPECT_EQ(m_strCallerName, "Test Caller");
+
+    ASSERT_TRUE(line->answer().ok());
+    EXPECT_EQ(line->callState(), CallState::Connected);
+    // baresip hangs up when its sound file ends.
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
+        << caller.log().toStdString();
+    EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
+    EXPECT_EQ(line->callState(), CallState::Idle);
+    EXPECT_GT(heardLoud, 50) << "frames: " << frames;
+    // What baresip heard of the line: its recording of the decoded stream.
+    QString heard;
+    for (const QString& name : QDir(caller.recordings()).entryList({"*dec*.wav"}))
+        heard = QDir(caller.recordings()).filePath(name);
+    EXPECT_GT(loudness(heard), 1000) << heard.toStdString();
+}
+
+TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)
+{
+    {
+        auto line = openLine();
+        ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+        EXPECT_EQ(inviteDirectly("scan-1"), QList<int>{403});
+        EXPECT_EQ(line->callState(), CallState::Idle);
+        EXPECT_TRUE(m_rings.isEmpty());
+    }
+    auto line = openLine(true);
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    EXPECT_EQ(inviteDirectly("direct-1"), QList<int>{180});
+    EXPECT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }));
+    EXPECT_EQ(m_strCallerNumber, "100");
+    EXPECT_EQ(m_strCallerName, "Scanner");
+    // A second call while one is up hears busy.
+    EXPECT_EQ(inviteDirectly("direct-2"), QList<int>{486});
+    line->hangup();
+    EXPECT_EQ(line->callState(), CallState::Idle);
+}
+
+TEST_F(SipLineTest, AnOutgoingCallIsAnsweredOrEndsWithTheFarEndsCause)
+{
+    auto line = openLine();
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 30, 440);
+    CBaresip callee(m_registrar, tone, QStringLiteral("auto"));
+    ASSERT_TRUE(waitFor([&] { return callee.logShows("200 OK"); }, kSipDeadline))
+        << callee.log().toStdString();
+
+    ASSERT_TRUE(line->dial(QStringLiteral("caller")).ok());
+    EXPECT_EQ(line->callState(), CallState::Dialling);
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Connected; }, kSipDeadline))
+        << callee.log().toStdString();
+    line->hangup();
+    EXPECT_TRUE(waitFor([&] { return callee.logShows("session closed"); }, kSipDeadline))
+        << callee.log().toStdString();
+    EXPECT_TRUE(m_disconnects.isEmpty()); // the system's own hang-up is not reported
+
+    // Nobody of that name is registered: the registrar says 404.
+    ASSERT_TRUE(line->dial(QStringLiteral("nobody")).ok());
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline));
+    EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Unreachable);
+}
