@@ -1,11 +1,9 @@
 #include "platform/line/sip/CSipPasswordStore.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/registry/KxPaths.h"
 
 #include <QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 CSipPasswordStore::CSipPasswordStore(std::string directory) : m_strDirectory(std::move(directory))
 {
@@ -35,25 +33,11 @@ kx::Result<void, CSipPasswordStore::Error> CSipPasswordStore::store(const QStrin
 {
     if (!kx::ensurePrivateDirectory(m_strDirectory))
         return kx::fail(Error::NoDirectory);
-    const std::string path = filePath(lineName);
-    const std::string temporary = path + ".new";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Only the owner may read a secret, from the moment its file exists.
+    if (!kx::SaveFileDurably(QString::fromStdString(filePath(lineName)),
+                             QByteArrayView(password.data(), qsizetype(password.size())),
+                             kx::CDurableFile::Reporting::ByCaller,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return kx::fail(Error::WriteFailed);
-    std::size_t written = 0;
-    while (written < password.size()) {
-        const ssize_t n = ::write(fd, password.data() + written, password.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == password.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return kx::fail(Error::WriteFailed);
-    }
     return {};
 }
