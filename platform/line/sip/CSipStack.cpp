@@ -21,7 +21,7 @@ extern "C" {
 namespace {
 
 constexpr std::uint32_t kRegistrationExpires = 300; // seconds; libre refreshes it before then
-constexpr int kTelephoneEventPt = 101;
+constexpr const char* kTelephoneEventPt = "101";    // the payload type offered for RFC 4733 events
 constexpr std::uint16_t kRtpPortMin = 16384;
 constexpr std::uint16_t kRtpPortMax = 32767;
 // Frames the jitter buffer holds before it plays, and at most.
@@ -362,8 +362,8 @@ bool CSipStack::Core::prepareSdp(std::uint16_t rtpPort)
                           false, nullptr) == 0 &&
            sdp_format_add(nullptr, media, false, "8", "PCMA", 8000, 1, nullptr, nullptr, nullptr,
                           false, nullptr) == 0 &&
-           sdp_format_add(nullptr, media, false, "101", "telephone-event", 8000, 1, nullptr,
-                          nullptr, nullptr, false, "0-15") == 0;
+           sdp_format_add(nullptr, media, false, kTelephoneEventPt, "telephone-event", 8000, 1,
+                          nullptr, nullptr, nullptr, false, "0-15") == 0;
 }
 
 std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
