@@ -16,6 +16,7 @@ extern "C" {
 #include <random>
 #include <spandsp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,6 +65,25 @@ std::vector<sa> resolve(const std::string& hostPort, std::uint16_t defaultPort)
     }
     freeaddrinfo(list);
     return found;
+}
+
+// The address this machine sends from toward a peer: the one the peer can answer to, also on a
+// machine with several (a registrar on loopback is reached from 127.0.0.1, one on the LAN from
+// the LAN's address). Connecting a datagram socket sends nothing; it only picks the route.
+bool sourceAddressToward(const sa& peer, sa& local)
+{
+    const int fd = ::socket(sa_af(&peer), SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_storage own{};
+    socklen_t length = sizeof(own);
+    const bool found = ::connect(fd, &peer.u.sa, peer.len) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) == 0;
+    ::close(fd);
+    if (!found || sa_set_sa(&local, reinterpret_cast<sockaddr*>(&own)) != 0)
+        return false;
+    sa_set_port(&local, 0);
+    return true;
 }
 
 sip_transp transportOf(SipTransport transport)
@@ -268,12 +288,18 @@ bool CSipStack::Core::startTransport()
     aor = "sip:" + account.m_strUser.toStdString() + "@" + domain;
     const std::uint16_t port = account.m_transport == SipTransport::Tls ? 5061 : 5060;
     trusted = resolve(domain, port);
+    // The first hop of every request: the outbound proxy when there is one, else the registrar.
+    std::vector<sa> firstHop = trusted;
     if (!account.m_strOutboundProxy.isEmpty()) {
-        const auto proxy = resolve(account.m_strOutboundProxy.toStdString(), port);
-        trusted.insert(trusted.end(), proxy.begin(), proxy.end());
+        firstHop = resolve(account.m_strOutboundProxy.toStdString(), port);
+        trusted.insert(trusted.end(), firstHop.begin(), firstHop.end());
     }
     if (account.m_strLocalAddress.isEmpty()) {
-        if (net_default_source_addr_get(AF_INET, &localIp) != 0)
+        // Its IPv4 address, as the listening address is; without one, the default route's.
+        const auto hop = std::find_if(firstHop.begin(), firstHop.end(),
+                                      [](const sa& address) { return sa_af(&address) == AF_INET; });
+        if ((hop == firstHop.end() || !sourceAddressToward(*hop, localIp)) &&
+            net_default_source_addr_get(AF_INET, &localIp) != 0)
             return false;
     } else if (sa_set_str(&localIp, account.m_strLocalAddress.toStdString().c_str(), 0) != 0) {
         return false;

@@ -27,7 +27,7 @@ struct SipAccount
     QString m_strDisplayName; // shown to the people this account calls
     SipTransport m_transport = SipTransport::Udp;
     int m_nLocalPort = 0;              // 0: any free port
-    QString m_strLocalAddress;         // the address to listen on; empty: the default route's
+    QString m_strLocalAddress;         // the address to listen on; empty: the first hop's route
     QString m_strOutboundProxy;        // host[:port]; empty: none
     bool m_bAcceptDirectCalls = false; // INVITEs that did not come through the registrar
 
