@@ -2,6 +2,7 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
+#include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
 
@@ -13,6 +14,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using kx::test::CBaresip;
 using kx::test::CKamailio;
 using kx::test::waitFor;
@@ -224,6 +226,61 @@ TEST_F(SipLineTest, AnIncomingCallRingsWithTheCallerAndCarriesAudioBothWays)
     for (const QString& name : QDir(caller.recordings()).entryList({"*dec*.wav"}))
         heard = QDir(caller.recordings()).filePath(name);
     EXPECT_GT(loudness(heard), 1000) << heard.toStdString();
+}
+
+TEST_F(SipLineTest, ACallWhoseAudioStopsArrivingEndsAsStalled)
+{
+    auto line = openLine();
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    QList<LineError> failures;
+    QObject::connect(line.get(), &CLineDevice::farEndFailed,
+                     [&](LineError error) { failures << error; });
+    int heard = 0;
+    line->setAudioHandler([&](const LineAudioFrame& in) {
+        heard += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 120, 440);
+    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    ASSERT_TRUE(line->answer().ok());
+    ASSERT_TRUE(waitFor([&] { return heard > 25; }, kSipDeadline)) << "the caller's tone";
+
+    // The far end falls silent without a BYE: the line gives the call up as a stalled virtual
+    // line does, and is free for the next one.
+    caller.pause();
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kLineStallDeadline + 15s));
+    EXPECT_EQ(failures, QList<LineError>{LineError::Stalled});
+    EXPECT_EQ(line->callState(), CallState::Idle);
+    EXPECT_TRUE(line->canDial());
+}
+
+TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
+{
+    auto line = openLine();
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    line->setReceiveLossPercent(5);
+    int frames = 0;
+    int loud = 0;
+    line->setAudioHandler([&](const LineAudioFrame& in) {
+        ++frames;
+        loud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    // Four seconds of tone: 200 frames, of which the network loses about ten.
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 4, 440);
+    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    ASSERT_TRUE(line->answer().ok());
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
+        << caller.log().toStdString();
+    // The call is not taken for lost, and what arrives is the caller's tone, not silence.
+    EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
+    EXPECT_GT(loud, 150) << "frames: " << frames;
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)

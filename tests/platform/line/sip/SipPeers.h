@@ -113,15 +113,30 @@ public:
         m_process.start(QStringLiteral("stdbuf"), arguments);
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "baresip does not start";
     }
-    ~CBaresip() { stopProcess(m_process); }
+    ~CBaresip()
+    {
+        resume(); // a stopped process would keep its SIGTERM pending
+        stopProcess(m_process);
+    }
     CBaresip(const CBaresip&) = delete;
     CBaresip& operator=(const CBaresip&) = delete;
+
+    // Stops baresip where it stands (SIGSTOP): its call stays up at the registrar and at the
+    // system's end, but no packet of it goes out any more, as when the network drops them.
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
 
     QString recordings() const { return m_dir.filePath("recordings"); }
     const QString& log() const { return m_strLog; }
     bool logShows(const QString& text) const { return m_strLog.contains(text); }
 
 private:
+    void signal(int number)
+    {
+        if (m_process.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(m_process.processId()), number);
+    }
+
     void writeFrom(const QString& name, const QList<QPair<QString, QString>>& values)
     {
         QFile in(QStringLiteral(KX_SIP_TEST_DIR "/baresip/") + name);
