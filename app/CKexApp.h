@@ -355,6 +355,10 @@ public:
     // private directory of their passwords (see CSipPasswordStore).
     static std::string SipAccountsKey();
     static std::string SipPasswordDirectory();
+    std::optional<SipAccount> FindSipAccount(const std::string& strLineName) override;
+    std::string GetSipPassword(const std::string& strLineName) override;
+    CSipLine* FindSipLine(const std::string& strLineName) override;
+    SipAccountSaved SaveSipAccount(const SipAccount& account, const std::string& password) override;
     BOOL GetDefaultTapiLineName(std::string& strName) override;
     BOOL OpenKexoraLine() override;
     BOOL OpenLoggedLines() override;
@@ -362,8 +366,8 @@ public:
     int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
     BOOL ReinitTapiIfNeeded();
     // The idle hook of the message loop (installed by start-up, removed by the exit):
-    // re-initialises the telephony interface when it asks for it and the product line has no
-    // call, then answers the window core's own idle result.
+    // re-initialises the telephony interface when it asks for it (or a SIP account changed)
+    // and the product line has no call, then answers the window core's own idle result.
     BOOL OnIdle(LONG lCount);
     // The phone panel's last active pop-up, owner of the line's messages; null while there is
     // no panel. Start-up installs it with the panel's window and removes it with the panel.
@@ -438,6 +442,7 @@ private:
     PickupStateQuery m_pickupQuery;
     PanelPopupQuery m_panelPopupQuery;
     bool m_bIdleHook = false;
+    bool m_bSipAccountsChanged = false; // the lines are to be made again from the accounts
 
     // Application commands and services (CKexAppCommands.cpp)
 public:
