@@ -159,7 +159,7 @@ class SipLine(kxjourney.Journey):
         """Clicks the field of that label, types the value, and waits until the field has it."""
         field = kexora.click(label, "text", window=DIALOG)
         kexora.desktop.type_text(value)
-        wait_until(lambda: len(field.text()) == len(value), what=f"'{label}' typed")
+        wait_until(lambda: field.text() == value, what=f"'{label}' typed")
         return field
 
     def test_an_account_set_up_in_its_dialog_takes_a_call(self):
@@ -179,8 +179,11 @@ class SipLine(kxjourney.Journey):
         self.type_into(kexora, "Name:", ACCOUNT)
         self.type_into(kexora, "Server:", f"127.0.0.1:{self.port}")
         self.type_into(kexora, "User name:", "kexora")
-        password = self.type_into(kexora, "Password:", "kexora-secret")
-        self.assertNotIn("kexora-secret", password.text())  # dots, also to a screen reader
+        # The password's field tells nobody what it holds, not even a screen reader; the keys
+        # reach it before the next click, as X delivers them in order.
+        password = kexora.click("Password:", "password text", window=DIALOG)
+        kexora.desktop.type_text("kexora-secret")
+        self.assertNotIn("kexora-secret", password.text())
         # The display name by its mnemonic, as a keyboard user reaches it.
         kexora.desktop.key("alt+d")
         display = kexora.control("Display name:", "text", window=DIALOG)
