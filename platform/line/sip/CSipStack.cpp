@@ -503,8 +503,11 @@ void CSipStack::Core::send(const LineAudioFrame& frame)
 
 bool CSipStack::Core::isTrusted(const sa& source) const
 {
+    // Over UDP the registrar sends from the port it listens on; over TCP and TLS it may open a
+    // connection of its own to the line, from whatever port its system gives it.
+    const int flags = account.m_transport == SipTransport::Udp ? SA_ALL : SA_ADDR;
     return std::any_of(trusted.begin(), trusted.end(),
-                       [&](const sa& address) { return sa_cmp(&address, &source, SA_ALL); });
+                       [&](const sa& address) { return sa_cmp(&address, &source, flags); });
 }
 
 CSipStack::CSipStack(const SipAccount& account, const std::string& password, QObject* parent)

@@ -257,6 +257,55 @@ TEST_F(SipLineTest, ACallWhoseAudioStopsArrivingEndsAsStalled)
     EXPECT_TRUE(line->canDial());
 }
 
+TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgainAfter)
+{
+    // A registrar of its own, whose short registrations the line renews every few seconds; over
+    // TCP a renewal that finds it gone fails at once.
+    CKamailio registrar(CKamailio::Expiry::ShortRegistrations);
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    settings.m_transport = SipTransport::Tcp;
+    CSipLine line(settings, "kexora-secret");
+    QStringList status;
+    QObject::connect(&line, &CSipLine::statusChanged, [&](const QString& text) { status << text; });
+    int heard = 0;
+    line.setAudioHandler([&](const LineAudioFrame& in) {
+        heard += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline))
+        << status.join(';').toStdString() << "\n"
+        << registrar.log().toStdString();
+
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 120, 440);
+    CBaresip caller(registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line.callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    ASSERT_TRUE(line.answer().ok());
+    ASSERT_TRUE(waitFor([&] { return heard > 25; }, kSipDeadline)) << "the caller's tone";
+
+    registrar.stop();
+    ASSERT_TRUE(
+        waitFor([&] { return line.registration() == SipRegistration::NoAnswer; }, kSipDeadline));
+    EXPECT_TRUE(status.contains("no answer from the registrar")) << status.join(';').toStdString();
+    // The call does not need the registrar: its audio goes on, and the line keeps it.
+    const int before = heard;
+    ASSERT_TRUE(waitFor([&] { return heard > before + 25; }, kSipDeadline));
+    EXPECT_EQ(line.callState(), CallState::Connected);
+
+    // Back, it knows nobody; the line's next try registers again.
+    status.clear();
+    registrar.start();
+    ASSERT_TRUE(waitFor([&] { return line.registration() == SipRegistration::Registered; },
+                        std::chrono::seconds(90)))
+        << registrar.log().toStdString();
+    EXPECT_EQ(status, QStringList{"registered"});
+    EXPECT_EQ(line.callState(), CallState::Connected);
+    line.hangup();
+}
+
 TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
 {
     auto line = openLine();
