@@ -2,9 +2,11 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
+#include "platform/dsp/FaxTerminal.h"
 #include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
+#include "tests/support/FaxPages.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -330,6 +332,51 @@ TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
     // The call is not taken for lost, and what arrives is the caller's tone, not silence.
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
     EXPECT_GT(loud, 150) << "frames: " << frames;
+}
+
+TEST_F(SipLineTest, ATwoPageFaxCrossesBetweenTwoAccountsPelForPel)
+{
+    using kx::dsp::FaxTerminal;
+    const std::string sent = m_dir.filePath("sent.tif").toStdString();
+    const std::string received = m_dir.filePath("received.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2));
+    int pagesIn = 0;
+    auto sender = FaxTerminal::createSender({FaxTerminal::Role::Calling, "555 0100", ""}, sent, {});
+    auto receiver =
+        FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "555 0199", ""}, received,
+                                    {{}, [&](int page) { pagesIn = page; }, {}});
+    ASSERT_TRUE(sender.ok() && receiver.ok());
+
+    auto calling = openLine();
+    SipAccount second = account();
+    second.m_strLineName = QStringLiteral("SIP second");
+    second.m_strUser = QStringLiteral("second");
+    second.m_nLocalPort = kx::test::freeLoopbackPort();
+    CSipLine answering(second, "second-secret");
+    ASSERT_TRUE(answering.open().ok());
+    ASSERT_TRUE(waitFor([&] { return calling->canDial() && answering.canDial(); }, kSipDeadline))
+        << m_registrar.log().toStdString();
+    // Each end runs its fax machine on the frames its own clock hands it.
+    auto runs = [](FaxTerminal& fax) {
+        return [&fax](const LineAudioFrame& in) {
+            LineAudioFrame out{};
+            fax.process(in, out);
+            return out;
+        };
+    };
+    calling->setAudioHandler(runs(*sender.value()));
+    answering.setAudioHandler(runs(*receiver.value()));
+    QObject::connect(&answering, &CLineDevice::ringing, [&] { (void)answering.answer(); });
+
+    ASSERT_TRUE(calling->dial(QStringLiteral("second")).ok());
+    ASSERT_TRUE(waitFor([&] { return sender.value()->finished() && receiver.value()->finished(); },
+                        std::chrono::seconds(90)))
+        << "pages received: " << pagesIn;
+    calling->hangup();
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done);
+    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done);
+    EXPECT_EQ(pagesIn, 2);
+    EXPECT_TRUE(kx::test::samePages(sent, received));
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)
