@@ -110,8 +110,10 @@ struct CSipStack::Core
     std::string domain; // the registrar's host[:port]
     std::string aor;    // sip:user@domain
     sa localIp{};
-    std::vector<sa> trusted; // the registrar's and the outbound proxy's addresses
+    std::vector<sa> trusted;    // the registrar's and the outbound proxy's addresses
+    std::optional<sa> firstHop; // where every request goes first, and the keep-alives
     bool stopping = false;
+    tmr keepAlive{};
 
     dnsc* dns = nullptr;
     tls* tlsContext = nullptr;
@@ -155,6 +157,7 @@ struct CSipStack::Core
     bool readRemoteSdp(mbuf* body, bool offer);
     void startClock();
     void onTick();
+    void sendKeepAlive();
     void onRtp(const rtp_header* header, mbuf* packet);
     void send(const LineAudioFrame& frame);
     bool isTrusted(const sa& source) const;
@@ -280,6 +283,11 @@ void onClockTick(void* arg)
     static_cast<Core*>(arg)->onTick();
 }
 
+void onKeepAlive(void* arg)
+{
+    static_cast<Core*>(arg)->sendKeepAlive();
+}
+
 } // namespace
 
 bool CSipStack::Core::startTransport()
@@ -289,16 +297,19 @@ bool CSipStack::Core::startTransport()
     const std::uint16_t port = account.m_transport == SipTransport::Tls ? 5061 : 5060;
     trusted = resolve(domain, port);
     // The first hop of every request: the outbound proxy when there is one, else the registrar.
-    std::vector<sa> firstHop = trusted;
+    std::vector<sa> hops = trusted;
     if (!account.m_strOutboundProxy.isEmpty()) {
-        firstHop = resolve(account.m_strOutboundProxy.toStdString(), port);
-        trusted.insert(trusted.end(), firstHop.begin(), firstHop.end());
+        hops = resolve(account.m_strOutboundProxy.toStdString(), port);
+        trusted.insert(trusted.end(), hops.begin(), hops.end());
     }
+    // Its IPv4 address, as the listening address is.
+    const auto hop = std::find_if(hops.begin(), hops.end(),
+                                  [](const sa& address) { return sa_af(&address) == AF_INET; });
+    if (hop != hops.end())
+        firstHop = *hop;
     if (account.m_strLocalAddress.isEmpty()) {
-        // Its IPv4 address, as the listening address is; without one, the default route's.
-        const auto hop = std::find_if(firstHop.begin(), firstHop.end(),
-                                      [](const sa& address) { return sa_af(&address) == AF_INET; });
-        if ((hop == firstHop.end() || !sourceAddressToward(*hop, localIp)) &&
+        // Without a first hop, the default route's.
+        if ((!firstHop || !sourceAddressToward(*firstHop, localIp)) &&
             net_default_source_addr_get(AF_INET, &localIp) != 0)
             return false;
     } else if (sa_set_str(&localIp, account.m_strLocalAddress.toStdString().c_str(), 0) != 0) {
@@ -334,6 +345,9 @@ bool CSipStack::Core::startTransport()
     const char* routes[] = {proxy.c_str()};
     const std::string display = account.m_strDisplayName.toStdString();
     const std::string user = account.m_strUser.toStdString();
+    if (account.m_nKeepAliveSeconds > 0 && firstHop)
+        tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,
+                  onKeepAlive, this);
     return sipreg_register(&registration, stack, registrar.c_str(), aor.c_str(),
                            display.empty() ? nullptr : display.c_str(), aor.c_str(),
                            kRegistrationExpires, user.c_str(), proxy.empty() ? nullptr : routes,
@@ -344,6 +358,7 @@ bool CSipStack::Core::startTransport()
 void CSipStack::Core::shut()
 {
     stopping = true;
+    tmr_cancel(&keepAlive);
     endCall();
     registration = static_cast<sipreg*>(mem_deref(registration)); // unregisters
     if (sessionSocket)
@@ -499,6 +514,21 @@ void CSipStack::Core::send(const LineAudioFrame& frame)
     mem_deref(packet);
     firstPacket = false;
     timestamp += static_cast<std::uint32_t>(frame.size());
+}
+
+void CSipStack::Core::sendKeepAlive()
+{
+    // The registration's own way out: the transport's socket (UDP) or its connection (TCP, TLS)
+    // to the first hop, which is the mapping a NAT router on the way has to keep.
+    mbuf* ping = mbuf_alloc(4);
+    if (ping) {
+        (void)mbuf_write_str(ping, "\r\n\r\n");
+        ping->pos = 0;
+        (void)sip_send(stack, nullptr, transportOf(account.m_transport), &*firstHop, ping);
+        mem_deref(ping);
+    }
+    tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,
+              onKeepAlive, this);
 }
 
 bool CSipStack::Core::isTrusted(const sa& source) const

@@ -16,6 +16,9 @@ enum class SipTransport
     Tls,
 };
 
+// Home routers forget a UDP mapping after 30 s or more of silence.
+inline constexpr int kSipKeepAliveSeconds = 25;
+
 // One SIP account: where it registers and who it is. The password is not here: it lives in a
 // private file of its own (CSipPasswordStore) and is handed over only when the line opens.
 struct SipAccount
@@ -30,6 +33,9 @@ struct SipAccount
     QString m_strLocalAddress;         // the address to listen on; empty: the first hop's route
     QString m_strOutboundProxy;        // host[:port]; empty: none
     bool m_bAcceptDirectCalls = false; // INVITEs that did not come through the registrar
+    // Seconds between the keep-alives (an empty line, CRLF CRLF) sent to the first hop, so that
+    // a NAT router on the way keeps the address the registrar calls back on; 0: none.
+    int m_nKeepAliveSeconds = kSipKeepAliveSeconds;
 
     QString authUser() const { return m_strAuthUser.isEmpty() ? m_strUser : m_strAuthUser; }
 };

@@ -176,6 +176,52 @@ TEST_F(SipLineTest, RegistersWithTheRegistrarAndSaysWhenItIsRefused)
     EXPECT_FALSE(wrong->canDial());
 }
 
+TEST_F(SipLineTest, KeepAlivesGoToTheRegistrarFromTheRegistrationsOwnPort)
+{
+    // A registrar that takes every REGISTER as it comes and notes everything else it gets.
+    QUdpSocket registrar;
+    ASSERT_TRUE(registrar.bind(QHostAddress::LocalHost, 0));
+    int registers = 0;
+    QList<quint16> pingPorts;
+    QObject::connect(&registrar, &QUdpSocket::readyRead, [&] {
+        while (registrar.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = registrar.receiveDatagram();
+            const QByteArray data = datagram.data();
+            if (data == "\r\n\r\n") {
+                pingPorts << static_cast<quint16>(datagram.senderPort());
+                continue;
+            }
+            if (!data.startsWith("REGISTER "))
+                continue;
+            ++registers;
+            QByteArray reply = "SIP/2.0 200 OK\r\n";
+            for (const QByteArray& header : data.split('\n')) {
+                const QByteArray line = header.trimmed();
+                for (const char* name : {"Via:", "From:", "To:", "Call-ID:", "CSeq:"})
+                    if (line.startsWith(name))
+                        reply += line + (qstrcmp(name, "To:") == 0 ? ";tag=r1" : "") + "\r\n";
+                if (line.startsWith("Contact:"))
+                    reply += line + ";expires=300\r\n";
+            }
+            reply += "Content-Length: 0\r\n\r\n";
+            registrar.writeDatagram(reply, datagram.senderAddress(),
+                                    static_cast<quint16>(datagram.senderPort()));
+        }
+    });
+    SipAccount settings = account();
+    settings.m_strRegistrar = QStringLiteral("127.0.0.1:%1").arg(registrar.localPort());
+    settings.m_nKeepAliveSeconds = 1;
+    CSipLine line(settings, "kexora-secret");
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(
+        waitFor([&] { return line.registration() == SipRegistration::Registered; }, kSipDeadline));
+    ASSERT_TRUE(waitFor([&] { return pingPorts.size() >= 2; }, kSipDeadline));
+    EXPECT_EQ(registers, 1); // a keep-alive is no new registration
+    // From the port the registrar calls the line on, which a NAT router must keep open.
+    EXPECT_EQ(pingPorts.value(0), m_nLinePort);
+    EXPECT_EQ(pingPorts.value(1), m_nLinePort);
+}
+
 TEST_F(SipLineTest, NoRegistrarIsReportedAsNoAnswer)
 {
     m_registrar.stop();
@@ -267,10 +313,12 @@ TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgain
     SipAccount settings = account();
     settings.m_strRegistrar = registrar.address();
     settings.m_transport = SipTransport::Tcp;
-    CSipLine line(settings, "kexora-secret");
+    // What the line reports to, made before it: its destructor reports the end of its
+    // registration.
     QStringList status;
-    QObject::connect(&line, &CSipLine::statusChanged, [&](const QString& text) { status << text; });
     int heard = 0;
+    CSipLine line(settings, "kexora-secret");
+    QObject::connect(&line, &CSipLine::statusChanged, [&](const QString& text) { status << text; });
     line.setAudioHandler([&](const LineAudioFrame& in) {
         heard += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
         return LineAudioFrame{};
