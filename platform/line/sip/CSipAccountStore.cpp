@@ -54,6 +54,7 @@ std::vector<SipAccount> CSipAccountStore::load() const
         account.m_nLocalPort = static_cast<int>(number("LocalPort") & 0xFFFF);
         account.m_strLocalAddress = text("LocalAddress");
         account.m_strOutboundProxy = text("OutboundProxy");
+        account.m_strStunServer = text("StunServer");
         account.m_bAcceptDirectCalls = number("AcceptDirectCalls") != 0;
         account.m_nKeepAliveSeconds = static_cast<int>(
             std::min<DWORD>(number("KeepAliveSeconds", kSipKeepAliveSeconds), 3600));
@@ -79,6 +80,7 @@ kx::Result<void, kx::RegistryError> CSipAccountStore::save(const SipAccount& acc
         {"Transport", QString::fromLatin1(toString(account.m_transport))},
         {"LocalAddress", account.m_strLocalAddress},
         {"OutboundProxy", account.m_strOutboundProxy},
+        {"StunServer", account.m_strStunServer},
     };
     for (const auto& value : texts)
         (void)m_hive.setString(key, value.name, value.text.toStdString());

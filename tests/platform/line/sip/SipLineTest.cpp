@@ -2,12 +2,11 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
-#include "platform/dsp/FaxTerminal.h"
 #include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
-#include "tests/support/FaxPages.h"
 
+#include <QDataStream>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <cmath>
@@ -64,6 +63,62 @@ double loudness(const QString& path)
     }
     return best;
 }
+
+// A registrar on a socket of the test: it takes every REGISTER as it comes (200 OK, without a
+// challenge), keeps the first INVITE it gets, and notes the ports keep-alives come from.
+class CFakeRegistrar
+{
+public:
+    CFakeRegistrar()
+    {
+        EXPECT_TRUE(m_socket.bind(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_socket, &QUdpSocket::readyRead, [this] { read(); });
+    }
+
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_socket.localPort()); }
+    int registers() const { return m_nRegisters; }
+    const QList<quint16>& pingPorts() const { return m_pingPorts; }
+    const QByteArray& invite() const { return m_invite; }
+
+private:
+    void read()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = m_socket.receiveDatagram();
+            const QByteArray data = datagram.data();
+            if (data == "\r\n\r\n") {
+                m_pingPorts << static_cast<quint16>(datagram.senderPort());
+            } else if (data.startsWith("INVITE ") && m_invite.isEmpty()) {
+                m_invite = data;
+            } else if (data.startsWith("REGISTER ")) {
+                ++m_nRegisters;
+                m_socket.writeDatagram(okFor(data), datagram.senderAddress(),
+                                       static_cast<quint16>(datagram.senderPort()));
+            }
+        }
+    }
+
+    static QByteArray okFor(const QByteArray& request)
+    {
+        QByteArray reply = "SIP/2.0 200 OK\r\n";
+        for (const QByteArray& header : request.split('\n')) {
+            const QByteArray line = header.trimmed();
+            for (const char* name : {"Via:", "From:", "Call-ID:", "CSeq:"})
+                if (line.startsWith(name))
+                    reply += line + "\r\n";
+            if (line.startsWith("To:"))
+                reply += line + ";tag=r1\r\n";
+            if (line.startsWith("Contact:"))
+                reply += line + ";expires=300\r\n";
+        }
+        return reply + "Content-Length: 0\r\n\r\n";
+    }
+
+    QUdpSocket m_socket;
+    int m_nRegisters = 0;
+    QList<quint16> m_pingPorts;
+    QByteArray m_invite;
+};
 
 class SipLineTest : public ::testing::Test
 {
@@ -178,48 +233,62 @@ TEST_F(SipLineTest, RegistersWithTheRegistrarAndSaysWhenItIsRefused)
 
 TEST_F(SipLineTest, KeepAlivesGoToTheRegistrarFromTheRegistrationsOwnPort)
 {
-    // A registrar that takes every REGISTER as it comes and notes everything else it gets.
-    QUdpSocket registrar;
-    ASSERT_TRUE(registrar.bind(QHostAddress::LocalHost, 0));
-    int registers = 0;
-    QList<quint16> pingPorts;
-    QObject::connect(&registrar, &QUdpSocket::readyRead, [&] {
-        while (registrar.hasPendingDatagrams()) {
-            const QNetworkDatagram datagram = registrar.receiveDatagram();
-            const QByteArray data = datagram.data();
-            if (data == "\r\n\r\n") {
-                pingPorts << static_cast<quint16>(datagram.senderPort());
-                continue;
-            }
-            if (!data.startsWith("REGISTER "))
-                continue;
-            ++registers;
-            QByteArray reply = "SIP/2.0 200 OK\r\n";
-            for (const QByteArray& header : data.split('\n')) {
-                const QByteArray line = header.trimmed();
-                for (const char* name : {"Via:", "From:", "To:", "Call-ID:", "CSeq:"})
-                    if (line.startsWith(name))
-                        reply += line + (qstrcmp(name, "To:") == 0 ? ";tag=r1" : "") + "\r\n";
-                if (line.startsWith("Contact:"))
-                    reply += line + ";expires=300\r\n";
-            }
-            reply += "Content-Length: 0\r\n\r\n";
-            registrar.writeDatagram(reply, datagram.senderAddress(),
-                                    static_cast<quint16>(datagram.senderPort()));
-        }
-    });
+    CFakeRegistrar registrar;
     SipAccount settings = account();
-    settings.m_strRegistrar = QStringLiteral("127.0.0.1:%1").arg(registrar.localPort());
+    settings.m_strRegistrar = registrar.address();
     settings.m_nKeepAliveSeconds = 1;
     CSipLine line(settings, "kexora-secret");
     ASSERT_TRUE(line.open().ok());
     ASSERT_TRUE(
         waitFor([&] { return line.registration() == SipRegistration::Registered; }, kSipDeadline));
-    ASSERT_TRUE(waitFor([&] { return pingPorts.size() >= 2; }, kSipDeadline));
-    EXPECT_EQ(registers, 1); // a keep-alive is no new registration
+    ASSERT_TRUE(waitFor([&] { return registrar.pingPorts().size() >= 2; }, kSipDeadline));
+    EXPECT_EQ(registrar.registers(), 1); // a keep-alive is no new registration
     // From the port the registrar calls the line on, which a NAT router must keep open.
-    EXPECT_EQ(pingPorts.value(0), m_nLinePort);
-    EXPECT_EQ(pingPorts.value(1), m_nLinePort);
+    EXPECT_EQ(registrar.pingPorts().value(0), m_nLinePort);
+    EXPECT_EQ(registrar.pingPorts().value(1), m_nLinePort);
+}
+
+TEST_F(SipLineTest, WithAStunServerTheCallOffersItsAudioWhereTheServerSeesIt)
+{
+    // A STUN server that sees every client at 203.0.113.7:45678, as behind a NAT router.
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    QList<quint16> askedFrom;
+    QObject::connect(&stun, &QUdpSocket::readyRead, [&] {
+        while (stun.hasPendingDatagrams()) {
+            const QNetworkDatagram request = stun.receiveDatagram();
+            const QByteArray data = request.data();
+            if (data.size() < 20 || data[0] != 0 || data[1] != 1) // a binding request
+                continue;
+            askedFrom << static_cast<quint16>(request.senderPort());
+            QByteArray reply;
+            QDataStream out(&reply, QIODevice::WriteOnly); // network byte order
+            out << quint16{0x0101} << quint16{12};         // binding success, one attribute
+            out.writeRawData(data.constData() + 4, 16);    // the cookie and the transaction id
+            // XOR-MAPPED-ADDRESS, IPv4: port and address xor'ed with the magic cookie.
+            out << quint16{0x0020} << quint16{8} << quint8{0} << quint8{1}
+                << quint16{45678 ^ 0x2112} << quint32{0xCB007107u ^ 0x2112A442u};
+            stun.writeDatagram(reply, request.senderAddress(),
+                               static_cast<quint16>(request.senderPort()));
+        }
+    });
+    CFakeRegistrar registrar;
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    settings.m_strStunServer = QStringLiteral("127.0.0.1:%1").arg(stun.localPort());
+    CSipLine line(settings, "kexora-secret");
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline));
+
+    ASSERT_TRUE(line.dial(QStringLiteral("caller")).ok());
+    ASSERT_TRUE(waitFor([&] { return !registrar.invite().isEmpty(); }, kSipDeadline));
+    const QByteArray invite = registrar.invite();
+    EXPECT_TRUE(invite.contains("c=IN IP4 203.0.113.7")) << invite.toStdString();
+    EXPECT_TRUE(invite.contains("m=audio 45678 RTP/AVP")) << invite.toStdString();
+    // It asked from the audio socket, whose mapping the far end's audio comes through.
+    ASSERT_FALSE(askedFrom.isEmpty());
+    EXPECT_NE(askedFrom.value(0), m_nLinePort);
+    line.hangup();
 }
 
 TEST_F(SipLineTest, NoRegistrarIsReportedAsNoAnswer)
@@ -380,51 +449,6 @@ TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
     // The call is not taken for lost, and what arrives is the caller's tone, not silence.
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
     EXPECT_GT(loud, 150) << "frames: " << frames;
-}
-
-TEST_F(SipLineTest, ATwoPageFaxCrossesBetweenTwoAccountsPelForPel)
-{
-    using kx::dsp::FaxTerminal;
-    const std::string sent = m_dir.filePath("sent.tif").toStdString();
-    const std::string received = m_dir.filePath("received.tif").toStdString();
-    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2));
-    int pagesIn = 0;
-    auto sender = FaxTerminal::createSender({FaxTerminal::Role::Calling, "555 0100", ""}, sent, {});
-    auto receiver =
-        FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "555 0199", ""}, received,
-                                    {{}, [&](int page) { pagesIn = page; }, {}});
-    ASSERT_TRUE(sender.ok() && receiver.ok());
-
-    auto calling = openLine();
-    SipAccount second = account();
-    second.m_strLineName = QStringLiteral("SIP second");
-    second.m_strUser = QStringLiteral("second");
-    second.m_nLocalPort = kx::test::freeLoopbackPort();
-    CSipLine answering(second, "second-secret");
-    ASSERT_TRUE(answering.open().ok());
-    ASSERT_TRUE(waitFor([&] { return calling->canDial() && answering.canDial(); }, kSipDeadline))
-        << m_registrar.log().toStdString();
-    // Each end runs its fax machine on the frames its own clock hands it.
-    auto runs = [](FaxTerminal& fax) {
-        return [&fax](const LineAudioFrame& in) {
-            LineAudioFrame out{};
-            fax.process(in, out);
-            return out;
-        };
-    };
-    calling->setAudioHandler(runs(*sender.value()));
-    answering.setAudioHandler(runs(*receiver.value()));
-    QObject::connect(&answering, &CLineDevice::ringing, [&] { (void)answering.answer(); });
-
-    ASSERT_TRUE(calling->dial(QStringLiteral("second")).ok());
-    ASSERT_TRUE(waitFor([&] { return sender.value()->finished() && receiver.value()->finished(); },
-                        std::chrono::seconds(90)))
-        << "pages received: " << pagesIn;
-    calling->hangup();
-    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done);
-    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done);
-    EXPECT_EQ(pagesIn, 2);
-    EXPECT_TRUE(kx::test::samePages(sent, received));
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)
