@@ -55,9 +55,13 @@ class Kexora:
             path = os.path.join(root, sub)
             os.makedirs(path, mode=0o700, exist_ok=True)
             self.env[name] = path
-        self.data_dir = self.env["KEXORA_DATA_DIR"]
         self.process = None
         self._log_path = os.path.join(root, "kexora.log")
+
+    @property
+    def data_dir(self):
+        """The data folder the program is given (a journey's env may name another)."""
+        return self.env["KEXORA_DATA_DIR"]
 
     # The program's life -----------------------------------------------------------------------
 
