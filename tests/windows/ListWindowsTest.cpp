@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ListWindowsTest, SelectionMessagesTable)
 {
-    CTreeWnd wnd;
+    CTreeWnd wnd(*m_app);
     Make(wnd);
     wnd.SetItems(&m_list);
     CAddressTreeObject stranger(9, "Zed", "Zed");
@@ -131,7 +131,7 @@ TEST_F(ListWindowsTest, SelectionMessagesTable)
 
 TEST_F(ListWindowsTest, RowsAreCentredAndTheSelectionInvertedAndAClickHitsTheDrawnRow)
 {
-    CTreeWnd wnd;
+    CTreeWnd wnd(*m_app);
     Make(wnd); // three rows of 16 and 6 pixels to spare: 3 above the rows
     wnd.SetItems(&m_list);
     wnd.SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, 1);
@@ -163,7 +163,7 @@ TEST_F(ListWindowsTest, EmptyListsSayWhy)
                     return true;
         return false;
     };
-    CTreeWnd plain;
+    CTreeWnd plain(*m_app);
     Make(plain, 48);
     const CTreeWnd::ItemList empty;
     plain.SetItems(&empty);
@@ -293,7 +293,7 @@ public:
 
 TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
 {
-    RecordingViews views(*m_app, *m_app);
+    RecordingViews views(*m_app, *m_app, *m_app);
     m_app->SetStoreViews(&views);
     CMailboxDoc& mailbox = MakeMailbox(1, "Alice");
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
