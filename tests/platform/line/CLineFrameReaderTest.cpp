@@ -81,8 +81,9 @@ TEST(LineFrameReader, FramesArriveWholeWhateverPiecesTheBytesComeIn)
                 if (!next.value())
                     break;
                 types.push_back(next.value()->m_type);
-                if (next.value()->m_type == LineFrameType::Audio)
+                if (next.value()->m_type == LineFrameType::Audio) {
                     EXPECT_EQ(next.value()->m_audio, samples);
+                }
             }
         }
         EXPECT_EQ(types, (std::vector<LineFrameType>{LineFrameType::Ring, LineFrameType::CallerId,
