@@ -71,13 +71,12 @@ std::string CSoundFileGroup::ShownName(const std::string& strPath) const
     const std::string dir = m_app.paths.GetDefaultDir();
     if (dir.empty() || strPath.size() <= dir.size() || strPath.compare(0, dir.size(), dir) != 0)
         return strPath;
-    const std::string name = strPath.substr(dir.size());
-    return name.find('/') == std::string::npos ? name : strPath;
+    return strPath.substr(dir.size());
 }
 
 std::string CSoundFileGroup::KeptName(const std::string& strText) const
 {
-    if (strText.empty() || strText.find('/') != std::string::npos)
+    if (strText.empty() || strText.front() == '/')
         return strText;
     return m_app.paths.GetDefaultDir() + strText;
 }

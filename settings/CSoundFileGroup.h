@@ -57,8 +57,8 @@ public:
     // The file exists as written or under the default data directory.
     static bool FileExists(const CAppPaths& paths, const std::string& strName);
     bool EditFileExists() const;
-    // The group's file. The edit shows a file of the default data directory by its name alone,
-    // and a bare name typed there is that directory's file.
+    // The group's file. The edit shows a file under the default data directory by its path
+    // from there, and a path typed there that does not start at the root is taken from there.
     void SetFile(const std::string& strPath);
     std::string GetFile() const;
     std::string ShownName(const std::string& strPath) const;
