@@ -83,6 +83,35 @@ class PrintRecipients(kxjourney.Journey):
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 
+    def test_every_control_responds(self):
+        """With a typed-in fax recipient chosen, every enabled control of the dialog answers a
+        real click: the recipient's frame (cover page, note, send time) as the lists and buttons
+        above it."""
+        kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        letter = os.path.join(self.workdir, "letter.txt")
+        with open(letter, "w", encoding="utf-8") as f:
+            f.write("Dear Bob,\n")
+        printing = kexora.start_companion("print", letter)
+        dialog = kexora.wait_window(RECIPIENTS)
+        kexora.click("New Entry...", "push button", window=RECIPIENTS)
+        kexora.wait_window(NEW_ADDRESS)
+        self.type_into(kexora, "Last name:", "Baker", NEW_ADDRESS)
+        self.type_into(kexora, "Number:", "5550142", NEW_ADDRESS)
+        kexora.click("OK", "push button", window=NEW_ADDRESS)
+        kexora.wait_no_window(NEW_ADDRESS)
+        self.desktop.click(*kexora.control("Baker", "table cell", window=RECIPIENTS).centre())
+        kexora.control("Note...", "push button", window=RECIPIENTS)
+        # Help opens the help window, which is not the dialog's own and stays.
+        exerciser = kxjourney.Exerciser(self, kexora, unseen={"Help"})
+        self.assertGreater(exerciser.exercise(RECIPIENTS), 10)
+        self.shot("recipients-exercised", dialog)
+        kexora.click("Cancel", "push button", window=RECIPIENTS)
+        kexora.wait_no_window(RECIPIENTS)
+        printing.wait(timeout=120)
+        self.assertTrue(kexora.alive())
+        self.assertEqual(kexora.terminate(), 0)
+
 
 if __name__ == "__main__":
     kxjourney.main()
