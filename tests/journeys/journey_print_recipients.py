@@ -27,6 +27,16 @@ class PrintRecipients(kxjourney.Journey):
         self.desktop.type_text(text)
         wait_until(lambda: control.text().endswith(text), what=f"'{text}' typed into {field}")
 
+    def thumbnail_ink(self, kexora):
+        """The dark pixels of the cover-page chooser's thumbnail: the unnamed picture beside
+        its list."""
+        pictures = kexora.accessible.find_all(None, "image", window="Choose a Cover Page")
+        if not pictures:
+            return 0
+        x, y, width, height = pictures[0].extents()
+        data = self.desktop.pixels(x, y, width, height)
+        return sum(1 for i in range(0, len(data) - 2, 3) if max(data[i:i + 3]) < 100)
+
     def test_new_recipient_cover_page_and_note_by_mouse(self):
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
@@ -54,6 +64,14 @@ class PrintRecipients(kxjourney.Journey):
         # A fax recipient gets the mailbox's cover page unless the user unticks it.
         self.toggle_twice(kexora, "Cover page:", RECIPIENTS)
         self.assertTrue(kexora.control("Cover page:", "check box", window=RECIPIENTS).checked)
+        # The cover page's chooser shows the one chosen, its picture beside the list.
+        kexora.click("Browse...", "push button", window=RECIPIENTS)
+        chooser = kexora.wait_window("Choose a Cover Page")
+        kxjourney.wait_until(lambda: self.thumbnail_ink(kexora) > 200,
+                             what="the chosen cover page's thumbnail")
+        self.shot("cover-page-chooser", chooser)
+        kexora.click("Cancel", "push button", window="Choose a Cover Page")
+        kexora.wait_no_window("Choose a Cover Page")
         kexora.click("Note...", "push button", window=RECIPIENTS)
         note = kexora.wait_window("Note")
         text = kexora.click(None, "text", window="Note")
