@@ -61,8 +61,9 @@ public:
     // from there, and a path typed there that does not start at the root is taken from there.
     void SetFile(const std::string& strPath);
     std::string GetFile() const;
-    std::string ShownName(const std::string& strPath) const;
-    std::string KeptName(const std::string& strText) const;
+    // The same for any field that names a sound file.
+    static std::string ShownName(const CAppPaths& paths, const std::string& strPath);
+    static std::string KeptName(const CAppPaths& paths, const std::string& strText);
 
     // Play or Stop; FALSE when the button belongs to no group action of this group.
     BOOL OnButton(int id);
