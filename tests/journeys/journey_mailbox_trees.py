@@ -1,6 +1,7 @@
 """The mailbox window's trees under the mouse: a click on a folder shows that folder's messages, a
 click on a message describes that message in the Message Information window."""
 
+import datetime
 import os
 
 import kxjourney
@@ -72,6 +73,15 @@ class MailboxTrees(kxjourney.Journey):
                                      what="the first message described again",
                                      explain=lambda: f"described: {described()}")
         self.shot("mailbox-and-information")
+
+        # The time received comes with its date: a message may have waited for days.
+        label = kexora.control("Received:", "label", window="Message Information")
+        fields = kexora.accessible.find_all(None, "text", window="Message Information")
+        received = [f for f in fields if abs(f.extents()[1] - label.extents()[1]) < 12]
+        self.assertEqual(len(received), 1)
+        today = datetime.date.today()
+        self.assertRegex(received[0].text(),
+                         rf"\b0?{today.day}\b.*\b(\d\d)?{today.year % 100}\b.*\d:\d\d")
         self.assertEqual(kexora.terminate(), 0)
 
 
