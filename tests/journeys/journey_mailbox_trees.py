@@ -46,12 +46,11 @@ class MailboxTrees(kxjourney.Journey):
                              what="the Inbox's messages")
         kexora.keys_to(mailbox, "ctrl+i")
         kexora.control(None, "dialog", window="Message Information")
-        # It opens over the mailbox window's corner: the user moves it aside by its title bar.
-        information = kexora.wait_window("Message Information")
-        x, y, width, _ = self.desktop.frame_rect(information)
-        self.desktop.drag(x + width // 2, y + 8, x + width // 2 + 640, y + 8 + 560)
-        kxjourney.wait_until(lambda: kexora.wait_window("Message Information").y > 400,
-                             what="the information window moved aside")
+        # It opens beside the mailbox window, over none of its controls.
+        ix, iy, iw, ih = self.desktop.frame_rect(kexora.wait_window("Message Information"))
+        mx, my, mw, mh = self.desktop.frame_rect(mailbox)
+        self.assertFalse(ix < mx + mw and mx < ix + iw and iy < my + mh and my < iy + ih,
+                         "the information window covers the mailbox window")
 
         def described():
             fields = kexora.accessible.find_all(None, "text", window="Message Information")
