@@ -387,8 +387,8 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
 
 void CKexApp::SaveForRelease(CMailboxDoc& doc)
 {
-    if (auto saved = doc.SaveModified(); !saved)
-        GetStoreContext().User().ReportSaveFailure(saved.error());
+    // The window's thread goes on at once; the document's last release waits for the disk.
+    doc.SaveInBackground();
 }
 
 void CKexApp::CloseMailbox(DWORD mailboxId)
