@@ -25,6 +25,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/CSaveQueue.h"
 #include "store/CStoreClock.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
@@ -286,6 +287,9 @@ void CKexApp::CloseMessageStore()
     if (!m_pMailboxManager)
         return;
     CloseAllMailboxes();
+    // Whatever a closed mailbox handed over is on the disk, and its results delivered, before
+    // the store goes.
+    CSaveQueue::Instance().WaitUntilIdle();
     m_pMailboxManager.reset();
 }
 

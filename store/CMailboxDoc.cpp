@@ -265,25 +265,33 @@ StoreFileResult CMailboxDoc::SaveModified()
     });
 }
 
-void CMailboxDoc::SaveInBackground()
+void CMailboxDoc::SaveInBackground(const std::function<void(const StoreFileResult&)>& then)
 {
-    if (!m_bModified)
+    if (!m_bModified) {
+        // Already handed over (or on the disk): then waits for what is on its way.
+        if (then)
+            CSaveQueue::Instance().AfterSaves(QString::fromStdString(m_strFilePath), then);
         return;
+    }
     StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None, {}};
     const bool handedOver = HandOverSave(
-        [this](const StoreFileResult& result) {
-            if (result)
-                return;
-            if (result.error().cause == StoreFileError::Cause::DiskFull &&
+        [this, then](const StoreFileResult& result) {
+            if (!result && result.error().cause == StoreFileError::Cause::DiskFull &&
                 m_context.User().AskAfterDiskFull() == CStoreUser::DiskFullChoice::Retry) {
-                SaveInBackground();
+                SaveInBackground(then);
                 return;
             }
-            m_context.User().ReportSaveFailure(result.error());
+            if (!result)
+                m_context.User().ReportSaveFailure(result.error());
+            if (then)
+                then(result);
         },
         error);
-    if (!handedOver)
+    if (!handedOver) {
         m_context.User().ReportSaveFailure(error);
+        if (then)
+            then(kx::fail(error));
+    }
 }
 
 void CMailboxDoc::Changed()

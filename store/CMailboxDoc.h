@@ -73,7 +73,9 @@ public:
     // Takes the content when modified and has the save queue (CSaveQueue) write it, without
     // waiting: the document is no longer modified, and a failed save makes it modified again and
     // is reported to the user (after a full disk, where the user wants, the save is tried again).
-    void SaveInBackground();
+    // then, where given, gets the result once the document's state as it is now is on the disk
+    // (or could not be written), after the document took it.
+    void SaveInBackground(const std::function<void(const StoreFileResult&)>& then = {});
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     BOOL IsModified() const { return m_bModified; }
     BOOL GetAutoSave() const { return m_bAutoSave; }

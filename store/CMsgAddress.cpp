@@ -71,11 +71,13 @@ void CMsgAddress::Serialize(CArchive& ar)
     } else if (static_cast<qint64>(size) > ar.Remaining()) {
         ar.SetError(ArchiveError::EndOfFile);
         return;
+    } else if (const std::span<const BYTE> stored = ar.ReadSpan(size); stored.size() != size) {
+        return; // the archive failed before
     } else if (size == L::kSize) {
-        m_Record = SharedPersonRecord(ar.ReadSpan(size).first<L::kSize>());
+        m_Record = SharedPersonRecord(stored.first<L::kSize>());
     } else {
         auto upgraded = UpgradePersonRecord(
-            ar.ReadSpan(size), [&ar](UINT id) { return ar.GetContext().Host().LoadString(id); });
+            stored, [&ar](UINT id) { return ar.GetContext().Host().LoadString(id); });
         m_Record = SharedPersonRecord(*upgraded);
     }
     m_wReserved = size != kOldestRecordSize ? ar.ReadWord() : 0;

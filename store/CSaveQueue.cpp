@@ -62,6 +62,27 @@ void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done)
     m_changed.notify_all();
 }
 
+void CSaveQueue::AfterSaves(const QString& path, Done done)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto isOfPath = [&](const auto& job) { return job->path == path; };
+        auto waiting = std::find_if(m_waiting.rbegin(), m_waiting.rend(), isOfPath);
+        Job* last = waiting != m_waiting.rend() ? waiting->get() : nullptr;
+        if (last == nullptr && m_pWriting && m_pWriting->path == path)
+            last = m_pWriting.get();
+        if (last == nullptr) {
+            auto finished = std::find_if(m_finished.rbegin(), m_finished.rend(), isOfPath);
+            last = finished != m_finished.rend() ? finished->get() : nullptr;
+        }
+        if (last != nullptr) {
+            last->done.push_back(std::move(done));
+            return;
+        }
+    }
+    done({});
+}
+
 void CSaveQueue::Run()
 {
     std::unique_lock lock(m_mutex);

@@ -44,6 +44,9 @@ public:
 
     // Queues the content for the file; done gets the result of the save that writes it.
     void Save(const QString& path, ArchiveBytes bytes, Done done);
+    // done gets the result of the last content of the file handed over so far once it is
+    // written; at once, as saved, when none is waiting, being written or yet to come back.
+    void AfterSaves(const QString& path, Done done);
     // Waits until every content of the file handed over so far is written, and delivers the
     // results that have come back (of any file).
     void Flush(const QString& path);

@@ -90,11 +90,13 @@ std::optional<std::string> kxhelpCollapseMacro(std::string_view path, std::strin
     if (strDir == "/") {
         if (strPath.empty() || strPath.front() != '/')
             return std::nullopt;
-        return std::string(macro) + std::string(strPath);
+        return std::string(macro).append(strPath);
     }
     if (!rest.empty() && rest.front() != '/')
         return std::nullopt;
-    return std::string(macro) + std::string(rest);
+    std::string collapsed;
+    collapsed.reserve(macro.size() + rest.size());
+    return collapsed.append(macro).append(rest);
 }
 
 std::optional<std::string> kxhelpExpandMacro(std::string_view path, std::string_view macro,

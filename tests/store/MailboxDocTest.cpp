@@ -494,12 +494,20 @@ TEST_F(MailboxDocTest, SavesInTheBackgroundLandInOrderAndALoadWaitsForThem)
         doc->SaveInBackground();
         EXPECT_FALSE(doc->IsModified());
     }
+    // Nothing is left to hand over: the call waits for what is on its way.
+    int cameBack = 0;
+    doc->SaveInBackground([&](const StoreFileResult& saved) {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
+        ++cameBack;
+    });
     // A load while saves may still be on their way reads the last state handed over.
     CMailboxDoc loaded(m_context, 14, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
     EXPECT_EQ(InboxSize(loaded), 205u);
     // The file is what a whole save writes now, byte for byte, the shared records included.
     CSaveQueue::Instance().WaitUntilIdle();
+    EXPECT_EQ(cameBack, 1);
     EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
     EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
