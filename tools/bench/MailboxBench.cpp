@@ -28,6 +28,7 @@
 #include "store/CSaveQueue.h"
 #include "tests/support/FaxPages.h"
 #include "tools/bench/ResidentMemory.h"
+#include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,18 +63,13 @@ double Time(const std::function<void()>& work)
     return Ms(timer);
 }
 
-// Min and median of a series of figures.
+// A figure of every round, for its min and median.
 struct Figures
 {
     std::vector<double> values;
     void add(double value) { values.push_back(value); }
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
+    double min() const { return FiguresOf(values).min; }
+    double median() const { return FiguresOf(values).median; }
 };
 
 void PrintHeading(const char* title)
