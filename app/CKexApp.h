@@ -187,8 +187,12 @@ public:
     int InstallDefaultSounds();
 
     // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
+    // LoadImageLists loads all of them from the current resource module; LoadImageListsOnUse
+    // makes each load from it when first asked for (start-up's way: the panel needs one list at
+    // most, the mailbox windows come later). DestroyImageLists drops them, loaded or not.
     static constexpr int kImageListCount = 6;
     int LoadImageLists();
+    void LoadImageListsOnUse();
     int DestroyImageLists();
     const CImageList* GetImageList(int nKind) const override;
 
@@ -203,7 +207,9 @@ public:
 private:
     std::string m_strCmdLine;
     int m_nCmdShow = SW_SHOWNORMAL;
-    std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    // Loaded by GetImageList too, from m_pImageListModule while it is set.
+    mutable std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    std::shared_ptr<const CResourceModule> m_pImageListModule;
     std::shared_ptr<const CResourceModule> m_pAdvancedSkin;
     std::shared_ptr<const CResourceModule> m_pBasicSkin;
 
