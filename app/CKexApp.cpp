@@ -199,7 +199,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         MessageBoxId(nullptr, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return kx::fail(StartError::NoSkinModules);
     }
-    LoadImageListsOnUse();
+    LoadImageLists();
     PrepareOemFirstRun();
 
     // The splash stays up while the rest comes up; it goes with this function in every case.

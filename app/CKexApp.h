@@ -187,12 +187,11 @@ public:
     int InstallDefaultSounds();
 
     // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
-    // LoadImageLists loads all of them from the current resource module; LoadImageListsOnUse
-    // makes each load from it when first asked for (start-up's way: the panel needs one list at
-    // most, the mailbox windows come later). DestroyImageLists drops them, loaded or not.
+    // LoadImageLists makes each load from the current resource module when first asked for (the
+    // panel needs one list at most, the mailbox windows come later); DestroyImageLists drops
+    // them, loaded or not, and answers how many were loaded.
     static constexpr int kImageListCount = 6;
-    int LoadImageLists();
-    void LoadImageListsOnUse();
+    void LoadImageLists();
     int DestroyImageLists();
     const CImageList* GetImageList(int nKind) const override;
 

@@ -199,21 +199,7 @@ std::unique_ptr<CImageList> loadImageList(const CResourceModule& module, int kin
 
 } // namespace
 
-int CKexApp::LoadImageLists()
-{
-    const CResourceModule& module = CResourceModuleStack::Process().Current();
-    int loaded = 0;
-    for (int kind = 0; kind < kImageListCount; ++kind) {
-        if (m_pImageLists[kind])
-            continue;
-        m_pImageLists[kind] = loadImageList(module, kind);
-        if (m_pImageLists[kind])
-            ++loaded;
-    }
-    return loaded;
-}
-
-void CKexApp::LoadImageListsOnUse()
+void CKexApp::LoadImageLists()
 {
     m_pImageListModule = CResourceModuleStack::Process().CurrentShared();
 }

@@ -133,11 +133,11 @@ TEST_F(SharedResourcesTest, ImageListsLoadOnceFromTheResourceModule)
     // Start-up made the resource module current; without it, the program's own module has no
     // bitmaps.
     ASSERT_TRUE(m_app.FreeResourceLibrary());
-    EXPECT_EQ(m_app.LoadImageLists(), 0);
+    m_app.LoadImageLists();
+    EXPECT_EQ(m_app.GetImageList(1), nullptr);
     ResourceModule module;
     ASSERT_TRUE(module.m_bLoaded);
-    EXPECT_EQ(m_app.LoadImageLists(), CKexApp::kImageListCount);
-    EXPECT_EQ(m_app.LoadImageLists(), 0);
+    m_app.LoadImageLists();
 
     for (int kind = 0; kind < CKexApp::kImageListCount; ++kind) {
         SCOPED_TRACE(kind);
@@ -165,7 +165,7 @@ TEST_F(SharedResourcesTest, ImageListsLoadOnFirstUseFromStartUpsModule)
     ASSERT_TRUE(m_app.FreeResourceLibrary());
     std::optional<ResourceModule> module(std::in_place);
     ASSERT_TRUE(module->m_bLoaded);
-    m_app.LoadImageListsOnUse();
+    m_app.LoadImageLists();
     module.reset();
     const CImageList* tree = m_app.GetImageList(1);
     ASSERT_NE(tree, nullptr);
