@@ -189,8 +189,11 @@ public:
     int InstallDefaultSounds();
 
     // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
+    // LoadImageLists makes each load from the current resource module when first asked for (the
+    // panel needs one list at most, the mailbox windows come later); DestroyImageLists drops
+    // them, loaded or not, and answers how many were loaded.
     static constexpr int kImageListCount = 6;
-    int LoadImageLists();
+    void LoadImageLists();
     int DestroyImageLists();
     const CImageList* GetImageList(int nKind) const override;
 
@@ -206,7 +209,9 @@ public:
 private:
     std::string m_strCmdLine;
     int m_nCmdShow = SW_SHOWNORMAL;
-    std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    // Loaded by GetImageList too, from m_pImageListModule while it is set.
+    mutable std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    std::shared_ptr<const CResourceModule> m_pImageListModule;
 
     // Mailbox manager
 public:
