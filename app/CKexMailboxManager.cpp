@@ -26,6 +26,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/CSaveQueue.h"
 #include "store/CStoreClock.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
@@ -305,6 +306,9 @@ void CKexMailboxManager::CloseMessageStore()
     if (!m_pStore)
         return;
     CloseAllMailboxes();
+    // Whatever a closed mailbox handed over is on the disk, and its results delivered, before
+    // the store goes.
+    CSaveQueue::Instance().WaitUntilIdle();
     m_pStore.reset();
 }
 
@@ -392,8 +396,8 @@ CMailboxDoc* CKexMailboxManager::OpenMailbox(DWORD mailboxId, BOOL bCheckPasswor
 
 void CKexMailboxManager::SaveForRelease(CMailboxDoc& doc)
 {
-    if (auto saved = doc.SaveModified(); !saved)
-        GetStoreContext().User().ReportSaveFailure(saved.error());
+    // The window's thread goes on at once; the document's last release waits for the disk.
+    doc.SaveInBackground();
 }
 
 void CKexMailboxManager::CloseMailbox(DWORD mailboxId)

@@ -121,7 +121,7 @@ private:
     CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
     // Makes the missing global data again with counters beyond every id the mailboxes use.
     [[nodiscard]] StoreFileResult RebuildMailboxData();
-    // Saves a document for a release; a failure is reported and keeps it modified.
+    // Hands a document's save to the background for a release.
     void SaveForRelease(CMailboxDoc& doc);
     void FillOwnerDetails(CMailboxDoc& doc) const;
 
