@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -19,7 +20,6 @@ constexpr WORD kBigObjectTag = 0x7FFF;
 constexpr DWORD kBigClassTag = 0x80000000;
 // The highest number one archive gives a class or an object.
 constexpr DWORD kMaxMapCount = 0x7FFFFFFE;
-constexpr WORD kBigCountTag = 0xFFFF;
 constexpr std::size_t kMaxClassName = 64;
 // Folders hold messages, messages components; nothing valid nests deeper than this.
 constexpr int kMaxDepth = 16;
@@ -73,10 +73,11 @@ void ArchiveBytes::Reserve(Shape shape)
 void ArchiveBytes::Grow(qsizetype more)
 {
     const qsizetype capacity = std::max<qsizetype>({4096, 2 * m_nCapacity, m_nWritten + more});
-    auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity));
-    if (m_nWritten > 0)
-        std::memcpy(grown.get(), m_pWritten.get(), static_cast<std::size_t>(m_nWritten));
-    m_pWritten = std::move(grown);
+    void* grown = std::realloc(m_pWritten.get(), static_cast<std::size_t>(capacity));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    (void)m_pWritten.release();
+    m_pWritten.reset(static_cast<char*>(grown));
     m_nCapacity = capacity;
 }
 
@@ -197,24 +198,22 @@ void CArchive::WritePersonRecord(const SharedPersonRecord& record)
     m_out.m_records.push_back({m_out.m_nWritten, record.Owner()});
 }
 
-void CArchive::WriteString(const std::string& value)
+void CArchive::WriteLongString(std::string_view head, std::string_view tail)
 {
-    const std::size_t n = value.size();
+    const std::size_t n = head.size() + tail.size();
     if (n > 0xFFFFFFFFu) {
         SetError(ArchiveError::TooLarge);
         return;
     }
-    if (n < 0xFF) {
-        WriteByte(static_cast<BYTE>(n));
-    } else if (n < 0xFFFE) {
-        WriteByte(0xFF);
+    WriteByte(0xFF);
+    if (n < 0xFFFE) {
         WriteWord(static_cast<WORD>(n));
     } else {
-        WriteByte(0xFF);
         WriteWord(0xFFFF);
         WriteDword(static_cast<DWORD>(n));
     }
-    Write(value.data(), n);
+    Write(head.data(), head.size());
+    Write(tail.data(), tail.size());
 }
 
 void CArchive::WriteObject(CObject* object)
@@ -224,7 +223,8 @@ void CArchive::WriteObject(CObject* object)
         return;
     }
     const CRuntimeClass* cls = object->GetRuntimeClass();
-    auto known = m_storedClasses.find(cls);
+    auto known = std::find_if(m_storedClasses.begin(), m_storedClasses.end(),
+                              [cls](const StoredClass& stored) { return stored.cls == cls; });
     // A new class and its object take two numbers, a known class's object one.
     const DWORD needed = known == m_storedClasses.end() ? 2 : 1;
     if (m_nMapCount + needed > kMaxMapCount) {
@@ -237,29 +237,25 @@ void CArchive::WriteObject(CObject* object)
         WriteWord(cls->m_wSchema);
         WriteWord(static_cast<WORD>(nameLength));
         Write(cls->m_lpszClassName, nameLength);
-        m_storedClasses.emplace(cls, ++m_nMapCount);
-    } else if (known->second < kBigObjectTag) {
-        WriteWord(static_cast<WORD>(kClassTag | known->second));
+        m_storedClasses.push_back({cls, ++m_nMapCount});
+    } else if (known->number < kBigObjectTag) {
+        WriteWord(static_cast<WORD>(kClassTag | known->number));
     } else {
         WriteWord(kBigObjectTag);
-        WriteDword(kBigClassTag | known->second);
+        WriteDword(kBigClassTag | known->number);
     }
     ++m_nMapCount;
     object->Serialize(*this);
 }
 
-void CArchive::WriteCount(std::size_t count)
+void CArchive::WriteBigCount(std::size_t count)
 {
     if (count > 0xFFFFFFFFu) {
         SetError(ArchiveError::TooLarge);
         return;
     }
-    if (count < kBigCountTag) {
-        WriteWord(static_cast<WORD>(count));
-    } else {
-        WriteWord(kBigCountTag);
-        WriteDword(static_cast<DWORD>(count));
-    }
+    WriteWord(kBigCountTag);
+    WriteDword(static_cast<DWORD>(count));
 }
 
 DWORD CArchive::ReadCount()

@@ -6,9 +6,10 @@
 // a byte buffer and checks every length and count against what remains, so a damaged file ends in
 // an error, never in an over-read or a huge allocation.
 //
-// Errors are sticky: after the first failure every write does nothing and every read returns
-// zero or empty, and error() says what went wrong. Serialize functions therefore read straight on
-// and the caller of the top-level serialisation tests error() once at the end. The archive does not
+// Errors are sticky: after the first failure every read returns zero or empty, and error() says
+// what went wrong; a storing archive may go on writing, but what it then holds is no file's
+// content, and StoreArchive reports the error in its place. Serialize functions therefore read
+// straight on and the caller of the top-level serialisation tests error() once at the end. The
 // objects returned by ReadObject belong to the caller.
 //
 // Large files: a list of 65535 elements or more is counted as WORD 0xFFFF and a DWORD count; an
@@ -23,12 +24,14 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CStoreContext;
@@ -70,18 +73,26 @@ private:
     };
     // Calls piece(data, size) for every piece of the content in order.
     template <typename Piece> void ForEachPiece(Piece piece) const;
-    void Append(const void* data, std::size_t size)
+    // Room for size more bytes at the end, counted as written: the caller fills them.
+    char* Extend(std::size_t size)
     {
         if (m_nWritten + static_cast<qsizetype>(size) > m_nCapacity)
             Grow(static_cast<qsizetype>(size));
-        std::memcpy(m_pWritten.get() + m_nWritten, data, size);
+        char* at = m_pWritten.get() + m_nWritten;
         m_nWritten += static_cast<qsizetype>(size);
+        return at;
     }
+    void Append(const void* data, std::size_t size) { std::memcpy(Extend(size), data, size); }
     void Grow(qsizetype more);
     void Reserve(Shape shape);
 
-    // The bytes written, without the records: a store of them grows by doubling.
-    std::unique_ptr<char[]> m_pWritten;
+    struct FreeBytes
+    {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    // The bytes written, without the records: a store of them grows by doubling, through
+    // realloc, which can move a large store by remapping its pages rather than copying them.
+    std::unique_ptr<char, FreeBytes> m_pWritten;
     qsizetype m_nWritten = 0;
     qsizetype m_nCapacity = 0;
     std::vector<Record> m_records;
@@ -158,15 +169,37 @@ public:
     // A flag or small count held in 32 bits and stored as its low 16 bits.
     void WriteWordOf(std::int32_t value) { WriteWord(static_cast<WORD>(value)); }
     void WriteTime(CTime value) { WriteDword(value.ToStored()); }
-    void WriteString(const std::string& value);
+    // One string of the two parts joined, without joining them first. Most stored strings are
+    // short or empty: their length and text go in at once.
+    void WriteString(std::string_view head, std::string_view tail = {})
+    {
+        const std::size_t n = head.size() + tail.size();
+        if (n >= 0xFF) {
+            WriteLongString(head, tail);
+            return;
+        }
+        char* out = m_out.Extend(1 + n);
+        *out++ = static_cast<char>(n);
+        if (!head.empty())
+            std::memcpy(out, head.data(), head.size());
+        if (!tail.empty())
+            std::memcpy(out + head.size(), tail.data(), tail.size());
+    }
     void Write(const void* data, std::size_t size);
     // The bytes of a person record, kept by its share (see ArchiveBytes).
     void WritePersonRecord(const SharedPersonRecord& record);
     void WriteObject(CObject* object);
     template <typename T> void WriteList(const std::vector<std::unique_ptr<T>>& list);
     // The element count of a list: a WORD, or WORD 0xFFFF and a DWORD from 65535 up.
-    void WriteCount(std::size_t count);
-    // What was written; the archive is left empty.
+    void WriteCount(std::size_t count)
+    {
+        if (count < kBigCountTag)
+            WriteWord(static_cast<WORD>(count));
+        else
+            WriteBigCount(count);
+    }
+    // What was written (a file's content only while the archive has not failed); the archive is
+    // left empty.
     ArchiveBytes TakeBytes();
     // Makes room for a content of that shape (a save like the one before).
     void Reserve(ArchiveBytes::Shape shape) { m_out.Reserve(shape); }
@@ -191,10 +224,10 @@ public:
     DWORD ReadCount();
 
 private:
+    // Every field of every record passes here: it writes on after a failure rather than test
+    // for one (see TakeBytes).
     template <typename T> void WriteValue(T value)
     {
-        if (m_error != ArchiveError::None)
-            return;
         const T stored = qToLittleEndian(value);
         m_out.Append(&stored, sizeof stored);
     }
@@ -211,6 +244,9 @@ private:
             return 0;
         return qFromLittleEndian<T>(bytes);
     }
+    static constexpr WORD kBigCountTag = 0xFFFF;
+    void WriteBigCount(std::size_t count);
+    void WriteLongString(std::string_view head, std::string_view tail);
     bool Take(void* data, std::size_t size);
     // Whether the next size bytes are in the buffer, reading on from the device where they are
     // not; a short file fails the archive.
@@ -235,7 +271,14 @@ private:
 
     // Class and object numbering of this archive: one counter from 1, the class before its object.
     DWORD m_nMapCount = 0;
-    std::map<const CRuntimeClass*, DWORD> m_storedClasses;
+    // A file holds a handful of classes, and every object asks for its own: a short list
+    // searched from the front beats a tree.
+    struct StoredClass
+    {
+        const CRuntimeClass* cls;
+        DWORD number;
+    };
+    std::vector<StoredClass> m_storedClasses;
     std::map<DWORD, const CRuntimeClass*> m_loadedClasses;
     int m_nDepth = 0;
 };

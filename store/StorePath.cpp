@@ -29,8 +29,14 @@ std::string ExpandDefDir(const CStoreContext& context, const std::string& path)
 
 void SerializePath(CArchive& ar, std::string& path)
 {
-    if (ar.IsStoring())
-        ar.WriteString(CollapseDefDir(path, ar.GetDefaultDirectory()));
-    else
+    if (ar.IsStoring()) {
+        // Every stored path of a mailbox passes here on every save: the macro and the rest are
+        // written as one string, the collapsed form is never built.
+        std::string mapped;
+        if (const auto rest = kxhelpPathBelow(path, ar.GetDefaultDirectory(), mapped))
+            ar.WriteString(kDefDirMacro, *rest);
+        else
+            ar.WriteString(path);
+    } else
         path = ExpandDefDir(ar.ReadString(), ar.GetDefaultDirectory());
 }

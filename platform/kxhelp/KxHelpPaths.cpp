@@ -73,30 +73,40 @@ std::string kxhelpGetDefaultDirectory()
     return strDir;
 }
 
-std::optional<std::string> kxhelpCollapseMacro(std::string_view path, std::string_view macro,
-                                               std::string_view directory)
+std::optional<std::string_view> kxhelpPathBelow(std::string_view path, std::string_view directory,
+                                                std::string& storage)
 {
     std::string dirStorage;
     const std::string_view strDir = cleanDirectory(directory, dirStorage);
-    if (macro.empty() || strDir.empty())
+    if (strDir.empty())
         return std::nullopt;
-    std::string pathStorage;
-    const std::string_view strPath = mapOldPath(path, pathStorage);
+    const std::string_view strPath = mapOldPath(path, storage);
     // Paths on this system are case-sensitive, so the directory must match exactly, and only
     // at a whole directory name.
     if (strPath.substr(0, strDir.size()) != strDir)
         return std::nullopt;
-    const std::string_view rest = strPath.substr(strDir.size());
     if (strDir == "/") {
         if (strPath.empty() || strPath.front() != '/')
             return std::nullopt;
-        return std::string(macro).append(strPath);
+        return strPath;
     }
+    const std::string_view rest = strPath.substr(strDir.size());
     if (!rest.empty() && rest.front() != '/')
         return std::nullopt;
+    return rest;
+}
+
+std::optional<std::string> kxhelpCollapseMacro(std::string_view path, std::string_view macro,
+                                               std::string_view directory)
+{
+    std::string storage;
+    const std::optional<std::string_view> rest =
+        macro.empty() ? std::nullopt : kxhelpPathBelow(path, directory, storage);
+    if (!rest)
+        return std::nullopt;
     std::string collapsed;
-    collapsed.reserve(macro.size() + rest.size());
-    return collapsed.append(macro).append(rest);
+    collapsed.reserve(macro.size() + rest->size());
+    return collapsed.append(macro).append(*rest);
 }
 
 std::optional<std::string> kxhelpExpandMacro(std::string_view path, std::string_view macro,

@@ -133,6 +133,13 @@ std::string kxhelpGetDefaultDirectory();
 // ("C:") is dropped. Empty when the path stays as it is (nothing to replace or map).
 std::optional<std::string> kxhelpCollapseMacro(std::string_view path, std::string_view macro,
                                                std::string_view directory);
+// What follows the directory in a path that lies below it, as collapsing sees it: "" for the
+// directory itself, else the rest from its separator on (the whole path when the directory is
+// "/"); empty when the path does not lie below it. The view is into path, or into storage where
+// an old path had to be mapped. Storing a path with the macro writes the macro and this rest
+// without building the collapsed string.
+std::optional<std::string_view> kxhelpPathBelow(std::string_view path, std::string_view directory,
+                                                std::string& storage);
 std::optional<std::string> kxhelpExpandMacro(std::string_view path, std::string_view macro,
                                              std::string_view directory);
 

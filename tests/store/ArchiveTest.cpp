@@ -283,6 +283,39 @@ TEST_F(ArchiveTest, AFileReadInBlocksGivesEveryValueAcrossTheirBoundsAndEndsClea
     }
 }
 
+TEST_F(ArchiveTest, StoredPathsAreTheirCollapsedForm)
+{
+    // The macro and the rest are written without joining them first: the bytes must be those of
+    // the collapsed string, for every kind of path, long ones too.
+    const std::string dir = kxhelpGetDefaultDirectory();
+    const std::string oldDir = QString::fromStdString(dir).replace('/', '\\').toStdString();
+    const std::string paths[] = {
+        dir + "/00000003.mbx/A.WAV",
+        dir,
+        dir + "/",
+        dir + "2/x.wav",
+        "/srv/sounds/hold.wav",
+        "relative/x.wav",
+        "",
+        oldDir + "\\00000003.mbx\\B.WAV",
+        "C:" + oldDir + "\\C.WAV",
+        dir + "/" + std::string(300, 'n') + ".WAV",
+        "/srv/" + std::string(300, 'n') + ".WAV",
+    };
+    for (std::string path : paths) {
+        SCOPED_TRACE(path);
+        const std::string before = path;
+        const QByteArray bytes = StoredBytes([&](CArchive& ar) {
+            ar.SetContext(m_context);
+            SerializePath(ar, path);
+        });
+        const QByteArray expected =
+            StoredBytes([&](CArchive& ar) { ar.WriteString(CollapseDefDir(path, dir)); });
+        EXPECT_EQ(bytes.toHex(), expected.toHex());
+        EXPECT_EQ(path, before);
+    }
+}
+
 TEST_F(ArchiveTest, PathsUnderTheDataDirectoryFollowItWhenItMoves)
 {
     std::string path = kxhelpGetDefaultDirectory() + "/00000003.mbx/A1B2C3D4.WAV";
