@@ -7,8 +7,9 @@
 // - the resident memory a loaded message keeps (in the cold child, once the heap gave back what
 //   it holds free);
 // - one change as the mailbox window makes it (mark one message read, delete one, add one): the
-//   time the window's thread spends on it, and the time until the change is on the disk, against
-//   a durable write of the file's bytes (temporary file, fdatasync, rename) and a 16 ms frame.
+//   time the window's thread spends on it (and of that its processor time), and the time until
+//   the change is on the disk, against a durable write of the file's bytes (temporary file,
+//   fdatasync, rename) and a 16 ms frame.
 //
 // Usage: kexora-bench-mailbox [rounds] (default 5). kexora-bench-mailbox --cold ORDER is the
 // child of a cold round: it opens the store of the environment, loads mailbox 2 once and reads
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -63,6 +65,14 @@ double Time(const std::function<void()>& work)
     return Ms(timer);
 }
 
+// The processor time of this thread, ms.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // A figure of every round, for its min and median.
 struct Figures
 {
@@ -71,6 +81,15 @@ struct Figures
     double min() const { return FiguresOf(values).min; }
     double median() const { return FiguresOf(values).median; }
 };
+
+// The time of a change on the window's thread; its processor time on that thread goes to cpu.
+double TimeChange(Figures& cpu, const std::function<void()>& work)
+{
+    const double before = ThreadCpuMs();
+    const double ms = Time(work);
+    cpu.add(ThreadCpuMs() - before);
+    return ms;
+}
 
 void PrintHeading(const char* title)
 {
@@ -304,6 +323,9 @@ int main(int argc, char** argv)
         ColdFigures cold;
         Figures warmLoad, warmRead, warmRatio;
         Figures markRead, remove, add, durable, write;
+        // What each change costs the window's thread on a processor, whatever else the
+        // machine runs meanwhile.
+        Figures markReadCpu, removeCpu, addCpu;
         bool changes = false;
     };
     std::vector<Size> sizes{Size(10000), Size(50000), Size(100000)};
@@ -353,7 +375,7 @@ int main(int argc, char** argv)
             for (int round = 0; round < rounds; ++round) {
                 QElapsedTimer untilDurable;
                 untilDurable.start();
-                size.markRead.add(Time([&] {
+                size.markRead.add(TimeChange(size.markReadCpu, [&] {
                     CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
                     auto* message = dynamic_cast<CIncoming*>(
                         open->GetFolder(CFolder::kInbox)->GetChildList()[0].get());
@@ -363,7 +385,7 @@ int main(int argc, char** argv)
                 WaitForSaves();
                 size.durable.add(Ms(untilDurable));
                 size.write.add(Time([&] { DurableWrite(copy, bytes); }));
-                size.remove.add(Time([&] {
+                size.remove.add(TimeChange(size.removeCpu, [&] {
                     CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
                     auto* message = dynamic_cast<CMessage*>(
                         open->GetFolder(CFolder::kInbox)->GetChildList().back().get());
@@ -372,7 +394,7 @@ int main(int argc, char** argv)
                 }));
                 WaitForSaves();
                 --built;
-                size.add.add(Time([&] {
+                size.add.add(TimeChange(size.addCpu, [&] {
                     CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
                     open->AddNewMessage(NewMessage(*open, built, tiff));
                     app.CloseMailbox(kMailbox);
@@ -423,6 +445,17 @@ int main(int argc, char** argv)
                     size.markRead.min(), size.markRead.median(), size.remove.min(),
                     size.remove.median(), size.add.min(), size.add.median(), size.write.min(),
                     size.write.median());
+    }
+    PrintHeading("The same changes: the window thread's processor time, ms (its share of the time "
+                 "above, whatever else the machine runs)");
+    std::printf("%9s %10s %10s %10s %10s %10s %10s\n", "messages", "read min", "read med",
+                "delete min", "delete med", "add min", "add med");
+    for (const Size& size : sizes) {
+        if (!size.changes)
+            continue;
+        std::printf("%9d %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", size.messages,
+                    size.markReadCpu.min(), size.markReadCpu.median(), size.removeCpu.min(),
+                    size.removeCpu.median(), size.addCpu.min(), size.addCpu.median());
     }
     PrintHeading("Marking read until the change is on the disk, ms, and the worst change per "
                  "frame (the window thread's median over 16 ms)");
