@@ -85,25 +85,10 @@ CMsgComponent* CMailboxFrame::GetSelectedComponent() const
                : nullptr;
 }
 
-namespace {
-
-HTREEITEM findItem(CTreeCtrl& tree, HTREEITEM item, const void* data)
-{
-    for (; item; item = tree.GetNextSiblingItem(item)) {
-        if (tree.GetItemData(item) == data)
-            return item;
-        if (HTREEITEM found = findItem(tree, tree.GetChildItem(item), data))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 BOOL CMailboxFrame::SelectFolder(CFolder* folder)
 {
     CTreeCtrl* tree = GetFolderTree();
-    HTREEITEM item = tree && folder ? findItem(*tree, tree->GetRootItem(), folder) : nullptr;
+    HTREEITEM item = tree && folder ? tree->FindItem(folder) : nullptr;
     if (!item)
         return FALSE;
     tree->SelectItem(item);
@@ -118,7 +103,7 @@ BOOL CMailboxFrame::SelectMessage(CMessage* message)
     if (!folder || !SelectFolder(folder))
         return FALSE;
     CTreeCtrl* tree = GetMessageTree();
-    HTREEITEM item = findItem(*tree, tree->GetRootItem(), message);
+    HTREEITEM item = tree->FindItem(message);
     if (!item)
         return FALSE;
     tree->SelectItem(item);
@@ -138,7 +123,7 @@ void CMailboxFrame::FillFolderTree()
     for (const auto& folder : m_doc.GetFolders())
         InsertIntoTreeCtrl(*folder, *tree, root, TreeInsert::Last, nullptr, kFolderMask);
     tree->Expand(root, TVE_EXPAND);
-    HTREEITEM select = current ? findItem(*tree, root, current) : nullptr;
+    HTREEITEM select = current ? tree->FindItem(current) : nullptr;
     if (!select)
         select = tree->GetChildItem(root);
     if (select)
@@ -157,22 +142,26 @@ void CMailboxFrame::FillMessageTree()
     CTreeCtrl* tree = GetMessageTree();
     CFolder* folder = GetSelectedFolder();
     CMessage* reselect = folder ? m_doc.FindMessage(folder->m_nSelectedMessageId) : nullptr;
-    // The refill must not count as the user's choice of no message.
+    // The refill must not count as the user's choice of no message, and the items it expands
+    // only show what the messages hold already: the pane hears of neither.
     CTreeCtrl::NotifyHandler none;
     tree->SetNotifyHandler(none);
     tree->DeleteAllItems();
-    m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
+    auto listen = [this] {
+        m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
+    };
     if (!folder) {
+        listen();
         UpdateInfoWindow();
         return;
     }
-    HTREEITEM root =
-        tree->InsertItem(folder->GetRecord().strName, SharedImage(kRootImageList, kFolderRootImage),
-                         nullptr, TVI_ROOT, TreeInsert::First);
+    // The folder's messages fill apart from the tree and join it at once: a large folder costs
+    // the view one insertion.
+    HTREEITEM root = tree->CreateItem(folder->GetRecord().strName,
+                                      SharedImage(kRootImageList, kFolderRootImage), nullptr);
     const DWORD type = folder->GetRecord().dwFolderType;
-    const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort
-                             : type == 8                   ? TreeInsert::Last
-                                                           : TreeInsert::First;
+    // The sorted folders' order is total, whatever order the messages came in.
+    const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort : TreeInsert::Last;
     CFolder::Position position = folder->GetFirstMessagePosition();
     while (CMessage* message = folder->GetNextMessage(position)) {
         TREE_ITEM_TEMPLATE item;
@@ -185,8 +174,10 @@ void CMailboxFrame::FillMessageTree()
             return CompareMessages(static_cast<CTreeObject*>(first),
                                    static_cast<CTreeObject*>(second));
         });
+    tree->AttachItem(root, TreeInsert::First);
     tree->Expand(root, TVE_EXPAND);
-    HTREEITEM select = reselect ? findItem(*tree, root, reselect) : nullptr;
+    listen();
+    HTREEITEM select = reselect ? tree->FindItem(reselect) : nullptr;
     if (!select)
         select = tree->GetChildItem(root);
     if (select)

@@ -13,8 +13,6 @@
 #include "store/CRequestBack.h"
 #include "store/CTextMsg.h"
 
-#include <QPixmap>
-
 namespace {
 
 constexpr int kDefaultImageList = 1;
@@ -90,9 +88,7 @@ QIcon SharedImage(int nKind, int nImage)
 {
     const CKexApp* app = CKexApp::Current();
     const CImageList* list = app ? app->GetImageList(nKind) : nullptr;
-    if (!list || nImage < 0 || nImage >= list->GetImageCount())
-        return {};
-    return QIcon(QPixmap::fromImage(list->GetImage(nImage)));
+    return list ? list->GetIcon(nImage) : QIcon();
 }
 
 QIcon TreeObjectIcon(const CTreeObject& object)
