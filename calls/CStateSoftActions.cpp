@@ -228,7 +228,9 @@ int CStateSoft::ForwardMessage(WORD)
         address.m_strName = found->m_strName;
         address.m_dwKind = 0;
     } else if (m_wForwardType == CMsgAddress::kTypeVoice) {
-        address.m_strName = mailbox->GetRecordPtr()->strUserName;
+        // The copy goes to the number keyed, and is reported and logged under it: the active
+        // mailbox's name would name the sender as the recipient.
+        address.m_strName = m_strNumberEntry;
         address.m_dwKind = kKindDialledNumber;
     } else {
         return kFailure;

@@ -227,7 +227,9 @@ LONG QRVWave::OpenRecordDevice(int device, const std::string& file, const std::s
         return QRVERR_BAD_STATE;
     if (const LONG target = SetRecordTarget(file, quality, maxSeconds); target != QRV_OK)
         return target;
-    return OpenDeviceCommon(device, window, Mode::RecordDevice, Mode::RecordLine);
+    const LONG opened = OpenDeviceCommon(device, window, Mode::RecordDevice, Mode::RecordLine);
+    m_bEndAtKey = opened == QRV_OK && m_mode == Mode::RecordLine;
+    return opened;
 }
 
 LONG QRVWave::SetRecordTarget(const std::string& file, const std::string& quality, DWORD maxSeconds)
@@ -374,6 +376,8 @@ void QRVWave::OnDigitHeard()
         return;
     }
     m_bAfterDigit = true;
+    if (m_bEndAtKey)
+        Finish(QRV_REASON_DONE, true);
 }
 
 void QRVWave::Record(std::span<const std::int16_t> samples)

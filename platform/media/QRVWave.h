@@ -19,7 +19,9 @@
 // comes within kDigitHoldSeconds of line time of the tone: the key that ended a greeting or a
 // message is not in it. To cut there, the last kToneCutMs of what was heard are written only
 // once no tone began in them, and after a tone what follows is held until the stop, or until the
-// hold has passed.
+// hold has passed. A recording on the line's telephone device (OpenRecordDevice with the line's
+// wave device id) ends by itself at the first touch tone, without it: the person at the telephone
+// ends a recording with a key, as a caller ends a greeting.
 // A recording into a new file is on the disk as it is made, readable up to its last second at
 // any moment; one over an existing file replaces it whole when the recording stops
 // (SoundFileWriter). CloseRecord after the stop releases the stream's hold on it. A file that
@@ -146,6 +148,7 @@ private:
     std::int64_t m_nRecorded = 0;     // written and held
     std::vector<std::int16_t> m_held; // heard, not yet written
     bool m_bAfterDigit = false;       // a tone began at the start of m_held
+    bool m_bEndAtKey = false;         // a telephone-device recording: a key ends it
     std::int64_t m_nSamplesPlayed = 0;
     std::optional<kx::dsp::ToneGenerator> m_beep;
     std::optional<kx::dsp::SilenceDetector> m_silence;

@@ -101,7 +101,7 @@ TEST_F(PanelWiringTest, ABusyLineIsRedialledOnTheCallHandlersClock)
         ASSERT_TRUE(kxhelpSetConfigInt(configuration, "PersistentDialRetries", 3));
         ASSERT_TRUE(kxhelpSetConfigInt(configuration, "PersistentDialInterval", 1));
     });
-    auto line = m_app.GetMediaApp()->GetLineProvider()->line(kDefaultLineName);
+    auto line = m_app.GetMediaApp()->GetLineProvider()->virtualLine(kDefaultLineName);
     const QString socket = line.value()->socketPath();
     CMsgAddress address;
     address.m_strAddress = "5550100";

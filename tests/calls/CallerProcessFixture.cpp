@@ -10,6 +10,7 @@
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMsgAddress.h"
 
 #include <QRegularExpression>
 
@@ -71,6 +72,12 @@ void CallerProcessFixture::SetUp()
     }
 }
 
+void CallerProcessFixture::UseShippedPrompts()
+{
+    m_env.insert("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
+    qputenv("KEXORA_PROMPT_DIR", KX_PROMPT_DIR);
+}
+
 void CallerProcessFixture::Prepare(Mode mode, const std::vector<TestMailbox>& mailboxes)
 {
     CKexApp app;
@@ -97,6 +104,19 @@ void CallerProcessFixture::Prepare(Mode mode, const std::vector<TestMailbox>& ma
     ASSERT_TRUE(kxhelpSetConfigInt("", "SingleMailbox", 0));
     ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "AnswerRings", 2));
     ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "TollSaverRings", 2));
+}
+
+void CallerProcessFixture::EditMailbox(DWORD id, const std::function<void(CMailboxDoc&)>& edit)
+{
+    CKexApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CMailboxDoc* mailbox = app.OpenMailbox(id, FALSE);
+    ASSERT_NE(mailbox, nullptr);
+    edit(*mailbox);
+    mailbox->SetModifiedFlag();
+    EXPECT_TRUE(mailbox->SaveModified().ok());
+    app.CloseMailbox(id);
+    app.ExitInstance();
 }
 
 CallerReport CallerProcessFixture::Call(const QStringList& steps, const QStringList& options)
@@ -166,6 +186,8 @@ std::vector<CallerProcessFixture::StoredMessage> CallerProcessFixture::Stored(DW
                                message->GetHeader()->originator.m_strAddress;
                 if (auto* incoming = dynamic_cast<CIncoming*>(message))
                     m.unread = incoming->GetIncomingRecord()->bUnread;
+                for (const auto& to : message->GetRecipients())
+                    m.recipients.push_back(to->m_strName + "/" + to->m_strAddress);
                 for (const auto& part : message->GetChildList())
                     if (auto* audio = dynamic_cast<CAudio*>(part.get())) {
                         m.seconds += audio->m_nDuration;

@@ -10,8 +10,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
+
+class CMailboxDoc;
 
 namespace kx::test {
 
@@ -48,9 +51,17 @@ protected:
 
     void SetUp() override;
 
+    // The shipped voice prompts and greetings in place of the touch tones that name them, for
+    // a call timed as a newcomer's is, by the spoken words. Before the program starts.
+    void UseShippedPrompts();
+
     // Mailboxes, answering mode and settings, written as the program will find them. Mailbox 0,
     // the system mailbox, is always made.
     void Prepare(Mode mode, const std::vector<TestMailbox>& mailboxes);
+
+    // Changes a mailbox as the program's next start will find it (while the program is not
+    // running): edit gets the open mailbox, which is saved after it.
+    void EditMailbox(DWORD id, const std::function<void(CMailboxDoc&)>& edit);
 
     // Calls the system from 5550100 ("Ada Lovelace") with kexora-line's steps, records what it
     // hears and reports it.
@@ -68,6 +79,7 @@ protected:
         DWORD seconds = 0;
         bool unread = false;
         std::vector<std::string> soundFiles;
+        std::vector<std::string> recipients; // "name/address" of an outgoing message's
     };
     std::vector<StoredMessage> Stored(DWORD mailbox, DWORD folder);
 

@@ -5,8 +5,14 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMsgAddress.h"
+#include "store/COutgoing.h"
+#include "store/CTime.h"
 #include "store/MailboxPassword.h"
 #include "tests/calls/CallerProcessFixture.h"
+#include "tests/support/FaxPages.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +140,146 @@ TEST_F(CallerProcessTest, VoiceMailLetsCallersWhoPressNothingGoWithinTheMenusTim
     Terminate(kexora);
     for (DWORD id : {0u, 1u, 2u})
         EXPECT_TRUE(Stored(id, CFolder::kInbox).empty()) << id;
+}
+
+// The fax machine received the pages sent, behind the mailbox's cover page.
+testing::AssertionResult ArrivedAfterACoverPage(const QString& sent, const QString& received)
+{
+    const std::vector<int> pages = kx::test::blackRowsPerPage(sent.toStdString());
+    std::vector<int> arrived = kx::test::blackRowsPerPage(received.toStdString());
+    if (arrived.size() != pages.size() + 1 ||
+        !std::equal(pages.begin(), pages.end(), arrived.begin() + 1))
+        return testing::AssertionFailure()
+               << "the fax machine received " << arrived.size() << " pages for " << pages.size();
+    return testing::AssertionSuccess();
+}
+
+TEST_F(CallerProcessTest, AFaxForwardedByPhoneToANumberIsSentAndLoggedUnderThatNumber)
+{
+    Prepare(Mode::AnsweringMachine, {{0, "General Delivery", "1234"}});
+    const QString pages = m_dir.Path("pages.tif");
+    ASSERT_TRUE(kx::test::writeFaxTiff(pages.toStdString(), 1));
+    QProcess& kexora = StartKexora();
+    const CallerReport fax = Call({"--send-fax", pages}, {"--fax"});
+    ASSERT_EQ(fax.exitCode, 0) << fax.output.toStdString();
+
+    // The fax machine at 5550199 waits for the forwarded copy.
+    const QString received = m_dir.Path("received.tif");
+    QProcess& far = Start(KEXORA_LINE_PROGRAM, {"answer", "--receive-fax", received});
+    // The owner hears the new fax announced, forwards it (2), to a telephone number (1).
+    const CallerReport owner =
+        Call({"--tones", "0", "--listen", "1",   "--tones", "1234#",    "--listen", "1",
+              "--tones", "1", "--listen", "0.5", "--tones", "2",        "--listen", "1",
+              "--tones", "1", "--listen", "1",   "--tones", "5550199#", "--listen", "2"});
+    EXPECT_EQ(owner.exitCode, 0) << owner.output.toStdString();
+    EXPECT_TRUE(owner.Heard("A47")) << owner.Tones().toStdString();
+    ASSERT_TRUE(WaitForExit(far));
+    EXPECT_EQ(far.exitCode(), 0) << Output(far).toStdString();
+    EXPECT_TRUE(ArrivedAfterACoverPage(pages, received));
+    Terminate(kexora);
+
+    const auto sent = Stored(0, CFolder::kSentMail);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].recipients, std::vector<std::string>{"5550199/5550199"});
+    CCallLog log(CKexApp::kProductName, m_dir.Path("data").toStdString() + '/');
+    auto calls = log.View();
+    ASSERT_TRUE(calls);
+    const auto& entries = calls.value();
+    const auto dialled = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
+        return entry.info.dwDirection == kCallOutgoing;
+    });
+    ASSERT_NE(dialled, entries.end());
+    EXPECT_STREQ(dialled->info.szName, "5550199");
+}
+
+// The README's step for a message on voice mail, word for word, with the spoken prompts: the
+// mailbox's number over the system greeting, 1 over the mailbox's greeting, the message after the
+// tone, and the hang-up that keeps it. At the fast pace: the steps count line time at either.
+TEST_F(CallerProcessTest, TheReadmesVoiceMailStepLeavesAMessageInTheMailboxKeyed)
+{
+    UseShippedPrompts();
+    Prepare(Mode::VoiceMail, {{1, "Grace", ""}, {2, "Alan", ""}});
+    QProcess& kexora = StartKexora();
+    const CallerReport caller = Call({"--listen", "2", "--tones", "1", "--listen", "2", "--tones",
+                                      "1", "--listen", "6", "--play", Voice(5)});
+    EXPECT_EQ(caller.exitCode, 0) << caller.output.toStdString();
+    Terminate(kexora);
+    const auto kept = Stored(1, CFolder::kInbox);
+    ASSERT_EQ(kept.size(), 1u) << "no message in mailbox 1";
+    EXPECT_GE(kept[0].seconds, 4u);
+    EXPECT_TRUE(Stored(0, CFolder::kInbox).empty());
+    EXPECT_TRUE(Stored(2, CFolder::kInbox).empty());
+}
+
+// The recipient of the first (and only) outgoing message of a folder.
+CMsgAddress* OnlyRecipient(CMailboxDoc& mailbox, DWORD folder)
+{
+    const CFolder* f = mailbox.GetFolder(folder);
+    if (!f || f->GetChildList().size() != 1)
+        return nullptr;
+    const auto* message = dynamic_cast<const COutgoing*>(f->GetChildList().front().get());
+    return message && message->GetRecipients().size() == 1 ? message->GetRecipients().front().get()
+                                                           : nullptr;
+}
+
+TEST_F(CallerProcessTest, AFaxToABusyNumberIsRetriedAfterTheMailboxsIntervalAndThenDelivered)
+{
+    Prepare(Mode::AnsweringMachine, {});
+    // Received faxes go on to Bob's fax machine; a failed attempt is tried again a minute later,
+    // twice in all.
+    EditMailbox(0, [](CMailboxDoc& mailbox) {
+        MAILBOX_RECORD record;
+        mailbox.GetRecord(record);
+        record.bAutoForward = TRUE;
+        record.addrForward.m_strName = "Bob";
+        record.addrForward.m_strAddress = "5550199";
+        record.addrForward.m_dwType = CMsgAddress::kTypeFax;
+        record.bFaxRetry = TRUE;
+        record.wFaxRetries = 2;
+        record.wFaxRetryInterval = 1;
+        mailbox.SetRecord(record);
+    });
+    const QString pages = m_dir.Path("pages.tif");
+    ASSERT_TRUE(kx::test::writeFaxTiff(pages.toStdString(), 2));
+
+    QProcess* kexora = &StartKexora();
+    const std::int64_t before = CTime::GetCurrentTime().GetTime();
+    QProcess& busy = Start(KEXORA_LINE_PROGRAM, {"answer", "--busy"});
+    const CallerReport fax = Call({"--send-fax", pages}, {"--fax"});
+    ASSERT_EQ(fax.exitCode, 0) << fax.output.toStdString();
+    ASSERT_TRUE(WaitForExit(busy)) << "the forwarded fax was not dialled";
+    const std::int64_t after = CTime::GetCurrentTime().GetTime();
+    Terminate(*kexora);
+
+    // The attempt failed and the next is due a minute after it; the program is then started
+    // again with that minute passed.
+    EditMailbox(0, [&](CMailboxDoc& mailbox) {
+        CMsgAddress* address = OnlyRecipient(mailbox, CFolder::kOutbox);
+        ASSERT_NE(address, nullptr) << "the forwarded fax is not in the Outbox";
+        EXPECT_EQ(address->m_wStatus, COutgoing::kStatusQueued);
+        EXPECT_EQ(address->m_wRetries, 1);
+        EXPECT_GE(address->GetSendTime().GetTime(), before + 60);
+        EXPECT_LE(address->GetSendTime().GetTime(), after + 60);
+        address->SetSendTime(CTime(address->GetSendTime().GetTime() - 60));
+        mailbox.UpdateNextSendTime();
+    });
+    // The program looks at its Outbox a few seconds after it starts, when the fax machine
+    // waits on the line.
+    kexora = &StartKexora();
+    const QString received = m_dir.Path("received.tif");
+    QProcess& machine = Start(KEXORA_LINE_PROGRAM, {"answer", "--receive-fax", received});
+    ASSERT_TRUE(WaitForExit(machine)) << "the fax was not tried again";
+    EXPECT_EQ(machine.exitCode(), 0) << Output(machine).toStdString();
+    EXPECT_TRUE(ArrivedAfterACoverPage(pages, received));
+    Terminate(*kexora);
+
+    EditMailbox(0, [](CMailboxDoc& mailbox) {
+        EXPECT_EQ(OnlyRecipient(mailbox, CFolder::kOutbox), nullptr);
+        const CMsgAddress* address = OnlyRecipient(mailbox, CFolder::kSentMail);
+        ASSERT_NE(address, nullptr) << "the fax is not in Sent Mail";
+        EXPECT_EQ(address->m_wStatus, COutgoing::kStatusSent);
+        EXPECT_EQ(address->m_wRetries, 2);
+    });
 }
 
 } // namespace

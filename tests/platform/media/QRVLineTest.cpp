@@ -109,18 +109,29 @@ TEST_F(MediaTest, RecordingStopsOnSilenceAfterTheBeepAndKeepsTheFile)
 }
 
 // A caller speaks, presses 'C', speaks, presses '#' and goes on; the recording is stopped (before
-// the last tone, or plainly) once the '#' has arrived and the given time more has passed. What the
-// file holds: its samples and the digits a receiver finds in them.
+// the last tone, or plainly) once the '#' has arrived and the given time more has passed, or, on
+// the line's telephone device, ends by itself. What the file holds: its samples and the digits a
+// receiver finds in them.
 class ToneCutTest : public MediaTest
 {
 protected:
-    std::string RecordUntilKey(int stopAfterSeconds, bool beforeTone, std::size_t& samplesKept)
+    enum class Ending
+    {
+        StopBeforeTone,
+        Stop,
+        ByItselfOnTheTelephone,
+    };
+
+    std::string RecordUntilKey(int stopAfterSeconds, Ending ending, std::size_t& samplesKept)
     {
         answeredCall();
         auto wave = QRVWave::New(m_line.get());
-        EXPECT_EQ(wave->OpenRecord(m_line.get(), path("msg.wav"), "", 60, FALSE, 0, 0, 4,
-                                   m_window.GetSafeHwnd()),
-                  QRV_OK);
+        const LONG opened = ending == Ending::ByItselfOnTheTelephone
+                                ? wave->OpenRecordDevice(m_line->GetWaveDeviceId(), path("msg.wav"),
+                                                         "", 60, m_window.GetSafeHwnd())
+                                : wave->OpenRecord(m_line.get(), path("msg.wav"), "", 60, FALSE, 0,
+                                                   0, 4, m_window.GetSafeHwnd());
+        EXPECT_EQ(opened, QRV_OK);
         EXPECT_EQ(wave->StartRecord(), QRV_OK);
         // A second of voice, the key 'C' (which no menu takes), another second, then '#'.
         kx::dsp::ToneGenerator voice(700, -15, 1000);
@@ -150,7 +161,11 @@ protected:
             EXPECT_TRUE(waitFor(
                 [&] { return wave->GetLength() >= static_cast<DWORD>(2 + stopAfterSeconds); }));
         }
-        EXPECT_EQ(beforeTone ? wave->StopBeforeTone() : wave->Stop(), QRV_OK);
+        if (ending == Ending::StopBeforeTone) {
+            EXPECT_EQ(wave->StopBeforeTone(), QRV_OK);
+        } else if (ending == Ending::Stop) {
+            EXPECT_EQ(wave->Stop(), QRV_OK);
+        }
         EXPECT_TRUE(waitFor([&] { return stopped(wave->GetHandle()); }));
         auto reader = kx::sound::SoundFileReader::open(path("msg.wav"));
         if (!reader.ok())
@@ -167,20 +182,28 @@ TEST_F(ToneCutTest, ARecordingTheKeyEndedEndsWhereItsToneBegan)
 {
     std::size_t kept = 0;
     // Only the last key's tone goes: the one before it stays, and so does the voice.
-    EXPECT_EQ(RecordUntilKey(0, true, kept), "C");
+    EXPECT_EQ(RecordUntilKey(0, Ending::StopBeforeTone, kept), "C");
     EXPECT_NEAR(static_cast<double>(kept), 17280.0, 900.0);
+}
+
+TEST_F(ToneCutTest, ARecordingOnTheTelephoneEndsAtTheFirstKeyWithoutItsTone)
+{
+    std::size_t kept = 0;
+    // The voice before the 'C' is all there is.
+    EXPECT_EQ(RecordUntilKey(0, Ending::ByItselfOnTheTelephone, kept), "");
+    EXPECT_NEAR(static_cast<double>(kept), 8000.0, 900.0);
 }
 
 TEST_F(ToneCutTest, ARecordingThatGoesOnLongAfterAKeyKeepsItsTone)
 {
     std::size_t kept = 0;
-    EXPECT_EQ(RecordUntilKey(QRVWave::kDigitHoldSeconds + 1, true, kept), "C#");
+    EXPECT_EQ(RecordUntilKey(QRVWave::kDigitHoldSeconds + 1, Ending::StopBeforeTone, kept), "C#");
 }
 
 TEST_F(ToneCutTest, ARecordingStoppedPlainlyKeepsTheToneItHeard)
 {
     std::size_t kept = 0;
-    EXPECT_EQ(RecordUntilKey(0, false, kept), "C#");
+    EXPECT_EQ(RecordUntilKey(0, Ending::Stop, kept), "C#");
 }
 
 TEST_F(MediaTest, LineEventsNameCallsAndTheLineByHandlesThatAreNeverReused)
