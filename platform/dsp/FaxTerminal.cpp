@@ -66,6 +66,14 @@ FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
     t30_set_tx_ident(t30, settings.localId.substr(0, 20).c_str());
     if (!settings.headerInfo.empty())
         t30_set_tx_page_header_info(t30, settings.headerInfo.substr(0, 50).c_str());
+    offerCapabilities(t30);
+    t30_set_phase_b_handler(t30, &onPhaseB, this);
+    t30_set_phase_d_handler(t30, &onPhaseD, this);
+    t30_set_phase_e_handler(t30, &onPhaseE, this);
+}
+
+void FaxTerminal::offerCapabilities(t30_state_s* t30)
+{
     t30_set_supported_modems(t30, T30_SUPPORT_V27TER | T30_SUPPORT_V29 | T30_SUPPORT_V17);
     t30_set_supported_compressions(t30, T30_SUPPORT_T4_1D_COMPRESSION |
                                             T30_SUPPORT_T4_2D_COMPRESSION |
@@ -80,9 +88,6 @@ FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
                                   T30_SUPPORT_STANDARD_RESOLUTION | T30_SUPPORT_FINE_RESOLUTION |
                                       T30_SUPPORT_SUPERFINE_RESOLUTION | T30_SUPPORT_R8_RESOLUTION);
     t30_set_ecm_capability(t30, TRUE);
-    t30_set_phase_b_handler(t30, &onPhaseB, this);
-    t30_set_phase_d_handler(t30, &onPhaseD, this);
-    t30_set_phase_e_handler(t30, &onPhaseE, this);
 }
 
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>

@@ -67,6 +67,11 @@ public:
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
     createReceiver(const Settings& settings, const std::string& path, Events events);
 
+    // Sets on a spandsp T.30 engine what every terminal of the system offers: the modems, the
+    // compressions, page sizes and resolutions, and error correction. Besides the terminals'
+    // own, the fax benchmarks' bare spandsp terminals take it, so they negotiate what ours do.
+    static void offerCapabilities(t30_state_s* t30);
+
     ~FaxTerminal();
     FaxTerminal(const FaxTerminal&) = delete;
     FaxTerminal& operator=(const FaxTerminal&) = delete;

@@ -97,7 +97,7 @@ void CLineConnection::onReadable()
         fail(LineError::ConnectionLost, Report::Now);
         return;
     }
-    m_reader.append(QByteArray::fromRawData(m_readBuffer.constData(), got));
+    m_reader.append(QByteArrayView(m_readBuffer.constData(), got));
     // A handler may close this connection, or have its owner drop it, between two frames.
     const QPointer<CLineConnection> self(this);
     m_bInBatch = true;

@@ -1,15 +1,24 @@
 #include "platform/line/CLineFrame.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
+// A frame whose payload is still to be written after the header, in one allocation.
+QByteArray frameWithHeader(LineFrameType type, qsizetype payloadSize)
+{
+    QByteArray frame(kLineHeaderSize + payloadSize, Qt::Uninitialized);
+    qToLittleEndian<WORD>(static_cast<WORD>(type), frame.data());
+    qToLittleEndian<WORD>(static_cast<WORD>(payloadSize), frame.data() + 2);
+    return frame;
+}
+
 QByteArray makeFrame(LineFrameType type, const QByteArray& payload)
 {
-    QByteArray frame(kLineHeaderSize, Qt::Uninitialized);
-    qToLittleEndian<WORD>(static_cast<WORD>(type), frame.data());
-    qToLittleEndian<WORD>(static_cast<WORD>(payload.size()), frame.data() + 2);
-    return frame + payload;
+    QByteArray frame = frameWithHeader(type, payload.size());
+    std::copy(payload.begin(), payload.end(), frame.begin() + kLineHeaderSize);
+    return frame;
 }
 
 template <typename T> void appendLittleEndian(QByteArray& bytes, T value)
@@ -101,8 +110,9 @@ QByteArray CLineFrame::ringAck(int count)
 
 QByteArray CLineFrame::audio(const LineAudioFrame& samples)
 {
-    QByteArray payload(kLineFrameSamples * 2, Qt::Uninitialized);
-    for (int i = 0; i < kLineFrameSamples; ++i)
-        qToLittleEndian<std::int16_t>(samples[static_cast<size_t>(i)], payload.data() + 2 * i);
-    return makeFrame(LineFrameType::Audio, payload);
+    // Sent once every 20 ms of a call each way: written straight into the frame.
+    QByteArray frame = frameWithHeader(LineFrameType::Audio, kLineFrameSamples * 2);
+    qToLittleEndian<std::int16_t>(samples.data(), kLineFrameSamples,
+                                  frame.data() + kLineHeaderSize);
+    return frame;
 }

@@ -1,6 +1,7 @@
 #include "platform/line/CLineFrameReader.h"
 
 #include <QtEndian>
+#include <utility>
 
 namespace {
 
@@ -78,9 +79,10 @@ bool decodePayload(CLineFrame& frame, QByteArrayView payload)
         return cursor.complete() && offHook <= 1;
     }
     case LineFrameType::Audio:
-        for (auto& sample : frame.m_audio)
-            sample = cursor.read<std::int16_t>();
-        return cursor.complete();
+        if (payload.size() != qsizetype(sizeof(frame.m_audio)))
+            return false;
+        qFromLittleEndian<std::int16_t>(payload.data(), kLineFrameSamples, frame.m_audio.data());
+        return true;
     case LineFrameType::Answer:
     case LineFrameType::Standby:
     case LineFrameType::Flash:
@@ -91,37 +93,42 @@ bool decodePayload(CLineFrame& frame, QByteArrayView payload)
 
 } // namespace
 
-void CLineFrameReader::append(const QByteArray& bytes)
+void CLineFrameReader::append(QByteArrayView bytes)
 {
-    if (!m_bFailed)
-        m_buffer.append(bytes);
+    if (m_bFailed)
+        return;
+    // The frames taken so far go only now, in one move, not one move of the rest per frame.
+    m_buffer.remove(0, std::exchange(m_nTaken, 0));
+    m_buffer.append(bytes);
 }
 
 kx::Result<std::optional<CLineFrame>, LineError> CLineFrameReader::next()
 {
     if (m_bFailed)
         return kx::fail(LineError::ProtocolError);
-    if (m_buffer.size() < kLineHeaderSize)
+    const QByteArrayView unread = QByteArrayView(m_buffer).sliced(m_nTaken);
+    if (unread.size() < kLineHeaderSize)
         return std::optional<CLineFrame>{};
-    const WORD type = qFromLittleEndian<WORD>(m_buffer.constData());
-    const WORD length = qFromLittleEndian<WORD>(m_buffer.constData() + 2);
+    const WORD type = qFromLittleEndian<WORD>(unread.data());
+    const WORD length = qFromLittleEndian<WORD>(unread.data() + 2);
     // An oversized frame is refused from its header, before any of it is buffered.
     if (length > kLineMaxPayload) {
         m_bFailed = true;
         m_buffer.clear();
+        m_nTaken = 0;
         return kx::fail(LineError::ProtocolError);
     }
-    if (m_buffer.size() < kLineHeaderSize + length)
+    if (unread.size() < kLineHeaderSize + length)
         return std::optional<CLineFrame>{};
 
     CLineFrame frame;
     frame.m_type = static_cast<LineFrameType>(type);
-    const bool good =
-        decodePayload(frame, QByteArrayView(m_buffer).sliced(kLineHeaderSize, length));
-    m_buffer.remove(0, kLineHeaderSize + length);
+    const bool good = decodePayload(frame, unread.sliced(kLineHeaderSize, length));
+    m_nTaken += kLineHeaderSize + length;
     if (!good) {
         m_bFailed = true;
         m_buffer.clear();
+        m_nTaken = 0;
         return kx::fail(LineError::ProtocolError);
     }
     return std::optional<CLineFrame>{std::move(frame)};

@@ -13,12 +13,13 @@
 class CLineFrameReader
 {
 public:
-    void append(const QByteArray& bytes);
+    void append(QByteArrayView bytes);
 
     // The next complete frame, nothing while the frame is still incomplete, or ProtocolError.
     [[nodiscard]] kx::Result<std::optional<CLineFrame>, LineError> next();
 
 private:
     QByteArray m_buffer;
+    qsizetype m_nTaken = 0; // bytes at the start of m_buffer whose frames were taken
     bool m_bFailed = false;
 };

@@ -63,19 +63,33 @@ TEST(LineFrame, LongTextsAreClippedAtACharacterBoundary)
 
 TEST(LineFrameReader, FramesArriveWholeWhateverPiecesTheBytesComeIn)
 {
+    LineAudioFrame samples{};
+    for (int i = 0; i < kLineFrameSamples; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<std::int16_t>(i * 97 - 7000);
     const QByteArray stream = CLineFrame::ring(1, kLineMediaInteractiveVoice) +
-                              CLineFrame::callerId("42", "Ann") + CLineFrame::answer();
-    CLineFrameReader reader;
-    std::vector<LineFrameType> types;
-    for (char byte : stream) {
-        reader.append(QByteArray(1, byte));
-        auto next = reader.next();
-        ASSERT_TRUE(next.ok());
-        if (next.value())
-            types.push_back(next.value()->m_type);
+                              CLineFrame::callerId("42", "Ann") + CLineFrame::answer() +
+                              CLineFrame::audio(samples) + CLineFrame::audio(samples);
+    for (const int piece : {1, 7, 324, 1000}) {
+        SCOPED_TRACE(piece);
+        CLineFrameReader reader;
+        std::vector<LineFrameType> types;
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            reader.append(stream.mid(at, piece));
+            for (;;) {
+                auto next = reader.next();
+                ASSERT_TRUE(next.ok());
+                if (!next.value())
+                    break;
+                types.push_back(next.value()->m_type);
+                if (next.value()->m_type == LineFrameType::Audio) {
+                    EXPECT_EQ(next.value()->m_audio, samples);
+                }
+            }
+        }
+        EXPECT_EQ(types, (std::vector<LineFrameType>{LineFrameType::Ring, LineFrameType::CallerId,
+                                                     LineFrameType::Answer, LineFrameType::Audio,
+                                                     LineFrameType::Audio}));
     }
-    EXPECT_EQ(types, (std::vector<LineFrameType>{LineFrameType::Ring, LineFrameType::CallerId,
-                                                 LineFrameType::Answer}));
 }
 
 TEST(LineFrameReader, MalformedFramesAreRefusedForGood)
@@ -89,6 +103,7 @@ TEST(LineFrameReader, MalformedFramesAreRefusedForGood)
         {"unknown type", rawFrame(0x77, {})},
         {"oversized, refused from its header", rawFrame(0x10, {}, kLineMaxPayload + 1)},
         {"short audio", rawFrame(0x10, QByteArray(318, '\0'))},
+        {"audio a sample too long", rawFrame(0x10, QByteArray(322, '\0'))},
         {"payload left over", rawFrame(0x03, QByteArray(1, '\0'))},
         {"ring count 0", CLineFrame::ring(0, 0)},
         {"unknown disconnect mode", rawFrame(0x04, QByteArray("\x02\0\0\0", 4))},
