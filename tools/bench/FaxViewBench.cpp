@@ -12,6 +12,7 @@
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "tests/support/FaxPages.h"
+#include "tools/bench/RoundFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,17 +25,6 @@
 using namespace kx;
 
 namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Min(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
 
 double LibtiffDecode(const QString& path)
 {
@@ -131,12 +121,13 @@ int main(int argc, char** argv)
     }
     std::printf("T.4 decoding, libtiff time / decoder time over %d pages: min %.2f, median %.2f "
                 "(goal >= 0.8)\n",
-                pages, Min(decode), Median(decode));
+                pages, FiguresOf(decode).min, FiguresOf(decode).median);
     std::printf("first render: viewer min %.2f ms, median %.2f ms; libtiff read and scale min %.2f "
                 "ms, median %.2f ms\n",
-                Min(viewerMs), Median(viewerMs), Min(libtiffMs), Median(libtiffMs));
+                FiguresOf(viewerMs).min, FiguresOf(viewerMs).median, FiguresOf(libtiffMs).min,
+                FiguresOf(libtiffMs).median);
     std::printf("first render, libtiff read and scale time / viewer time: min %.2f, median %.2f "
                 "(goal >= 1)\n",
-                Min(render), Median(render));
+                FiguresOf(render).min, FiguresOf(render).median);
     return 0;
 }

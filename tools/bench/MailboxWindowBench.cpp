@@ -16,6 +16,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "tests/support/FaxPages.h"
+#include "tools/bench/RoundFigures.h"
 #include "windows/CMailboxFrame.h"
 
 #include <QApplication>
@@ -46,18 +47,14 @@ struct Figures
         std::vector<double> ratios;
         for (std::size_t i = 0; i < ours.size(); ++i)
             ratios.push_back(ours[i] / base[i]);
-        auto minOf = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
-        auto medianOf = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
+        const RoundFigures mine = FiguresOf(ours);
+        const RoundFigures plain = FiguresOf(base);
+        const RoundFigures ratio = FiguresOf(ratios);
         std::printf("%s\n", what);
-        std::printf("  mailbox window   min %8.2f ms  median %8.2f ms\n", minOf(ours),
-                    medianOf(ours));
-        std::printf("  plain tree view  min %8.2f ms  median %8.2f ms\n", minOf(base),
-                    medianOf(base));
-        std::printf("  ratio            min %8.2f     median %8.2f     (goal: %s)\n", minOf(ratios),
-                    medianOf(ratios), goal);
+        std::printf("  mailbox window   min %8.2f ms  median %8.2f ms\n", mine.min, mine.median);
+        std::printf("  plain tree view  min %8.2f ms  median %8.2f ms\n", plain.min, plain.median);
+        std::printf("  ratio            min %8.2f     median %8.2f     (goal: %s)\n", ratio.min,
+                    ratio.median, goal);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "platform/win/ui/InputMessages.h"
 #include "platform/win/ui/WindowInput.h"
 #include "store/MailboxRecord.h"
+#include "tools/bench/RoundFigures.h"
 #include "uisupport/BitmapHelpers.h"
 #include "windows/ListWindows.h"
 
@@ -34,12 +35,6 @@
 #include <cstdio>
 
 namespace {
-
-double MedianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QImage RenderPanel(QWidget* widget)
 {
@@ -220,12 +215,14 @@ int main(int argc, char** argv)
         return out;
     };
     auto row = [](const char* what, const std::vector<double>& times) {
-        std::printf("%-44s min %8.1f us  median %8.1f us\n", what,
-                    *std::min_element(times.begin(), times.end()) / 1000, MedianOf(times) / 1000);
+        const RoundFigures figures = FiguresOf(times);
+        std::printf("%-44s min %8.1f us  median %8.1f us\n", what, figures.min / 1000,
+                    figures.median / 1000);
     };
     auto ratio = [](const char* what, const std::vector<double>& values, const char* goal) {
-        std::printf("%-44s min %8.2f     median %8.2f     %s\n", what,
-                    *std::min_element(values.begin(), values.end()), MedianOf(values), goal);
+        const RoundFigures figures = FiguresOf(values);
+        std::printf("%-44s min %8.2f     median %8.2f     %s\n", what, figures.min, figures.median,
+                    goal);
     };
     std::printf("layout 6000, %zu controls, %d repaints x %d rounds\n", panel.GetControlCount(),
                 repaints, rounds);
