@@ -85,10 +85,25 @@ CMsgComponent* CMailboxFrame::GetSelectedComponent() const
                : nullptr;
 }
 
+namespace {
+
+HTREEITEM findItem(CTreeCtrl& tree, HTREEITEM item, const void* data)
+{
+    for (; item; item = tree.GetNextSiblingItem(item)) {
+        if (tree.GetItemData(item) == data)
+            return item;
+        if (HTREEITEM found = findItem(tree, tree.GetChildItem(item), data))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 BOOL CMailboxFrame::SelectFolder(CFolder* folder)
 {
     CTreeCtrl* tree = GetFolderTree();
-    HTREEITEM item = tree && folder ? tree->FindItem(folder) : nullptr;
+    HTREEITEM item = tree && folder ? findItem(*tree, tree->GetRootItem(), folder) : nullptr;
     if (!item)
         return FALSE;
     tree->SelectItem(item);
@@ -103,7 +118,7 @@ BOOL CMailboxFrame::SelectMessage(CMessage* message)
     if (!folder || !SelectFolder(folder))
         return FALSE;
     CTreeCtrl* tree = GetMessageTree();
-    HTREEITEM item = tree->FindItem(message);
+    HTREEITEM item = findItem(*tree, tree->GetRootItem(), message);
     if (!item)
         return FALSE;
     tree->SelectItem(item);
@@ -123,7 +138,7 @@ void CMailboxFrame::FillFolderTree()
     for (const auto& folder : m_doc.GetFolders())
         InsertIntoTreeCtrl(*folder, *tree, root, TreeInsert::Last, nullptr, kFolderMask);
     tree->Expand(root, TVE_EXPAND);
-    HTREEITEM select = current ? tree->FindItem(current) : nullptr;
+    HTREEITEM select = current ? findItem(*tree, root, current) : nullptr;
     if (!select)
         select = tree->GetChildItem(root);
     if (select)
@@ -142,26 +157,22 @@ void CMailboxFrame::FillMessageTree()
     CTreeCtrl* tree = GetMessageTree();
     CFolder* folder = GetSelectedFolder();
     CMessage* reselect = folder ? m_doc.FindMessage(folder->m_nSelectedMessageId) : nullptr;
-    // The refill must not count as the user's choice of no message, and the items it expands
-    // only show what the messages hold already: the pane hears of neither.
+    // The refill must not count as the user's choice of no message.
     CTreeCtrl::NotifyHandler none;
     tree->SetNotifyHandler(none);
     tree->DeleteAllItems();
-    auto listen = [this] {
-        m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
-    };
+    m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     if (!folder) {
-        listen();
         UpdateInfoWindow();
         return;
     }
-    // The folder's messages fill apart from the tree and join it at once: a large folder costs
-    // the view one insertion.
-    HTREEITEM root = tree->CreateItem(folder->GetRecord().strName,
-                                      SharedImage(kRootImageList, kFolderRootImage), nullptr);
+    HTREEITEM root =
+        tree->InsertItem(folder->GetRecord().strName, SharedImage(kRootImageList, kFolderRootImage),
+                         nullptr, TVI_ROOT, TreeInsert::First);
     const DWORD type = folder->GetRecord().dwFolderType;
-    // The sorted folders' order is total, whatever order the messages came in.
-    const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort : TreeInsert::Last;
+    const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort
+                             : type == 8                   ? TreeInsert::Last
+                                                           : TreeInsert::First;
     CFolder::Position position = folder->GetFirstMessagePosition();
     while (CMessage* message = folder->GetNextMessage(position)) {
         TREE_ITEM_TEMPLATE item;
@@ -174,10 +185,8 @@ void CMailboxFrame::FillMessageTree()
             return CompareMessages(static_cast<CTreeObject*>(first),
                                    static_cast<CTreeObject*>(second));
         });
-    tree->AttachItem(root, TreeInsert::First);
     tree->Expand(root, TVE_EXPAND);
-    listen();
-    HTREEITEM select = reselect ? tree->FindItem(reselect) : nullptr;
+    HTREEITEM select = reselect ? findItem(*tree, root, reselect) : nullptr;
     if (!select)
         select = tree->GetChildItem(root);
     if (select)

@@ -13,6 +13,8 @@
 #include "store/CRequestBack.h"
 #include "store/CTextMsg.h"
 
+#include <QPixmap>
+
 namespace {
 
 constexpr int kDefaultImageList = 1;
@@ -88,7 +90,9 @@ QIcon SharedImage(int nKind, int nImage)
 {
     const CKexApp* app = CKexApp::Current();
     const CImageList* list = app ? app->GetImageList(nKind) : nullptr;
-    return list ? list->GetIcon(nImage) : QIcon();
+    if (!list || nImage < 0 || nImage >= list->GetImageCount())
+        return {};
+    return QIcon(QPixmap::fromImage(list->GetImage(nImage)));
 }
 
 QIcon TreeObjectIcon(const CTreeObject& object)

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
-// Set on an item outside the tree that is to be expanded once it is attached.
-constexpr int kExpandOnAttachRole = Qt::UserRole + 2;
 
 WORD virtualKey(int qtKey)
 {
@@ -222,38 +220,13 @@ bool CTreeCtrl::HandleEvent(QObject* watched, QEvent* event)
     }
 }
 
-HTREEITEM CTreeCtrl::CreateItem(const std::string& text, const QIcon& icon, void* data)
+HTREEITEM CTreeCtrl::InsertItem(const std::string& text, const QIcon& icon, void* data,
+                                HTREEITEM parent, TreeInsert where)
 {
     auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(text));
     item->setIcon(0, icon);
     item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
-    return item;
-}
-
-void CTreeCtrl::AttachItem(HTREEITEM item, TreeInsert where)
-{
-    const int count = m_pTree->topLevelItemCount();
-    int index = where == TreeInsert::First ? 0 : count;
-    if (where == TreeInsert::Sort) {
-        index = 0;
-        while (index < count && m_pTree->topLevelItem(index)->text(0).compare(
-                                    item->text(0), Qt::CaseInsensitive) <= 0)
-            ++index;
-    }
-    m_pTree->insertTopLevelItem(index, item);
-    for (QTreeWidgetItemIterator it(item); *it && (*it == item || (*it)->parent()); ++it) {
-        if ((*it)->data(0, kExpandOnAttachRole).toBool()) {
-            (*it)->setData(0, kExpandOnAttachRole, QVariant());
-            (*it)->setExpanded(true);
-        }
-    }
-}
-
-HTREEITEM CTreeCtrl::InsertItem(const std::string& text, const QIcon& icon, void* data,
-                                HTREEITEM parent, TreeInsert where)
-{
-    HTREEITEM item = CreateItem(text, icon, data);
     const int count = parent ? parent->childCount() : m_pTree->topLevelItemCount();
     int index = where == TreeInsert::First ? 0 : count;
     if (where == TreeInsert::Sort) {
@@ -314,14 +287,6 @@ BOOL CTreeCtrl::DeleteAllItems()
     return TRUE;
 }
 
-HTREEITEM CTreeCtrl::FindItem(const void* data) const
-{
-    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
-        if (GetItemData(*it) == data)
-            return *it;
-    return nullptr;
-}
-
 HTREEITEM CTreeCtrl::GetRootItem() const
 {
     return m_pTree->topLevelItem(0);
@@ -339,17 +304,8 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const
     if (!item)
         return nullptr;
     QTreeWidgetItem* parent = item->parent();
-    auto childAt = [this, parent](int index) {
-        return parent ? parent->child(index) : m_pTree->topLevelItem(index);
-    };
-    // A walk over the siblings asks for the one after the last answer: no search then.
-    const int at = item == m_pSiblingHint && childAt(m_nSiblingHintIndex) == item
-                       ? m_nSiblingHintIndex
-                   : parent ? parent->indexOfChild(item)
-                            : m_pTree->indexOfTopLevelItem(item);
-    m_pSiblingHint = childAt(at + 1);
-    m_nSiblingHintIndex = at + 1;
-    return m_pSiblingHint;
+    const int at = parent ? parent->indexOfChild(item) : m_pTree->indexOfTopLevelItem(item);
+    return parent ? parent->child(at + 1) : m_pTree->topLevelItem(at + 1);
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const
@@ -403,10 +359,6 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT nCode)
 {
     if (!item)
         return FALSE;
-    if (!item->treeWidget()) {
-        item->setData(0, kExpandOnAttachRole, nCode == TVE_EXPAND ? QVariant(true) : QVariant());
-        return TRUE;
-    }
     item->setExpanded(nCode == TVE_EXPAND);
     return TRUE;
 }
@@ -461,30 +413,18 @@ void CTreeCtrl::SortChildren(HTREEITEM parent, const std::function<int(void*, vo
 {
     if (!parent)
         return;
-    // Qt forgets the expanded state of taken items: note it and give it back. Each child's data
-    // is read once, not at every comparison.
-    struct Child
-    {
-        void* data;
-        QTreeWidgetItem* item;
-        bool bExpanded;
-    };
-    std::vector<Child> children;
-    children.reserve(static_cast<std::size_t>(parent->childCount()));
+    // Qt forgets the expanded state of taken items: note it and give it back.
+    std::vector<std::pair<QTreeWidgetItem*, bool>> children;
     for (int i = 0; i < parent->childCount(); ++i)
-        children.push_back(
-            {GetItemData(parent->child(i)), parent->child(i), parent->child(i)->isExpanded()});
-    const QList<QTreeWidgetItem*> taken = parent->takeChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [&](const Child& a, const Child& b) { return compare(a.data, b.data) < 0; });
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(taken.size());
-    for (const Child& child : children)
-        sorted.push_back(child.item);
-    parent->addChildren(sorted);
-    for (const Child& child : children)
-        if (child.bExpanded)
-            child.item->setExpanded(true);
+        children.emplace_back(parent->child(i), parent->child(i)->isExpanded());
+    parent->takeChildren();
+    std::stable_sort(children.begin(), children.end(), [&](const auto& a, const auto& b) {
+        return compare(GetItemData(a.first), GetItemData(b.first)) < 0;
+    });
+    for (const auto& [child, bExpanded] : children) {
+        parent->addChild(child);
+        child->setExpanded(bExpanded);
+    }
 }
 
 void CTreeCtrl::SetFont(const QFont& font)

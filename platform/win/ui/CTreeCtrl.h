@@ -91,17 +91,9 @@ public:
                          TreeInsert where);
     HTREEITEM InsertItemAfter(const std::string& text, const QIcon& icon, void* data,
                               HTREEITEM parent, HTREEITEM after);
-    // A long list fills apart from the tree, so that the view hears of one insertion rather than
-    // one per item: CreateItem makes an item outside the tree, items are inserted under it (and
-    // expanded, sorted) as under any other, and AttachItem puts it with all it holds at the top
-    // of the tree. An expansion asked for outside the tree applies when the item is attached.
-    HTREEITEM CreateItem(const std::string& text, const QIcon& icon, void* data);
-    void AttachItem(HTREEITEM item, TreeInsert where);
     BOOL DeleteItem(HTREEITEM item);
     BOOL DeleteAllItems();
 
-    // The first item (depth first) whose data is data, or null.
-    HTREEITEM FindItem(const void* data) const;
     HTREEITEM GetRootItem() const;
     HTREEITEM GetChildItem(HTREEITEM item) const;
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
@@ -150,10 +142,6 @@ private:
     UINT m_nID = 0;
     NotifyHandler m_notify;
     MouseHandler m_capture;
-    // Walking siblings asks for each next one: where the last answer stood among its siblings,
-    // so that the next step need not search for it.
-    mutable HTREEITEM m_pSiblingHint = nullptr;
-    mutable int m_nSiblingHintIndex = -1;
     HTREEITEM m_pDropHilight = nullptr;
     HTREEITEM m_pPressed = nullptr;
     QPoint m_pressPoint;

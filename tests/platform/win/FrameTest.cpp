@@ -276,61 +276,6 @@ TEST(TreeCtrl, ItemsOrderAndNotifications)
     }
 }
 
-TEST(TreeCtrl, AnItemFilledApartJoinsWithItsChildrenExpansionsAndOrder)
-{
-    QWidget parent;
-    CTreeCtrl tree;
-    ASSERT_TRUE(tree.Create(&parent, 1));
-    parent.show();
-    int notified = 0;
-    tree.SetNotifyHandler([&](NMTREEVIEW&) {
-        ++notified;
-        return LRESULT(0);
-    });
-    tree.InsertItem("Other", {}, nullptr, TVI_ROOT, TreeInsert::Last);
-
-    std::vector<int> values{5, 3, 9, 1};
-    HTREEITEM root = tree.CreateItem("Folder", {}, nullptr);
-    std::vector<HTREEITEM> items;
-    for (int& value : values) {
-        items.push_back(tree.InsertItem(std::to_string(value), {}, &value, root, TreeInsert::Last));
-        tree.InsertItem("part", {}, nullptr, items.back(), TreeInsert::Last);
-    }
-    // Expanded before the item is in the tree: the expansion waits for it.
-    tree.Expand(items[0], TVE_EXPAND);
-    tree.Expand(items[2], TVE_EXPAND);
-    tree.SortChildren(
-        root, [](void* x, void* y) { return *static_cast<int*>(x) - *static_cast<int*>(y); });
-    EXPECT_EQ(tree.GetWidget()->topLevelItemCount(), 1);
-    tree.AttachItem(root, TreeInsert::First);
-    tree.Expand(root, TVE_EXPAND);
-
-    EXPECT_EQ(tree.GetRootItem(), root);
-    std::vector<std::string> order;
-    std::vector<bool> expanded;
-    for (HTREEITEM i = tree.GetChildItem(root); i; i = tree.GetNextSiblingItem(i)) {
-        order.push_back(tree.GetItemText(i));
-        expanded.push_back(i->isExpanded());
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "5", "9"}));
-    EXPECT_EQ(expanded, (std::vector<bool>{false, false, true, true}));
-    EXPECT_EQ(tree.GetNextSiblingItem(root), tree.GetWidget()->topLevelItem(1));
-    EXPECT_EQ(tree.GetCount(), 10);
-    EXPECT_GT(notified, 0); // the tree tells its owner of what the expansions did
-
-    // Found by its data anywhere in the tree; a walk over siblings stays right when the tree
-    // changes between its steps.
-    EXPECT_EQ(tree.FindItem(&values[3]), items[3]);
-    EXPECT_EQ(tree.FindItem(&notified), nullptr);
-    HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(root));
-    EXPECT_EQ(tree.GetItemText(second), "3");
-    tree.DeleteItem(tree.GetChildItem(root));
-    tree.InsertItem("0", {}, nullptr, root, TreeInsert::First);
-    tree.InsertItem("00", {}, nullptr, root, TreeInsert::First);
-    EXPECT_EQ(tree.GetItemText(tree.GetNextSiblingItem(second)), "5");
-    EXPECT_EQ(tree.GetNextSiblingItem(items[2]), nullptr);
-}
-
 TEST(LogFontConversion, BytesAndFonts)
 {
     LOGFONT lf;
