@@ -16,13 +16,17 @@ bool CFaxDocumentHost::SelectFaxPrinter(bool select)
 
 void CFaxDocumentHost::QueuePrintJobKind(WORD kind)
 {
-    if (const CKexApp::PrintJobKindQueue& queue = m_app.GetPrintJobKindQueue(); queue.push)
+    if (const CKexFaxPrinter::PrintJobKindQueue& queue =
+            m_app.GetFaxPrinter().GetPrintJobKindQueue();
+        queue.push)
         queue.push(kind);
 }
 
 void CFaxDocumentHost::WithdrawPrintJobKind()
 {
-    if (const CKexApp::PrintJobKindQueue& queue = m_app.GetPrintJobKindQueue(); queue.withdraw)
+    if (const CKexFaxPrinter::PrintJobKindQueue& queue =
+            m_app.GetFaxPrinter().GetPrintJobKindQueue();
+        queue.withdraw)
         queue.withdraw();
 }
 

@@ -241,7 +241,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         return kx::fail(StartError::NoDialogServer);
     }
     // Another system may serve the fax printer already; the program runs on without it then.
-    if (!RegisterFaxDriverClient())
+    if (!m_faxPrinter.RegisterFaxDriverClient())
         AppendErrorLog("The fax printer is served by another program; documents printed to it "
                        "do not reach Kexora.");
     m_pParts->StartCallHandler();
@@ -311,8 +311,7 @@ void CKexApp::ExitInstance()
     CloseLoggedLines();
     CloseCallLog();
     CloseKexoraLine();
-    if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
-        m_hFaxDriver = 0;
+    m_faxPrinter.UnregisterAtExit();
     if (m_pParts)
         m_pParts->DestroyDialogServer();
     FreeSkinModules();

@@ -6,7 +6,8 @@
 // executable's main() makes exactly one and runs the message loop between the two. The layers
 // above reach it only through the small interfaces it implements (CAppPaths, CAppMailboxes,
 // CAppLine, CAppLineCaps, CAppShell, CAppImageLists, CAppHelp, CAppSkins), given to each window,
-// page and server when it is made; CKexApp::Current() is for app/ and start-up alone.
+// page and server when it is made; CKexApp::Current() is for app/ and start-up alone. The fax
+// printer's side is an object of its own (CKexFaxPrinter) that it owns and forwards to.
 //
 // Members that a later subsystem adds are grouped by the subsystem that reads them.
 #pragma once
@@ -19,6 +20,7 @@
 #include "app/CAppPaths.h"
 #include "app/CAppShell.h"
 #include "app/CAppSkins.h"
+#include "app/CKexFaxPrinter.h"
 #include "app/CLogLineBase.h"
 #include "app/CSaveFailureNotice.h"
 #include "platform/base/Result.h"
@@ -514,52 +516,17 @@ private:
     BOOL m_bAdvancedSkinWizard = FALSE;
     std::string m_strCurrentCpiName;
 
-    // Fax printer driver and printing of documents
+    // Fax printer driver and printing of documents (CKexFaxPrinter)
 public:
-    // The dialog server's queue of job kinds for the next print job, installed by start-up
-    // once the server exists; without it nothing is queued.
-    struct PrintJobKindQueue
-    {
-        std::function<void(WORD kind)> push;
-        std::function<void()> withdraw;
-    };
-    void SetPrintJobKindQueue(PrintJobKindQueue queue) { m_printJobKinds = std::move(queue); }
-    const PrintJobKindQueue& GetPrintJobKindQueue() const { return m_printJobKinds; }
-    // The call handling's callback that turns the fax printer's jobs into faxes; installed
-    // before the driver is registered.
-    void SetFaxDriverCallback(kx::FaxDriverCallbackFn pfnCallback)
-    {
-        m_pfnFaxDriverCallback = pfnCallback;
-    }
-    // The program that takes a document to the fax printer (kexora-print); by default the one
-    // beside the program, else on the search path.
-    void SetPrintIntake(std::string strProgram) { m_strPrintIntake = std::move(strProgram); }
-
-    // Records this program as the product's fax application and registers it as the fax
-    // printer driver's client. TRUE when registered; a registration that exists stays.
-    BOOL InstallFaxDriver(int nOption);
-    // The registration alone, as start-up makes it: TRUE when registered (or already), FALSE
-    // without the callback or when the driver refuses (another system serves the fax printer).
-    BOOL RegisterFaxDriverClient();
-    // Unregisters (FALSE, the handle kept, when the driver refuses) and removes the record.
-    BOOL UninstallFaxDriver();
-    kx::HFAXDRIVER GetFaxDriverHandle() const { return m_hFaxDriver; }
-    // TRUE: makes the fax printer (string 17002) the default printer and remembers the one
-    // before; FALSE: puts that one back, unless the user chose another default meanwhile.
-    BOOL SelectFaxPrinter(BOOL bSelect);
-    // Prints a document to the fax printer and waits for its job (see CFaxDocumentPrinter for
-    // the results). One document at a time: a second call while one waits answers -5.
+    // The fax printer's side of the program, for start-up's hooks and the tests.
+    CKexFaxPrinter& GetFaxPrinter() { return m_faxPrinter; }
+    BOOL InstallFaxDriver(int nOption) { return m_faxPrinter.InstallFaxDriver(nOption); }
+    BOOL UninstallFaxDriver() { return m_faxPrinter.UninstallFaxDriver(); }
+    BOOL SelectFaxPrinter(BOOL bSelect) { return m_faxPrinter.SelectFaxPrinter(bSelect); }
+    // Prints a document to the fax printer and waits for its job, with this application as
+    // the printer's host (CFaxDocumentHost).
     int FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare);
-    int GetPendingPrintJobs() const { return m_nPendingPrintJobs; }
 
 private:
-    kx::HFAXDRIVER m_hFaxDriver = 0;
-    int m_nPendingPrintJobs = 0;
-    kx::FaxDriverCallbackFn m_pfnFaxDriverCallback = nullptr;
-    PrintJobKindQueue m_printJobKinds;
-    std::string m_strPrintIntake;
-    // While the fax printer is the default: the printer that was the default before, and the
-    // fax printer's name as it was made the default.
-    std::string m_strPreviousPrinter;
-    std::string m_strSelectedFaxPrinter;
+    CKexFaxPrinter m_faxPrinter{kProductName};
 };

@@ -1,5 +1,7 @@
-// CKexApp: the setup command, the skin switch and the current skin module.
+// CKexApp: the setup command, the skin switch, the current skin module and the fax printer's
+// entry points.
 #include "app/CAppParts.h"
+#include "app/CFaxDocumentHost.h"
 #include "app/CKexApp.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -114,5 +116,11 @@ const std::string& CKexApp::GetCurrentCpiName()
 
 BOOL CKexApp::IsFaxPrinterBusy() const
 {
-    return m_nPendingPrintJobs > 0 || (m_hFaxDriver != 0 && kx::IsFaxDriverBusy(m_hFaxDriver));
+    return m_faxPrinter.IsBusy();
+}
+
+int CKexApp::FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare)
+{
+    CFaxDocumentHost host(*this);
+    return m_faxPrinter.FaxDocument(host, pszFile, bWait, bPrepare);
 }

@@ -35,7 +35,7 @@ INT_PTR CPanelOptionsHost::RunOptions()
     m_strLineName = lineName();
     const CPanelApp& app = m_commands.App();
     const INT_PTR result = COptionsPropertySheet::Run(
-        *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help});
+        *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help, app.images});
     m_commands.Panel().Repaint();
     return result;
 }

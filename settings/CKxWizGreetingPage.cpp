@@ -11,6 +11,7 @@
 #include "resources/module/StoreIds.h"
 #include "settings/CKxWizard.h"
 #include "settings/CRecordAudio.h"
+#include "settings/CSoundFileGroup.h"
 #include "uisupport/FileUtils.h"
 #include "windows/FileDialogs.h"
 
@@ -60,12 +61,17 @@ void CKxWizGreetingPage::ShowTexts(UINT text1, UINT text2, const std::string& he
     SetDlgItemText(IDC_WIZ_GREETING_TEXT1, LoadText(text1));
     SetDlgItemText(IDC_WIZ_GREETING_TEXT2, LoadText(text2));
     SetDlgItemText(IDC_WIZ_GREETING_HEADING, heading);
-    SetDlgItemText(IDC_WIZ_GREETING_FILE, file);
+    SetDlgItemText(IDC_WIZ_GREETING_FILE, CSoundFileGroup::ShownName(m_wizard.App().paths, file));
+}
+
+std::string CKxWizGreetingPage::GreetingFile() const
+{
+    return CSoundFileGroup::KeptName(m_wizard.App().paths, GetText(IDC_WIZ_GREETING_FILE));
 }
 
 BOOL CKxWizGreetingPage::Store()
 {
-    const std::string file = GetText(IDC_WIZ_GREETING_FILE);
+    const std::string file = GreetingFile();
     switch (m_nStep) {
     case CKxWizard::kStepTamGreeting:
         m_wizard.m_strTAMGreeting = file;
@@ -119,13 +125,14 @@ LRESULT CKxWizGreetingPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 void CKxWizGreetingPage::OnBrowse()
 {
     std::string folder;
-    if (!GetDirectoryPart(GetDlgItemText(IDC_WIZ_GREETING_FILE), folder))
+    if (!GetDirectoryPart(GreetingFile(), folder))
         folder = kxhelpGetDefaultDirectory();
     std::string path;
     if (BrowseForFile(GetWidget(), folder, IDS_SAVE_SOUND_FILTER, IDS_SOUND_BROWSE_TITLE,
                       kFileDialogHelpContext, path) &&
         !path.empty()) {
-        SetDlgItemText(IDC_WIZ_GREETING_FILE, path);
+        SetDlgItemText(IDC_WIZ_GREETING_FILE,
+                       CSoundFileGroup::ShownName(m_wizard.App().paths, path));
         FocusAndSelect(IDC_WIZ_GREETING_FILE);
     }
 }
@@ -139,9 +146,7 @@ void CKxWizGreetingPage::OnPlay()
     }
     std::unique_ptr<QRVWave> wave = QRVWave::New(m_wizard.App().line.GetKexoraLine());
     // A greeting that cannot be played leaves the button as it was, without a message.
-    if (!wave ||
-        wave->OpenPlaybackDevice(-1, GetDlgItemText(IDC_WIZ_GREETING_FILE), 0, GetSafeHwnd()) !=
-            QRV_OK ||
+    if (!wave || wave->OpenPlaybackDevice(-1, GreetingFile(), 0, GetSafeHwnd()) != QRV_OK ||
         wave->Play() != QRV_OK)
         return;
     m_wizard.m_pGreetingWave = std::move(wave);
@@ -164,7 +169,8 @@ void CKxWizGreetingPage::OnRecord()
     dlg.m_strRecordQuality = kxhelpGetDefaultRecordQuality();
     dlg.m_nSaveAsPrefixId = IDS_GREETING_PREFIX;
     if (dlg.DoModal() == IDOK) {
-        SetDlgItemText(IDC_WIZ_GREETING_FILE, dlg.m_strFilename);
+        SetDlgItemText(IDC_WIZ_GREETING_FILE,
+                       CSoundFileGroup::ShownName(m_wizard.App().paths, dlg.m_strFilename));
         FocusAndSelect(IDC_WIZ_GREETING_FILE);
     }
 }

@@ -21,7 +21,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The file is shown from the data folder when it lies there, as on the Options pages.
     void ShowTexts(UINT text1, UINT text2, const std::string& heading, const std::string& file);
+    std::string GreetingFile() const;
     void OnBrowse();
     void OnPlay();
     void OnRecord();

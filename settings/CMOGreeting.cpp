@@ -119,7 +119,11 @@ void CMOGreeting::Exchange(CDataExchange* pDX)
     int time = flag(m_bAnnounceTime), speech = flag(m_bTextToSpeech);
     DDX_Check(pDX, IDC_GRT_PASSWORD_LOCAL, local);
     DDX_Check(pDX, IDC_GRT_PASSWORD_PHONE, phone);
-    DDX_Text(pDX, IDC_GRT_FILE, m_strGreeting);
+    // The edit names a file under the data folder by its path from there.
+    if (pDX->m_bSaveAndValidate)
+        m_strGreeting = m_greeting.GetFile();
+    else
+        m_greeting.SetFile(m_strGreeting);
     DDX_Check(pDX, IDC_GRT_ANNOUNCE_EXTRA, extra);
     DDX_Check(pDX, IDC_GRT_ANNOUNCE_SENDER, sender);
     DDX_Check(pDX, IDC_GRT_ANNOUNCE_TIME, time);

@@ -2,11 +2,13 @@
 // each when it is made.
 //
 // The data paths and the profile file, the mailboxes the pages edit, make and delete, the line
-// the pages test, play on and translate with, what the line allows, and the help. Start-up and
-// the panel give the application's own; the settings' tests give the real application or fakes.
+// the pages test, play on and translate with, what the line allows, the help, and the shared
+// image lists the address dialogs the pages open draw from. Start-up and the panel give the
+// application's own; the settings' tests give the real application or fakes.
 #pragma once
 
 class CAppHelp;
+class CAppImageLists;
 class CAppLine;
 class CAppLineCaps;
 class CAppMailboxes;
@@ -19,4 +21,5 @@ struct CSettingsApp
     CAppLine& line;
     CAppLineCaps& caps;
     CAppHelp& help;
+    const CAppImageLists& images;
 };

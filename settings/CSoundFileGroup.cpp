@@ -66,30 +66,29 @@ bool CSoundFileGroup::EditFileExists() const
     return FileExists(m_app.paths, m_page.GetDlgItemText(m_controls.edit));
 }
 
-std::string CSoundFileGroup::ShownName(const std::string& strPath) const
+std::string CSoundFileGroup::ShownName(const CAppPaths& paths, const std::string& strPath)
 {
-    const std::string dir = m_app.paths.GetDefaultDir();
+    const std::string dir = paths.GetDefaultDir();
     if (dir.empty() || strPath.size() <= dir.size() || strPath.compare(0, dir.size(), dir) != 0)
         return strPath;
-    const std::string name = strPath.substr(dir.size());
-    return name.find('/') == std::string::npos ? name : strPath;
+    return strPath.substr(dir.size());
 }
 
-std::string CSoundFileGroup::KeptName(const std::string& strText) const
+std::string CSoundFileGroup::KeptName(const CAppPaths& paths, const std::string& strText)
 {
-    if (strText.empty() || strText.find('/') != std::string::npos)
+    if (strText.empty() || strText.front() == '/')
         return strText;
-    return m_app.paths.GetDefaultDir() + strText;
+    return paths.GetDefaultDir() + strText;
 }
 
 void CSoundFileGroup::SetFile(const std::string& strPath)
 {
-    m_page.SetDlgItemText(m_controls.edit, ShownName(strPath));
+    m_page.SetDlgItemText(m_controls.edit, ShownName(m_app.paths, strPath));
 }
 
 std::string CSoundFileGroup::GetFile() const
 {
-    return KeptName(m_page.GetDlgItemText(m_controls.edit));
+    return KeptName(m_app.paths, m_page.GetDlgItemText(m_controls.edit));
 }
 
 BOOL CSoundFileGroup::OnButton(int id)

@@ -57,12 +57,13 @@ public:
     // The file exists as written or under the default data directory.
     static bool FileExists(const CAppPaths& paths, const std::string& strName);
     bool EditFileExists() const;
-    // The group's file. The edit shows a file of the default data directory by its name alone,
-    // and a bare name typed there is that directory's file.
+    // The group's file. The edit shows a file under the default data directory by its path
+    // from there, and a path typed there that does not start at the root is taken from there.
     void SetFile(const std::string& strPath);
     std::string GetFile() const;
-    std::string ShownName(const std::string& strPath) const;
-    std::string KeptName(const std::string& strText) const;
+    // The same for any field that names a sound file.
+    static std::string ShownName(const CAppPaths& paths, const std::string& strPath);
+    static std::string KeptName(const CAppPaths& paths, const std::string& strText);
 
     // Play or Stop; FALSE when the button belongs to no group action of this group.
     BOOL OnButton(int id);

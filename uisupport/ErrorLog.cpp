@@ -98,6 +98,22 @@ kx::Result<std::string, ErrorLogFault> readAll(int fd)
     return content;
 }
 
+// Two runs of lines as one, a line end between them and none after the last line, where the
+// file's zero byte follows.
+std::string joinLines(std::string first, std::string_view second)
+{
+    while (!first.empty() && first.back() == '\n')
+        first.pop_back();
+    while (!second.empty() && second.front() == '\n')
+        second.remove_prefix(1);
+    while (!second.empty() && second.back() == '\n')
+        second.remove_suffix(1);
+    if (!first.empty() && !second.empty())
+        first += '\n';
+    first += second;
+    return first;
+}
+
 // The locale's short time format without its seconds field.
 QString timeWithoutSeconds(const QLocale& locale)
 {
@@ -149,7 +165,6 @@ BOOL AppendErrorLog(std::string_view text, const QDateTime& when)
     std::string entry = entryPrefix(when);
     for (char c : text)
         entry += (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
-    entry += '\n';
     entry += '\0';
 
     LockedLog log(logPath(), O_RDWR | O_CREAT);
@@ -165,6 +180,9 @@ BOOL AppendErrorLog(std::string_view text, const QDateTime& when)
             end = ::lseek(log.Fd(), end - 1, SEEK_SET);
         if (end < 0)
             return FALSE;
+        // The entry starts a line of its own.
+        if (end > 0 && (::pread(log.Fd(), &last, 1, end - 1) != 1 || last != '\n'))
+            entry.insert(entry.begin(), '\n');
     }
     return writeAll(log.Fd(), entry) ? TRUE : FALSE;
 }
@@ -196,9 +214,9 @@ kx::Result<void, ErrorLogFault> RewriteErrorLog(const std::string& path, std::si
     auto current = readAll(log.Fd());
     if (!current)
         return kx::fail(current.error());
-    std::string text = kept;
-    if (current.value().size() > readLength)
-        text += current.value().substr(readLength);
+    std::string text = joinLines(kept, current.value().size() > readLength
+                                           ? std::string_view(current.value()).substr(readLength)
+                                           : std::string_view());
 
     if (text.empty()) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)

@@ -3,9 +3,11 @@
 //
 // Start-up sets its path once (SetErrorLogPath). Every part that reports an error appends an
 // entry with AppendErrorLog: the entry's date and time prefix (string 9632) and its text are
-// written over the final zero byte, followed by a new one, so the entries stand back to back and
-// the file always ends in one zero byte. A log whose last byte is not zero (written by hand, or a
-// write cut short) keeps every character: the next entry follows it.
+// written over the final zero byte, on a line of their own, followed by a new zero byte, so the
+// entries stand one a line and the file always ends in one zero byte, right after the last
+// entry's text (no line of its own, which a text editor would show as a line holding a space). A
+// log whose last byte is not zero (written by hand, or a write cut short) keeps every character:
+// the next entry follows it on the next line.
 //
 // Writers exclude each other with an exclusive lock on the file. The settings' error-log viewer
 // reads the text (ReadErrorLog) and writes back what the user kept (RewriteErrorLog) under the
@@ -39,8 +41,8 @@ BOOL AppendErrorLog(std::string_view text, const QDateTime& when = QDateTime::cu
 kx::Result<std::string, ErrorLogFault> ReadErrorLog(const std::string& path);
 
 // Writes `kept` back as the log's text, followed by what was appended since the text of
-// `readLength` bytes was read (everything after that length, when the log has grown). When the
-// result is empty the file is removed. The file is replaced atomically; a
-// failure leaves it as it was.
+// `readLength` bytes was read (everything after that length, when the log has grown), on the
+// next line; empty lines at the end are dropped. When the result is empty the file is removed. The
+// file is replaced atomically; a failure leaves it as it was.
 kx::Result<void, ErrorLogFault> RewriteErrorLog(const std::string& path, std::size_t readLength,
                                                 const std::string& kept);

@@ -119,11 +119,12 @@ bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& addre
     }
 }
 
-bool PickAndDial(CWnd* pOwner, CStoreContext& context, ADDR_RECORD& record)
+bool PickAndDial(const CAppImageLists& images, CWnd* pOwner, CStoreContext& context,
+                 ADDR_RECORD& record)
 {
     record = ADDR_RECORD();
     record.SetDword(L::kEntryId, L::kNewPerson);
-    if (GetAddressBook(pOwner, record, 0) != CPhoneBookDlg::kPicked)
+    if (GetAddressBook(images, pOwner, record, 0) != CPhoneBookDlg::kPicked)
         return false;
     // The person picked there is called, not taken as the dialog's address.
     CMsgAddress address;

@@ -11,6 +11,7 @@
 
 #include <string>
 
+class CAppImageLists;
 class CAppLine;
 class CAppMailboxes;
 class CStoreContext;
@@ -37,6 +38,7 @@ void SelectTypedEntry(QComboBox& entries, const std::string& typedText);
 bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& address);
 // The Phone Book button of the address dialogs: runs the phone-book window; a person picked
 // there to call is dialled at once and comes back in record (TRUE).
-bool PickAndDial(CWnd* pOwner, CStoreContext& context, ADDR_RECORD& record);
+bool PickAndDial(const CAppImageLists& images, CWnd* pOwner, CStoreContext& context,
+                 ADDR_RECORD& record);
 
 } // namespace addressentries

@@ -22,7 +22,8 @@ std::unique_ptr<CMsgAddress> copyOf(const CMsgAddress& address)
 
 } // namespace
 
-void FillTreeWithAddresses(const CAddressList& list, CTreeCtrl& tree, BOOL clearFirst)
+void FillTreeWithAddresses(const CAppImageLists& images, const CAddressList& list, CTreeCtrl& tree,
+                           BOOL clearFirst)
 {
     if (clearFirst)
         DeleteTreeAddresses(tree);
@@ -30,16 +31,16 @@ void FillTreeWithAddresses(const CAddressList& list, CTreeCtrl& tree, BOOL clear
         const bool bNamed = !address->m_strName.empty();
         const bool bGrouped = !address->m_strGroup.empty();
         if (bNamed && !bGrouped) {
-            InsertAddressItem(tree, copyOf(*address), address->m_strName, address->GetImageIndex(),
-                              TVI_ROOT, TreeInsert::Sort);
+            InsertAddressItem(images, tree, copyOf(*address), address->m_strName,
+                              address->GetImageIndex(), TVI_ROOT, TreeInsert::Sort);
         } else if (bGrouped && !bNamed) {
-            HTREEITEM head = InsertAddressItem(tree, copyOf(*address), address->m_strGroup,
+            HTREEITEM head = InsertAddressItem(images, tree, copyOf(*address), address->m_strGroup,
                                                kGroupImage, TVI_ROOT, TreeInsert::Sort);
             if (!head)
                 continue;
             for (const auto& member : list)
                 if (!member->m_strName.empty() && member->m_strGroup == address->m_strGroup)
-                    InsertAddressItem(tree, copyOf(*member), member->m_strName,
+                    InsertAddressItem(images, tree, copyOf(*member), member->m_strName,
                                       member->GetImageIndex(), head, TreeInsert::Sort);
         }
     }
@@ -64,10 +65,11 @@ CMsgAddress* TreeItemAddress(const CTreeCtrl& tree, HTREEITEM item)
     return static_cast<CMsgAddress*>(tree.GetItemData(item));
 }
 
-HTREEITEM InsertAddressItem(CTreeCtrl& tree, std::unique_ptr<CMsgAddress> address,
-                            const std::string& text, int image, HTREEITEM parent, TreeInsert where)
+HTREEITEM InsertAddressItem(const CAppImageLists& images, CTreeCtrl& tree,
+                            std::unique_ptr<CMsgAddress> address, const std::string& text,
+                            int image, HTREEITEM parent, TreeInsert where)
 {
-    HTREEITEM item = tree.InsertItem(itemText(text), SharedImage(kAddressImageList, image),
+    HTREEITEM item = tree.InsertItem(itemText(text), SharedImage(images, kAddressImageList, image),
                                      address.get(), parent, where);
     if (item)
         address.release(); // the item owns it now

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class CAppImageLists;
+
 // The longest text an address item shows.
 inline constexpr std::size_t kAddressItemTextMax = 128;
 
@@ -24,7 +26,8 @@ inline constexpr int kGroupSelectedImage = 30;
 // without group), group heads (a group name without name) with every address of the list that
 // has a name and exactly that group name as a sorted child. Members without their head, and
 // addresses with neither name, are not shown. With clearFirst the tree is emptied first.
-void FillTreeWithAddresses(const CAddressList& list, CTreeCtrl& tree, BOOL clearFirst);
+void FillTreeWithAddresses(const CAppImageLists& images, const CAddressList& list, CTreeCtrl& tree,
+                           BOOL clearFirst);
 // Appends copies of the tree's addresses in tree order: every root item's, then its children's.
 // With clearFirst the list is emptied first.
 void GetAddressesFromTree(CAddressList& list, const CTreeCtrl& tree, BOOL clearFirst);
@@ -33,8 +36,9 @@ void GetAddressesFromTree(CAddressList& list, const CTreeCtrl& tree, BOOL clearF
 CMsgAddress* TreeItemAddress(const CTreeCtrl& tree, HTREEITEM item);
 // Inserts an item that takes over the address; null (and the address deleted) when it could not
 // be inserted.
-HTREEITEM InsertAddressItem(CTreeCtrl& tree, std::unique_ptr<CMsgAddress> address,
-                            const std::string& text, int image, HTREEITEM parent, TreeInsert where);
+HTREEITEM InsertAddressItem(const CAppImageLists& images, CTreeCtrl& tree,
+                            std::unique_ptr<CMsgAddress> address, const std::string& text,
+                            int image, HTREEITEM parent, TreeInsert where);
 // Deletes an item with its children and the addresses they carry.
 void DeleteAddressItem(CTreeCtrl& tree, HTREEITEM item);
 // Empties the tree, deleting every address its items carry.

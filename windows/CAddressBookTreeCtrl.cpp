@@ -236,5 +236,5 @@ void* CAddressBookTreeCtrl::ItemData(DWORD dwValue)
 
 QIcon CAddressBookTreeCtrl::EntryIcon(const AB_ENTRY& entry) const
 {
-    return SharedImage(kEntryImageList, entry.iImage);
+    return SharedImage(m_images, kEntryImageList, entry.iImage);
 }

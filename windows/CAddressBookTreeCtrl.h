@@ -9,7 +9,7 @@
 // A notification for another registration changes nothing. Items carry a 32-bit item value: the
 // entry id for the book's entries (below kMailboxItem), kMailboxItem | mailbox id for the local
 // mailboxes a dialog adds itself, which the book's notifications leave alone. The control
-// unregisters itself when it goes.
+// unregisters itself when it goes. Its items' icons come from the image lists the dialog lends.
 #pragma once
 
 #include "platform/addrbook/CAddressBook.h"
@@ -18,6 +18,8 @@
 #include <map>
 #include <string>
 
+class CAppImageLists;
+
 class CAddressBookTreeCtrl : public CTreeCtrl
 {
 public:
@@ -25,7 +27,7 @@ public:
     // The flags a dialog's source tree registers with.
     static constexpr DWORD kRegisterFlags = 0x1002;
 
-    CAddressBookTreeCtrl() = default;
+    explicit CAddressBookTreeCtrl(const CAppImageLists& images) : m_images(images) {}
     ~CAddressBookTreeCtrl();
 
     // Registers the control with the book and keeps the id; 0 when the book is closed. A control
@@ -65,6 +67,7 @@ private:
     std::vector<HTREEITEM> ItemsOf(DWORD dwEntryId) const;
     QIcon EntryIcon(const AB_ENTRY& entry) const;
 
+    const CAppImageLists& m_images;
     CAddressBook* m_pBook = nullptr;
     WORD m_wRegistrationId = 0;
     CAddressBook::SortPreference m_preference = CAddressBook::SortPreference::LastName;

@@ -14,7 +14,8 @@ namespace {
 
 } // namespace
 
-CAddressTreeWnd::CAddressTreeWnd(CAppMailboxes& mailboxes) : m_mailboxes(mailboxes)
+CAddressTreeWnd::CAddressTreeWnd(CAppMailboxes& mailboxes, const CAppImageLists& images)
+    : CTreeWnd(images), m_mailboxes(mailboxes)
 {
     SetPerson(L::kNoPerson);
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class CAppImageLists;
 class CAppMailboxes;
 
 class CAddressTreeWnd : public CTreeWnd
@@ -21,8 +22,9 @@ public:
     static constexpr UINT kNameField = 5093;
     static constexpr UINT kNumberField = 5126;
 
-    // The mailboxes give the store's context the shown person's address is made with.
-    explicit CAddressTreeWnd(CAppMailboxes& mailboxes);
+    // The mailboxes give the store's context the shown person's address is made with; the images
+    // are its rows' pictures.
+    CAddressTreeWnd(CAppMailboxes& mailboxes, const CAppImageLists& images);
 
     void ApplyFilter(const std::string& first, const std::string& last);
     // The panel calls it when the selection changed and after the phone book changed.

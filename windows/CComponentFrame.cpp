@@ -86,8 +86,9 @@ private:
 
 } // namespace
 
-CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates, CAppPaths& paths)
-    : m_message(message), m_paths(paths)
+CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates, CAppPaths& paths,
+                                 const CAppImageLists& images)
+    : m_message(message), m_paths(paths), m_images(images)
 {
     if (templates.fax)
         m_pFaxTemplate = templates.fax(
@@ -588,7 +589,7 @@ void CComponentFrame::FillComponentTree()
         return;
     m_pComponentTree->DeleteAllItems();
     for (const auto& child : m_message.GetChildList())
-        InsertIntoTreeCtrl(*child, *m_pComponentTree, TVI_ROOT, TreeInsert::Last, nullptr,
+        InsertIntoTreeCtrl(m_images, *child, *m_pComponentTree, TVI_ROOT, TreeInsert::Last, nullptr,
                            kComponentMask);
 }
 

@@ -32,6 +32,7 @@ class CMsgComponent;
 class CTreeCtrl;
 class CDialog;
 
+class CAppImageLists;
 class CAppPaths;
 class CComponentFrame : public CMDIFrameWnd, public CMessageViewer, public CFaxDocumentHost
 {
@@ -43,8 +44,10 @@ public:
         std::function<std::unique_ptr<CDocTemplate>(WORD nIDResource)> text;
     };
 
-    // The paths give the profile file the frame keeps its position and bars in.
-    CComponentFrame(CMessage& message, const Templates& templates, CAppPaths& paths);
+    // The paths give the profile file the frame keeps its position and bars in; the images are
+    // the parts tree's pictures.
+    CComponentFrame(CMessage& message, const Templates& templates, CAppPaths& paths,
+                    const CAppImageLists& images);
     ~CComponentFrame() override;
 
     // Loads the frame (resource 3), titled with the subject. The window takes no name: other
@@ -131,6 +134,7 @@ private:
 
     CMessage& m_message;
     CAppPaths& m_paths;
+    const CAppImageLists& m_images;
     std::unique_ptr<CDocTemplate> m_pFaxTemplate;
     std::unique_ptr<CDocTemplate> m_pTextTemplate;
     QWidget* m_pInfoBar = nullptr;

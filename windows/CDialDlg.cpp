@@ -53,7 +53,7 @@ std::string CurrentCityCode(CAppLine& line)
 } // namespace
 
 CDialDlg::CDialDlg(const CWindowsApp& app, CWnd* pParent)
-    : CContextHelpDialog(IDD_DIAL, pParent), m_app(app),
+    : CContextHelpDialog(IDD_DIAL, pParent), m_app(app), m_tree(app.images),
       m_tollBox(*this, app.line, IDC_DIAL_TOLL, IDC_DIAL_STRING)
 {
     s_pDialParent = pParent;
@@ -260,7 +260,7 @@ void CDialDlg::OnAddressBook()
 {
     // A person picked in the phone book is called at once, and chosen here too.
     ADDR_RECORD record;
-    if (!addressentries::PickAndDial(this, m_app.mailboxes.GetStoreContext(), record))
+    if (!addressentries::PickAndDial(m_app.images, this, m_app.mailboxes.GetStoreContext(), record))
         return;
     const DWORD dwPicked = record.GetDword(L::kEntryId);
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item)) {

@@ -86,7 +86,7 @@ private:
 } // namespace
 
 CForwardRecipients::CForwardRecipients(const CWindowsApp& app, CWnd* pParent)
-    : CContextHelpDialog(IDD_FORWARD, pParent), m_app(app),
+    : CContextHelpDialog(IDD_FORWARD, pParent), m_app(app), m_tree(app.images),
       m_tollBox(*this, app.line, IDC_RCP_TOLL, IDC_RCP_DIALED),
       m_pEmailLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_FORWARD_EMAIL))),
       m_pPhoneLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_FORWARD_PHONE))),
@@ -177,16 +177,17 @@ void CForwardRecipients::FillList()
             if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
                 for (const auto& entry : index->GetEntries())
                     m_tree.InsertItem(
-                        entry->m_strName.substr(0, kItemTextMax), SharedImage(0, kMailboxImage),
+                        entry->m_strName.substr(0, kItemTextMax),
+                        SharedImage(m_app.images, 0, kMailboxImage),
                         CAddressBookTreeCtrl::ItemData(CAddressBookTreeCtrl::kMailboxItem |
                                                        entry->m_dwMailboxId),
                         TVI_ROOT, TreeInsert::Sort);
         }
         if (m_custom.m_wReserved != 0)
-            m_hCustomItem = m_tree.InsertItem(m_custom.m_strName.substr(0, kItemTextMax),
-                                              SharedImage(0, m_custom.GetImageIndex()),
-                                              CAddressBookTreeCtrl::ItemData(kCustomItem), TVI_ROOT,
-                                              TreeInsert::Sort);
+            m_hCustomItem = m_tree.InsertItem(
+                m_custom.m_strName.substr(0, kItemTextMax),
+                SharedImage(m_app.images, 0, m_custom.GetImageIndex()),
+                CAddressBookTreeCtrl::ItemData(kCustomItem), TVI_ROOT, TreeInsert::Sort);
         m_bClosing = bClosing;
     }
     HTREEITEM item = FindItemOf(given);
@@ -375,9 +376,10 @@ void CForwardRecipients::OnNewAddress()
     // A person added to the book arrives in the list through the book's notification.
     if (bStored)
         return;
-    m_hCustomItem = m_tree.InsertItem(
-        m_custom.m_strName.substr(0, kCustomTextMax), SharedImage(0, m_custom.GetImageIndex()),
-        CAddressBookTreeCtrl::ItemData(kCustomItem), TVI_ROOT, TreeInsert::Sort);
+    m_hCustomItem =
+        m_tree.InsertItem(m_custom.m_strName.substr(0, kCustomTextMax),
+                          SharedImage(m_app.images, 0, m_custom.GetImageIndex()),
+                          CAddressBookTreeCtrl::ItemData(kCustomItem), TVI_ROOT, TreeInsert::Sort);
     m_tree.SelectItem(m_hCustomItem);
     SelectItem(m_hCustomItem);
 }
@@ -455,7 +457,7 @@ BOOL CForwardRecipients::OnCommand(WPARAM wParam, LPARAM lParam)
         // A person picked there is called at once; the forward address stays as it is.
         if (nCode == BN_CLICKED) {
             ADDR_RECORD record;
-            PickAndDial(this, m_app.mailboxes.GetStoreContext(), record);
+            PickAndDial(m_app.images, this, m_app.mailboxes.GetStoreContext(), record);
         }
         return TRUE;
     case ID_HELP:

@@ -83,8 +83,8 @@ bool s_bActivating = false;
 
 } // namespace
 
-CMailboxFrame::CMailboxFrame(CMailboxDoc& doc, CAppLine& line)
-    : m_doc(doc), m_pInfoWnd(new CMessageInfoWnd(line))
+CMailboxFrame::CMailboxFrame(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images)
+    : m_doc(doc), m_images(images), m_pInfoWnd(new CMessageInfoWnd(line))
 {
 }
 
@@ -111,7 +111,8 @@ std::vector<CMailboxFrame*> CMailboxFrame::OpenFrames()
     return frames;
 }
 
-CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, CAppLine& line, int nCmdShow)
+CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images,
+                                   int nCmdShow)
 {
     if (CMailboxFrame* open = Find(doc.GetMailboxId())) {
         open->ShowWindow(SW_SHOW);
@@ -119,7 +120,7 @@ CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, CAppLine& line, int nCmdSho
         open->GetWidget()->activateWindow();
         return open;
     }
-    auto frame = std::make_unique<CMailboxFrame>(doc, line);
+    auto frame = std::make_unique<CMailboxFrame>(doc, line, images);
     // The document hands over the layout values it keeps.
     frame->m_bInfoWindow = doc.IsInfoWindowShown();
     frame->m_bToolBar = doc.IsToolBarShown();

@@ -34,6 +34,7 @@ class CTreeObject;
 class QLabel;
 class QSplitter;
 
+class CAppImageLists;
 class CAppLine;
 class CMailboxFrame : public CFrameWnd
 {
@@ -45,12 +46,14 @@ public:
         std::int32_t second = 0;
     };
 
-    // The line reaches the message information pane (a pager number's displayed form).
-    CMailboxFrame(CMailboxDoc& doc, CAppLine& line);
+    // The line reaches the message information pane (a pager number's displayed form); the
+    // images are the trees' pictures.
+    CMailboxFrame(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images);
     ~CMailboxFrame() override;
 
     // The window of the mailbox, made and shown when there is none; null when it cannot be made.
-    static CMailboxFrame* Open(CMailboxDoc& doc, CAppLine& line, int nCmdShow = SW_SHOWNORMAL);
+    static CMailboxFrame* Open(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images,
+                               int nCmdShow = SW_SHOWNORMAL);
     static CMailboxFrame* Find(DWORD mailboxId);
     static std::vector<CMailboxFrame*> OpenFrames();
 
@@ -146,6 +149,7 @@ private:
     CMessage* m_pDragMessage = nullptr;
     std::optional<LOGFONT> m_font;
     CMailboxDoc& m_doc;
+    const CAppImageLists& m_images;
     std::unique_ptr<CMessageInfoWnd> m_pInfoWnd;
     QSplitter* m_pSplitter = nullptr;
     CTreeCtrlView* m_pFolderView = nullptr;

@@ -133,10 +133,10 @@ void CMailboxFrame::FillFolderTree()
     std::string name = m_doc.GetRecordPtr()->strUserName;
     if (name.size() > kRootTextLimit)
         name.resize(kRootTextLimit);
-    HTREEITEM root = tree->InsertItem(name, SharedImage(kRootImageList, kRootImage), nullptr,
-                                      TVI_ROOT, TreeInsert::First);
+    HTREEITEM root = tree->InsertItem(name, SharedImage(m_images, kRootImageList, kRootImage),
+                                      nullptr, TVI_ROOT, TreeInsert::First);
     for (const auto& folder : m_doc.GetFolders())
-        InsertIntoTreeCtrl(*folder, *tree, root, TreeInsert::Last, nullptr, kFolderMask);
+        InsertIntoTreeCtrl(m_images, *folder, *tree, root, TreeInsert::Last, nullptr, kFolderMask);
     tree->Expand(root, TVE_EXPAND);
     HTREEITEM select = current ? findItem(*tree, root, current) : nullptr;
     if (!select)
@@ -166,9 +166,9 @@ void CMailboxFrame::FillMessageTree()
         UpdateInfoWindow();
         return;
     }
-    HTREEITEM root =
-        tree->InsertItem(folder->GetRecord().strName, SharedImage(kRootImageList, kFolderRootImage),
-                         nullptr, TVI_ROOT, TreeInsert::First);
+    HTREEITEM root = tree->InsertItem(folder->GetRecord().strName,
+                                      SharedImage(m_images, kRootImageList, kFolderRootImage),
+                                      nullptr, TVI_ROOT, TreeInsert::First);
     const DWORD type = folder->GetRecord().dwFolderType;
     const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort
                              : type == 8                   ? TreeInsert::Last
@@ -178,7 +178,7 @@ void CMailboxFrame::FillMessageTree()
         TREE_ITEM_TEMPLATE item;
         if (auto* incoming = dynamic_cast<CIncoming*>(message))
             item.bBold = incoming->GetIncomingRecord()->bUnread != FALSE;
-        InsertIntoTreeCtrl(*message, *tree, root, where, &item, kMessageMask);
+        InsertIntoTreeCtrl(m_images, *message, *tree, root, where, &item, kMessageMask);
     }
     if (type != CFolder::kFaxOnDemand && type != 8)
         tree->SortChildren(root, [](void* first, void* second) {

@@ -6,14 +6,19 @@
 
 #include "app/CKexStoreViews.h"
 
+class CAppImageLists;
 class CAppLine;
 class CAppPaths;
 
 class CMailboxWindows : public CKexStoreViews
 {
 public:
-    // The line reaches the mailbox windows' message information, the paths the viewers' profile.
-    CMailboxWindows(CAppLine& line, CAppPaths& paths) : m_line(line), m_paths(paths) {}
+    // The line reaches the mailbox windows' message information, the paths the viewers' profile;
+    // the images are the windows' tree pictures.
+    CMailboxWindows(CAppLine& line, CAppPaths& paths, const CAppImageLists& images)
+        : m_line(line), m_paths(paths), m_images(images)
+    {
+    }
 
     // The open window of the mailbox refills its messages when it shows that folder.
     void UpdateViews(DWORD mailboxId, DWORD folderType) override;
@@ -34,4 +39,5 @@ public:
 private:
     CAppLine& m_line;
     CAppPaths& m_paths;
+    const CAppImageLists& m_images;
 };

@@ -19,9 +19,6 @@ namespace {
 
 constexpr DWORD kPagerOnly = 128;
 constexpr DWORD kReservedMessage = 1;
-constexpr int kReceivedTimeParts = 2;
-constexpr int kSendTimeParts = 3;
-constexpr int kPagerTimeParts = 2;
 const UINT kButtons[] = {ID_MESSAGE_ADDRESS_TOO, ID_MESSAGE_DELETE,   ID_MESSAGE_FORWARD,
                          ID_MESSAGE_REPLY,       ID_MESSAGE_SCHEDULE, ID_MESSAGE_SEND};
 const DWORD kNoHelpIds[] = {0, 0};
@@ -210,7 +207,7 @@ BOOL CMessageInfoWnd::ShowIncoming(CIncoming& message)
     SetLayout(m_pIncoming.get());
     ShowHeader(message);
     const INCOMING_RECORD& record = *message.GetIncomingRecord();
-    SetDlgItemText(IDC_INFO_RECEIVED, FormatMessageTime(record.timeReceived, kReceivedTimeParts));
+    SetDlgItemText(IDC_INFO_RECEIVED, FormatMessageTime(record.timeReceived));
     SetDlgItemText(IDC_INFO_CALLER_NAME, record.strCallerName);
     SetDlgItemText(IDC_INFO_CALLER_NUMBER, record.strCallerNumber);
     return TRUE;
@@ -253,8 +250,7 @@ void CMessageInfoWnd::OnRecipientSelChange()
     SetDlgItemText(IDC_INFO_STATUS, loadString(text.nID));
     SetDlgItemText(IDC_INFO_RETRIES, std::to_string(static_cast<short>(address->m_wRetries)));
     SetDlgItemText(IDC_INFO_SEND_TIME,
-                   text.bShowTime ? FormatMessageTime(address->GetSendTime(), kSendTimeParts)
-                                  : std::string());
+                   text.bShowTime ? FormatMessageTime(address->GetSendTime()) : std::string());
 }
 
 BOOL CMessageInfoWnd::ShowPager(COutgoing& message)
@@ -272,8 +268,7 @@ BOOL CMessageInfoWnd::ShowPager(COutgoing& message)
     SetDlgItemText(IDC_INFO_PAGER_STATUS, loadString(text.nID));
     SetDlgItemText(IDC_INFO_PAGER_RETRIES, std::to_string(static_cast<short>(address.m_wRetries)));
     SetDlgItemText(IDC_INFO_PAGER_SEND_TIME,
-                   text.bShowTime ? FormatMessageTime(address.GetSendTime(), kPagerTimeParts)
-                                  : std::string());
+                   text.bShowTime ? FormatMessageTime(address.GetSendTime()) : std::string());
     return TRUE;
 }
 

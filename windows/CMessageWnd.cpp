@@ -17,7 +17,8 @@ namespace {
 
 } // namespace
 
-CMessageWnd::CMessageWnd(CAppMailboxes& mailboxes) : m_mailboxes(mailboxes)
+CMessageWnd::CMessageWnd(CAppMailboxes& mailboxes, const CAppImageLists& images)
+    : CTreeWnd(images), m_mailboxes(mailboxes)
 {
     SetTypeMask(kTypeMask);
 }

@@ -15,6 +15,7 @@
 #include <QFont>
 #include <functional>
 
+class CAppImageLists;
 class CAppMailboxes;
 
 class CMessageWnd : public CTreeWnd
@@ -22,8 +23,8 @@ class CMessageWnd : public CTreeWnd
 public:
     static constexpr DWORD kTypeMask = 0xC0000000;
 
-    // The mailboxes a pressed message is opened in.
-    explicit CMessageWnd(CAppMailboxes& mailboxes);
+    // The mailboxes a pressed message is opened in; the images its rows show.
+    CMessageWnd(CAppMailboxes& mailboxes, const CAppImageLists& images);
 
     using PressHandler = std::function<void()>;
     void SetPressHandler(PressHandler handler) { m_press = std::move(handler); }

@@ -20,8 +20,9 @@ CAddressBook& book()
 
 } // namespace
 
-CPhoneBookDlg::CPhoneBookDlg(DWORD dwInitialPerson, CWnd* pParent)
-    : CContextHelpDialog(IDD_PHONE_BOOK, pParent), m_dwInitialPerson(dwInitialPerson)
+CPhoneBookDlg::CPhoneBookDlg(const CAppImageLists& images, DWORD dwInitialPerson, CWnd* pParent)
+    : CContextHelpDialog(IDD_PHONE_BOOK, pParent), m_dwInitialPerson(dwInitialPerson),
+      m_tree(images)
 {
     m_record.SetDword(L::kEntryId, L::kNoPerson);
 }
@@ -199,9 +200,10 @@ LRESULT CPhoneBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CContextHelpDialog::WindowProc(message, wParam, lParam);
 }
 
-int GetAddressBook(CWnd* pOwner, ADDR_RECORD& record, DWORD dwInitialPerson)
+int GetAddressBook(const CAppImageLists& images, CWnd* pOwner, ADDR_RECORD& record,
+                   DWORD dwInitialPerson)
 {
-    CPhoneBookDlg dlg(dwInitialPerson, pOwner);
+    CPhoneBookDlg dlg(images, dwInitialPerson, pOwner);
     const int result = static_cast<int>(dlg.DoModal());
     if (result == CPhoneBookDlg::kPicked)
         record = dlg.GetRecord();

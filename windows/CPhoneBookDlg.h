@@ -3,19 +3,22 @@
 // them for speed dial and picks one for a call (Dial, or a double click).
 //
 // GetAddressBook runs it modally: kPicked means the user chose the person now in the record to
-// dial. The dialog changes the book itself; the callers only read the pick.
+// dial. The dialog changes the book itself; the callers only read the pick. Its tree's icons come
+// from the image lists the caller lends.
 #pragma once
 
 #include "platform/addrbook/AddrRecord.h"
 #include "uisupport/CContextHelpDialog.h"
 #include "windows/CAddressBookTreeCtrl.h"
 
+class CAppImageLists;
+
 class CPhoneBookDlg : public CContextHelpDialog
 {
 public:
     static constexpr int kPicked = 5;
 
-    explicit CPhoneBookDlg(DWORD dwInitialPerson, CWnd* pParent = nullptr);
+    CPhoneBookDlg(const CAppImageLists& images, DWORD dwInitialPerson, CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
     // The person picked for a call.
@@ -46,4 +49,5 @@ private:
 };
 
 // Runs the phone-book window; kPicked with the person in record when one was picked to dial.
-int GetAddressBook(CWnd* pOwner, ADDR_RECORD& record, DWORD dwInitialPerson);
+int GetAddressBook(const CAppImageLists& images, CWnd* pOwner, ADDR_RECORD& record,
+                   DWORD dwInitialPerson);

@@ -54,7 +54,7 @@ HTREEITEM topLevel(const CTreeCtrl& tree, HTREEITEM item)
 } // namespace
 
 CRecipientsDlg::CRecipientsDlg(const CWindowsApp& app, CWnd* pParent)
-    : CContextHelpDialog(IDD_RECIPIENTS, pParent), m_app(app),
+    : CContextHelpDialog(IDD_RECIPIENTS, pParent), m_source(app.images), m_app(app),
       m_tollBox(*this, app.line, IDC_RCP_TOLL, IDC_RCP_DIALED),
       m_pEmailLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_RCP_LAYOUT_EMAIL))),
       m_pFaxLayout(std::make_unique<CDialogTemplateReader>(WORD(IDD_RCP_LAYOUT_FAX))),
@@ -161,8 +161,8 @@ BOOL CRecipientsDlg::OnInitDialog()
     m_bShowing = FALSE;
 
     FillSourceTree();
-    FillTreeWithAddresses(m_list1, m_tree1, TRUE);
-    FillTreeWithAddresses(m_list2, m_tree2, TRUE);
+    FillTreeWithAddresses(m_app.images, m_list1, m_tree1, TRUE);
+    FillTreeWithAddresses(m_app.images, m_list2, m_tree2, TRUE);
     UpdateButtons();
     ShowLayout(m_pGeneralLayout.get());
     return TRUE;
@@ -185,7 +185,7 @@ void CRecipientsDlg::FillSourceTree()
     if (m_wSourceKind == kSourceAll || m_wSourceKind == kSourceBookAndMailboxes) {
         if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
             for (const auto& entry : index->GetEntries())
-                m_source.InsertItem(entry->m_strName, SharedImage(0, kMailboxImage),
+                m_source.InsertItem(entry->m_strName, SharedImage(m_app.images, 0, kMailboxImage),
                                     CAddressBookTreeCtrl::ItemData(
                                         CAddressBookTreeCtrl::kMailboxItem | entry->m_dwMailboxId),
                                     TVI_ROOT, TreeInsert::Sort);
@@ -255,21 +255,23 @@ void CRecipientsDlg::AddSelectedSource(int list)
     if (m_source.GetChildItem(item)) {
         auto head = std::make_unique<CMsgAddress>();
         head->m_strGroup = text;
-        node =
-            InsertAddressItem(tree, std::move(head), text, kGroupImage, TVI_ROOT, TreeInsert::Sort);
+        node = InsertAddressItem(m_app.images, tree, std::move(head), text, kGroupImage, TVI_ROOT,
+                                 TreeInsert::Sort);
         for (HTREEITEM child = m_source.GetChildItem(item); child && node;
              child = m_source.GetNextSiblingItem(child)) {
             if (auto member = SourceAddress(child, text)) {
                 const std::string name = member->m_strName;
                 const int image = member->GetImageIndex();
-                InsertAddressItem(tree, std::move(member), name, image, node, TreeInsert::Sort);
+                InsertAddressItem(m_app.images, tree, std::move(member), name, image, node,
+                                  TreeInsert::Sort);
             }
         }
         if (node)
             tree.Expand(node, TVE_EXPAND);
     } else if (auto address = SourceAddress(item, {})) {
         const int image = address->GetImageIndex();
-        node = InsertAddressItem(tree, std::move(address), text, image, TVI_ROOT, TreeInsert::Sort);
+        node = InsertAddressItem(m_app.images, tree, std::move(address), text, image, TVI_ROOT,
+                                 TreeInsert::Sort);
     }
     if (!node)
         return;
@@ -311,8 +313,8 @@ void CRecipientsDlg::OnNewEntry()
         const std::string name = address->m_strName;
         const int image = address->GetImageIndex();
         CTreeCtrl& tree = GetRecipientTree(list);
-        if (HTREEITEM node = InsertAddressItem(tree, std::move(address), name, image, TVI_ROOT,
-                                               TreeInsert::Sort)) {
+        if (HTREEITEM node = InsertAddressItem(m_app.images, tree, std::move(address), name, image,
+                                               TVI_ROOT, TreeInsert::Sort)) {
             tree.SelectItem(node);
             SetCurrent(list == 2 ? IDC_RCP_LIST_2 : IDC_RCP_LIST_1, node);
         }
@@ -328,7 +330,7 @@ void CRecipientsDlg::OnNewEntry()
 void CRecipientsDlg::OnAddressBook()
 {
     ADDR_RECORD record;
-    addressentries::PickAndDial(this, m_app.mailboxes.GetStoreContext(), record);
+    addressentries::PickAndDial(m_app.images, this, m_app.mailboxes.GetStoreContext(), record);
 }
 
 // --- Commands ----------------------------------------------------------------------------------

@@ -151,7 +151,7 @@ void CRecipientsDlg::OnEntryChosen()
         !addressentries::ChooseEntry(m_app.mailboxes.GetStoreContext(), *address,
                                      entries->currentData().toInt()))
         return;
-    m_hCurrentItem->setIcon(0, SharedImage(0, address->GetImageIndex()));
+    m_hCurrentItem->setIcon(0, SharedImage(m_app.images, 0, address->GetImageIndex()));
     ShowDetails();
 }
 

@@ -37,7 +37,7 @@ COLORREF systemColour(QPalette::ColorRole role)
 
 } // namespace
 
-CTreeWnd::CTreeWnd()
+CTreeWnd::CTreeWnd(const CAppImageLists& images) : m_images(images)
 {
     m_info.crBack = systemColour(QPalette::Base);
     m_info.crText = systemColour(QPalette::Text);
@@ -413,7 +413,7 @@ void CTreeWnd::DrawRow(QPainter& painter, const Row& row, int y)
     const CTreeObject& item = *row.pItem;
     const int h = m_info.nRowHeight;
     int x = kTextMargin + row.nLevel * kIndent;
-    const QIcon icon = TreeObjectIcon(item);
+    const QIcon icon = TreeObjectIcon(m_images, item);
     if (!icon.isNull()) {
         painter.drawPixmap(x, y + (h - 16) / 2, icon.pixmap(16, 16));
         x += 16 + kTextMargin;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class CAppImageLists;
 class QFont;
 class QPainter;
 class QScrollBar;
@@ -73,7 +74,8 @@ class CTreeWnd : public CChildWnd
 public:
     using ItemList = std::vector<CTreeObject*>;
 
-    CTreeWnd();
+    // The rows' pictures come from the shared image lists lent here.
+    explicit CTreeWnd(const CAppImageLists& images);
     ~CTreeWnd() override;
 
     BOOL Create(const QRect& rect, HWND parent, UINT nID);
@@ -147,6 +149,7 @@ private:
     int RowAt(QPoint point);
     void DrawRow(QPainter& painter, const Row& row, int y);
 
+    const CAppImageLists& m_images;
     const ItemList* m_pItems = nullptr;
     CWnd* m_pOwner = nullptr;
     HFONT m_hFont = nullptr;

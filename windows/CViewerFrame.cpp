@@ -47,8 +47,9 @@ const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
 
 } // namespace
 
-CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths)
-    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate}, paths)
+CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images)
+    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate}, paths,
+                      images)
 {
 }
 

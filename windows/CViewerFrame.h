@@ -18,7 +18,7 @@ class CAudio;
 class CViewerFrame : public CComponentFrame
 {
 public:
-    CViewerFrame(CMessage& message, CAppPaths& paths);
+    CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images);
 
     CInformationBar& GetInfoBar() { return m_wndInfoBar; }
     // The message may still be addressed: an outgoing message not being prepared for sending,

@@ -4,10 +4,11 @@
 // The mailboxes (the index they list, the store's context their addresses are made with, the
 // sender's mailbox they open to check its password), the line (the current location's codes, the
 // dialled form of a number, the toll list of the configured line) and what the line allows (a
-// voice delivery). Start-up, the panel and the settings give the application's own; the windows'
-// tests give the real application or fakes.
+// voice delivery) and the shared image lists their trees draw from. Start-up, the panel and the
+// settings give the application's own; the windows' tests give the real application or fakes.
 #pragma once
 
+class CAppImageLists;
 class CAppLine;
 class CAppLineCaps;
 class CAppMailboxes;
@@ -17,4 +18,5 @@ struct CWindowsApp
     CAppMailboxes& mailboxes;
     CAppLine& line;
     CAppLineCaps& caps;
+    const CAppImageLists& images;
 };

@@ -118,6 +118,13 @@ public:
     }
 
     const QLabel* Thumbnail() const { return m_pThumbnail; }
+    // The file the dialog opens with shows at once, not only after the user selects another.
+    void ShowSelectedThumbnail()
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty())
+            ShowThumbnail(files.front());
+    }
 
 private:
     void ShowThumbnail(const QString& path)
@@ -217,6 +224,7 @@ BOOL BrowseCoverPage(QWidget* parent, const std::string& initialDir, UINT descri
     CoverPageDialog dialog(parent);
     prepare(dialog, *description, titleId, dir);
     dialog.selectFile(QString::fromStdString(initialName));
+    dialog.ShowSelectedThumbnail();
     if (run(dialog, helpContext)) {
         path = dialog.selectedFiles().front().toStdString();
         kxhelpSetRegistryLocalString(

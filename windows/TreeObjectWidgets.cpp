@@ -1,6 +1,6 @@
 #include "windows/TreeObjectWidgets.h"
 
-#include "app/CKexApp.h"
+#include "app/CAppImageLists.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
@@ -12,6 +12,7 @@
 #include "store/COutgoing.h"
 #include "store/CRequestBack.h"
 #include "store/CTextMsg.h"
+#include "uisupport/CImageList.h"
 
 #include <QPixmap>
 
@@ -86,35 +87,35 @@ MenuChoice menuFor(CTreeObject& object)
 
 } // namespace
 
-QIcon SharedImage(int nKind, int nImage)
+QIcon SharedImage(const CAppImageLists& images, int nKind, int nImage)
 {
-    const CKexApp* app = CKexApp::Current();
-    const CImageList* list = app ? app->GetImageList(nKind) : nullptr;
+    const CImageList* list = images.GetImageList(nKind);
     if (!list || nImage < 0 || nImage >= list->GetImageCount())
         return {};
     return QIcon(QPixmap::fromImage(list->GetImage(nImage)));
 }
 
-QIcon TreeObjectIcon(const CTreeObject& object)
+QIcon TreeObjectIcon(const CAppImageLists& images, const CTreeObject& object)
 {
-    return SharedImage(object.m_iImageList >= 0 ? object.m_iImageList : kDefaultImageList,
+    return SharedImage(images, object.m_iImageList >= 0 ? object.m_iImageList : kDefaultImageList,
                        object.m_iImage);
 }
 
-HTREEITEM InsertIntoTreeCtrl(CTreeObject& object, CTreeCtrl& tree, HTREEITEM parent,
-                             TreeInsert where, const TREE_ITEM_TEMPLATE* pTemplate, DWORD typeMask)
+HTREEITEM InsertIntoTreeCtrl(const CAppImageLists& images, CTreeObject& object, CTreeCtrl& tree,
+                             HTREEITEM parent, TreeInsert where,
+                             const TREE_ITEM_TEMPLATE* pTemplate, DWORD typeMask)
 {
     HTREEITEM item = nullptr;
     if (object.m_bShown && (object.GetType() & typeMask) != 0) {
-        item = tree.InsertItem(object.GetDescription(), TreeObjectIcon(object), &object, parent,
-                               where);
+        item = tree.InsertItem(object.GetDescription(), TreeObjectIcon(images, object), &object,
+                               parent, where);
         if (pTemplate && pTemplate->bBold)
             tree.SetItemBold(item, true);
     }
     HTREEITEM childParent = item ? item : parent;
     for (const auto& child : object.GetChildList())
-        InsertIntoTreeCtrl(*child, tree, childParent, item ? TreeInsert::Last : where, pTemplate,
-                           typeMask);
+        InsertIntoTreeCtrl(images, *child, tree, childParent, item ? TreeInsert::Last : where,
+                           pTemplate, typeMask);
     if (item && object.m_bExpanded)
         tree.Expand(item, TVE_EXPAND);
     return item;

@@ -1,12 +1,14 @@
 // The widget half of the stored items (CTreeObject and its kinds): putting a node and its
-// children into a tree control, their icons from the application's shared image lists, and the
-// context menus of folders, messages and parts, trimmed to the commands the node allows.
+// children into a tree control, their icons from the application's shared image lists (lent by
+// the window that fills the tree), and the context menus of folders, messages and parts, trimmed
+// to the commands the node allows.
 #pragma once
 
 #include "platform/win/ui/CTreeCtrl.h"
 
 #include <QIcon>
 
+class CAppImageLists;
 class CMenu;
 class CTreeObject;
 class CWnd;
@@ -17,15 +19,16 @@ struct TREE_ITEM_TEMPLATE
     bool bBold = false;
 };
 
-// An icon of the application's shared image list of that kind; empty when there is none.
-QIcon SharedImage(int nKind, int nImage);
-QIcon TreeObjectIcon(const CTreeObject& object);
+// An icon of the shared image list of that kind; empty when there is none.
+QIcon SharedImage(const CAppImageLists& images, int nKind, int nImage);
+QIcon TreeObjectIcon(const CAppImageLists& images, const CTreeObject& object);
 
 // Inserts the node when it is shown and its type code ANDed with typeMask is not 0, then its
 // children (in order) under it, or under parent when the node itself was not inserted. The
 // items' data are the nodes; expanded nodes are expanded. Answers the node's item or null.
-HTREEITEM InsertIntoTreeCtrl(CTreeObject& object, CTreeCtrl& tree, HTREEITEM parent,
-                             TreeInsert where, const TREE_ITEM_TEMPLATE* pTemplate, DWORD typeMask);
+HTREEITEM InsertIntoTreeCtrl(const CAppImageLists& images, CTreeObject& object, CTreeCtrl& tree,
+                             HTREEITEM parent, TreeInsert where,
+                             const TREE_ITEM_TEMPLATE* pTemplate, DWORD typeMask);
 
 // Trims a context menu for the node: walking from the last item to the first, pop-ups are
 // trimmed first and deleted when they end up empty, separators stay, and a command the node

@@ -21,10 +21,10 @@ inline COemServerApp OemServerAppOf(CKexApp& app)
 
 inline CWindowsApp WindowsAppOf(CKexApp& app)
 {
-    return {app, app, app};
+    return {app, app, app, app};
 }
 
 inline CSettingsApp SettingsAppOf(CKexApp& app)
 {
-    return {app, app, app, app, app};
+    return {app, app, app, app, app, app};
 }

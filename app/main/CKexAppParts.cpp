@@ -60,7 +60,7 @@ CKexAppParts::CKexAppParts(CKexApp& app)
     // The panel's message and address lists are the message windows'.
     CControlPanel::SetListWindowFactory(
         [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
-            auto window = CreateListWindow(m_app, strClass, rect, parent, nID);
+            auto window = CreateListWindow(m_app, m_app, strClass, rect, parent, nID);
             if (auto* messages = dynamic_cast<CMessageWnd*>(window.get()))
                 messages->SetPressHandler([this] { OnMessageListPress(); });
             return window;
@@ -145,7 +145,7 @@ BOOL CKexAppParts::CreateCallHandler()
     m_app.SetStoreServices(m_pStoreServices.get());
     // Jobs printed to the fax printer become Outbox faxes of the mailbox shown.
     CFaxDriverCallback::Install(m_pCallHost.get(), m_pPanelCommands.get(), &m_faxRecipients);
-    m_app.SetFaxDriverCallback(&CFaxDriverCallback::Callback);
+    m_app.GetFaxPrinter().SetFaxDriverCallback(&CFaxDriverCallback::Callback);
     return TRUE;
 }
 
@@ -306,7 +306,7 @@ BOOL CKexAppParts::CreateDialogServer()
     m_callServers.SetDialogServer(m_pDialogServer.get());
     // The fax document printer tells the server the kind of the job it prints next.
     CDialogServer* dialogServer = m_pDialogServer.get();
-    m_app.SetPrintJobKindQueue(
+    m_app.GetFaxPrinter().SetPrintJobKindQueue(
         {[dialogServer](WORD kind) { dialogServer->QueuePrintJobKind(kind); },
          [dialogServer] { dialogServer->WithdrawPrintJobKind(); }});
     return TRUE;
@@ -324,7 +324,7 @@ void CKexAppParts::DestroyDialogServer()
         return;
     if (m_pDialogServer->IsWindow())
         m_pDialogServer->NotifyClients(CDialogServer::kNotifyExit);
-    m_app.SetPrintJobKindQueue({});
+    m_app.GetFaxPrinter().SetPrintJobKindQueue({});
     m_callServers.SetDialogServer(nullptr);
     m_pDialogServer.reset();
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     // uses it until its exit, which runs before either goes.
     kx::sound::SoundCard soundCard;
     CKexApp app;
-    CKexMailboxViews mailboxWindows(app, app);
+    CKexMailboxViews mailboxWindows(app, app, app);
     CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     // What start-up finds damaged is told in a box, not only in the error log.

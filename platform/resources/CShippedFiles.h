@@ -1,10 +1,12 @@
 // Where the files that come with the program are: the resource and skin modules, the help file,
 // the voice prompts and default sounds, the cover-page templates.
 //
-// An installed program finds them in share/kexora of its prefix, found from the program's own
-// directory (bin/../share/kexora), so a prefix moved as a whole still works. A program run from
-// the build tree (kexora, a companion program, a test) finds the build's copies, laid out the
-// same way in build/share/kexora; an installed program never looks into a build tree.
+// An installed program finds them in share/kexora-program of its prefix, found from the program's
+// own directory (bin/../share/kexora-program), so a prefix moved as a whole still works. A program
+// run from the build tree (kexora, a companion program, a test) finds the build's copies, laid out
+// the same way in build/share/kexora-program; an installed program never looks into a build tree.
+// The folder is not share/kexora, which for a prefix of ~/.local is the user's data folder
+// (platform/registry/KxPaths.h): what the program ships and what the user keeps stay apart.
 #pragma once
 
 #include <string>

@@ -2,12 +2,35 @@
 
 #include "platform/win/WinApi.h"
 
+namespace {
+
+// The stand-in whose window is standing in now, if any.
+CMainWndStandIn* s_pStanding = nullptr;
+
+} // namespace
+
+CMainWndStandIn::~CMainWndStandIn()
+{
+    if (s_pStanding == this)
+        s_pStanding = nullptr;
+}
+
 void CMainWndStandIn::Take(HWND window)
 {
-    if (kx::GetMainWindow() == window)
+    const HWND main = kx::GetMainWindow();
+    if (main == window)
         return;
-    m_hPrevious = kx::GetMainWindow();
+    if (s_pStanding && s_pStanding != this && s_pStanding->m_bStandingIn &&
+        s_pStanding->m_hWindow == main) {
+        // Taking over from another stand-in: stand in for what it stood in for.
+        m_hPrevious = s_pStanding->m_hPrevious;
+        s_pStanding->m_bStandingIn = false;
+    } else {
+        m_hPrevious = main;
+    }
+    m_hWindow = window;
     m_bStandingIn = true;
+    s_pStanding = this;
     kx::SetMainWindow(window);
 }
 
@@ -16,4 +39,6 @@ void CMainWndStandIn::GiveBack(HWND window)
     if (m_bStandingIn && kx::GetMainWindow() == window)
         kx::SetMainWindow(m_hPrevious);
     m_bStandingIn = false;
+    if (s_pStanding == this)
+        s_pStanding = nullptr;
 }

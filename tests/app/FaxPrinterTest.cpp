@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_pApp = std::make_unique<CKexApp>();
         ASSERT_TRUE(m_pApp->InitInstance().ok());
-        m_pApp->SetPrintIntake(QStandardPaths::findExecutable("true").toStdString());
+        m_pApp->GetFaxPrinter().SetPrintIntake(
+            QStandardPaths::findExecutable("true").toStdString());
         ASSERT_TRUE(kxhelpSetDefaultPrinter("Office Laser"));
         m_strLetter = m_dir.filePath("letter.txt").toStdString();
         writeFile(m_strLetter, "Dear reader,\n");
@@ -94,40 +95,40 @@ TEST_F(FaxPrinterTest, SelectingTwiceThenRestoringOnceBringsBackThePrinterBefore
 TEST_F(FaxPrinterTest, InstallingRegistersTheProgramAndARefusedUnregistrationKeepsItInstalled)
 {
     EXPECT_FALSE(m_pApp->InstallFaxDriver(0)); // no callback to take the jobs
-    EXPECT_EQ(m_pApp->GetFaxDriverHandle(), 0u);
-    m_pApp->SetFaxDriverCallback(TakeNoJobs);
+    EXPECT_EQ(m_pApp->GetFaxPrinter().GetFaxDriverHandle(), 0u);
+    m_pApp->GetFaxPrinter().SetFaxDriverCallback(TakeNoJobs);
     ASSERT_TRUE(m_pApp->InstallFaxDriver(0));
-    const kx::HFAXDRIVER hDriver = m_pApp->GetFaxDriverHandle();
+    const kx::HFAXDRIVER hDriver = m_pApp->GetFaxPrinter().GetFaxDriverHandle();
     ASSERT_NE(hDriver, 0u);
     EXPECT_EQ(kx::GetFaxApplicationProgram(),
               QCoreApplication::applicationFilePath().toStdString());
     EXPECT_TRUE(m_pApp->InstallFaxDriver(0)); // the registration stays
-    EXPECT_EQ(m_pApp->GetFaxDriverHandle(), hDriver);
+    EXPECT_EQ(m_pApp->GetFaxPrinter().GetFaxDriverHandle(), hDriver);
 
     // The driver no longer knows the registration: it refuses, and nothing is removed.
     ASSERT_TRUE(kx::UnregisterFaxDriver(hDriver));
     EXPECT_FALSE(m_pApp->UninstallFaxDriver());
-    EXPECT_EQ(m_pApp->GetFaxDriverHandle(), hDriver);
+    EXPECT_EQ(m_pApp->GetFaxPrinter().GetFaxDriverHandle(), hDriver);
     EXPECT_FALSE(kx::GetFaxApplicationProgram().empty());
 }
 
 TEST_F(FaxPrinterTest, UninstallingUnregistersAndRemovesTheFaxApplication)
 {
-    m_pApp->SetFaxDriverCallback(TakeNoJobs);
+    m_pApp->GetFaxPrinter().SetFaxDriverCallback(TakeNoJobs);
     ASSERT_TRUE(m_pApp->InstallFaxDriver(0));
     EXPECT_TRUE(m_pApp->UninstallFaxDriver());
-    EXPECT_EQ(m_pApp->GetFaxDriverHandle(), 0u);
+    EXPECT_EQ(m_pApp->GetFaxPrinter().GetFaxDriverHandle(), 0u);
     EXPECT_TRUE(kx::GetFaxApplicationProgram().empty());
 }
 
 TEST_F(FaxPrinterTest, AJobThatNeverBeginsAsksWhetherToWaitWithTheFileNameAndTheTitle)
 {
-    m_pApp->SetFaxDriverCallback(TakeNoJobs);
+    m_pApp->GetFaxPrinter().SetFaxDriverCallback(TakeNoJobs);
     ASSERT_TRUE(m_pApp->InstallFaxDriver(0));
     const BYTE noSeconds[4] = {0, 0, 0, 0};
     ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "PrintTimeout", noSeconds));
     std::vector<std::string> queued;
-    m_pApp->SetPrintJobKindQueue(
+    m_pApp->GetFaxPrinter().SetPrintJobKindQueue(
         {[&](WORD kind) { queued.push_back("queue " + std::to_string(kind)); },
          [&] { queued.push_back("withdraw"); }});
     CBoxesWithWork boxes;
@@ -148,12 +149,12 @@ TEST_F(FaxPrinterTest, AJobThatNeverBeginsAsksWhetherToWaitWithTheFileNameAndThe
     EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONQUESTION);
     EXPECT_EQ(queued, (std::vector<std::string>{"queue 2", "withdraw"}));
     EXPECT_EQ(kxhelpGetDefaultPrinter(), "Office Laser");
-    EXPECT_EQ(m_pApp->GetPendingPrintJobs(), 0);
+    EXPECT_EQ(m_pApp->GetFaxPrinter().GetPendingPrintJobs(), 0);
 }
 
 TEST_F(FaxPrinterTest, RefusedDocumentsAreReportedWithTheirPath)
 {
-    m_pApp->SetFaxDriverCallback(TakeNoJobs);
+    m_pApp->GetFaxPrinter().SetFaxDriverCallback(TakeNoJobs);
     ASSERT_TRUE(m_pApp->InstallFaxDriver(0));
     const std::string strBinary = m_dir.filePath("program.bin").toStdString();
     writeFile(strBinary, QByteArray("\x7f"

@@ -12,7 +12,7 @@ TEST_F(StartupHooksTest, TheFaxPrintersJobKindsQueueAtTheDialogServerAndGoWithIt
     Start();
     CDialogServer* server = m_parts.GetDialogServer();
     ASSERT_NE(server, nullptr);
-    const CKexApp::PrintJobKindQueue& queue = m_app.GetPrintJobKindQueue();
+    const CKexFaxPrinter::PrintJobKindQueue& queue = m_app.GetFaxPrinter().GetPrintJobKindQueue();
     ASSERT_TRUE(queue.push && queue.withdraw);
 
     queue.push(2);
@@ -22,8 +22,8 @@ TEST_F(StartupHooksTest, TheFaxPrintersJobKindsQueueAtTheDialogServerAndGoWithIt
     EXPECT_EQ(server->TakePrintJobKind(), 0);
 
     m_app.ExitInstance();
-    EXPECT_FALSE(m_app.GetPrintJobKindQueue().push);
-    EXPECT_FALSE(m_app.GetPrintJobKindQueue().withdraw);
+    EXPECT_FALSE(m_app.GetFaxPrinter().GetPrintJobKindQueue().push);
+    EXPECT_FALSE(m_app.GetFaxPrinter().GetPrintJobKindQueue().withdraw);
 }
 
 TEST_F(StartupHooksTest, TheLinesMessagesStandOverThePanelWhileItExists)

@@ -2,6 +2,7 @@
 // dialling translation shown as a table of cases, the line-support codes and the modem questions,
 // and the re-initialisation of the telephony interface.
 #include "app/CKexApp.h"
+#include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
@@ -207,7 +208,13 @@ TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)
     ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
     EXPECT_FALSE(m_pApp->OpenLoggedLines());
     EXPECT_EQ(m_pApp->GetLoggedLine(), nullptr);
-    m_pApp->StartCallLogActivity(2); // dropped without a logged line
+    // An activity without a logged line is dropped: the call log gains no entry.
+    m_pApp->StartCallLogActivity(2);
+    m_pApp->EndCallLogActivity(2, 0);
+    ASSERT_NE(m_pApp->GetCallLog(), nullptr);
+    const auto entries = m_pApp->GetCallLog()->View();
+    ASSERT_TRUE(entries.ok());
+    EXPECT_TRUE(entries.value().empty());
 }
 
 TEST_F(TelephonyTest, LineSupportCodesFollowTheCapabilitiesInTheOrderOfTheTests)

@@ -171,8 +171,8 @@ TEST_F(FaxPrinterCallbackTest, KexoraPrintOfAPdfLeavesAnOutboxFaxToTheChosenReci
 {
     if (QStandardPaths::findExecutable("gs").isEmpty())
         GTEST_SKIP() << "Ghostscript is not installed";
-    m_app->SetFaxDriverCallback(&CFaxDriverCallback::Callback);
-    ASSERT_TRUE(m_app->RegisterFaxDriverClient());
+    m_app->GetFaxPrinter().SetFaxDriverCallback(&CFaxDriverCallback::Callback);
+    ASSERT_TRUE(m_app->GetFaxPrinter().RegisterFaxDriverClient());
     const QString pdf = m_dir.Path("letter.pdf");
     {
         QPdfWriter writer(pdf);

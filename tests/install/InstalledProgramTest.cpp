@@ -36,7 +36,8 @@ protected:
     // Starts an installed program in a mount namespace of its own, where an empty folder lies
     // over the build tree, so that nothing of the build can stand in for what the install left
     // out. Outside root, a user namespace maps the user to root for the mount.
-    QProcess& StartWithoutBuildTree(const QString& program)
+    QProcess& StartWithoutBuildTree(const QString& program,
+                                    const std::optional<QProcessEnvironment>& env = std::nullopt)
     {
         QStringList arguments{"--mount"};
         if (::getuid() != 0)
@@ -45,7 +46,7 @@ protected:
                   << "sh"
                   << "-c"
                   << R"(mount -t tmpfs none "$0" && exec "$1")" << KX_BUILD_TREE << program;
-        return Start("unshare", arguments);
+        return Start("unshare", arguments, env);
     }
 
     // Runs a program to its end with the environment given; its exit code, or -1.
@@ -92,6 +93,30 @@ TEST_F(InstalledProgram, RunsFromItsPrefixAloneAndAnswersACall)
     Terminate(kexora, Installed("bin/kexora-send"));
     EXPECT_FALSE(Output(kexora).contains("cannot be found")) << Output(kexora).toStdString();
     EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 1u);
+}
+
+// Installed into the user's own ~/.local, the program's files lie beside the user's data folder
+// ($XDG_DATA_HOME/kexora, that is ~/.local/share/kexora), never in it: the data folder holds only
+// what the program made there, and the program adds nothing to its own files.
+TEST_F(InstalledProgram, InTheUsersOwnPrefixItsFilesAndTheUsersDataStayApart)
+{
+    const QDir shipped(Installed("share/kexora-program"));
+    ASSERT_TRUE(shipped.exists("kexora.kxr"));
+    const QStringList shippedBefore = shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QProcessEnvironment env = m_env;
+    env.remove("KEXORA_DATA_DIR");
+    env.insert("XDG_DATA_HOME", Installed("share"));
+
+    QProcess& kexora = StartWithoutBuildTree(Installed("bin/kexora"), env);
+    ASSERT_TRUE(WaitForOutput(kexora, "running")) << Output(kexora).toStdString();
+    Terminate(kexora, Installed("bin/kexora-send"));
+
+    const QDir data(Installed("share/kexora"));
+    EXPECT_TRUE(QFileInfo(data.filePath("00000000.mbx")).isDir());
+    EXPECT_TRUE(data.exists("Default System Greeting.wav"));
+    for (const QString& entry : shippedBefore)
+        EXPECT_FALSE(data.exists(entry)) << entry.toStdString();
+    EXPECT_EQ(shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), shippedBefore);
 }
 
 TEST_F(InstalledProgram, CompanionProgramsExplainThemselvesWithoutAWarning)

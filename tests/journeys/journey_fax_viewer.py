@@ -1,6 +1,7 @@
 """A received three-page fax: its part opens from the mailbox window with Enter and with
 Message > Open, pages and zooms, takes the annotation tools from the Fax menu, is annotated,
-closed with its changes saved, and shows them when it opens again."""
+closed with its changes saved, and shows them when it opens again; printed into a file and
+previewed from the viewer's tool bar."""
 
 import os
 import re
@@ -68,6 +69,53 @@ class FaxViewer(kxjourney.Journey):
         kxjourney.wait_until(lambda: self.dark_pixels(x - 4, y - 4, 210, 100) > 300,
                              what="the rectangle on the page again")
         self.shot("annotated-fax-reopened", viewer)
+        self.assertEqual(kexora.terminate(), 0)
+
+    def test_print_to_a_file_and_preview_from_the_tool_bar(self):
+        """The viewer's tool-bar Print opens the print dialog, which prints the fax into a PDF
+        file; Print Preview titles the viewer while the preview shows, and no longer once it is
+        closed."""
+        kexora = self.kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        fax = kexora.line("call", "--fax", "--number", "5550106", "--send-fax",
+                          kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 3),
+                          timeout=300)
+        self.assertEqual(fax.returncode, 0, fax.stderr)
+        mailbox = kexora.open_mailbox_window()
+        viewer = self.open_part(kexora, mailbox, "Enter")
+        window = re.escape(viewer.title)
+
+        kexora.click("Print", "push button", window=window)
+        dialog = kexora.wait_window("Print")
+        pdf = os.path.join(self.workdir, "printed fax.pdf")
+        output = kexora.click("Output file:", "text", window="Print")
+        self.desktop.key("ctrl+a")
+        self.desktop.type_text(pdf)
+        kxjourney.wait_until(lambda: output.text() == pdf, what="the output file typed")
+        self.shot("print-dialog", dialog)
+        kexora.click("Print", "push button", window="Print")
+        kexora.wait_no_window("Print")
+
+        def printed():
+            try:
+                with open(pdf, "rb") as f:
+                    data = f.read()
+            except FileNotFoundError:
+                return False
+            return data.startswith(b"%PDF") and data.rstrip().endswith(b"%%EOF")
+
+        kxjourney.wait_until(printed, what="the fax printed into the PDF file")
+        with open(pdf, "rb") as f:
+            self.assertIn(b"/Count 3", f.read(), "all three pages printed")
+
+        kexora.click("Print Preview", "push button", window=window)
+        preview = kexora.wait_window(r"Fax 1 - Print Preview")
+        kexora.wait_window(r".*\[Fax 1 - Print Preview\]")
+        self.shot("print-preview", preview)
+        kexora.close_by_title_bar(preview)
+        kexora.wait_no_window(r"Fax 1 - Print Preview")
+        kexora.wait_window(r".*\[Fax 1 - Page 1 of 3\]")
+        self.assertFalse(kexora.windows(r".*Print Preview.*"))
         self.assertEqual(kexora.terminate(), 0)
 
     def page_area(self, kexora, viewer):

@@ -4,6 +4,7 @@ answered as the wizard was told and leaves a message in the Inbox."""
 import os
 
 import kxjourney
+from kxjourney import wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # A spoken sound of the program's own stands in for a caller's voice.
@@ -25,6 +26,37 @@ class FirstRun(kxjourney.Journey):
         kxjourney.wait_until(lambda: len(kexora.folder(0, INBOX) or []) == 1,
                              what="the caller's message in the Inbox")
         self.assertTrue(kexora.alive())
+        self.assertEqual(kexora.terminate(), 0)
+
+    def test_wizard_texts(self):
+        """The name typed for the computer is the owner's first name, and the greeting is named
+        from the data folder, as the user finds it there."""
+        kexora = self.start_kexora()
+        wizard = "Kexora Setup"
+        kexora.wait_window(wizard)
+        seen = {}
+        while "Last name:" not in seen:
+            if kexora.accessible.find_all("OK", "push button", window="Dialing Properties"):
+                kexora.click("OK", "push button", window="Dialing Properties")
+                kexora.wait_no_window("Dialing Properties")
+                continue
+            fields = {c.name: c for c in kexora.accessible.find_all(None, "text", window=wizard)}
+            if "Name:" in fields and "Name:" not in seen:
+                self.desktop.click(*fields["Name:"].centre())
+                self.desktop.type_text("Ann Archer")
+                wait_until(lambda: fields["Name:"].text() == "Ann Archer", what="the name typed")
+            seen.update({name: field.text() for name, field in fields.items()})
+            if "Last name:" in seen:
+                break
+            page = frozenset(c.name for c in kexora.accessible.find_all(window=wizard))
+            kexora.click("Next >", "push button", window=wizard)
+            wait_until(lambda: kexora.windows("Dialing Properties") or frozenset(
+                c.name for c in kexora.accessible.find_all(window=wizard)) != page,
+                what="the wizard's next page")
+        self.assertEqual(seen["Greeting file:"], "Answering Machine Greeting.wav")
+        self.assertEqual(seen["First name:"], "Ann Archer")
+        self.shot("wizard-owner", kexora.wait_window(wizard))
+        kexora.setup(mode="answering")
         self.assertEqual(kexora.terminate(), 0)
 
 

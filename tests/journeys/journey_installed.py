@@ -1,7 +1,8 @@
-"""A user who installed the program with `cmake --install` into a prefix of their own starts the
+"""A user who installed the program with `cmake --install` into their own ~/.local starts the
 installed kexora with fresh directories, and nothing of the build tree is within its reach: the
-setup wizard and the panel show, the panel's window is the one the installed menu entry names, and
-a call from the installed kexora-line leaves a message."""
+setup wizard and the panel show, the panel's window is the one the installed menu entry names, a
+call from the installed kexora-line leaves a message, and the user's data folder
+(~/.local/share/kexora) holds none of the program's files, nor they any of the user's data."""
 
 import os
 import re
@@ -18,7 +19,9 @@ INBOX = 1
 class Installed(kxjourney.Journey):
     def setUp(self):
         super().setUp()
-        self.prefix = os.path.join(self.workdir, "prefix")
+        # The user's own directories, with the program installed into their ~/.local.
+        self.user = os.path.join(self.workdir, "user")
+        self.prefix = os.path.join(self.user, "home", ".local")
         installed = subprocess.run([os.environ["KX_CMAKE"], "--install", BUILD, "--strip",
                                     "--prefix", self.prefix], capture_output=True, text=True)
         self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
@@ -50,8 +53,17 @@ class Installed(kxjourney.Journey):
         with open(path, encoding="utf-8") as entry:
             return re.search(rf"^{key}=(.*)$", entry.read(), re.M).group(1)
 
+    def shipped(self):
+        return set(os.listdir(os.path.join(self.prefix, "share", "kexora-program")))
+
     def test_panel_and_a_call(self):
-        kexora = self.start_kexora()
+        shipped = self.shipped()
+        self.assertIn("kexora.kxr", shipped)
+        # The data folder where the user's XDG data folder puts it, as it is when nothing says
+        # otherwise.
+        data = os.path.join(self.prefix, "share", "kexora")
+        kexora = self.start_kexora(root=self.user, env={"KEXORA_DATA_DIR": data})
+        self.assertEqual(kexora.env["XDG_DATA_HOME"], os.path.join(self.prefix, "share"))
         kexora.setup(mode="answering")
         panel = kexora.wait_window(".*Kexora")
         self.shot("installed-panel", panel)
@@ -68,6 +80,8 @@ class Installed(kxjourney.Journey):
                              what="the caller's message in the Inbox")
         self.assertNotIn("cannot be found", kexora.log() + kexora.error_log())
         self.assertEqual(kexora.terminate(), 0)
+        self.assertEqual(shipped & set(os.listdir(data)), set())
+        self.assertEqual(self.shipped(), shipped)
 
 
 if __name__ == "__main__":

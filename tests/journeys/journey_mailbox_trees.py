@@ -1,6 +1,7 @@
 """The mailbox window's trees under the mouse: a click on a folder shows that folder's messages, a
 click on a message describes that message in the Message Information window."""
 
+import datetime
 import os
 
 import kxjourney
@@ -45,12 +46,11 @@ class MailboxTrees(kxjourney.Journey):
                              what="the Inbox's messages")
         kexora.keys_to(mailbox, "ctrl+i")
         kexora.control(None, "dialog", window="Message Information")
-        # It opens over the mailbox window's corner: the user moves it aside by its title bar.
-        information = kexora.wait_window("Message Information")
-        x, y, width, _ = self.desktop.frame_rect(information)
-        self.desktop.drag(x + width // 2, y + 8, x + width // 2 + 640, y + 8 + 560)
-        kxjourney.wait_until(lambda: kexora.wait_window("Message Information").y > 400,
-                             what="the information window moved aside")
+        # It opens beside the mailbox window, over none of its controls.
+        ix, iy, iw, ih = self.desktop.frame_rect(kexora.wait_window("Message Information"))
+        mx, my, mw, mh = self.desktop.frame_rect(mailbox)
+        self.assertFalse(ix < mx + mw and mx < ix + iw and iy < my + mh and my < iy + ih,
+                         "the information window covers the mailbox window")
 
         def described():
             fields = kexora.accessible.find_all(None, "text", window="Message Information")
@@ -72,6 +72,15 @@ class MailboxTrees(kxjourney.Journey):
                                      what="the first message described again",
                                      explain=lambda: f"described: {described()}")
         self.shot("mailbox-and-information")
+
+        # The time received comes with its date: a message may have waited for days.
+        label = kexora.control("Received:", "label", window="Message Information")
+        fields = kexora.accessible.find_all(None, "text", window="Message Information")
+        received = [f for f in fields if abs(f.extents()[1] - label.extents()[1]) < 12]
+        self.assertEqual(len(received), 1)
+        today = datetime.date.today()
+        self.assertRegex(received[0].text(),
+                         rf"\b0?{today.day}\b.*\b(\d\d)?{today.year % 100}\b.*\d:\d\d")
         self.assertEqual(kexora.terminate(), 0)
 
 

@@ -74,6 +74,26 @@ class Options(kxjourney.Journey):
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 
+    def test_dialing_properties(self):
+        """The Line page's Dialing Rules... opens the dialing properties, whose every control
+        answers a real click; the first location has its name on a fresh install."""
+        kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        window = self.open_options(kexora)
+        self.shot("line-fresh", window)
+        kexora.click("Dialing Rules...", "push button", window=OPTIONS)
+        dialog = kexora.wait_window("Dialing Properties")
+        name = kexora.control("Location name:", "text", window="Dialing Properties")
+        self.assertEqual(name.text(), "Location 1")
+        exerciser = kxjourney.Exerciser(self, kexora)
+        self.assertGreater(exerciser.exercise("Dialing Properties"), 5)
+        self.shot("dialing-properties", dialog)
+        kexora.click("Cancel", "push button", window="Dialing Properties")
+        kexora.wait_no_window("Dialing Properties")
+        kexora.click("Cancel", "push button", window=OPTIONS)
+        kexora.wait_no_window(OPTIONS)
+        self.assertEqual(kexora.terminate(), 0)
+
 
 if __name__ == "__main__":
     kxjourney.main()

@@ -128,8 +128,8 @@ int holdPrintJob(FAX_DRIVER_REQUEST* request)
 
 TEST_F(PanelWindow, APrintJobOnItsWayRefusesTheCloseAndStopsNothing)
 {
-    m_app->SetFaxDriverCallback(&holdPrintJob);
-    ASSERT_TRUE(m_app->RegisterFaxDriverClient());
+    m_app->GetFaxPrinter().SetFaxDriverCallback(&holdPrintJob);
+    ASSERT_TRUE(m_app->GetFaxPrinter().RegisterFaxDriverClient());
     // A job that the fax printer's intake handed over and that has not ended.
     ASSERT_TRUE(HandOverBlankPrintJob("letter"));
     ASSERT_TRUE(m_app->IsFaxPrinterBusy());

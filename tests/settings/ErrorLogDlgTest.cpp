@@ -103,7 +103,7 @@ TEST_F(ErrorLogDlgTest, DeletingOneEntryKeepsTheOthersAndWhatWasReportedMeanwhil
     expected.replace(two, "");
     const QByteArray after = Content();
     EXPECT_TRUE(after.startsWith(expected)) << after.toStdString();
-    EXPECT_TRUE(after.endsWith(QByteArray("reported meanwhile\n") + '\0'));
+    EXPECT_TRUE(after.endsWith(QByteArray("reported meanwhile") + '\0'));
     EXPECT_EQ(after.count('\0'), 1);
     EXPECT_FALSE(after.contains("entry two"));
 }

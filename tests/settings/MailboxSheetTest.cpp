@@ -118,7 +118,8 @@ TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt
     RunMailboxSheet([&](SheetDriver& sheet) {
         ASSERT_TRUE(sheet.Page("Greeting"));
         EXPECT_TRUE(sheet.Checked(IDC_GRT_PASSWORD_LOCAL));
-        EXPECT_EQ(sheet.Text(IDC_GRT_FILE), greeting);
+        // Shown from the data folder, kept whole.
+        EXPECT_EQ(sheet.Text(IDC_GRT_FILE), greeting.substr(m_app->GetDefaultDir().size()));
         QTimer::singleShot(0, [] {
             ASSERT_TRUE(kx::test::waitFor([] {
                 return QApplication::activeModalWidget() &&
@@ -135,6 +136,7 @@ TEST_F(MailboxSheetTest, TheGreetingPageKeepsThePasswordHashedAndDefaultsClearIt
         sheet.Click(IDOK);
     });
     EXPECT_TRUE(ComparePassword(Reload().GetRecordPtr()->strPassword, "5678"));
+    EXPECT_EQ(m_doc->GetRecordPtr()->strGreetingFilename, greeting);
     EXPECT_NE(m_doc->GetRecordPtr()->strPassword, "5678");
 
     // A missing greeting keeps the page; Defaults then OK clears the password and takes the

@@ -1,4 +1,5 @@
-// The error log's form: entries back to back, one final zero byte, and the viewer's rewrite.
+// The error log's form: one entry a line, one final zero byte right after the last entry, and
+// the viewer's rewrite.
 #include "uisupport/ErrorLog.h"
 
 #include "UiTestFixture.h"
@@ -40,17 +41,17 @@ protected:
 
 } // namespace
 
-TEST_F(ErrorLogTest, EntriesStandBackToBackBeforeOneFinalZeroByte)
+TEST_F(ErrorLogTest, EntriesStandOneALineAndTheFinalZeroByteEndsTheLast)
 {
     ASSERT_TRUE(m_module.Loaded());
     EXPECT_TRUE(AppendErrorLog("first", m_when));
     EXPECT_TRUE(AppendErrorLog("second\nline", m_when));
     EXPECT_EQ(content(),
-              prefix(m_when) + "first\n" + prefix(m_when) + "second line\n" + QByteArray(1, '\0'));
+              prefix(m_when) + "first\n" + prefix(m_when) + "second line" + QByteArray(1, '\0'));
     auto text = ReadErrorLog(m_log);
     ASSERT_TRUE(text);
     EXPECT_EQ(text.value(),
-              (prefix(m_when) + "first\n" + prefix(m_when) + "second line\n").toStdString());
+              (prefix(m_when) + "first\n" + prefix(m_when) + "second line").toStdString());
 }
 
 TEST_F(ErrorLogTest, EntriesWrittenBeforeTheResourceModuleLoadsLookTheSame)
@@ -60,14 +61,21 @@ TEST_F(ErrorLogTest, EntriesWrittenBeforeTheResourceModuleLoadsLookTheSame)
     ASSERT_TRUE(CResourceModuleStack::Process().LoadResourceLibrary("kexora.kxr"));
     EXPECT_TRUE(AppendErrorLog("later", m_when));
     EXPECT_EQ(content(),
-              prefix(m_when) + "early\n" + prefix(m_when) + "later\n" + QByteArray(1, '\0'));
+              prefix(m_when) + "early\n" + prefix(m_when) + "later" + QByteArray(1, '\0'));
 }
 
 TEST_F(ErrorLogTest, ALogNotEndingInAZeroByteKeepsEveryCharacter)
 {
     writeFile(m_log, "written by hand");
     EXPECT_TRUE(AppendErrorLog("next", m_when));
-    EXPECT_EQ(content(), "written by hand" + prefix(m_when) + "next\n" + QByteArray(1, '\0'));
+    EXPECT_EQ(content(), "written by hand\n" + prefix(m_when) + "next" + QByteArray(1, '\0'));
+}
+
+TEST_F(ErrorLogTest, ALogOfEarlierVersionsWithALineEndBeforeItsZeroByteGetsNoEmptyLine)
+{
+    writeFile(m_log, QByteArray("old entry\n") + '\0');
+    EXPECT_TRUE(AppendErrorLog("new", m_when));
+    EXPECT_EQ(content(), "old entry\n" + prefix(m_when) + "new" + QByteArray(1, '\0'));
 }
 
 TEST_F(ErrorLogTest, AFailedWriteIsReportedAndAMissingFileIsAnEmptyText)
@@ -96,12 +104,18 @@ TEST_F(ErrorLogTest, ARewriteKeepsWhatWasAppendedMeanwhile)
     ASSERT_TRUE(read);
     ASSERT_TRUE(AppendErrorLog("meanwhile", m_when));
 
+    // What the user kept ends in a line end or not: the next line follows all the same.
     ASSERT_TRUE(RewriteErrorLog(m_log, read.value().size(), "kept\n"));
-    EXPECT_EQ(content(), "kept\n" + prefix(m_when) + "meanwhile\n" + QByteArray(1, '\0'));
+    EXPECT_EQ(content(), "kept\n" + prefix(m_when) + "meanwhile" + QByteArray(1, '\0'));
     // The next entry follows on the replaced file.
     ASSERT_TRUE(AppendErrorLog("after", m_when));
-    EXPECT_EQ(content(), "kept\n" + prefix(m_when) + "meanwhile\n" + prefix(m_when) + "after\n" +
+    EXPECT_EQ(content(), "kept\n" + prefix(m_when) + "meanwhile\n" + prefix(m_when) + "after" +
                              QByteArray(1, '\0'));
+    read = ReadErrorLog(m_log);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(AppendErrorLog("again", m_when));
+    ASSERT_TRUE(RewriteErrorLog(m_log, read.value().size(), "kept"));
+    EXPECT_EQ(content(), "kept\n" + prefix(m_when) + "again" + QByteArray(1, '\0'));
 }
 
 TEST_F(ErrorLogTest, KeepingNothingRemovesTheLogUnlessSomethingWasAppended)
@@ -117,5 +131,5 @@ TEST_F(ErrorLogTest, KeepingNothingRemovesTheLogUnlessSomethingWasAppended)
 
     ASSERT_TRUE(AppendErrorLog("late", m_when));
     ASSERT_TRUE(RewriteErrorLog(m_log, 0, ""));
-    EXPECT_EQ(content(), prefix(m_when) + "late\n" + QByteArray(1, '\0'));
+    EXPECT_EQ(content(), prefix(m_when) + "late" + QByteArray(1, '\0'));
 }

@@ -1,8 +1,11 @@
 // The address trees of the address dialogs: the phone book's source tree kept current by its
-// notifications, and recipient trees filled from and read back into address lists.
+// notifications, and recipient trees filled from and read back into address lists, with the
+// pictures of the image lists the window lends.
 #include "WindowsFixture.h"
+#include "app/CAppImageLists.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/win/ui/CMenu.h"
+#include "uisupport/CImageList.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CAddressBookTreeCtrl.h"
 #include "windows/SpeedDialMenu.h"
@@ -34,6 +37,31 @@ std::vector<std::string> rootTexts(const CTreeCtrl& tree)
         texts.push_back(tree.GetItemText(item));
     return texts;
 }
+
+// Image lists of the test's own: image n of every list is a square whose red is n.
+class LentImages : public CAppImageLists
+{
+public:
+    LentImages()
+    {
+        QImage strip(16 * 40, 16, QImage::Format_ARGB32);
+        for (int n = 0; n < 40; ++n)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    strip.setPixel(16 * n + x, y, qRgb(n, 0x40, 0x80));
+        m_list = CImageList::FromStrip(strip, 16, qRgb(0xFF, 0, 0xFF));
+    }
+    const CImageList* GetImageList(int) const override { return &m_list; }
+
+    // The image an item shows, by its red.
+    static int ImageOf(HTREEITEM item)
+    {
+        return qRed(item->icon(0).pixmap(16, 16).toImage().pixel(8, 8));
+    }
+
+private:
+    CImageList m_list;
+};
 
 std::vector<std::string> childTexts(const CTreeCtrl& tree, HTREEITEM parent)
 {
@@ -68,7 +96,7 @@ TEST_F(AddressTreesTest, SourceTreeFollowsTheBook)
     const auto group = book().AddGroup("Team", {dwSmith, dwBrown});
     ASSERT_TRUE(group.ok());
 
-    CAddressBookTreeCtrl tree;
+    CAddressBookTreeCtrl tree(*m_app);
     ASSERT_TRUE(tree.Create(&m_parent, 1453));
     ASSERT_NE(tree.Register(book(), {}), 0);
     // A mailbox item of the dialog's own stays behind the book's entries and outlives a clear.
@@ -121,7 +149,7 @@ TEST_F(AddressTreesTest, ATreeThatIsGoneHearsNothingMore)
 {
     WORD wId = 0;
     {
-        CAddressBookTreeCtrl tree;
+        CAddressBookTreeCtrl tree(*m_app);
         ASSERT_TRUE(tree.Create(&m_parent, 1453));
         wId = tree.Register(book(), {});
         ASSERT_NE(wId, 0);
@@ -153,8 +181,16 @@ TEST_F(AddressTreesTest, RecipientTreeRoundTripKeepsGroupsTogether)
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(&m_parent, 1454));
     tree.InsertItem("stale", {}, nullptr, TVI_ROOT, TreeInsert::Last);
-    FillTreeWithAddresses(list, tree, TRUE);
+    const LentImages images;
+    FillTreeWithAddresses(images, list, tree, TRUE);
     EXPECT_EQ(rootTexts(tree), (std::vector<std::string>{"Amy", "Friends", "Zed"}));
+    // Each item shows its address's picture from the lent lists; a group head the group's.
+    HTREEITEM amy = tree.GetRootItem();
+    EXPECT_EQ(LentImages::ImageOf(amy), list[6]->GetImageIndex());
+    EXPECT_EQ(LentImages::ImageOf(tree.GetNextSiblingItem(amy)), kGroupImage);
+    EXPECT_NE(list[6]->GetImageIndex(), list[0]->GetImageIndex());
+    EXPECT_EQ(LentImages::ImageOf(tree.GetNextSiblingItem(tree.GetNextSiblingItem(amy))),
+              list[0]->GetImageIndex());
     EXPECT_EQ(childTexts(tree, tree.GetRootItem()->treeWidget()->topLevelItem(1)),
               (std::vector<std::string>{"Al", "Bob"}));
     // The items carry copies: the list can go.

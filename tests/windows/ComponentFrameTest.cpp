@@ -115,7 +115,7 @@ TEST_F(ComponentFrameTest, OpenPartsAreNumberedAndASecondOpenActivatesTheFirst)
     message->AddChild(std::move(text));
     (void)sound;
 
-    m_pFrame = new CComponentFrame(*message, Templates(), *m_app);
+    m_pFrame = new CComponentFrame(*message, Templates(), *m_app, *m_app);
     ASSERT_TRUE(m_pFrame->Load());
     CDocument* first = m_pFrame->OpenDocFile(*docFile);
     CDocument* second = m_pFrame->OpenFax(*fax);
@@ -179,7 +179,7 @@ TEST_F(ComponentFrameTest, CloseVetoChainAndTheMessageToldAtTheEnd)
     file.close();
     const int locks = doc.m_iLockCount;
 
-    auto* frame = new CVetoFrame(*message, Templates(), *m_app);
+    auto* frame = new CVetoFrame(*message, Templates(), *m_app, *m_app);
     m_pFrame = frame;
     ASSERT_TRUE(frame->Load());
     EXPECT_EQ(doc.m_iLockCount, locks + 1);
@@ -220,7 +220,7 @@ TEST_F(ComponentFrameTest, FilesDropOnlyOnDraftsAndFaxOnDemand)
         CMessage* message = c.folder == CFolder::kInbox
                                 ? static_cast<CMessage*>(Receive(doc, "in", 1000, false))
                                 : Outgoing(doc, c.folder, "draft", 1000);
-        m_pFrame = new CComponentFrame(*message, Templates(), *m_app);
+        m_pFrame = new CComponentFrame(*message, Templates(), *m_app, *m_app);
         ASSERT_TRUE(m_pFrame->Load());
         QWidget* window = m_pFrame->GetWidget();
         EXPECT_EQ(window->acceptDrops(), c.bAccepts);

@@ -35,7 +35,8 @@ protected:
         CIncoming* message = Receive(doc, "Fax", 1000, false);
         CFax* fax = AddFax(doc, *message);
         EXPECT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 3));
-        m_pFrame = new CComponentFrame(*message, {&CFaxFrame::CreateTemplate, nullptr}, *m_app);
+        m_pFrame =
+            new CComponentFrame(*message, {&CFaxFrame::CreateTemplate, nullptr}, *m_app, *m_app);
         EXPECT_TRUE(m_pFrame->Load());
         return fax;
     }

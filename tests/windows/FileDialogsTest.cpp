@@ -118,4 +118,15 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
     EXPECT_TRUE(BrowseCoverPage(nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
     EXPECT_EQ(QDir(shownDir).canonicalPath(), QDir(dir).canonicalPath());
     EXPECT_EQ(path, "");
+
+    // The cover page given shows its thumbnail as the dialog opens.
+    bThumbnail = false;
+    WhenFileDialogShows([&](QFileDialog& dialog) {
+        auto* thumbnail = dialog.findChild<QLabel*>(QString::number(1633));
+        bThumbnail = thumbnail && !thumbnail->pixmap().isNull();
+        dialog.reject();
+    });
+    path = cover.toStdString();
+    EXPECT_TRUE(BrowseCoverPage(nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
+    EXPECT_TRUE(bThumbnail);
 }

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ListWindowsTest, SelectionMessagesTable)
 {
-    CTreeWnd wnd;
+    CTreeWnd wnd(*m_app);
     Make(wnd);
     wnd.SetItems(&m_list);
     CAddressTreeObject stranger(9, "Zed", "Zed");
@@ -131,7 +131,7 @@ TEST_F(ListWindowsTest, SelectionMessagesTable)
 
 TEST_F(ListWindowsTest, RowsAreCentredAndTheSelectionInvertedAndAClickHitsTheDrawnRow)
 {
-    CTreeWnd wnd;
+    CTreeWnd wnd(*m_app);
     Make(wnd); // three rows of 16 and 6 pixels to spare: 3 above the rows
     wnd.SetItems(&m_list);
     wnd.SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, 1);
@@ -163,13 +163,13 @@ TEST_F(ListWindowsTest, EmptyListsSayWhy)
                     return true;
         return false;
     };
-    CTreeWnd plain;
+    CTreeWnd plain(*m_app);
     Make(plain, 48);
     const CTreeWnd::ItemList empty;
     plain.SetItems(&empty);
     EXPECT_TRUE(darkInTopLeft(Grab(plain)));
 
-    CAddressTreeWnd addresses(*m_app);
+    CAddressTreeWnd addresses(*m_app, *m_app);
     Make(addresses, 48);
     addresses.SetItems(&m_list);
     addresses.ApplyFilter("X", "Y");
@@ -200,7 +200,7 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
     entry.m_nPhoneIndex = 1; // the panel chose the second number
     const CTreeWnd::ItemList list{&entry};
 
-    CAddressTreeWnd wnd(*m_app);
+    CAddressTreeWnd wnd(*m_app, *m_app);
     Make(wnd, 48);
     wnd.SetItems(&list);
     wnd.UpdateSelection();
@@ -217,15 +217,16 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
 
 TEST_F(ListWindowsTest, TheFactoryMakesBothListKinds)
 {
-    EXPECT_NE(
-        dynamic_cast<CMessageWnd*>(
-            CreateListWindow(*m_app, "KexoraMessageWindow", QRect(0, 0, 50, 50), {}, 5046).get()),
-        nullptr);
-    EXPECT_NE(
-        dynamic_cast<CAddressTreeWnd*>(
-            CreateListWindow(*m_app, "KexoraAddressWindow", QRect(0, 0, 50, 50), {}, 5095).get()),
-        nullptr);
-    EXPECT_EQ(CreateListWindow(*m_app, "HaldenText", QRect(0, 0, 50, 50), {}, 5000), nullptr);
+    EXPECT_NE(dynamic_cast<CMessageWnd*>(CreateListWindow(*m_app, *m_app, "KexoraMessageWindow",
+                                                          QRect(0, 0, 50, 50), {}, 5046)
+                                             .get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<CAddressTreeWnd*>(CreateListWindow(*m_app, *m_app, "KexoraAddressWindow",
+                                                              QRect(0, 0, 50, 50), {}, 5095)
+                                                 .get()),
+              nullptr);
+    EXPECT_EQ(CreateListWindow(*m_app, *m_app, "HaldenText", QRect(0, 0, 50, 50), {}, 5000),
+              nullptr);
 }
 
 TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneMessage)
@@ -239,7 +240,7 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
         list.push_back(child.get());
     TREE_VIEW_OPTIONS flat{TRUE, TRUE, TRUE};
 
-    CMessageWnd wnd(*m_app);
+    CMessageWnd wnd(*m_app, *m_app);
     Make(wnd, 64);
     wnd.SetItems(&list);
     EXPECT_EQ(wnd.CountRows(), 3); // two messages and the fax part
@@ -292,7 +293,7 @@ public:
 
 TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
 {
-    RecordingViews views(*m_app, *m_app);
+    RecordingViews views(*m_app, *m_app, *m_app);
     m_app->SetStoreViews(&views);
     CMailboxDoc& mailbox = MakeMailbox(1, "Alice");
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
@@ -325,7 +326,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         SCOPED_TRACE(c.name);
         views.m_shown.clear();
         const CTreeWnd::ItemList list{c.item};
-        CMessageWnd wnd(*m_app);
+        CMessageWnd wnd(*m_app, *m_app);
         Make(wnd, 64);
         wnd.SetDisplayOptions(c.bFlat ? &flat : nullptr);
         wnd.SetItems(&list);

@@ -104,7 +104,7 @@ protected:
 
     CMailboxFrame& OpenFrame(CMailboxDoc& doc)
     {
-        CMailboxFrame* frame = CMailboxFrame::Open(doc, *m_app);
+        CMailboxFrame* frame = CMailboxFrame::Open(doc, *m_app, *m_app);
         EXPECT_NE(frame, nullptr);
         return *frame;
     }

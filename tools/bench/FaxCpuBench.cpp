@@ -3,21 +3,20 @@
 // in alternated rounds. The system's side is this process: the media framework answering
 // kexora-line's fax call (receiving) or calling kexora-line (sending), at kexora-line's fast
 // pace; the far end is kexora-line, a child process, counted once it has been reaped. Both are
-// set against the loop per second of line time (the audio that passed, from kexora-line's
-// recording of it): both ends against both terminals, and the system's end against the one
-// terminal that does its part.
+// set against the loop per second of line time (LineTimeRecording): both ends against both
+// terminals, and the system's end against the one terminal that does its part.
 #include "platform/line/CLineProvider.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
-#include "platform/sound/SoundFileReader.h"
 #include "platform/win/Wait.h"
 #include "tools/bench/BareFaxLoop.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/CBenchWindow.h"
 #include "tools/bench/LetterPages.h"
+#include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
@@ -72,7 +71,7 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
         return std::nullopt;
     const std::string ours = dir.filePath("system.tif").toStdString();
     const QString theirs = dir.filePath("far.tif");
-    const QString heard = dir.filePath("heard.wav");
+    const LineTimeRecording heard;
 
     std::unique_ptr<QRVFax> fax;
     double start = 0, spent = -1;
@@ -94,7 +93,7 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
     };
 
     QProcess far;
-    QStringList arguments{"--runtime-dir", dir.path(), "--record", heard};
+    QStringList arguments{"--runtime-dir", dir.path(), "--record", heard.path()};
     if (systemReceives)
         arguments << "call"
                   << "--fax"
@@ -128,11 +127,10 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
     app.Shutdown();
     if (!ended || !farEnded || status != QRVFAX_STATUS_DONE || far.exitCode() != 0)
         return std::nullopt;
-    auto recording = kx::sound::SoundFileReader::open(heard.toStdString());
-    if (!recording)
+    const std::optional<double> lineSeconds = heard.seconds();
+    if (!lineSeconds)
         return std::nullopt;
-    return LineRun{spent, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore,
-                   double(recording.value().fileFrames()) / recording.value().fileRate()};
+    return LineRun{spent, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore, *lineSeconds};
 }
 
 struct Ratios
@@ -204,6 +202,5 @@ int main(int argc, char** argv)
                 base.min * 1000, base.median * 1000);
     print("system receiving:", receiving);
     print("system sending:  ", sending);
-    std::printf("  goal: at most 1.50 times\n");
     return 0;
 }

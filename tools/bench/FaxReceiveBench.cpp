@@ -5,14 +5,15 @@
 // The program runs as a user starts it, with data, configuration and runtime directories of its
 // own under a scratch directory, on the offscreen platform (or the one QT_QPA_PLATFORM names).
 // kexora-line calls it with each fax at its fast pace and records what it hears, whose length is
-// the call's line time. The program's processor time (every thread, read from its process clock)
-// counts from before kexora-line starts until the program has gone quiet after the call, so the
-// filing of the fax counts too. One first fax, not counted, makes the mailbox files.
-#include "platform/sound/SoundFileReader.h"
+// the call's line time (LineTimeRecording). The program's processor time (every thread, read from
+// its process clock) counts from before kexora-line starts until the program has gone quiet after
+// the call, so the filing of the fax counts too. One first fax, not counted, makes the mailbox
+// files.
 #include "tests/support/ProgramEnvironment.h"
 #include "tools/bench/BareFaxLoop.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/LetterPages.h"
+#include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
@@ -111,7 +112,7 @@ public:
     // One fax from kexora-line, to its end and the program's quiet after it.
     std::optional<ProgramRun> receive(const QString& document)
     {
-        const QString heard = m_root.filePath("heard.wav");
+        const LineTimeRecording heard;
         const QString data = m_root.filePath("data");
         const int faxesBefore = storedFaxes(data);
         const auto before = processSeconds(m_kexora.processId());
@@ -120,8 +121,9 @@ public:
         far.setProcessEnvironment(m_env);
         far.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         far.setStandardOutputFile(QProcess::nullDevice());
-        far.start(QStringLiteral(KEXORA_LINE_PROGRAM), {"--fax", "--number", "5550199", "--record",
-                                                        heard, "call", "--send-fax", document});
+        far.start(QStringLiteral(KEXORA_LINE_PROGRAM),
+                  {"--fax", "--number", "5550199", "--record", heard.path(), "call", "--send-fax",
+                   document});
         if (!before || !far.waitForFinished(600000) || far.exitStatus() != QProcess::NormalExit ||
             far.exitCode() != 0)
             return std::nullopt;
@@ -144,10 +146,10 @@ public:
         if (!now || deadline.hasExpired())
             return std::nullopt;
         run.programSeconds = *now - *before;
-        auto recording = kx::sound::SoundFileReader::open(heard.toStdString());
-        if (!recording)
+        const std::optional<double> lineSeconds = heard.seconds();
+        if (!lineSeconds)
             return std::nullopt;
-        run.lineSeconds = double(recording.value().fileFrames()) / recording.value().fileRate();
+        run.lineSeconds = *lineSeconds;
         return run;
     }
 

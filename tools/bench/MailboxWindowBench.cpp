@@ -239,7 +239,7 @@ int main(int argc, char** argv)
             g_painted->Reset();
             QElapsedTimer timer;
             timer.start();
-            CMailboxFrame* frame = CMailboxFrame::Open(*doc, app);
+            CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
             if (frame == nullptr) {
                 std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
                 return 1;

@@ -9,10 +9,12 @@ CLOSING = {"OK", "Cancel"}
 
 
 def page_state(kexora, window):
-    """What a click may change on a page: the controls' names, enabling and checks."""
+    """What a click may change on a page: the controls' names, enabling and checks, and what
+    each list to drop down shows (its accessible name)."""
     return [(c.role, c.name, c.enabled, c.checked)
             for c in kexora.accessible.find_all(window=window)
-            if c.role in ("check box", "radio button", "push button", "text", "page tab")]
+            if c.role in ("check box", "radio button", "push button", "text", "page tab",
+                          "combo box")]
 
 
 class Exerciser:

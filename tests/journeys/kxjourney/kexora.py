@@ -55,9 +55,13 @@ class Kexora:
             path = os.path.join(root, sub)
             os.makedirs(path, mode=0o700, exist_ok=True)
             self.env[name] = path
-        self.data_dir = self.env["KEXORA_DATA_DIR"]
         self.process = None
         self._log_path = os.path.join(root, "kexora.log")
+
+    @property
+    def data_dir(self):
+        """The data folder the program is given (a journey's env may name another)."""
+        return self.env["KEXORA_DATA_DIR"]
 
     # The program's life -----------------------------------------------------------------------
 
@@ -185,14 +189,14 @@ class Kexora:
         """The mailbox window, opened from the panel as a user does: on the phone, the answering
         machine's key first, then the answering machine's Open key."""
         if not self.windows(title):
-            if not self._shows_answering_machine():
+            if not self.shows_answering_machine():
                 self.press_panel_key(panel.ANSWERING_MACHINE, panel.PHONE_LAYOUT)
-                wait_until(self._shows_answering_machine,
+                wait_until(self.shows_answering_machine,
                            what="the answering machine's keys on the panel")
             self.press_panel_key(panel.OPEN_MAILBOX)
         return self.wait_window(title)
 
-    def _shows_answering_machine(self):
+    def shows_answering_machine(self):
         # Where the answering machine has its dark Open key the phone has the light 7 key.
         window = self.wait_window(PANEL_TITLE)
         x, y, w, h = panel.key_rect(panel.OPEN_MAILBOX)

@@ -23,6 +23,7 @@
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
+#include "store/COutgoing.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -50,6 +51,14 @@ QJsonObject Describe(CMessage& message)
     json["originator"] = Text(message.GetOriginatorText());
     if (const auto* incoming = dynamic_cast<const CIncoming*>(&message))
         json["unread"] = static_cast<bool>(incoming->GetIncomingRecord().bUnread);
+    if (const auto* outgoing = dynamic_cast<const COutgoing*>(&message)) {
+        json["cover_page"] = static_cast<bool>(outgoing->m_bUseCoverPage);
+        json["text"] = Text(outgoing->GetOutgoingRecord().strText);
+        QJsonArray recipients;
+        for (const auto& address : outgoing->GetRecipients())
+            recipients.append(Text(address->m_strName));
+        json["recipients"] = recipients;
+    }
     QJsonArray parts;
     for (const auto& child : message.GetChildList()) {
         auto* part = dynamic_cast<CMsgComponent*>(child.get());

@@ -181,7 +181,10 @@ TEST_F(VirtualLineTest, SystemHangupReachesTheFarEndAndIsNotReportedBack)
     ASSERT_TRUE(waitFor([&] { return !farEnd->m_log.m_events.isEmpty(); }));
     EXPECT_EQ(farEnd->m_log.m_events, QStringList{"hung up 1"});
     EXPECT_TRUE(m_events.isEmpty());
-    m_line->hangup(); // without a call: nothing
+    // Without a call a hang-up changes nothing and reports nothing.
+    m_line->hangup();
+    EXPECT_TRUE(m_line->isOnHook());
+    EXPECT_TRUE(m_events.isEmpty());
 }
 
 TEST_F(VirtualLineTest, OutgoingCallReachesTheWaitingFarEndWithTheNumberDialled)

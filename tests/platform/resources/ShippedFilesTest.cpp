@@ -1,5 +1,5 @@
 // Where a program finds the files that come with it: the build's copies for a program of the
-// build tree, its prefix's share/kexora for any other, wherever that prefix lies.
+// build tree, its prefix's share/kexora-program for any other, wherever that prefix lies.
 #include "platform/resources/CShippedFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,11 @@ TEST(ShippedFiles, ABuildTreeProgramUsesTheBuildsFilesAndAnyOtherItsPrefixs)
     } cases[] = {
         {build + "/app/main", KX_BUILD_DATA_DIR},
         {build + "/tests/platform/resources", KX_BUILD_DATA_DIR},
-        {"/usr/bin", "/usr/share/kexora"},
-        {"/home/ada/.local/bin", "/home/ada/.local/share/kexora"},
+        {"/usr/bin", "/usr/share/kexora-program"},
+        // Beside the user's data folder (~/.local/share/kexora), never in it.
+        {"/home/ada/.local/bin", "/home/ada/.local/share/kexora-program"},
         // A folder beside the build tree whose name only begins like it is not in it.
-        {build + "-install/bin", build + "-install/share/kexora"},
+        {build + "-install/bin", build + "-install/share/kexora-program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

@@ -240,6 +240,47 @@ TEST_F(MessageTest, AStandInThatGivesTheMainWindowBackOnDestroyEndsAlone)
     bool reached = false;
     QTimer::singleShot(0, [&] { reached = true; });
     EXPECT_EQ(kx::WaitUntil([&] { return reached; }, 2s), kx::WaitResult::Satisfied);
+    kx::SetMainWindow({}); // the handler goes with the test, without ending the next one
+}
+
+// The mailbox window stands in, a viewer opened from it takes over and is closed, then the
+// mailbox window is closed: the main window is the handler again at each step, whether or not
+// the mailbox window was active again in between, and the program goes on.
+TEST_F(MessageTest, AStandInThatTookOverFromAnotherGivesBackTheMainWindowBothStoodInFor)
+{
+    for (const bool bActiveAgain : {false, true}) {
+        SCOPED_TRACE(bActiveAgain ? "active again" : "not active again");
+        CRecordingWnd handler;
+        CRecordingWnd mailbox;
+        CRecordingWnd viewer;
+        ASSERT_TRUE(handler.CreateHidden());
+        ASSERT_TRUE(mailbox.CreateHidden());
+        ASSERT_TRUE(viewer.CreateHidden());
+        kx::SetMainWindow(handler.GetSafeHwnd());
+        CMainWndStandIn mailboxStandIn;
+        CMainWndStandIn viewerStandIn;
+        mailboxStandIn.Take(mailbox.GetSafeHwnd());
+        viewerStandIn.Take(viewer.GetSafeHwnd());
+        EXPECT_EQ(kx::GetMainWindow(), viewer.GetSafeHwnd());
+        mailboxStandIn.GiveBack(mailbox.GetSafeHwnd()); // deactivated by the viewer
+        EXPECT_EQ(kx::GetMainWindow(), viewer.GetSafeHwnd());
+
+        viewerStandIn.GiveBack(viewer.GetSafeHwnd());
+        viewer.DestroyWindow();
+        EXPECT_EQ(kx::GetMainWindow(), handler.GetSafeHwnd());
+        if (bActiveAgain) {
+            mailboxStandIn.Take(mailbox.GetSafeHwnd());
+            EXPECT_EQ(kx::GetMainWindow(), mailbox.GetSafeHwnd());
+        }
+        mailboxStandIn.GiveBack(mailbox.GetSafeHwnd());
+        mailbox.DestroyWindow();
+        EXPECT_EQ(kx::GetMainWindow(), handler.GetSafeHwnd());
+        // No quit request is pending: a wait that follows runs to its goal.
+        bool reached = false;
+        QTimer::singleShot(0, [&] { reached = true; });
+        EXPECT_EQ(kx::WaitUntil([&] { return reached; }, 2s), kx::WaitResult::Satisfied);
+        kx::SetMainWindow({}); // the handler goes with the round, without ending the next one
+    }
 }
 
 TEST_F(MessageTest, QuitEndsNestedWaitsOutwards)

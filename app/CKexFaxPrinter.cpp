@@ -1,11 +1,8 @@
-// CKexApp: the application's side of the fax printer: installing it as the product's fax
-// application with the driver registration, the default-printer swap, and printing a document
-// to it.
+#include "app/CKexFaxPrinter.h"
 
-#include "app/CFaxDocumentHost.h"
-#include "app/CKexApp.h"
 #include "platform/base/FilePath.h"
 #include "platform/faxutil/CFaxDocumentPrinter.h"
+#include "platform/faxutil/IFaxDocumentHost.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxPrinterIds.h"
@@ -27,20 +24,25 @@ std::string printerName(std::string strName)
 
 } // namespace
 
-BOOL CKexApp::InstallFaxDriver(int nOption)
+CKexFaxPrinter::CKexFaxPrinter(std::string strProductName)
+    : m_strProductName(std::move(strProductName))
+{
+}
+
+BOOL CKexFaxPrinter::InstallFaxDriver(int nOption)
 {
     const std::string strProgram = kx::ToNativePath(QCoreApplication::applicationFilePath());
     std::string strDirectory;
     GetDirectoryPart(strProgram, strDirectory);
     RemoveTrailingBackslash(strDirectory);
     const int nInstalled = kx::InstallFaxApplication(
-        kProductName, std::string(GetFileNamePart(strProgram)), strDirectory, 0, 0, nOption);
+        m_strProductName, std::string(GetFileNamePart(strProgram)), strDirectory, 0, 0, nOption);
     if (nInstalled != 0 && nInstalled != 1)
         return FALSE;
     return RegisterFaxDriverClient();
 }
 
-BOOL CKexApp::RegisterFaxDriverClient()
+BOOL CKexFaxPrinter::RegisterFaxDriverClient()
 {
     // A second registration would be refused while this one serves the fax printer, and its
     // handle lost.
@@ -48,21 +50,27 @@ BOOL CKexApp::RegisterFaxDriverClient()
         return TRUE;
     if (!m_pfnFaxDriverCallback)
         return FALSE;
-    m_hFaxDriver = kx::RegisterFaxDriver(kProductName, m_pfnFaxDriverCallback);
+    m_hFaxDriver = kx::RegisterFaxDriver(m_strProductName, m_pfnFaxDriverCallback);
     return m_hFaxDriver != 0 ? TRUE : FALSE;
 }
 
-BOOL CKexApp::UninstallFaxDriver()
+BOOL CKexFaxPrinter::UninstallFaxDriver()
 {
     if (m_hFaxDriver != 0) {
         if (!kx::UnregisterFaxDriver(m_hFaxDriver))
             return FALSE;
         m_hFaxDriver = 0;
     }
-    return kx::UninstallFaxApplication(kProductName) == 0 ? TRUE : FALSE;
+    return kx::UninstallFaxApplication(m_strProductName) == 0 ? TRUE : FALSE;
 }
 
-BOOL CKexApp::SelectFaxPrinter(BOOL bSelect)
+void CKexFaxPrinter::UnregisterAtExit()
+{
+    if (m_hFaxDriver != 0 && kx::UnregisterFaxDriver(m_hFaxDriver))
+        m_hFaxDriver = 0;
+}
+
+BOOL CKexFaxPrinter::SelectFaxPrinter(BOOL bSelect)
 {
     const std::string strCurrent = printerName(kxhelpGetDefaultPrinter());
     // Only a swap in force is compared: with no default printer at all the current name is as
@@ -89,18 +97,23 @@ BOOL CKexApp::SelectFaxPrinter(BOOL bSelect)
     return bResult;
 }
 
-int CKexApp::FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare)
+int CKexFaxPrinter::FaxDocument(kx::IFaxDocumentHost& host, const char* pszFile, BOOL bWait,
+                                BOOL bPrepare)
 {
-    // The count is the application's: a second document may be asked for from a window while
-    // the first one's wait runs the message loop.
+    // The count is the program's: a second document may be asked for from a window while the
+    // first one's wait runs the message loop.
     if (m_nPendingPrintJobs > 0)
         return kx::kFaxDocumentBusy;
     ++m_nPendingPrintJobs;
-    CFaxDocumentHost host(*this);
     kx::CFaxDocumentPrinter printer(host, kx::GetFaxDriver(m_hFaxDriver),
                                     m_strPrintIntake.empty() ? kx::CFaxDocumentPrinter::FindIntake()
                                                              : m_strPrintIntake);
     const int nResult = printer.FaxDocument(pszFile ? pszFile : "", bWait, bPrepare);
     --m_nPendingPrintJobs;
     return nResult;
+}
+
+BOOL CKexFaxPrinter::IsBusy() const
+{
+    return m_nPendingPrintJobs > 0 || (m_hFaxDriver != 0 && kx::IsFaxDriverBusy(m_hFaxDriver));
 }
