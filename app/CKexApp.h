@@ -5,9 +5,10 @@
 // instance, and the exit sequence (ExitInstance) that takes it down in the reverse order. The
 // executable's main() makes exactly one and runs the message loop between the two. The layers
 // above reach it only through the small interfaces it implements (CAppPaths, CAppMailboxes,
-// CAppLine, CAppLineCaps, CAppShell, CAppImageLists, CAppHelp, CAppSkins), given to each window,
-// page and server when it is made; CKexApp::Current() is for app/ and start-up alone. The fax
-// printer's side is an object of its own (CKexFaxPrinter) that it owns and forwards to.
+// CAppLine, CAppLineCaps, CAppShell, CAppImageLists, CAppHelp), given to each window, page and
+// server when it is made; CKexApp::Current() is for app/ and start-up alone. The fax printer's
+// side (CKexFaxPrinter) and the skins (CKexSkins, the setup's CAppSkins) are objects of their
+// own that it owns and forwards to.
 //
 // Members that a later subsystem adds are grouped by the subsystem that reads them.
 #pragma once
@@ -19,8 +20,8 @@
 #include "app/CAppMailboxes.h"
 #include "app/CAppPaths.h"
 #include "app/CAppShell.h"
-#include "app/CAppSkins.h"
 #include "app/CKexFaxPrinter.h"
+#include "app/CKexSkins.h"
 #include "app/CLogLineBase.h"
 #include "app/CSaveFailureNotice.h"
 #include "platform/base/Result.h"
@@ -73,8 +74,7 @@ class CKexApp : public CHaldenApp,
                 public CAppLineCaps,
                 public CAppShell,
                 public CAppImageLists,
-                public CAppHelp,
-                public CAppSkins
+                public CAppHelp
 {
 public:
     enum class StartError
@@ -197,17 +197,16 @@ public:
     // The advanced and the basic skin module of the phone panel. With a file name both are that
     // file; without, the "Filename" values of "\CPI\Sleekset Advanced" and "\CPI\Sleekset
     // Basic". TRUE only when both loaded.
-    BOOL LoadSkinModules(const char* pszModule = nullptr);
-    BOOL FreeSkinModules();
-    std::shared_ptr<const CResourceModule> GetAdvancedSkin() const { return m_pAdvancedSkin; }
-    std::shared_ptr<const CResourceModule> GetBasicSkin() const { return m_pBasicSkin; }
+    BOOL LoadSkinModules(const char* pszModule = nullptr)
+    {
+        return m_skins.LoadSkinModules(pszModule);
+    }
+    BOOL FreeSkinModules() { return m_skins.FreeSkinModules(); }
 
 private:
     std::string m_strCmdLine;
     int m_nCmdShow = SW_SHOWNORMAL;
     std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
-    std::shared_ptr<const CResourceModule> m_pAdvancedSkin;
-    std::shared_ptr<const CResourceModule> m_pBasicSkin;
 
     // Mailbox manager
 public:
@@ -473,12 +472,12 @@ private:
 
     // Setup wizard, skin switch and the current skin (CKexAppSkin.cpp)
 public:
-    static constexpr UINT kSetupWizardCommand = 40228;
+    static constexpr UINT kSetupWizardCommand = CKexSkins::kSetupWizardCommand;
 
     // The application's commands that reach it through the panel: TRUE when nID was one.
     BOOL OnCommand(UINT nID) override;
     // The setup command: runs the setup wizard that start-up installed (the settings live above
-    // the application), then clears the advanced-skin wizard flag.
+    // the application), then clears the skins' flags of what it ran for.
     void OnSetupWizard();
     using SetupWizardRunner = std::function<void()>;
     void SetSetupWizard(SetupWizardRunner runner) { m_setupWizard = std::move(runner); }
@@ -491,30 +490,30 @@ public:
     // With an OEM phone device installed, a start before the setup has run shows the panel
     // normally and in phone mode, whatever the command line says, for the wizard that follows.
     void PrepareOemFirstRun();
-    // The setup runs for the program's first start: the dialing step insists on an area code.
-    BOOL IsFirstRun() const override { return m_bFirstRun; }
 
+    // The skins and what the setup wizard runs for, as the setup command takes them.
+    CKexSkins& GetSkins() { return m_skins; }
     // Switches the panel's skin. The first switch to the advanced skin ("FirstTimeAdvancedCPI"
     // not 0) only sets the advanced-skin wizard flag and posts the setup command, which decides
     // and comes back; later ones install the fax application and register the fax printer
     // (nInstallOption for the install), the basic skin removes them. The panel then gets the
     // skin's name (WM_USER with a global atom it deletes).
-    void SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption) override;
-    // The setup wizard runs for the first switch to the advanced skin.
-    BOOL IsAdvancedSkinWizard() const override { return m_bAdvancedSkinWizard; }
-    void ClearAdvancedSkinWizard() override { m_bAdvancedSkinWizard = FALSE; }
+    void SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption)
+    {
+        m_skins.SwitchSkin(strSkin, bAdvanced, nInstallOption);
+    }
     // The current skin module's file name; the last one known when the helper library cannot
     // tell.
-    const std::string& GetCurrentCpiName();
+    const std::string& GetCurrentCpiName() { return m_skins.GetCurrentCpiName(); }
     // A print job waits or the fax printer driver is busy: the skin may not change now.
     BOOL IsFaxPrinterBusy() const override;
 
 private:
+    // The panel's window, null while there is none.
+    HWND GetPanelHwnd() const;
+
     SetupWizardRunner m_setupWizard;
-    BOOL m_bFirstRun = FALSE;
     BOOL m_bOemFirstRun = FALSE;
-    BOOL m_bAdvancedSkinWizard = FALSE;
-    std::string m_strCurrentCpiName;
 
     // Fax printer driver and printing of documents (CKexFaxPrinter)
 public:
@@ -529,4 +528,5 @@ public:
 
 private:
     CKexFaxPrinter m_faxPrinter{kProductName};
+    CKexSkins m_skins{m_faxPrinter, [this] { return GetPanelHwnd(); }};
 };

@@ -59,18 +59,6 @@ std::string withoutSeparator(std::string directory)
     return directory;
 }
 
-std::shared_ptr<const CResourceModule> openModule(const std::string& name)
-{
-    if (name.empty())
-        return nullptr;
-    auto module = CResourceModule::Open(CResourceModuleLocator::Resolve(name));
-    if (!module) {
-        AppendErrorLog("skin module " + name + ": " + module.error().toString());
-        return nullptr;
-    }
-    return std::move(module).value();
-}
-
 } // namespace
 
 void CKexApp::CollapseDefDir(std::string& path) const
@@ -219,28 +207,6 @@ const CImageList* CKexApp::GetImageList(int nKind) const
     if (nKind < 0 || nKind >= kImageListCount)
         return nullptr;
     return m_pImageLists[nKind].get();
-}
-
-BOOL CKexApp::LoadSkinModules(const char* pszModule)
-{
-    FreeSkinModules();
-    if (pszModule) {
-        m_pAdvancedSkin = openModule(pszModule);
-        m_pBasicSkin = m_pAdvancedSkin;
-    } else {
-        m_pAdvancedSkin = openModule(
-            kxhelpGetRegistryLocalString("\\CPI\\Sleekset Advanced", "Filename").value_or(""));
-        m_pBasicSkin = openModule(
-            kxhelpGetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename").value_or(""));
-    }
-    return m_pAdvancedSkin && m_pBasicSkin ? TRUE : FALSE;
-}
-
-BOOL CKexApp::FreeSkinModules()
-{
-    m_pAdvancedSkin.reset();
-    m_pBasicSkin.reset();
-    return TRUE;
 }
 
 WORD CKexApp::GetLanguageId()

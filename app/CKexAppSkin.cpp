@@ -1,5 +1,4 @@
-// CKexApp: the setup command, the skin switch, the current skin module and the fax printer's
-// entry points.
+// CKexApp: the setup command and the fax printer's entry points.
 #include "app/CAppParts.h"
 #include "app/CFaxDocumentHost.h"
 #include "app/CKexApp.h"
@@ -20,13 +19,13 @@ constexpr const char* kOemInfraredKey = "SOFTWARE\\Orvana\\OPX";
 constexpr const char* kOemKeyboardKey =
     "SOFTWARE\\Marbek Corporation\\Marbek Kexora\\QX_Keyboard_Module";
 
-HWND PanelWindow(CAppParts* parts)
+} // namespace
+
+HWND CKexApp::GetPanelHwnd() const
 {
-    CWnd* panel = parts ? parts->GetPanel() : nullptr;
+    CWnd* panel = m_pParts ? m_pParts->GetPanel() : nullptr;
     return panel ? panel->GetSafeHwnd() : HWND{};
 }
-
-} // namespace
 
 BOOL CKexApp::OnCommand(UINT nID)
 {
@@ -49,8 +48,7 @@ void CKexApp::OnSetupWizard()
 {
     if (m_setupWizard)
         m_setupWizard();
-    m_bAdvancedSkinWizard = FALSE;
-    m_bFirstRun = FALSE;
+    m_skins.SetupDone();
 }
 
 BOOL CKexApp::IsSetupPending() const
@@ -72,46 +70,14 @@ BOOL CKexApp::PostFirstRunSetup()
 {
     if (!IsSetupPending())
         return FALSE;
-    const HWND panel = PanelWindow(m_pParts);
+    const HWND panel = GetPanelHwnd();
     if (!panel)
         return FALSE;
-    m_bFirstRun = TRUE;
+    m_skins.SetFirstRun();
     PostMessage(panel, WM_COMMAND, kSetupWizardCommand, 0);
     const std::array<BYTE, 4> zero{};
     kxhelpSetRegistryLocalBinary(kPanelKey, kAutoRunValue, zero);
     return TRUE;
-}
-
-void CKexApp::SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption)
-{
-    m_bAdvancedSkinWizard = FALSE;
-    const HWND panel = PanelWindow(m_pParts);
-    if (bAdvanced) {
-        int nFirstTime = 1;
-        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "FirstTimeAdvancedCPI", 1,
-                           nFirstTime);
-        if (nFirstTime != 0) {
-            // The wizard asks the rest first and calls the switch again.
-            m_bAdvancedSkinWizard = TRUE;
-            if (panel)
-                PostMessage(panel, WM_COMMAND, kSetupWizardCommand, 0);
-            return;
-        }
-        InstallFaxDriver(nInstallOption);
-    } else {
-        UninstallFaxDriver();
-    }
-    if (!panel)
-        return;
-    if (const ATOM atom = GlobalAddAtom(strSkin); atom != 0)
-        PostMessage(panel, WM_USER, 0, static_cast<LPARAM>(atom));
-}
-
-const std::string& CKexApp::GetCurrentCpiName()
-{
-    if (auto name = kxhelpGetCurrentCpiInfo(CPIINFO_MODULE))
-        m_strCurrentCpiName = *name;
-    return m_strCurrentCpiName;
 }
 
 BOOL CKexApp::IsFaxPrinterBusy() const

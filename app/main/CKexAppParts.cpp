@@ -104,7 +104,8 @@ BOOL CKexAppParts::CreatePanel()
     CDialingPropertiesDlg::Install();
     m_pSetupHost = std::make_unique<CKexSetupHost>(*this);
     m_app.SetSetupWizard([this] {
-        CSetupWizardCommand(SettingsAppOf(m_app), m_app, m_app, m_pSetupHost.get()).Run();
+        CSetupWizardCommand(SettingsAppOf(m_app), m_app.GetSkins(), m_app, m_pSetupHost.get())
+            .Run();
     });
     return TRUE;
 }

@@ -162,20 +162,20 @@ TEST_F(SharedResourcesTest, SkinModulesFromTheRegistryOrByName)
     EXPECT_TRUE(m_app.LoadSkinModules()) << "start-up installs the default skin under both names";
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "missing.kxr"));
     EXPECT_FALSE(m_app.LoadSkinModules()); // the basic one is missing
-    EXPECT_NE(m_app.GetAdvancedSkin(), nullptr);
-    EXPECT_EQ(m_app.GetBasicSkin(), nullptr);
+    EXPECT_NE(m_app.GetSkins().GetAdvancedSkin(), nullptr);
+    EXPECT_EQ(m_app.GetSkins().GetBasicSkin(), nullptr);
 
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "testskin.kxr"));
     EXPECT_TRUE(m_app.LoadSkinModules());
-    EXPECT_TRUE(m_app.GetBasicSkin()->HasString(2107));
+    EXPECT_TRUE(m_app.GetSkins().GetBasicSkin()->HasString(2107));
 
     EXPECT_FALSE(m_app.LoadSkinModules("missing.kxr"));
-    EXPECT_EQ(m_app.GetAdvancedSkin(), nullptr);
+    EXPECT_EQ(m_app.GetSkins().GetAdvancedSkin(), nullptr);
     EXPECT_TRUE(m_app.LoadSkinModules("testskin.kxr"));
-    EXPECT_EQ(m_app.GetAdvancedSkin(), m_app.GetBasicSkin());
+    EXPECT_EQ(m_app.GetSkins().GetAdvancedSkin(), m_app.GetSkins().GetBasicSkin());
 
     EXPECT_TRUE(m_app.FreeSkinModules());
-    EXPECT_EQ(m_app.GetAdvancedSkin(), nullptr);
+    EXPECT_EQ(m_app.GetSkins().GetAdvancedSkin(), nullptr);
 }
 
 TEST_F(SharedResourcesTest, MapiStaysOffAndSaysWhy)

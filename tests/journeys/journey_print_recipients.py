@@ -1,7 +1,7 @@
 """A document printed with kexora-print to the fax printer: the running program's recipients dialog
 opens, a new recipient is typed in through New Entry..., the cover page is ticked and a note
 written through Note..., all with the mouse; OK files the fax in the Outbox with its cover page,
-its note and its recipient."""
+its note and its recipient, and the document opens from there as its fax pages."""
 
 import os
 
@@ -98,6 +98,18 @@ class PrintRecipients(kxjourney.Journey):
         self.assertEqual(fax["text"], "The figures are attached.")
         self.assertEqual([p["description"] for p in fax["parts"]],
                          ["Cover page", "December figures"])
+
+        # The printed document opens from the Outbox as the fax pages it became.
+        mailbox = kexora.open_mailbox_window()
+        self.desktop.click(*kexora.folder_cell(mailbox, "Outbox").centre())
+        kexora.message_cell(mailbox, ".*December figures")
+        parts = [c for c in kexora.accessible.find_all("December figures", "table cell",
+                                                       window=mailbox.title)
+                 if c.extents()[0] > mailbox.x + mailbox.width // 3]
+        self.desktop.double_click(*max(parts, key=lambda c: c.extents()[1]).centre())
+        viewer = kexora.wait_window(r"December figures - \[Fax 2 - Page 1 of 1\]")
+        self.shot("printed-document", viewer)
+        self.assertNotIn("could not be opened", kexora.error_log())
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 

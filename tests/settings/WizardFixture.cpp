@@ -29,8 +29,9 @@ void WizardTest::SetUp()
     RecordingTest::SetUp();
     ASSERT_TRUE(m_app->OpenMessageStore());
     m_app->SetStoreUser(&m_user);
-    m_app->SetSetupWizard(
-        [this] { CSetupWizardCommand(SettingsAppOf(*m_app), *m_app, *m_app, &m_host).Run(); });
+    m_app->SetSetupWizard([this] {
+        CSetupWizardCommand(SettingsAppOf(*m_app), m_app->GetSkins(), *m_app, &m_host).Run();
+    });
 }
 
 void WizardTest::TearDown()

@@ -273,7 +273,7 @@ TEST_F(WizardStepsTest, TheFirstRunOpensTheDialingPropertiesUntilThereIsAnAreaCo
 
 TEST_F(SkinSwitchTest, TheSameSkinChangesNothing)
 {
-    ASSERT_TRUE(kxhelpSetCurrentCpiName(CKexApp::kBasicSkin));
+    ASSERT_TRUE(kxhelpSetCurrentCpiName(CAppSkins::kBasicSkin));
     Finish(false);
     ProcessPosted();
     EXPECT_TRUE(m_parts.m_panel.m_skins.empty());
@@ -282,7 +282,7 @@ TEST_F(SkinSwitchTest, TheSameSkinChangesNothing)
 
 TEST_F(SkinSwitchTest, DuringACallTheSkinStays)
 {
-    ASSERT_TRUE(kxhelpSetCurrentCpiName(CKexApp::kAdvancedSkin));
+    ASSERT_TRUE(kxhelpSetCurrentCpiName(CAppSkins::kAdvancedSkin));
     m_host.m_bCall = TRUE;
     Finish(false);
     ProcessPosted();
@@ -292,13 +292,13 @@ TEST_F(SkinSwitchTest, DuringACallTheSkinStays)
 
 TEST_F(SkinSwitchTest, TheFirstAdvancedSwitchRunsTheWizardWhichThenInstallsTheFaxPrinter)
 {
-    ASSERT_TRUE(kxhelpSetCurrentCpiName(CKexApp::kBasicSkin));
-    m_app->SwitchSkin(CKexApp::kAdvancedSkin, TRUE, 1);
+    ASSERT_TRUE(kxhelpSetCurrentCpiName(CAppSkins::kBasicSkin));
+    m_app->SwitchSkin(CAppSkins::kAdvancedSkin, TRUE, 1);
     ProcessPosted();
     ASSERT_EQ(m_parts.m_panel.m_messages.size(), 1u);
     EXPECT_EQ(m_parts.m_panel.m_messages[0],
               std::make_pair(UINT{WM_COMMAND}, WPARAM{CKexApp::kSetupWizardCommand}));
-    EXPECT_TRUE(m_app->IsAdvancedSkinWizard());
+    EXPECT_TRUE(m_app->GetSkins().IsAdvancedSkinWizard());
     EXPECT_TRUE(m_parts.m_panel.m_skins.empty());
 
     // The posted command: the wizard goes from its introduction straight to the rings.
@@ -315,21 +315,21 @@ TEST_F(SkinSwitchTest, TheFirstAdvancedSwitchRunsTheWizardWhichThenInstallsTheFa
     int firstTime = -1;
     kxhelpGetConfigInt("", "FirstTimeAdvancedCPI", -1, firstTime);
     EXPECT_EQ(firstTime, 0);
-    EXPECT_EQ(m_parts.m_panel.m_skins, std::vector<std::string>{CKexApp::kAdvancedSkin});
+    EXPECT_EQ(m_parts.m_panel.m_skins, std::vector<std::string>{CAppSkins::kAdvancedSkin});
     EXPECT_FALSE(kx::GetFaxApplicationProgram().empty());
-    EXPECT_FALSE(m_app->IsAdvancedSkinWizard());
+    EXPECT_FALSE(m_app->GetSkins().IsAdvancedSkinWizard());
 }
 
 TEST_F(SkinSwitchTest, TheBasicSkinClosesTheOtherWindowsFirst)
 {
-    ASSERT_TRUE(kxhelpSetCurrentCpiName(CKexApp::kAdvancedSkin));
+    ASSERT_TRUE(kxhelpSetCurrentCpiName(CAppSkins::kAdvancedSkin));
     CDialog other(IDD_RECORD_AUDIO);
     ASSERT_TRUE(other.Create());
     other.ShowWindow(SW_SHOW);
     Finish(false);
     ProcessPosted();
     EXPECT_TRUE(waitFor([&] { return !other.IsWindowVisible(); }));
-    EXPECT_EQ(m_parts.m_panel.m_skins, std::vector<std::string>{CKexApp::kBasicSkin});
+    EXPECT_EQ(m_parts.m_panel.m_skins, std::vector<std::string>{CAppSkins::kBasicSkin});
     // The panel itself stays.
     EXPECT_TRUE(std::none_of(m_parts.m_panel.m_messages.begin(), m_parts.m_panel.m_messages.end(),
                              [](const auto& m) { return m.first == WM_CLOSE; }));

@@ -1,0 +1,61 @@
+// CKexSkins: the panel's skins, an object of its own that CKexApp owns: the two skin modules
+// (loaded at start-up, released at exit), the switch between the advanced and the basic skin
+// with the fax printer's install that goes with it, the current skin module's name, and what
+// the setup wizard runs for (the first switch to the advanced skin, the program's first start).
+//
+// The setup command reaches it as CAppSkins. CKexApp keeps LoadSkinModules, FreeSkinModules,
+// SwitchSkin and GetCurrentCpiName as the entry points the rest of the program names, and
+// forwards them here.
+#pragma once
+
+#include "app/CAppSkins.h"
+#include "platform/win/HWND.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CKexFaxPrinter;
+class CResourceModule;
+
+class CKexSkins : public CAppSkins
+{
+public:
+    // The panel's command that runs the setup wizard.
+    static constexpr UINT kSetupWizardCommand = 40228;
+
+    // The panel's window, null before the panel exists, is told of a switch.
+    CKexSkins(CKexFaxPrinter& faxPrinter, std::function<HWND()> panelWindow);
+    CKexSkins(const CKexSkins&) = delete;
+    CKexSkins& operator=(const CKexSkins&) = delete;
+
+    // Loads both skin modules, or the one named as both; TRUE when both are loaded.
+    BOOL LoadSkinModules(const char* pszModule = nullptr);
+    BOOL FreeSkinModules();
+    std::shared_ptr<const CResourceModule> GetAdvancedSkin() const { return m_pAdvancedSkin; }
+    std::shared_ptr<const CResourceModule> GetBasicSkin() const { return m_pBasicSkin; }
+
+    // The advanced skin installs the fax printer, or, the first time, asks the setup wizard
+    // first (which calls the switch again); the basic skin removes it. The panel then gets the
+    // skin's name (WM_USER with a global atom it deletes).
+    void SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInstallOption) override;
+    BOOL IsAdvancedSkinWizard() const override { return m_bAdvancedSkinWizard; }
+    void ClearAdvancedSkinWizard() override { m_bAdvancedSkinWizard = FALSE; }
+    BOOL IsFirstRun() const override { return m_bFirstRun; }
+    // The setup wizard is posted for the program's first start.
+    void SetFirstRun() { m_bFirstRun = TRUE; }
+    // The setup wizard has run: it runs for neither reason any more.
+    void SetupDone();
+    // The current skin module's file name; the last one known when the helper library cannot
+    // tell.
+    const std::string& GetCurrentCpiName();
+
+private:
+    CKexFaxPrinter& m_faxPrinter;
+    std::function<HWND()> m_panelWindow;
+    std::shared_ptr<const CResourceModule> m_pAdvancedSkin;
+    std::shared_ptr<const CResourceModule> m_pBasicSkin;
+    BOOL m_bAdvancedSkinWizard = FALSE;
+    BOOL m_bFirstRun = FALSE;
+    std::string m_strCurrentCpiName;
+};
