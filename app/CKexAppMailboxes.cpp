@@ -25,6 +25,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMessage.h"
+#include "store/CSaveQueue.h"
 #include "store/CStoreClock.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
@@ -286,6 +287,9 @@ void CKexApp::CloseMessageStore()
     if (!m_pMailboxManager)
         return;
     CloseAllMailboxes();
+    // Whatever a closed mailbox handed over is on the disk, and its results delivered, before
+    // the store goes.
+    CSaveQueue::Instance().WaitUntilIdle();
     m_pMailboxManager.reset();
 }
 
@@ -387,8 +391,8 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
 
 void CKexApp::SaveForRelease(CMailboxDoc& doc)
 {
-    if (auto saved = doc.SaveModified(); !saved)
-        GetStoreContext().User().ReportSaveFailure(saved.error());
+    // The window's thread goes on at once; the document's last release waits for the disk.
+    doc.SaveInBackground();
 }
 
 void CKexApp::CloseMailbox(DWORD mailboxId)

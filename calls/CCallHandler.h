@@ -270,7 +270,7 @@ public:
     // Notes a file the call records or receives a message into until the message is filed
     // (CIncomingJournal), or drops the note.
     void NoteIncoming(const std::string& path, CIncomingJournal::Kind kind);
-    void DropIncomingNote(const std::string& path);
+    static void DropIncomingNote(const std::string& path);
     const std::string& GetAudioFilename() const { return m_strAudioFilename; }
     void SetFaxFile(const std::string& path, const std::string& remoteId);
     // The call holds something for the mailbox: a new message under construction, a recording

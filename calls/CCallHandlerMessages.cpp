@@ -245,17 +245,16 @@ BOOL CCallHandler::SaveNewMessage()
                            "; its recordings stay on disk:" + files);
         return TRUE;
     }
-    if (auto saved = m_pActiveMailbox->SaveModified(); !saved) {
-        m_host.ReportError(
-            "Mailbox " + std::to_string(m_pActiveMailbox->GetMailboxId()) +
-            " could not be saved with the call's new message: " + saved.error().toString());
-    } else {
-        // Filed and on disk: its files need no note any more.
-        for (const std::string& file : recordings)
+    // The save goes on beside the call; once the message is on the disk its files need no note
+    // any more. A save that fails is reported by the mailbox, and the notes stay.
+    std::vector<std::string> noted = std::move(recordings);
+    noted.insert(noted.end(), faxes.begin(), faxes.end());
+    m_pActiveMailbox->SaveInBackground([noted](const StoreFileResult& saved) {
+        if (!saved)
+            return;
+        for (const std::string& file : noted)
             DropIncomingNote(file);
-        for (const std::string& file : faxes)
-            DropIncomingNote(file);
-    }
+    });
     m_pActiveMailbox->UpdateViews(CFolder::kInbox);
     return TRUE;
 }

@@ -1,8 +1,13 @@
 #include "store/CArchive.h"
 
+#include "store/CStoreContext.h"
+#include "store/CStoreHost.h"
+
 #include <QIODevice>
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -36,15 +41,83 @@ const char* toString(ArchiveError error)
         return "the file refers to a record that does not exist";
     case ArchiveError::BadData:
         return "the file holds a value that no valid file holds";
-    case ArchiveError::WriteFailed:
-        return "the file could not be written";
     case ArchiveError::TooLarge:
         return "more records or list elements than one file can hold";
     }
     return "unknown archive error";
 }
 
-CArchive::CArchive(QIODevice* device) : m_pDevice(device) {}
+template <typename Piece> void ArchiveBytes::ForEachPiece(Piece piece) const
+{
+    qsizetype done = 0;
+    for (const Record& record : m_records) {
+        if (record.at > done)
+            piece(m_pWritten.get() + done, record.at - done);
+        const ADDR_RECORD& bytes = record.owner ? *record.owner : SharedPersonRecord::Zero();
+        piece(reinterpret_cast<const char*>(bytes.bytes.data()), kRecordSize);
+        done = record.at;
+    }
+    if (m_nWritten > done)
+        piece(m_pWritten.get() + done, m_nWritten - done);
+}
+
+void ArchiveBytes::Reserve(Shape shape)
+{
+    // With a little room over, for a content that grew by a record or two since.
+    const qsizetype wanted = shape.written + shape.written / 16;
+    if (wanted > m_nCapacity)
+        Grow(wanted - m_nWritten);
+    m_records.reserve(shape.records);
+}
+
+void ArchiveBytes::Grow(qsizetype more)
+{
+    const qsizetype capacity = std::max<qsizetype>({4096, 2 * m_nCapacity, m_nWritten + more});
+    auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity));
+    if (m_nWritten > 0)
+        std::memcpy(grown.get(), m_pWritten.get(), static_cast<std::size_t>(m_nWritten));
+    m_pWritten = std::move(grown);
+    m_nCapacity = capacity;
+}
+
+bool ArchiveBytes::WriteTo(QIODevice& device) const
+{
+    // Gathered into blocks: every write of a durable file is one call of the system.
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray block;
+    block.reserve(kBlock);
+    bool ok = true;
+    auto flush = [&] {
+        ok = ok && device.write(block) == block.size();
+        block.resize(0);
+    };
+    ForEachPiece([&](const char* data, qsizetype size) {
+        if (block.size() + size > kBlock)
+            flush();
+        if (size >= kBlock)
+            ok = ok && device.write(data, size) == size;
+        else
+            block.append(data, size);
+    });
+    if (!block.isEmpty())
+        flush();
+    return ok;
+}
+
+QByteArray ArchiveBytes::ToByteArray() const
+{
+    QByteArray bytes;
+    bytes.reserve(size());
+    ForEachPiece([&](const char* data, qsizetype size) { bytes.append(data, size); });
+    return bytes;
+}
+
+CArchive::CArchive() : m_bStoring(true) {}
+
+ArchiveBytes CArchive::TakeBytes()
+{
+    return std::exchange(m_out, ArchiveBytes());
+}
 
 CStoreContext& CArchive::GetContext() const
 {
@@ -52,9 +125,56 @@ CStoreContext& CArchive::GetContext() const
     return *m_pContext;
 }
 
-CArchive::CArchive(QByteArray data, CClassTable classes)
-    : m_data(std::move(data)), m_classes(classes)
+const std::string& CArchive::GetDefaultDirectory()
 {
+    if (!m_strDefaultDirectory)
+        m_strDefaultDirectory = GetContext().Host().GetDefaultDirectory();
+    return *m_strDefaultDirectory;
+}
+
+CArchive::CArchive(QByteArray data, CClassTable classes)
+    : m_data(std::move(data)), m_nEnd(m_data.size()), m_nTotal(m_data.size()), m_classes(classes)
+{
+}
+
+CArchive::CArchive(QIODevice& device, qint64 size, CClassTable classes)
+    : m_pSource(&device), m_nTotal(size), m_classes(classes)
+{
+}
+
+bool CArchive::Ensure(std::size_t size)
+{
+    if (failed() || static_cast<std::size_t>(Remaining()) < size) {
+        SetError(ArchiveError::EndOfFile);
+        return false;
+    }
+    const auto needed = static_cast<qsizetype>(size);
+    if (m_pos + needed <= m_nEnd)
+        return true;
+    // What is left of the buffer moves to its start, and the device fills the rest: a block at
+    // a time, or what the record needs where that is more.
+    constexpr qsizetype kBlock = 1 << 20;
+    const qsizetype kept = m_nEnd - m_pos;
+    if (kept > 0 && m_pos > 0)
+        std::memmove(m_data.data(), m_data.constData() + m_pos, static_cast<std::size_t>(kept));
+    m_nBefore += m_pos;
+    m_pos = 0;
+    m_nEnd = kept;
+    const qsizetype wanted = std::max(kBlock, needed);
+    if (m_data.size() < wanted)
+        m_data.resize(wanted);
+    while (m_nEnd < needed) {
+        const qint64 left = m_nTotal - m_nBefore - m_nEnd;
+        const qint64 room = std::min<qint64>(m_data.size() - m_nEnd, left);
+        const qint64 got =
+            m_pSource != nullptr && room > 0 ? m_pSource->read(m_data.data() + m_nEnd, room) : -1;
+        if (got <= 0) {
+            SetError(ArchiveError::EndOfFile);
+            return false;
+        }
+        m_nEnd += static_cast<qsizetype>(got);
+    }
+    return true;
 }
 
 void CArchive::SetError(ArchiveError error)
@@ -67,33 +187,14 @@ void CArchive::Write(const void* data, std::size_t size)
 {
     if (failed() || size == 0)
         return;
-    const auto written =
-        m_pDevice->write(static_cast<const char*>(data), static_cast<qint64>(size));
-    if (written != static_cast<qint64>(size))
-        SetError(ArchiveError::WriteFailed);
+    m_out.Append(data, size);
 }
 
-void CArchive::WriteByte(BYTE value)
+void CArchive::WritePersonRecord(const SharedPersonRecord& record)
 {
-    Write(&value, 1);
-}
-
-void CArchive::WriteWord(WORD value)
-{
-    const BYTE bytes[2] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8)};
-    Write(bytes, sizeof bytes);
-}
-
-void CArchive::WriteDword(DWORD value)
-{
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
-                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
-    Write(bytes, sizeof bytes);
-}
-
-void CArchive::WriteLong(LONG value)
-{
-    WriteDword(static_cast<DWORD>(value));
+    if (failed())
+        return;
+    m_out.m_records.push_back({m_out.m_nWritten, record.Owner()});
 }
 
 void CArchive::WriteString(const std::string& value)
@@ -169,8 +270,7 @@ DWORD CArchive::ReadCount()
 
 bool CArchive::Take(void* data, std::size_t size)
 {
-    if (failed() || static_cast<std::size_t>(Remaining()) < size) {
-        SetError(ArchiveError::EndOfFile);
+    if (!Ensure(size)) {
         if (size != 0)
             std::memset(data, 0, size);
         return false;
@@ -192,35 +292,6 @@ bool CArchive::CountFits(DWORD count, std::size_t minBytesEach)
     return true;
 }
 
-BYTE CArchive::ReadByte()
-{
-    BYTE value = 0;
-    Take(&value, 1);
-    return value;
-}
-
-WORD CArchive::ReadWord()
-{
-    BYTE bytes[2];
-    if (!Take(bytes, sizeof bytes))
-        return 0;
-    return static_cast<WORD>(bytes[0] | (bytes[1] << 8));
-}
-
-DWORD CArchive::ReadDword()
-{
-    BYTE bytes[4];
-    if (!Take(bytes, sizeof bytes))
-        return 0;
-    return static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-           (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
-}
-
-LONG CArchive::ReadLong()
-{
-    return static_cast<LONG>(ReadDword());
-}
-
 std::string CArchive::ReadString()
 {
     DWORD n = ReadByte();
@@ -229,7 +300,7 @@ std::string CArchive::ReadString()
         if (n == 0xFFFF)
             n = ReadDword();
     }
-    if (!CountFits(n, 1))
+    if (!Ensure(n))
         return {};
     std::string value(m_data.constData() + m_pos, n);
     m_pos += static_cast<qsizetype>(n);
@@ -241,6 +312,15 @@ void CArchive::Read(void* data, std::size_t size)
     Take(data, size);
 }
 
+std::span<const BYTE> CArchive::ReadSpan(std::size_t size)
+{
+    if (!Ensure(size))
+        return {};
+    const auto* start = reinterpret_cast<const BYTE*>(m_data.constData() + m_pos);
+    m_pos += static_cast<qsizetype>(size);
+    return {start, size};
+}
+
 void CArchive::Skip(std::size_t size)
 {
     if (failed())
@@ -249,7 +329,21 @@ void CArchive::Skip(std::size_t size)
         SetError(ArchiveError::EndOfFile);
         return;
     }
-    m_pos += static_cast<qsizetype>(size);
+    const qsizetype inBuffer = m_nEnd - m_pos;
+    if (static_cast<qint64>(size) <= inBuffer) {
+        m_pos += static_cast<qsizetype>(size);
+        return;
+    }
+    // Beyond the buffer: the device skips the rest, and the buffer starts anew after it.
+    const qint64 beyond = static_cast<qint64>(size) - inBuffer;
+    m_nBefore += m_nEnd;
+    m_pos = 0;
+    m_nEnd = 0;
+    if (m_pSource == nullptr || m_pSource->skip(beyond) != beyond) {
+        SetError(ArchiveError::EndOfFile);
+        return;
+    }
+    m_nBefore += beyond;
 }
 
 std::unique_ptr<CObject> CArchive::ReadObject()

@@ -2,14 +2,14 @@
 //
 // Little-endian, packed values; strings with a 1-, 3- or 7-byte length prefix; object records with
 // class descriptions numbered per archive; object lists as a count and the records. A storing
-// archive writes to a device (normally a buffer that StoreFile.h saves); a loading archive reads
-// from a byte buffer and checks every length and count against what remains, so a damaged file ends
-// in an error, never in an over-read or a huge allocation.
+// archive writes into memory (ArchiveBytes, which StoreFile.h saves); a loading archive reads from
+// a byte buffer and checks every length and count against what remains, so a damaged file ends in
+// an error, never in an over-read or a huge allocation.
 //
 // Errors are sticky: after the first failure every write does nothing and every read returns
 // zero or empty, and error() says what went wrong. Serialize functions therefore read straight on
 // and the caller of the top-level serialisation tests error() once at the end. The archive does not
-// own the device; objects returned by ReadObject belong to the caller.
+// objects returned by ReadObject belong to the caller.
 //
 // Large files: a list of 65535 elements or more is counted as WORD 0xFFFF and a DWORD count; an
 // object of a class whose number is 0x7FFF or more is introduced by WORD 0x7FFF and the DWORD
@@ -19,10 +19,14 @@
 
 #include "store/CObject.h"
 #include "store/CTime.h"
+#include "store/SharedPersonRecord.h"
 
 #include <QByteArray>
+#include <QtEndian>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,16 +34,68 @@
 class CStoreContext;
 class QIODevice;
 
+// What a storing archive wrote. The person records of addresses are kept by their share rather
+// than copied in, each at its place between the bytes written around it, so that taking the
+// whole content of a large mailbox costs little more than its small fields; the content is the
+// same either way.
+class ArchiveBytes
+{
+public:
+    ArchiveBytes() = default;
+    ArchiveBytes(ArchiveBytes&&) noexcept = default;
+    ArchiveBytes& operator=(ArchiveBytes&&) noexcept = default;
+
+    qsizetype size() const
+    {
+        return m_nWritten + static_cast<qsizetype>(m_records.size()) * kRecordSize;
+    }
+    // How much a content holds, for a storing archive to make room for as much at once.
+    struct Shape
+    {
+        qsizetype written = 0;
+        std::size_t records = 0;
+    };
+    Shape shape() const { return {m_nWritten, m_records.size()}; }
+    // Writes the whole content to the device in large blocks; FALSE when the device refused.
+    bool WriteTo(QIODevice& device) const;
+    QByteArray ToByteArray() const;
+
+private:
+    friend class CArchive;
+    static constexpr qsizetype kRecordSize = AddrRecordLayout::kSize;
+    struct Record
+    {
+        qsizetype at;                             // where it stands in the written bytes
+        std::shared_ptr<const ADDR_RECORD> owner; // null: all zero
+    };
+    // Calls piece(data, size) for every piece of the content in order.
+    template <typename Piece> void ForEachPiece(Piece piece) const;
+    void Append(const void* data, std::size_t size)
+    {
+        if (m_nWritten + static_cast<qsizetype>(size) > m_nCapacity)
+            Grow(static_cast<qsizetype>(size));
+        std::memcpy(m_pWritten.get() + m_nWritten, data, size);
+        m_nWritten += static_cast<qsizetype>(size);
+    }
+    void Grow(qsizetype more);
+    void Reserve(Shape shape);
+
+    // The bytes written, without the records: a store of them grows by doubling.
+    std::unique_ptr<char[]> m_pWritten;
+    qsizetype m_nWritten = 0;
+    qsizetype m_nCapacity = 0;
+    std::vector<Record> m_records;
+};
+
 enum class ArchiveError
 {
     None,
-    EndOfFile,   // the data ends inside a record
-    BadClass,    // unknown class name, or an object of a class not expected here
-    BadSchema,   // a known class stored with another schema number
-    BadIndex,    // an object tag that refers to nothing usable
-    BadData,     // a value that no valid file holds
-    WriteFailed, // the device refused the bytes
-    TooLarge,    // more objects or list elements than the encoding holds
+    EndOfFile, // the data ends inside a record
+    BadClass,  // unknown class name, or an object of a class not expected here
+    BadSchema, // a known class stored with another schema number
+    BadIndex,  // an object tag that refers to nothing usable
+    BadData,   // a value that no valid file holds
+    TooLarge,  // more objects or list elements than the encoding holds
 };
 const char* toString(ArchiveError error);
 
@@ -48,10 +104,14 @@ using CClassTable = std::span<const CRuntimeClass* const>;
 class CArchive
 {
 public:
-    // A storing archive over an open device.
-    explicit CArchive(QIODevice* device);
+    // A storing archive, writing into memory.
+    CArchive();
     // A loading archive over the whole content of a file; classes are the ones it may create.
     CArchive(QByteArray data, CClassTable classes);
+    // A loading archive over the size bytes an open device holds from its position, read in
+    // large blocks into one buffer as the records need them. A device that fails or ends early
+    // ends the archive in EndOfFile; the device says why.
+    CArchive(QIODevice& device, qint64 size, CClassTable classes);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -72,41 +132,57 @@ public:
     void SetLoadState(const LoadState& state) { m_loadState = state; }
     // The store the records belong to, set by whoever starts the read or write: the records
     // being read take it on, and stored paths are written against its data directory.
-    void SetContext(CStoreContext& context) { m_pContext = &context; }
+    void SetContext(CStoreContext& context)
+    {
+        m_pContext = &context;
+        m_strDefaultDirectory.reset();
+    }
     CStoreContext& GetContext() const;
+    // The data directory of the store, asked of it once per archive: every stored path is
+    // written against it.
+    const std::string& GetDefaultDirectory();
 
-    bool IsStoring() const { return m_pDevice != nullptr; }
-    bool IsLoading() const { return m_pDevice == nullptr; }
+    bool IsStoring() const { return m_bStoring; }
+    bool IsLoading() const { return !m_bStoring; }
     bool failed() const { return m_error != ArchiveError::None; }
     ArchiveError error() const { return m_error; }
     // Marks the archive failed, for a record whose content no valid file holds.
     void SetError(ArchiveError error);
     // Bytes not yet read (loading).
-    qsizetype Remaining() const { return m_data.size() - m_pos; }
+    qint64 Remaining() const { return m_nTotal - m_nBefore - m_pos; }
 
-    void WriteByte(BYTE value);
-    void WriteWord(WORD value);
-    void WriteDword(DWORD value);
-    void WriteLong(LONG value);
+    void WriteByte(BYTE value) { WriteValue(value); }
+    void WriteWord(WORD value) { WriteValue(value); }
+    void WriteDword(DWORD value) { WriteValue(value); }
+    void WriteLong(LONG value) { WriteDword(static_cast<DWORD>(value)); }
     // A flag or small count held in 32 bits and stored as its low 16 bits.
     void WriteWordOf(std::int32_t value) { WriteWord(static_cast<WORD>(value)); }
     void WriteTime(CTime value) { WriteDword(value.ToStored()); }
     void WriteString(const std::string& value);
     void Write(const void* data, std::size_t size);
+    // The bytes of a person record, kept by its share (see ArchiveBytes).
+    void WritePersonRecord(const SharedPersonRecord& record);
     void WriteObject(CObject* object);
     template <typename T> void WriteList(const std::vector<std::unique_ptr<T>>& list);
     // The element count of a list: a WORD, or WORD 0xFFFF and a DWORD from 65535 up.
     void WriteCount(std::size_t count);
+    // What was written; the archive is left empty.
+    ArchiveBytes TakeBytes();
+    // Makes room for a content of that shape (a save like the one before).
+    void Reserve(ArchiveBytes::Shape shape) { m_out.Reserve(shape); }
 
-    BYTE ReadByte();
-    WORD ReadWord();
-    DWORD ReadDword();
-    LONG ReadLong();
+    BYTE ReadByte() { return ReadValue<BYTE>(); }
+    WORD ReadWord() { return ReadValue<WORD>(); }
+    DWORD ReadDword() { return ReadValue<DWORD>(); }
+    LONG ReadLong() { return static_cast<LONG>(ReadDword()); }
     CTime ReadTime() { return CTime::FromStored(ReadDword()); }
     std::string ReadString();
     // Reads exactly size bytes into data; on a short file data is zeroed and the archive fails.
     void Read(void* data, std::size_t size);
     void Skip(std::size_t size);
+    // The next size bytes in place, valid until the next read; empty on a short file (the
+    // archive fails).
+    std::span<const BYTE> ReadSpan(std::size_t size);
     // A whole object record; null for the null object (and after an error).
     std::unique_ptr<CObject> ReadObject();
     // Appends the list's elements; each must be a T, none may be null. On an error the list is
@@ -115,16 +191,47 @@ public:
     DWORD ReadCount();
 
 private:
+    template <typename T> void WriteValue(T value)
+    {
+        if (m_error != ArchiveError::None)
+            return;
+        const T stored = qToLittleEndian(value);
+        m_out.Append(&stored, sizeof stored);
+    }
+    // A little-endian value: straight from the buffer when it holds it, else through Take.
+    template <typename T> T ReadValue()
+    {
+        if (m_error == ArchiveError::None && m_pos + qsizetype(sizeof(T)) <= m_nEnd) {
+            const T value = qFromLittleEndian<T>(m_data.constData() + m_pos);
+            m_pos += qsizetype(sizeof(T));
+            return value;
+        }
+        BYTE bytes[sizeof(T)];
+        if (!Take(bytes, sizeof bytes))
+            return 0;
+        return qFromLittleEndian<T>(bytes);
+    }
     bool Take(void* data, std::size_t size);
+    // Whether the next size bytes are in the buffer, reading on from the device where they are
+    // not; a short file fails the archive.
+    bool Ensure(std::size_t size);
     bool CountFits(DWORD count, std::size_t minBytesEach);
 
-    QIODevice* m_pDevice = nullptr;
+    bool m_bStoring = false;
+    ArchiveBytes m_out;
+    // Loading: the buffer holds the content from m_nBefore, its first m_nEnd bytes read; the
+    // device (null when the buffer holds everything) gives the rest.
+    QIODevice* m_pSource = nullptr;
     QByteArray m_data;
     qsizetype m_pos = 0;
+    qsizetype m_nEnd = 0;
+    qint64 m_nBefore = 0;
+    qint64 m_nTotal = 0;
     CClassTable m_classes;
     ArchiveError m_error = ArchiveError::None;
     LoadState m_loadState;
     CStoreContext* m_pContext = nullptr;
+    std::optional<std::string> m_strDefaultDirectory;
 
     // Class and object numbering of this archive: one counter from 1, the class before its object.
     DWORD m_nMapCount = 0;
@@ -146,19 +253,17 @@ template <typename T> void CArchive::ReadList(std::vector<std::unique_ptr<T>>& l
     // Every object record takes at least two bytes.
     if (!CountFits(count, 2))
         return;
-    std::vector<std::unique_ptr<T>> elements;
-    elements.reserve(failed() ? 0 : count);
+    // Read straight into the list; what a failure leaves of them goes again.
+    const std::size_t before = list.size();
+    list.reserve(before + count);
     for (DWORD i = 0; i < count; ++i) {
         std::unique_ptr<CObject> object = ReadObject();
-        if (failed())
-            return;
-        T* element = dynamic_cast<T*>(object.get());
+        T* element = failed() ? nullptr : dynamic_cast<T*>(object.get());
         if (element == nullptr) {
             SetError(object ? ArchiveError::BadClass : ArchiveError::BadIndex);
+            list.resize(before);
             return;
         }
-        elements.push_back(std::unique_ptr<T>(static_cast<T*>(object.release())));
+        list.push_back(std::unique_ptr<T>(static_cast<T*>(object.release())));
     }
-    for (auto& element : elements)
-        list.push_back(std::move(element));
 }

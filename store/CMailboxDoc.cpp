@@ -6,6 +6,7 @@
 #include "store/CMailboxData.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgComponent.h"
+#include "store/CSaveQueue.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
@@ -92,6 +93,8 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
 
 CMailboxDoc::~CMailboxDoc()
 {
+    // Nothing handed over may come back to a document that is gone.
+    CSaveQueue::Instance().Flush(QString::fromStdString(m_strFilePath));
     if (m_bModified) {
         if (auto saved = SaveModified(); !saved)
             m_context.User().ReportSaveFailure(saved.error());
@@ -208,22 +211,87 @@ BOOL CMailboxDoc::Recreate()
     return host.AddMailbox(record) == 0;
 }
 
+bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>& done,
+                               StoreFileError& error)
+{
+    const QString path = QString::fromStdString(m_strFilePath);
+    auto content = StoreArchive(path, [&](CArchive& ar) {
+        ar.Reserve(m_LastSaveShape);
+        Serialize(ar);
+    });
+    if (!content) {
+        error = content.error();
+        return false;
+    }
+    m_LastSaveShape = content.value().shape();
+    m_bModified = FALSE;
+    m_bPasswordUpgraded = FALSE;
+    if (!m_context.Host().IsUpgradingMailboxes()) {
+        UpdateUnreadFlag();
+        UpdateNextSendTime();
+    }
+    CSaveQueue::Instance().Save(path, std::move(content).value(),
+                                [this, done](const StoreFileResult& result) {
+                                    SaveCameBack(result);
+                                    done(result);
+                                });
+    return true;
+}
+
+void CMailboxDoc::SaveCameBack(const StoreFileResult& result)
+{
+    // What failed to reach the disk is still only in memory: the next save writes it.
+    if (!result)
+        m_bModified = TRUE;
+}
+
 StoreFileResult CMailboxDoc::SaveModified()
 {
-    const BOOL wasModified = m_bModified;
-    StoreFileResult saved =
-        SaveModifiedFile(m_context, QString::fromStdString(m_strFilePath), m_bModified, FALSE,
-                         [&](CArchive& ar) { Serialize(ar); });
-    if (!saved)
+    const QString path = QString::fromStdString(m_strFilePath);
+    // What was handed over before comes back first, so that this call's result is its own.
+    CSaveQueue::Instance().Flush(path);
+    return RetryWhileDiskFull(m_context, [&]() -> StoreFileResult {
+        StoreFileResult saved;
+        StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None, path};
+        if (m_bModified && !HandOverSave(
+                               [&](const StoreFileResult& result) {
+                                   if (!result && saved)
+                                       saved = kx::fail(result.error());
+                               },
+                               error))
+            return kx::fail(error);
+        CSaveQueue::Instance().Flush(path);
         return saved;
-    if (wasModified) {
-        m_bPasswordUpgraded = FALSE;
-        if (!m_context.Host().IsUpgradingMailboxes()) {
-            UpdateUnreadFlag();
-            UpdateNextSendTime();
-        }
+    });
+}
+
+void CMailboxDoc::SaveInBackground(const std::function<void(const StoreFileResult&)>& then)
+{
+    if (!m_bModified) {
+        // Already handed over (or on the disk): then waits for what is on its way.
+        if (then)
+            CSaveQueue::Instance().AfterSaves(QString::fromStdString(m_strFilePath), then);
+        return;
     }
-    return {};
+    StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None, {}};
+    const bool handedOver = HandOverSave(
+        [this, then](const StoreFileResult& result) {
+            if (!result && result.error().cause == StoreFileError::Cause::DiskFull &&
+                m_context.User().AskAfterDiskFull() == CStoreUser::DiskFullChoice::Retry) {
+                SaveInBackground(then);
+                return;
+            }
+            if (!result)
+                m_context.User().ReportSaveFailure(result.error());
+            if (then)
+                then(result);
+        },
+        error);
+    if (!handedOver) {
+        m_context.User().ReportSaveFailure(error);
+        if (then)
+            then(kx::fail(error));
+    }
 }
 
 void CMailboxDoc::Changed()
@@ -233,10 +301,8 @@ void CMailboxDoc::Changed()
         m_bChangedInBatch = TRUE;
         return;
     }
-    if (!m_bAutoSave)
-        return;
-    if (auto saved = SaveModified(); !saved)
-        m_context.User().ReportSaveFailure(saved.error());
+    if (m_bAutoSave)
+        SaveInBackground();
 }
 
 CMailboxDoc::ChangeBatch::~ChangeBatch()

@@ -17,6 +17,7 @@
 #include "store/StoreFile.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,9 +67,15 @@ public:
     // directory and every part's files are converted. Nothing happens after any other load, nor
     // a second time.
     void ConvertUpgradedFiles();
-    // Writes the file when modified; a failure leaves the old file whole and the document
-    // modified.
+    // Writes the file when modified, and waits until it and every save of it handed over before
+    // are on the disk; a failure leaves the old file whole and the document modified.
     [[nodiscard]] StoreFileResult SaveModified();
+    // Takes the content when modified and has the save queue (CSaveQueue) write it, without
+    // waiting: the document is no longer modified, and a failed save makes it modified again and
+    // is reported to the user (after a full disk, where the user wants, the save is tried again).
+    // then, where given, gets the result once the document's state as it is now is on the disk
+    // (or could not be written), after the document took it.
+    void SaveInBackground(const std::function<void(const StoreFileResult&)>& then = {});
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     BOOL IsModified() const { return m_bModified; }
     BOOL GetAutoSave() const { return m_bAutoSave; }
@@ -262,6 +269,13 @@ private:
     std::optional<std::string> MoveDamagedFileAside();
     void SetDefaultPlacement();
     void StoreFile(CArchive& ar);
+    // Takes the content, clears modified and hands the content to the save queue; done gets the
+    // save's result after the document has taken it. FALSE (and nothing queued) when the content
+    // cannot be taken; error then says why.
+    bool HandOverSave(const std::function<void(const StoreFileResult&)>& done,
+                      StoreFileError& error);
+    // What the document does once a save of it has come back.
+    void SaveCameBack(const StoreFileResult& result);
     void LoadFile(CArchive& ar);
     void LoadWindowState(CArchive& ar, WORD schema);
     void LoadPassword(CArchive& ar, WORD schema);
@@ -311,6 +325,7 @@ private:
     BOOL m_bUpgradeFilesPending = FALSE; // an upgrading load left the files to convert
     std::string m_strFilePath;
     FolderList m_Folders;
+    ArchiveBytes::Shape m_LastSaveShape; // the next save makes room for as much at once
 
     static int s_nLoadDepth;
 

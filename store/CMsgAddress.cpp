@@ -43,7 +43,7 @@ void CMsgAddress::Serialize(CArchive& ar)
         ar.WriteDword(m_dwType);
         ar.WriteWordOf(m_bHasRecord);
         ar.WriteDword(static_cast<DWORD>(L::kSize));
-        ar.Write(m_Record.bytes.data(), m_Record.bytes.size());
+        ar.WritePersonRecord(m_Record);
         ar.WriteWordOf(m_wReserved);
         ar.WriteTime(m_timeSend);
         ar.WriteWord(m_wStatus);
@@ -62,21 +62,23 @@ void CMsgAddress::Serialize(CArchive& ar)
     m_dwType = ar.ReadDword();
     m_bHasRecord = ar.ReadWord();
     const DWORD size = version >= 2 ? ar.ReadDword() : kOldestRecordSize;
-    m_Record = ADDR_RECORD();
+    m_Record = SharedPersonRecord();
     const bool known = std::find(kPersonRecordSizes.begin(), kPersonRecordSizes.end(), size) !=
                        kPersonRecordSizes.end();
     if (!known) {
         // A record of a size no address book wrote: skipped, the address keeps an empty one.
         ar.Skip(size);
-    } else if (size > static_cast<DWORD>(ar.Remaining())) {
+    } else if (static_cast<qint64>(size) > ar.Remaining()) {
         ar.SetError(ArchiveError::EndOfFile);
         return;
+    } else if (const std::span<const BYTE> stored = ar.ReadSpan(size); stored.size() != size) {
+        return; // the archive failed before
+    } else if (size == L::kSize) {
+        m_Record = SharedPersonRecord(stored.first<L::kSize>());
     } else {
-        std::vector<BYTE> stored(size);
-        ar.Read(stored.data(), stored.size());
         auto upgraded = UpgradePersonRecord(
             stored, [&ar](UINT id) { return ar.GetContext().Host().LoadString(id); });
-        m_Record.bytes = *upgraded;
+        m_Record = SharedPersonRecord(*upgraded);
     }
     m_wReserved = size != kOldestRecordSize ? ar.ReadWord() : 0;
     m_timeSend = ar.ReadTime();
@@ -112,43 +114,44 @@ void CMsgAddress::SetPersonRecord(const CStoreContext& context, const ADDR_RECOR
 BOOL CMsgAddress::TakePersonRecord(const ADDR_RECORD* record)
 {
     if (record == nullptr || record->GetDword(L::kEntryId) == L::kNoPerson) {
-        m_Record = ADDR_RECORD();
+        m_Record = SharedPersonRecord();
         m_bHasRecord = FALSE;
         return FALSE;
     }
-    m_Record.bytes = record->bytes;
-    m_Record.dwSelectedEntry = 0;
+    ADDR_RECORD stored;
+    stored.bytes = record->bytes;
     // Only an offset that really starts an entry is taken; anything else counts as no choice.
     DWORD selected = record->dwSelectedEntry;
-    if (m_Record.GetDword(L::kEmailSelected) != 0)
+    if (stored.GetDword(L::kEmailSelected) != 0)
         selected = IsEmailEntryOffset(selected) ? selected : static_cast<DWORD>(L::kEmailEntries);
     else
         selected = IsPhoneEntryOffset(selected) ? selected : static_cast<DWORD>(L::kPhoneEntries);
-    m_Record.SetDword(L::kSelectedEntry, selected);
-    m_Record.SetDword(L::kSelectedExtra, 0);
+    stored.SetDword(L::kSelectedEntry, selected);
+    stored.SetDword(L::kSelectedExtra, 0);
+    m_Record = SharedPersonRecord(stored.bytes);
     m_bHasRecord = TRUE;
     return TRUE;
 }
 
 BOOL CMsgAddress::GetPersonRecord(ADDR_RECORD& record) const
 {
-    record.bytes = m_Record.bytes;
+    record.bytes = m_Record->bytes;
     record.dwSelectedEntry = m_bHasRecord ? SelectedEntry() : 0;
     return m_bHasRecord;
 }
 
 DWORD CMsgAddress::SelectedEntry() const
 {
-    const DWORD stored = m_Record.GetDword(L::kSelectedEntry);
-    if (m_Record.GetDword(L::kEmailSelected) != 0)
+    const DWORD stored = m_Record->GetDword(L::kSelectedEntry);
+    if (m_Record->GetDword(L::kEmailSelected) != 0)
         return IsEmailEntryOffset(stored) ? stored : static_cast<DWORD>(L::kEmailEntries);
     return IsPhoneEntryOffset(stored) ? stored : static_cast<DWORD>(L::kPhoneEntries);
 }
 
 void CMsgAddress::UpdateNameFromRecord()
 {
-    m_strName = kxhelpGetFormattedName(1, m_Record.GetText(L::kNamePart1, L::kNameWidth),
-                                       m_Record.GetText(L::kNamePart2, L::kNameWidth));
+    m_strName = kxhelpGetFormattedName(1, m_Record->GetText(L::kNamePart1, L::kNameWidth),
+                                       m_Record->GetText(L::kNamePart2, L::kNameWidth));
     if (m_strName.size() > 132)
         m_strName.resize(132);
 }
@@ -157,7 +160,7 @@ void CMsgAddress::UpdateAddressFromRecord(const CStoreContext& context)
 {
     const DWORD entry = SelectedEntry();
     if (IsEmailEntryOffset(entry)) {
-        const std::string email = m_Record.GetText(entry, L::kEmailTextWidth);
+        const std::string email = m_Record->GetText(entry, L::kEmailTextWidth);
         m_strAddress = email;
         if (email.find('@') != std::string::npos)
             m_dwKind = kKindEmail;
@@ -187,17 +190,17 @@ void CMsgAddress::UpdateAddressFromRecord(const CStoreContext& context)
         m_dwKind = kKindNumberFromEmail;
         return;
     }
-    const std::string number = m_Record.GetText(entry + L::kPhoneNumber, L::kPhoneNumberWidth);
-    const std::string text = m_Record.GetText(entry + L::kPhoneText, L::kPhoneTextWidth);
+    const std::string number = m_Record->GetText(entry + L::kPhoneNumber, L::kPhoneNumberWidth);
+    const std::string text = m_Record->GetText(entry + L::kPhoneText, L::kPhoneTextWidth);
     if (number.empty() || text.empty()) {
         m_strAddress.clear();
         m_dwKind = 0;
         return;
     }
-    std::string country = m_Record.GetText(entry + L::kPhoneCountry, L::kPhoneCountryWidth);
+    std::string country = m_Record->GetText(entry + L::kPhoneCountry, L::kPhoneCountryWidth);
     if (country.empty())
         country = context.Host().GetCurrentCountryCode();
-    const std::string area = m_Record.GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
+    const std::string area = m_Record->GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
     if (country.empty()) {
         // No country code to write, not even the location's: the number as typed, which is
         // dialled as a number of the current location.
@@ -218,7 +221,7 @@ void CMsgAddress::UpdateTypeFromRecord()
         m_dwType = kTypeEmailEntry;
         return;
     }
-    switch (m_Record.GetDword(entry + L::kPhoneKind)) {
+    switch (m_Record->GetDword(entry + L::kPhoneKind)) {
     case 1:
     case 2:
         m_dwType = kTypeFax;
@@ -308,7 +311,7 @@ int CMsgAddress::GetImageIndex() const
     const DWORD entry = SelectedEntry();
     if (IsEmailEntryOffset(entry))
         return 20;
-    switch (m_Record.GetDword(entry + L::kPhoneKind)) {
+    switch (m_Record->GetDword(entry + L::kPhoneKind)) {
     case 1:
     case 2:
         return 1;

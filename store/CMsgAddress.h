@@ -11,6 +11,7 @@
 #include "store/CObject.h"
 #include "store/CTime.h"
 #include "store/PersonRecordUpgrade.h"
+#include "store/SharedPersonRecord.h"
 
 #include <memory>
 #include <string>
@@ -53,7 +54,9 @@ public:
     void SetPersonRecord(const CStoreContext& context, const ADDR_RECORD* record);
     // The attached record, with its chosen entry; FALSE when none is attached.
     BOOL GetPersonRecord(ADDR_RECORD& record) const;
-    const ADDR_RECORD& GetStoredRecord() const { return m_Record; }
+    const ADDR_RECORD& GetStoredRecord() const { return m_Record.get(); }
+    // The stored record's share, for a save that keeps it without copying its bytes.
+    const SharedPersonRecord& GetSharedRecord() const { return m_Record; }
     void SetPhoneAddress(const std::string& country, const std::string& area,
                          const std::string& number, const std::string& extension);
     void SetCallerIdNumber(const std::string& number);
@@ -94,7 +97,7 @@ private:
     DWORD SelectedEntry() const;
 
     // The stored form: the chosen entry's offset in the slot at 3647.
-    ADDR_RECORD m_Record;
+    SharedPersonRecord m_Record;
 };
 
 using CAddressList = std::vector<std::unique_ptr<CMsgAddress>>;

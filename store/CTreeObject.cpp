@@ -32,13 +32,11 @@ void CTreeObject::Serialize(CArchive& ar)
         // Records of the first version hold only the expanded flag, in place of the version.
         m_bExpanded = version;
     }
-    ChildList children;
-    ar.ReadList(children);
+    const std::size_t before = m_Children.size();
+    ar.ReadList(m_Children);
     // Not through AddChild: a subclass's AddChild marks the mailbox modified, loading does not.
-    for (auto& child : children) {
-        child->SetParent(this);
-        m_Children.push_back(std::move(child));
-    }
+    for (std::size_t i = before; i < m_Children.size(); ++i)
+        m_Children[i]->SetParent(this);
 }
 
 void CTreeObject::SetParent(CTreeObject* parent)

@@ -1,11 +1,11 @@
 #include "store/StoreFile.h"
 
 #include "platform/file/CDurableFile.h"
+#include "store/CSaveQueue.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +89,8 @@ std::string StoreFileError::toString() const
 StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
                                 const std::function<void(CArchive&)>& read)
 {
+    // Never an older state than the one handed over to be saved.
+    CSaveQueue::Instance().Flush(path);
     QFile file(path);
     if (!file.exists()) {
         const auto cause = QFileInfo(path).absoluteDir().exists()
@@ -96,27 +98,22 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
                                : StoreFileError::Cause::BadPath;
         return kx::fail(StoreFileError{cause, ArchiveError::None, path});
     }
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the archive reads the file in large blocks into a buffer of its own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return kx::fail(ReadFailure(file, path));
-    QByteArray data = file.readAll();
+    CArchive ar(file, file.size(), classes);
+    read(ar);
     if (file.error() != QFileDevice::NoError)
         return kx::fail(ReadFailure(file, path));
-    file.close();
-
-    CArchive ar(std::move(data), classes);
-    read(ar);
     if (ar.failed())
         return kx::fail(StoreFileError{StoreFileError::Cause::Damaged, ar.error(), path});
     return {};
 }
 
-StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CArchive&)>& write)
+kx::Result<ArchiveBytes, StoreFileError> StoreArchive(const QString& path,
+                                                      const std::function<void(CArchive&)>& write)
 {
-    // The archive is built in memory and saved in one write, so that the file on disk is either
-    // the previous one or the whole new one.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer);
+    CArchive ar;
     write(ar);
     if (ar.failed()) {
         const auto cause = ar.error() == ArchiveError::TooLarge
@@ -124,9 +121,28 @@ StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CA
                                : StoreFileError::Cause::WriteFailed;
         return kx::fail(StoreFileError{cause, ar.error(), path});
     }
-    if (auto saved = kx::SaveFileDurably(path, buffer.data()); !saved)
-        return kx::fail(SaveFailure(saved.error()));
+    return ar.TakeBytes();
+}
+
+StoreFileResult SaveArchiveBytes(const QString& path, const ArchiveBytes& bytes,
+                                 kx::CDurableFile::Reporting reporting)
+{
+    // The whole content goes to a temporary beside the file, which then replaces it, so that the
+    // file on disk is either the previous one or the whole new one.
+    kx::CDurableFile file(path, kx::CDurableFile::Placement::Aside, reporting);
+    if (file.open(QIODevice::WriteOnly))
+        bytes.WriteTo(file);
+    if (!file.commit())
+        return kx::fail(SaveFailure(*file.failure()));
     return {};
+}
+
+StoreFileResult SaveArchiveFile(const QString& path, const std::function<void(CArchive&)>& write)
+{
+    auto bytes = StoreArchive(path, write);
+    if (!bytes)
+        return kx::fail(bytes.error());
+    return SaveArchiveBytes(path, bytes.value());
 }
 
 StoreFileResult RetryWhileDiskFull(const CStoreContext& context,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/file/CDurableFile.h"
 #include "store/CArchive.h"
 
 #include <QString>
@@ -44,6 +45,13 @@ using StoreFileResult = kx::Result<void, StoreFileError>;
                                               const std::function<void(CArchive&)>& read);
 [[nodiscard]] StoreFileResult SaveArchiveFile(const QString& path,
                                               const std::function<void(CArchive&)>& write);
+// The two halves of SaveArchiveFile: the content the writer stores (TooLarge, WriteFailed or the
+// content), and the durable save of a content taken before, which may run on any thread.
+[[nodiscard]] kx::Result<ArchiveBytes, StoreFileError>
+StoreArchive(const QString& path, const std::function<void(CArchive&)>& write);
+[[nodiscard]] StoreFileResult
+SaveArchiveBytes(const QString& path, const ArchiveBytes& bytes,
+                 kx::CDurableFile::Reporting reporting = kx::CDurableFile::Reporting::ToUser);
 
 // Runs a save again while it fails for a full disk and the user (CStoreHost::AskAfterDiskFull)
 // chooses to try again; the last result.

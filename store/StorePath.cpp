@@ -7,12 +7,14 @@
 
 std::string CollapseDefDir(const std::string& path, const std::string& directory)
 {
-    return kxhelpCollapseMacro(path, kDefDirMacro, directory).value_or(path);
+    std::optional<std::string> collapsed = kxhelpCollapseMacro(path, kDefDirMacro, directory);
+    return collapsed ? std::move(*collapsed) : path;
 }
 
 std::string ExpandDefDir(const std::string& path, const std::string& directory)
 {
-    return kxhelpExpandMacro(path, kDefDirMacro, directory).value_or(path);
+    std::optional<std::string> expanded = kxhelpExpandMacro(path, kDefDirMacro, directory);
+    return expanded ? std::move(*expanded) : path;
 }
 
 std::string CollapseDefDir(const CStoreContext& context, const std::string& path)
@@ -28,7 +30,7 @@ std::string ExpandDefDir(const CStoreContext& context, const std::string& path)
 void SerializePath(CArchive& ar, std::string& path)
 {
     if (ar.IsStoring())
-        ar.WriteString(CollapseDefDir(ar.GetContext(), path));
+        ar.WriteString(CollapseDefDir(path, ar.GetDefaultDirectory()));
     else
-        path = ExpandDefDir(ar.GetContext(), ar.ReadString());
+        path = ExpandDefDir(ar.ReadString(), ar.GetDefaultDirectory());
 }

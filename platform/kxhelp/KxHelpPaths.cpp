@@ -4,37 +4,51 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
 // Old files were written on Windows: '\' separators and perhaps a drive letter ("C:\...").
-std::string mapOldPath(std::string_view path)
+// The path as this system writes it: the view itself where it needs no change (every stored
+// path goes through here), else the mapped copy kept in storage.
+std::string_view mapOldPath(std::string_view path, std::string& storage)
 {
-    std::string strPath(path);
-    for (char& c : strPath) {
-        if (c == '\\')
-            c = '/';
-    }
     const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (strPath.size() >= 2 && isLetter(strPath[0]) && strPath[1] == ':')
-        strPath.erase(0, 2);
-    return strPath;
+    const bool drive = path.size() >= 2 && isLetter(path[0]) && path[1] == ':';
+    if (!drive && path.find('\\') == std::string_view::npos)
+        return path;
+    storage.assign(path);
+    std::replace(storage.begin(), storage.end(), '\\', '/');
+    if (drive)
+        storage.erase(0, 2);
+    return storage;
 }
 
 // The directory with '/' separators and without trailing separators ("/" stays "/").
-std::string cleanDirectory(std::string_view directory)
+std::string_view cleanDirectory(std::string_view directory, std::string& storage)
 {
-    std::string strDir = mapOldPath(directory);
-    while (strDir.size() > 1 && strDir.back() == '/')
-        strDir.pop_back();
-    return strDir;
+    std::string_view dir = mapOldPath(directory, storage);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.remove_suffix(1);
+    return dir;
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
+    // Every stored path is checked: plain ASCII, the common case, is compared as it stands.
+    const auto ascii = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const std::string_view head = text.substr(0, prefix.size());
+    if (ascii(head) && ascii(prefix)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return std::equal(head.begin(), head.end(), prefix.begin(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(prefix.size()))
                .compare(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size())),
                         Qt::CaseInsensitive) == 0;
@@ -62,39 +76,45 @@ std::string kxhelpGetDefaultDirectory()
 std::optional<std::string> kxhelpCollapseMacro(std::string_view path, std::string_view macro,
                                                std::string_view directory)
 {
-    const std::string strDir = cleanDirectory(directory);
+    std::string dirStorage;
+    const std::string_view strDir = cleanDirectory(directory, dirStorage);
     if (macro.empty() || strDir.empty())
         return std::nullopt;
-    const std::string strPath = mapOldPath(path);
+    std::string pathStorage;
+    const std::string_view strPath = mapOldPath(path, pathStorage);
     // Paths on this system are case-sensitive, so the directory must match exactly, and only
     // at a whole directory name.
-    if (strPath.compare(0, strDir.size(), strDir) != 0)
+    if (strPath.substr(0, strDir.size()) != strDir)
         return std::nullopt;
-    const std::string_view rest = std::string_view(strPath).substr(strDir.size());
+    const std::string_view rest = strPath.substr(strDir.size());
     if (strDir == "/") {
         if (strPath.empty() || strPath.front() != '/')
             return std::nullopt;
-        return std::string(macro) + strPath;
+        return std::string(macro).append(strPath);
     }
     if (!rest.empty() && rest.front() != '/')
         return std::nullopt;
-    return std::string(macro) + std::string(rest);
+    std::string collapsed;
+    collapsed.reserve(macro.size() + rest.size());
+    return collapsed.append(macro).append(rest);
 }
 
 std::optional<std::string> kxhelpExpandMacro(std::string_view path, std::string_view macro,
                                              std::string_view directory)
 {
-    const std::string strDir = cleanDirectory(directory);
+    std::string dirStorage;
+    const std::string_view strDir = cleanDirectory(directory, dirStorage);
     if (macro.empty() || strDir.empty())
         return std::nullopt;
-    const std::string strPath = mapOldPath(path);
+    std::string pathStorage;
+    const std::string_view strPath = mapOldPath(path, pathStorage);
     if (!startsWithNoCase(strPath, macro))
         return strPath != path ? std::optional<std::string>(strPath) : std::nullopt;
-    std::string_view rest = std::string_view(strPath).substr(macro.size());
+    std::string_view rest = strPath.substr(macro.size());
     if (strDir == "/")
         return rest.empty() || rest.front() != '/' ? "/" + std::string(rest) : std::string(rest);
     // The macro stands for a directory: "<<DefDir>>name" is read as "<<DefDir>>/name".
     if (!rest.empty() && rest.front() != '/')
-        return strDir + "/" + std::string(rest);
-    return strDir + std::string(rest);
+        return std::string(strDir) + "/" + std::string(rest);
+    return std::string(strDir) + std::string(rest);
 }

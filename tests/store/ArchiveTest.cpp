@@ -252,6 +252,37 @@ TEST_F(ArchiveTest, ReadsPastTheEndFailStickyWithoutAllocating)
     EXPECT_EQ(in.error(), ArchiveError::EndOfFile);
 }
 
+TEST_F(ArchiveTest, AFileReadInBlocksGivesEveryValueAcrossTheirBoundsAndEndsCleanly)
+{
+    // Values that straddle the reader's blocks, one longer than a block, and a skip past the
+    // buffer, as a large mailbox holds them; then the same file cut short.
+    const std::string longText(3 << 20, 'x');
+    const QByteArray content = StoredBytes([&](CArchive& ar) {
+        ar.Write(QByteArray((1 << 20) - 3, 'a').constData(), (1 << 20) - 3);
+        ar.WriteDword(0x11223344);
+        ar.WriteString(longText);
+        ar.WriteWord(0x5566);
+        ar.Write(QByteArray(2 << 20, 'b').constData(), 2 << 20);
+        ar.WriteString("end");
+    });
+    const QString path = DataPath("blocks");
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "cut short");
+        WriteFile(path, whole ? content : content.left(content.size() - 2));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        CArchive in(file, file.size(), StoreClasses());
+        in.Skip((1 << 20) - 3);
+        EXPECT_EQ(in.ReadDword(), 0x11223344u);
+        EXPECT_EQ(in.ReadString(), longText);
+        EXPECT_EQ(in.ReadWord(), 0x5566);
+        in.Skip(2 << 20);
+        EXPECT_EQ(in.ReadString(), whole ? "end" : "");
+        EXPECT_EQ(in.failed(), !whole);
+        EXPECT_EQ(in.Remaining(), whole ? 0 : 1); // the "e" the string did not get
+    }
+}
+
 TEST_F(ArchiveTest, PathsUnderTheDataDirectoryFollowItWhenItMoves)
 {
     std::string path = kxhelpGetDefaultDirectory() + "/00000003.mbx/A1B2C3D4.WAV";

@@ -3,7 +3,6 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -213,13 +212,10 @@ QByteArray S(const char* text)
 
 QByteArray StoredBytes(const std::function<void(CArchive&)>& write)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer);
+    CArchive ar;
     write(ar);
     EXPECT_FALSE(ar.failed()) << toString(ar.error());
-    return bytes;
+    return ar.TakeBytes().ToByteArray();
 }
 
 QByteArray StoredBytes(CObject& object)

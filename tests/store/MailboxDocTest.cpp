@@ -7,12 +7,18 @@
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CSaveQueue.h"
 #include "store/MailboxPassword.h"
+#include "tests/faults/WriteFaults.h"
 #include "tests/support/EditRecord.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <csignal>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,41 @@ protected:
         // The fax-back cover page keeps its default, the shipped one.
         doc->SetDefaultCoverPage("Default Cover Page.kxp");
         return doc;
+    }
+
+    // A mailbox of messages with a sound each, every tenth from a caller of the address book (the
+    // same person record in each), saved.
+    std::unique_ptr<CMailboxDoc> FilledDoc(DWORD id, int messages)
+    {
+        auto doc = NewDoc(id);
+        doc->CreateStandardFolders();
+        for (int i = 0; i < messages; ++i)
+            AddMessage(*doc);
+        Save(*doc);
+        return doc;
+    }
+
+    static void AddMessage(CMailboxDoc& doc)
+    {
+        CFolder* inbox = doc.GetFolder(CFolder::kInbox);
+        const auto n = static_cast<DWORD>(inbox->GetChildList().size());
+        auto message = std::make_unique<CIncoming>();
+        message->AddChild(std::make_unique<CAudio>());
+        if (n % 10 == 0) {
+            ADDR_RECORD person;
+            person.SetDword(AddrRecordLayout::kEntryId, 77);
+            SetRecordText(person, AddrRecordLayout::kNamePart1, AddrRecordLayout::kNameWidth,
+                          "Ada");
+            message->GetHeader()->originator.SetPersonRecord(doc.Context(), &person);
+        }
+        message->SetSubject("message " + std::to_string(n + 1));
+        inbox->AddChild(std::move(message));
+        doc.SetModifiedFlag();
+    }
+
+    static std::size_t InboxSize(const CMailboxDoc& doc)
+    {
+        return doc.GetFolder(CFolder::kInbox)->GetChildList().size();
     }
 
     static void Save(CMailboxDoc& doc)
@@ -377,6 +418,7 @@ TEST_F(MailboxDocTest, FailedSaveKeepsTheOldFileAndTheDocumentModified)
     EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.strPrinter = "changed"; });
     doc->SetAutoSave(TRUE);
     doc->Changed();
+    CSaveQueue::Instance().WaitUntilIdle();
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
     EXPECT_EQ(ReadFile(DataPath("keep")), before);
@@ -441,6 +483,109 @@ TEST_F(MailboxDocTest, KilledSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(ReadFile(file), before);
     CMailboxDoc loaded(m_context, 8, FALSE);
     EXPECT_TRUE(loaded.Load(FALSE));
+}
+
+TEST_F(MailboxDocTest, SavesInTheBackgroundLandInOrderAndALoadWaitsForThem)
+{
+    const QString file = Register(14, "Fourteen");
+    auto doc = FilledDoc(14, 200);
+    for (int i = 0; i < 5; ++i) {
+        AddMessage(*doc);
+        doc->SaveInBackground();
+        EXPECT_FALSE(doc->IsModified());
+    }
+    // Nothing is left to hand over: the call waits for what is on its way.
+    int cameBack = 0;
+    doc->SaveInBackground([&](const StoreFileResult& saved) {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
+        ++cameBack;
+    });
+    // A load while saves may still be on their way reads the last state handed over.
+    CMailboxDoc loaded(m_context, 14, FALSE);
+    ASSERT_TRUE(loaded.Load(FALSE));
+    EXPECT_EQ(InboxSize(loaded), 205u);
+    // The file is what a whole save writes now, byte for byte, the shared records included.
+    CSaveQueue::Instance().WaitUntilIdle();
+    EXPECT_EQ(cameBack, 1);
+    EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
+    EXPECT_TRUE(m_host->m_SaveFailures.empty());
+}
+
+TEST_F(MailboxDocTest, FailedBackgroundSaveKeepsTheChangeForTheNextSave)
+{
+    struct Case
+    {
+        int error;
+        int questions; // a full disk asks whether to try again; the fake user gives up
+    };
+    for (const Case c : {Case{EIO, 0}, Case{ENOSPC, 1}}) {
+        SCOPED_TRACE(c.error);
+        m_host->m_SaveFailures.clear();
+        m_host->m_nDiskFullQuestions = 0;
+        const QString file = Register(15, "Fifteen");
+        auto doc = FilledDoc(15, 20);
+        const QByteArray before = ReadFile(file);
+        AddMessage(*doc);
+        kxFaultArm(QFile::encodeName(QFileInfo(file).path()).constData(), 1, c.error);
+        doc->SaveInBackground();
+        CSaveQueue::Instance().WaitUntilIdle();
+        kxFaultDisarm();
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
+        EXPECT_EQ(m_host->m_nDiskFullQuestions, c.questions);
+        EXPECT_EQ(ReadFile(file), before);
+        ASSERT_TRUE(doc->SaveModified());
+        CMailboxDoc loaded(m_context, 15, FALSE);
+        ASSERT_TRUE(loaded.Load(FALSE));
+        EXPECT_EQ(InboxSize(loaded), 21u);
+    }
+}
+
+TEST_F(MailboxDocTest, AKillLosesNothingThatCameBackAndLeavesAWholeFile)
+{
+    // Large enough that a kill right after handing the save over often meets it being written.
+    constexpr int kMessages = 3000;
+    Register(16, "Sixteen");
+    auto doc = FilledDoc(16, kMessages);
+    struct Case
+    {
+        const char* what;
+        bool waitForTheSave;
+    };
+    const Case cases[] = {{"killed once the save came back", true},
+                          {"killed right after handing it over", false},
+                          {"killed right after handing it over, again", false},
+                          {"killed right after handing it over, a third time", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = InboxSize(*doc);
+        const pid_t child = fork();
+        if (child == 0) {
+            AddMessage(*doc);
+            doc->SaveInBackground();
+            if (c.waitForTheSave)
+                CSaveQueue::Instance().WaitUntilIdle();
+            ::kill(::getpid(), SIGKILL);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        CMailboxDoc loaded(m_context, 16, FALSE);
+        ASSERT_TRUE(loaded.Load(FALSE));
+        const std::size_t after = InboxSize(loaded);
+        if (c.waitForTheSave) {
+            EXPECT_EQ(after, before + 1);
+        } else {
+            EXPECT_TRUE(after == before || after == before + 1) << after;
+        }
+        // The parent goes on from what the file holds.
+        if (after != before)
+            AddMessage(*doc);
+        doc->SetModifiedFlag(FALSE);
+    }
+    EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
 
 TEST_F(MailboxDocTest, PasswordHashTakesTheTypedAndKeyedFormsOnly)

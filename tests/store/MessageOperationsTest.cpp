@@ -4,6 +4,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
+#include "store/CSaveQueue.h"
 #include "store/CStoreContext.h"
 #include "store/StoreFiles.h"
 #include "tests/support/EditRecord.h"
@@ -572,6 +573,8 @@ TEST_F(MessageOperationsTest, EachActionWritesTheMailboxOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::function<void()> action = c.prepare();
+        // What preparing saved is on the disk before the file's place is taken.
+        CSaveQueue::Instance().WaitUntilIdle();
         // The record file's place is taken by a directory: every save of the mailbox fails and
         // is reported, so the reports count the saves.
         ASSERT_TRUE(QFile::remove(file));
@@ -580,6 +583,7 @@ TEST_F(MessageOperationsTest, EachActionWritesTheMailboxOnce)
         m_host->m_SaveFailures.clear();
 
         action();
+        CSaveQueue::Instance().WaitUntilIdle();
         EXPECT_EQ(m_host->m_SaveFailures.size(), 1u);
 
         m_box.SetAutoSave(FALSE);

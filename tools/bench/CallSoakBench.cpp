@@ -14,6 +14,7 @@
 #include "platform/win/Wait.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
+#include "tools/bench/ResidentMemory.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
 #include <QCoreApplication>
@@ -22,25 +23,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The resident set of this process, in kilobytes (0 when /proc cannot tell), once the heap
-// has given back what it holds free: what was freed after a call is not counted as kept.
-long ResidentKb()
-{
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
 
 bool WriteTone(const QString& path, int hz, int ms)
 {

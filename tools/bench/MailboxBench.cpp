@@ -1,22 +1,45 @@
-// A mailbox of 1,000, 10,000 and 50,000 messages (voice messages, one in ten a fax) built through
-// the store, against its own bytes: the load against a plain read of the record file, the save
-// against a durable write of the same bytes (temporary file, fdatasync, rename), and what adding
-// one message, marking one read and deleting one cost, each with its save.
+// A mailbox of 10,000, 50,000 and 100,000 messages (nine in ten voice messages, one in ten with a
+// two-page fax) built through the store, against its own bytes, every figure in rounds that
+// alternate the work with its baseline:
+// - the load of the record file against a plain read of the same bytes into a buffer that is
+//   reused: cold (a fresh process meeting its first load, one child process per round) and warm
+//   (in this process, the heap already used by earlier loads);
+// - the resident memory a loaded message keeps (in the cold child, once the heap gave back what
+//   it holds free);
+// - one change as the mailbox window makes it (mark one message read, delete one, add one): the
+//   time the window's thread spends on it, and the time until the change is on the disk, against
+//   a durable write of the file's bytes (temporary file, fdatasync, rename) and a 16 ms frame.
+//
+// Usage: kexora-bench-mailbox [rounds] (default 5). kexora-bench-mailbox --cold ORDER is the
+// child of a cold round: it opens the store of the environment, loads mailbox 2 once and reads
+// its file once (ORDER "load" or "read" says which goes first), and prints what it measured.
+// For a profiler: kexora-bench-mailbox --build DIR MESSAGES makes the store in DIR (data, config
+// and runtime folders as the environment of the program names them) with mailbox 2 of that many
+// messages; --cold load, or --cold change (the load, then one message marked read as the window
+// does it), then runs against it with KEXORA_DATA_DIR=DIR/data KEXORA_CONFIG_DIR=DIR/config
+// XDG_RUNTIME_DIR=DIR/run.
 #include "app/CKexApp.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CSaveQueue.h"
 #include "tests/support/FaxPages.h"
+#include "tools/bench/ResidentMemory.h"
+#include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -25,19 +48,69 @@
 namespace {
 
 constexpr DWORD kMailbox = 2;
+constexpr double kFrameMs = 16.0;
 
-// The median of runs, in milliseconds.
-double Median(int runs, const std::function<void()>& work)
+double Ms(const QElapsedTimer& timer)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double Time(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return Ms(timer);
+}
+
+// A figure of every round, for its min and median.
+struct Figures
+{
+    std::vector<double> values;
+    void add(double value) { values.push_back(value); }
+    double min() const { return FiguresOf(values).min; }
+    double median() const { return FiguresOf(values).median; }
+};
+
+void PrintHeading(const char* title)
+{
+    std::printf("\n%s\n", title);
+}
+
+// One line: a figure against its baseline, min and median of each and of their ratio per round.
+void PrintRatio(int messages, const Figures& work, const Figures& base, const Figures& ratio)
+{
+    std::printf("%9d %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f\n", messages, work.min(),
+                work.median(), base.min(), base.median(), ratio.min(), ratio.median());
+    std::fflush(stdout);
+}
+
+// A plain read of a whole file into a buffer the caller reuses (already as large as the file
+// and touched, so the read pays neither allocation nor page faults).
+bool PlainRead(const QString& path, std::vector<char>& buffer)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    for (;;) {
+        if (done == buffer.size())
+            buffer.resize(buffer.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    ::close(fd);
+    return true;
+}
+
+std::vector<char> ReadBuffer(const QString& path)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(QFileInfo(path).size()) + 4096);
+    std::memset(buffer.data(), 1, buffer.size());
+    PlainRead(path, buffer);
+    return buffer;
 }
 
 bool DurableWrite(const QString& path, const QByteArray& bytes)
@@ -84,16 +157,124 @@ std::unique_ptr<CIncoming> NewMessage(CMailboxDoc& doc, int i, const std::string
     return message;
 }
 
+void SetUpEnvironment(const QDir& dir)
+{
+    qputenv("KEXORA_DATA_DIR", dir.filePath("data").toUtf8());
+    qputenv("KEXORA_CONFIG_DIR", dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.filePath("run").toUtf8());
+    QDir().mkpath(dir.filePath("run"));
+}
+
+// Waits until the save queue has written everything queued: the time until the change is on
+// the disk.
+void WaitForSaves()
+{
+    CSaveQueue::Instance().WaitUntilIdle();
+}
+
+// The child of a cold round: prints "load-ms read-ms resident-kb-per-message messages".
+int RunColdRound(const QString& order)
+{
+    CKexApp app;
+    if (!app.InitInstance() || !app.OpenMessageStore())
+        return 1;
+    const QString file =
+        QString::fromStdString(app.GetMailboxIndex()->GetMailboxFilename(kMailbox));
+    std::vector<char> buffer = ReadBuffer(file);
+    double load = 0;
+    double read = 0;
+    long kept = 0;
+    int messages = 0;
+    std::unique_ptr<CMailboxDoc> doc;
+    auto runLoad = [&] {
+        const long before = ResidentKb();
+        load = Time([&] {
+            doc = std::make_unique<CMailboxDoc>(app.GetStoreContext(), kMailbox, FALSE);
+            (void)doc->Load(FALSE);
+        });
+        kept = ResidentKb() - before;
+        messages = doc->CountMessages();
+    };
+    auto runRead = [&] { read = Time([&] { PlainRead(file, buffer); }); };
+    if (order == QLatin1String("change")) {
+        // The window holds the mailbox open; the change opens and closes it once more.
+        if (app.OpenMailbox(kMailbox, FALSE) == nullptr)
+            return 1;
+        const double change = Time([&] {
+            CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
+            auto* message =
+                dynamic_cast<CIncoming*>(open->GetFolder(CFolder::kInbox)->GetChildList()[0].get());
+            message->SetRead(message->GetIncomingRecord()->bUnread ? TRUE : FALSE);
+            app.CloseMailbox(kMailbox);
+        });
+        WaitForSaves();
+        std::printf("change %.3f ms\n", change);
+        app.CloseMailbox(kMailbox);
+        app.CloseMessageStore();
+        return 0;
+    }
+    if (order == QLatin1String("load")) {
+        runLoad();
+        runRead();
+    } else {
+        runRead();
+        runLoad();
+    }
+    std::printf("%.3f %.3f %.3f %d\n", load, read,
+                messages > 0 ? static_cast<double>(kept) / messages : 0.0, messages);
+    doc.reset();
+    app.CloseMessageStore();
+    return 0;
+}
+
+struct ColdFigures
+{
+    Figures load;
+    Figures read;
+    Figures ratio;
+    Figures residentKb;
+};
+
+bool ColdRound(const QDir& dir, bool loadFirst, ColdFigures& figures)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Its own runtime directory: this process holds the instance lock of the shared one.
+    const QString run = dir.filePath("run-cold");
+    QDir().mkpath(run);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--cold"), loadFirst ? QStringLiteral("load") : QStringLiteral("read")});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 4)
+        return false;
+    const double load = fields[0].toDouble();
+    const double read = fields[1].toDouble();
+    figures.load.add(load);
+    figures.read.add(read);
+    figures.ratio.add(load / read);
+    figures.residentKb.add(fields[2].toDouble());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication qapp(argc, argv);
-    QTemporaryDir dir;
-    qputenv("KEXORA_DATA_DIR", dir.filePath("data").toUtf8());
-    qputenv("KEXORA_CONFIG_DIR", dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", dir.filePath("run").toUtf8());
-    QDir().mkpath(dir.filePath("run"));
+    if (argc >= 3 && std::strcmp(argv[1], "--cold") == 0)
+        return RunColdRound(QString::fromLocal8Bit(argv[2]));
+    const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    QTemporaryDir temporary;
+    const QDir dir(argc >= 4 && std::strcmp(argv[1], "--build") == 0
+                       ? QString::fromLocal8Bit(argv[2])
+                       : temporary.path());
+    SetUpEnvironment(dir);
     const std::string tiff = dir.filePath("page.tif").toStdString();
     kx::test::writeFaxTiff(tiff, 2);
 
@@ -104,65 +285,155 @@ int main(int argc, char** argv)
     rec.idMailbox = kMailbox;
     if (app.CreateMailbox(rec, TRUE) != 0 || app.AddMailbox(rec) != 0)
         return 1;
+    if (dir.path() != temporary.path()) {
+        CMailboxDoc* doc = app.OpenMailbox(kMailbox, FALSE);
+        for (int i = 0; i < std::atoi(argv[3]); ++i)
+            doc->GetFolder(CFolder::kInbox)->AddChild(NewMessage(*doc, i, tiff));
+        doc->SetModifiedFlag();
+        const bool saved = doc->SaveModified().ok();
+        app.CloseMailbox(kMailbox);
+        app.CloseMessageStore();
+        return saved ? 0 : 1;
+    }
 
-    std::printf("%8s %9s %9s %9s %6s %9s %9s %6s %9s %9s %9s %9s\n", "messages", "bytes", "load ms",
-                "read ms", "ratio", "save ms", "write ms", "ratio", "add ms", "read ms",
-                "delete ms", "us/msg");
+    struct Size
+    {
+        explicit Size(int n) : messages(n) {}
+        int messages;
+        qint64 bytes = 0;
+        ColdFigures cold;
+        Figures warmLoad, warmRead, warmRatio;
+        Figures markRead, remove, add, durable, write;
+        bool changes = false;
+    };
+    std::vector<Size> sizes{Size(10000), Size(50000), Size(100000)};
     int built = 0;
-    for (int target : {1000, 10000, 50000}) {
+    for (Size& size : sizes) {
         CMailboxDoc* doc = app.OpenMailbox(kMailbox, FALSE);
         if (doc == nullptr)
             return 1;
         CFolder* inbox = doc->GetFolder(CFolder::kInbox);
-        for (; built < target; ++built)
+        for (; built < size.messages; ++built)
             inbox->AddChild(NewMessage(*doc, built, tiff));
         doc->SetModifiedFlag();
         if (!doc->SaveModified())
             return 1;
         const QString file = QString::fromStdString(doc->GetFilePath());
-        const int runs = target >= 50000 ? 3 : 5;
+        size.bytes = QFileInfo(file).size();
 
-        const double save = Median(runs, [&] {
-            doc->SetModifiedFlag();
-            (void)doc->SaveModified();
-        });
-        QFile in(file);
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
-        in.close();
-        const QString copy = file + ".copy";
-        const double write = Median(runs, [&] { DurableWrite(copy, bytes); });
-        const double load = Median(runs, [&] {
-            CMailboxDoc loaded(app.GetStoreContext(), kMailbox, FALSE);
-            (void)loaded.Load(FALSE);
-        });
-        const double read = Median(runs, [&] {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            (void)f.readAll();
-        });
+        // Cold: one fresh process per round, the load and the read first by turns.
+        for (int round = 0; round < rounds; ++round) {
+            if (!ColdRound(dir, round % 2 == 0, size.cold))
+                return 1;
+        }
 
-        // One user action each, with its save.
-        const double add = Median(runs, [&] {
-            doc->AddNewMessage(NewMessage(*doc, built++, tiff));
-            (void)doc->SaveModified();
-        });
-        const double markRead = Median(runs, [&] {
-            auto* message = dynamic_cast<CIncoming*>(inbox->GetChildList()[0].get());
-            message->SetRead(!message->GetIncomingRecord()->bUnread ? FALSE : TRUE);
-            (void)doc->SaveModified();
-        });
-        const double remove = Median(runs, [&] {
-            auto* message = dynamic_cast<CMessage*>(inbox->GetChildList().back().get());
-            doc->DeleteMessage(message);
-            (void)doc->SaveModified();
-            --built;
-        });
-        std::printf("%8d %9lld %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %9.1f %9.1f %9.1f %9.2f\n",
-                    target, static_cast<long long>(bytes.size()), load, read, load / read, save,
-                    write, save / write, add, markRead, remove, save * 1000.0 / target);
-        std::fflush(stdout);
+        // Warm: load and read by turns in this process, the read into one buffer.
+        std::vector<char> buffer = ReadBuffer(file);
+        for (int round = 0; round < rounds; ++round) {
+            const double load = Time([&] {
+                CMailboxDoc loaded(app.GetStoreContext(), kMailbox, FALSE);
+                (void)loaded.Load(FALSE);
+            });
+            const double read = Time([&] { PlainRead(file, buffer); });
+            size.warmLoad.add(load);
+            size.warmRead.add(read);
+            size.warmRatio.add(load / read);
+        }
+
+        // One change each as the mailbox window makes it, while the window holds the mailbox
+        // open: the window's thread until the change returns, then until it is on the disk,
+        // by turns with a durable write of the file's bytes.
+        size.changes = size.messages <= 50000;
+        if (size.changes) {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            const QByteArray bytes = in.readAll();
+            in.close();
+            const QString copy = file + ".copy";
+            for (int round = 0; round < rounds; ++round) {
+                QElapsedTimer untilDurable;
+                untilDurable.start();
+                size.markRead.add(Time([&] {
+                    CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
+                    auto* message = dynamic_cast<CIncoming*>(
+                        open->GetFolder(CFolder::kInbox)->GetChildList()[0].get());
+                    message->SetRead(message->GetIncomingRecord()->bUnread ? TRUE : FALSE);
+                    app.CloseMailbox(kMailbox);
+                }));
+                WaitForSaves();
+                size.durable.add(Ms(untilDurable));
+                size.write.add(Time([&] { DurableWrite(copy, bytes); }));
+                size.remove.add(Time([&] {
+                    CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
+                    auto* message = dynamic_cast<CMessage*>(
+                        open->GetFolder(CFolder::kInbox)->GetChildList().back().get());
+                    open->DeleteMessage(message);
+                    app.CloseMailbox(kMailbox);
+                }));
+                WaitForSaves();
+                --built;
+                size.add.add(Time([&] {
+                    CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
+                    open->AddNewMessage(NewMessage(*open, built, tiff));
+                    app.CloseMailbox(kMailbox);
+                }));
+                WaitForSaves();
+                ++built;
+            }
+            QFile::remove(copy);
+        }
         app.CloseMailbox(kMailbox);
+    }
+
+    std::printf("mailbox files: ");
+    for (const Size& size : sizes)
+        std::printf("%d messages %lld bytes; ", size.messages, static_cast<long long>(size.bytes));
+    std::printf("%d alternated rounds each\n", rounds);
+
+    const auto columns = [] {
+        std::printf("%9s %10s %10s %10s %10s %7s %7s\n", "messages", "load min", "load med",
+                    "read min", "read med", "x min", "x med");
+    };
+    PrintHeading("Cold load (a fresh process, its first load) against a plain read of the same "
+                 "bytes into a reused buffer, ms (goal: ratio within 3)");
+    columns();
+    for (const Size& size : sizes)
+        PrintRatio(size.messages, size.cold.load, size.cold.read, size.cold.ratio);
+
+    PrintHeading("Warm load (the same process, after earlier loads) against a plain read of the "
+                 "same bytes into a reused buffer, ms");
+    columns();
+    for (const Size& size : sizes)
+        PrintRatio(size.messages, size.warmLoad, size.warmRead, size.warmRatio);
+
+    PrintHeading("Resident memory a loaded message keeps, KB (goal: 1.5)");
+    std::printf("%9s %10s %10s\n", "messages", "KB min", "KB med");
+    for (const Size& size : sizes)
+        std::printf("%9d %10.2f %10.2f\n", size.messages, size.cold.residentKb.min(),
+                    size.cold.residentKb.median());
+
+    PrintHeading("One change as the mailbox window makes it: the window's thread, ms (goal: one "
+                 "frame, 16 ms), against a durable write of the file's bytes");
+    std::printf("%9s %10s %10s %10s %10s %10s %10s %10s %10s\n", "messages", "read min", "read med",
+                "delete min", "delete med", "add min", "add med", "write min", "write med");
+    for (const Size& size : sizes) {
+        if (!size.changes)
+            continue;
+        std::printf("%9d %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10.1f %10.1f\n", size.messages,
+                    size.markRead.min(), size.markRead.median(), size.remove.min(),
+                    size.remove.median(), size.add.min(), size.add.median(), size.write.min(),
+                    size.write.median());
+    }
+    PrintHeading("Marking read until the change is on the disk, ms, and the worst change per "
+                 "frame (the window thread's median over 16 ms)");
+    std::printf("%9s %10s %10s %10s\n", "messages", "disk min", "disk med", "x frame");
+    for (const Size& size : sizes) {
+        if (!size.changes)
+            continue;
+        const double worst =
+            std::max({size.markRead.median(), size.remove.median(), size.add.median()});
+        std::printf("%9d %10.1f %10.1f %10.2f\n", size.messages, size.durable.min(),
+                    size.durable.median(), worst / kFrameMs);
     }
     app.CloseMessageStore();
     return 0;

@@ -1,0 +1,84 @@
+// CSaveQueue: the worker thread that writes the store's files saved in the background.
+//
+// A change on a large mailbox must not hold the window's thread for a whole save. Its document
+// takes the content on its own thread (ArchiveBytes, which shares the person records rather than
+// copying them) and hands it over here; one worker thread writes the files in the order they were
+// handed over, each through CDurableFile, so a crash or a kill leaves each file its previous or its
+// new content, never a mix, and a later content of a file never lands before an earlier one. A
+// content handed over while an earlier one of the same file still waits replaces it: the file goes
+// straight to the later state, which holds both changes.
+//
+// While a save runs, a reader of the file sees the previous whole file until the new one replaces
+// it at once. A load in this process first waits for the saves of its file (LoadArchiveFile), so
+// it never reads an older state than the one handed over.
+//
+// Each save's result comes back on the thread that handed it over: through that thread's event
+// loop, or at once in Flush and WaitUntilIdle. Finishing the queue (at the end of the process)
+// writes everything still waiting. The worker starts with the first save; a child process made
+// by fork starts with an empty queue of its own (what was queued is its parent's to write).
+#pragma once
+
+#include "store/StoreFile.h"
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+class CSaveQueue
+{
+public:
+    using Done = std::function<void(const StoreFileResult&)>;
+
+    static CSaveQueue& Instance();
+    ~CSaveQueue();
+    CSaveQueue(const CSaveQueue&) = delete;
+    CSaveQueue& operator=(const CSaveQueue&) = delete;
+
+    // Queues the content for the file; done gets the result of the save that writes it.
+    void Save(const QString& path, ArchiveBytes bytes, Done done);
+    // done gets the result of the last content of the file handed over so far once it is
+    // written; at once, as saved, when none is waiting, being written or yet to come back.
+    void AfterSaves(const QString& path, Done done);
+    // Waits until every content of the file handed over so far is written, and delivers the
+    // results that have come back (of any file).
+    void Flush(const QString& path);
+    // Waits until everything handed over so far is written, and delivers the results.
+    void WaitUntilIdle();
+    // Whether a content of the file is still waiting or being written.
+    bool IsPending(const QString& path) const;
+
+private:
+    CSaveQueue();
+    struct Job
+    {
+        QString path;
+        ArchiveBytes bytes;
+        std::vector<Done> done;
+        StoreFileResult result;
+    };
+    void Run();
+    // In the child after a fork: only the forking thread goes on there.
+    void ForgetParent();
+    void WaitUntil(const std::function<bool()>& condition);
+    void Deliver();
+    bool PendingLocked(const QString& path) const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Job>> m_waiting;
+    std::unique_ptr<Job> m_pWriting;
+    std::deque<std::unique_ptr<Job>> m_finished;
+    bool m_bDeliveryPosted = false;
+    bool m_bStopping = false;
+    // Receives the posted deliveries on the thread that made the queue.
+    std::unique_ptr<QObject> m_pReceiver;
+    std::optional<std::thread> m_worker;
+};
