@@ -7,10 +7,13 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/line/sip/SipTypes.h"
 
+#include <optional>
 #include <string>
 
 class CCallLog;
+class CSipLine;
 class CTapiLine;
 class QRVLine;
 
@@ -46,6 +49,23 @@ public:
     virtual BOOL FindConfiguredLine(CTapiLine& line) = 0;
     // The support code of a line (a LineSupport code).
     virtual int IsTapiLineSupported(const std::string& strLineName) = 0;
+
+    // The SIP accounts: the one a line stands for (nullopt: the line is no SIP account), its
+    // password, and the running line of it (null before start-up and while it is not made),
+    // whose registration the settings show.
+    virtual std::optional<SipAccount> FindSipAccount(const std::string& strLineName) = 0;
+    virtual std::string GetSipPassword(const std::string& strLineName) = 0;
+    virtual CSipLine* FindSipLine(const std::string& strLineName) = 0;
+    // Stores a new or changed account with its password; the lines are made again with it at
+    // once, or once the product line's call has ended.
+    enum class SipAccountSaved
+    {
+        InUse,        // the lines were made again with it
+        AfterTheCall, // stored; the lines are made again when the call has ended
+        NotSaved,     // the hive or the password file could not be written; nothing changed
+    };
+    virtual SipAccountSaved SaveSipAccount(const SipAccount& account,
+                                           const std::string& password) = 0;
 
     // Numbers in the canonical form, dialable and displayable; FALSE leaves the result as it was.
     virtual BOOL TranslateDialableAddress(const char* pszNumber, std::string& strDialable,

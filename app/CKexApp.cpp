@@ -11,6 +11,7 @@
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/CSingleInstanceLock.h"
+#include "platform/win/CWindowTable.h"
 #include "platform/win/RuntimeDirectory.h"
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
@@ -183,7 +184,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
     if (m_pParts)
         return StartParts();
     // An installation over the previous release asks for its mailboxes to be upgraded, once.
-    UpgradeMailboxesIfAsked();
+    m_mailboxes.UpgradeMailboxesIfAsked();
     return {};
 }
 
@@ -221,7 +222,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     // does, and on every early return.
     std::optional<CWaitCursor> wait(std::in_place);
     m_nStartMode = m_bOemFirstRun ? 0 : GetCommandLineStartMode();
-    UpgradeMailboxesIfAsked();
+    m_mailboxes.UpgradeMailboxesIfAsked();
     splash.Update();
 
     if (!m_pParts->CreatePanel())
@@ -303,7 +304,7 @@ void CKexApp::ExitInstance()
     RemoveIdleHook();
     // The mailbox windows and viewers go while everything they use still stands; a text being
     // written is kept.
-    CloseMailboxWindows();
+    m_mailboxes.CloseMailboxWindows();
     // The panel and the call handler go next: the panel saves its state, the call handler ends
     // a call still under way, while the lines and the mailboxes they use are still there.
     if (m_pParts)
@@ -331,4 +332,18 @@ void CKexApp::ExitInstance()
     // Some line drivers need a moment after the line closes before the process ends.
     if (auto delay = kxhelpGetRegistryLocalDWord("", "CloseLineDelay"); delay && *delay > 0)
         kx::WaitUntil([] { return false; }, std::chrono::milliseconds(*delay));
+}
+
+void CKexApp::CloseThreadWindows()
+{
+    // The main window is the call handler's, hidden; the panel is the one visible window that
+    // stays.
+    const HWND main = kx::GetMainWindow();
+    CWnd* pPanel = m_pParts ? m_pParts->GetPanel() : nullptr;
+    const HWND panel = pPanel ? pPanel->GetSafeHwnd() : HWND{};
+    for (HWND window : CWindowTable::Instance().TopLevelWindows()) {
+        auto* shown = dynamic_cast<CWidgetWnd*>(CWindowTable::Instance().Find(window));
+        if (window != main && window != panel && shown != nullptr && shown->IsWindowVisible())
+            ::PostMessage(window, WM_CLOSE, 0, 0);
+    }
 }

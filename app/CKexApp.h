@@ -4,11 +4,12 @@
 // share, runs the start-up sequence (InitInstance) that brings the system up as a single
 // instance, and the exit sequence (ExitInstance) that takes it down in the reverse order. The
 // executable's main() makes exactly one and runs the message loop between the two. The layers
-// above reach it only through the small interfaces it implements (CAppPaths, CAppMailboxes,
-// CAppLine, CAppLineCaps, CAppShell, CAppImageLists, CAppHelp), given to each window, page and
-// server when it is made; CKexApp::Current() is for app/ and start-up alone. The fax printer's
-// side (CKexFaxPrinter) and the skins (CKexSkins, the setup's CAppSkins) are objects of their
-// own that it owns and forwards to.
+// above reach it only through the small interfaces it implements (CAppPaths, CAppLine,
+// CAppLineCaps, CAppShell, CAppImageLists, CAppHelp), given to each window, page and server when
+// it is made; CKexApp::Current() is for app/ and start-up alone. The mailbox manager
+// (CKexMailboxManager, their CAppMailboxes), the fax printer's side (CKexFaxPrinter) and the
+// skins (CKexSkins, the setup's CAppSkins) are objects of their own that it owns and forwards
+// to.
 //
 // Members that a later subsystem adds are grouped by the subsystem that reads them.
 #pragma once
@@ -17,10 +18,10 @@
 #include "app/CAppImageLists.h"
 #include "app/CAppLine.h"
 #include "app/CAppLineCaps.h"
-#include "app/CAppMailboxes.h"
 #include "app/CAppPaths.h"
 #include "app/CAppShell.h"
 #include "app/CKexFaxPrinter.h"
+#include "app/CKexMailboxManager.h"
 #include "app/CKexSkins.h"
 #include "app/CLogLineBase.h"
 #include "app/CSaveFailureNotice.h"
@@ -69,7 +70,6 @@ class SoundDevice;
 
 class CKexApp : public CHaldenApp,
                 public CAppPaths,
-                public CAppMailboxes,
                 public CAppLine,
                 public CAppLineCaps,
                 public CAppShell,
@@ -189,8 +189,11 @@ public:
     int InstallDefaultSounds();
 
     // The six shared 16-pixel image lists (kinds 0 to 5), lent to the tree and list controls.
+    // LoadImageLists makes each load from the current resource module when first asked for (the
+    // panel needs one list at most, the mailbox windows come later); DestroyImageLists drops
+    // them, loaded or not, and answers how many were loaded.
     static constexpr int kImageListCount = 6;
-    int LoadImageLists();
+    void LoadImageLists();
     int DestroyImageLists();
     const CImageList* GetImageList(int nKind) const override;
 
@@ -206,112 +209,71 @@ public:
 private:
     std::string m_strCmdLine;
     int m_nCmdShow = SW_SHOWNORMAL;
-    std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    // Loaded by GetImageList too, from m_pImageListModule while it is set.
+    mutable std::array<std::unique_ptr<CImageList>, kImageListCount> m_pImageLists;
+    std::shared_ptr<const CResourceModule> m_pImageListModule;
 
-    // Mailbox manager
+    // Mailbox manager (CKexMailboxManager)
 public:
+    // The mailbox manager, as the layers above are given it.
+    CKexMailboxManager& GetMailboxes() { return m_mailboxes; }
+    const CKexMailboxManager& GetMailboxes() const { return m_mailboxes; }
+
     // Loads the global mailbox data and the mailbox index and installs the application's
     // message-store host; CloseMessageStore closes every mailbox and removes it again.
-    [[nodiscard]] StoreFileResult OpenMessageStore();
-    void CloseMessageStore();
-    CMailboxData* GetMailboxData() const override;
-    // The store's context: the host, the services, the user's side, the views and the clock that
-    // every mailbox document of the application is made with. Only while the message store is
-    // open.
-    CStoreContext& GetStoreContext() const override;
-    // The call handler's and the windows' services for the message operations, installed over
-    // the application's own (which tell the error log what they could not show); null puts the
-    // application's own back. Only while the message store is open.
-    void SetStoreServices(CStoreServices* services);
-    // The windows' side of the store's questions and messages to the user, and of its views,
-    // viewers and printing, installed over the application's own in the same way. The user's
-    // side may come before start-up, so that what start-up finds damaged is told in a box.
-    void SetStoreUser(CStoreUser* user);
-    void SetStoreViews(CStoreViews* views);
-    // Every open mailbox window refreshes its title and tool-tip style; after settings change and
-    // after the mailbox-number length changes.
-    void UpdateAllMailboxFrames() override;
-    // Every open message viewer of every open mailbox shows its message anew.
-    void RefreshAllMessageViews() override;
-    // The call handler's timer: every open mailbox gets its poll; a walk over them.
-    void PollOpenMailboxes();
-    void TouchOpenMailboxes();
+    [[nodiscard]] StoreFileResult OpenMessageStore() { return m_mailboxes.OpenMessageStore(); }
+    void CloseMessageStore() { m_mailboxes.CloseMessageStore(); }
+    CMailboxData* GetMailboxData() const { return m_mailboxes.GetMailboxData(); }
+    CMailboxIndex* GetMailboxIndex() const { return m_mailboxes.GetMailboxIndex(); }
+    // Only while the message store is open.
+    CStoreContext& GetStoreContext() const { return m_mailboxes.GetStoreContext(); }
+    // The services, the user's side and the views of the store installed over the
+    // application's own; null puts the application's own back.
+    void SetStoreServices(CStoreServices* services) { m_mailboxes.SetStoreServices(services); }
+    void SetStoreUser(CStoreUser* user) { m_mailboxes.SetStoreUser(user); }
+    void SetStoreViews(CStoreViews* views) { m_mailboxes.SetStoreViews(views); }
+    void UpdateAllMailboxFrames() { m_mailboxes.UpdateAllMailboxFrames(); }
+    void RefreshAllMessageViews() { m_mailboxes.RefreshAllMessageViews(); }
+    void PollOpenMailboxes() { m_mailboxes.PollOpenMailboxes(); }
+    void TouchOpenMailboxes() { m_mailboxes.TouchOpenMailboxes(); }
     // Asks every visible top-level window to close (WM_CLOSE), except the main window (the
     // phone panel); before the setup wizard runs, and from the settings.
     void CloseThreadWindows() override;
-    CMailboxIndex* GetMailboxIndex() const override;
 
-    // The open document of a mailbox, loaded on its first open; every successful open is
-    // matched by one CloseMailbox of the same id. Null for an id the index does not know or a
-    // mailbox that cannot be loaded.
-    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL bCheckPassword) override;
-    // Releases one hold: saves the document when it saves automatically; the last release
-    // saves it again and destroys it.
-    void CloseMailbox(DWORD mailboxId) override;
-    BOOL IsMailboxOpen(DWORD mailboxId) const override;
-    // Closes every mailbox window and message viewer at once (the program ends); a text being
-    // written is saved.
-    void CloseMailboxWindows();
-    // Destroys every open document whatever its holders (the panel, as it goes), once their
-    // windows have gone.
-    void CloseAllMailboxes() override;
-    // "<data dir>/%08lu.mbx", without a trailing separator.
-    std::string GetMailboxPath(DWORD mailboxId) const override;
-    // Makes the mailbox directory (Fresh: deleting an old one first) with the default
-    // greeting and, when asked, fills the record's defaults. 0.
+    CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
+    {
+        return m_mailboxes.OpenMailbox(mailboxId, bCheckPassword);
+    }
+    void CloseMailbox(DWORD mailboxId) { m_mailboxes.CloseMailbox(mailboxId); }
+    BOOL IsMailboxOpen(DWORD mailboxId) const { return m_mailboxes.IsMailboxOpen(mailboxId); }
+    void CloseAllMailboxes() { m_mailboxes.CloseAllMailboxes(); }
+    std::string GetMailboxPath(DWORD mailboxId) const
+    {
+        return m_mailboxes.GetMailboxPath(mailboxId);
+    }
     int CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults,
-                      CStoreHost::CreateMode mode = CStoreHost::CreateMode::Fresh) override;
-    // A new index entry and the first record file: 0, or -1 when it could not be written.
-    int AddMailbox(MAILBOX_RECORD& record) override;
-    // 0 done, -1 while the mailbox is open.
-    int DeleteMailbox(MAILBOX_RECORD& record) override;
-    // The one-time upgrade of the previous release's mailboxes, when the installation asked for
-    // it ("\2.0" "Upgrade Mailboxes" non-zero): runs the upgrade and writes 0 back, so it runs
-    // once. Start-up calls it; TRUE when the upgrade ran.
-    BOOL UpgradeMailboxesIfAsked();
-    void UpgradeMailboxes();
-    // The upgrade is running: the store reads old layouts the way the upgrade converts them.
-    BOOL IsUpgradingMailboxes() const { return m_bUpgradeMailboxes; }
-    // The user's delete-mailbox command: 0 deleted; -1 refused (mailbox 0, the user said no, the
-    // password was refused, or another holder has the mailbox open, which the user is told).
-    // After the password and before anything goes, the panel is sent its next-mailbox command
-    // when it shows this mailbox, so it lets go of it; then the mailbox's window closes. A mailbox
-    // the index knows but that cannot be opened loses its index entry, and its directory is
-    // moved aside (MoveMailboxDirAside), so that a new mailbox of that id never deletes its files.
-    int ConfirmDeleteMailbox(DWORD mailboxId) override;
-    // Renames the mailbox directory of that id to "<id>.mbx.removed" (or "...removed-2", ...) in
-    // the data directory, a name no mailbox takes; the new path, or empty when there was no
-    // directory or it could not be moved.
-    std::string MoveMailboxDirAside(DWORD mailboxId);
-    // The sender details a new mailbox starts with, from the owner record the setup wizard
-    // keeps: the full name, company, fax and voice numbers, and the postal address.
-    OwnerDetails GetOwnerDetails() const override;
+                      CStoreHost::CreateMode mode = CStoreHost::CreateMode::Fresh)
+    {
+        return m_mailboxes.CreateMailbox(record, bFillDefaults, mode);
+    }
+    int AddMailbox(MAILBOX_RECORD& record) { return m_mailboxes.AddMailbox(record); }
+    int DeleteMailbox(MAILBOX_RECORD& record) { return m_mailboxes.DeleteMailbox(record); }
+    void UpgradeMailboxes() { m_mailboxes.UpgradeMailboxes(); }
+    int ConfirmDeleteMailbox(DWORD mailboxId)
+    {
+        return m_mailboxes.ConfirmDeleteMailbox(mailboxId);
+    }
 
 private:
-    CMailboxDoc* FindOpenMailbox(DWORD mailboxId) const;
-    // Makes the missing global data again with counters beyond every id the mailboxes use.
-    [[nodiscard]] StoreFileResult RebuildMailboxData();
     // Files the messages a crash or a kill cut short during a call (CIncomingJournal); removes
     // the files that hold nothing.
     void FileCutShortMessages();
     // Removes the temporaries of saves cut short in the data and mailbox folders (after the
     // messages were filed, which may take a fax received beside its name).
     void RemoveCutShortSaves();
-    BOOL m_bUpgradeMailboxes = FALSE;
-    // Saves a document for a release; a failure is reported and keeps it modified.
-    void SaveForRelease(CMailboxDoc& doc);
-    void FillOwnerDetails(CMailboxDoc& doc) const;
 
-    // The global data, the index, the store host and the open documents, kept in
-    // CKexAppMailboxes.cpp.
-    struct MailboxManager;
-    struct MailboxManagerDeleter
-    {
-        void operator()(MailboxManager* manager) const;
-    };
-    MailboxManager& Mailboxes() const;
-    std::unique_ptr<MailboxManager, MailboxManagerDeleter> m_pMailboxManager;
-    CStoreUser* m_pStoreUser = nullptr; // the windows' side, or null for the application's own
+    CKexMailboxManager m_mailboxes{*this, *this, [this] { return m_pPanelServices; },
+                                   [this] { return GetPanelHwnd(); }};
 
     // Product line, logged lines, translation and line tests
 public:
@@ -356,6 +318,10 @@ public:
     // private directory of their passwords (see CSipPasswordStore).
     static std::string SipAccountsKey();
     static std::string SipPasswordDirectory();
+    std::optional<SipAccount> FindSipAccount(const std::string& strLineName) override;
+    std::string GetSipPassword(const std::string& strLineName) override;
+    CSipLine* FindSipLine(const std::string& strLineName) override;
+    SipAccountSaved SaveSipAccount(const SipAccount& account, const std::string& password) override;
     BOOL GetDefaultTapiLineName(std::string& strName) override;
     BOOL OpenKexoraLine() override;
     BOOL OpenLoggedLines() override;
@@ -363,8 +329,8 @@ public:
     int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
     BOOL ReinitTapiIfNeeded();
     // The idle hook of the message loop (installed by start-up, removed by the exit):
-    // re-initialises the telephony interface when it asks for it and the product line has no
-    // call, then answers the window core's own idle result.
+    // re-initialises the telephony interface when it asks for it (or a SIP account changed)
+    // and the product line has no call, then answers the window core's own idle result.
     BOOL OnIdle(LONG lCount);
     // The phone panel's last active pop-up, owner of the line's messages; null while there is
     // no panel. Start-up installs it with the panel's window and removes it with the panel.
@@ -439,6 +405,7 @@ private:
     PickupStateQuery m_pickupQuery;
     PanelPopupQuery m_panelPopupQuery;
     bool m_bIdleHook = false;
+    bool m_bSipAccountsChanged = false; // the lines are to be made again from the accounts
 
     // Application commands and services (CKexAppCommands.cpp)
 public:

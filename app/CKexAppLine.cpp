@@ -4,6 +4,7 @@
 #include "app/CKexApp.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipAccountStore.h"
 #include "platform/line/sip/CSipLine.h"
 #include "platform/line/sip/CSipPasswordStore.h"
@@ -42,6 +43,14 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::optional<SipAccount> findAccount(const CSipAccountStore& accounts, const QString& name)
+{
+    for (SipAccount& account : accounts.load())
+        if (account.m_strLineName.compare(name, Qt::CaseInsensitive) == 0)
+            return std::move(account);
+    return std::nullopt;
 }
 
 bool logsAllLines()
@@ -123,6 +132,56 @@ std::string CKexApp::SipAccountsKey()
 std::string CKexApp::SipPasswordDirectory()
 {
     return kx::configDirectory() + "/sip-secrets";
+}
+
+std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName)
+{
+    auto hive = kx::CRegistry::open(kx::Hive::User);
+    if (!hive)
+        return std::nullopt;
+    return findAccount(CSipAccountStore(*hive.value(), SipAccountsKey()),
+                       QString::fromStdString(strLineName));
+}
+
+std::string CKexApp::GetSipPassword(const std::string& strLineName)
+{
+    return CSipPasswordStore(SipPasswordDirectory())
+        .lookup(QString::fromStdString(strLineName))
+        .value_or(std::string());
+}
+
+CSipLine* CKexApp::FindSipLine(const std::string& strLineName)
+{
+    const CLineProvider* provider = m_pMediaApp ? m_pMediaApp->GetLineProvider() : nullptr;
+    if (!provider)
+        return nullptr;
+    auto line = provider->line(QString::fromStdString(strLineName));
+    return line ? qobject_cast<CSipLine*>(line.value()) : nullptr;
+}
+
+CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
+                                                  const std::string& password)
+{
+    auto hive = kx::CRegistry::open(kx::Hive::User);
+    if (!hive)
+        return SipAccountSaved::NotSaved;
+    CSipAccountStore accounts(*hive.value(), SipAccountsKey());
+    CSipPasswordStore passwords(SipPasswordDirectory());
+    // The password first: an account whose settings are stored always has the password typed
+    // with them, never an older one.
+    const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
+    const std::optional<std::string> previousPassword = passwords.lookup(account.m_strLineName);
+    if (!passwords.store(account.m_strLineName, password))
+        return SipAccountSaved::NotSaved;
+    if (!accounts.save(account)) {
+        if (previousPassword)
+            (void)passwords.store(account.m_strLineName, *previousPassword);
+        else if (!previous)
+            (void)passwords.remove(account.m_strLineName);
+        return SipAccountSaved::NotSaved;
+    }
+    m_bSipAccountsChanged = true;
+    return ReinitTapiIfNeeded() ? SipAccountSaved::InUse : SipAccountSaved::AfterTheCall;
 }
 
 BOOL CKexApp::GetDefaultTapiLineName(std::string& strName)
@@ -225,7 +284,8 @@ BOOL CKexApp::CloseLoggedLines()
 BOOL CKexApp::ReinitTapiIfNeeded()
 {
     if (!m_pTapiApp || !m_pMediaApp ||
-        (!m_pTapiApp->DoesLineRequireReinit() && !m_pTapiApp->DoesPhoneRequireReinit()))
+        (!m_bSipAccountsChanged && !m_pTapiApp->DoesLineRequireReinit() &&
+         !m_pTapiApp->DoesPhoneRequireReinit()))
         return FALSE;
     // The re-initialisation waits until the product line is free: a call offered, ringing or
     // being dialled would be closed under it as much as a connected one.
@@ -242,6 +302,8 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     CloseKexoraLine();
     m_pTapiApp->Shutdown();
     m_pMediaApp->Shutdown();
+    // The new provider's lines are made from the accounts as they are stored now.
+    m_bSipAccountsChanged = false;
     // The result is not tested: without the media framework no line opens, and the next
     // OpenKexoraLine reports that.
     m_pMediaApp->Initialize(strTitle, m_strDefaultDir);

@@ -171,27 +171,30 @@ int CKexApp::InstallDefaultSounds()
     return copied;
 }
 
-int CKexApp::LoadImageLists()
+namespace {
+
+// One kind's list from the module; none when the module has no usable strip for it.
+std::unique_ptr<CImageList> loadImageList(const CResourceModule& module, int kind)
 {
-    const CResourceModule& module = CResourceModuleStack::Process().Current();
-    int loaded = 0;
-    for (int kind = 0; kind < kImageListCount; ++kind) {
-        if (m_pImageLists[kind])
-            continue;
-        auto strip = module.LoadBitmap(kImageLists[kind].nBitmapId);
-        if (!strip)
-            continue;
-        auto list = CImageList::FromStrip(strip.value(), kImageWidth, kImageLists[kind].crMask);
-        if (list.GetImageCount() == 0)
-            continue;
-        m_pImageLists[kind] = std::make_unique<CImageList>(std::move(list));
-        ++loaded;
-    }
-    return loaded;
+    auto strip = module.LoadBitmap(kImageLists[kind].nBitmapId);
+    if (!strip)
+        return nullptr;
+    auto list = CImageList::FromStrip(strip.value(), kImageWidth, kImageLists[kind].crMask);
+    if (list.GetImageCount() == 0)
+        return nullptr;
+    return std::make_unique<CImageList>(std::move(list));
+}
+
+} // namespace
+
+void CKexApp::LoadImageLists()
+{
+    m_pImageListModule = CResourceModuleStack::Process().CurrentShared();
 }
 
 int CKexApp::DestroyImageLists()
 {
+    m_pImageListModule.reset();
     int destroyed = 0;
     for (auto& list : m_pImageLists) {
         if (list) {
@@ -206,6 +209,8 @@ const CImageList* CKexApp::GetImageList(int nKind) const
 {
     if (nKind < 0 || nKind >= kImageListCount)
         return nullptr;
+    if (!m_pImageLists[nKind] && m_pImageListModule)
+        m_pImageLists[nKind] = loadImageList(*m_pImageListModule, nKind);
     return m_pImageLists[nKind].get();
 }
 

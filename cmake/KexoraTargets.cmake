@@ -27,12 +27,12 @@ function(kx_add_program target)
     kx_set_warnings(${target})
 endfunction()
 
-# kx_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI])
+# kx_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [SERIAL])
 # One GoogleTest executable, registered with CTest test by test under the given label, so that
 # `ctest -L store` runs the store's tests. Core tests get a QCoreApplication, GUI tests a
-# QApplication (run with QT_QPA_PLATFORM=offscreen).
+# QApplication (run with QT_QPA_PLATFORM=offscreen). SERIAL tests run while no other test does.
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     if(ARG_GUI)
@@ -42,8 +42,12 @@ function(kx_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     kx_set_warnings(${name})
+    set(serial FALSE)
+    if(ARG_SERIAL)
+        set(serial TRUE)
+    endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen RUN_SERIAL ${serial}
         DISCOVERY_TIMEOUT 30)
 endfunction()
 

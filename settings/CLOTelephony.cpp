@@ -15,6 +15,7 @@
 #include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
 #include "settings/COptionsHost.h"
+#include "settings/CSipAccountDlg.h"
 #include "settings/TapiLineList.h"
 #include "uisupport/MessageBox.h"
 
@@ -226,11 +227,28 @@ void CLOTelephony::OnLineConfigure()
     CTapiLine line;
     if (!line.FindLineName(GetDlgItemText(IDC_TEL_LINE)))
         return;
-    // The lines here are the system's own: none has settings beyond what this sheet edits.
+    if (auto account = App().line.FindSipAccount(line.GetLineName())) {
+        EditSipAccount(std::move(account));
+        return;
+    }
+    // The virtual lines have no settings beyond what this sheet edits.
     auto message = CResourceModuleStack::Process().Current().FormatString(
         IDS_TEL_LINE_NOTHING_TO_SET, {line.GetLineName()});
     if (message)
         MessageBoxText(Owner(), message.value(), 0, MB_OK | MB_ICONINFORMATION);
+}
+
+void CLOTelephony::EditSipAccount(std::optional<SipAccount> account)
+{
+    CSipAccountDlg dialog(App().line, std::move(account), Owner());
+    if (dialog.DoModal() != IDOK)
+        return;
+    // The lines were made again: the list shows the account, chosen, as a new line would be.
+    SavePageState();
+    m_strLineName = dialog.GetAccount().m_strLineName.toStdString();
+    FillLineList();
+    FillPlaybackDevices();
+    SetPageModified(true);
 }
 
 void CLOTelephony::OnDialingProperties()
@@ -269,6 +287,9 @@ BOOL CLOTelephony::OnPageButton(int id)
     switch (id) {
     case IDC_TEL_LINE_CONFIGURE:
         OnLineConfigure();
+        return TRUE;
+    case IDC_TEL_NEW_SIP_ACCOUNT:
+        EditSipAccount(std::nullopt);
         return TRUE;
     case IDC_TEL_DIALING_PROPERTIES:
         OnDialingProperties();

@@ -2,11 +2,14 @@
 // location (with its calling card and area code), the user's own number, where sounds play and
 // whether tool tips show. Everything goes to the configuration on OK, except the location, which
 // goes to the telephony interface; the dialling-rules button makes the chosen location current
-// at once. The line list is disabled while a call is in progress.
+// at once. The line list is disabled while a call is in progress. Configure opens a SIP line's
+// account; New SIP Account makes one, which the list then shows chosen.
 #pragma once
 
+#include "platform/line/sip/SipTypes.h"
 #include "settings/COptionsPage.h"
 
+#include <optional>
 #include <string>
 
 class CLOTelephony : public COptionsPage
@@ -40,6 +43,8 @@ private:
     void FillPlaybackDevices();
     void OnLocationChanged();
     void OnLineConfigure();
+    // The account's dialog; nullopt: a new account.
+    void EditSipAccount(std::optional<SipAccount> account);
     void OnDialingProperties();
     DWORD SelectedLocation() const;
 };

@@ -39,10 +39,16 @@ CIntlSettings CIntlSettings::FromLocale(const QLocale& locale)
         hour >= 0 && time.mid(hour, 2).compare("hh", Qt::CaseInsensitive) == 0 ? "1" : "0";
     if (auto sep = Separator(time, std::max<qsizetype>(hour, 0)))
         values["sTime"] = *sep;
-    if (!locale.amText().isEmpty())
-        values["s1159"] = locale.amText().toStdString();
-    if (!locale.pmText().isEmpty())
-        values["s2359"] = locale.pmText().toStdString();
+    // A 24-hour clock has no designators: its times show no "AM" or "PM" after them.
+    if (!b12Hour) {
+        values["s1159"] = "";
+        values["s2359"] = "";
+    } else {
+        if (!locale.amText().isEmpty())
+            values["s1159"] = locale.amText().toStdString();
+        if (!locale.pmText().isEmpty())
+            values["s2359"] = locale.pmText().toStdString();
+    }
     return CIntlSettings(std::move(values));
 }
 

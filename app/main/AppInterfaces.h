@@ -11,20 +11,20 @@
 
 inline CPanelApp PanelAppOf(CKexApp& app)
 {
-    return {app, app, app, app, app, app, app};
+    return {app, app.GetMailboxes(), app, app, app, app, app};
 }
 
 inline COemServerApp OemServerAppOf(CKexApp& app)
 {
-    return {app, app, app, app};
+    return {app.GetMailboxes(), app, app, app};
 }
 
 inline CWindowsApp WindowsAppOf(CKexApp& app)
 {
-    return {app, app, app, app};
+    return {app.GetMailboxes(), app, app, app};
 }
 
 inline CSettingsApp SettingsAppOf(CKexApp& app)
 {
-    return {app, app, app, app, app, app};
+    return {app, app.GetMailboxes(), app, app, app, app};
 }

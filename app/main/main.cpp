@@ -7,7 +7,8 @@
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
 #include "platform/resources/CResourceModuleStack.h"
-#include "platform/sound/SoundCard.h"
+#include "platform/resources/CShippedFiles.h"
+#include "platform/sound/CSoundCardModule.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
 #include "resources/module/PanelWindowIds.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     COldFaxConverter::Install(&oldFaxConverter);
     // The windows' side of the store is made with the application's interfaces; the application
     // uses it until its exit, which runs before either goes.
-    kx::sound::SoundCard soundCard;
+    kx::sound::CSoundCardModule soundCard(CShippedFiles::ModulePath("kexora-soundcard.so"));
     CKexApp app;
     CKexMailboxViews mailboxWindows(app, app, app);
     CWindowsStoreUser storeUser(WindowsAppOf(app));

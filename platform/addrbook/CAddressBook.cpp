@@ -116,7 +116,11 @@ kx::Result<void, Error> CAddressBook::InitInstance(const std::string& strDefault
         if (!check.valid() || check.step() != SQLITE_ROW || check.columnText(0) != "ok")
             return kx::fail(Error::Damaged);
     }
-    const std::string strSetId = "PRAGMA application_id=" + std::to_string(kApplicationId);
+    // The id is written into a new book only: writing it again would commit (and flush) a change
+    // to the file at every start.
+    const std::string strSetId = iAppId == kApplicationId
+                                     ? std::string()
+                                     : "PRAGMA application_id=" + std::to_string(kApplicationId);
     for (const char* pszSql :
          {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", kSchema, strSetId.c_str()}) {
         if (sqlite3_exec(pRaw, pszSql, nullptr, nullptr, nullptr) != SQLITE_OK)

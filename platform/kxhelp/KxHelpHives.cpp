@@ -36,4 +36,17 @@ bool isPlainName(std::string_view name)
     return name.find('\\') == std::string_view::npos;
 }
 
+std::optional<HiveState> hiveState()
+{
+    CRegistry* pUser = hive(Hive::User);
+    CRegistry* pMachine = hive(Hive::Machine);
+    if (!pUser || !pMachine)
+        return std::nullopt;
+    auto user = pUser->changeStamp();
+    auto machine = pMachine->changeStamp();
+    if (!user || !machine)
+        return std::nullopt;
+    return HiveState{pUser, user.value(), pMachine, machine.value()};
+}
+
 } // namespace kx::kxhelp

@@ -85,9 +85,8 @@ bool installDefaultSkins(kx::CRegistry& machine)
     return bDone;
 }
 
-} // namespace
-
-std::optional<std::string> kxhelpGetCurrentCpiName()
+// The skin the user chose when it is installed, else the first installed one.
+std::optional<std::string> readCurrentCpiName()
 {
     if (auto strChosen = kxhelpGetRegistryUserString("\\CPI", "Current")) {
         if (auto strSkin = installedSkin(*strChosen))
@@ -100,6 +99,16 @@ std::optional<std::string> kxhelpGetCurrentCpiName()
     if (!skins || skins.value().empty())
         return std::nullopt;
     return skins.value().front();
+}
+
+} // namespace
+
+std::optional<std::string> kxhelpGetCurrentCpiName()
+{
+    // The panel asks for the name for each of its controls: it is read once while the hives stay
+    // as they are.
+    static kx::kxhelp::HiveCache<std::optional<std::string>> s_current;
+    return s_current.get(readCurrentCpiName);
 }
 
 BOOL kxhelpSetCurrentCpiName(std::string_view name)

@@ -157,6 +157,8 @@ CRegistry::Batch::Batch(CRegistry& registry) : m_registry(registry)
 {
     if (m_registry.m_pBatch)
         return;
+    // Whatever the batch then does, key ids remembered before it no longer count.
+    ++m_registry.m_ullOwnChanges;
     m_pTransaction = std::make_unique<Transaction>(m_registry.m_pDb.get());
     m_registry.m_pBatch = this;
     m_registry.m_bBatchFailed = !m_pTransaction->open();
@@ -182,6 +184,7 @@ Result<void, RegistryError> CRegistry::Batch::commit()
 
 template <typename Body> Result<void, RegistryError> CRegistry::inTransaction(Body&& body)
 {
+    ++m_ullOwnChanges;
     if (!m_pBatch)
         return ownTransaction(m_pDb.get(), std::forward<Body>(body));
     if (m_bBatchFailed)
@@ -197,10 +200,34 @@ template <typename Body> auto CRegistry::inRead(Body&& body) -> decltype(body())
     if (sqlite3_get_autocommit(m_pDb.get()) == 0)
         return body();
     const bool bBegun = m_pStatements->Get("BEGIN")->step() == SQLITE_DONE;
+    m_bKeyIdsInUse = bBegun && refreshKeyIds();
     auto result = body();
+    m_bKeyIdsInUse = false;
     if (bBegun && m_pStatements->Get("COMMIT")->step() != SQLITE_DONE)
         sqlite3_exec(m_pDb.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return result;
+}
+
+Result<CRegistry::ChangeStamp, RegistryError> CRegistry::changeStamp()
+{
+    const auto lease = m_pStatements->Get("PRAGMA data_version");
+    if (!lease->valid() || lease->step() != SQLITE_ROW)
+        return fail(RegistryError::Database);
+    return ChangeStamp{lease->columnInt(0), m_ullOwnChanges};
+}
+
+bool CRegistry::refreshKeyIds()
+{
+    const auto stamp = changeStamp();
+    if (!stamp) {
+        m_keyIds.clear();
+        return false;
+    }
+    if (stamp.value() != m_keyIdsStamp) {
+        m_keyIds.clear();
+        m_keyIdsStamp = stamp.value();
+    }
+    return true;
 }
 
 Result<void, RegistryError> CRegistry::exec(const char* pszSql)
@@ -229,9 +256,26 @@ Result<long long, RegistryError> CRegistry::childKey(long long llParent, std::st
 Result<long long, RegistryError> CRegistry::findKey(std::string_view path)
 {
     long long llKey = kRootKey;
+    std::string strFolded;
     for (const std::string_view part : splitPath(path)) {
-        auto child = childKey(llKey, fold(part));
-        if (!child || child.value() == 0)
+        const std::string strPart = fold(part);
+        if (!strFolded.empty())
+            strFolded += '\\';
+        strFolded += strPart;
+        if (m_bKeyIdsInUse) {
+            if (const auto known = m_keyIds.find(strFolded); known != m_keyIds.end()) {
+                llKey = known->second;
+                if (llKey == 0)
+                    return 0LL;
+                continue;
+            }
+        }
+        auto child = childKey(llKey, strPart);
+        if (!child)
+            return child;
+        if (m_bKeyIdsInUse)
+            m_keyIds.emplace(strFolded, child.value());
+        if (child.value() == 0)
             return child;
         llKey = child.value();
     }

@@ -13,6 +13,11 @@
 //
 // Each object owns its own SQLite connection; the helper library keeps one per hive file, other
 // callers may open their own. All operations report failure as a RegistryError value.
+//
+// Reads remember the ids of the keys they walked through, so a later read of the same path or of
+// a key below it runs one lookup instead of one per path part. What they remember holds only as
+// long as the hive's change stamp does (see changeStamp), so it never hides a change, whoever
+// made it.
 #pragma once
 
 #include "platform/base/CSqliteConnection.h"
@@ -24,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -76,6 +82,17 @@ public:
 
     const std::string& filePath() const { return m_strPath; }
 
+    // Tells whether the hive may have changed: two stamps differ when a change was made through
+    // this object, or another connection (of this process or another) committed one, in between.
+    // A caller may keep what it read while the stamp stays the same.
+    struct ChangeStamp
+    {
+        long long llFileVersion = -1;
+        unsigned long long ullOwnChanges = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    [[nodiscard]] Result<ChangeStamp, RegistryError> changeStamp();
+
     // Keys.
     [[nodiscard]] Result<void, RegistryError> createKey(std::string_view path);
     [[nodiscard]] Result<bool, RegistryError> keyExists(std::string_view path);
@@ -113,8 +130,12 @@ private:
                                                        RegistryValueType type);
     // The id of the key below llParent whose folded name is strFold, 0 when there is none.
     Result<long long, RegistryError> childKey(long long llParent, std::string_view strFold);
-    // The id of the key at path, 0 when it does not exist.
+    // The id of the key at path, 0 when it does not exist. Inside a read (inRead) it uses and
+    // fills the remembered key ids.
     Result<long long, RegistryError> findKey(std::string_view path);
+    // Forgets the remembered key ids when the stamp they were found under no longer holds; call
+    // inside a read transaction. False when the stamp cannot be read: then nothing is remembered.
+    bool refreshKeyIds();
     // The id of the key at path, KeyNotFound when it does not exist.
     Result<long long, RegistryError> requireKey(std::string_view path);
     // The id of the key at path, creating the missing keys; call inside a transaction.
@@ -136,6 +157,15 @@ private:
     std::string m_strPath;
     Batch* m_pBatch = nullptr;
     bool m_bBatchFailed = false;
+    // Counts the changes made through this object (each write and each batch), which
+    // the file's version does not show to the connection that made them.
+    unsigned long long m_ullOwnChanges = 0;
+    // Key ids by folded path ('\' between the parts; 0 for a key that does not exist), found
+    // under m_keyIdsStamp; used only while m_bKeyIdsInUse (inside a read of inRead), never by a
+    // write, whose keys a rollback may take back.
+    std::unordered_map<std::string, long long> m_keyIds;
+    ChangeStamp m_keyIdsStamp;
+    bool m_bKeyIdsInUse = false;
 };
 
 } // namespace kx

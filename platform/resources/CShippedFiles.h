@@ -23,4 +23,6 @@ public:
     static std::string DirectoryFor(const std::string& programDirectory);
     // A shipped file or folder by its path under the folder ("coverpages", "prompts/0002.wav").
     static std::string Path(std::string_view relative);
+    // A module of the program's by its file name ("kexora-soundcard.so").
+    static std::string ModulePath(std::string_view name);
 };

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -132,11 +133,11 @@ TEST_F(SharedResourcesTest, ImageListsLoadOnceFromTheResourceModule)
     // Start-up made the resource module current; without it, the program's own module has no
     // bitmaps.
     ASSERT_TRUE(m_app.FreeResourceLibrary());
-    EXPECT_EQ(m_app.LoadImageLists(), 0);
+    m_app.LoadImageLists();
+    EXPECT_EQ(m_app.GetImageList(1), nullptr);
     ResourceModule module;
     ASSERT_TRUE(module.m_bLoaded);
-    EXPECT_EQ(m_app.LoadImageLists(), CKexApp::kImageListCount);
-    EXPECT_EQ(m_app.LoadImageLists(), 0);
+    m_app.LoadImageLists();
 
     for (int kind = 0; kind < CKexApp::kImageListCount; ++kind) {
         SCOPED_TRACE(kind);
@@ -155,6 +156,25 @@ TEST_F(SharedResourcesTest, ImageListsLoadOnceFromTheResourceModule)
     EXPECT_EQ(m_app.DestroyImageLists(), CKexApp::kImageListCount);
     EXPECT_EQ(m_app.GetImageList(1), nullptr);
     EXPECT_EQ(m_app.DestroyImageLists(), 0);
+}
+
+// Start-up leaves the lists to their first use; each then comes from the module that was current
+// at start-up, whichever module is current when it is asked for (a skin's, say).
+TEST_F(SharedResourcesTest, ImageListsLoadOnFirstUseFromStartUpsModule)
+{
+    ASSERT_TRUE(m_app.FreeResourceLibrary());
+    std::optional<ResourceModule> module(std::in_place);
+    ASSERT_TRUE(module->m_bLoaded);
+    m_app.LoadImageLists();
+    module.reset();
+    const CImageList* tree = m_app.GetImageList(1);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GE(tree->GetImageCount(), 31);
+    EXPECT_EQ(m_app.GetImageList(1), tree) << "loaded once";
+    EXPECT_NE(m_app.GetImageList(4), nullptr);
+    EXPECT_EQ(m_app.GetImageList(6), nullptr);
+    EXPECT_EQ(m_app.DestroyImageLists(), 2) << "only the lists asked for were loaded";
+    EXPECT_EQ(m_app.GetImageList(0), nullptr) << "none after they were dropped";
 }
 
 TEST_F(SharedResourcesTest, SkinModulesFromTheRegistryOrByName)

@@ -7,6 +7,7 @@
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipLine.h"
 #include "platform/line/sip/CSipPasswordStore.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CResourceModuleWriter.h"
@@ -180,6 +181,59 @@ TEST_F(TelephonyTest, ASipAccountOfTheUserHiveIsALineBesideTheVirtualOne)
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("SIP Office: registering")) << logged.toStdString();
     EXPECT_FALSE(logged.contains("office-secret"));
+}
+
+TEST_F(TelephonyTest, ASavedSipAccountIsALineAtOnceOrOnceTheCallHasEnded)
+{
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    SipAccount account;
+    account.m_strLineName = QStringLiteral("SIP Office");
+    account.m_strRegistrar = QStringLiteral("127.0.0.1:9"); // nobody answers there
+    account.m_strUser = QStringLiteral("office");
+    account.m_strDisplayName = QStringLiteral("Office");
+    EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
+    {
+        // Where the password cannot be kept, the account is not stored either.
+        QFile blocker(QString::fromStdString(CKexApp::SipPasswordDirectory()));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        EXPECT_EQ(m_pApp->SaveSipAccount(account, "office-secret"),
+                  CAppLine::SipAccountSaved::NotSaved);
+        EXPECT_FALSE(m_pApp->FindSipAccount("SIP Office"));
+        EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
+        ASSERT_TRUE(blocker.remove());
+    }
+    ASSERT_EQ(m_pApp->SaveSipAccount(account, "office-secret"), CAppLine::SipAccountSaved::InUse);
+    ASSERT_NE(m_pApp->FindSipLine("sip office"), nullptr);
+    EXPECT_EQ(m_pApp->FindSipAccount("SIP Office")->m_strUser, QStringLiteral("office"));
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office"), "office-secret");
+    const QFile secret(QString::fromStdString(
+        CSipPasswordStore(CKexApp::SipPasswordDirectory()).filePath("SIP Office")));
+    EXPECT_EQ(secret.permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // The product line is open again on the line it was.
+    EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
+    EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
+    EXPECT_EQ(m_pApp->FindSipLine(kDefaultLineName), nullptr); // a virtual line
+
+    // Under a call the lines stay as they are; the change comes once the call has ended.
+    auto pFar = ring();
+    ASSERT_EQ(kx::WaitUntil([&] { return m_pApp->GetKexoraLine()->GetNumCalls() != 0; }, 5s),
+              kx::WaitResult::Satisfied);
+    account.m_strDisplayName = QStringLiteral("Office, changed");
+    ASSERT_EQ(m_pApp->SaveSipAccount(account, "new-secret"),
+              CAppLine::SipAccountSaved::AfterTheCall);
+    EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
+              QStringLiteral("Office"));
+    EXPECT_FALSE(m_pApp->ReinitTapiIfNeeded());
+    pFar->sendHangup(LineDisconnectMode::Normal);
+    ASSERT_EQ(kx::WaitUntil([&] { return m_pApp->GetKexoraLine()->GetNumCalls() == 0; }, 5s),
+              kx::WaitResult::Satisfied);
+    EXPECT_TRUE(m_pApp->ReinitTapiIfNeeded());
+    EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
+              QStringLiteral("Office, changed"));
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office"), "new-secret");
+    EXPECT_FALSE(m_pApp->ReinitTapiIfNeeded()); // nothing more to take in
 }
 
 TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)

@@ -25,10 +25,7 @@ class FaxViewer(kxjourney.Journey):
     def test_open_page_zoom_annotate_and_reopen(self):
         kexora = self.kexora = self.start_kexora()
         kexora.setup(mode="answering")
-        fax = kexora.line("call", "--fax", "--number", "5550105", "--send-fax",
-                          kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 3),
-                          timeout=300)
-        self.assertEqual(fax.returncode, 0, fax.stderr)
+        self.send_fax(kexora, "5550105", 3)
         mailbox = kexora.open_mailbox_window()
         for how in ("Enter", "Message > Open"):
             with self.subTest(how=how):
@@ -77,10 +74,7 @@ class FaxViewer(kxjourney.Journey):
         closed."""
         kexora = self.kexora = self.start_kexora()
         kexora.setup(mode="answering")
-        fax = kexora.line("call", "--fax", "--number", "5550106", "--send-fax",
-                          kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 3),
-                          timeout=300)
-        self.assertEqual(fax.returncode, 0, fax.stderr)
+        self.send_fax(kexora, "5550106", 3)
         mailbox = kexora.open_mailbox_window()
         viewer = self.open_part(kexora, mailbox, "Enter")
         window = re.escape(viewer.title)

@@ -18,10 +18,7 @@ class PhoneKeyAfterClosing(kxjourney.Journey):
     def test_fax_viewer_then_mailbox_window_closed_then_the_phone_key(self):
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
-        fax = kexora.line("call", "--fax", "--number", "5550105", "--send-fax",
-                          kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 1),
-                          timeout=300)
-        self.assertEqual(fax.returncode, 0, fax.stderr)
+        self.send_fax(kexora, "5550105", 1)
 
         mailbox = kexora.open_mailbox_window()
         self.desktop.click(*kexora.message_cell(mailbox, "1 pages").centre())

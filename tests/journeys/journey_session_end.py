@@ -15,10 +15,7 @@ class SessionEnd(kxjourney.Journey):
     def test_sigterm_with_windows_open(self):
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
-        fax = kexora.line("call", "--fax", "--number", "5550103", "--send-fax",
-                          kxjourney.fax_pages(os.path.join(self.workdir, "fax.tif"), 3),
-                          timeout=300)
-        self.assertEqual(fax.returncode, 0, fax.stderr)
+        self.send_fax(kexora, "5550103", 3)
         voice = kexora.line("call", "--number", "5550104", "--name", "Fay Green", "--listen",
                             "8", "--play", VOICE, "--listen", "0", timeout=300)
         self.assertEqual(voice.returncode, 0, voice.stderr)

@@ -11,11 +11,14 @@ import tempfile
 import wave
 
 import kxjourney
+from kxjourney import wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIP_TESTS = os.path.join(HERE, "..", "platform", "line", "sip")
 INBOX = 1
 ACCOUNT = "SIP kexora"
+OPTIONS = "Options"
+DIALOG = "SIP Account"
 
 
 def free_port():
@@ -149,6 +152,83 @@ class SipLine(kxjourney.Journey):
         message = kexora.folder(0, INBOX)[0]
         self.assertIn("Test Caller", message["originator"] + message["description"]
                       + message["subject"])
+        self.assertTrue(kexora.alive())
+        self.assertEqual(kexora.terminate(), 0)
+
+    def type_into(self, kexora, label, value):
+        """Clicks the field of that label, types the value, and waits until the field has it."""
+        field = kexora.click(label, "text", window=DIALOG)
+        kexora.desktop.type_text(value)
+        wait_until(lambda: field.text() == value, what=f"'{label}' typed")
+        return field
+
+    def test_an_account_set_up_in_its_dialog_takes_a_call(self):
+        """The user makes the account in the Options' line page by mouse and keyboard; the line
+        registers with it, the dialog shows so, and a caller through the registrar is answered."""
+        kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
+        kexora.wait_window(OPTIONS)
+        number = kexora.click("Your number:", "text", window=OPTIONS)
+        kexora.desktop.type_text("5550199")
+        wait_until(lambda: number.text() == "5550199", what="the own number typed")
+
+        kexora.click("New SIP Account...", "push button", window=OPTIONS)
+        dialog = kexora.wait_window(DIALOG)
+        kexora.control("Not set up yet", "label", window=DIALOG)
+        self.type_into(kexora, "Name:", ACCOUNT)
+        self.type_into(kexora, "Server:", f"127.0.0.1:{self.port}")
+        self.type_into(kexora, "User name:", "kexora")
+        # The password's field tells nobody what it holds, not even a screen reader; the keys
+        # reach it before the next click, as X delivers them in order.
+        password = kexora.click("Password:", "password text", window=DIALOG)
+        kexora.desktop.type_text("kexora-secret")
+        self.assertNotIn("kexora-secret", password.text())
+        # The display name by its mnemonic, as a keyboard user reaches it.
+        kexora.desktop.key("alt+d")
+        display = kexora.control("Display name:", "text", window=DIALOG)
+        wait_until(lambda: display.focused, what="Alt+D to reach the display name")
+        kexora.desktop.type_text("Kexora Journey")
+        wait_until(lambda: display.text() == "Kexora Journey", what="the display name typed")
+        self.shot("account-new", dialog)
+        kexora.desktop.key("Return")
+        kexora.wait_no_window(DIALOG)
+        # The new account is the line the page now shows; OK makes it the product line.
+        kexora.click("OK", "push button", window=OPTIONS)
+        kexora.wait_no_window(OPTIONS)
+        wait_until(lambda: f"{ACCOUNT}: registered" in kexora.error_log(), timeout=60,
+                   what="the new account to register", explain=lambda: self.read("kamailio.log"))
+
+        # The password is in the account's private file alone, never in the log.
+        secret = os.path.join(kexora.env["KEXORA_CONFIG_DIR"], "sip-secrets",
+                              ACCOUNT.replace(" ", "_") + ".secret")
+        self.assertEqual(os.stat(secret).st_mode & 0o777, 0o600)
+        with open(secret) as stored:
+            self.assertEqual(stored.read(), "kexora-secret")
+        self.assertNotIn("kexora-secret", kexora.error_log())
+
+        # Configure shows the account as stored, and its registration.
+        kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
+        kexora.wait_window(OPTIONS)
+        kexora.click("Configure...", "push button", window=OPTIONS)
+        dialog = kexora.wait_window(DIALOG)
+        kexora.control("Registered", "label", window=DIALOG)
+        self.assertEqual(kexora.control("Server:", "text", window=DIALOG).text(),
+                         f"127.0.0.1:{self.port}")
+        self.shot("account-registered", dialog)
+        kexora.desktop.key("Escape")
+        kexora.wait_no_window(DIALOG)
+        kexora.click("Cancel", "push button", window=OPTIONS)
+        kexora.wait_no_window(OPTIONS)
+
+        caller = self.start_caller()
+        wait_until(lambda: caller.poll() is not None or "terminated" in self.read("baresip.log"),
+                   timeout=240, what="the caller to finish and hang up",
+                   explain=lambda: self.read("baresip.log"))
+        wait_until(lambda: len(kexora.folder(0, INBOX) or []) == 1, timeout=120,
+                   what="the caller's message in the Inbox",
+                   explain=lambda: self.read("baresip.log"))
+        self.assertGreater(self.loudest_heard(), 300)
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 

@@ -10,6 +10,7 @@
 #include "panel/CControlWindowArea.h"
 #include "panel/CSkinRegion.h"
 #include "platform/kxhelp/kxhelpCpiFonts.h"
+#include "platform/registry/CRegistry.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CTrayIcon.h"
 #include "platform/win/ui/WindowInput.h"
@@ -675,6 +676,34 @@ TEST_F(PanelState, ControlFontsComeFromTheSkinsTableWithADefault)
     for (int nFont : {4002, 4002, 4003, 4999})
         EXPECT_TRUE(kxhelpDestroyCpiFont(nFont));
     EXPECT_FALSE(kxhelpDestroyCpiFont(4002));
+}
+
+// The table is read once for all the controls; a font made again after its last use still
+// follows what the table says then, whoever changed it, and which skin is current.
+TEST_F(PanelState, ControlFontsMadeAgainFollowTheTableAndTheCurrentSkin)
+{
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Advanced\\Fonts", "4002",
+                                             "DejaVu Sans,19,bold"));
+    ASSERT_TRUE(
+        kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic\\Fonts", "4002", "DejaVu Sans,13"));
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
+    EXPECT_EQ(kxhelpCreateCpiFont(4002)->pixelSize(), 19);
+    EXPECT_TRUE(kxhelpDestroyCpiFont(4002));
+
+    auto pMachine = kx::CRegistry::open(kx::Hive::Machine);
+    ASSERT_TRUE(pMachine.ok());
+    ASSERT_TRUE(pMachine.value()
+                    ->setString(kxhelpGetProductKey() + "\\CPI\\Sleekset Advanced\\Fonts", "4002",
+                                "DejaVu Sans,23")
+                    .ok());
+    const QFont* changed = kxhelpCreateCpiFont(4002);
+    EXPECT_EQ(changed->pixelSize(), 23) << "another connection's change";
+    EXPECT_FALSE(changed->bold());
+    EXPECT_TRUE(kxhelpDestroyCpiFont(4002));
+
+    ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Basic"));
+    EXPECT_EQ(kxhelpCreateCpiFont(4002)->pixelSize(), 13) << "the skin made current";
+    EXPECT_TRUE(kxhelpDestroyCpiFont(4002));
 }
 
 } // namespace

@@ -329,6 +329,29 @@ TEST_F(DateTimeDlgTest, ShortDateFormatOrdersTheFields)
     }
 }
 
+TEST_F(DateTimeDlgTest, TheLocalesClockGivesTheDesignatorsOnlyToATwelveHourTime)
+{
+    struct Case
+    {
+        QLocale locale;
+        const char* iTime;
+        const char* am;
+        const char* pm;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "0", "AM", "PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "1", "", ""},
+        {QLocale::c(), "1", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const CIntlSettings intl = CIntlSettings::FromLocale(c.locale);
+        EXPECT_EQ(intl.GetString("iTime", "?"), c.iTime);
+        EXPECT_EQ(intl.GetString("s1159", "AM"), c.am);
+        EXPECT_EQ(intl.GetString("s2359", "PM"), c.pm);
+    }
+}
+
 TEST_F(DateTimeDlgTest, TheSchedulingModeTakesItsOwnTemplate)
 {
     ASSERT_TRUE(m_module.Loaded());

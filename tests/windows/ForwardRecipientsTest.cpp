@@ -178,6 +178,6 @@ TEST_F(ForwardRecipientsTest, UsableAddressTable)
         CMsgAddress address;
         address.m_dwType = c.type;
         address.m_strAddress = c.text;
-        EXPECT_EQ(addressentries::IsUsable(*m_app, *m_app, address), c.bUsable);
+        EXPECT_EQ(addressentries::IsUsable(m_app->GetMailboxes(), *m_app, address), c.bUsable);
     }
 }

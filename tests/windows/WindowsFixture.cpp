@@ -21,7 +21,8 @@ void WindowsTest::SetUp()
     ASSERT_TRUE(m_dir.IsReady());
     m_app = std::make_unique<CKexApp>();
     ASSERT_TRUE(m_app->InitInstance());
-    ASSERT_GT(m_app->LoadImageLists(), 0);
+    m_app->LoadImageLists();
+    ASSERT_NE(m_app->GetImageList(1), nullptr);
     ASSERT_TRUE(m_app->OpenMessageStore());
     m_app->SetStoreServices(&m_services);
     m_app->SetStoreUser(&m_user);

@@ -1,5 +1,7 @@
 #include "platform/line/sip/CSipAccountStore.h"
 
+#include <algorithm>
+
 namespace {
 
 SipTransport transportNamed(const std::string& name)
@@ -38,9 +40,9 @@ std::vector<SipAccount> CSipAccountStore::load() const
             auto read = m_hive.getString(key, value);
             return read ? QString::fromStdString(read.value()) : QString();
         };
-        auto number = [&](const char* value) {
+        auto number = [&](const char* value, DWORD missing = 0) {
             auto read = m_hive.getDWord(key, value);
-            return read ? read.value() : DWORD{0};
+            return read ? read.value() : missing;
         };
         SipAccount account;
         account.m_strLineName = QString::fromStdString(name);
@@ -52,7 +54,10 @@ std::vector<SipAccount> CSipAccountStore::load() const
         account.m_nLocalPort = static_cast<int>(number("LocalPort") & 0xFFFF);
         account.m_strLocalAddress = text("LocalAddress");
         account.m_strOutboundProxy = text("OutboundProxy");
+        account.m_strStunServer = text("StunServer");
         account.m_bAcceptDirectCalls = number("AcceptDirectCalls") != 0;
+        account.m_nKeepAliveSeconds = static_cast<int>(
+            std::min<DWORD>(number("KeepAliveSeconds", kSipKeepAliveSeconds), 3600));
         if (!account.m_strRegistrar.isEmpty() && !account.m_strUser.isEmpty())
             accounts.push_back(account);
     }
@@ -75,11 +80,13 @@ kx::Result<void, kx::RegistryError> CSipAccountStore::save(const SipAccount& acc
         {"Transport", QString::fromLatin1(toString(account.m_transport))},
         {"LocalAddress", account.m_strLocalAddress},
         {"OutboundProxy", account.m_strOutboundProxy},
+        {"StunServer", account.m_strStunServer},
     };
     for (const auto& value : texts)
         (void)m_hive.setString(key, value.name, value.text.toStdString());
     (void)m_hive.setDWord(key, "LocalPort", static_cast<DWORD>(account.m_nLocalPort));
     (void)m_hive.setDWord(key, "AcceptDirectCalls", account.m_bAcceptDirectCalls ? 1 : 0);
+    (void)m_hive.setDWord(key, "KeepAliveSeconds", static_cast<DWORD>(account.m_nKeepAliveSeconds));
     // A failed write fails the batch: commit reports it and keeps none of them.
     return batch.commit();
 }

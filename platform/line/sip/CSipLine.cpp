@@ -126,6 +126,7 @@ void CSipLine::onRegistration(SipRegistration state, int statusCode)
 {
     const bool changed = state != m_registration || state == SipRegistration::Refused;
     m_registration = state;
+    m_nRegistrationCode = state == SipRegistration::Refused ? statusCode : 0;
     if (changed)
         emit statusChanged(registrationText(state, statusCode));
 }

@@ -38,6 +38,8 @@ public:
 
     const SipAccount& account() const { return m_account; }
     SipRegistration registration() const { return m_registration; }
+    // The registrar's status code of a refusal; 0 otherwise.
+    int registrationStatusCode() const { return m_nRegistrationCode; }
 
     // Voice and pass-through bearers (G.711 carries the voice band as it is), every voice and fax
     // mode; the pager and hands-free recording. There is no telephone set beside the computer.
@@ -81,6 +83,7 @@ private:
     std::string m_strPassword;
     std::unique_ptr<CSipStack> m_pStack;
     SipRegistration m_registration = SipRegistration::Unregistered;
+    int m_nRegistrationCode = 0;
     CallState m_callState = CallState::Idle;
     int m_nRingCount = 0;
     QString m_strCallerNumber;

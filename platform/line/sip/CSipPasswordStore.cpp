@@ -41,3 +41,9 @@ kx::Result<void, CSipPasswordStore::Error> CSipPasswordStore::store(const QStrin
         return kx::fail(Error::WriteFailed);
     return {};
 }
+
+bool CSipPasswordStore::remove(const QString& lineName)
+{
+    QFile file(QString::fromStdString(filePath(lineName)));
+    return !file.exists() || file.remove();
+}

@@ -27,6 +27,8 @@ public:
     std::optional<std::string> lookup(const QString& lineName) const;
     [[nodiscard]] kx::Result<void, Error> store(const QString& lineName,
                                                 const std::string& password);
+    // Forgets the account's password; true also when it had none.
+    bool remove(const QString& lineName);
 
     // The file of an account: its name with every character other than a letter, digit, '-' or
     // '_' made '_', so that a name never reaches outside the directory.

@@ -16,6 +16,7 @@ extern "C" {
 #include <random>
 #include <spandsp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,6 +28,14 @@ constexpr std::uint16_t kRtpPortMax = 32767;
 // Frames the jitter buffer holds before it plays, and at most.
 constexpr std::uint32_t kJitterMin = 2;
 constexpr std::uint32_t kJitterMax = 12;
+constexpr std::uint16_t kStunPort = 3478;
+// Seconds between the STUN requests that keep the audio socket's NAT mapping and learn it anew.
+constexpr std::uint32_t kStunInterval = 15;
+// How long a call the system makes waits for the STUN server's answer before it offers the
+// local address.
+constexpr std::uint64_t kStunWaitMilliseconds = 1000;
+// The place of the STUN client among the audio socket's receivers (before RTP).
+constexpr int kStunLayer = 10;
 constexpr const char* kAllow = "Allow: INVITE, ACK, BYE, CANCEL, OPTIONS\r\n";
 
 std::string str(const pl& text)
@@ -66,6 +75,25 @@ std::vector<sa> resolve(const std::string& hostPort, std::uint16_t defaultPort)
     return found;
 }
 
+// The address this machine sends from toward a peer: the one the peer can answer to, also on a
+// machine with several (a registrar on loopback is reached from 127.0.0.1, one on the LAN from
+// the LAN's address). Connecting a datagram socket sends nothing; it only picks the route.
+bool sourceAddressToward(const sa& peer, sa& local)
+{
+    const int fd = ::socket(sa_af(&peer), SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_storage own{};
+    socklen_t length = sizeof(own);
+    const bool found = ::connect(fd, &peer.u.sa, peer.len) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) == 0;
+    ::close(fd);
+    if (!found || sa_set_sa(&local, reinterpret_cast<sockaddr*>(&own)) != 0)
+        return false;
+    sa_set_port(&local, 0);
+    return true;
+}
+
 sip_transp transportOf(SipTransport transport)
 {
     switch (transport) {
@@ -90,8 +118,11 @@ struct CSipStack::Core
     std::string domain; // the registrar's host[:port]
     std::string aor;    // sip:user@domain
     sa localIp{};
-    std::vector<sa> trusted; // the registrar's and the outbound proxy's addresses
+    std::vector<sa> trusted;    // the registrar's and the outbound proxy's addresses
+    std::optional<sa> firstHop; // where every request goes first, and the keep-alives
+    std::optional<sa> stunServer;
     bool stopping = false;
+    tmr keepAlive{};
 
     dnsc* dns = nullptr;
     tls* tlsContext = nullptr;
@@ -106,6 +137,9 @@ struct CSipStack::Core
     sdp_session* sdp = nullptr;
     sdp_media* media = nullptr;
     struct rtp_sock* rtp = nullptr;
+    stun_keepalive* mediaStun = nullptr;    // learns the audio socket's address outside the NAT
+    std::optional<std::string> pendingDial; // a dial that waits for the STUN answer
+    tmr stunWait{};
     jbuf* jitter = nullptr;
     telev* events = nullptr;
     int audioPt = -1;
@@ -135,6 +169,9 @@ struct CSipStack::Core
     bool readRemoteSdp(mbuf* body, bool offer);
     void startClock();
     void onTick();
+    void sendKeepAlive();
+    void onMediaMapped(int err, const sa* mapped);
+    void sendInvite(const std::string& number);
     void onRtp(const rtp_header* header, mbuf* packet);
     void send(const LineAudioFrame& frame);
     bool isTrusted(const sa& source) const;
@@ -260,6 +297,21 @@ void onClockTick(void* arg)
     static_cast<Core*>(arg)->onTick();
 }
 
+void onKeepAlive(void* arg)
+{
+    static_cast<Core*>(arg)->sendKeepAlive();
+}
+
+void onStunMapped(int err, const sa* mapped, void* arg)
+{
+    static_cast<Core*>(arg)->onMediaMapped(err, mapped);
+}
+
+void onStunWaitOver(void* arg)
+{
+    static_cast<Core*>(arg)->onMediaMapped(ETIMEDOUT, nullptr);
+}
+
 } // namespace
 
 bool CSipStack::Core::startTransport()
@@ -268,12 +320,29 @@ bool CSipStack::Core::startTransport()
     aor = "sip:" + account.m_strUser.toStdString() + "@" + domain;
     const std::uint16_t port = account.m_transport == SipTransport::Tls ? 5061 : 5060;
     trusted = resolve(domain, port);
+    // The first hop of every request: the outbound proxy when there is one, else the registrar.
+    std::vector<sa> hops = trusted;
     if (!account.m_strOutboundProxy.isEmpty()) {
-        const auto proxy = resolve(account.m_strOutboundProxy.toStdString(), port);
-        trusted.insert(trusted.end(), proxy.begin(), proxy.end());
+        hops = resolve(account.m_strOutboundProxy.toStdString(), port);
+        trusted.insert(trusted.end(), hops.begin(), hops.end());
+    }
+    // Its IPv4 address, as the listening address is.
+    const auto hop = std::find_if(hops.begin(), hops.end(),
+                                  [](const sa& address) { return sa_af(&address) == AF_INET; });
+    if (hop != hops.end())
+        firstHop = *hop;
+    if (!account.m_strStunServer.isEmpty()) {
+        const auto servers = resolve(account.m_strStunServer.toStdString(), kStunPort);
+        const auto server = std::find_if(servers.begin(), servers.end(), [](const sa& address) {
+            return sa_af(&address) == AF_INET;
+        });
+        if (server != servers.end())
+            stunServer = *server;
     }
     if (account.m_strLocalAddress.isEmpty()) {
-        if (net_default_source_addr_get(AF_INET, &localIp) != 0)
+        // Without a first hop, the default route's.
+        if ((!firstHop || !sourceAddressToward(*firstHop, localIp)) &&
+            net_default_source_addr_get(AF_INET, &localIp) != 0)
             return false;
     } else if (sa_set_str(&localIp, account.m_strLocalAddress.toStdString().c_str(), 0) != 0) {
         return false;
@@ -308,6 +377,9 @@ bool CSipStack::Core::startTransport()
     const char* routes[] = {proxy.c_str()};
     const std::string display = account.m_strDisplayName.toStdString();
     const std::string user = account.m_strUser.toStdString();
+    if (account.m_nKeepAliveSeconds > 0 && firstHop)
+        tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,
+                  onKeepAlive, this);
     return sipreg_register(&registration, stack, registrar.c_str(), aor.c_str(),
                            display.empty() ? nullptr : display.c_str(), aor.c_str(),
                            kRegistrationExpires, user.c_str(), proxy.empty() ? nullptr : routes,
@@ -318,6 +390,7 @@ bool CSipStack::Core::startTransport()
 void CSipStack::Core::shut()
 {
     stopping = true;
+    tmr_cancel(&keepAlive);
     endCall();
     registration = static_cast<sipreg*>(mem_deref(registration)); // unregisters
     if (sessionSocket)
@@ -333,6 +406,9 @@ void CSipStack::Core::shut()
 void CSipStack::Core::endCall()
 {
     tmr_cancel(&clock);
+    tmr_cancel(&stunWait);
+    pendingDial.reset();
+    mediaStun = static_cast<stun_keepalive*>(mem_deref(mediaStun)); // before its socket
     session = static_cast<sipsess*>(mem_deref(session));
     rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
     jitter = static_cast<jbuf*>(mem_deref(jitter));
@@ -347,10 +423,31 @@ void CSipStack::Core::endCall()
 
 bool CSipStack::Core::prepareMedia()
 {
-    return rtp_listen(&rtp, IPPROTO_UDP, &localIp, kRtpPortMin, kRtpPortMax, false, onRtpPacket,
-                      nullptr, this) == 0 &&
-           jbuf_alloc(&jitter, kJitterMin, kJitterMax) == 0 && telev_alloc(&events, 20) == 0 &&
-           prepareSdp(sa_port(rtp_local(rtp)));
+    if (rtp_listen(&rtp, IPPROTO_UDP, &localIp, kRtpPortMin, kRtpPortMax, false, onRtpPacket,
+                   nullptr, this) != 0 ||
+        jbuf_alloc(&jitter, kJitterMin, kJitterMax) != 0 || telev_alloc(&events, 20) != 0 ||
+        !prepareSdp(sa_port(rtp_local(rtp))))
+        return false;
+    // Without an answer the call goes on at the local address.
+    if (stunServer && stun_keepalive_alloc(&mediaStun, IPPROTO_UDP, rtp_sock(rtp), kStunLayer,
+                                           &*stunServer, nullptr, onStunMapped, this) == 0)
+        stun_keepalive_enable(mediaStun, kStunInterval);
+    return true;
+}
+
+void CSipStack::Core::onMediaMapped(int err, const sa* mapped)
+{
+    if (!err && mapped && media) {
+        // The SDP offers (and answers with) the audio where the far end can reach it.
+        sdp_session_set_laddr(sdp, mapped);
+        sdp_media_set_laddr(media, mapped);
+    }
+    if (pendingDial) {
+        tmr_cancel(&stunWait);
+        const std::string number = *pendingDial;
+        pendingDial.reset();
+        sendInvite(number);
+    }
 }
 
 bool CSipStack::Core::prepareSdp(std::uint16_t rtpPort)
@@ -475,10 +572,55 @@ void CSipStack::Core::send(const LineAudioFrame& frame)
     timestamp += static_cast<std::uint32_t>(frame.size());
 }
 
+void CSipStack::Core::sendKeepAlive()
+{
+    // The registration's own way out: the transport's socket (UDP) or its connection (TCP, TLS)
+    // to the first hop, which is the mapping a NAT router on the way has to keep.
+    mbuf* ping = mbuf_alloc(4);
+    if (ping) {
+        (void)mbuf_write_str(ping, "\r\n\r\n");
+        ping->pos = 0;
+        (void)sip_send(stack, nullptr, transportOf(account.m_transport), &*firstHop, ping);
+        mem_deref(ping);
+    }
+    tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,
+              onKeepAlive, this);
+}
+
+void CSipStack::Core::sendInvite(const std::string& number)
+{
+    mbuf* offer = nullptr;
+    int err = sdp_encode(&offer, sdp, true);
+    if (!err) {
+        const std::string to = dialUri(number, domain);
+        const std::string display = account.m_strDisplayName.toStdString();
+        const std::string user = account.m_strUser.toStdString();
+        const std::string proxy = account.m_strOutboundProxy.isEmpty()
+                                      ? std::string()
+                                      : "sip:" + account.m_strOutboundProxy.toStdString() + ";lr";
+        const char* routes[] = {proxy.c_str()};
+        outgoing = true;
+        err = sipsess_connect(
+            &session, sessionSocket, to.c_str(), display.empty() ? nullptr : display.c_str(),
+            aor.c_str(), user.c_str(), proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1,
+            "application/sdp", offer, onAuth, this, false, onOffer, onAnswer, onProgress,
+            onEstablished, nullptr, nullptr, onClosed, this, "%s", kAllow);
+    }
+    mem_deref(offer);
+    if (err) {
+        endCall();
+        CSipStack* stackOwner = owner;
+        emitToOwner([stackOwner] { emit stackOwner->closed(0, true); });
+    }
+}
+
 bool CSipStack::Core::isTrusted(const sa& source) const
 {
+    // Over UDP the registrar sends from the port it listens on; over TCP and TLS it may open a
+    // connection of its own to the line, from whatever port its system gives it.
+    const int flags = account.m_transport == SipTransport::Udp ? SA_ALL : SA_ADDR;
     return std::any_of(trusted.begin(), trusted.end(),
-                       [&](const sa& address) { return sa_cmp(&address, &source, SA_ALL); });
+                       [&](const sa& address) { return sa_cmp(&address, &source, flags); });
 }
 
 CSipStack::CSipStack(const SipAccount& account, const std::string& password, QObject* parent)
@@ -575,35 +717,17 @@ void CSipStack::answer()
 void CSipStack::dial(const std::string& number)
 {
     post([number](Core& core) {
-        CSipStack* owner = core.owner;
-        auto fail = [&core, owner] {
+        if (core.session || core.pendingDial || !core.stack || !core.prepareMedia()) {
             core.endCall();
+            CSipStack* owner = core.owner;
             core.emitToOwner([owner] { emit owner->closed(0, true); });
-        };
-        if (core.session || !core.stack || !core.prepareMedia())
-            return fail();
-        mbuf* offer = nullptr;
-        if (sdp_encode(&offer, core.sdp, true) != 0)
-            return fail();
-        const std::string to = dialUri(number, core.domain);
-        const std::string display = core.account.m_strDisplayName.toStdString();
-        const std::string user = core.account.m_strUser.toStdString();
-        const std::string proxy =
-            core.account.m_strOutboundProxy.isEmpty()
-                ? std::string()
-                : "sip:" + core.account.m_strOutboundProxy.toStdString() + ";lr";
-        const char* routes[] = {proxy.c_str()};
-        core.outgoing = true;
-        const int err = sipsess_connect(
-            &core.session, core.sessionSocket, to.c_str(),
-            display.empty() ? nullptr : display.c_str(), core.aor.c_str(), user.c_str(),
-            proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1, "application/sdp", offer,
-            onAuth, &core, false, onOffer, onAnswer, onProgress, onEstablished, nullptr, nullptr,
-            onClosed, &core, "%s", kAllow);
-        mem_deref(offer);
-        if (err)
-            return fail();
-        core.outgoing = true;
+            return;
+        }
+        if (!core.mediaStun)
+            return core.sendInvite(number);
+        // The offer names the address the STUN server sees, once it has said.
+        core.pendingDial = number;
+        tmr_start(&core.stunWait, kStunWaitMilliseconds, onStunWaitOver, &core);
     });
 }
 

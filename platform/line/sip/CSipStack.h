@@ -12,10 +12,12 @@
 // What the stack does on its own:
 //   - registers the account with digest authentication and keeps the registration fresh (libre
 //     re-registers before it expires, and again after a failure), reporting every change;
+//   - sends a keep-alive (CRLF CRLF) to the first hop every m_nKeepAliveSeconds over the
+//     registration's own socket or connection, so that a NAT router keeps its mapping;
 //   - answers an INVITE with 180 Ringing and reports the caller, or refuses it: 486 Busy Here
 //     while a call is up, 403 Forbidden when it did not come from the registrar or the outbound
-//     proxy and the account does not accept direct calls, 488 when it offers neither PCMU nor
-//     PCMA;
+//     proxy (over TCP and TLS, from their address) and the account does not accept direct
+//     calls, 488 when it offers neither PCMU nor PCMA;
 //   - offers and accepts PCMU and PCMA with telephone-event (RFC 4733);
 //   - paces a connected call's audio by a 20 ms clock of its own: each tick takes the next frame
 //     out of the jitter buffer (silence when none is due) and reports it (frameHeard); the frame

@@ -16,6 +16,9 @@ enum class SipTransport
     Tls,
 };
 
+// Home routers forget a UDP mapping after 30 s or more of silence.
+inline constexpr int kSipKeepAliveSeconds = 25;
+
 // One SIP account: where it registers and who it is. The password is not here: it lives in a
 // private file of its own (CSipPasswordStore) and is handed over only when the line opens.
 struct SipAccount
@@ -26,10 +29,16 @@ struct SipAccount
     QString m_strAuthUser;    // the digest user; empty: the user
     QString m_strDisplayName; // shown to the people this account calls
     SipTransport m_transport = SipTransport::Udp;
-    int m_nLocalPort = 0;              // 0: any free port
-    QString m_strLocalAddress;         // the address to listen on; empty: the default route's
-    QString m_strOutboundProxy;        // host[:port]; empty: none
+    int m_nLocalPort = 0;       // 0: any free port
+    QString m_strLocalAddress;  // the address to listen on; empty: the first hop's route
+    QString m_strOutboundProxy; // host[:port]; empty: none
+    // host[:port] (3478) of a STUN server: the call's audio is offered at the address and port
+    // it sees the line's audio socket at, the one a NAT router maps; empty: the local address.
+    QString m_strStunServer;
     bool m_bAcceptDirectCalls = false; // INVITEs that did not come through the registrar
+    // Seconds between the keep-alives (an empty line, CRLF CRLF) sent to the first hop, so that
+    // a NAT router on the way keeps the address the registrar calls back on; 0: none.
+    int m_nKeepAliveSeconds = kSipKeepAliveSeconds;
 
     QString authUser() const { return m_strAuthUser.isEmpty() ? m_strUser : m_strAuthUser; }
 };

@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 from .desktop import Desktop
+from .faxes import fax_pages
 from .kexora import Kexora
 
 
@@ -39,6 +40,12 @@ class Journey(unittest.TestCase):
         kexora.env.update(env or {})
         self._programs.append(kexora)
         return kexora.start(*arguments, wait_running=wait_running)
+
+    def send_fax(self, kexora, number, pages):
+        """A fax of that many pages from kexora-line, calling from number; it must go through."""
+        fax = kexora.line("call", "--fax", "--number", number, "--send-fax",
+                          fax_pages(os.path.join(self.workdir, "fax.tif"), pages), timeout=300)
+        self.assertEqual(fax.returncode, 0, fax.stderr)
 
     def shot(self, name, window=None):
         """A screenshot of the screen or of one window, kept under the build tree."""

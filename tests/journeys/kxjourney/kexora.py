@@ -194,7 +194,10 @@ class Kexora:
                 wait_until(self.shows_answering_machine,
                            what="the answering machine's keys on the panel")
             self.press_panel_key(panel.OPEN_MAILBOX)
-        return self.wait_window(title)
+        window = self.wait_window(title)
+        # A user acts on the window once it shows its folders, not the moment it is mapped.
+        self.control("Inbox", "table cell", window=re.escape(window.title))
+        return window
 
     def shows_answering_machine(self):
         # Where the answering machine has its dark Open key the phone has the light 7 key.

@@ -77,6 +77,22 @@ TEST_F(AddressBookTest, PersonsSurviveReopeningInSortOrder)
     EXPECT_EQ(reopened.GetPerson(record).error(), CAddressBook::Error::NoEntry);
 }
 
+// Opening a book that is already there only reads it: nothing is committed (and flushed to the
+// disk) at every start of the program.
+TEST_F(AddressBookTest, ReopeningABookWritesNothingToIt)
+{
+    add(person("Anna", "Smith"));
+    m_book.ExitInstance();
+    const QString wal = m_dir.filePath("ADDRBOOK.DB-wal");
+    ASSERT_FALSE(QFile::exists(wal)) << "a closed book leaves no write-ahead log";
+    CAddressBook reopened;
+    ASSERT_TRUE(reopened.InitInstance(m_dir.path().toStdString()).ok());
+    EXPECT_EQ(QFile(wal).size(), 0);
+    auto entries = reopened.Entries();
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(entries.value().size(), 1u);
+}
+
 TEST(AddrRecordText, CutsOnACharacterBoundary)
 {
     struct Case

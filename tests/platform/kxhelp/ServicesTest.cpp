@@ -42,6 +42,24 @@ TEST_F(KxHelpTest, TheCurrentSkinIsAnInstalledOne)
     EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Basic");
 }
 
+// The name is read once while the hives stay as they are; a choice or an uninstall written
+// through another connection shows at once.
+TEST_F(KxHelpTest, TheCurrentSkinFollowsChangesWrittenElsewhere)
+{
+    installSkin("Sleekset Advanced", "/skins/advanced.rcc", 1);
+    installSkin("Sleekset Basic", "/skins/basic.rcc", 0);
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Advanced");
+    auto pUser = kx::CRegistry::open(kx::Hive::User);
+    ASSERT_TRUE(pUser.ok());
+    ASSERT_TRUE(pUser.value()
+                    ->setString(kxhelpGetProductKey() + "\\CPI", "Current", "Sleekset Basic")
+                    .ok());
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Basic");
+    EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "/skins/basic.rcc");
+    ASSERT_TRUE(machine()->deleteKey(kxhelpGetProductKey() + "\\CPI\\Sleekset Basic").ok());
+    EXPECT_EQ(kxhelpGetCurrentCpiName(), "Sleekset Advanced");
+}
+
 TEST_F(KxHelpTest, DefaultSkinIsInstalledUnderBothNamesKeepingAnInstalledOne)
 {
     installSkin("Sleekset Basic", "/skins/basic.rcc", 0);

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using kx::CRegistry;
@@ -144,6 +145,69 @@ TEST_F(RegistryTest, ChangesReachOtherConnectionsAndOutliveTheObject)
     m_pRegistry.reset();
     pOther.reset();
     EXPECT_EQ(open(Hive::User)->getDWord("Shared", "Count").value(), 5u);
+}
+
+// Reads remember the keys they walked; a change by the same object or by another connection,
+// a deleted key made again under its name included, must still be seen at once.
+TEST_F(RegistryTest, ReadsSeeEveryChangeToTheKeysTheyWalked)
+{
+    auto pOther = open(Hive::User);
+    for (CRegistry* pWriter : {m_pRegistry.get(), pOther.get()}) {
+        SCOPED_TRACE(pWriter == m_pRegistry.get() ? "same object" : "other connection");
+        ASSERT_TRUE(pWriter->setString("Skins\\Phone\\Fonts", "1", "first").ok());
+        EXPECT_EQ(m_pRegistry->getString("Skins\\Phone\\Fonts", "1").value(), "first");
+        EXPECT_FALSE(m_pRegistry->keyExists("Skins\\Phone\\Later").value());
+
+        ASSERT_TRUE(pWriter->deleteKey("Skins\\Phone").ok());
+        EXPECT_EQ(m_pRegistry->getString("SKINS\\phone\\Fonts", "1").error(),
+                  RegistryError::KeyNotFound);
+        ASSERT_TRUE(pWriter->setString("Skins\\Phone\\Fonts", "1", "second").ok());
+        ASSERT_TRUE(pWriter->createKey("Skins\\Phone\\Later").ok());
+        EXPECT_EQ(m_pRegistry->getString("Skins\\Phone\\Fonts", "1").value(), "second");
+        EXPECT_TRUE(m_pRegistry->keyExists("Skins\\Phone\\Later").value());
+        ASSERT_TRUE(pWriter->deleteKey("Skins").ok());
+    }
+    // Keys a batch made and read are gone again once it rolls back.
+    {
+        CRegistry::Batch batch(*m_pRegistry);
+        ASSERT_TRUE(m_pRegistry->createKey("Skins\\Uncommitted").ok());
+        EXPECT_TRUE(m_pRegistry->keyExists("Skins\\Uncommitted").value());
+    }
+    EXPECT_FALSE(m_pRegistry->keyExists("Skins\\Uncommitted").value());
+    EXPECT_FALSE(m_pRegistry->keyExists("Skins").value());
+}
+
+TEST_F(RegistryTest, TheChangeStampMovesWithEveryChangeAndOnlyThen)
+{
+    auto pOther = open(Hive::User);
+    auto stamp = [&] { return m_pRegistry->changeStamp().value(); };
+    const CRegistry::ChangeStamp before = stamp();
+    ASSERT_EQ(m_pRegistry->getString("Nothing", "here").error(), RegistryError::KeyNotFound);
+    ASSERT_TRUE(pOther->keyExists("Nothing").ok());
+    EXPECT_EQ(stamp(), before) << "reads change nothing";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"own write", [&] { ASSERT_TRUE(m_pRegistry->setDWord("A", "v", 1).ok()); }},
+        {"other connection's write", [&] { ASSERT_TRUE(pOther->setDWord("A", "v", 2).ok()); }},
+        {"own batch",
+         [&] {
+             CRegistry::Batch batch(*m_pRegistry);
+             ASSERT_TRUE(m_pRegistry->setDWord("A", "v", 3).ok());
+             ASSERT_TRUE(batch.commit().ok());
+         }},
+        {"another process's write",
+         [&] {
+             EXPECT_EQ(QProcess::execute(KX_REGISTRY_WRITER,
+                                         {QStringLiteral("Other"), QStringLiteral("1")}),
+                       0);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const CRegistry::ChangeStamp earlier = stamp();
+        change();
+        EXPECT_NE(stamp(), earlier);
+    }
 }
 
 TEST_F(RegistryTest, ABatchShowsItsChangesToOthersOnlyOnCommit)

@@ -1,9 +1,12 @@
 // The sound card on a computer without sound devices: playing and recording say so at once.
 #include "platform/sound/SoundCard.h"
 
+#include "platform/sound/CSoundCardModule.h"
+
 #include <QMediaDevices>
 #include <gtest/gtest.h>
 
+using kx::sound::CSoundCardModule;
 using kx::sound::SoundCard;
 using kx::sound::SoundDevice;
 using kx::sound::SoundError;
@@ -43,4 +46,26 @@ TEST(SoundCard, QtFormatsMapToTheConverterOrAreRefused)
     format.setSampleFormat(QAudioFormat::Unknown);
     EXPECT_FALSE(SoundCard::deviceFormat(format).has_value());
     EXPECT_FALSE(SoundCard::deviceFormat(QAudioFormat{}).has_value());
+}
+
+// The program's sound card comes from its module; a module that cannot be loaded (missing, or
+// without the factory) is no sound device, said at once, and asked again it stays so.
+TEST(SoundCardModule, AModuleThatCannotBeLoadedIsNoSoundDevice)
+{
+    for (const char* pszPath : {"/nonexistent/kexora-soundcard.so", KX_NOT_A_SOUND_CARD_MODULE}) {
+        SCOPED_TRACE(pszPath);
+        CSoundCardModule card(pszPath);
+        bool called = false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto played = card.play([&](std::span<std::int16_t>) { return std::size_t{0}; },
+                                    [&](SoundDevice::End) { called = true; });
+            ASSERT_FALSE(played.ok());
+            EXPECT_EQ(played.error(), SoundError::NoSoundDevice);
+            auto recorded = card.record([&](std::span<const std::int16_t>) {},
+                                        [&](SoundDevice::End) { called = true; });
+            ASSERT_FALSE(recorded.ok());
+            EXPECT_EQ(recorded.error(), SoundError::NoSoundDevice);
+        }
+        EXPECT_FALSE(called);
+    }
 }

@@ -2,9 +2,11 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
+#include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
 
+#include <QDataStream>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <cmath>
@@ -13,6 +15,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using kx::test::CBaresip;
 using kx::test::CKamailio;
 using kx::test::waitFor;
@@ -60,6 +63,62 @@ double loudness(const QString& path)
     }
     return best;
 }
+
+// A registrar on a socket of the test: it takes every REGISTER as it comes (200 OK, without a
+// challenge), keeps the first INVITE it gets, and notes the ports keep-alives come from.
+class CFakeRegistrar
+{
+public:
+    CFakeRegistrar()
+    {
+        EXPECT_TRUE(m_socket.bind(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_socket, &QUdpSocket::readyRead, [this] { read(); });
+    }
+
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_socket.localPort()); }
+    int registers() const { return m_nRegisters; }
+    const QList<quint16>& pingPorts() const { return m_pingPorts; }
+    const QByteArray& invite() const { return m_invite; }
+
+private:
+    void read()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = m_socket.receiveDatagram();
+            const QByteArray data = datagram.data();
+            if (data == "\r\n\r\n") {
+                m_pingPorts << static_cast<quint16>(datagram.senderPort());
+            } else if (data.startsWith("INVITE ") && m_invite.isEmpty()) {
+                m_invite = data;
+            } else if (data.startsWith("REGISTER ")) {
+                ++m_nRegisters;
+                m_socket.writeDatagram(okFor(data), datagram.senderAddress(),
+                                       static_cast<quint16>(datagram.senderPort()));
+            }
+        }
+    }
+
+    static QByteArray okFor(const QByteArray& request)
+    {
+        QByteArray reply = "SIP/2.0 200 OK\r\n";
+        for (const QByteArray& header : request.split('\n')) {
+            const QByteArray line = header.trimmed();
+            for (const char* name : {"Via:", "From:", "Call-ID:", "CSeq:"})
+                if (line.startsWith(name))
+                    reply += line + "\r\n";
+            if (line.startsWith("To:"))
+                reply += line + ";tag=r1\r\n";
+            if (line.startsWith("Contact:"))
+                reply += line + ";expires=300\r\n";
+        }
+        return reply + "Content-Length: 0\r\n\r\n";
+    }
+
+    QUdpSocket m_socket;
+    int m_nRegisters = 0;
+    QList<quint16> m_pingPorts;
+    QByteArray m_invite;
+};
 
 class SipLineTest : public ::testing::Test
 {
@@ -172,6 +231,66 @@ TEST_F(SipLineTest, RegistersWithTheRegistrarAndSaysWhenItIsRefused)
     EXPECT_FALSE(wrong->canDial());
 }
 
+TEST_F(SipLineTest, KeepAlivesGoToTheRegistrarFromTheRegistrationsOwnPort)
+{
+    CFakeRegistrar registrar;
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    settings.m_nKeepAliveSeconds = 1;
+    CSipLine line(settings, "kexora-secret");
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(
+        waitFor([&] { return line.registration() == SipRegistration::Registered; }, kSipDeadline));
+    ASSERT_TRUE(waitFor([&] { return registrar.pingPorts().size() >= 2; }, kSipDeadline));
+    EXPECT_EQ(registrar.registers(), 1); // a keep-alive is no new registration
+    // From the port the registrar calls the line on, which a NAT router must keep open.
+    EXPECT_EQ(registrar.pingPorts().value(0), m_nLinePort);
+    EXPECT_EQ(registrar.pingPorts().value(1), m_nLinePort);
+}
+
+TEST_F(SipLineTest, WithAStunServerTheCallOffersItsAudioWhereTheServerSeesIt)
+{
+    // A STUN server that sees every client at 203.0.113.7:45678, as behind a NAT router.
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    QList<quint16> askedFrom;
+    QObject::connect(&stun, &QUdpSocket::readyRead, [&] {
+        while (stun.hasPendingDatagrams()) {
+            const QNetworkDatagram request = stun.receiveDatagram();
+            const QByteArray data = request.data();
+            if (data.size() < 20 || data[0] != 0 || data[1] != 1) // a binding request
+                continue;
+            askedFrom << static_cast<quint16>(request.senderPort());
+            QByteArray reply;
+            QDataStream out(&reply, QIODevice::WriteOnly); // network byte order
+            out << quint16{0x0101} << quint16{12};         // binding success, one attribute
+            out.writeRawData(data.constData() + 4, 16);    // the cookie and the transaction id
+            // XOR-MAPPED-ADDRESS, IPv4: port and address xor'ed with the magic cookie.
+            out << quint16{0x0020} << quint16{8} << quint8{0} << quint8{1}
+                << quint16{45678 ^ 0x2112} << quint32{0xCB007107u ^ 0x2112A442u};
+            stun.writeDatagram(reply, request.senderAddress(),
+                               static_cast<quint16>(request.senderPort()));
+        }
+    });
+    CFakeRegistrar registrar;
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    settings.m_strStunServer = QStringLiteral("127.0.0.1:%1").arg(stun.localPort());
+    CSipLine line(settings, "kexora-secret");
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline));
+
+    ASSERT_TRUE(line.dial(QStringLiteral("caller")).ok());
+    ASSERT_TRUE(waitFor([&] { return !registrar.invite().isEmpty(); }, kSipDeadline));
+    const QByteArray invite = registrar.invite();
+    EXPECT_TRUE(invite.contains("c=IN IP4 203.0.113.7")) << invite.toStdString();
+    EXPECT_TRUE(invite.contains("m=audio 45678 RTP/AVP")) << invite.toStdString();
+    // It asked from the audio socket, whose mapping the far end's audio comes through.
+    ASSERT_FALSE(askedFrom.isEmpty());
+    EXPECT_NE(askedFrom.value(0), m_nLinePort);
+    line.hangup();
+}
+
 TEST_F(SipLineTest, NoRegistrarIsReportedAsNoAnswer)
 {
     m_registrar.stop();
@@ -224,6 +343,112 @@ TEST_F(SipLineTest, AnIncomingCallRingsWithTheCallerAndCarriesAudioBothWays)
     for (const QString& name : QDir(caller.recordings()).entryList({"*dec*.wav"}))
         heard = QDir(caller.recordings()).filePath(name);
     EXPECT_GT(loudness(heard), 1000) << heard.toStdString();
+}
+
+TEST_F(SipLineTest, ACallWhoseAudioStopsArrivingEndsAsStalled)
+{
+    auto line = openLine();
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    QList<LineError> failures;
+    QObject::connect(line.get(), &CLineDevice::farEndFailed,
+                     [&](LineError error) { failures << error; });
+    int heard = 0;
+    line->setAudioHandler([&](const LineAudioFrame& in) {
+        heard += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 120, 440);
+    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    ASSERT_TRUE(line->answer().ok());
+    ASSERT_TRUE(waitFor([&] { return heard > 25; }, kSipDeadline)) << "the caller's tone";
+
+    // The far end falls silent without a BYE: the line gives the call up as a stalled virtual
+    // line does, and is free for the next one.
+    caller.pause();
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kLineStallDeadline + 15s));
+    EXPECT_EQ(failures, QList<LineError>{LineError::Stalled});
+    EXPECT_EQ(line->callState(), CallState::Idle);
+    EXPECT_TRUE(line->canDial());
+}
+
+TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgainAfter)
+{
+    // A registrar of its own, whose short registrations the line renews every few seconds; over
+    // TCP a renewal that finds it gone fails at once.
+    CKamailio registrar(CKamailio::Expiry::ShortRegistrations);
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    settings.m_transport = SipTransport::Tcp;
+    // What the line reports to, made before it: its destructor reports the end of its
+    // registration.
+    QStringList status;
+    int heard = 0;
+    CSipLine line(settings, "kexora-secret");
+    QObject::connect(&line, &CSipLine::statusChanged, [&](const QString& text) { status << text; });
+    line.setAudioHandler([&](const LineAudioFrame& in) {
+        heard += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline))
+        << status.join(';').toStdString() << "\n"
+        << registrar.log().toStdString();
+
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 120, 440);
+    CBaresip caller(registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line.callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    ASSERT_TRUE(line.answer().ok());
+    ASSERT_TRUE(waitFor([&] { return heard > 25; }, kSipDeadline)) << "the caller's tone";
+
+    registrar.stop();
+    ASSERT_TRUE(
+        waitFor([&] { return line.registration() == SipRegistration::NoAnswer; }, kSipDeadline));
+    EXPECT_TRUE(status.contains("no answer from the registrar")) << status.join(';').toStdString();
+    // The call does not need the registrar: its audio goes on, and the line keeps it.
+    const int before = heard;
+    ASSERT_TRUE(waitFor([&] { return heard > before + 25; }, kSipDeadline));
+    EXPECT_EQ(line.callState(), CallState::Connected);
+
+    // Back, it knows nobody; the line's next try registers again.
+    status.clear();
+    registrar.start();
+    ASSERT_TRUE(waitFor([&] { return line.registration() == SipRegistration::Registered; },
+                        std::chrono::seconds(90)))
+        << registrar.log().toStdString();
+    EXPECT_EQ(status, QStringList{"registered"});
+    EXPECT_EQ(line.callState(), CallState::Connected);
+    line.hangup();
+}
+
+TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
+{
+    auto line = openLine();
+    ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
+    line->setReceiveLossPercent(5);
+    int frames = 0;
+    int loud = 0;
+    line->setAudioHandler([&](const LineAudioFrame& in) {
+        ++frames;
+        loud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    // Four seconds of tone: 200 frames, of which the network loses about ten.
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 4, 440);
+    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+                    {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
+        << caller.log().toStdString();
+    ASSERT_TRUE(line->answer().ok());
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
+        << caller.log().toStdString();
+    // The call is not taken for lost, and what arrives is the caller's tone, not silence.
+    EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
+    EXPECT_GT(loud, 150) << "frames: " << frames;
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)

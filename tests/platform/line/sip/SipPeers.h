@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <csignal>
@@ -51,24 +52,56 @@ inline void stopProcess(QProcess& process)
 class CKamailio
 {
 public:
-    CKamailio() : m_nPort(freeLoopbackPort())
+    // Registrations last as long as the clients ask, up to an hour; with ShortRegistrations at
+    // most 5 s, so that a client renews its registration within a test's time.
+    enum class Expiry
     {
-        const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(m_dir.filePath("kamailio.log"));
-        endWithTheTest(m_process);
-        // -DD: stays a child of the test, which can stop it; -E: logs to its output.
-        m_process.start(QStringLiteral("kamailio"),
-                        {"-f", QStringLiteral(KX_SIP_TEST_DIR "/kamailio.cfg"), "-DD", "-E", "-l",
-                         "udp:" + listen, "-l", "tcp:" + listen, "-P",
-                         m_dir.filePath("kamailio.pid"), "-Y", m_dir.path(), "-w", m_dir.path(),
-                         "-m", "32", "-M", "8"});
-        EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
+        Normal,
+        ShortRegistrations,
+    };
+
+    explicit CKamailio(Expiry expiry = Expiry::Normal)
+        : m_nPort(freeLoopbackPort()), m_expiry(expiry)
+    {
+        start();
     }
     ~CKamailio() { stop(); }
     CKamailio(const CKamailio&) = delete;
     CKamailio& operator=(const CKamailio&) = delete;
 
+    // Starts it (again) on its port, with no registrations: they are kept in memory only.
+    void start()
+    {
+        const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_dir.filePath("kamailio.log"), QIODevice::Append);
+        endWithTheTest(m_process);
+        // -DD: stays a child of the test, which can stop it; -E: logs to its output.
+        QStringList arguments{"-f",  QStringLiteral(KX_SIP_TEST_DIR "/kamailio.cfg"),
+                              "-DD", "-E",
+                              "-l",  "udp:" + listen,
+                              "-l",  "tcp:" + listen,
+                              "-P",  m_dir.filePath("kamailio.pid"),
+                              "-Y",  m_dir.path(),
+                              "-w",  m_dir.path(),
+                              "-m",  "32",
+                              "-M",  "8"};
+        if (m_expiry == Expiry::ShortRegistrations)
+            arguments << "-A"
+                      << "SHORT_REGISTRATIONS";
+        m_process.start(QStringLiteral("kamailio"), arguments);
+        EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
+        // It listens once it has read its configuration; a client that came earlier over TCP
+        // would be refused.
+        EXPECT_TRUE(waitFor(
+            [this] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, m_nPort);
+                return probe.waitForConnected(200);
+            },
+            std::chrono::seconds(10)))
+            << "kamailio does not listen";
+    }
     void stop() { stopProcess(m_process); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     quint16 port() const { return m_nPort; }
@@ -82,6 +115,7 @@ public:
 private:
     QTemporaryDir m_dir;
     quint16 m_nPort;
+    Expiry m_expiry;
     QProcess m_process;
 };
 
@@ -113,15 +147,30 @@ public:
         m_process.start(QStringLiteral("stdbuf"), arguments);
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "baresip does not start";
     }
-    ~CBaresip() { stopProcess(m_process); }
+    ~CBaresip()
+    {
+        resume(); // a stopped process would keep its SIGTERM pending
+        stopProcess(m_process);
+    }
     CBaresip(const CBaresip&) = delete;
     CBaresip& operator=(const CBaresip&) = delete;
+
+    // Stops baresip where it stands (SIGSTOP): its call stays up at the registrar and at the
+    // system's end, but no packet of it goes out any more, as when the network drops them.
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
 
     QString recordings() const { return m_dir.filePath("recordings"); }
     const QString& log() const { return m_strLog; }
     bool logShows(const QString& text) const { return m_strLog.contains(text); }
 
 private:
+    void signal(int number)
+    {
+        if (m_process.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(m_process.processId()), number);
+    }
+
     void writeFrom(const QString& name, const QList<QPair<QString, QString>>& values)
     {
         QFile in(QStringLiteral(KX_SIP_TEST_DIR "/baresip/") + name);

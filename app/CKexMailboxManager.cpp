@@ -1,13 +1,16 @@
-// CKexApp: the mailbox manager, and the application's side of the message store (its host).
+// CKexMailboxManager: the mailbox manager, and the application's side of the message store (its
+// host).
 //
 // Every open mailbox document is kept here once, with the number of its holders; the last
 // release saves and destroys it. The host gives the store the manager, the resource strings and
 // the line questions; until the windows layer takes over the user's side, messages and questions
 // go to the error log with the safe answer they got (No, Cancel), so nothing is ever deleted,
 // re-created or unlocked without the user, and nothing is answered without a trace.
+#include "app/CKexMailboxManager.h"
+
+#include "app/CAppLine.h"
 #include "app/CAppPanel.h"
-#include "app/CAppParts.h"
-#include "app/CKexApp.h"
+#include "app/CAppPaths.h"
 #include "app/CKexStoreServices.h"
 #include "app/CKexStoreUser.h"
 #include "app/CKexStoreViews.h"
@@ -15,10 +18,8 @@
 #include "platform/media/QRVTypes.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
-#include "platform/win/CWindowTable.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
-#include "platform/win/ui/CWidgetWnd.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/CMailboxData.h"
@@ -58,16 +59,21 @@ constexpr DWORD kMaxCounter = 0x7FFFFFFF;
 class CKexStoreHost : public CStoreHost
 {
 public:
-    explicit CKexStoreHost(CKexApp& app) : m_app(app) {}
+    CKexStoreHost(CKexMailboxManager& mailboxes, const CAppPaths& paths, CAppLine& line,
+                  std::function<CAppPanel*()> panelServices)
+        : m_mailboxes(mailboxes), m_paths(paths), m_line(line),
+          m_panelServices(std::move(panelServices))
+    {
+    }
     CKexStoreHost(const CKexStoreHost&) = delete;
     CKexStoreHost& operator=(const CKexStoreHost&) = delete;
 
-    CMailboxData& GetMailboxData() override { return *m_app.GetMailboxData(); }
-    CMailboxIndex& GetMailboxIndex() override { return *m_app.GetMailboxIndex(); }
-    bool IsUpgradingMailboxes() const override { return m_app.IsUpgradingMailboxes(); }
+    CMailboxData& GetMailboxData() override { return *m_mailboxes.GetMailboxData(); }
+    CMailboxIndex& GetMailboxIndex() override { return *m_mailboxes.GetMailboxIndex(); }
+    bool IsUpgradingMailboxes() const override { return m_mailboxes.IsUpgradingMailboxes(); }
     std::string GetDefaultDirectory() override
     {
-        std::string dir = m_app.GetDefaultDir();
+        std::string dir = m_paths.GetDefaultDir();
         if (!dir.empty() && dir.back() == '/')
             dir.pop_back();
         return dir;
@@ -80,12 +86,12 @@ public:
     std::string GetCurrentCountryCode() override
     {
         std::string code;
-        return m_app.GetCurrentCountryCode(code) ? code : std::string();
+        return m_line.GetCurrentCountryCode(code) ? code : std::string();
     }
     std::string GetCurrentCityCode() override
     {
         std::string code;
-        return m_app.GetCurrentCityCode(code) ? code : std::string();
+        return m_line.GetCurrentCityCode(code) ? code : std::string();
     }
     int GetOutgoingLineIndex() override { return 1; }
 
@@ -93,20 +99,21 @@ public:
     {
         switch (mode) {
         case MarkMode::OpenDocumentOnly:
-            if (CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app.GetStoreContext(), mailboxId))
+            if (CMailboxDoc* doc =
+                    CMailboxDoc::GetOpenMailbox(m_mailboxes.GetStoreContext(), mailboxId))
                 doc->SetModifiedFlag();
             return;
         case MarkMode::OpenAndSave:
-            if (CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE)) {
+            if (CMailboxDoc* doc = m_mailboxes.OpenMailbox(mailboxId, FALSE)) {
                 doc->SetModifiedFlag();
-                m_app.CloseMailbox(mailboxId);
+                m_mailboxes.CloseMailbox(mailboxId);
             }
             return;
         }
     }
     MessageLookup FindMessageInOpenMailbox(DWORD mailboxId, DWORD messageId) override
     {
-        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_app.GetStoreContext(), mailboxId);
+        CMailboxDoc* doc = CMailboxDoc::GetOpenMailbox(m_mailboxes.GetStoreContext(), mailboxId);
         if (doc == nullptr)
             return MessageLookup::MailboxNotOpen;
         for (const auto& folder : doc->GetFolders()) {
@@ -117,36 +124,39 @@ public:
         }
         return MessageLookup::NotFound;
     }
-    void UpdateAllMailboxFrames() override { m_app.UpdateAllMailboxFrames(); }
+    void UpdateAllMailboxFrames() override { m_mailboxes.UpdateAllMailboxFrames(); }
     std::optional<std::string> GetDefaultCoverPageFile(DWORD mailboxId) override
     {
-        CMailboxDoc* doc = m_app.OpenMailbox(mailboxId, FALSE);
+        CMailboxDoc* doc = m_mailboxes.OpenMailbox(mailboxId, FALSE);
         if (doc == nullptr)
             return std::nullopt;
         std::string file = doc->GetDefaultCoverPage();
-        m_app.CloseMailbox(mailboxId);
+        m_mailboxes.CloseMailbox(mailboxId);
         return file;
     }
 
     CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL checkPassword) override
     {
-        return m_app.OpenMailbox(mailboxId, checkPassword);
+        return m_mailboxes.OpenMailbox(mailboxId, checkPassword);
     }
-    void CloseMailbox(DWORD mailboxId) override { m_app.CloseMailbox(mailboxId); }
-    BOOL IsMailboxOpen(DWORD mailboxId) override { return m_app.IsMailboxOpen(mailboxId); }
+    void CloseMailbox(DWORD mailboxId) override { m_mailboxes.CloseMailbox(mailboxId); }
+    BOOL IsMailboxOpen(DWORD mailboxId) override { return m_mailboxes.IsMailboxOpen(mailboxId); }
     int CreateMailbox(MAILBOX_RECORD& record, BOOL fillDefaults, CreateMode mode) override
     {
-        return m_app.CreateMailbox(record, fillDefaults, mode);
+        return m_mailboxes.CreateMailbox(record, fillDefaults, mode);
     }
-    int AddMailbox(MAILBOX_RECORD& record) override { return m_app.AddMailbox(record); }
-    std::string GetMailboxPath(DWORD mailboxId) override { return m_app.GetMailboxPath(mailboxId); }
+    int AddMailbox(MAILBOX_RECORD& record) override { return m_mailboxes.AddMailbox(record); }
+    std::string GetMailboxPath(DWORD mailboxId) override
+    {
+        return m_mailboxes.GetMailboxPath(mailboxId);
+    }
 
     BOOL CanRecordConversation() override { return FALSE; }
     BOOL IsVoiceDeliveryEnabled() override { return FALSE; }
     ScreenArea GetScreenArea() override { return {1024, 768, 19}; }
     Playback PlayMessage(const std::string& path, CTreeObject* component) override
     {
-        CAppPanel* panel = m_app.GetPanelServices();
+        CAppPanel* panel = m_panelServices();
         if (!panel)
             return Playback::Failed;
         switch (panel->PlayMessage(path, component)) {
@@ -160,22 +170,25 @@ public:
     }
     std::optional<DWORD> GetPlaybackPosition(const CTreeObject* component) override
     {
-        CAppPanel* panel = m_app.GetPanelServices();
+        CAppPanel* panel = m_panelServices();
         return panel ? panel->GetPlaybackPosition(component) : std::nullopt;
     }
     void StopMessagePlayback() override
     {
-        if (CAppPanel* panel = m_app.GetPanelServices())
+        if (CAppPanel* panel = m_panelServices())
             panel->StopMessagePlayback();
     }
     void UpdateMessageCount() override
     {
-        if (CAppPanel* panel = m_app.GetPanelServices())
+        if (CAppPanel* panel = m_panelServices())
             panel->UpdateMessageCount();
     }
 
 private:
-    CKexApp& m_app;
+    CKexMailboxManager& m_mailboxes;
+    const CAppPaths& m_paths;
+    CAppLine& m_line;
+    std::function<CAppPanel*()> m_panelServices;
 };
 
 std::string RegistrationValue(const char* name)
@@ -191,10 +204,10 @@ bool DeleteDirectoryTree(const std::string& path)
 
 } // namespace
 
-struct CKexApp::MailboxManager
+struct CKexMailboxManager::OpenStore
 {
-    explicit MailboxManager(CKexApp& app)
-        : m_pStoreHost(std::make_unique<CKexStoreHost>(app)),
+    explicit OpenStore(std::unique_ptr<CStoreHost> host)
+        : m_pStoreHost(std::move(host)),
           m_Context(*m_pStoreHost, m_DefaultServices, m_DefaultUser, m_DefaultViews, m_Clock),
           m_pMailboxData(
               std::make_unique<CMailboxData>(m_Context, QStringLiteral("MAILBOX"), TRUE)),
@@ -218,32 +231,38 @@ struct CKexApp::MailboxManager
     BOOL m_bClosingAllMailboxes = FALSE;
 };
 
-void CKexApp::MailboxManagerDeleter::operator()(MailboxManager* manager) const
+CKexMailboxManager::CKexMailboxManager(const CAppPaths& paths, CAppLine& line,
+                                       std::function<CAppPanel*()> panelServices,
+                                       std::function<HWND()> panelWindow)
+    : m_paths(paths), m_line(line), m_panelServices(std::move(panelServices)),
+      m_panelWindow(std::move(panelWindow))
 {
-    delete manager;
 }
 
-CKexApp::MailboxManager& CKexApp::Mailboxes() const
+CKexMailboxManager::~CKexMailboxManager() = default;
+
+CKexMailboxManager::OpenStore& CKexMailboxManager::Store() const
 {
-    assert(m_pMailboxManager && "the message store is used before OpenMessageStore");
-    return *m_pMailboxManager;
+    assert(m_pStore && "the message store is used before OpenMessageStore");
+    return *m_pStore;
 }
 
-CMailboxData* CKexApp::GetMailboxData() const
+CMailboxData* CKexMailboxManager::GetMailboxData() const
 {
-    return m_pMailboxManager ? m_pMailboxManager->m_pMailboxData.get() : nullptr;
+    return m_pStore ? m_pStore->m_pMailboxData.get() : nullptr;
 }
 
-CMailboxIndex* CKexApp::GetMailboxIndex() const
+CMailboxIndex* CKexMailboxManager::GetMailboxIndex() const
 {
-    return m_pMailboxManager ? m_pMailboxManager->m_pMailboxIndex.get() : nullptr;
+    return m_pStore ? m_pStore->m_pMailboxIndex.get() : nullptr;
 }
 
-StoreFileResult CKexApp::OpenMessageStore()
+StoreFileResult CKexMailboxManager::OpenMessageStore()
 {
     CloseMessageStore();
-    m_pMailboxManager.reset(new MailboxManager(*this));
-    MailboxManager& m = *m_pMailboxManager;
+    m_pStore = std::make_unique<OpenStore>(
+        std::make_unique<CKexStoreHost>(*this, m_paths, m_line, m_panelServices));
+    OpenStore& m = *m_pStore;
     SetStoreUser(m_pStoreUser);
     bool bDataMissing = false;
     if (auto data = m.m_pMailboxData->Load(); !data) {
@@ -259,13 +278,13 @@ StoreFileResult CKexApp::OpenMessageStore()
     return {};
 }
 
-StoreFileResult CKexApp::RebuildMailboxData()
+StoreFileResult CKexMailboxManager::RebuildMailboxData()
 {
     // The global data went missing beside a mailbox list that still names mailboxes: the ids in
     // use are read from the mailboxes, so the counters never hand one out again.
-    CMailboxData& data = *Mailboxes().m_pMailboxData;
+    CMailboxData& data = *Store().m_pMailboxData;
     std::vector<DWORD> ids;
-    for (const auto& entry : Mailboxes().m_pMailboxIndex->GetEntries())
+    for (const auto& entry : Store().m_pMailboxIndex->GetEntries())
         ids.push_back(entry->m_dwMailboxId);
     for (DWORD id : ids) {
         CMailboxDoc* doc = OpenMailbox(id, FALSE);
@@ -282,99 +301,85 @@ StoreFileResult CKexApp::RebuildMailboxData()
     return data.Save();
 }
 
-void CKexApp::CloseMessageStore()
+void CKexMailboxManager::CloseMessageStore()
 {
-    if (!m_pMailboxManager)
+    if (!m_pStore)
         return;
     CloseAllMailboxes();
     // Whatever a closed mailbox handed over is on the disk, and its results delivered, before
     // the store goes.
     CSaveQueue::Instance().WaitUntilIdle();
-    m_pMailboxManager.reset();
+    m_pStore.reset();
 }
 
-CStoreContext& CKexApp::GetStoreContext() const
+CStoreContext& CKexMailboxManager::GetStoreContext() const
 {
-    return Mailboxes().m_Context;
+    return Store().m_Context;
 }
 
-void CKexApp::SetStoreServices(CStoreServices* services)
+void CKexMailboxManager::SetStoreServices(CStoreServices* services)
 {
-    MailboxManager& m = Mailboxes();
+    OpenStore& m = Store();
     m.m_Context.SetServices(services != nullptr ? *services : m.m_DefaultServices);
 }
 
-void CKexApp::SetStoreUser(CStoreUser* user)
+void CKexMailboxManager::SetStoreUser(CStoreUser* user)
 {
     m_pStoreUser = user;
-    if (!m_pMailboxManager)
+    if (!m_pStore)
         return; // the message store takes it when it opens
-    MailboxManager& m = Mailboxes();
+    OpenStore& m = Store();
     m.m_Context.SetUser(user != nullptr ? *user : m.m_DefaultUser);
 }
 
-void CKexApp::SetStoreViews(CStoreViews* views)
+void CKexMailboxManager::SetStoreViews(CStoreViews* views)
 {
-    MailboxManager& m = Mailboxes();
+    OpenStore& m = Store();
     m.m_Context.SetViews(views != nullptr ? *views : m.m_DefaultViews);
 }
 
-void CKexApp::RefreshAllMessageViews()
+void CKexMailboxManager::RefreshAllMessageViews()
 {
-    for (const auto& doc : Mailboxes().m_OpenMailboxes) {
+    for (const auto& doc : Store().m_OpenMailboxes) {
         for (const auto& folder : doc->GetFolders())
             folder->RefreshMessages();
     }
 }
 
-void CKexApp::PollOpenMailboxes()
+void CKexMailboxManager::PollOpenMailboxes()
 {
     CWaitCursor wait;
-    for (const auto& doc : Mailboxes().m_OpenMailboxes)
+    for (const auto& doc : Store().m_OpenMailboxes)
         doc->Update(0);
 }
 
-void CKexApp::TouchOpenMailboxes()
+void CKexMailboxManager::TouchOpenMailboxes()
 {
     CWaitCursor wait;
 }
 
-void CKexApp::CloseThreadWindows()
+void CKexMailboxManager::UpdateAllMailboxFrames()
 {
-    // The main window is the call handler's, hidden; the panel is the one visible window that
-    // stays.
-    const HWND main = kx::GetMainWindow();
-    CWnd* pPanel = m_pParts ? m_pParts->GetPanel() : nullptr;
-    const HWND panel = pPanel ? pPanel->GetSafeHwnd() : HWND{};
-    for (HWND window : CWindowTable::Instance().TopLevelWindows()) {
-        auto* shown = dynamic_cast<CWidgetWnd*>(CWindowTable::Instance().Find(window));
-        if (window != main && window != panel && shown != nullptr && shown->IsWindowVisible())
-            ::PostMessage(window, WM_CLOSE, 0, 0);
-    }
-}
-
-void CKexApp::UpdateAllMailboxFrames()
-{
-    for (const auto& doc : Mailboxes().m_OpenMailboxes)
+    for (const auto& doc : Store().m_OpenMailboxes)
         GetStoreContext().Views().UpdateFrameTitle(doc->GetMailboxId());
 }
 
-CMailboxDoc* CKexApp::FindOpenMailbox(DWORD mailboxId) const
+CMailboxDoc* CKexMailboxManager::FindOpenMailbox(DWORD mailboxId) const
 {
-    for (const auto& doc : Mailboxes().m_OpenMailboxes) {
+    for (const auto& doc : Store().m_OpenMailboxes) {
         if (doc->GetMailboxId() == mailboxId)
             return doc.get();
     }
     return nullptr;
 }
 
-CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
+CMailboxDoc* CKexMailboxManager::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
 {
     if (CMailboxDoc* doc = FindOpenMailbox(mailboxId)) {
         ++doc->m_iLockCount;
         return doc;
     }
-    if (Mailboxes().m_pMailboxIndex->FindEntry(mailboxId) == nullptr)
+    if (Store().m_pMailboxIndex->FindEntry(mailboxId) == nullptr)
         return nullptr;
     auto doc = std::make_unique<CMailboxDoc>(GetStoreContext(), mailboxId, TRUE);
     if (!doc->Load(bCheckPassword))
@@ -382,80 +387,81 @@ CMailboxDoc* CKexApp::OpenMailbox(DWORD mailboxId, BOOL bCheckPassword)
     // A mailbox read during the upgrade has its files converted before the open works on them.
     doc->ConvertUpgradedFiles();
     doc->m_iLockCount = 1;
-    Mailboxes().m_OpenMailboxes.push_back(std::move(doc));
-    CMailboxDoc* opened = Mailboxes().m_OpenMailboxes.back().get();
+    Store().m_OpenMailboxes.push_back(std::move(doc));
+    CMailboxDoc* opened = Store().m_OpenMailboxes.back().get();
     opened->MoveFaxQueueToDrafts();
     opened->OnOpened();
     return opened;
 }
 
-void CKexApp::SaveForRelease(CMailboxDoc& doc)
+void CKexMailboxManager::SaveForRelease(CMailboxDoc& doc)
 {
     // The window's thread goes on at once; the document's last release waits for the disk.
     doc.SaveInBackground();
 }
 
-void CKexApp::CloseMailbox(DWORD mailboxId)
+void CKexMailboxManager::CloseMailbox(DWORD mailboxId)
 {
     CMailboxDoc* doc = FindOpenMailbox(mailboxId);
     if (doc == nullptr)
         return;
     if (doc->GetAutoSave())
         SaveForRelease(*doc);
-    if (--doc->m_iLockCount > 0 || Mailboxes().m_bClosingAllMailboxes)
+    if (--doc->m_iLockCount > 0 || Store().m_bClosingAllMailboxes)
         return;
     if (doc->GetAutoSave())
         SaveForRelease(*doc);
-    auto it = std::find_if(Mailboxes().m_OpenMailboxes.begin(), Mailboxes().m_OpenMailboxes.end(),
+    auto it = std::find_if(Store().m_OpenMailboxes.begin(), Store().m_OpenMailboxes.end(),
                            [&](const auto& open) { return open.get() == doc; });
     // Out of the list first: the document's destructor may reach the manager again.
     std::unique_ptr<CMailboxDoc> closing = std::move(*it);
-    Mailboxes().m_OpenMailboxes.erase(it);
+    Store().m_OpenMailboxes.erase(it);
 }
 
-BOOL CKexApp::IsMailboxOpen(DWORD mailboxId) const
+BOOL CKexMailboxManager::IsMailboxOpen(DWORD mailboxId) const
 {
     return FindOpenMailbox(mailboxId) != nullptr;
 }
 
-void CKexApp::CloseMailboxWindows()
+void CKexMailboxManager::CloseMailboxWindows()
 {
-    if (!m_pMailboxManager)
+    if (!m_pStore)
         return;
     // Closing a window releases its mailbox, which may close that mailbox on the way.
     std::vector<DWORD> ids;
-    for (const auto& open : Mailboxes().m_OpenMailboxes)
+    for (const auto& open : Store().m_OpenMailboxes)
         ids.push_back(open->GetMailboxId());
     for (DWORD id : ids) {
-        const auto& open = Mailboxes().m_OpenMailboxes;
+        const auto& open = Store().m_OpenMailboxes;
         const auto it = std::find_if(open.begin(), open.end(),
                                      [id](const auto& doc) { return doc->GetMailboxId() == id; });
         if (it != open.end())
-            Mailboxes().m_Context.Views().CloseWindowsForExit(**it);
+            Store().m_Context.Views().CloseWindowsForExit(**it);
     }
 }
 
-void CKexApp::CloseAllMailboxes()
+void CKexMailboxManager::CloseAllMailboxes()
 {
     // The windows go first, while the mailboxes they show still stand.
     CloseMailboxWindows();
-    Mailboxes().m_bClosingAllMailboxes = TRUE;
-    while (!Mailboxes().m_OpenMailboxes.empty()) {
-        std::unique_ptr<CMailboxDoc> closing = std::move(Mailboxes().m_OpenMailboxes.front());
-        Mailboxes().m_OpenMailboxes.erase(Mailboxes().m_OpenMailboxes.begin());
+    Store().m_bClosingAllMailboxes = TRUE;
+    while (!Store().m_OpenMailboxes.empty()) {
+        std::unique_ptr<CMailboxDoc> closing = std::move(Store().m_OpenMailboxes.front());
+        Store().m_OpenMailboxes.erase(Store().m_OpenMailboxes.begin());
     }
-    Mailboxes().m_bClosingAllMailboxes = FALSE;
+    Store().m_bClosingAllMailboxes = FALSE;
 }
 
-std::string CKexApp::GetMailboxPath(DWORD mailboxId) const
+std::string CKexMailboxManager::GetMailboxPath(DWORD mailboxId) const
 {
     return QStringLiteral("%1%2.mbx")
-        .arg(QString::fromStdString(m_strDefaultDir))
+        .arg(QString::fromStdString(m_paths.GetDefaultDir()))
         .arg(mailboxId, 8, 10, QLatin1Char('0'))
         .toStdString();
 }
 
-int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHost::CreateMode mode)
+int CKexMailboxManager::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults,
+                                      CStoreHost::CreateMode mode)
 {
     const std::string path = GetMailboxPath(record.idMailbox);
     if (mode == CStoreHost::CreateMode::Fresh)
@@ -463,14 +469,14 @@ int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHos
     QDir().mkpath(QString::fromStdString(path));
     const std::string greeting = storefiles::AppendPath(path, kDefaultGreeting);
     if (mode == CStoreHost::CreateMode::Fresh || !storefiles::FileExists(greeting))
-        storefiles::CopyFileWithTimes(storefiles::AppendPath(m_strDefaultDir, kDefaultGreeting),
-                                      greeting);
+        storefiles::CopyFileWithTimes(
+            storefiles::AppendPath(m_paths.GetDefaultDir(), kDefaultGreeting), greeting);
     if (!bFillDefaults)
         return 0;
     MAILBOX_RECORD defaults;
     defaults.idMailbox = record.idMailbox;
     defaults.strUserName = record.idMailbox == 0
-                               ? Mailboxes().m_pStoreHost->LoadString(IDS_SYSTEM_MAILBOX_NAME)
+                               ? Store().m_pStoreHost->LoadString(IDS_SYSTEM_MAILBOX_NAME)
                                : std::string();
     defaults.strMailboxDir = path + '/';
     defaults.strGreetingFilename = defaults.strMailboxDir + kDefaultGreeting;
@@ -479,7 +485,7 @@ int CKexApp::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults, CStoreHos
     return 0;
 }
 
-CKexApp::OwnerDetails CKexApp::GetOwnerDetails() const
+CKexMailboxManager::OwnerDetails CKexMailboxManager::GetOwnerDetails() const
 {
     OwnerDetails owner;
     owner.strName =
@@ -491,10 +497,10 @@ CKexApp::OwnerDetails CKexApp::GetOwnerDetails() const
     const std::string city = RegistrationValue("City");
     address += city;
     if (!city.empty())
-        address += Mailboxes().m_pStoreHost->LoadString(IDS_ADDRESS_CITY_SEPARATOR);
+        address += Store().m_pStoreHost->LoadString(IDS_ADDRESS_CITY_SEPARATOR);
     address += RegistrationValue("State");
     if (!address.empty())
-        address += Mailboxes().m_pStoreHost->LoadString(IDS_SPACING);
+        address += Store().m_pStoreHost->LoadString(IDS_SPACING);
     address += RegistrationValue("ZipCode");
     owner.strAddress = address;
     owner.strVoice = RegistrationValue("VoiceNumber");
@@ -502,7 +508,7 @@ CKexApp::OwnerDetails CKexApp::GetOwnerDetails() const
     return owner;
 }
 
-void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
+void CKexMailboxManager::FillOwnerDetails(CMailboxDoc& doc) const
 {
     const OwnerDetails owner = GetOwnerDetails();
     MAILBOX_OWNER details = doc.GetOwner();
@@ -514,13 +520,13 @@ void CKexApp::FillOwnerDetails(CMailboxDoc& doc) const
     doc.SetOwner(details);
 }
 
-int CKexApp::AddMailbox(MAILBOX_RECORD& record)
+int CKexMailboxManager::AddMailbox(MAILBOX_RECORD& record)
 {
     const std::string file = QStringLiteral("%1%2.mbx")
                                  .arg(QString::fromStdString(record.strMailboxDir))
                                  .arg(record.idMailbox, 8, 10, QLatin1Char('0'))
                                  .toStdString();
-    Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
+    Store().m_pMailboxIndex->RemoveEntry(record.idMailbox);
     if (record.strUserName.empty())
         record.strUserName = FormatStoreString(GetStoreContext(), IDS_DEFAULT_MAILBOX_NAME,
                                                {FormatArg(record.idMailbox)}, 31);
@@ -528,23 +534,23 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
     entry->m_strFilename = file;
     entry->m_strName = record.strUserName;
     entry->m_dwMailboxId = record.idMailbox;
-    Mailboxes().m_pMailboxIndex->AddEntry(std::move(entry));
+    Store().m_pMailboxIndex->AddEntry(std::move(entry));
 
     auto owned = std::make_unique<CMailboxDoc>(GetStoreContext(), record.idMailbox, FALSE);
     CMailboxDoc& doc = *owned;
     FillOwnerDetails(doc);
     ++doc.m_iLockCount;
-    Mailboxes().m_OpenMailboxes.push_back(std::move(owned));
+    Store().m_OpenMailboxes.push_back(std::move(owned));
     doc.SetRecord(record);
     doc.CreateStandardFolders();
     doc.SetModifiedFlag();
     if (auto saved = doc.SaveModified(); !saved) {
         GetStoreContext().User().ReportSaveFailure(saved.error());
         GetStoreContext().User().ShowWarning(IDS_CANNOT_CREATE_MAILBOX);
-        Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
+        Store().m_pMailboxIndex->RemoveEntry(record.idMailbox);
         // Nothing of the new mailbox stays: not its half-made document, not its directory.
         doc.SetModifiedFlag(FALSE);
-        Mailboxes().m_OpenMailboxes.pop_back();
+        Store().m_OpenMailboxes.pop_back();
         DeleteDirectoryTree(record.strMailboxDir);
         return -1;
     }
@@ -555,7 +561,7 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
         CMailboxDoc::SyncSystemReferences(GetStoreContext(), record.idMailbox);
     } else {
         std::vector<DWORD> ids;
-        for (const auto& indexed : Mailboxes().m_pMailboxIndex->GetEntries())
+        for (const auto& indexed : Store().m_pMailboxIndex->GetEntries())
             ids.push_back(indexed->m_dwMailboxId);
         for (DWORD id : ids)
             CMailboxDoc::SyncSystemReferences(GetStoreContext(), id);
@@ -563,16 +569,16 @@ int CKexApp::AddMailbox(MAILBOX_RECORD& record)
     return 0;
 }
 
-int CKexApp::DeleteMailbox(MAILBOX_RECORD& record)
+int CKexMailboxManager::DeleteMailbox(MAILBOX_RECORD& record)
 {
     if (IsMailboxOpen(record.idMailbox))
         return -1;
-    Mailboxes().m_pMailboxIndex->RemoveEntry(record.idMailbox);
+    Store().m_pMailboxIndex->RemoveEntry(record.idMailbox);
     DeleteDirectoryTree(record.strMailboxDir);
     return 0;
 }
 
-BOOL CKexApp::UpgradeMailboxesIfAsked()
+BOOL CKexMailboxManager::UpgradeMailboxesIfAsked()
 {
     m_bUpgradeMailboxes = FALSE;
     const auto asked = kxhelpGetRegistryLocalBinary(kUpgradeKey, kUpgradeValue);
@@ -586,22 +592,22 @@ BOOL CKexApp::UpgradeMailboxesIfAsked()
     return TRUE;
 }
 
-void CKexApp::UpgradeMailboxes()
+void CKexMailboxManager::UpgradeMailboxes()
 {
     UpgradeMailboxesFrom18To20(GetStoreContext());
 }
 
-int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
+int CKexMailboxManager::ConfirmDeleteMailbox(DWORD mailboxId)
 {
     CStoreUser& user = GetStoreContext().User();
     if (mailboxId == 0) {
-        const std::string once = FormatStoreString(
-            GetStoreContext(), IDS_CANNOT_DELETE_FIRST_MAILBOX,
-            {FormatArg(Mailboxes().m_pMailboxData->GetMailboxNumberLength())}, 256);
+        const std::string once =
+            FormatStoreString(GetStoreContext(), IDS_CANNOT_DELETE_FIRST_MAILBOX,
+                              {FormatArg(Store().m_pMailboxData->GetMailboxNumberLength())}, 256);
         user.ShowWarningText(FormatStoreText(once, {FormatArg(0)}, 256));
         return -1;
     }
-    CMailboxIndex& index = *Mailboxes().m_pMailboxIndex;
+    CMailboxIndex& index = *Store().m_pMailboxIndex;
     const std::string name = index.GetMailboxName(mailboxId);
     if (!user.AskYesNoText(FormatStoreString(GetStoreContext(), IDS_CONFIRM_DELETE_MAILBOX,
                                              {FormatArg(name)}, 256)))
@@ -624,9 +630,10 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
         return -1;
     }
     // The panel lets go of the mailbox it shows before anything of it goes.
-    if (m_pPanelServices && m_pPanelServices->GetShownMailboxId() == mailboxId) {
-        if (CWnd* panel = m_pParts ? m_pParts->GetPanel() : nullptr)
-            ::SendMessage(panel->GetSafeHwnd(), WM_COMMAND, ID_PANEL_NEXT_MAILBOX, 0);
+    if (CAppPanel* panelServices = m_panelServices();
+        panelServices && panelServices->GetShownMailboxId() == mailboxId) {
+        if (const HWND panel = m_panelWindow())
+            ::SendMessage(panel, WM_COMMAND, ID_PANEL_NEXT_MAILBOX, 0);
     }
     GetStoreContext().Views().CloseMailboxWindow(mailboxId);
     // Another holder (a viewer, the call handler) still uses it: its directory must stay.
@@ -646,7 +653,7 @@ int CKexApp::ConfirmDeleteMailbox(DWORD mailboxId)
     return 0;
 }
 
-std::string CKexApp::MoveMailboxDirAside(DWORD mailboxId)
+std::string CKexMailboxManager::MoveMailboxDirAside(DWORD mailboxId)
 {
     const QString dir = QString::fromStdString(GetMailboxPath(mailboxId));
     if (!QFileInfo(dir).isDir())

@@ -1,0 +1,150 @@
+#include "settings/CSipAccountDlg.h"
+
+#include "platform/line/sip/CSipLine.h"
+#include "platform/resources/CResourceModuleStack.h"
+#include "platform/tapi/CTapiLine.h"
+#include "platform/win/ui/CDataExchange.h"
+#include "resources/module/OptionsIds.h"
+#include "uisupport/MessageBox.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// Host names are at most 253 characters, plus a port; user and display names are kept as long.
+constexpr int kMaxField = 260;
+
+std::string text(UINT id)
+{
+    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+}
+
+std::string formatted(UINT id, const FormatArg& arg)
+{
+    auto message = CResourceModuleStack::Process().Current().FormatString(id, {arg});
+    return message ? message.value() : std::string();
+}
+
+std::string stateText(SipRegistration state, int statusCode)
+{
+    switch (state) {
+    case SipRegistration::Unregistered:
+        return text(IDS_SIP_STATE_UNREGISTERED);
+    case SipRegistration::Registering:
+        return text(IDS_SIP_STATE_REGISTERING);
+    case SipRegistration::Registered:
+        return text(IDS_SIP_STATE_REGISTERED);
+    case SipRegistration::Refused:
+        return formatted(IDS_SIP_STATE_REFUSED, statusCode);
+    case SipRegistration::NoAnswer:
+        return text(IDS_SIP_STATE_NO_ANSWER);
+    }
+    return {};
+}
+
+QString trimmed(const std::string& value)
+{
+    return QString::fromStdString(value).trimmed();
+}
+
+} // namespace
+
+CSipAccountDlg::CSipAccountDlg(CAppLine& line, std::optional<SipAccount> account, CWnd* pParent)
+    : CContextHelpDialog(IDD_SIP_ACCOUNT, pParent), m_line(line), m_bNew(!account),
+      m_account(account.value_or(SipAccount{}))
+{
+    if (!m_bNew)
+        m_strPassword = m_line.GetSipPassword(m_account.m_strLineName.toStdString());
+}
+
+const DWORD* CSipAccountDlg::GetHelpIds() const
+{
+    static const DWORD kHelpIds[] = {0, 0};
+    return kHelpIds;
+}
+
+BOOL CSipAccountDlg::OnInitDialog()
+{
+    CContextHelpDialog::OnInitDialog();
+    for (int id :
+         {IDC_SIP_NAME, IDC_SIP_SERVER, IDC_SIP_USER, IDC_SIP_PASSWORD, IDC_SIP_DISPLAY_NAME})
+        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+            edit->setMaxLength(kMaxField);
+    // The name is the line's: the settings, the log and the password file know it by it.
+    EnableDlgItem(IDC_SIP_NAME, m_bNew ? TRUE : FALSE);
+    if (CSipLine* sipLine =
+            m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString()))
+        QObject::connect(sipLine, &CSipLine::statusChanged, GetWidget(), [this] { ShowState(); });
+    ShowState();
+    return TRUE;
+}
+
+void CSipAccountDlg::ShowState()
+{
+    const CSipLine* sipLine =
+        m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString());
+    SetDlgItemText(IDC_SIP_STATE,
+                   sipLine ? stateText(sipLine->registration(), sipLine->registrationStatusCode())
+                           : text(IDS_SIP_STATE_NEW));
+}
+
+void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
+{
+    std::string name = m_account.m_strLineName.toStdString();
+    std::string server = m_account.m_strRegistrar.toStdString();
+    std::string user = m_account.m_strUser.toStdString();
+    std::string display = m_account.m_strDisplayName.toStdString();
+    int direct = m_account.m_bAcceptDirectCalls ? 1 : 0;
+    DDX_Text(pDX, IDC_SIP_NAME, name);
+    DDX_Text(pDX, IDC_SIP_SERVER, server);
+    DDX_Text(pDX, IDC_SIP_USER, user);
+    DDX_Text(pDX, IDC_SIP_PASSWORD, m_strPassword);
+    DDX_Text(pDX, IDC_SIP_DISPLAY_NAME, display);
+    DDX_Check(pDX, IDC_SIP_DIRECT_CALLS, direct);
+    if (!pDX->m_bSaveAndValidate)
+        return;
+
+    SipAccount account = m_account;
+    account.m_strRegistrar = trimmed(server);
+    account.m_strUser = trimmed(user);
+    account.m_strDisplayName = trimmed(display);
+    account.m_bAcceptDirectCalls = direct != 0;
+    if (account.m_strRegistrar.isEmpty()) {
+        pDX->PrepareCtrl(IDC_SIP_SERVER);
+        return pDX->Fail(text(IDS_SIP_SERVER_MISSING));
+    }
+    if (account.m_strUser.isEmpty()) {
+        pDX->PrepareCtrl(IDC_SIP_USER);
+        return pDX->Fail(text(IDS_SIP_USER_MISSING));
+    }
+    if (m_bNew) {
+        account.m_strLineName = trimmed(name);
+        if (account.m_strLineName.isEmpty())
+            account.m_strLineName = account.m_strUser + u'@' + account.m_strRegistrar;
+        // A line of that name, of any kind, would hide the new one.
+        CTapiLine other;
+        if (other.FindLineName(account.m_strLineName.toStdString()) ||
+            m_line.FindSipAccount(account.m_strLineName.toStdString())) {
+            pDX->PrepareCtrl(IDC_SIP_NAME);
+            return pDX->Fail(formatted(IDS_SIP_NAME_TAKEN, account.m_strLineName.toStdString()));
+        }
+    }
+    m_account = account;
+}
+
+void CSipAccountDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    switch (m_line.SaveSipAccount(m_account, m_strPassword)) {
+    case CAppLine::SipAccountSaved::InUse:
+        break;
+    case CAppLine::SipAccountSaved::AfterTheCall:
+        MessageBoxId(this, IDS_SIP_AFTER_THE_CALL, 0, MB_OK | MB_ICONINFORMATION);
+        break;
+    case CAppLine::SipAccountSaved::NotSaved:
+        MessageBoxId(this, IDS_SIP_NOT_SAVED, 0, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,40 @@
+// CSipAccountDlg: the settings of one SIP account, from the line page (Configure on a SIP line,
+// or New SIP Account): its name, the server it registers with, the user name and password, the
+// name shown to the people it calls, whether it takes calls that did not come through the server,
+// and the running line's registration, which the dialog follows while it is open.
+//
+// OK checks the fields (a server and a user name; a new account's name, by default
+// "user@server", that no other line has) and stores the account through the application, which
+// makes the lines again with it; a store that fails is reported and keeps the dialog open. The
+// password shows as dots and goes only to the account's private file.
+#pragma once
+
+#include "app/CAppLine.h"
+#include "uisupport/CContextHelpDialog.h"
+
+#include <optional>
+
+class CSipAccountDlg : public CContextHelpDialog
+{
+public:
+    // account: the account to edit; nullopt makes a new one.
+    CSipAccountDlg(CAppLine& line, std::optional<SipAccount> account, CWnd* pParent = nullptr);
+
+    const DWORD* GetHelpIds() const override;
+
+    // After OK: the account as stored.
+    const SipAccount& GetAccount() const { return m_account; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+
+private:
+    void ShowState();
+
+    CAppLine& m_line;
+    const bool m_bNew;
+    SipAccount m_account;
+    std::string m_strPassword;
+};
