@@ -214,7 +214,12 @@ int main(int argc, char** argv)
     kx::test::writeFaxTiff(tiff.toStdString(), 2);
 
     CKexApp app;
-    if (!app.InitInstance() || app.LoadImageLists() <= 0 || !app.OpenMessageStore()) {
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "kexora-bench-mailboxwindow: the application does not start\n");
+        return 1;
+    }
+    app.LoadImageLists();
+    if (!app.OpenMessageStore()) {
         std::fprintf(stderr, "kexora-bench-mailboxwindow: the application does not start\n");
         return 1;
     }
