@@ -63,7 +63,9 @@ private:
         }
     }
 
-    static QByteArray okFor(const QByteArray& request)
+    // A 200 OK to a request: its Via, From, Call-ID and CSeq, its To with a tag; for a REGISTER
+    // its Contact, granted for 300 s.
+    static QByteArray okHeadersFor(const QByteArray& request)
     {
         QByteArray reply = "SIP/2.0 200 OK\r\n";
         for (const QByteArray& header : request.split('\n')) {
@@ -73,10 +75,15 @@ private:
                     reply += line + "\r\n";
             if (line.startsWith("To:"))
                 reply += line + ";tag=r1\r\n";
-            if (line.startsWith("Contact:"))
+            if (line.startsWith("Contact:") && request.startsWith("REGISTER "))
                 reply += line + ";expires=300\r\n";
         }
-        return reply + "Content-Length: 0\r\n\r\n";
+        return reply;
+    }
+
+    static QByteArray okFor(const QByteArray& request)
+    {
+        return okHeadersFor(request) + "Content-Length: 0\r\n\r\n";
     }
 
     QByteArray answerFor(const QByteArray& invite) const
@@ -84,16 +91,7 @@ private:
         const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
                                "t=0 0\r\n" +
                                m_answerMedia;
-        QByteArray reply = "SIP/2.0 200 OK\r\n";
-        for (const QByteArray& header : invite.split('\n')) {
-            const QByteArray line = header.trimmed();
-            for (const char* name : {"Via:", "From:", "Call-ID:", "CSeq:"})
-                if (line.startsWith(name))
-                    reply += line + "\r\n";
-            if (line.startsWith("To:"))
-                reply += line + ";tag=a1\r\n";
-        }
-        return reply + "Contact: <sip:caller@" + address().toLatin1() +
+        return okHeadersFor(invite) + "Contact: <sip:caller@" + address().toLatin1() +
                ">\r\nContent-Type: application/sdp\r\nContent-Length: " +
                QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
     }
