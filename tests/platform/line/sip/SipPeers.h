@@ -129,9 +129,11 @@ public:
         : m_nPort(freeLoopbackPort())
     {
         QDir().mkpath(recordings());
-        writeFrom(QStringLiteral("config"), {{"@SIP_PORT@", QString::number(m_nPort)},
-                                             {"@SOURCE@", sourceWav},
-                                             {"@RECORDINGS@", recordings()}});
+        writeFrom(QStringLiteral("config"),
+                  {{"@SIP_PORT@", QString::number(m_nPort)},
+                   {"@CONSOLE_PORT@", QString::number(freeLoopbackPort())},
+                   {"@SOURCE@", sourceWav},
+                   {"@RECORDINGS@", recordings()}});
         writeFrom(QStringLiteral("accounts"),
                   {{"@REGISTRAR@", registrar.address()}, {"@ANSWERMODE@", answerMode}});
         // Line-buffered, so its log shows each event as it happens.
