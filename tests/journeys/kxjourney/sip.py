@@ -147,9 +147,10 @@ class Caller:
         self.console_port = free_port()
         fill("config", os.path.join(folder, "config"),
              {"@SIP_PORT@": str(free_port()), "@CONSOLE_PORT@": str(self.console_port),
-              "@SOURCE@": sound, "@RECORDINGS@": self.recordings})
+              "@SOURCE@": sound, "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
         fill("accounts", os.path.join(folder, "accounts"),
-             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode})
+             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode,
+              "@MEDIAENC@": ""})
         self._log_path = os.path.join(folder, "baresip.log")
         arguments = []
         for command in commands:
