@@ -11,17 +11,16 @@ account, registered, and `self.start_caller(...)` starts baresip."""
 import math
 import os
 import socket
-import struct
 import subprocess
 import tempfile
-import wave
 
+from . import tones
 from .journey import Journey
+from .tones import RATE, silence, write_samples
 from .wait import wait_until
 
 SIP_TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
                          "line", "sip")
-RATE = 8000
 # The program's account as the journeys name it, and its user at the registrar.
 ACCOUNT = "SIP kexora"
 USER = "kexora"
@@ -29,23 +28,23 @@ PASSWORD = "kexora-secret"
 # baresip's account at the registrar.
 CALLER_USER = "caller"
 CALLER_NAME = "Test Caller"
+# What baresip's console takes for a key let go.
+KEY_RELEASED = b"\x04"
 
 
 def free_port():
-    """A UDP port on 127.0.0.1 that nobody uses now."""
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def write_samples(path, samples):
-    """16-bit mono PCM at 8 kHz, which baresip plays as it is."""
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
-    return path
+    """A port on 127.0.0.1 that nobody uses now, for UDP and TCP alike (baresip and kamailio
+    listen on both)."""
+    while True:
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+            udp.bind(("127.0.0.1", 0))
+            port = udp.getsockname()[1]
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp:
+                try:
+                    tcp.bind(("127.0.0.1", port))
+                except OSError:
+                    continue
+                return port
 
 
 def voice(seconds):
@@ -55,10 +54,6 @@ def voice(seconds):
         pitch = 300 + 200 * math.sin(2 * math.pi * i / (RATE * 0.7))
         out.append(int(7000 * math.sin(2 * math.pi * pitch * i / RATE)))
     return out
-
-
-def silence(seconds):
-    return [0] * int(RATE * seconds)
 
 
 def write_caller_sound(path, greeting_seconds=9, speech_seconds=4):
@@ -131,16 +126,20 @@ class Registrar:
 
 class Caller:
     """baresip as the account "caller", in a folder of its own: it plays sound into every call,
-    records what it hears under recordings, and runs the given commands at its start (say
-    "/dial sip:kexora@..."); answer_mode "auto" answers the calls it gets."""
+    records what it hears under recordings, runs the given commands at its start (say
+    "/dial sip:kexora@..."), and takes key presses on its console port (press); answer_mode
+    "auto" answers the calls it gets."""
 
     def __init__(self, folder, registrar, sound, answer_mode="manual", commands=()):
         self.folder = folder
         self.recordings = os.path.join(folder, "recordings")
         os.makedirs(self.recordings)
-        fill("config", os.path.join(folder, "config"),
-             {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
-              "@RECORDINGS@": self.recordings})
+        config = os.path.join(folder, "config")
+        fill("config", config, {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
+                                "@RECORDINGS@": self.recordings})
+        self.console = free_port()
+        with open(config, "a") as out:
+            out.write(f"module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:{self.console}\n")
         fill("accounts", os.path.join(folder, "accounts"),
              {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode})
         self._log_path = os.path.join(folder, "baresip.log")
@@ -156,6 +155,21 @@ class Caller:
     def log(self):
         return read_text(self._log_path)
 
+    def press(self, keys):
+        """Presses the keys during the call as its user would: each one an RFC 4733 event that
+        lasts until the key is let go. Waits until baresip has sent them all."""
+        sent = self.log().count("send DTMF digit")
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
+            for key in keys:
+                console.sendto(key.encode(), ("127.0.0.1", self.console))
+                sent += 1
+                wait_until(lambda: self.log().count("send DTMF digit") >= sent,
+                           what=f"baresip to send the key {key}", explain=self.log)
+                console.sendto(KEY_RELEASED, ("127.0.0.1", self.console))
+
+    def established(self):
+        return "Call established" in self.log()
+
     def finished(self):
         """Whether its call has ended (or baresip itself)."""
         return self.process.poll() is not None or "terminated" in self.log()
@@ -165,15 +179,23 @@ class Caller:
                    explain=self.log)
 
     def heard(self):
-        """What baresip heard in its calls (its recordings of the decoded streams), as samples."""
+        """What baresip has heard in its calls so far (its recordings of the decoded streams,
+        written as the call goes on), as samples."""
         samples = []
         for name in sorted(os.listdir(self.recordings)):
-            if "dec" not in name:
-                continue
-            with wave.open(os.path.join(self.recordings, name), "rb") as recording:
-                data = recording.readframes(recording.getnframes())
-            samples += struct.unpack(f"<{len(data) // 2}h", data[: len(data) // 2 * 2])
+            if "dec" in name:
+                samples += tones.read_samples(os.path.join(self.recordings, name))
         return samples
+
+    def prompts_heard(self):
+        """The prompts heard so far, named by their touch tones (see tones.write_prompts)."""
+        return tones.heard(self.heard())
+
+    def wait_heard(self, prompt, timeout=60):
+        """Waits until the caller has heard the prompt ("A21", "D1")."""
+        wait_until(lambda: prompt in self.prompts_heard(), timeout=timeout,
+                   what=f"the caller to hear {prompt}",
+                   explain=lambda: f"it heard {self.prompts_heard()}; {self.log()[-2000:]}")
 
     def loudest_heard(self):
         """The loudness of the loudest second of what baresip heard."""
@@ -225,18 +247,27 @@ class SipJourney(Journey):
         self.addCleanup(self.registrar.stop)
         self._callers = 0
 
-    def sip_kexora(self, mode="answering", mailboxes=2, before_start=None):
-        """A new user's setup in that answer mode, its line the SIP account, started again over
-        what it made and registered; before_start(kexora) may set more while it is stopped."""
-        first = self.start_kexora()
-        first.setup(mode=mode, mailboxes=mailboxes)
+    def sip_kexora(self, code=None, rings=1, env=None):
+        """A new user's answering machine whose line is the SIP account, started again over what
+        its setup made and registered: it answers at the given ring, the owner's code is set
+        when one is given, and env adds to both starts' environment."""
+        first = self.start_kexora(env=env)
+        first.setup(mode="answering")
         self.assertEqual(first.terminate(), 0)
         configure_account(first, self.registrar)
-        if before_start:
-            before_start(first)
-        kexora = self.start_kexora(root=first.root)
+        for setting in ("AnswerRings", "TollSaverRings"):
+            first.probe("config-line-int", "1", setting, str(rings))
+        if code:
+            first.probe("mailbox-code", "0", code)
+        kexora = self.start_kexora(root=first.root, env=env)
         wait_registered(kexora, self.registrar)
         return kexora
+
+    def tone_prompts(self):
+        """The environment that gives the program the prompts named by touch tones (see
+        tones.write_prompts), its greeting long enough for a caller to key over it."""
+        folder = tones.write_prompts(os.path.join(self.workdir, "prompts"), greeting_seconds=4)
+        return {"KEXORA_PROMPT_DIR": folder}
 
     def start_caller(self, sound, answer_mode="manual", dial=USER):
         """baresip playing sound; it calls the user dial through the registrar (None: it calls
