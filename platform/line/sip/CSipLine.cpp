@@ -48,6 +48,8 @@ kx::Result<void, LineError> CSipLine::open()
     connect(stack, &CSipStack::closed, this, &CSipLine::onClosed);
     connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);
     connect(stack, &CSipStack::digitReceived, this, &CSipLine::digitReceived);
+    if (m_nReceiveLossPercent > 0)
+        stack->setReceiveLossPercent(m_nReceiveLossPercent);
     onRegistration(SipRegistration::Registering, 0);
     stack->start();
     return {};
@@ -118,6 +120,7 @@ kx::Result<void, LineError> CSipLine::flash()
 
 void CSipLine::setReceiveLossPercent(int percent)
 {
+    m_nReceiveLossPercent = percent;
     if (m_pStack)
         m_pStack->setReceiveLossPercent(percent);
 }

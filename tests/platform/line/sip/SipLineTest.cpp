@@ -2,6 +2,7 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
+#include "platform/dsp/DtmfReceiver.h"
 #include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
@@ -23,8 +24,8 @@ using CallState = CLineDevice::CallState;
 
 constexpr std::chrono::seconds kSipDeadline{15};
 
-// A mono 8 kHz WAV of a tone, long enough for a call.
-QString writeToneWav(const QString& path, double seconds, double hertz)
+// A mono 8 kHz WAV of the samples, for baresip to play into its call.
+QString writeWav(const QString& path, const std::vector<short>& samples)
 {
     SF_INFO info{};
     info.samplerate = kLineSampleRate;
@@ -33,14 +34,41 @@ QString writeToneWav(const QString& path, double seconds, double hertz)
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
     if (!file)
         return {};
+    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return path;
+}
+
+// A tone, long enough for a call.
+std::vector<short> toneSamples(double seconds, double hertz)
+{
     const auto count = static_cast<int>(seconds * kLineSampleRate);
     std::vector<short> samples(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         samples[static_cast<std::size_t>(i)] =
             static_cast<short>(8000 * std::sin(2 * M_PI * hertz * i / kLineSampleRate));
-    sf_write_short(file, samples.data(), count);
-    sf_close(file);
-    return path;
+    return samples;
+}
+
+QString writeToneWav(const QString& path, double seconds, double hertz)
+{
+    return writeWav(path, toneSamples(seconds, hertz));
+}
+
+// Touch tones in the sound, with a second of silence after them: the keys a caller presses on a
+// telephone that sends them in band.
+std::vector<short> keySamples(const std::string& keys)
+{
+    kx::dsp::DtmfGenerator tones(80, 80);
+    EXPECT_TRUE(tones.queue(keys).ok());
+    std::vector<short> samples;
+    LineAudioFrame frame{};
+    while (!tones.idle()) {
+        tones.generate(frame);
+        samples.insert(samples.end(), frame.begin(), frame.end());
+    }
+    samples.insert(samples.end(), kLineSampleRate, 0);
+    return samples;
 }
 
 // The loudest stretch of a recording, as the mean absolute sample of its loudest second.
@@ -425,30 +453,41 @@ TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgain
     line.hangup();
 }
 
-TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
+TEST_F(SipLineTest, AudioAndTouchTonesGetThroughWhenOnePacketInTwentyIsLost)
 {
     auto line = openLine();
     ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
     line->setReceiveLossPercent(5);
     int frames = 0;
     int loud = 0;
+    // The media layer's receiver hears each key once: a lost packet neither splits a tone in two
+    // nor drops it.
+    kx::dsp::DtmfReceiver receiver;
+    std::string heard;
     line->setAudioHandler([&](const LineAudioFrame& in) {
         ++frames;
         loud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        heard += receiver.process(in);
         return LineAudioFrame{};
     });
-    // Four seconds of tone: 200 frames, of which the network loses about ten.
-    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 4, 440);
-    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+    // Four seconds of tone (200 frames, of which the network loses about ten), then keys pressed
+    // on a telephone that sends them in band.
+    const std::string keys = "0123456789*#0123456789*#";
+    std::vector<short> sound = toneSamples(4, 440);
+    const std::vector<short> pressed = keySamples(keys);
+    sound.insert(sound.end(), pressed.begin(), pressed.end());
+    CBaresip caller(m_registrar, writeWav(m_dir.filePath("sound.wav"), sound),
+                    QStringLiteral("manual"),
                     {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
     ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
         << caller.log().toStdString();
     ASSERT_TRUE(line->answer().ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
         << caller.log().toStdString();
-    // The call is not taken for lost, and what arrives is the caller's tone, not silence.
+    // The call is not taken for lost, and what arrives is the caller's sound, not silence.
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
     EXPECT_GT(loud, 150) << "frames: " << frames;
+    EXPECT_EQ(heard, keys);
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)
