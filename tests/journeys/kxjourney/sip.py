@@ -136,12 +136,13 @@ class Caller:
         os.makedirs(self.recordings)
         config = os.path.join(folder, "config")
         fill("config", config, {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
-                                "@RECORDINGS@": self.recordings})
+                                "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
         self.console = free_port()
         with open(config, "a") as out:
             out.write(f"module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:{self.console}\n")
         fill("accounts", os.path.join(folder, "accounts"),
-             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode})
+             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode,
+              "@MEDIAENC@": ""})
         self._log_path = os.path.join(folder, "baresip.log")
         arguments = []
         for command in commands:

@@ -66,3 +66,57 @@ TEST(SipTypes, ANumberNeverAddsParametersOrHeadersToTheDialledUri)
         EXPECT_EQ(dialUri(c.number, "pbx.example:5060"), c.uri);
     }
 }
+
+TEST(SipTypes, AnSdesKeyIsReadOnlyWhenTheLineCanKeepToIt)
+{
+    // 30 bytes 0..29 in base64.
+    const std::string key = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd";
+    const struct
+    {
+        std::string value;
+        bool taken;
+        unsigned tag;
+        SrtpSuite suite;
+    } cases[] = {
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key, true, 1, SrtpSuite::AesCm128HmacSha1_80},
+        {"7  AES_CM_128_HMAC_SHA1_32\tinline:" + key + "|2^31", true, 7,
+         SrtpSuite::AesCm128HmacSha1_32},
+        {"2 AES_CM_128_HMAC_SHA1_80 inline:" + key + "|1048576", true, 2,
+         SrtpSuite::AesCm128HmacSha1_80},
+        // A key index, a second key, session parameters: not what this line's SRTP follows.
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key + "|2^20|1:4", false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key + ";inline:" + key, false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key + " UNENCRYPTED_SRTP", false, 0, {}},
+        {"1 AEAD_AES_256_GCM inline:" + key, false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key.substr(4), false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key + "AAAA", false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80 inline:" + key.substr(1) + "!", false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80 key:" + key, false, 0, {}},
+        {"x AES_CM_128_HMAC_SHA1_80 inline:" + key, false, 0, {}},
+        {"1234567890 AES_CM_128_HMAC_SHA1_80 inline:" + key, false, 0, {}},
+        {"1 AES_CM_128_HMAC_SHA1_80", false, 0, {}},
+        {"", false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto crypto = readCryptoAttribute(c.value);
+        ASSERT_EQ(crypto.has_value(), c.taken);
+        if (!crypto)
+            continue;
+        EXPECT_EQ(crypto->m_nTag, c.tag);
+        EXPECT_EQ(crypto->m_suite, c.suite);
+        for (std::size_t i = 0; i < crypto->m_key.size(); ++i)
+            EXPECT_EQ(crypto->m_key[i], i);
+    }
+
+    // What the line offers reads back as it was made.
+    SdesCrypto offered;
+    offered.m_nTag = 3;
+    offered.m_suite = SrtpSuite::AesCm128HmacSha1_32;
+    offered.m_key.fill(0xA5);
+    const auto read = readCryptoAttribute(cryptoAttribute(offered));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->m_nTag, 3u);
+    EXPECT_EQ(read->m_suite, SrtpSuite::AesCm128HmacSha1_32);
+    EXPECT_EQ(read->m_key, offered.m_key);
+}
