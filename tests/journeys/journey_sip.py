@@ -19,7 +19,7 @@ class SipLine(sip.SipJourney):
         greeting, which baresip hears; the caller speaks after it and hangs up, and the message
         is in the Inbox under the caller's name and number from the INVITE, as long as the
         caller spoke."""
-        kexora = self.sip_kexora(env=self.tone_prompts())
+        kexora = self.sip_kexora(rings=1, env=self.tone_prompts())
         sound = sip.write_caller_sound(os.path.join(self.workdir, "caller.wav"),
                                        greeting_seconds=7, speech_seconds=SPEECH_SECONDS)
         caller = self.start_caller(sound)

@@ -18,7 +18,7 @@ class SipLoss(sip.SipJourney):
     def test_a_message_is_kept_and_touch_tones_work_when_packets_are_lost(self):
         env = self.tone_prompts()
         env["KEXORA_SIP_RECEIVE_LOSS_PERCENT"] = "5"
-        kexora = self.sip_kexora(code=CODE, env=env)
+        kexora = self.sip_kexora(code=CODE, rings=1, env=env)
 
         message = sip.write_caller_sound(os.path.join(self.workdir, "message.wav"),
                                          greeting_seconds=7, speech_seconds=SPEECH_SECONDS)

@@ -20,7 +20,7 @@ class SipOwnerAccess(sip.SipJourney):
         return tones.write_samples(os.path.join(self.workdir, "caller.wav"), samples)
 
     def test_the_owner_keys_in_with_rfc_4733_events(self):
-        kexora = self.sip_kexora(code=CODE, env=self.tone_prompts())
+        kexora = self.sip_kexora(code=CODE, rings=1, env=self.tone_prompts())
         caller = self.start_caller(self.sound(tones.silence(60)))
         caller.wait_heard(GREETING)
         caller.press("0")
@@ -32,7 +32,7 @@ class SipOwnerAccess(sip.SipJourney):
         self.assertEqual(kexora.terminate(), 0)
 
     def test_the_owner_keys_in_with_tones_in_the_call_sound(self):
-        kexora = self.sip_kexora(code=CODE, env=self.tone_prompts())
+        kexora = self.sip_kexora(code=CODE, rings=1, env=self.tone_prompts())
         # 0 while the greeting plays, the code after the prompt for it; nothing else keyed.
         caller = self.start_caller(self.sound(
             tones.silence(1.5) + tones.keyed("0", 120, 120) + tones.silence(2.5)

@@ -1,15 +1,18 @@
 """The SIP line's peers for the journeys, both from Debian and written by nobody here: kamailio as
 the registrar on 127.0.0.1 (tests/platform/line/sip/kamailio.cfg: the accounts "kexora", "second"
-and "caller" with their passwords, registrations in memory) and baresip as the far end, the
-account "caller" ("Test Caller"), with its configuration written from tests/platform/line/sip/
-baresip/, a sound file it plays into the call and a recording of what it hears.
+and "caller" with their passwords and telephone numbers (NUMBERS), registrations in memory) and
+baresip as the far end, the account "caller" ("Test Caller"), with its configuration written from
+tests/platform/line/sip/baresip/, a sound file it plays into the call, a recording of what it
+hears and a console for the keys and commands its user would type.
 
 `SipJourney` is the base of a journey over the SIP line: each test gets a registrar of its own
 (`self.registrar`), `self.sip_kexora()` sets up an answering machine whose line is its SIP
-account, registered, and `self.start_caller(...)` starts baresip."""
+account, registered (another account with `account`, `user` and `password`), and
+`self.start_caller(...)` starts baresip."""
 
 import math
 import os
+import re
 import socket
 import subprocess
 import tempfile
@@ -28,6 +31,9 @@ PASSWORD = "kexora-secret"
 # baresip's account at the registrar.
 CALLER_USER = "caller"
 CALLER_NAME = "Test Caller"
+# The accounts' telephone numbers at the registrar, which a telephone's keys can dial.
+NUMBERS = {USER: "5550188", "second": "5550199", CALLER_USER: "5550100"}
+CALLER_NUMBER = NUMBERS[CALLER_USER]
 # What baresip's console takes for a key let go.
 KEY_RELEASED = b"\x04"
 
@@ -127,19 +133,17 @@ class Registrar:
 class Caller:
     """baresip as the account "caller", in a folder of its own: it plays sound into every call,
     records what it hears under recordings, runs the given commands at its start (say
-    "/dial sip:kexora@..."), and takes key presses on its console port (press); answer_mode
-    "auto" answers the calls it gets."""
+    "/dial sip:kexora@..."), and takes commands and key presses on its console (command,
+    press); answer_mode "auto" answers the calls it gets."""
 
     def __init__(self, folder, registrar, sound, answer_mode="manual", commands=()):
         self.folder = folder
         self.recordings = os.path.join(folder, "recordings")
         os.makedirs(self.recordings)
-        config = os.path.join(folder, "config")
-        fill("config", config, {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
-                                "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
-        self.console = free_port()
-        with open(config, "a") as out:
-            out.write(f"module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:{self.console}\n")
+        self.console_port = free_port()
+        fill("config", os.path.join(folder, "config"),
+             {"@SIP_PORT@": str(free_port()), "@CONSOLE_PORT@": str(self.console_port),
+              "@SOURCE@": sound, "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
         fill("accounts", os.path.join(folder, "accounts"),
              {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode,
               "@MEDIAENC@": ""})
@@ -156,17 +160,27 @@ class Caller:
     def log(self):
         return read_text(self._log_path)
 
+    def wait_registered(self):
+        """Until the registrar has taken baresip's registration ("caller@...: {0/UDP/v4} 200 OK")."""
+        wait_until(lambda: re.search(rf"^{CALLER_USER}@\S+: {{.*}} 200 OK", self.log(), re.M),
+                   timeout=30, what="baresip to register", explain=self.log)
+
+    def command(self, text):
+        """A command to baresip's console, as its user types it ("/accept", "/hangup")."""
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
+            console.sendto(text.encode() + b"\n", ("127.0.0.1", self.console_port))
+
     def press(self, keys):
         """Presses the keys during the call as its user would: each one an RFC 4733 event that
         lasts until the key is let go. Waits until baresip has sent them all."""
         sent = self.log().count("send DTMF digit")
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
             for key in keys:
-                console.sendto(key.encode(), ("127.0.0.1", self.console))
+                console.sendto(key.encode(), ("127.0.0.1", self.console_port))
                 sent += 1
                 wait_until(lambda: self.log().count("send DTMF digit") >= sent,
                            what=f"baresip to send the key {key}", explain=self.log)
-                console.sendto(KEY_RELEASED, ("127.0.0.1", self.console))
+                console.sendto(KEY_RELEASED, ("127.0.0.1", self.console_port))
 
     def established(self):
         return "Call established" in self.log()
@@ -248,20 +262,26 @@ class SipJourney(Journey):
         self.addCleanup(self.registrar.stop)
         self._callers = 0
 
-    def sip_kexora(self, code=None, rings=1, env=None):
-        """A new user's answering machine whose line is the SIP account, started again over what
-        its setup made and registered: it answers at the given ring, the owner's code is set
-        when one is given, and env adds to both starts' environment."""
+    def sip_kexora(self, mode="answering", mailboxes=2, before_start=None, account=ACCOUNT,
+                   user=USER, password=PASSWORD, code=None, rings=None, env=None):
+        """A new user's setup in that answer mode, its line the SIP account (the registrar's
+        user of that password), started again over what it made and registered. It answers at
+        the given ring (None: as set up), the system mailbox's code is set when one is given,
+        env adds to both starts' environment, and before_start(kexora) may set more while it is
+        stopped."""
         first = self.start_kexora(env=env)
-        first.setup(mode="answering")
+        first.setup(mode=mode, mailboxes=mailboxes)
         self.assertEqual(first.terminate(), 0)
-        configure_account(first, self.registrar)
-        for setting in ("AnswerRings", "TollSaverRings"):
-            first.probe("config-line-int", "1", setting, str(rings))
+        configure_account(first, self.registrar, account, user, password)
+        if rings is not None:
+            for setting in ("AnswerRings", "TollSaverRings"):
+                first.probe("config-line-int", "1", setting, str(rings))
         if code:
             first.probe("mailbox-code", "0", code)
+        if before_start:
+            before_start(first)
         kexora = self.start_kexora(root=first.root, env=env)
-        wait_registered(kexora, self.registrar)
+        wait_registered(kexora, self.registrar, account)
         return kexora
 
     def tone_prompts(self):
