@@ -186,8 +186,15 @@ class Caller:
         return "Call established" in self.log()
 
     def finished(self):
-        """Whether its call has ended (or baresip itself)."""
-        return self.process.poll() is not None or "terminated" in self.log()
+        """Whether its call has ended: baresip hung up ("... terminated"), the far end did
+        ("session closed: ..." on its BYE), or baresip itself ended."""
+        log = self.log()
+        return self.process.poll() is not None or "terminated" in log or "session closed" in log
+
+    def hung_up_by_far_end(self):
+        """Whether the far end ended the call with its BYE (baresip says "Connection reset by
+        peer" for it)."""
+        return "session closed: Connection reset by peer" in self.log()
 
     def wait_finished(self, timeout=240):
         wait_until(self.finished, timeout=timeout, what="the caller to finish and hang up",
