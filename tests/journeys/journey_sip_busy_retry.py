@@ -54,6 +54,7 @@ class SipBusyRetry(sip.SipJourney):
         if not kexora.control("Try again later", "check box", window=SHEET).checked:
             kexora.choose("Try again later", window=SHEET)
         self.retype(kexora, "Minutes between retries:", "1")
+        self.shot("sip-retry-fax-page", sheet)
         kexora.click("OK", "push button", window=SHEET)
         kexora.wait_no_window(SHEET)
         kexora.click("OK", "push button", window=OPTIONS)
