@@ -200,6 +200,8 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
         MessageBoxId(nullptr, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return kx::fail(StartError::NoSkinModules);
     }
+    // The resource and skin modules are open: their checks go on the record in one save.
+    CResourceModule::SaveVerifiedRecord();
     LoadImageLists();
     PrepareOemFirstRun();
 
@@ -316,6 +318,8 @@ void CKexApp::ExitInstance()
     if (m_pParts)
         m_pParts->DestroyDialogServer();
     FreeSkinModules();
+    // Modules opened since start-up (another skin) go on the record too.
+    CResourceModule::SaveVerifiedRecord();
     DestroyImageLists();
     if (m_bResourceModuleLoaded) {
         kxhelpLoadKexoraResources(nullptr);

@@ -1,6 +1,7 @@
 #include "platform/addrbook/CAddressBook.h"
 
 #include "platform/base/CSqliteStatement.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/kxhelp/kxhelp.h"
 
 #include <QString>
@@ -98,6 +99,15 @@ kx::Result<void, Error> CAddressBook::InitInstance(const std::string& strDefault
     if (!m_strPath.empty() && m_strPath.back() != '/')
         m_strPath += '/';
     m_strPath += "ADDRBOOK.DB";
+    const std::string strSetId = "PRAGMA application_id=" + std::to_string(kApplicationId);
+    // A new book is made whole with its schema and id before it takes its name.
+    const bool bMade = kx::MakeSqliteFileIfMissing(m_strPath, [&](kx::SqliteConnection pNew,
+                                                                  const std::string&) {
+        return sqlite3_exec(pNew.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(pNew.get(), strSetId.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
+    if (!bMade)
+        return kx::fail(Error::OpenFailed);
     kx::SqliteConnection pDb = kx::OpenSqliteFile(m_strPath);
     if (!pDb)
         return kx::fail(Error::OpenFailed);
@@ -116,13 +126,11 @@ kx::Result<void, Error> CAddressBook::InitInstance(const std::string& strDefault
         if (!check.valid() || check.step() != SQLITE_ROW || check.columnText(0) != "ok")
             return kx::fail(Error::Damaged);
     }
-    // The id is written into a new book only: writing it again would commit (and flush) a change
-    // to the file at every start.
-    const std::string strSetId = iAppId == kApplicationId
-                                     ? std::string()
-                                     : "PRAGMA application_id=" + std::to_string(kApplicationId);
-    for (const char* pszSql :
-         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", kSchema, strSetId.c_str()}) {
+    // The id is written into a book without one only (an empty file left by an earlier
+    // release): writing it again would commit (and flush) a change to the file at every start.
+    const std::string strSetIdIfMissing = iAppId == kApplicationId ? std::string() : strSetId;
+    for (const char* pszSql : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", kSchema,
+                               strSetIdIfMissing.c_str()}) {
         if (sqlite3_exec(pRaw, pszSql, nullptr, nullptr, nullptr) != SQLITE_OK)
             return kx::fail(Error::Database);
     }

@@ -1,6 +1,7 @@
 #include "platform/calllog/CCallLog.h"
 
 #include "platform/base/CSqliteStatement.h"
+#include "platform/file/NewSqliteFile.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -136,6 +137,13 @@ CCallLog::CCallLog(const std::string& strProductName, const std::string& strDefa
     if (!m_strPath.empty() && m_strPath.back() != '/')
         m_strPath += '/';
     m_strPath += "CALLLOG.DB";
+    // A new log is made whole with its schema before it takes its name.
+    const bool bMade =
+        kx::MakeSqliteFileIfMissing(m_strPath, [](kx::SqliteConnection pNew, const std::string&) {
+            return sqlite3_exec(pNew.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+        });
+    if (!bMade)
+        return;
     kx::SqliteConnection pDb = kx::OpenSqliteFile(m_strPath);
     if (!pDb)
         return;

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -360,7 +361,8 @@ Result<void, DurableFileError> CopyFileDurably(const QString& source, const QStr
 }
 
 Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const QString& target,
-                                                 CDurableFile::Reporting reporting)
+                                                 CDurableFile::Reporting reporting,
+                                                 ExistingTarget existing)
 {
     auto failed = [&](int error) -> Result<void, DurableFileError> {
         DurableFileError failure{DurableFileError::CauseOf(error), target, error};
@@ -376,11 +378,30 @@ Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const Q
     ::close(fd);
     if (!synced)
         return failed(error);
-    if (::rename(NativePath(written).constData(), NativePath(target).constData()) != 0 ||
-        !SyncFolder(FolderOf(target)))
+    const unsigned flags = existing == ExistingTarget::Keep ? RENAME_NOREPLACE : 0;
+    if (::renameat2(AT_FDCWD, NativePath(written).constData(), AT_FDCWD,
+                    NativePath(target).constData(), flags) != 0) {
+        // A target that another process made first is no failure to tell the user of.
+        if (errno == EEXIST && existing == ExistingTarget::Keep)
+            return fail(DurableFileError{DurableFileError::CauseOf(EEXIST), target, EEXIST});
+        return failed(errno);
+    }
+    if (!SyncFolder(FolderOf(target)))
         return failed(errno);
     SaveFailureReport::Saved(target);
     return {};
+}
+
+Result<QString, DurableFileError> CreateAsideFile(const QString& target)
+{
+    QString created;
+    const int fd = CreateTemporary(target, created);
+    if (fd < 0) {
+        const int error = errno;
+        return fail(DurableFileError{DurableFileError::CauseOf(error), target, error});
+    }
+    ::close(fd);
+    return created;
 }
 
 } // namespace kx

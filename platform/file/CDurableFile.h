@@ -115,11 +115,24 @@ CopyFileDurably(const QString& source, const QString& target,
                 CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// What PutInPlaceDurably does where the target exists already.
+enum class ExistingTarget
+{
+    Replace, // the written file takes its place
+    Keep,    // the target stays and the put fails with EEXIST (a file another process made)
+};
+
 // Puts in place a file that a library wrote itself beside its target (the fax reception of the
-// line's signal processing): flushed to the disk, renamed over the target, the folder flushed,
-// as CDurableFile's commit does. On failure the written file stays where it is.
+// line's signal processing, a new database): flushed to the disk, renamed onto the target, the
+// folder flushed, as CDurableFile's commit does. On failure the written file stays where it is.
 [[nodiscard]] Result<void, DurableFileError>
 PutInPlaceDurably(const QString& written, const QString& target,
-                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
+                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
+                  ExistingTarget existing = ExistingTarget::Replace);
+
+// Makes an empty file of its own beside target, named as a save's temporary (so that what a
+// crash leaves of it goes with RemoveLeftoverAsideFiles), for a library that writes a new file
+// by its path before PutInPlaceDurably puts it in place.
+[[nodiscard]] Result<QString, DurableFileError> CreateAsideFile(const QString& target);
 
 } // namespace kx

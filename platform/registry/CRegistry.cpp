@@ -1,6 +1,7 @@
 #include "platform/registry/CRegistry.h"
 
 #include "platform/base/CSqliteStatement.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/registry/KxPaths.h"
 
 #include <QString>
@@ -123,6 +124,17 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::open(Hive hive, con
 Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std::string& strPath,
                                                                       const Seed& seed)
 {
+    // A new hive is made whole with its tables and first values before it takes its name.
+    bool bFilled = false;
+    const bool bMade =
+        MakeSqliteFileIfMissing(strPath, [&](SqliteConnection made, const std::string& strMade) {
+            CRegistry hive(std::move(made), strMade);
+            bFilled = hive.exec("PRAGMA foreign_keys=ON") &&
+                      (hive.createTables(seed) || (seed && hive.createTables({})));
+            return bFilled;
+        });
+    if (!bMade)
+        return fail(RegistryError::OpenFailed);
     SqliteConnection db = OpenSqliteFile(strPath);
     if (!db)
         return fail(RegistryError::OpenFailed);
@@ -130,7 +142,8 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    if (!pRegistry->createTables(seed) && !(seed && pRegistry->createTables({})))
+    // A hive that was there may lack tables or first values of a later release.
+    if (!bFilled && !pRegistry->createTables(seed) && !(seed && pRegistry->createTables({})))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
 }

@@ -107,6 +107,7 @@ struct VerifiedRecord
     std::mutex mutex;
     std::string strPath;
     bool bLoaded = false;
+    bool bUnsaved = false; // versions added since the record was last written
     std::vector<FileVersion> versions;
 
     void Load()
@@ -141,7 +142,7 @@ struct VerifiedRecord
         return std::find(versions.begin(), versions.end(), version) != versions.end();
     }
 
-    // A record that cannot be written only means that the next start checks the module again.
+    // Goes on the record at the next Save.
     void Add(const FileVersion& version)
     {
         if (strPath.empty())
@@ -153,6 +154,15 @@ struct VerifiedRecord
             versions.erase(versions.begin(),
                            versions.begin() +
                                static_cast<std::ptrdiff_t>(versions.size() - kMaxVersions));
+        bUnsaved = true;
+    }
+
+    // A record that cannot be written only means that the next start checks the modules again.
+    void Save()
+    {
+        if (!bUnsaved || strPath.empty())
+            return;
+        bUnsaved = false;
         QByteArray record;
         for (const FileVersion& v : versions)
             record += QByteArray::number(static_cast<qulonglong>(v.device)) + ' ' +
@@ -181,9 +191,18 @@ void CResourceModule::SetVerifiedRecord(const std::string& path)
     const std::lock_guard lock(record.mutex);
     if (record.strPath == path)
         return;
+    record.Save();
     record.strPath = path;
     record.bLoaded = false;
+    record.bUnsaved = false;
     record.versions.clear();
+}
+
+void CResourceModule::SaveVerifiedRecord()
+{
+    VerifiedRecord& record = verifiedRecord();
+    const std::lock_guard lock(record.mutex);
+    record.Save();
 }
 
 kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>

@@ -34,7 +34,11 @@ public:
     Open(const std::string& path);
     // The file (in a directory only the user may enter) that records the module file versions
     // whose checksum was found good; empty, the default, checks every file in full.
+    // The versions found good since go on the record when it is saved (or changed for another):
+    // start-up saves it once its modules are open, so that a first start writes it (and flushes
+    // it to the disk) once rather than once per module.
     static void SetVerifiedRecord(const std::string& path);
+    static void SaveVerifiedRecord();
     // Checks a module held in memory; `name` is used in messages.
     static kx::Result<std::shared_ptr<const CResourceModule>, ResourceFault>
     FromData(QByteArray data, const std::string& name);

@@ -106,8 +106,8 @@ TEST_F(KxHelpTest, DefaultSkinsOnAFreshHiveAreWrittenInOneCommit)
 {
     const QString strHive = QString::fromStdString(kx::CRegistry::hiveFilePath(kx::Hive::Machine));
     ASSERT_EQ(kxhelpGetRegistryLocalString("", "Nothing"), std::nullopt);
+    // The hive was made whole before it took its name, with no commit in its log.
     const int nBefore = walCommits(strHive);
-    ASSERT_GT(nBefore, 0);
     ASSERT_TRUE(kxhelpInstallDefaultSkins());
     EXPECT_EQ(walCommits(strHive), nBefore + 1);
     ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Basic"));
@@ -121,12 +121,13 @@ TEST_F(KxHelpTest, DefaultSkinsOnAFreshHiveAreWrittenInOneCommit)
     EXPECT_EQ(walCommits(strHive), nBefore + 1);
 }
 
-TEST_F(KxHelpTest, AFirstStartMakesTheMachineHiveWithItsSkinsInOneCommit)
+TEST_F(KxHelpTest, AFirstStartMakesTheMachineHiveWithItsSkinsBeforeItTakesItsName)
 {
     const QString strHive = QString::fromStdString(kx::CRegistry::hiveFilePath(kx::Hive::Machine));
     ASSERT_FALSE(QFile::exists(strHive));
     ASSERT_TRUE(kxhelpInstallDefaultSkins());
-    EXPECT_EQ(walCommits(strHive), 1);
+    // Made whole aside with its tables and skins: no commit in the log of the file in place.
+    EXPECT_EQ(walCommits(strHive), 0);
     ASSERT_TRUE(kxhelpSetCurrentCpiName("Sleekset Advanced"));
     EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_MODULE), "sleekset.kxr");
     EXPECT_EQ(kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS), "1");
@@ -136,7 +137,7 @@ TEST_F(KxHelpTest, AFirstStartMakesTheMachineHiveWithItsSkinsInOneCommit)
                   .size(),
               7u);
     // Another connection opening the hive finds its tables and writes nothing.
-    EXPECT_EQ(walCommits(strHive), 1);
+    EXPECT_EQ(walCommits(strHive), 0);
 }
 
 TEST_F(KxHelpTest, TheChosenPrinterComesBeforeTheSystemDefault)

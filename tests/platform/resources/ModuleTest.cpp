@@ -200,6 +200,9 @@ TEST(ResourceModule, VerifiedRecordHoldsSettledFilesAndNeverHidesADamagedOne)
     // The build wrote the test skin well before the tests run.
     for (int round = 0; round < 2; ++round)
         ASSERT_TRUE(CResourceModule::Open(testModulePath("testskin.kxr")).ok());
+    // The record is written when it is saved, once for all the modules checked until then.
+    EXPECT_EQ(recordLines(), 0);
+    CResourceModule::SaveVerifiedRecord();
     EXPECT_EQ(recordLines(), 1);
     EXPECT_EQ(QFile::permissions(record) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser),
@@ -222,6 +225,7 @@ TEST(ResourceModule, VerifiedRecordHoldsSettledFilesAndNeverHidesADamagedOne)
     auto damaged = CResourceModule::Open(path.toStdString());
     ASSERT_FALSE(damaged.ok());
     EXPECT_EQ(damaged.error().code, ResourceError::ChecksumMismatch);
+    CResourceModule::SaveVerifiedRecord();
     EXPECT_EQ(recordLines(), 1);
 
     {
