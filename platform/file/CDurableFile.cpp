@@ -66,6 +66,16 @@ bool SyncFolder(const QString& folder)
     return synced;
 }
 
+// The failure of a call on path, reported to the user unless the caller reports it.
+Result<void, DurableFileError> FailedOn(const QString& path, int error,
+                                        CDurableFile::Reporting reporting)
+{
+    DurableFileError failure{DurableFileError::CauseOf(error), path, error};
+    if (reporting == CDurableFile::Reporting::ToUser)
+        SaveFailureReport::Failed(failure);
+    return fail(failure);
+}
+
 mode_t ModeOf(QFileDevice::Permissions permissions)
 {
     mode_t mode = 0;
@@ -362,12 +372,7 @@ Result<void, DurableFileError> CopyFileDurably(const QString& source, const QStr
 Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const QString& target,
                                                  CDurableFile::Reporting reporting)
 {
-    auto failed = [&](int error) -> Result<void, DurableFileError> {
-        DurableFileError failure{DurableFileError::CauseOf(error), target, error};
-        if (reporting == CDurableFile::Reporting::ToUser)
-            SaveFailureReport::Failed(failure);
-        return fail(failure);
-    };
+    auto failed = [&](int error) { return FailedOn(target, error, reporting); };
     const int fd = ::open(NativePath(written).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failed(errno);
@@ -380,6 +385,17 @@ Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const Q
         !SyncFolder(FolderOf(target)))
         return failed(errno);
     SaveFailureReport::Saved(target);
+    return {};
+}
+
+Result<void, DurableFileError> RemoveFileDurably(const QString& path,
+                                                 CDurableFile::Reporting reporting)
+{
+    if (::unlink(NativePath(path).constData()) != 0)
+        return errno == ENOENT ? Result<void, DurableFileError>()
+                               : FailedOn(path, errno, reporting);
+    if (!SyncFolder(FolderOf(path)))
+        return FailedOn(path, errno, reporting);
     return {};
 }
 

@@ -122,4 +122,10 @@ CopyFileDurably(const QString& source, const QString& target,
 PutInPlaceDurably(const QString& written, const QString& target,
                   CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
 
+// Removes a file so that its removal outlives a crash: unlinked, then its folder flushed. A file
+// that is not there counts as removed, its folder untouched.
+[[nodiscard]] Result<void, DurableFileError>
+RemoveFileDurably(const QString& path,
+                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
+
 } // namespace kx
