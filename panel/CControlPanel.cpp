@@ -139,6 +139,9 @@ kx::Result<void, kx::WinError> CControlPanel::Create()
     CMessageWidget* raw = widget.get();
     raw->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     raw->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Most paints of the panel change nothing in it (an uncovered window, a list scrolled over
+    // it): they copy the picture kept, and only the controls that changed are painted again.
+    raw->SetKeepsPicture(true);
     const std::string strTitle = CResourceModuleStack::Process()
                                      .Current()
                                      .LoadString(IDS_APP_TITLE)

@@ -93,6 +93,11 @@ public:
     BOOL DestroyCpiControls();
     CChildWnd* GetControl(UINT nID) const;
     std::size_t GetControlCount() const { return m_controls.size(); }
+    // The whole panel painted again, background and controls: at the next paint, or at once.
+    // The panel keeps the picture it painted, so a change that its controls do not report
+    // (a new background, the look after the settings) must come through here.
+    void Invalidate();
+    void Repaint();
     void EnableToolTips();
     void UpdateRedialToolTip();
 

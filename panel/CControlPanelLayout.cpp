@@ -147,8 +147,7 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
     QRegion region;
     CalcWindowRegion(region, QRect(QPoint(0, 0), size));
     SetWindowShape(region);
-    if (widget)
-        widget->update();
+    Invalidate();
     InstallAccelerators(nLayout);
     if (m_pCallDisplay)
         m_pCallDisplay->OnLayoutChanged(nLayout);
@@ -343,6 +342,18 @@ void CControlPanel::GiveOutBackgrounds(const QImage& background)
     m_bBackgroundsPending = FALSE;
 }
 
+void CControlPanel::Invalidate()
+{
+    if (auto* panel = dynamic_cast<CMessageWidget*>(GetWidget()))
+        panel->Invalidate(false);
+}
+
+void CControlPanel::Repaint()
+{
+    if (auto* panel = dynamic_cast<CMessageWidget*>(GetWidget()))
+        panel->Repaint();
+}
+
 void CControlPanel::PaintControls(QPainter& dc)
 {
     // The skinned controls are painted here, over the background and in their stacking order,
@@ -396,8 +407,7 @@ LRESULT CControlPanel::OnChangeSkin(LPARAM lParam)
                                                                  Qt::CaseInsensitive) == 0)
         return 1;
     CWaitCursor wait;
-    if (GetWidget())
-        GetWidget()->repaint();
+    Repaint();
     if (!kxhelpSetCurrentCpiName(strNew))
         return 1;
     // A skin without the phone layout cannot be shown: the old skin stays.
@@ -409,5 +419,6 @@ LRESULT CControlPanel::OnChangeSkin(LPARAM lParam)
     m_pBackground.reset();
     RemoveForeignControls();
     CreateCpiControls();
+    Invalidate();
     return 1;
 }

@@ -36,8 +36,7 @@ INT_PTR CPanelOptionsHost::RunOptions()
     const CPanelApp& app = m_commands.App();
     const INT_PTR result = COptionsPropertySheet::Run(
         *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help, app.images});
-    if (QWidget* widget = m_commands.Panel().GetWidget())
-        widget->repaint();
+    m_commands.Panel().Repaint();
     return result;
 }
 

@@ -1,6 +1,6 @@
 // kexora-bench-faxview: what the fax viewer costs against libtiff on the same pages, in the same
-// run. Two figures, each the median of several runs as a ratio (baseline time / viewer time, so
-// 1.0 is as fast as the baseline and higher is faster):
+// run, in alternating runs. Two figures, each the min and median of the runs' ratios (baseline
+// time / viewer time, so 1.0 is as fast as the baseline and higher is faster):
 //  - decoding old received-fax pages into page images with the converter's T.4 decoder, against
 //    libtiff decoding the same pages stored as a G3 TIFF into page images;
 //  - the viewer's first render of a page (opening the fax, decoding the page, laying it out and
@@ -12,6 +12,7 @@
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "tests/support/FaxPages.h"
+#include "tools/bench/RoundFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,12 +25,6 @@
 using namespace kx;
 
 namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double LibtiffDecode(const QString& path)
 {
@@ -115,15 +110,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the fax could not be written\n");
         return 1;
     }
-    std::vector<double> render;
+    std::vector<double> render, viewerMs, libtiffMs;
     for (int run = 0; run < runs; ++run) {
         QSize shown;
         const double ours = ViewerRender(fax, shown);
         const double base = LibtiffRender(fax, shown);
         render.push_back(base / ours);
+        viewerMs.push_back(ours / 1e6);
+        libtiffMs.push_back(base / 1e6);
     }
-    std::printf("T.4 decoding, libtiff time / decoder time over %d pages: %.2f (goal >= 0.8)\n",
-                pages, Median(decode));
-    std::printf("first render, libtiff read and scale time / viewer time: %.2f\n", Median(render));
+    std::printf("T.4 decoding, libtiff time / decoder time over %d pages: min %.2f, median %.2f "
+                "(goal >= 0.8)\n",
+                pages, FiguresOf(decode).min, FiguresOf(decode).median);
+    std::printf("first render: viewer min %.2f ms, median %.2f ms; libtiff read and scale min %.2f "
+                "ms, median %.2f ms\n",
+                FiguresOf(viewerMs).min, FiguresOf(viewerMs).median, FiguresOf(libtiffMs).min,
+                FiguresOf(libtiffMs).median);
+    std::printf("first render, libtiff read and scale time / viewer time: min %.2f, median %.2f "
+                "(goal >= 1)\n",
+                FiguresOf(render).min, FiguresOf(render).median);
     return 0;
 }

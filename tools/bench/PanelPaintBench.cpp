@@ -1,7 +1,9 @@
 // kexora-bench-panel [repaints] [rounds]: what a full repaint of the phone panel's layout 6000
 // costs (the background and every control of the default skin, rendered into an image) against
 // one drawImage of the layout's background, measured side by side in alternating rounds in a
-// temporary data directory. Prints the times per repaint and their ratio (goal: within 4).
+// temporary data directory: the repaint of an unchanged panel (as when its window is uncovered;
+// goal: within 2) and the repaint after the whole panel was invalidated, every control painted
+// again. Prints min / median of the times per repaint and of the rounds' ratios.
 //
 // kexora-bench-panel --grab DIR | --compare DIR: writes the panel's pictures in a set of states
 // (every layout with sample texts, meters and lamps, keys held down, the call animations) to DIR,
@@ -20,6 +22,7 @@
 #include "platform/win/ui/InputMessages.h"
 #include "platform/win/ui/WindowInput.h"
 #include "store/MailboxRecord.h"
+#include "tools/bench/RoundFigures.h"
 #include "uisupport/BitmapHelpers.h"
 #include "windows/ListWindows.h"
 
@@ -32,12 +35,6 @@
 #include <cstdio>
 
 namespace {
-
-double MedianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QImage RenderPanel(QWidget* widget)
 {
@@ -191,7 +188,7 @@ int main(int argc, char** argv)
     QImage target(widget->size(), QImage::Format_RGB32);
     widget->render(&target); // the first paint hands out the see-through backgrounds
 
-    std::vector<double> full, base;
+    std::vector<double> full, again, base;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -200,17 +197,39 @@ int main(int argc, char** argv)
         full.push_back(static_cast<double>(timer.nsecsElapsed()) / repaints);
         timer.restart();
         for (int i = 0; i < repaints; ++i) {
+            panel.Invalidate();
+            widget->render(&target);
+        }
+        again.push_back(static_cast<double>(timer.nsecsElapsed()) / repaints);
+        timer.restart();
+        for (int i = 0; i < repaints; ++i) {
             QPainter painter(&target);
             painter.drawImage(QPoint(0, 0), background);
         }
         base.push_back(static_cast<double>(timer.nsecsElapsed()) / repaints);
     }
-    const double fullNs = MedianOf(full);
-    const double baseNs = MedianOf(base);
-    std::printf("layout 6000, %zu controls, %d repaints x %d rounds (medians)\n",
-                panel.GetControlCount(), repaints, rounds);
-    std::printf("full repaint of the panel:        %8.1f us\n", fullNs / 1000);
-    std::printf("one drawImage of the background:  %8.1f us\n", baseNs / 1000);
-    std::printf("ratio: %.2f (goal: within 4)\n", fullNs / baseNs);
+    auto ratios = [&base](const std::vector<double>& times) {
+        std::vector<double> out;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            out.push_back(times[i] / base[i]);
+        return out;
+    };
+    auto row = [](const char* what, const std::vector<double>& times) {
+        const RoundFigures figures = FiguresOf(times);
+        std::printf("%-44s min %8.1f us  median %8.1f us\n", what, figures.min / 1000,
+                    figures.median / 1000);
+    };
+    auto ratio = [](const char* what, const std::vector<double>& values, const char* goal) {
+        const RoundFigures figures = FiguresOf(values);
+        std::printf("%-44s min %8.2f     median %8.2f     %s\n", what, figures.min, figures.median,
+                    goal);
+    };
+    std::printf("layout 6000, %zu controls, %d repaints x %d rounds\n", panel.GetControlCount(),
+                repaints, rounds);
+    row("full repaint of the unchanged panel:", full);
+    row("full repaint, every control painted again:", again);
+    row("one drawImage of the background:", base);
+    ratio("ratio, unchanged panel:", ratios(full), "(goal: within 2)");
+    ratio("ratio, every control painted again:", ratios(again), "");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <utility>
 
 namespace {
 
@@ -40,32 +41,60 @@ CMessageWidget::CMessageWidget(QWidget* parent) : QWidget(parent)
 void CMessageWidget::Invalidate(bool bErase)
 {
     m_bErase = m_bErase || bErase;
-    if (m_bPaintedByParent)
+    if (m_bPaintedByParent) {
         UpdateInParent(geometry());
-    else
-        update();
+        return;
+    }
+    MarkStale(rect());
+    update();
 }
 
 void CMessageWidget::Repaint()
 {
     if (!isVisible())
         return;
-    if (!m_bPaintedByParent)
+    if (!m_bPaintedByParent) {
+        MarkStale(rect());
         repaint();
-    else if (QWidget* parent = parentWidget())
+    } else if (QWidget* parent = parentWidget()) {
+        if (auto* painter = dynamic_cast<CMessageWidget*>(parent))
+            painter->MarkStale(geometry());
         parent->repaint(geometry());
+    }
 }
 
 void CMessageWidget::SetPaintedByParent(bool bByParent)
 {
     m_bPaintedByParent = bByParent;
     setUpdatesEnabled(!bByParent);
+    // The parent's picture of this area shows the widget or leaves it out: it changes either way.
+    if (auto* parent = dynamic_cast<CMessageWidget*>(parentWidget())) {
+        parent->MarkStale(geometry());
+        parent->update(geometry());
+    }
+}
+
+void CMessageWidget::SetKeepsPicture(bool bKeeps)
+{
+    m_bKeepsPicture = bKeeps;
+    m_picture = QPixmap();
+    m_staleRegion = QRegion();
 }
 
 void CMessageWidget::UpdateInParent(const QRect& rect)
 {
-    if (QWidget* parent = parentWidget(); parent && m_bPaintedByParent)
-        parent->update(rect);
+    QWidget* parent = parentWidget();
+    if (!parent || !m_bPaintedByParent)
+        return;
+    if (auto* painter = dynamic_cast<CMessageWidget*>(parent))
+        painter->MarkStale(rect);
+    parent->update(rect);
+}
+
+void CMessageWidget::MarkStale(const QRect& rect)
+{
+    if (m_bKeepsPicture)
+        m_staleRegion += rect;
 }
 
 void CMessageWidget::PaintWith(QPainter& painter)
@@ -82,10 +111,38 @@ void CMessageWidget::paintEvent(QPaintEvent* event)
 {
     if (m_bPaintedByParent)
         return;
+    if (m_bKeepsPicture) {
+        PaintKeptPicture(event);
+        return;
+    }
     m_paintRegion = event->region();
     QPainter painter(this);
     PaintWith(painter);
     m_paintRegion = QRegion();
+}
+
+void CMessageWidget::PaintKeptPicture(QPaintEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.size() != size() * ratio || m_picture.devicePixelRatioF() != ratio) {
+        m_picture = QPixmap(size() * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+        m_staleRegion = rect();
+    }
+    m_staleRegion &= rect();
+    if (!m_staleRegion.isEmpty()) {
+        // What is invalidated while this paint runs stays for the next one.
+        m_paintRegion = std::exchange(m_staleRegion, QRegion());
+        QPainter picture(&m_picture);
+        if (m_paintRegion != QRegion(rect()))
+            picture.setClipRegion(m_paintRegion);
+        PaintWith(picture);
+        m_paintRegion = QRegion();
+    }
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawPixmap(area, m_picture,
+                       QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
 }
 
 // What Qt repaints by itself when a widget moves, changes size, shows, hides or is enabled or

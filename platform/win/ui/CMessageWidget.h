@@ -11,6 +11,7 @@
 
 #include "platform/win/HWND.h"
 
+#include <QPixmap>
 #include <QRegion>
 #include <QWidget>
 
@@ -40,6 +41,13 @@ public:
     void PaintWith(QPainter& painter);
     // While a paint event is handled: the part of the widget it paints.
     const QRegion& PaintRegion() const { return m_paintRegion; }
+    // A widget that keeps the picture it painted (with the widgets it paints for): a paint
+    // event copies the picture, and only what was invalidated since (Invalidate, Repaint, a
+    // widget it paints asking for a repaint, moving, showing or hiding) is painted again into
+    // it first, PaintRegion() then naming that part. A paint with nothing changed, as when the
+    // window is uncovered, costs one copy of the picture rather than a paint of every widget.
+    // Whatever changes the look must therefore invalidate.
+    void SetKeepsPicture(bool bKeeps);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,9 +67,15 @@ private:
     void SendMouse(UINT message, QMouseEvent* event);
     // For a widget its parent paints: the area of the parent to paint again, in its coordinates.
     void UpdateInParent(const QRect& rect);
+    // The kept picture is out of date in rect (in this widget's coordinates).
+    void MarkStale(const QRect& rect);
+    void PaintKeptPicture(QPaintEvent* event);
 
     HWND m_hWnd;
     QRegion m_paintRegion;
+    QPixmap m_picture;     // with SetKeepsPicture: what the widget painted
+    QRegion m_staleRegion; // the part of m_picture to paint again
     bool m_bErase = true;
     bool m_bPaintedByParent = false;
+    bool m_bKeepsPicture = false;
 };

@@ -1,0 +1,250 @@
+"""The SIP line's peers for the journeys, both from Debian and written by nobody here: kamailio as
+the registrar on 127.0.0.1 (tests/platform/line/sip/kamailio.cfg: the accounts "kexora", "second"
+and "caller" with their passwords, registrations in memory) and baresip as the far end, the
+account "caller" ("Test Caller"), with its configuration written from tests/platform/line/sip/
+baresip/, a sound file it plays into the call and a recording of what it hears.
+
+`SipJourney` is the base of a journey over the SIP line: each test gets a registrar of its own
+(`self.registrar`), `self.sip_kexora()` sets up an answering machine whose line is its SIP
+account, registered, and `self.start_caller(...)` starts baresip."""
+
+import math
+import os
+import socket
+import struct
+import subprocess
+import tempfile
+import wave
+
+from .journey import Journey
+from .wait import wait_until
+
+SIP_TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
+                         "line", "sip")
+RATE = 8000
+# The program's account as the journeys name it, and its user at the registrar.
+ACCOUNT = "SIP kexora"
+USER = "kexora"
+PASSWORD = "kexora-secret"
+# baresip's account at the registrar.
+CALLER_USER = "caller"
+CALLER_NAME = "Test Caller"
+
+
+def free_port():
+    """A UDP port on 127.0.0.1 that nobody uses now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def write_samples(path, samples):
+    """16-bit mono PCM at 8 kHz, which baresip plays as it is."""
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+    return path
+
+
+def voice(seconds):
+    """A caller "speaking": a tone that rises and falls, as a voice does."""
+    out = []
+    for i in range(int(RATE * seconds)):
+        pitch = 300 + 200 * math.sin(2 * math.pi * i / (RATE * 0.7))
+        out.append(int(7000 * math.sin(2 * math.pi * pitch * i / RATE)))
+    return out
+
+
+def silence(seconds):
+    return [0] * int(RATE * seconds)
+
+
+def write_caller_sound(path, greeting_seconds=9, speech_seconds=4):
+    """Silence while the greeting and the beep play, then the caller speaks; baresip hangs up
+    shortly after the file's end."""
+    return write_samples(path, silence(greeting_seconds) + voice(speech_seconds) + silence(2))
+
+
+def fill(template, target, values):
+    """Writes baresip's file template with its @...@ fields filled in."""
+    with open(os.path.join(SIP_TESTS, "baresip", template)) as source:
+        text = source.read()
+    for key, value in values.items():
+        text = text.replace(key, value)
+    with open(target, "w") as out:
+        out.write(text)
+
+
+def stop(process):
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def read_text(path):
+    try:
+        with open(path, errors="replace") as log:
+            return log.read()
+    except FileNotFoundError:
+        return ""
+
+
+class Registrar:
+    """kamailio on 127.0.0.1 at a port of its own, logging into folder."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.port = free_port()
+        self.address = f"127.0.0.1:{self.port}"
+        self._log_path = os.path.join(folder, "kamailio.log")
+        with open(self._log_path, "ab") as log:
+            # -DD: stays a child of the journey, which stops it; -E: logs to its output.
+            self.process = subprocess.Popen(
+                ["kamailio", "-f", os.path.join(SIP_TESTS, "kamailio.cfg"), "-DD", "-E",
+                 "-l", "udp:" + self.address, "-l", "tcp:" + self.address,
+                 "-P", os.path.join(folder, "kamailio.pid"), "-Y", folder, "-w", folder,
+                 "-m", "32", "-M", "8"],
+                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        # It listens once it has read its configuration.
+        wait_until(self._listens, timeout=20, what="kamailio to listen", explain=self.log)
+
+    def _listens(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"kamailio ended at start:\n{self.log()}")
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            probe.settimeout(0.2)
+            return probe.connect_ex(("127.0.0.1", self.port)) == 0
+
+    def log(self):
+        return read_text(self._log_path)
+
+    def stop(self):
+        stop(self.process)
+
+
+class Caller:
+    """baresip as the account "caller", in a folder of its own: it plays sound into every call,
+    records what it hears under recordings, and runs the given commands at its start (say
+    "/dial sip:kexora@..."); answer_mode "auto" answers the calls it gets."""
+
+    def __init__(self, folder, registrar, sound, answer_mode="manual", commands=()):
+        self.folder = folder
+        self.recordings = os.path.join(folder, "recordings")
+        os.makedirs(self.recordings)
+        fill("config", os.path.join(folder, "config"),
+             {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
+              "@RECORDINGS@": self.recordings})
+        fill("accounts", os.path.join(folder, "accounts"),
+             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode})
+        self._log_path = os.path.join(folder, "baresip.log")
+        arguments = []
+        for command in commands:
+            arguments += ["-e", command]
+        with open(self._log_path, "ab") as log:
+            # Line-buffered, so its log shows each event as it happens.
+            self.process = subprocess.Popen(
+                ["stdbuf", "-oL", "baresip", "-f", folder, *arguments],
+                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+
+    def log(self):
+        return read_text(self._log_path)
+
+    def finished(self):
+        """Whether its call has ended (or baresip itself)."""
+        return self.process.poll() is not None or "terminated" in self.log()
+
+    def wait_finished(self, timeout=240):
+        wait_until(self.finished, timeout=timeout, what="the caller to finish and hang up",
+                   explain=self.log)
+
+    def heard(self):
+        """What baresip heard in its calls (its recordings of the decoded streams), as samples."""
+        samples = []
+        for name in sorted(os.listdir(self.recordings)):
+            if "dec" not in name:
+                continue
+            with wave.open(os.path.join(self.recordings, name), "rb") as recording:
+                data = recording.readframes(recording.getnframes())
+            samples += struct.unpack(f"<{len(data) // 2}h", data[: len(data) // 2 * 2])
+        return samples
+
+    def loudest_heard(self):
+        """The loudness of the loudest second of what baresip heard."""
+        samples = self.heard()
+        loudest = 0
+        for start in range(0, max(len(samples) - RATE, 0), RATE // 4):
+            window = samples[start:start + RATE]
+            loudest = max(loudest, sum(abs(v) for v in window) / len(window))
+        return loudest
+
+    def stop(self):
+        stop(self.process)
+
+
+def secret_path(kexora, account=ACCOUNT):
+    """The private file that holds the account's password."""
+    return os.path.join(kexora.env["KEXORA_CONFIG_DIR"], "sip-secrets",
+                        account.replace(" ", "_") + ".secret")
+
+
+def configure_account(kexora, registrar, account=ACCOUNT, user=USER, password=PASSWORD,
+                      display="Kexora Journey"):
+    """Makes the SIP account the stopped program's line, as its dialog stores it: its settings
+    in the user hive, its password in the private file beside it."""
+    key = "SIP Accounts\\" + account
+    for name, value in (("Registrar", registrar.address), ("User", user),
+                        ("DisplayName", display), ("Transport", "udp"),
+                        ("LocalAddress", "127.0.0.1")):
+        kexora.probe("user-string", key, name, value)
+    path = secret_path(kexora, account)
+    os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+    with open(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as out:
+        out.write(password)
+    kexora.probe("config-string", "TapiLineName", account)
+
+
+def wait_registered(kexora, registrar, account=ACCOUNT):
+    wait_until(lambda: f"{account}: registered" in kexora.error_log(), timeout=60,
+               what=f"the account '{account}' to register", explain=registrar.log)
+
+
+class SipJourney(Journey):
+    """A journey over the SIP line: a registrar for each test, and its callers."""
+
+    def setUp(self):
+        super().setUp()
+        self.scratch = tempfile.mkdtemp(prefix="sip-", dir=self.workdir)
+        self.registrar = Registrar(self.scratch)
+        self.addCleanup(self.registrar.stop)
+        self._callers = 0
+
+    def sip_kexora(self, mode="answering", mailboxes=2, before_start=None):
+        """A new user's setup in that answer mode, its line the SIP account, started again over
+        what it made and registered; before_start(kexora) may set more while it is stopped."""
+        first = self.start_kexora()
+        first.setup(mode=mode, mailboxes=mailboxes)
+        self.assertEqual(first.terminate(), 0)
+        configure_account(first, self.registrar)
+        if before_start:
+            before_start(first)
+        kexora = self.start_kexora(root=first.root)
+        wait_registered(kexora, self.registrar)
+        return kexora
+
+    def start_caller(self, sound, answer_mode="manual", dial=USER):
+        """baresip playing sound; it calls the user dial through the registrar (None: it calls
+        nobody and waits)."""
+        self._callers += 1
+        folder = os.path.join(self.scratch, f"baresip{self._callers}")
+        os.makedirs(folder)
+        commands = [f"/dial sip:{dial}@{self.registrar.address}"] if dial else []
+        caller = Caller(folder, self.registrar, sound, answer_mode, commands)
+        self.addCleanup(caller.stop)
+        return caller

@@ -1,0 +1,286 @@
+// kexora-bench-mailboxwindow [messages] [rounds]: what the mailbox window costs on a large Inbox
+// (default 10,000 messages, nine in ten voice, one in ten a two-page fax, half of them unread),
+// built through the store in a temporary data directory, against a plain QTreeView over a
+// QStandardItemModel of the same rows (the same texts, icons and bold unread rows under one
+// root), in alternating rounds:
+//  - opening the window until its message pane has painted for the first time, against making
+//    the model and the view and showing it until its first paint (goal: within 1.5 times);
+//  - one page of scrolling down the message pane and its repaint, against the same on the plain
+//    view (goal: within one frame, 16 ms).
+// Prints min / median of each side and of the ratios of the rounds.
+#include "app/CKexApp.h"
+#include "platform/win/ui/CTreeCtrl.h"
+#include "store/CAudio.h"
+#include "store/CFax.h"
+#include "store/CFolder.h"
+#include "store/CIncoming.h"
+#include "store/CMailboxDoc.h"
+#include "tests/support/FaxPages.h"
+#include "tools/bench/RoundFigures.h"
+#include "windows/CMailboxFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kMailbox = 2;
+
+struct Figures
+{
+    std::vector<double> ours;
+    std::vector<double> base;
+
+    void Print(const char* what, const char* goal) const
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            ratios.push_back(ours[i] / base[i]);
+        const RoundFigures mine = FiguresOf(ours);
+        const RoundFigures plain = FiguresOf(base);
+        const RoundFigures ratio = FiguresOf(ratios);
+        std::printf("%s\n", what);
+        std::printf("  mailbox window   min %8.2f ms  median %8.2f ms\n", mine.min, mine.median);
+        std::printf("  plain tree view  min %8.2f ms  median %8.2f ms\n", plain.min, plain.median);
+        std::printf("  ratio            min %8.2f     median %8.2f     (goal: %s)\n", ratio.min,
+                    ratio.median, goal);
+    }
+};
+
+// Counts the paint events of every widget, from the start, so that a paint that comes before
+// the code being timed returns is counted too.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    int Count(const QWidget* widget) const { return m_counts.value(widget); }
+    // Before a widget is made: one that went may leave its address to it.
+    void Reset() { m_counts.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject*, int> m_counts;
+};
+
+PaintCounter* g_painted = nullptr;
+
+// Runs the event loop until the widget has painted more than `before` times; the paint is over
+// when the events that brought it have been handled. A widget that never paints ends the run.
+void RunUntilPainted(const QWidget* widget, int before)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    while (g_painted->Count(widget) <= before) {
+        if (deadline.elapsed() > 20000) {
+            std::fprintf(stderr, "kexora-bench-mailboxwindow: the list does not paint\n");
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+}
+
+void FillInbox(CMailboxDoc& doc, int count, const QString& tiff)
+{
+    CFolder* inbox = doc.GetFolder(CFolder::kInbox);
+    for (int i = 0; i < count; ++i) {
+        MSG_HEADER header;
+        header.dwMessageId = static_cast<DWORD>(i + 10);
+        header.dwFolderId = CFolder::kInbox;
+        header.dwMailboxId = doc.GetMailboxId();
+        INCOMING_RECORD record;
+        record.bUnread = i % 2 == 0 ? TRUE : FALSE;
+        record.timeReceived = CTime(1700000000 + i * 60);
+        record.strCallerName = "Caller " + std::to_string(i);
+        record.strCallerNumber = "555" + std::to_string(1000000 + i);
+        auto message = std::make_unique<CIncoming>(doc.Context(), header, record);
+        if (i % 10 == 0) {
+            const QString path = QString::fromStdString(doc.GetRecordPtr()->strMailboxDir) +
+                                 QStringLiteral("F%1.TIF").arg(i);
+            QFile::copy(tiff, path);
+            auto fax = std::make_unique<CFax>();
+            fax->SetPath(path.toStdString());
+            message->AddChild(std::move(fax));
+        } else {
+            message->AddChild(std::make_unique<CAudio>());
+        }
+        inbox->AddChild(std::move(message));
+    }
+    doc.SetModifiedFlag();
+}
+
+// The rows the mailbox window shows for the Inbox, for the plain view to show the same.
+struct Row
+{
+    QString text;
+    QIcon icon;
+    bool bBold = false;
+};
+
+std::vector<Row> RowsOf(CMailboxFrame& frame)
+{
+    std::vector<Row> rows;
+    CTreeCtrl& tree = *frame.GetMessageTree();
+    HTREEITEM root = tree.GetRootItem();
+    rows.push_back({QString::fromStdString(tree.GetItemText(root)), root->icon(0), false});
+    for (int i = 0; i < root->childCount(); ++i) {
+        HTREEITEM item = root->child(i);
+        rows.push_back(
+            {QString::fromStdString(tree.GetItemText(item)), item->icon(0), tree.IsItemBold(item)});
+    }
+    return rows;
+}
+
+// The plain view: a model of the same rows under one root item, shown in a window of the same
+// size; until its first paint.
+std::unique_ptr<QTreeView> OpenPlainView(const std::vector<Row>& rows, QSize size)
+{
+    auto view = std::make_unique<QTreeView>();
+    auto* model = new QStandardItemModel(view.get());
+    auto* root = new QStandardItem(rows[0].icon, rows[0].text);
+    QFont bold = view->font();
+    bold.setBold(true);
+    QList<QStandardItem*> children;
+    children.reserve(static_cast<qsizetype>(rows.size()));
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        auto* item = new QStandardItem(rows[i].icon, rows[i].text);
+        if (rows[i].bBold)
+            item->setFont(bold);
+        children.push_back(item);
+    }
+    root->appendRows(children);
+    model->appendRow(root);
+    view->setHeaderHidden(true);
+    view->setModel(model);
+    view->expand(model->index(0, 0));
+    view->resize(size);
+    view->show();
+    RunUntilPainted(view->viewport(), 0);
+    return view;
+}
+
+// One page down and its repaint, in milliseconds.
+double ScrollOnePage(QAbstractItemView& view)
+{
+    const int before = g_painted->Count(view.viewport());
+    QElapsedTimer timer;
+    timer.start();
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    RunUntilPainted(view.viewport(), before);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double Milliseconds(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    PaintCounter painted;
+    g_painted = &painted;
+    const int messages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    constexpr int kPages = 20;
+
+    QTemporaryDir dir;
+    qputenv("KEXORA_DATA_DIR", dir.filePath("data").toUtf8());
+    qputenv("KEXORA_CONFIG_DIR", dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.filePath("run").toUtf8());
+    QDir().mkpath(dir.filePath("run"));
+    const QString tiff = dir.filePath("page.tif");
+    kx::test::writeFaxTiff(tiff.toStdString(), 2);
+
+    CKexApp app;
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "kexora-bench-mailboxwindow: the application does not start\n");
+        return 1;
+    }
+    app.LoadImageLists();
+    if (!app.OpenMessageStore()) {
+        std::fprintf(stderr, "kexora-bench-mailboxwindow: the application does not start\n");
+        return 1;
+    }
+    MAILBOX_RECORD record;
+    record.idMailbox = kMailbox;
+    record.strUserName = "Bench";
+    CMailboxDoc* doc = nullptr;
+    if (app.CreateMailbox(record, TRUE) != 0 || app.AddMailbox(record) != 0 ||
+        (doc = app.OpenMailbox(kMailbox, FALSE)) == nullptr) {
+        std::fprintf(stderr, "kexora-bench-mailboxwindow: no mailbox\n");
+        return 1;
+    }
+    FillInbox(*doc, messages, tiff);
+    doc->SetCurrentFolder(static_cast<int>(CFolder::kInbox));
+
+    std::vector<Row> rows;
+    QSize paneSize;
+    Figures open, scroll;
+    for (int round = 0; round < rounds; ++round) {
+        // The mailbox window (the first round also reads its rows and the pane's size).
+        {
+            g_painted->Reset();
+            QElapsedTimer timer;
+            timer.start();
+            CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
+            if (frame == nullptr) {
+                std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
+                return 1;
+            }
+            QTreeWidget* pane = frame->GetMessageTree()->GetWidget();
+            RunUntilPainted(pane->viewport(), 0);
+            open.ours.push_back(Milliseconds(timer));
+            if (rows.empty()) {
+                rows = RowsOf(*frame);
+                paneSize = pane->size();
+            }
+            double worst = 0;
+            for (int page = 0; page < kPages; ++page)
+                worst = std::max(worst, ScrollOnePage(*pane));
+            scroll.ours.push_back(worst);
+            frame->DestroyWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // The plain view of the same rows.
+        {
+            g_painted->Reset();
+            QElapsedTimer timer;
+            timer.start();
+            std::unique_ptr<QTreeView> view = OpenPlainView(rows, paneSize);
+            open.base.push_back(Milliseconds(timer));
+            double worst = 0;
+            for (int page = 0; page < kPages; ++page)
+                worst = std::max(worst, ScrollOnePage(*view));
+            scroll.base.push_back(worst);
+        }
+    }
+    std::printf("Inbox of %d messages, %d rounds, the pane %dx%d\n", messages, rounds,
+                paneSize.width(), paneSize.height());
+    open.Print("open to the first paint of the messages", "within 1.5");
+    scroll.Print("one page of scrolling, the slowest of 20 pages", "within 16 ms");
+    app.CloseMailbox(kMailbox);
+    app.CloseMessageStore();
+    return 0;
+}
