@@ -31,6 +31,8 @@ const char* toString(LineError error)
         return "a connection did not say in time what it wants";
     case LineError::Stalled:
         return "the other end stopped sending";
+    case LineError::Insecure:
+        return "the account requires SRTP, which needs the TLS transport";
     }
     return "unknown line error";
 }

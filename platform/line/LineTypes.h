@@ -79,6 +79,7 @@ enum class LineError
     NotReading,      // the other end does not read what it is sent
     Silent,          // a connection did not say in time what it wants
     Stalled,         // the far end of a connected call stopped sending
+    Insecure,        // the call would need media security the line's settings cannot give
 };
 
 const char* toString(LineError error);

@@ -42,6 +42,7 @@ LONG fromLineError(LineError error)
     case LineError::NotReading:
     case LineError::Silent:
     case LineError::Stalled:
+    case LineError::Insecure:
         return QRVERR_FAILED;
     }
     return QRVERR_FAILED;

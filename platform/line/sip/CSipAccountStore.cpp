@@ -56,6 +56,12 @@ std::vector<SipAccount> CSipAccountStore::load() const
         account.m_strOutboundProxy = text("OutboundProxy");
         account.m_strStunServer = text("StunServer");
         account.m_bAcceptDirectCalls = number("AcceptDirectCalls") != 0;
+        // A value that is neither missing nor "off" asks for security: it is not dropped silently.
+        const QString srtp = text("Srtp").trimmed().toLower();
+        account.m_srtp = srtp.isEmpty() || srtp == QLatin1String(toString(SipSrtp::Off))
+                             ? SipSrtp::Off
+                             : SipSrtp::Required;
+        account.m_strTlsCaFile = text("TlsCaFile");
         account.m_nKeepAliveSeconds = static_cast<int>(
             std::min<DWORD>(number("KeepAliveSeconds", kSipKeepAliveSeconds), 3600));
         if (!account.m_strRegistrar.isEmpty() && !account.m_strUser.isEmpty())
@@ -81,6 +87,8 @@ kx::Result<void, kx::RegistryError> CSipAccountStore::save(const SipAccount& acc
         {"LocalAddress", account.m_strLocalAddress},
         {"OutboundProxy", account.m_strOutboundProxy},
         {"StunServer", account.m_strStunServer},
+        {"Srtp", QString::fromLatin1(toString(account.m_srtp))},
+        {"TlsCaFile", account.m_strTlsCaFile},
     };
     for (const auto& value : texts)
         (void)m_hive.setString(key, value.name, value.text.toStdString());

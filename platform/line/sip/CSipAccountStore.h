@@ -1,8 +1,9 @@
 // CSipAccountStore: the SIP accounts in a registry hive (the user's), one key each under the
 // accounts key, named after the account's line: Registrar, User, AuthUser, DisplayName,
 // Transport ("udp", "tcp", "tls"), LocalPort, LocalAddress, OutboundProxy, AcceptDirectCalls,
-// KeepAliveSeconds (missing: kSipKeepAliveSeconds), StunServer. The
-// password is never stored here (see CSipPasswordStore).
+// KeepAliveSeconds (missing: kSipKeepAliveSeconds), StunServer, Srtp ("off", "required";
+// missing: off; any other value: required), TlsCaFile. The password is never stored here (see
+// CSipPasswordStore).
 #pragma once
 
 #include "platform/line/sip/SipTypes.h"

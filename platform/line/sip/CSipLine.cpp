@@ -6,6 +6,12 @@
 namespace {
 
 // Ticks of silence from the network after which a connected call counts as lost.
+// What the error log says of a call the account's settings do not allow.
+QString refusalText(LineError reason)
+{
+    return QStringLiteral("call refused: %1").arg(QString::fromLatin1(toString(reason)));
+}
+
 constexpr int kStallTicks = static_cast<int>(
     std::chrono::duration_cast<std::chrono::milliseconds>(kLineStallDeadline).count() /
     kLineFrameMilliseconds);
@@ -43,11 +49,14 @@ kx::Result<void, LineError> CSipLine::open()
     CSipStack* stack = m_pStack.get();
     connect(stack, &CSipStack::registrationChanged, this, &CSipLine::onRegistration);
     connect(stack, &CSipStack::incomingCall, this, &CSipLine::onIncomingCall);
+    connect(stack, &CSipStack::callRefused, this,
+            [this](LineError reason) { emit statusChanged(refusalText(reason)); });
     connect(stack, &CSipStack::farEndRinging, this, [this] { emit ringing(++m_nRingCount); });
     connect(stack, &CSipStack::established, this, &CSipLine::onEstablished);
     connect(stack, &CSipStack::closed, this, &CSipLine::onClosed);
     connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);
     connect(stack, &CSipStack::digitReceived, this, &CSipLine::digitReceived);
+    connect(stack, &CSipStack::packetTapped, this, &CSipLine::packetTapped);
     onRegistration(SipRegistration::Registering, 0);
     stack->start();
     return {};
@@ -91,6 +100,10 @@ kx::Result<void, LineError> CSipLine::dial(const QString& number)
         return kx::fail(LineError::LineBusy);
     if (m_registration != SipRegistration::Registered)
         return kx::fail(LineError::NoFarEndWaiting);
+    if (!canCarrySecureCalls(m_account)) {
+        emit statusChanged(refusalText(LineError::Insecure));
+        return kx::fail(LineError::Insecure);
+    }
     m_nRingCount = 0;
     m_strCallerNumber.clear();
     m_strCallerName.clear();
@@ -120,6 +133,12 @@ void CSipLine::setReceiveLossPercent(int percent)
 {
     if (m_pStack)
         m_pStack->setReceiveLossPercent(percent);
+}
+
+void CSipLine::setReceiveTap(bool on)
+{
+    if (m_pStack)
+        m_pStack->setReceiveTap(on);
 }
 
 void CSipLine::onRegistration(SipRegistration state, int statusCode)

@@ -13,7 +13,8 @@
 //
 // The registration's state is reported as text ("registered", "registration refused: 403", "no
 // answer from the registrar") through statusChanged, for the panel's status line and the error
-// log; the password is handed to the stack and never reported.
+// log, and so is a call the account's settings refuse (SRTP without the TLS transport); the
+// password is handed to the stack and never reported.
 #pragma once
 
 #include "platform/line/CLineDevice.h"
@@ -66,9 +67,12 @@ public:
 
     // Test-only: see CSipStack::setReceiveLossPercent.
     void setReceiveLossPercent(int percent);
+    // Test-only: see CSipStack::setReceiveTap; the packets come as packetTapped.
+    void setReceiveTap(bool on);
 
 signals:
     void statusChanged(const QString& text);
+    void packetTapped(const QByteArray& wire, const QByteArray& plain);
 
 private:
     void onRegistration(SipRegistration state, int statusCode);

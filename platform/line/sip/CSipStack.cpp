@@ -5,6 +5,11 @@
 extern "C" {
 #include <re.h>
 }
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+// The OpenSSL context of a libre TLS context: libre of this version exports it, but its header
+// does not declare it.
+extern "C" SSL_CTX* tls_openssl_context(const struct tls* tls);
 // G.711 from spandsp, which the rest of the line's audio uses: librem's copy is not linked, since
 // its goertzel_* functions would take the place of spandsp's in the touch-tone detector.
 #include <QMetaObject>
@@ -15,6 +20,7 @@ extern "C" {
 #include <netdb.h>
 #include <random>
 #include <spandsp.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +42,8 @@ constexpr std::uint32_t kStunInterval = 15;
 constexpr std::uint64_t kStunWaitMilliseconds = 1000;
 // The place of the STUN client among the audio socket's receivers (before RTP).
 constexpr int kStunLayer = 10;
+// The place of SRTP among them: between the socket and RTP, out of the STUN client's way.
+constexpr int kSrtpLayer = 20;
 constexpr const char* kAllow = "Allow: INVITE, ACK, BYE, CANCEL, OPTIONS\r\n";
 
 std::string str(const pl& text)
@@ -91,6 +99,46 @@ bool sourceAddressToward(const sa& peer, sa& local)
     if (!found || sa_set_sa(&local, reinterpret_cast<sockaddr*>(&own)) != 0)
         return false;
     sa_set_port(&local, 0);
+    return true;
+}
+
+// The host of a "host[:port]", without brackets around an IPv6 address.
+std::string hostOf(const std::string& hostPort)
+{
+    if (!hostPort.empty() && hostPort.front() == '[') {
+        const auto close = hostPort.find(']');
+        return close == std::string::npos ? std::string() : hostPort.substr(1, close - 1);
+    }
+    const auto colon = hostPort.find(':');
+    return colon != std::string::npos && hostPort.find(':', colon + 1) == std::string::npos
+               ? hostPort.substr(0, colon)
+               : hostPort;
+}
+
+// An RTP packet (version 2) as its first byte tells, not a STUN message beside it on the socket.
+bool isRtp(const mbuf* packet)
+{
+    return mbuf_get_left(packet) >= RTP_HEADER_SIZE && (mbuf_buf(packet)[0] & 0xC0) == 0x80;
+}
+
+srtp_suite libreSuite(SrtpSuite suite)
+{
+    return suite == SrtpSuite::AesCm128HmacSha1_32 ? SRTP_AES_CM_128_HMAC_SHA1_32
+                                                   : SRTP_AES_CM_128_HMAC_SHA1_80;
+}
+
+// A fresh master key from the system's random source; false when it has none to give.
+bool makeKey(SdesCrypto& crypto)
+{
+    std::size_t filled = 0;
+    while (filled < crypto.m_key.size()) {
+        const ssize_t got =
+            ::getrandom(crypto.m_key.data() + filled, crypto.m_key.size() - filled, 0);
+        if (got < 0 && errno != EINTR)
+            return false;
+        if (got > 0)
+            filled += static_cast<std::size_t>(got);
+    }
     return true;
 }
 
@@ -151,6 +199,14 @@ struct CSipStack::Core
     bool firstPacket = true;
     int lossPercent = 0;
     std::minstd_rand lossDice{12345};
+    // SRTP, when the account requires it: the key this side sends with (offered, or answered
+    // with the suite and tag the far end chose) and the contexts of both directions, which the
+    // audio socket's helper applies to every RTP packet.
+    SdesCrypto localCrypto;
+    srtp* srtpOut = nullptr;
+    srtp* srtpIn = nullptr;
+    udp_helper* srtpHelper = nullptr;
+    bool tapping = false;
 
     template <typename F> void emitToOwner(F&& f)
     {
@@ -160,6 +216,10 @@ struct CSipStack::Core
     ~Core() { shut(); }
 
     bool startTransport();
+    bool trustFirstHop();
+    bool secure() const { return account.m_srtp == SipSrtp::Required; }
+    // The far end's a=crypto that matches this side's, read into the SRTP contexts.
+    bool agreeOnSrtp(bool offer);
     void shut();
     void endCall();
     bool prepareMedia();
@@ -262,6 +322,12 @@ void onIncoming(const sip_msg* msg, void* arg)
         (void)sip_treply(nullptr, core->stack, msg, 486, "Busy Here");
         return;
     }
+    if (!canCarrySecureCalls(core->account)) {
+        (void)sip_treply(nullptr, core->stack, msg, 488, "Not Acceptable Here");
+        CSipStack* owner = core->owner;
+        core->emitToOwner([owner] { emit owner->callRefused(LineError::Insecure); });
+        return;
+    }
     std::optional<CSipStack::Offer> offer;
     if (core->prepareMedia())
         offer = core->takeOffer(msg);
@@ -285,6 +351,40 @@ void onIncoming(const sip_msg* msg, void* arg)
     CSipStack* owner = core->owner;
     core->emitToOwner(
         [owner, caller] { emit owner->incomingCall(caller.m_strNumber, caller.m_strName); });
+}
+
+// Every RTP packet that leaves the audio socket is encrypted; STUN passes as it is.
+bool onSrtpSend(int* err, sa* /*destination*/, mbuf* packet, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (!isRtp(packet))
+        return false;
+    if (!core->srtpOut) {
+        *err = EPROTO; // no key yet: nothing goes out in the clear
+        return true;
+    }
+    *err = srtp_encrypt(core->srtpOut, packet);
+    return *err != 0;
+}
+
+// Every RTP packet that arrives is decrypted and authenticated, or dropped.
+bool onSrtpReceive(sa* /*source*/, mbuf* packet, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (!isRtp(packet))
+        return false;
+    const auto bytes = [](const mbuf* buffer) {
+        return QByteArray(reinterpret_cast<const char*>(mbuf_buf(buffer)),
+                          static_cast<qsizetype>(mbuf_get_left(buffer)));
+    };
+    const QByteArray wire = core->tapping ? bytes(packet) : QByteArray();
+    const bool dropped = !core->srtpIn || srtp_decrypt(core->srtpIn, packet) != 0;
+    if (core->tapping) {
+        const QByteArray plain = dropped ? QByteArray() : bytes(packet);
+        CSipStack* owner = core->owner;
+        core->emitToOwner([owner, wire, plain] { emit owner->packetTapped(wire, plain); });
+    }
+    return dropped;
 }
 
 void onRtpPacket(const sa* /*source*/, const rtp_header* header, mbuf* packet, void* arg)
@@ -362,6 +462,8 @@ bool CSipStack::Core::startTransport()
     int err = 0;
     if (transport == SIP_TRANSP_TLS) {
         err = tls_alloc(&tlsContext, TLS_METHOD_SSLV23, nullptr, nullptr);
+        if (!err && !trustFirstHop())
+            err = EINVAL;
         if (!err)
             err = sip_transp_add(stack, transport, &listen, tlsContext);
     } else {
@@ -387,6 +489,30 @@ bool CSipStack::Core::startTransport()
                            nullptr, nullptr) == 0;
 }
 
+bool CSipStack::Core::trustFirstHop()
+{
+    // The first hop must show a certificate for its own name (or address) from an authority the
+    // account trusts, or the connection fails: the SDP's SRTP keys and the digest travel inside.
+    SSL_CTX* context = tls_openssl_context(tlsContext);
+    if (!context)
+        return false;
+    const std::string caFile = account.m_strTlsCaFile.toStdString();
+    if ((caFile.empty() ? SSL_CTX_set_default_verify_paths(context)
+                        : SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr)) != 1)
+        return false;
+    const std::string host = hostOf(
+        account.m_strOutboundProxy.isEmpty() ? domain : account.m_strOutboundProxy.toStdString());
+    X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context);
+    sa literal;
+    const int named = sa_set_str(&literal, host.c_str(), 0) == 0
+                          ? X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str())
+                          : X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size());
+    if (named != 1)
+        return false;
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    return true;
+}
+
 void CSipStack::Core::shut()
 {
     stopping = true;
@@ -409,6 +535,10 @@ void CSipStack::Core::endCall()
     tmr_cancel(&stunWait);
     pendingDial.reset();
     mediaStun = static_cast<stun_keepalive*>(mem_deref(mediaStun)); // before its socket
+    srtpHelper = static_cast<udp_helper*>(mem_deref(srtpHelper));
+    srtpOut = static_cast<srtp*>(mem_deref(srtpOut));
+    srtpIn = static_cast<srtp*>(mem_deref(srtpIn));
+    localCrypto.m_key.fill(0);
     session = static_cast<sipsess*>(mem_deref(session));
     rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
     jitter = static_cast<jbuf*>(mem_deref(jitter));
@@ -425,8 +555,13 @@ bool CSipStack::Core::prepareMedia()
 {
     if (rtp_listen(&rtp, IPPROTO_UDP, &localIp, kRtpPortMin, kRtpPortMax, false, onRtpPacket,
                    nullptr, this) != 0 ||
-        jbuf_alloc(&jitter, kJitterMin, kJitterMax) != 0 || telev_alloc(&events, 20) != 0 ||
-        !prepareSdp(sa_port(rtp_local(rtp))))
+        jbuf_alloc(&jitter, kJitterMin, kJitterMax) != 0 || telev_alloc(&events, 20) != 0)
+        return false;
+    if (secure() && (!makeKey(localCrypto) ||
+                     udp_register_helper(&srtpHelper, static_cast<udp_sock*>(rtp_sock(rtp)),
+                                         kSrtpLayer, onSrtpSend, onSrtpReceive, this) != 0))
+        return false;
+    if (!prepareSdp(sa_port(rtp_local(rtp))))
         return false;
     // Without an answer the call goes on at the local address.
     if (stunServer && stun_keepalive_alloc(&mediaStun, IPPROTO_UDP, rtp_sock(rtp), kStunLayer,
@@ -453,7 +588,11 @@ void CSipStack::Core::onMediaMapped(int err, const sa* mapped)
 bool CSipStack::Core::prepareSdp(std::uint16_t rtpPort)
 {
     if (sdp_session_alloc(&sdp, &localIp) != 0 ||
-        sdp_media_add(&media, sdp, "audio", rtpPort, "RTP/AVP") != 0)
+        sdp_media_add(&media, sdp, "audio", rtpPort,
+                      secure() ? sdp_proto_rtpsavp : sdp_proto_rtpavp) != 0)
+        return false;
+    if (secure() &&
+        sdp_media_set_lattr(media, true, "crypto", "%s", cryptoAttribute(localCrypto).c_str()) != 0)
         return false;
     return sdp_format_add(nullptr, media, false, "0", "PCMU", 8000, 1, nullptr, nullptr, nullptr,
                           false, nullptr) == 0 &&
@@ -472,6 +611,8 @@ std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
     offer.m_nAudioPt = audioPt;
     offer.m_bAlaw = alaw;
     offer.m_nEventPt = eventPt;
+    offer.m_bSrtp = secure();
+    offer.m_srtpSuite = localCrypto.m_suite;
     return offer;
 }
 
@@ -486,13 +627,64 @@ bool CSipStack::Core::readRemoteSdp(mbuf* body, bool offer)
         if (format && (!audio || format->pt < audio->pt))
             audio = format;
     }
-    if (!audio || !sa_isset(sdp_media_raddr(media), SA_ALL))
+    if (!audio || !sa_isset(sdp_media_raddr(media), SA_ALL) || (secure() && !agreeOnSrtp(offer)))
         return false;
     audioPt = audio->pt;
     alaw = std::string(audio->name) == "PCMA";
     const sdp_format* event = sdp_media_rformat(media, "telephone-event");
     eventPt = event ? event->pt : -1;
     return true;
+}
+
+namespace {
+
+struct CryptoChoice
+{
+    const SdesCrypto* mine = nullptr; // the system's offer, when this reads the answer to it
+    std::optional<SdesCrypto> theirs;
+};
+
+// An answer names the tag and suite of the system's offer; an offer's first line that this side
+// takes is its choice.
+bool onCryptoAttribute(const char* /*name*/, const char* value, void* arg)
+{
+    auto* choice = static_cast<CryptoChoice*>(arg);
+    const auto crypto = readCryptoAttribute(value ? value : "");
+    if (!crypto || (choice->mine && (crypto->m_nTag != choice->mine->m_nTag ||
+                                     crypto->m_suite != choice->mine->m_suite)))
+        return false;
+    choice->theirs = crypto;
+    return true;
+}
+
+} // namespace
+
+bool CSipStack::Core::agreeOnSrtp(bool offer)
+{
+    CryptoChoice choice;
+    choice.mine = offer ? nullptr : &localCrypto;
+    (void)sdp_media_rattr_apply(media, "crypto", onCryptoAttribute, &choice);
+    if (!choice.theirs)
+        return false;
+    const SdesCrypto& theirs = *choice.theirs;
+    if (offer) {
+        // The answer takes the suite and tag the far end offered, with this side's own key.
+        const bool suiteChanged = srtpOut && localCrypto.m_suite != theirs.m_suite;
+        localCrypto.m_nTag = theirs.m_nTag;
+        localCrypto.m_suite = theirs.m_suite;
+        if (suiteChanged)
+            srtpOut = static_cast<srtp*>(mem_deref(srtpOut));
+        if (sdp_media_set_lattr(media, true, "crypto", "%s",
+                                cryptoAttribute(localCrypto).c_str()) != 0)
+            return false;
+    }
+    const srtp_suite suite = libreSuite(theirs.m_suite);
+    if (!srtpOut &&
+        srtp_alloc(&srtpOut, suite, localCrypto.m_key.data(), localCrypto.m_key.size(), 0) != 0)
+        return false;
+    // A re-INVITE may bring a new key for the far end's stream.
+    srtpIn = static_cast<srtp*>(mem_deref(srtpIn));
+    return srtp_alloc(&srtpIn, suite, theirs.m_key.data(), theirs.m_key.size(), 0) == 0;
 }
 
 void CSipStack::Core::startClock()
@@ -648,7 +840,7 @@ CSipStack::~CSipStack()
     gone.get_future().wait();
 }
 
-std::optional<CSipStack::Offer> CSipStack::readInvite(const QByteArray& message)
+std::optional<CSipStack::Offer> CSipStack::readInvite(const QByteArray& message, SipSrtp srtp)
 {
     mbuf* buffer = mbuf_alloc(static_cast<std::size_t>(message.size()) + 1);
     if (!buffer)
@@ -662,6 +854,7 @@ std::optional<CSipStack::Offer> CSipStack::readInvite(const QByteArray& message)
     std::optional<Offer> offer;
     if (!err && msg->req && pl_strcmp(&msg->met, "INVITE") == 0) {
         Core core;
+        core.account.m_srtp = srtp;
         sa_set_in(&core.localIp, 0x7F000001, 0);
         if (core.prepareSdp(kRtpPortMin))
             offer = core.takeOffer(msg);
@@ -739,6 +932,11 @@ void CSipStack::hangup()
 void CSipStack::sendFrame(const LineAudioFrame& frame)
 {
     post([frame](Core& core) { core.send(frame); });
+}
+
+void CSipStack::setReceiveTap(bool on)
+{
+    post([on](Core& core) { core.tapping = on; });
 }
 
 void CSipStack::setReceiveLossPercent(int percent)

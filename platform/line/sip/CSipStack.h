@@ -19,6 +19,11 @@
 //     proxy (over TCP and TLS, from their address) and the account does not accept direct
 //     calls, 488 when it offers neither PCMU nor PCMA;
 //   - offers and accepts PCMU and PCMA with telephone-event (RFC 4733);
+//   - where the account requires SRTP: offers and accepts only RTP/SAVP with an a=crypto key
+//     (SDES; a fresh key of the system's random source for every call, never logged), refuses
+//     an offer it cannot agree with (488) and ends a call whose answer does not agree; the TLS
+//     transport checks the first hop's certificate against the system's authorities (or the
+//     account's own), since the keys travel in the SDP;
 //   - paces a connected call's audio by a 20 ms clock of its own: each tick takes the next frame
 //     out of the jitter buffer (silence when none is due) and reports it (frameHeard); the frame
 //     the owner sends back goes out as the tick's RTP packet. Telephone events become digits.
@@ -56,27 +61,34 @@ public:
     // The frame for the tick that reported the last frameHeard.
     void sendFrame(const LineAudioFrame& frame);
 
-    // What the line makes of an INVITE as a peer sent it: the caller, and the audio format and
-    // telephone-event payload type it would answer with; nullopt when the message is no INVITE
-    // or offers nothing this line takes. The INVITE handling reads every INVITE so; the fuzz
-    // target feeds it whatever a peer might send.
+    // What the line makes of an INVITE as a peer sent it: the caller, and the audio format,
+    // telephone-event payload type and (for an account that requires SRTP) SRTP suite it would
+    // answer with; nullopt when the message is no INVITE or offers nothing this line takes. The
+    // INVITE handling reads every INVITE so; the fuzz target feeds it whatever a peer might send.
     struct Offer
     {
         SipCaller m_caller;
         int m_nAudioPt = -1;
         bool m_bAlaw = false;
         int m_nEventPt = -1;
+        bool m_bSrtp = false;
+        SrtpSuite m_srtpSuite = SrtpSuite::AesCm128HmacSha1_80;
     };
-    static std::optional<Offer> readInvite(const QByteArray& message);
+    static std::optional<Offer> readInvite(const QByteArray& message, SipSrtp srtp = SipSrtp::Off);
 
     // Test-only: drops this share of the RTP packets received (0 to 100), to show what the call
     // does on a lossy network where the machine does not allow shaping the loopback.
     void setReceiveLossPercent(int percent);
+    // Test-only: reports every SRTP packet received (packetTapped), to show what the network
+    // carries of an SRTP call.
+    void setReceiveTap(bool on);
 
 signals:
     void registrationChanged(SipRegistration state, int statusCode);
     // An INVITE rings (180 sent).
     void incomingCall(const QString& number, const QString& name);
+    // An INVITE was refused for a reason the account's owner has to mend (488 sent).
+    void callRefused(LineError reason);
     // 180 or 183 to the system's INVITE.
     void farEndRinging();
     // The call is connected (the system's 200 OK sent, or the far end's received).
@@ -88,6 +100,9 @@ signals:
     // (false: nothing arrived in time, the frame is silence).
     void frameHeard(const LineAudioFrame& frame, bool fromNetwork);
     void digitReceived(char digit);
+    // With the receive tap on: an SRTP packet as it came off the network, and as it reads once
+    // decrypted and authenticated (empty when it did not authenticate).
+    void packetTapped(const QByteArray& wire, const QByteArray& plain);
 
 public:
     // The account's libre objects (CSipStack.cpp); public only for libre's C callbacks there.

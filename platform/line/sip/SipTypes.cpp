@@ -1,5 +1,7 @@
 #include "platform/line/sip/SipTypes.h"
 
+#include <QByteArray>
+#include <algorithm>
 #include <cctype>
 
 const char* toString(SipTransport transport)
@@ -13,6 +15,16 @@ const char* toString(SipTransport transport)
         return "tls";
     }
     return "udp";
+}
+
+const char* toString(SipSrtp srtp)
+{
+    return srtp == SipSrtp::Required ? "required" : "off";
+}
+
+bool canCarrySecureCalls(const SipAccount& account)
+{
+    return account.m_srtp == SipSrtp::Off || account.m_transport == SipTransport::Tls;
 }
 
 QString registrationText(SipRegistration state, int statusCode)
@@ -81,4 +93,92 @@ std::string dialUri(const std::string& number, const std::string& domain)
             user.push_back(c);
     }
     return "sip:" + user + "@" + host;
+}
+
+const char* toString(SrtpSuite suite)
+{
+    return suite == SrtpSuite::AesCm128HmacSha1_32 ? "AES_CM_128_HMAC_SHA1_32"
+                                                   : "AES_CM_128_HMAC_SHA1_80";
+}
+
+namespace {
+
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The next field of an attribute's value, its white space skipped before and after.
+std::string_view nextField(std::string_view& rest)
+{
+    while (!rest.empty() && isWhiteSpace(rest.front()))
+        rest.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < rest.size() && !isWhiteSpace(rest[end]))
+        ++end;
+    const std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(end);
+    while (!rest.empty() && isWhiteSpace(rest.front()))
+        rest.remove_prefix(1);
+    return field;
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+std::optional<SdesCrypto> readCryptoAttribute(std::string_view value)
+{
+    std::string_view rest = value;
+    const std::string_view tag = nextField(rest);
+    const std::string_view suite = nextField(rest);
+    const std::string_view keyParams = nextField(rest);
+    // Session parameters (key derivation rate, unencrypted or unauthenticated streams, ...)
+    // change the stream in ways this line does not follow.
+    if (!rest.empty() || !allDigits(tag) || tag.size() > 9)
+        return std::nullopt;
+    SdesCrypto crypto;
+    crypto.m_nTag = static_cast<unsigned>(std::stoul(std::string(tag)));
+    if (suite == "AES_CM_128_HMAC_SHA1_80")
+        crypto.m_suite = SrtpSuite::AesCm128HmacSha1_80;
+    else if (suite == "AES_CM_128_HMAC_SHA1_32")
+        crypto.m_suite = SrtpSuite::AesCm128HmacSha1_32;
+    else
+        return std::nullopt;
+    // One key ("inline:" key-salt ["|" lifetime]); several keys need key indexes (MKI), which
+    // libre's SRTP does not read.
+    constexpr std::string_view kInline = "inline:";
+    if (keyParams.substr(0, kInline.size()) != kInline ||
+        keyParams.find(';') != std::string_view::npos)
+        return std::nullopt;
+    std::string_view keyInfo = keyParams.substr(kInline.size());
+    const std::size_t bar = keyInfo.find('|');
+    const std::string_view keySalt = keyInfo.substr(0, bar);
+    if (bar != std::string_view::npos) {
+        std::string_view lifetime = keyInfo.substr(bar + 1);
+        if (lifetime.substr(0, 2) == "2^")
+            lifetime.remove_prefix(2);
+        if (!allDigits(lifetime)) // a second '|' or a ':' is a key index
+            return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray(keySalt.data(), static_cast<qsizetype>(keySalt.size())),
+        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != static_cast<qsizetype>(kSrtpMasterKeyBytes))
+        return std::nullopt;
+    std::copy(decoded.decoded.begin(), decoded.decoded.end(), crypto.m_key.begin());
+    return crypto;
+}
+
+std::string cryptoAttribute(const SdesCrypto& crypto)
+{
+    const QByteArray key = QByteArray(reinterpret_cast<const char*>(crypto.m_key.data()),
+                                      static_cast<qsizetype>(crypto.m_key.size()))
+                               .toBase64();
+    return std::to_string(crypto.m_nTag) + " " + toString(crypto.m_suite) +
+           " inline:" + key.toStdString();
 }

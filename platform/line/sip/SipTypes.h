@@ -6,14 +6,25 @@
 #include "platform/line/LineTypes.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 enum class SipTransport
 {
     Udp,
     Tcp,
     Tls,
+};
+
+// Whether the account's calls carry their audio as SRTP, keyed by SDES (a=crypto) in the SDP,
+// which the TLS transport keeps from anyone on the way.
+enum class SipSrtp
+{
+    Off,      // plain RTP only, as offered and as answered
+    Required, // SRTP only: a call that does not agree on it is refused or ended
 };
 
 // Home routers forget a UDP mapping after 30 s or more of silence.
@@ -39,6 +50,9 @@ struct SipAccount
     // Seconds between the keep-alives (an empty line, CRLF CRLF) sent to the first hop, so that
     // a NAT router on the way keeps the address the registrar calls back on; 0: none.
     int m_nKeepAliveSeconds = kSipKeepAliveSeconds;
+    SipSrtp m_srtp = SipSrtp::Off;
+    // The PEM file of the authorities the TLS transport trusts; empty: the system's store.
+    QString m_strTlsCaFile;
 
     QString authUser() const { return m_strAuthUser.isEmpty() ? m_strUser : m_strAuthUser; }
 };
@@ -53,6 +67,10 @@ enum class SipRegistration
 };
 
 const char* toString(SipTransport transport);
+const char* toString(SipSrtp srtp);
+// Whether the account can carry the calls it asks for: SRTP needs the TLS transport, since its
+// keys travel in the SDP.
+bool canCarrySecureCalls(const SipAccount& account);
 // "registered", "registration refused: 403", "no answer from the registrar", ...
 QString registrationText(SipRegistration state, int statusCode);
 
@@ -73,3 +91,27 @@ LineDisconnectMode disconnectModeForStatus(std::uint16_t statusCode);
 // as it is; any other gets the account's domain. Characters outside the user part's safe set are
 // dropped, so a number can never add parameters or headers of its own.
 std::string dialUri(const std::string& number, const std::string& domain);
+
+// SDES (RFC 4568): the master key of one direction of an SRTP stream, as an a=crypto attribute
+// names it. Only the AES counter mode suites with HMAC-SHA1 are taken, with one key and no
+// session parameters; a line with a key index (MKI) or parameters that change the stream is
+// not.
+enum class SrtpSuite
+{
+    AesCm128HmacSha1_80,
+    AesCm128HmacSha1_32,
+};
+inline constexpr std::size_t kSrtpMasterKeyBytes = 30; // a 16-byte key and a 14-byte salt
+
+struct SdesCrypto
+{
+    unsigned m_nTag = 1;
+    SrtpSuite m_suite = SrtpSuite::AesCm128HmacSha1_80;
+    std::array<std::uint8_t, kSrtpMasterKeyBytes> m_key{};
+};
+const char* toString(SrtpSuite suite);
+// The value of an a=crypto attribute (after "crypto:"); nullopt when it is malformed or names
+// what this line does not take.
+std::optional<SdesCrypto> readCryptoAttribute(std::string_view value);
+// The value of the a=crypto attribute that offers or answers with a key.
+std::string cryptoAttribute(const SdesCrypto& crypto);

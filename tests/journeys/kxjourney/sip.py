@@ -140,9 +140,10 @@ class Caller:
         os.makedirs(self.recordings)
         fill("config", os.path.join(folder, "config"),
              {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
-              "@RECORDINGS@": self.recordings})
+              "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
         fill("accounts", os.path.join(folder, "accounts"),
-             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode})
+             {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode,
+              "@MEDIAENC@": ""})
         self._log_path = os.path.join(folder, "baresip.log")
         arguments = []
         for command in commands:

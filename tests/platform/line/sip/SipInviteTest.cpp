@@ -70,3 +70,56 @@ TEST(SipInvite, TheLineTakesG711WithTelephoneEventsAndNothingElse)
     EXPECT_EQ(ann->m_caller.m_strNumber, "5550100");
     EXPECT_EQ(ann->m_caller.m_strName, "Ann");
 }
+
+TEST(SipInvite, AnAccountThatRequiresSrtpTakesOnlyAnSdesOffer)
+{
+    const QByteArray key = "inline:AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd";
+    const QByteArray formats = "a=rtpmap:0 PCMU/8000\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray media;
+        SipSrtp srtp;
+        bool taken;
+        SrtpSuite suite;
+    } cases[] = {
+        {"SDES, the first line the line takes",
+         "m=audio 4000 RTP/SAVP 0\r\n" + formats + "a=crypto:1 AEAD_AES_256_GCM " + key +
+             "\r\na=crypto:2 AES_CM_128_HMAC_SHA1_32 " + key +
+             "\r\na=crypto:3 AES_CM_128_HMAC_SHA1_80 " + key + "\r\n",
+         SipSrtp::Required, true, SrtpSuite::AesCm128HmacSha1_32},
+        {"SAVP without a key",
+         "m=audio 4000 RTP/SAVP 0\r\n" + formats,
+         SipSrtp::Required,
+         false,
+         {}},
+        {"SAVP with no key the line takes",
+         "m=audio 4000 RTP/SAVP 0\r\n" + formats + "a=crypto:1 AES_CM_128_HMAC_SHA1_80 " + key +
+             "|2^20|1:4\r\n",
+         SipSrtp::Required,
+         false,
+         {}},
+        {"plain RTP", "m=audio 4000 RTP/AVP 0\r\n" + formats, SipSrtp::Required, false, {}},
+        {"a key beside plain RTP",
+         "m=audio 4000 RTP/AVP 0\r\n" + formats + "a=crypto:1 AES_CM_128_HMAC_SHA1_80 " + key +
+             "\r\n",
+         SipSrtp::Required,
+         false,
+         {}},
+        {"SDES to an account without SRTP",
+         "m=audio 4000 RTP/SAVP 0\r\n" + formats + "a=crypto:1 AES_CM_128_HMAC_SHA1_80 " + key +
+             "\r\n",
+         SipSrtp::Off,
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto offer = CSipStack::readInvite(invite("<sip:e@pbx>", c.media), c.srtp);
+        ASSERT_EQ(offer.has_value(), c.taken);
+        if (!offer)
+            continue;
+        EXPECT_TRUE(offer->m_bSrtp);
+        EXPECT_EQ(offer->m_srtpSuite, c.suite);
+    }
+}

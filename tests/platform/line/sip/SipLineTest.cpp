@@ -11,58 +11,18 @@
 #include <QUdpSocket>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using kx::test::CBaresip;
 using kx::test::CKamailio;
+using kx::test::loudness;
 using kx::test::waitFor;
+using kx::test::writeToneWav;
 using CallState = CLineDevice::CallState;
 
 constexpr std::chrono::seconds kSipDeadline{15};
-
-// A mono 8 kHz WAV of a tone, long enough for a call.
-QString writeToneWav(const QString& path, double seconds, double hertz)
-{
-    SF_INFO info{};
-    info.samplerate = kLineSampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-    if (!file)
-        return {};
-    const auto count = static_cast<int>(seconds * kLineSampleRate);
-    std::vector<short> samples(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        samples[static_cast<std::size_t>(i)] =
-            static_cast<short>(8000 * std::sin(2 * M_PI * hertz * i / kLineSampleRate));
-    sf_write_short(file, samples.data(), count);
-    sf_close(file);
-    return path;
-}
-
-// The loudest stretch of a recording, as the mean absolute sample of its loudest second.
-double loudness(const QString& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
-    if (!file)
-        return 0;
-    std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    const std::size_t window = static_cast<std::size_t>(info.samplerate * info.channels);
-    double best = 0;
-    for (std::size_t start = 0; start + window <= samples.size(); start += window / 4) {
-        double sum = 0;
-        for (std::size_t i = start; i < start + window; ++i)
-            sum += std::abs(samples[i]);
-        best = std::max(best, sum / static_cast<double>(window));
-    }
-    return best;
-}
 
 // A registrar on a socket of the test: it takes every REGISTER as it comes (200 OK, without a
 // challenge), keeps the first INVITE it gets, and notes the ports keep-alives come from.

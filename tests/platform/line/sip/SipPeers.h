@@ -1,10 +1,12 @@
 // The SIP line's test peers, both from Debian and written by nobody here: kamailio as the
-// registrar on 127.0.0.1 (kamailio.cfg beside this file: two accounts, registrations in memory)
-// and baresip as the far end (its configuration written from baresip/ beside this file, with its
+// registrar on 127.0.0.1 (kamailio.cfg beside this file: two accounts, registrations in memory;
+// over TLS too, with a certificate of the test's own authority made by openssl) and baresip as
+// the far end (its configuration written from baresip/ beside this file, with its
 // own ports, sound file and recording). Each is started by its constructor and stopped by its
 // destructor; waits are by condition with a deadline.
 #pragma once
 
+#include "platform/line/LineTypes.h"
 #include "tests/support/WaitFor.h"
 
 #include <QDir>
@@ -13,10 +15,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sndfile.h>
 #include <sys/prctl.h>
+#include <vector>
 
 namespace kx::test {
 
@@ -38,6 +43,47 @@ inline void endWithTheTest(QProcess& process)
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
+// A mono 8 kHz WAV of a tone, long enough for a call.
+inline QString writeToneWav(const QString& path, double seconds, double hertz)
+{
+    SF_INFO info{};
+    info.samplerate = kLineSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    const auto count = static_cast<int>(seconds * kLineSampleRate);
+    std::vector<short> samples(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<short>(8000 * std::sin(2 * M_PI * hertz * i / kLineSampleRate));
+    sf_write_short(file, samples.data(), count);
+    sf_close(file);
+    return path;
+}
+
+// The loudest stretch of a recording, as the mean absolute sample of its loudest second.
+inline double loudness(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return 0;
+    std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    const std::size_t window = static_cast<std::size_t>(info.samplerate * info.channels);
+    double best = 0;
+    for (std::size_t start = 0; start + window <= samples.size(); start += window / 4) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            sum += std::abs(samples[i]);
+        best = std::max(best, sum / static_cast<double>(window));
+    }
+    return best;
+}
+
 inline void stopProcess(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -48,6 +94,48 @@ inline void stopProcess(QProcess& process)
         process.waitForFinished(5000);
     }
 }
+
+// A certificate authority of the test's own, and a certificate for 127.0.0.1 that it signs, made
+// with openssl in a temporary directory.
+class CTestCertificates
+{
+public:
+    CTestCertificates()
+    {
+        QFile extensions(m_dir.filePath("server.ext"));
+        EXPECT_TRUE(extensions.open(QIODevice::WriteOnly));
+        extensions.write("subjectAltName=IP:127.0.0.1\n");
+        extensions.close();
+        const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                "-nodes"};
+        openssl(QStringList{"req", "-x509"} + ecKey +
+                QStringList{"-keyout", path("ca.key"), "-out", caFile(), "-days", "2", "-subj",
+                            "/CN=Kexora Test Authority"});
+        openssl(QStringList{"req"} + ecKey +
+                QStringList{"-keyout", keyFile(), "-out", path("server.csr"), "-subj",
+                            "/CN=127.0.0.1"});
+        openssl({"x509", "-req", "-in", path("server.csr"), "-CA", caFile(), "-CAkey",
+                 path("ca.key"), "-CAcreateserial", "-out", certificateFile(), "-days", "2",
+                 "-extfile", path("server.ext")});
+    }
+    QString caFile() const { return path("ca.pem"); }
+    QString certificateFile() const { return path("server.pem"); }
+    QString keyFile() const { return path("server.key"); }
+
+private:
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    static void openssl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("openssl"), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000) && process.exitCode() == 0)
+            << "openssl " << arguments.join(' ').toStdString() << ": "
+            << process.readAll().toStdString();
+    }
+
+    QTemporaryDir m_dir;
+};
 
 class CKamailio
 {
@@ -60,9 +148,30 @@ public:
         ShortRegistrations,
     };
 
-    explicit CKamailio(Expiry expiry = Expiry::Normal)
+    // With AlsoTls it listens for TLS too, on a port of its own, with a certificate for
+    // 127.0.0.1 from the authority in caFile().
+    enum class Listen
+    {
+        PlainOnly,
+        AlsoTls,
+    };
+
+    explicit CKamailio(Expiry expiry = Expiry::Normal, Listen listen = Listen::PlainOnly)
         : m_nPort(freeLoopbackPort()), m_expiry(expiry)
     {
+        if (listen == Listen::AlsoTls) {
+            m_pCertificates = std::make_unique<CTestCertificates>();
+            m_nTlsPort = freeLoopbackPort();
+            QFile config(m_dir.filePath("tls.cfg"));
+            EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+            config.write(QStringLiteral("[server:default]\nmethod = TLSv1.2+\n"
+                                        "verify_certificate = no\nrequire_certificate = no\n"
+                                        "private_key = %1\ncertificate = %2\n\n"
+                                        "[client:default]\nmethod = TLSv1.2+\n"
+                                        "verify_certificate = no\nrequire_certificate = no\n")
+                             .arg(m_pCertificates->keyFile(), m_pCertificates->certificateFile())
+                             .toUtf8());
+        }
         start();
     }
     ~CKamailio() { stop(); }
@@ -89,6 +198,10 @@ public:
         if (m_expiry == Expiry::ShortRegistrations)
             arguments << "-A"
                       << "SHORT_REGISTRATIONS";
+        if (m_nTlsPort != 0)
+            arguments << "-l" << tlsAddress().prepend("tls:") << "-A"
+                      << "WITH_TLS"
+                      << "-A" << QStringLiteral("TLS_CONFIG=\"%1\"").arg(m_dir.filePath("tls.cfg"));
         m_process.start(QStringLiteral("kamailio"), arguments);
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
         // It listens once it has read its configuration; a client that came earlier over TCP
@@ -106,6 +219,9 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     quint16 port() const { return m_nPort; }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_nPort); }
+    QString tlsAddress() const { return QStringLiteral("127.0.0.1:%1").arg(m_nTlsPort); }
+    // The authority that signed the TLS certificate; empty without TLS.
+    QString caFile() const { return m_pCertificates ? m_pCertificates->caFile() : QString(); }
     QString log() const
     {
         QFile file(m_dir.filePath("kamailio.log"));
@@ -116,7 +232,16 @@ private:
     QTemporaryDir m_dir;
     quint16 m_nPort;
     Expiry m_expiry;
+    std::unique_ptr<CTestCertificates> m_pCertificates;
+    quint16 m_nTlsPort = 0;
     QProcess m_process;
+};
+
+// How baresip reaches the registrar and carries its calls' audio.
+struct BaresipMedia
+{
+    bool m_bTls = false;  // registers and calls over TLS (the registrar must listen for it)
+    bool m_bSrtp = false; // requires SRTP (SDES) for every call, as "mediaenc=srtp-mand"
 };
 
 // baresip as the account "caller" ("Test Caller"): it plays sourceWav into every call and
@@ -125,15 +250,20 @@ class CBaresip
 {
 public:
     CBaresip(const CKamailio& registrar, const QString& sourceWav, const QString& answerMode,
-             const QStringList& commands = {})
+             const QStringList& commands = {}, BaresipMedia media = {})
         : m_nPort(freeLoopbackPort())
     {
         QDir().mkpath(recordings());
-        writeFrom(QStringLiteral("config"), {{"@SIP_PORT@", QString::number(m_nPort)},
-                                             {"@SOURCE@", sourceWav},
-                                             {"@RECORDINGS@", recordings()}});
+        writeFrom(QStringLiteral("config"),
+                  {{"@SIP_PORT@", QString::number(m_nPort)},
+                   {"@SOURCE@", sourceWav},
+                   {"@RECORDINGS@", recordings()},
+                   {"@CAFILE@", media.m_bTls ? "sip_cafile\t\t" + registrar.caFile() : ""}});
         writeFrom(QStringLiteral("accounts"),
-                  {{"@REGISTRAR@", registrar.address()}, {"@ANSWERMODE@", answerMode}});
+                  {{"@REGISTRAR@",
+                    media.m_bTls ? registrar.tlsAddress() + ";transport=tls" : registrar.address()},
+                   {"@ANSWERMODE@", answerMode},
+                   {"@MEDIAENC@", media.m_bSrtp ? ";mediaenc=srtp-mand" : ""}});
         // Line-buffered, so its log shows each event as it happens.
         QStringList arguments{"-oL", "baresip", "-f", m_dir.path()};
         for (const QString& command : commands)

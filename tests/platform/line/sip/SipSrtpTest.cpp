@@ -1,0 +1,225 @@
+// A SIP account that requires SRTP, against kamailio over TLS (a certificate of the test's own
+// authority) and baresip with its srtp module: the audio crosses both ways encrypted, a call that
+// cannot agree on SRTP is refused, and SRTP without TLS or a registrar whose certificate the
+// account does not trust gets no call.
+
+#include "platform/line/sip/CSipLine.h"
+#include "tests/platform/line/sip/SipPeers.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using kx::test::BaresipMedia;
+using kx::test::CBaresip;
+using kx::test::CKamailio;
+using kx::test::loudness;
+using kx::test::waitFor;
+using kx::test::writeToneWav;
+using CallState = CLineDevice::CallState;
+
+constexpr std::chrono::seconds kSipDeadline{15};
+constexpr BaresipMedia kSecure{true, true};
+constexpr BaresipMedia kPlainOverTls{true, false};
+
+class SipSrtpTest : public ::testing::Test
+{
+protected:
+    SipAccount account(SipSrtp srtp, SipTransport transport = SipTransport::Tls) const
+    {
+        SipAccount a;
+        a.m_strLineName = QStringLiteral("SIP kexora");
+        a.m_strRegistrar =
+            transport == SipTransport::Tls ? m_registrar.tlsAddress() : m_registrar.address();
+        a.m_strUser = QStringLiteral("kexora");
+        a.m_strLocalAddress = QStringLiteral("127.0.0.1");
+        a.m_nLocalPort = kx::test::freeLoopbackPort();
+        a.m_transport = transport;
+        a.m_srtp = srtp;
+        a.m_strTlsCaFile = m_registrar.caFile();
+        return a;
+    }
+
+    std::unique_ptr<CSipLine> openLine(const SipAccount& settings)
+    {
+        auto line = std::make_unique<CSipLine>(settings, "kexora-secret");
+        QObject::connect(line.get(), &CSipLine::statusChanged,
+                         [this](const QString& text) { m_status << text; });
+        QObject::connect(line.get(), &CLineDevice::ringing, [this](int n) { m_rings << n; });
+        QObject::connect(line.get(), &CLineDevice::disconnected,
+                         [this](LineDisconnectMode mode) { m_disconnects << mode; });
+        EXPECT_TRUE(line->open().ok());
+        EXPECT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline))
+            << m_status.join(';').toStdString() << "\n"
+            << m_registrar.log().toStdString();
+        return line;
+    }
+
+    // baresip's command that calls the line's account through the registrar, the way it came.
+    QString dialTheLine(const BaresipMedia& media) const
+    {
+        return QStringLiteral("/dial sip:kexora@%1")
+            .arg(media.m_bTls ? m_registrar.tlsAddress() + ";transport=tls"
+                              : m_registrar.address());
+    }
+
+    QString recordingOf(const CBaresip& peer) const
+    {
+        QString heard;
+        for (const QString& name : QDir(peer.recordings()).entryList({"*dec*.wav"}))
+            heard = QDir(peer.recordings()).filePath(name);
+        return heard;
+    }
+
+    QTemporaryDir m_dir;
+    CKamailio m_registrar{CKamailio::Expiry::Normal, CKamailio::Listen::AlsoTls};
+    QStringList m_status;
+    QList<int> m_rings;
+    QList<LineDisconnectMode> m_disconnects;
+};
+
+} // namespace
+
+TEST_F(SipSrtpTest, ASecureCallCarriesItsAudioAsSrtpBothWays)
+{
+    for (const bool systemDials : {false, true}) {
+        SCOPED_TRACE(systemDials ? "the system calls baresip" : "baresip calls the system");
+        m_disconnects.clear();
+        auto line = openLine(account(SipSrtp::Required));
+        int frames = 0;
+        int heardLoud = 0;
+        line->setAudioHandler([&](const LineAudioFrame& in) {
+            ++frames;
+            heardLoud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+            LineAudioFrame out;
+            for (int i = 0; i < kLineFrameSamples; ++i)
+                out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
+                    6000 * std::sin(2 * M_PI * 1000 * (frames * kLineFrameSamples + i) / 8000.0));
+            return out;
+        });
+        // What the network carried to the line, beside what the line made of it.
+        QList<QPair<QByteArray, QByteArray>> packets;
+        QObject::connect(line.get(), &CSipLine::packetTapped,
+                         [&](const QByteArray& wire, const QByteArray& plain) {
+                             packets << qMakePair(wire, plain);
+                         });
+        line->setReceiveTap(true);
+
+        // baresip hangs up when its sound file ends.
+        const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 3, 440);
+        CBaresip peer(m_registrar, tone, systemDials ? "auto" : "manual",
+                      systemDials ? QStringList{} : QStringList{dialTheLine(kSecure)}, kSecure);
+        if (systemDials) {
+            ASSERT_TRUE(waitFor([&] { return peer.logShows("200 OK"); }, kSipDeadline))
+                << peer.log().toStdString();
+            ASSERT_TRUE(line->dial(QStringLiteral("caller")).ok());
+        } else {
+            ASSERT_TRUE(
+                waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
+                << peer.log().toStdString();
+            ASSERT_TRUE(line->answer().ok());
+        }
+        ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
+            << peer.log().toStdString();
+        EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
+
+        // The caller's tone reached the line, and the line's reached baresip, which takes SRTP
+        // only: a plain packet would not have authenticated there.
+        EXPECT_GT(heardLoud, 50) << "frames: " << frames;
+        EXPECT_GT(loudness(recordingOf(peer)), 1000) << peer.log().toStdString();
+        // On the wire each packet is the RTP header, the payload encrypted and an authentication
+        // tag: not the G.711 the line hears once SRTP has decrypted it. Only what came before the
+        // far end's key did (ahead of its 200 OK) could not be read.
+        int authenticated = 0;
+        int unreadAfterTheKey = 0;
+        for (const auto& [wire, plain] : packets) {
+            if (plain.isEmpty()) {
+                unreadAfterTheKey += authenticated > 0 ? 1 : 0;
+                continue;
+            }
+            ++authenticated;
+            EXPECT_GT(wire.size(), plain.size()); // the tag
+            EXPECT_EQ(wire.left(12), plain.left(12));
+            EXPECT_EQ(plain.size(), 12 + kLineFrameSamples);
+            EXPECT_NE(wire.mid(12, plain.size() - 12), plain.mid(12));
+        }
+        EXPECT_GT(authenticated, 50);
+        EXPECT_EQ(unreadAfterTheKey, 0);
+    }
+}
+
+TEST_F(SipSrtpTest, ACallThatCannotAgreeOnSrtpIsRefused)
+{
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 30, 440);
+    const struct
+    {
+        const char* what;
+        SipSrtp line;
+        BaresipMedia peer;
+    } incoming[] = {
+        {"the line requires SRTP, the caller offers plain RTP", SipSrtp::Required, kPlainOverTls},
+        {"the line takes plain RTP, the caller offers SRTP only", SipSrtp::Off, kSecure},
+    };
+    for (const auto& c : incoming) {
+        SCOPED_TRACE(c.what);
+        m_rings.clear();
+        auto line = openLine(account(c.line));
+        CBaresip caller(m_registrar, tone, "manual", {dialTheLine(c.peer)}, c.peer);
+        EXPECT_TRUE(waitFor([&] { return caller.logShows("488"); }, kSipDeadline))
+            << caller.log().toStdString();
+        EXPECT_TRUE(m_rings.isEmpty());
+        EXPECT_EQ(line->callState(), CallState::Idle);
+    }
+
+    // The system requires SRTP and calls a far end that answers plain RTP only: no call.
+    m_disconnects.clear();
+    auto line = openLine(account(SipSrtp::Required));
+    bool connected = false;
+    QObject::connect(line.get(), &CLineDevice::connected, [&] { connected = true; });
+    CBaresip callee(m_registrar, tone, "auto", {}, kPlainOverTls);
+    ASSERT_TRUE(waitFor([&] { return callee.logShows("200 OK"); }, kSipDeadline))
+        << callee.log().toStdString();
+    ASSERT_TRUE(line->dial(QStringLiteral("caller")).ok());
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
+        << callee.log().toStdString();
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(line->callState(), CallState::Idle);
+    EXPECT_TRUE(line->canDial());
+}
+
+TEST_F(SipSrtpTest, SrtpWithoutTlsIsRefusedWithAClearError)
+{
+    auto line = openLine(account(SipSrtp::Required, SipTransport::Udp));
+    const QString refused =
+        QStringLiteral("call refused: the account requires SRTP, which needs the TLS transport");
+    const auto dialled = line->dial(QStringLiteral("caller"));
+    ASSERT_FALSE(dialled.ok());
+    EXPECT_EQ(dialled.error(), LineError::Insecure);
+    EXPECT_EQ(line->callState(), CallState::Idle);
+    EXPECT_TRUE(m_status.contains(refused)) << m_status.join(';').toStdString();
+
+    m_status.clear();
+    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 30, 440);
+    const BaresipMedia overUdp{false, true};
+    CBaresip caller(m_registrar, tone, "manual", {dialTheLine(overUdp)}, overUdp);
+    EXPECT_TRUE(waitFor([&] { return caller.logShows("488"); }, kSipDeadline))
+        << caller.log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return m_status.contains(refused); }))
+        << m_status.join(';').toStdString();
+    EXPECT_TRUE(m_rings.isEmpty());
+}
+
+TEST_F(SipSrtpTest, TheRegistrarMustShowACertificateTheAccountTrusts)
+{
+    // An authority that did not sign the registrar's certificate.
+    const kx::test::CTestCertificates other;
+    SipAccount settings = account(SipSrtp::Required);
+    settings.m_strTlsCaFile = other.caFile();
+    CSipLine line(settings, "kexora-secret");
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(
+        waitFor([&] { return line.registration() == SipRegistration::NoAnswer; }, kSipDeadline));
+    EXPECT_FALSE(line.canDial());
+}
