@@ -3,6 +3,7 @@ SIP client nobody here wrote (baresip) calls it; the answering machine takes the
 which lands in the Inbox with the caller's name and number from the INVITE."""
 
 import os
+import subprocess
 
 import kxjourney
 from kxjourney import sip, wait_until
@@ -35,8 +36,9 @@ class SipLine(sip.SipJourney):
         return field
 
     def test_an_account_set_up_in_its_dialog_takes_a_call(self):
-        """The user makes the account in the Options' line page by mouse and keyboard; the line
-        registers with it, the dialog shows so, and a caller through the registrar is answered."""
+        """The user makes the account in the Options' line page by mouse and keyboard, over TCP;
+        the line registers with it, the dialog shows so, and a caller through the registrar (over
+        UDP) is answered."""
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
         kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
@@ -62,7 +64,27 @@ class SipLine(sip.SipJourney):
         wait_until(lambda: display.focused, what="Alt+D to reach the display name")
         kexora.desktop.type_text("Kexora Journey")
         wait_until(lambda: display.text() == "Kexora Journey", what="the display name typed")
+        self.type_into(kexora, "Authentication user:", sip.USER)
+        # The connection: TCP from the drop list by the keyboard, encryption only with TLS.
+        srtp = kexora.control("Encrypt calls.*", "check box", window=DIALOG)
+        self.assertFalse(srtp.enabled)
+        kexora.desktop.key("alt+r")
+        transport = kexora.control(role="combo box", window=DIALOG)
+        wait_until(lambda: transport.focused, what="Alt+R to reach the transport")
+        kexora.desktop.key("Down")
+        wait_until(lambda: transport.name == "TCP", what="TCP chosen",
+                   explain=lambda: transport.name)
+        # A port out of range is refused with a message, and nothing typed is lost.
+        port = self.type_into(kexora, "Local port:", "70000")
         self.shot("account-new", dialog)
+        kexora.desktop.key("Return")
+        kexora.control("Please enter a port from 1 to 65535.*", "label")
+        kexora.desktop.key("Return")
+        wait_until(lambda: port.focused, what="the port's field, to put right")
+        self.assertEqual(display.text(), "Kexora Journey")
+        kexora.desktop.key("ctrl+a")
+        kexora.desktop.key("BackSpace")
+        wait_until(lambda: port.text() == "", what="the port cleared")
         kexora.desktop.key("Return")
         kexora.wait_no_window(DIALOG)
         # The new account is the line the page now shows; OK makes it the product line.
@@ -85,6 +107,12 @@ class SipLine(sip.SipJourney):
         kexora.control("Registered", "label", window=DIALOG)
         self.assertEqual(kexora.control("Server:", "text", window=DIALOG).text(),
                          self.registrar.address)
+        self.assertEqual(kexora.control(role="combo box", window=DIALOG).name, "TCP")
+        # The registration went over TCP: the program holds a connection to the registrar.
+        connections = subprocess.run(["ss", "-Htnp", "state", "established", "dst",
+                                      self.registrar.address], capture_output=True, text=True,
+                                     check=True).stdout
+        self.assertIn(f"pid={kexora.pid},", connections)
         self.shot("account-registered", dialog)
         kexora.desktop.key("Escape")
         kexora.wait_no_window(DIALOG)
