@@ -182,6 +182,7 @@ struct CSipStack::Core
     sipsess* session = nullptr;
     bool outgoing = false;
     bool established = false;
+    bool answerUnusable = false; // the far end's answer offers nothing this side takes
     sdp_session* sdp = nullptr;
     sdp_media* media = nullptr;
     struct rtp_sock* rtp = nullptr;
@@ -268,7 +269,9 @@ void onRegistration(int err, const sip_msg* msg, void* arg)
 void onClosed(int err, const sip_msg* msg, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
-    const int code = msg && !msg->req ? msg->scode : 0;
+    // An answer this side could not use (no common codec, no SRTP it agrees with) ends the call
+    // it accepted as if the far end had refused the offer.
+    const int code = core->answerUnusable ? 488 : msg && !msg->req ? msg->scode : 0;
     const bool failed = err != 0 && err != ECONNRESET && !msg;
     core->endCall();
     CSipStack* owner = core->owner;
@@ -299,7 +302,8 @@ void onProgress(const sip_msg* msg, void* arg)
 int onAnswer(const sip_msg* msg, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
-    return core->readRemoteSdp(msg->mb, false) ? 0 : EPROTO;
+    core->answerUnusable = !core->readRemoteSdp(msg->mb, false);
+    return core->answerUnusable ? EPROTO : 0;
 }
 
 // A re-INVITE's offer: answered with the same media, updated to the far end's new address.
@@ -547,6 +551,7 @@ void CSipStack::Core::endCall()
     sdp = static_cast<sdp_session*>(mem_deref(sdp));
     established = false;
     outgoing = false;
+    answerUnusable = false;
     audioPt = -1;
     eventPt = -1;
 }

@@ -25,7 +25,8 @@ using CallState = CLineDevice::CallState;
 constexpr std::chrono::seconds kSipDeadline{15};
 
 // A registrar on a socket of the test: it takes every REGISTER as it comes (200 OK, without a
-// challenge), keeps the first INVITE it gets, and notes the ports keep-alives come from.
+// challenge), keeps the first INVITE it gets (and answers it with 200 OK and the media set by
+// answerInvitesWith, if any), and notes the ports keep-alives come from.
 class CFakeRegistrar
 {
 public:
@@ -39,6 +40,7 @@ public:
     int registers() const { return m_nRegisters; }
     const QList<quint16>& pingPorts() const { return m_pingPorts; }
     const QByteArray& invite() const { return m_invite; }
+    void answerInvitesWith(const QByteArray& media) { m_answerMedia = media; }
 
 private:
     void read()
@@ -50,6 +52,9 @@ private:
                 m_pingPorts << static_cast<quint16>(datagram.senderPort());
             } else if (data.startsWith("INVITE ") && m_invite.isEmpty()) {
                 m_invite = data;
+                if (!m_answerMedia.isEmpty())
+                    m_socket.writeDatagram(answerFor(data), datagram.senderAddress(),
+                                           static_cast<quint16>(datagram.senderPort()));
             } else if (data.startsWith("REGISTER ")) {
                 ++m_nRegisters;
                 m_socket.writeDatagram(okFor(data), datagram.senderAddress(),
@@ -58,7 +63,9 @@ private:
         }
     }
 
-    static QByteArray okFor(const QByteArray& request)
+    // A 200 OK to a request: its Via, From, Call-ID and CSeq, its To with a tag; for a REGISTER
+    // its Contact, granted for 300 s.
+    static QByteArray okHeadersFor(const QByteArray& request)
     {
         QByteArray reply = "SIP/2.0 200 OK\r\n";
         for (const QByteArray& header : request.split('\n')) {
@@ -68,16 +75,32 @@ private:
                     reply += line + "\r\n";
             if (line.startsWith("To:"))
                 reply += line + ";tag=r1\r\n";
-            if (line.startsWith("Contact:"))
+            if (line.startsWith("Contact:") && request.startsWith("REGISTER "))
                 reply += line + ";expires=300\r\n";
         }
-        return reply + "Content-Length: 0\r\n\r\n";
+        return reply;
+    }
+
+    static QByteArray okFor(const QByteArray& request)
+    {
+        return okHeadersFor(request) + "Content-Length: 0\r\n\r\n";
+    }
+
+    QByteArray answerFor(const QByteArray& invite) const
+    {
+        const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
+                               "t=0 0\r\n" +
+                               m_answerMedia;
+        return okHeadersFor(invite) + "Contact: <sip:caller@" + address().toLatin1() +
+               ">\r\nContent-Type: application/sdp\r\nContent-Length: " +
+               QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
     }
 
     QUdpSocket m_socket;
     int m_nRegisters = 0;
     QList<quint16> m_pingPorts;
     QByteArray m_invite;
+    QByteArray m_answerMedia;
 };
 
 class SipLineTest : public ::testing::Test
@@ -454,4 +477,28 @@ TEST_F(SipLineTest, AnOutgoingCallIsAnsweredOrEndsWithTheFarEndsCause)
     ASSERT_TRUE(line->dial(QStringLiteral("nobody")).ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline));
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Unreachable);
+}
+
+TEST_F(SipLineTest, AnAnswerTheLineCannotUseEndsTheCallAsAFailure)
+{
+    // The far end answers with a codec the line did not offer: the call cannot carry audio.
+    CFakeRegistrar registrar;
+    registrar.answerInvitesWith("m=audio 40000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n");
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    CSipLine line(settings, "kexora-secret");
+    bool connected = false;
+    QList<LineDisconnectMode> ends;
+    QObject::connect(&line, &CLineDevice::connected, [&] { connected = true; });
+    QObject::connect(&line, &CLineDevice::disconnected,
+                     [&](LineDisconnectMode mode) { ends << mode; });
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline));
+
+    ASSERT_TRUE(line.dial(QStringLiteral("caller")).ok());
+    ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }, kSipDeadline));
+    EXPECT_FALSE(connected);
+    // A failed call, as if the far end had refused the offer, not one that ended normally.
+    EXPECT_EQ(ends.value(0), LineDisconnectMode::Unreachable);
+    EXPECT_EQ(line.callState(), CallState::Idle);
 }
