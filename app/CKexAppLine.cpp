@@ -14,6 +14,9 @@
 #include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
+#include <QtGlobal>
+#include <algorithm>
+
 namespace {
 
 // Opening of the product line: owner of its calls, voice and fax.
@@ -37,6 +40,16 @@ std::string readPassword(const std::string& strLineName)
     return password.value().value_or(std::string());
 }
 
+// The share of the RTP packets the SIP lines drop as they arrive: KEXORA_SIP_RECEIVE_LOSS_PERCENT
+// when it is set (the tests' lossy network, where the machine's own loopback cannot be shaped),
+// else none.
+int sipReceiveLossPercent()
+{
+    bool ok = false;
+    const int percent = qEnvironmentVariableIntValue("KEXORA_SIP_RECEIVE_LOSS_PERCENT", &ok);
+    return ok ? std::clamp(percent, 0, 100) : 0;
+}
+
 // The SIP accounts of the user hive, each a line of its own beside the virtual lines. What their
 // registration does goes to the error log; their passwords never do.
 std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
@@ -49,6 +62,7 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
     for (const SipAccount& account : accounts.load()) {
         auto line =
             std::make_unique<CSipLine>(account, readPassword(account.m_strLineName.toStdString()));
+        line->setReceiveLossPercent(sipReceiveLossPercent());
         QObject::connect(line.get(), &CSipLine::statusChanged,
                          [name = account.m_strLineName.toStdString()](const QString& text) {
                              AppendErrorLog(name + ": " + text.toStdString());

@@ -11,20 +11,32 @@ from kxjourney import sip, wait_until
 INBOX = 1
 OPTIONS = "Options"
 DIALOG = "SIP Account"
+SPEECH_SECONDS = 4
 
 
 class SipLine(sip.SipJourney):
-    def test_a_sip_caller_leaves_a_message_in_the_inbox(self):
-        kexora = self.sip_kexora()
-        caller = self.start_caller(sip.write_caller_sound(os.path.join(self.workdir, "caller.wav")))
+    def test_a_sip_caller_hears_the_greeting_and_leaves_a_message_in_the_inbox(self):
+        """The answering machine answers baresip's call through the registrar and plays its
+        greeting, which baresip hears; the caller speaks after it and hangs up, and the message
+        is in the Inbox under the caller's name and number from the INVITE, as long as the
+        caller spoke."""
+        kexora = self.sip_kexora(rings=1, env=self.tone_prompts())
+        sound = sip.write_caller_sound(os.path.join(self.workdir, "caller.wav"),
+                                       greeting_seconds=7, speech_seconds=SPEECH_SECONDS)
+        caller = self.start_caller(sound)
         caller.wait_finished()
         wait_until(lambda: len(kexora.folder(0, INBOX) or []) == 1, timeout=120,
                    what="the caller's message in the Inbox", explain=caller.log)
-        # The caller heard the greeting (and the beep) before it spoke.
-        self.assertGreater(caller.loudest_heard(), 300)
+        # The greeting was the first thing the caller heard.
+        heard = caller.prompts_heard()
+        self.assertEqual(heard[:1], ["D1"], heard)
         message = kexora.folder(0, INBOX)[0]
-        self.assertIn(sip.CALLER_NAME, message["originator"] + message["description"]
-                      + message["subject"])
+        self.assertEqual(message["subject"], f"{sip.CALLER_NAME} ({sip.CALLER_USER})", message)
+        self.assertEqual(message["originator"], sip.CALLER_NAME, message)
+        # The caller's words, with no more than the pauses before and after them.
+        seconds = sum(part.get("seconds", 0) for part in message["parts"])
+        self.assertGreaterEqual(seconds, SPEECH_SECONDS, message)
+        self.assertLessEqual(seconds, SPEECH_SECONDS + 6, message)
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 

@@ -2,6 +2,7 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
+#include "platform/dsp/DtmfReceiver.h"
 #include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
@@ -18,11 +19,29 @@ using namespace std::chrono_literals;
 using kx::test::CBaresip;
 using kx::test::CKamailio;
 using kx::test::loudness;
+using kx::test::toneSamples;
 using kx::test::waitFor;
 using kx::test::writeToneWav;
+using kx::test::writeWav;
 using CallState = CLineDevice::CallState;
 
 constexpr std::chrono::seconds kSipDeadline{15};
+
+// Touch tones in the sound, with a second of silence after them: the keys a caller presses on a
+// telephone that sends them in band.
+std::vector<short> keySamples(const std::string& keys)
+{
+    kx::dsp::DtmfGenerator tones(80, 80);
+    EXPECT_TRUE(tones.queue(keys).ok());
+    std::vector<short> samples;
+    LineAudioFrame frame{};
+    while (!tones.idle()) {
+        tones.generate(frame);
+        samples.insert(samples.end(), frame.begin(), frame.end());
+    }
+    samples.insert(samples.end(), kLineSampleRate, 0);
+    return samples;
+}
 
 // A registrar on a socket of the test: it takes every REGISTER as it comes (200 OK, without a
 // challenge), keeps the first INVITE it gets (and answers it with 200 OK and the media set by
@@ -408,30 +427,41 @@ TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgain
     line.hangup();
 }
 
-TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
+TEST_F(SipLineTest, AudioAndTouchTonesGetThroughWhenOnePacketInTwentyIsLost)
 {
     auto line = openLine();
     ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
     line->setReceiveLossPercent(5);
     int frames = 0;
     int loud = 0;
+    // The media layer's receiver hears each key once: a lost packet neither splits a tone in two
+    // nor drops it.
+    kx::dsp::DtmfReceiver receiver;
+    std::string heard;
     line->setAudioHandler([&](const LineAudioFrame& in) {
         ++frames;
         loud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        heard += receiver.process(in);
         return LineAudioFrame{};
     });
-    // Four seconds of tone: 200 frames, of which the network loses about ten.
-    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 4, 440);
-    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+    // Four seconds of tone (200 frames, of which the network loses about ten), then keys pressed
+    // on a telephone that sends them in band.
+    const std::string keys = "0123456789*#0123456789*#";
+    std::vector<short> sound = toneSamples(4, 440);
+    const std::vector<short> pressed = keySamples(keys);
+    sound.insert(sound.end(), pressed.begin(), pressed.end());
+    CBaresip caller(m_registrar, writeWav(m_dir.filePath("sound.wav"), sound),
+                    QStringLiteral("manual"),
                     {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
     ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
         << caller.log().toStdString();
     ASSERT_TRUE(line->answer().ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
         << caller.log().toStdString();
-    // The call is not taken for lost, and what arrives is the caller's tone, not silence.
+    // The call is not taken for lost, and what arrives is the caller's sound, not silence.
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
     EXPECT_GT(loud, 150) << "frames: " << frames;
+    EXPECT_EQ(heard, keys);
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)
