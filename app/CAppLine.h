@@ -51,7 +51,8 @@ public:
     virtual int IsTapiLineSupported(const std::string& strLineName) = 0;
 
     // The SIP accounts: the one a line stands for (nullopt: the line is no SIP account), its
-    // password, and the running line of it (null before start-up and while it is not made),
+    // password (empty when it has none or it cannot be read; the error log says why), and the
+    // running line of it (null before start-up and while it is not made),
     // whose registration the settings show.
     virtual std::optional<SipAccount> FindSipAccount(const std::string& strLineName) = 0;
     virtual std::string GetSipPassword(const std::string& strLineName) = 0;
@@ -60,9 +61,10 @@ public:
     // once, or once the product line's call has ended.
     enum class SipAccountSaved
     {
-        InUse,        // the lines were made again with it
-        AfterTheCall, // stored; the lines are made again when the call has ended
-        NotSaved,     // the hive or the password file could not be written; nothing changed
+        InUse,         // the lines were made again with it
+        AfterTheCall,  // stored; the lines are made again when the call has ended
+        NotSaved,      // the hive or the password file could not be written; nothing changed
+        KeyringLocked, // the keyring is locked (or its prompt went unanswered); nothing changed
     };
     virtual SipAccountSaved SaveSipAccount(const SipAccount& account,
                                            const std::string& password) = 0;

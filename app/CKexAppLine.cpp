@@ -26,6 +26,20 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
 
+// An account's password; empty when it has none, and when it cannot be read, which the error
+// log says (never the password).
+std::string readPassword(const std::string& strLineName)
+{
+    auto password = CSipPasswordStore(CKexApp::SipPasswordDirectory())
+                        .lookup(QString::fromStdString(strLineName));
+    if (!password) {
+        AppendErrorLog(strLineName + ": the password cannot be read: " +
+                       CSipPasswordStore::toString(password.error()));
+        return {};
+    }
+    return password.value().value_or(std::string());
+}
+
 // The share of the RTP packets the SIP lines drop as they arrive: KEXORA_SIP_RECEIVE_LOSS_PERCENT
 // when it is set (the tests' lossy network, where the machine's own loopback cannot be shaped),
 // else none.
@@ -45,10 +59,9 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
     if (!hive)
         return lines;
     const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
-    const CSipPasswordStore passwords(CKexApp::SipPasswordDirectory());
     for (const SipAccount& account : accounts.load()) {
-        auto line = std::make_unique<CSipLine>(
-            account, passwords.lookup(account.m_strLineName).value_or(std::string()));
+        auto line =
+            std::make_unique<CSipLine>(account, readPassword(account.m_strLineName.toStdString()));
         line->setReceiveLossPercent(sipReceiveLossPercent());
         QObject::connect(line.get(), &CSipLine::statusChanged,
                          [name = account.m_strLineName.toStdString()](const QString& text) {
@@ -159,9 +172,7 @@ std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName
 
 std::string CKexApp::GetSipPassword(const std::string& strLineName)
 {
-    return CSipPasswordStore(SipPasswordDirectory())
-        .lookup(QString::fromStdString(strLineName))
-        .value_or(std::string());
+    return readPassword(strLineName);
 }
 
 CSipLine* CKexApp::FindSipLine(const std::string& strLineName)
@@ -184,12 +195,23 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
     // The password first: an account whose settings are stored always has the password typed
     // with them, never an older one.
     const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
-    const std::optional<std::string> previousPassword = passwords.lookup(account.m_strLineName);
-    if (!passwords.store(account.m_strLineName, password))
-        return SipAccountSaved::NotSaved;
+    // The password it had is read first, to be put back should the hive fail.
+    const auto previousPassword = passwords.lookup(account.m_strLineName);
+    std::optional<CSipPasswordStore::Error> failure;
+    if (!previousPassword)
+        failure = previousPassword.error();
+    else if (auto stored = passwords.store(account.m_strLineName, password); !stored)
+        failure = stored.error();
+    if (failure) {
+        AppendErrorLog(account.m_strLineName.toStdString() +
+                       ": the password cannot be kept: " + CSipPasswordStore::toString(*failure));
+        const bool locked = *failure == CSipPasswordStore::Error::ServiceLocked ||
+                            *failure == CSipPasswordStore::Error::ServiceTimedOut;
+        return locked ? SipAccountSaved::KeyringLocked : SipAccountSaved::NotSaved;
+    }
     if (!accounts.save(account)) {
-        if (previousPassword)
-            (void)passwords.store(account.m_strLineName, *previousPassword);
+        if (previousPassword.value())
+            (void)passwords.store(account.m_strLineName, *previousPassword.value());
         else if (!previous)
             (void)passwords.remove(account.m_strLineName);
         return SipAccountSaved::NotSaved;

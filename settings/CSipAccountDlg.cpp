@@ -230,6 +230,9 @@ void CSipAccountDlg::OnOK()
     case CAppLine::SipAccountSaved::NotSaved:
         MessageBoxId(this, IDS_SIP_NOT_SAVED, 0, MB_OK | MB_ICONEXCLAMATION);
         return;
+    case CAppLine::SipAccountSaved::KeyringLocked:
+        MessageBoxId(this, IDS_SIP_KEYRING_LOCKED, 0, MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
     EndDialog(IDOK);
 }

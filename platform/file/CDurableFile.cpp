@@ -67,6 +67,16 @@ bool SyncFolder(const QString& folder)
     return synced;
 }
 
+// The failure of a call on path, reported to the user unless the caller reports it.
+Result<void, DurableFileError> FailedOn(const QString& path, int error,
+                                        CDurableFile::Reporting reporting)
+{
+    DurableFileError failure{DurableFileError::CauseOf(error), path, error};
+    if (reporting == CDurableFile::Reporting::ToUser)
+        SaveFailureReport::Failed(failure);
+    return fail(failure);
+}
+
 mode_t ModeOf(QFileDevice::Permissions permissions)
 {
     mode_t mode = 0;
@@ -364,12 +374,7 @@ Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const Q
                                                  CDurableFile::Reporting reporting,
                                                  ExistingTarget existing)
 {
-    auto failed = [&](int error) -> Result<void, DurableFileError> {
-        DurableFileError failure{DurableFileError::CauseOf(error), target, error};
-        if (reporting == CDurableFile::Reporting::ToUser)
-            SaveFailureReport::Failed(failure);
-        return fail(failure);
-    };
+    auto failed = [&](int error) { return FailedOn(target, error, reporting); };
     const int fd = ::open(NativePath(written).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failed(errno);
@@ -402,6 +407,17 @@ Result<QString, DurableFileError> CreateAsideFile(const QString& target)
     }
     ::close(fd);
     return created;
+}
+
+Result<void, DurableFileError> RemoveFileDurably(const QString& path,
+                                                 CDurableFile::Reporting reporting)
+{
+    if (::unlink(NativePath(path).constData()) != 0)
+        return errno == ENOENT ? Result<void, DurableFileError>()
+                               : FailedOn(path, errno, reporting);
+    if (!SyncFolder(FolderOf(path)))
+        return FailedOn(path, errno, reporting);
+    return {};
 }
 
 } // namespace kx

@@ -135,4 +135,10 @@ PutInPlaceDurably(const QString& written, const QString& target,
 // by its path before PutInPlaceDurably puts it in place.
 [[nodiscard]] Result<QString, DurableFileError> CreateAsideFile(const QString& target);
 
+// Removes a file so that its removal outlives a crash: unlinked, then its folder flushed. A file
+// that is not there counts as removed, its folder untouched.
+[[nodiscard]] Result<void, DurableFileError>
+RemoveFileDurably(const QString& path,
+                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
+
 } // namespace kx

@@ -7,14 +7,13 @@
 #include "app/main/CKexCallHost.h"
 #include "calls/CCallHandler.h"
 #include "calls/CCallStoreServices.h"
-#include "platform/dsp/ToneGenerator.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineProvider.h"
-#include "platform/sound/SoundFileWriter.h"
 #include "platform/win/Wait.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "tools/bench/ResidentMemory.h"
+#include "tools/bench/ToneFile.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
 #include <QCoreApplication>
@@ -27,16 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WriteTone(const QString& path, int hz, int ms)
-{
-    kx::dsp::ToneGenerator tone(hz, -10, ms);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(ms * 8));
-    tone.generate(samples);
-    auto writer =
-        kx::sound::SoundFileWriter::create(path.toStdString(), kx::sound::RecordFormat::Pcm16);
-    return writer.ok() && writer.value()->write(samples).ok() && writer.value()->commit().ok();
-}
 
 int Fail(const char* what)
 {
@@ -75,7 +64,7 @@ int main(int argc, char** argv)
     // Answering machine into mailbox 1, on the second ring, with a short greeting.
     const QString greeting = scratch.filePath("greeting.wav");
     const QString speech = scratch.filePath("speech.wav");
-    if (!WriteTone(greeting, 500, 400) || !WriteTone(speech, 440, 1000))
+    if (!WriteToneFile(greeting, 500, 400) || !WriteToneFile(speech, 440, 1000))
         return Fail("cannot write the sounds");
     (void)kxhelpSetConfigInt("", "OperationMode", 2);
     (void)kxhelpSetConfigInt("", "DefaultMailboxId", 1);

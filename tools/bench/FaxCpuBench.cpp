@@ -17,6 +17,7 @@
 #include "tools/bench/CBenchWindow.h"
 #include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
+#include "tools/bench/ProcessorTime.h"
 #include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -35,19 +35,6 @@ against spandsp's two fax terminals alone in one loop, per second of line time, 
 rounds (min / median of the rounds' ratios):
   both ends: this process and kexora-line together, against both terminals of the loop;
   one end: this process alone, against the loop's terminal that does the same part.)";
-
-double seconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-// This process, or its children that have ended and been waited for.
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct LineRun
 {
@@ -78,14 +65,14 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
     int status = QRVFAX_STATUS_NONE;
     window.onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == MSGID_QRV_RING && !fax) {
-            start = cpuSeconds(RUSAGE_SELF);
+            start = ProcessorSeconds(RUSAGE_SELF);
             fax = QRVFax::New(line.get());
             if (line->Pickup(0) != QRV_OK ||
                 fax->OpenReceive(ours, "555 0199", window.GetSafeHwnd()) != QRV_OK ||
                 fax->Start() != QRV_OK)
                 spent = 0;
         } else if (message == MSGID_QRV_STREAM_STOPPED && fax && lParam == fax->GetHandle()) {
-            spent = cpuSeconds(RUSAGE_SELF) - start;
+            spent = ProcessorSeconds(RUSAGE_SELF) - start;
             status = fax->GetStatus();
         } else if (message == MSGID_QRV_FAX_REMOTE_ID || message == MSGID_QRV_CALLER_ID) {
             QRVBlock::Free(wParam);
@@ -103,14 +90,14 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
                   << "--receive-fax" << theirs;
     far.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     far.setStandardOutputFile(QProcess::nullDevice());
-    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
     far.start(QStringLiteral(KEXORA_LINE_PROGRAM), arguments);
     if (!systemReceives) {
         CLineDevice* device = app.GetLineProvider()->line(kDefaultLineName).value();
         if (kx::WaitUntil([&] { return device->canDial(); }, std::chrono::seconds(10)) !=
             kx::WaitResult::Satisfied)
             return std::nullopt;
-        start = cpuSeconds(RUSAGE_SELF);
+        start = ProcessorSeconds(RUSAGE_SELF);
         fax = QRVFax::New(line.get());
         if (fax->OpenSend(document, "555 0199", "5550142", "", "", "Kexora", "",
                           window.GetSafeHwnd()) != QRV_OK ||
@@ -130,7 +117,7 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
     const std::optional<double> lineSeconds = heard.seconds();
     if (!lineSeconds)
         return std::nullopt;
-    return LineRun{spent, cpuSeconds(RUSAGE_CHILDREN) - childrenBefore, *lineSeconds};
+    return LineRun{spent, ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore, *lineSeconds};
 }
 
 struct Ratios

@@ -14,6 +14,7 @@
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
+#include "tools/bench/ProcessorTime.h"
 #include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -47,14 +47,6 @@ std::optional<double> processSeconds(qint64 pid)
         ::clock_gettime(clock, &now) != 0)
         return std::nullopt;
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double childrenSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 int storedFaxes(const QString& dataDir)
@@ -116,7 +108,7 @@ public:
         const QString data = m_root.filePath("data");
         const int faxesBefore = storedFaxes(data);
         const auto before = processSeconds(m_kexora.processId());
-        const double childrenBefore = childrenSeconds();
+        const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
         QProcess far;
         far.setProcessEnvironment(m_env);
         far.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -128,7 +120,7 @@ public:
             far.exitCode() != 0)
             return std::nullopt;
         ProgramRun run;
-        run.farEndSeconds = childrenSeconds() - childrenBefore;
+        run.farEndSeconds = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
         // Quiet: under a millisecond of processor time in a second, the idle clock's ticks.
         const QDeadlineTimer deadline(std::chrono::seconds(60));
         std::optional<double> now = processSeconds(m_kexora.processId());

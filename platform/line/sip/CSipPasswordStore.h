@@ -1,14 +1,30 @@
 // CSipPasswordStore: the SIP accounts' passwords, kept apart from the registry hive.
 //
-// Each password is a file of its own, "<account>.secret", in a directory only the user may enter
-// (mode 0700), the file itself of mode 0600, written to a temporary file of that mode and renamed
-// over the old one, so it is never readable by others nor left half written. Passwords are never
-// logged nor shown.
+// While the desktop's secret service runs on the session bus (a keyring that owns the name
+// org.freedesktop.secrets), each password is an item of its default collection under the schema
+// "org.kexora.SipPassword", found by the account's name. Without one, each password is a file of
+// its own, "<account>.secret", in a directory only the user may enter (mode 0700), the file
+// itself of mode 0600, written to a temporary file of that mode and renamed over the old one, so
+// it is never readable by others nor left half written. Which of the two keeps the passwords is
+// asked again at every operation: a keyring may start after the program.
+//
+// A password found in a file while a secret service runs moves into the service: it is stored
+// there first and its file removed (durably) only once the service holds it, so a failure on
+// the way leaves it where it was.
+//
+// A locked keyring may show the desktop's prompt to unlock it. The service is therefore asked on
+// a thread of its own while the caller's thread goes on serving its events (a nested wait), up to
+// a deadline; past it the question is withdrawn and the caller gets ServiceTimedOut. A keyring
+// that stays locked (its prompt dismissed) is ServiceLocked; the store never falls back to the
+// file then, so a password never lands in the clear behind the user's back.
+//
+// Passwords are never logged nor shown.
 #pragma once
 
 #include "platform/base/Result.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,23 +33,47 @@ class CSipPasswordStore
 public:
     enum class Error
     {
-        NoDirectory, // the private directory could not be made
-        WriteFailed,
+        NoDirectory,     // the private directory could not be made
+        WriteFailed,     // the password's file could not be written or removed
+        ServiceLocked,   // the keyring is locked and was not unlocked
+        ServiceTimedOut, // the secret service did not answer before the deadline
+        ServiceFailed,   // the secret service answered with an error
+    };
+    static const char* toString(Error error);
+
+    // Where the passwords are kept at the moment.
+    enum class Keeper
+    {
+        SecretService,
+        File,
     };
 
-    // directory: normally "<configuration directory>/sip-secrets".
-    explicit CSipPasswordStore(std::string directory);
+    // Long enough for a user to type the keyring's password at its prompt.
+    static constexpr std::chrono::milliseconds kDefaultDeadline{60'000};
 
-    std::optional<std::string> lookup(const QString& lineName) const;
+    // directory: normally "<configuration directory>/sip-secrets".
+    explicit CSipPasswordStore(std::string directory,
+                               std::chrono::milliseconds deadline = kDefaultDeadline);
+
+    static Keeper keeper();
+
+    // The account's password; nullopt when it has none.
+    [[nodiscard]] kx::Result<std::optional<std::string>, Error>
+    lookup(const QString& lineName) const;
     [[nodiscard]] kx::Result<void, Error> store(const QString& lineName,
-                                                const std::string& password);
-    // Forgets the account's password; true also when it had none.
-    bool remove(const QString& lineName);
+                                                const std::string& password) const;
+    // Forgets the account's password wherever it is kept; succeeds also when it had none.
+    [[nodiscard]] kx::Result<void, Error> remove(const QString& lineName) const;
 
     // The file of an account: its name with every character other than a letter, digit, '-' or
     // '_' made '_', so that a name never reaches outside the directory.
     std::string filePath(const QString& lineName) const;
 
 private:
+    std::optional<std::string> lookupFile(const QString& lineName) const;
+    kx::Result<void, Error> storeFile(const QString& lineName, const std::string& password) const;
+    kx::Result<void, Error> removeFile(const QString& lineName) const;
+
     std::string m_strDirectory;
+    std::chrono::milliseconds m_deadline;
 };

@@ -303,6 +303,8 @@ public:
     void pause() { signal(SIGSTOP); }
     void resume() { signal(SIGCONT); }
 
+    // Its SIP port on 127.0.0.1, where an INVITE reaches it straight.
+    quint16 port() const { return m_nPort; }
     QString recordings() const { return m_dir.filePath("recordings"); }
     const QString& log() const { return m_strLog; }
     bool logShows(const QString& text) const { return m_strLog.contains(text); }

@@ -1,0 +1,277 @@
+// kexora-bench-sipaudio: what the SIP line's audio path costs and how evenly it keeps its pace.
+//
+// Processor time: the media framework in this process records a message of a minute (by
+// default) over the SIP line, from baresip calling through kamailio, against the same message
+// recorded over the virtual line from kexora-line, in alternated rounds; this process's time
+// (every thread: libre's too) from the ring to the recording's end, per minute of message
+// recorded. The far ends are other processes and are not counted.
+//
+// Frame pacing: one call of ten minutes (by default) from baresip on the SIP line itself, the
+// time each frame reaches the audio handler against its slot on an even 20 ms grid (the grid
+// that no frame comes before): the worst lateness and how many frames came a frame time or more
+// late.
+#include "platform/line/CLineProvider.h"
+#include "platform/line/sip/CSipLine.h"
+#include "platform/media/QRVApp.h"
+#include "platform/media/QRVBlock.h"
+#include "platform/media/QRVLine.h"
+#include "platform/media/QRVTypes.h"
+#include "platform/media/QRVWave.h"
+#include "platform/win/Wait.h"
+#include "tests/platform/line/sip/SipPeers.h"
+#include "tools/bench/BenchCommandLine.h"
+#include "tools/bench/CBenchWindow.h"
+#include "tools/bench/ProcessorTime.h"
+#include "tools/bench/RoundFigures.h"
+#include "tools/bench/ToneFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <sndfile.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const char* const kDescription =
+    R"(The SIP line's audio path: processor time per minute of a recorded message over the SIP
+line against the same over the virtual line (alternated rounds, min / median), and the pacing of
+the frames over one long call (worst lateness, frames a frame time or more late).)";
+
+const QString kSipLineName = QStringLiteral("SIP bench");
+
+double soundSeconds(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return 0;
+    sf_close(file);
+    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
+}
+
+SipAccount benchAccount(const kx::test::CKamailio& registrar)
+{
+    SipAccount account;
+    account.m_strLineName = kSipLineName;
+    account.m_strRegistrar = registrar.address();
+    account.m_strUser = QStringLiteral("kexora");
+    account.m_strLocalAddress = QStringLiteral("127.0.0.1");
+    account.m_nLocalPort = kx::test::freeLoopbackPort();
+    return account;
+}
+
+struct Recorded
+{
+    double cpuSeconds = 0;
+    double messageSeconds = 0;
+    double perMinute() const { return cpuSeconds / (messageSeconds / 60); }
+};
+
+// The media framework on a line (already initialised in app) answering the first ring and
+// recording until the far end, which callIn starts, hangs up.
+std::optional<Recorded> recordOn(const std::string& lineName, const QString& file,
+                                 const std::function<void()>& callIn)
+{
+    CBenchWindow window;
+    if (!window.CreateHidden().ok())
+        return std::nullopt;
+    auto line = QRVLine::New(lineName);
+    if (!line || !line->Open(window.GetSafeHwnd(), 4, 0x2E))
+        return std::nullopt;
+    std::unique_ptr<QRVWave> wave;
+    double start = 0, spent = -1;
+    window.onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == MSGID_QRV_RING && !wave) {
+            start = ProcessorSeconds(RUSAGE_SELF);
+            wave = QRVWave::New(line.get());
+            if (line->Pickup(0) != QRV_OK ||
+                wave->OpenRecord(line.get(), file.toStdString(), "", 0, FALSE, 0, 0, 0,
+                                 window.GetSafeHwnd()) != QRV_OK ||
+                wave->StartRecord() != QRV_OK)
+                spent = 0;
+        } else if (message == MSGID_QRV_STREAM_STOPPED && wave && lParam == wave->GetHandle()) {
+            spent = ProcessorSeconds(RUSAGE_SELF) - start;
+        } else if (message == MSGID_QRV_CALLER_ID) {
+            QRVBlock::Free(wParam);
+        }
+    };
+    callIn();
+    if (kx::WaitUntil([&] { return spent >= 0; }, 30min) != kx::WaitResult::Satisfied || spent <= 0)
+        return std::nullopt;
+    wave->CloseRecord();
+    wave.reset();
+    line->Hangup();
+    line.reset();
+    return Recorded{spent, soundSeconds(file)};
+}
+
+std::optional<Recorded> overTheVirtualLine(const QString& message)
+{
+    QTemporaryDir dir;
+    QRVApp app;
+    if (!app.Initialize("Kexora", dir.path().toStdString(), dir.path().toStdString()))
+        return std::nullopt;
+    QProcess far;
+    far.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    far.setStandardOutputFile(QProcess::nullDevice());
+    auto recorded = recordOn(kDefaultLineName, dir.filePath("message.wav"), [&] {
+        far.start(QStringLiteral(KEXORA_LINE_PROGRAM),
+                  {"--runtime-dir", dir.path(), "call", "--play", message});
+    });
+    (void)kx::WaitUntil([&] { return far.state() == QProcess::NotRunning; }, 30s);
+    app.Shutdown();
+    return recorded;
+}
+
+std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, const QString& message)
+{
+    QTemporaryDir dir;
+    QRVApp app;
+    const SipAccount account = benchAccount(registrar);
+    app.SetLineFactory([account] {
+        std::vector<std::unique_ptr<CLineDevice>> lines;
+        lines.push_back(std::make_unique<CSipLine>(account, "kexora-secret"));
+        return lines;
+    });
+    if (!app.Initialize("Kexora", dir.path().toStdString(), dir.path().toStdString()))
+        return std::nullopt;
+    CLineDevice* device = app.GetLineProvider()->line(kSipLineName).value();
+    std::unique_ptr<kx::test::CBaresip> caller;
+    auto recorded = recordOn(kSipLineName.toStdString(), dir.filePath("message.wav"), [&] {
+        if (kx::WaitUntil([&] { return device->canDial(); }, 15s) != kx::WaitResult::Satisfied)
+            return;
+        caller = std::make_unique<kx::test::CBaresip>(
+            registrar, message, QStringLiteral("manual"),
+            QStringList{QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
+    });
+    caller.reset();
+    app.Shutdown();
+    return recorded;
+}
+
+struct Pacing
+{
+    std::size_t frames = 0;
+    double worstLateMs = 0;
+    std::size_t lateFrames = 0; // a frame time or more after the slot
+};
+
+std::optional<Pacing> paceOfOneCall(const kx::test::CKamailio& registrar, const QString& sound)
+{
+    CSipLine line(benchAccount(registrar), "kexora-secret");
+    std::vector<Clock::time_point> arrivals;
+    arrivals.reserve(100'000);
+    line.setAudioHandler([&](const LineAudioFrame&) {
+        arrivals.push_back(Clock::now());
+        return LineAudioFrame{};
+    });
+    QObject::connect(&line, &CLineDevice::ringing, [&line](int ring) {
+        if (ring == 1)
+            (void)line.answer();
+    });
+    bool ended = false;
+    QObject::connect(&line, &CLineDevice::disconnected, [&ended] { ended = true; });
+    if (!line.open().ok() ||
+        kx::WaitUntil([&] { return line.canDial(); }, 15s) != kx::WaitResult::Satisfied)
+        return std::nullopt;
+    kx::test::CBaresip caller(registrar, sound, QStringLiteral("manual"),
+                              {QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
+    const auto length = std::chrono::seconds(int(soundSeconds(sound)));
+    if (kx::WaitUntil([&] { return ended; }, length + 60s) != kx::WaitResult::Satisfied ||
+        arrivals.size() < 2)
+        return std::nullopt;
+    // The grid: slot n is base + n frames, with base such that no frame comes before its slot.
+    constexpr Clock::duration kFrame = std::chrono::milliseconds(kLineFrameMilliseconds);
+    const auto slot = [&](std::size_t n) { return static_cast<Clock::rep>(n) * kFrame; };
+    Clock::time_point base = arrivals.front();
+    for (std::size_t n = 0; n < arrivals.size(); ++n)
+        base = std::min(base, arrivals[n] - slot(n));
+    Pacing pacing;
+    pacing.frames = arrivals.size();
+    for (std::size_t n = 0; n < arrivals.size(); ++n) {
+        const auto late = arrivals[n] - (base + slot(n));
+        pacing.worstLateMs =
+            std::max(pacing.worstLateMs, std::chrono::duration<double, std::milli>(late).count());
+        if (late >= kFrame)
+            ++pacing.lateFrames;
+    }
+    return pacing;
+}
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "kexora-bench-sipaudio: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::vector<int> arguments = ParseBenchCommandLine(
+        application, kDescription,
+        {{"rounds", "Rounds of the processor time (default 3).", 3},
+         {"message", "Seconds of the recorded message (default 60).", 60},
+         {"minutes", "Minutes of the call whose pacing is measured (default 10).", 10}});
+    const int rounds = arguments[0];
+    const int messageSeconds = arguments[1];
+    const int minutes = arguments[2];
+
+    // Kept in memory, so that reading them costs the far ends little.
+    QTemporaryDir sounds(QStringLiteral("/dev/shm/kexora-bench-sipaudio-XXXXXX"));
+    const QString message = sounds.filePath("message.wav");
+    const QString call = sounds.filePath("call.wav");
+    if (!WriteToneFile(message, 440, messageSeconds * 1000) ||
+        !WriteToneFile(call, 440, minutes * 60'000))
+        return Fail("cannot write the sound files");
+    const double loadBefore = LoadAverage();
+    kx::test::CKamailio registrar;
+
+    std::vector<double> sipPerMinute, virtualPerMinute, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        std::optional<Recorded> sip, virt;
+        // Alternated: the virtual line first in one round, last in the next.
+        if (round % 2 == 0)
+            virt = overTheVirtualLine(message);
+        sip = overTheSipLine(registrar, message);
+        if (round % 2 == 1)
+            virt = overTheVirtualLine(message);
+        if (!sip || !virt)
+            return Fail(!sip ? "no message over the SIP line" : "no message over the virtual line");
+        sipPerMinute.push_back(sip->perMinute());
+        virtualPerMinute.push_back(virt->perMinute());
+        ratios.push_back(sip->perMinute() / virt->perMinute());
+        std::printf("  round %d: SIP line %.1f ms (%.1f s recorded), virtual line %.1f ms "
+                    "(%.1f s recorded) per minute\n",
+                    round + 1, sip->perMinute() * 1000, sip->messageSeconds,
+                    virt->perMinute() * 1000, virt->messageSeconds);
+    }
+    const RoundFigures sip = FiguresOf(sipPerMinute);
+    const RoundFigures virt = FiguresOf(virtualPerMinute);
+    const RoundFigures ratio = FiguresOf(ratios);
+    std::printf("processor time per minute of a recorded message, %d alternated rounds, "
+                "min / median\n",
+                rounds);
+    std::printf("  SIP line:     %.1f / %.1f ms\n", sip.min * 1000, sip.median * 1000);
+    std::printf("  virtual line: %.1f / %.1f ms\n", virt.min * 1000, virt.median * 1000);
+    std::printf("  SIP / virtual: %.2f / %.2f times (goal: within 1.5)\n", ratio.min, ratio.median);
+
+    const std::optional<Pacing> pacing = paceOfOneCall(registrar, call);
+    if (!pacing)
+        return Fail("the long call did not go through");
+    std::printf("frame pacing over a call of %d minutes: %zu frames, worst %.2f ms after its "
+                "slot, %zu frames %d ms or more late\n",
+                minutes, pacing->frames, pacing->worstLateMs, pacing->lateFrames,
+                kLineFrameMilliseconds);
+    std::printf("load average (1 min): %.2f before, %.2f after\n", loadBefore, LoadAverage());
+    return 0;
+}
