@@ -1,7 +1,11 @@
 """Fax pages for the far end to send: a multi-page TIFF in CCITT Group 4 at fine resolution, each
-page numbered in large print, made with ImageMagick (which the screenshots use too)."""
+page numbered in large print, made with ImageMagick (which the screenshots use too); and the pages
+of a fax file the program stored, read back pel for pel."""
 
+import os
+import re
 import subprocess
+import tempfile
 
 
 def fax_pages(path, count):
@@ -13,3 +17,18 @@ def fax_pages(path, count):
     subprocess.run(["convert", *pages, "-monochrome", "-compress", "Group4", "-units",
                     "PixelsPerInch", "-density", "204x196", path], check=True, capture_output=True)
     return path
+
+
+def pels(path):
+    """Every page of a fax file as (width, height, its rows of pels packed as a PBM's)."""
+    with tempfile.TemporaryDirectory(prefix="kx-pels-") as folder:
+        subprocess.run(["convert", path, os.path.join(folder, "page-%04d.pbm")], check=True,
+                       capture_output=True)
+        pages = []
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as page:
+                data = page.read()
+            # "P4", the width and the height, each ended by one blank; then the pels.
+            header = re.match(rb"P4\s(\d+)\s(\d+)\s", data)
+            pages.append((int(header.group(1)), int(header.group(2)), data[header.end():]))
+        return pages

@@ -1,15 +1,18 @@
 """The SIP line's peers for the journeys, both from Debian and written by nobody here: kamailio as
 the registrar on 127.0.0.1 (tests/platform/line/sip/kamailio.cfg: the accounts "kexora", "second"
-and "caller" with their passwords, registrations in memory) and baresip as the far end, the
-account "caller" ("Test Caller"), with its configuration written from tests/platform/line/sip/
-baresip/, a sound file it plays into the call and a recording of what it hears.
+and "caller" with their passwords and telephone numbers (NUMBERS), registrations in memory) and
+baresip as the far end, the account "caller" ("Test Caller"), with its configuration written from
+tests/platform/line/sip/baresip/, a sound file it plays into the call, a recording of what it
+hears and a console for the commands its user would type.
 
 `SipJourney` is the base of a journey over the SIP line: each test gets a registrar of its own
 (`self.registrar`), `self.sip_kexora()` sets up an answering machine whose line is its SIP
-account, registered, and `self.start_caller(...)` starts baresip."""
+account, registered (another account with `account`, `user` and `password`), and
+`self.start_caller(...)` starts baresip."""
 
 import math
 import os
+import re
 import socket
 import struct
 import subprocess
@@ -29,6 +32,9 @@ PASSWORD = "kexora-secret"
 # baresip's account at the registrar.
 CALLER_USER = "caller"
 CALLER_NAME = "Test Caller"
+# The accounts' telephone numbers at the registrar, which a telephone's keys can dial.
+NUMBERS = {USER: "5550188", "second": "5550199", CALLER_USER: "5550100"}
+CALLER_NUMBER = NUMBERS[CALLER_USER]
 
 
 def free_port():
@@ -138,9 +144,10 @@ class Caller:
         self.folder = folder
         self.recordings = os.path.join(folder, "recordings")
         os.makedirs(self.recordings)
+        self.console_port = free_port()
         fill("config", os.path.join(folder, "config"),
-             {"@SIP_PORT@": str(free_port()), "@SOURCE@": sound,
-              "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
+             {"@SIP_PORT@": str(free_port()), "@CONSOLE_PORT@": str(self.console_port),
+              "@SOURCE@": sound, "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
         fill("accounts", os.path.join(folder, "accounts"),
              {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode,
               "@MEDIAENC@": ""})
@@ -156,6 +163,16 @@ class Caller:
 
     def log(self):
         return read_text(self._log_path)
+
+    def wait_registered(self):
+        """Until the registrar has taken baresip's registration ("caller@...: {0/UDP/v4} 200 OK")."""
+        wait_until(lambda: re.search(rf"^{CALLER_USER}@\S+: {{.*}} 200 OK", self.log(), re.M),
+                   timeout=30, what="baresip to register", explain=self.log)
+
+    def command(self, text):
+        """A command to baresip's console, as its user types it ("/accept", "/hangup")."""
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
+            console.sendto(text.encode() + b"\n", ("127.0.0.1", self.console_port))
 
     def finished(self):
         """Whether its call has ended (or baresip itself)."""
@@ -226,17 +243,19 @@ class SipJourney(Journey):
         self.addCleanup(self.registrar.stop)
         self._callers = 0
 
-    def sip_kexora(self, mode="answering", mailboxes=2, before_start=None):
-        """A new user's setup in that answer mode, its line the SIP account, started again over
-        what it made and registered; before_start(kexora) may set more while it is stopped."""
+    def sip_kexora(self, mode="answering", mailboxes=2, before_start=None, account=ACCOUNT,
+                   user=USER, password=PASSWORD):
+        """A new user's setup in that answer mode, its line the SIP account (the registrar's
+        user of that password), started again over what it made and registered;
+        before_start(kexora) may set more while it is stopped."""
         first = self.start_kexora()
         first.setup(mode=mode, mailboxes=mailboxes)
         self.assertEqual(first.terminate(), 0)
-        configure_account(first, self.registrar)
+        configure_account(first, self.registrar, account, user, password)
         if before_start:
             before_start(first)
         kexora = self.start_kexora(root=first.root)
-        wait_registered(kexora, self.registrar)
+        wait_registered(kexora, self.registrar, account)
         return kexora
 
     def start_caller(self, sound, answer_mode="manual", dial=USER):

@@ -17,6 +17,8 @@
 //   kexora-journey-probe mailboxes                       every mailbox as JSON
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "store/CDocFile.h"
+#include "store/CFax.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
@@ -41,7 +43,25 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QJsonObject Describe(CMessage& message)
+// The fax pages a part holds (a received fax, a document's rendition), written as "<<DefDir>>/..."
+// so that a journey reads them in the program's own directory, not in the probe's passing copy.
+QString FaxImageOf(const CKexApp& app, const CMsgComponent& part)
+{
+    std::string path;
+    if (const auto* fax = dynamic_cast<const CFax*>(&part)) {
+        path = fax->m_strFaxFilename;
+    } else if (const auto* document = dynamic_cast<const CDocFile*>(&part)) {
+        DOC_RECORD record;
+        document->GetDocRecordCopy(record);
+        path = record.strFaxFilename;
+    }
+    if (path.empty())
+        return {};
+    app.CollapseDefDir(path);
+    return Text(path);
+}
+
+QJsonObject Describe(const CKexApp& app, CMessage& message)
 {
     QJsonObject json;
     json["id"] = static_cast<qint64>(message.GetHeader()->dwMessageId);
@@ -67,6 +87,8 @@ QJsonObject Describe(CMessage& message)
         QJsonObject partJson;
         partJson["type"] = static_cast<qint64>(part->GetType());
         partJson["description"] = Text(part->GetDescription());
+        if (const QString image = FaxImageOf(app, *part); !image.isEmpty())
+            partJson["fax_image"] = image;
         parts.append(partJson);
     }
     json["parts"] = parts;
@@ -102,7 +124,7 @@ int DumpMailboxes()
             QJsonArray messages;
             for (auto position = folder->GetFirstMessagePosition(); position != CFolder::kEnd;) {
                 if (CMessage* message = folder->GetNextMessage(position))
-                    messages.append(Describe(*message));
+                    messages.append(Describe(app, *message));
             }
             folderJson["messages"] = messages;
             folders.append(folderJson);

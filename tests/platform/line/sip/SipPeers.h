@@ -256,6 +256,7 @@ public:
         QDir().mkpath(recordings());
         writeFrom(QStringLiteral("config"),
                   {{"@SIP_PORT@", QString::number(m_nPort)},
+                   {"@CONSOLE_PORT@", QString::number(freeLoopbackPort())},
                    {"@SOURCE@", sourceWav},
                    {"@RECORDINGS@", recordings()},
                    {"@CAFILE@", media.m_bTls ? "sip_cafile\t\t" + registrar.caFile() : ""}});

@@ -1,8 +1,12 @@
 // What the SIP line makes of what a peer sends: the caller from the From header, the cause of a
-// failed call from its status code, the URI it dials for a number.
+// failed call from its status code, the URI it dials for a number, the SRTP key of an a=crypto
+// line; and how the account's SRTP setting reads from the hive.
 
 #include "platform/line/sip/SipTypes.h"
 
+#include "platform/line/sip/CSipAccountStore.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(SipTypes, CallerComesFromTheDisplayNameAndTheUserPart)
@@ -119,4 +123,41 @@ TEST(SipTypes, AnSdesKeyIsReadOnlyWhenTheLineCanKeepToIt)
     EXPECT_EQ(read->m_nTag, 3u);
     EXPECT_EQ(read->m_suite, SrtpSuite::AesCm128HmacSha1_32);
     EXPECT_EQ(read->m_key, offered.m_key);
+}
+
+TEST(SipAccountStore, AnSrtpValueOtherThanOffRequiresSrtp)
+{
+    QTemporaryDir dir;
+    auto hive = kx::CRegistry::openFile(dir.filePath("user.db").toStdString());
+    ASSERT_TRUE(hive.ok());
+    CSipAccountStore store(*hive.value(), "SIP Accounts");
+    SipAccount account;
+    account.m_strLineName = QStringLiteral("SIP secure");
+    account.m_strRegistrar = QStringLiteral("pbx.example:5061");
+    account.m_strUser = QStringLiteral("kexora");
+    account.m_transport = SipTransport::Tls;
+    account.m_srtp = SipSrtp::Required;
+    account.m_strTlsCaFile = QStringLiteral("/etc/kexora/pbx-ca.pem");
+    ASSERT_TRUE(store.save(account).ok());
+    auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].m_srtp, SipSrtp::Required);
+    EXPECT_EQ(loaded[0].m_strTlsCaFile, account.m_strTlsCaFile);
+
+    // What a user may have written by hand: a value that is not "off" is not taken as off.
+    const struct
+    {
+        const char* value;
+        SipSrtp srtp;
+    } cases[] = {
+        {"off", SipSrtp::Off},           {"", SipSrtp::Off},         {" OFF ", SipSrtp::Off},
+        {"Required", SipSrtp::Required}, {"yes", SipSrtp::Required}, {"1", SipSrtp::Required},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(hive.value()->setString("SIP Accounts\\SIP secure", "Srtp", c.value).ok());
+        loaded = store.load();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].m_srtp, c.srtp);
+    }
 }
