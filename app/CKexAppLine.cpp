@@ -14,6 +14,9 @@
 #include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
+#include <QtGlobal>
+#include <algorithm>
+
 namespace {
 
 // Opening of the product line: owner of its calls, voice and fax.
@@ -22,6 +25,16 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
                                      LINEMEDIAMODE_AUTOMATEDVOICE | LINEMEDIAMODE_G3FAX;
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
+
+// The share of the RTP packets the SIP lines drop as they arrive: KEXORA_SIP_RECEIVE_LOSS_PERCENT
+// when it is set (the tests' lossy network, where the machine's own loopback cannot be shaped),
+// else none.
+int sipReceiveLossPercent()
+{
+    bool ok = false;
+    const int percent = qEnvironmentVariableIntValue("KEXORA_SIP_RECEIVE_LOSS_PERCENT", &ok);
+    return ok ? std::clamp(percent, 0, 100) : 0;
+}
 
 // The SIP accounts of the user hive, each a line of its own beside the virtual lines. What their
 // registration does goes to the error log; their passwords never do.
@@ -36,6 +49,7 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
     for (const SipAccount& account : accounts.load()) {
         auto line = std::make_unique<CSipLine>(
             account, passwords.lookup(account.m_strLineName).value_or(std::string()));
+        line->setReceiveLossPercent(sipReceiveLossPercent());
         QObject::connect(line.get(), &CSipLine::statusChanged,
                          [name = account.m_strLineName.toStdString()](const QString& text) {
                              AppendErrorLog(name + ": " + text.toStdString());

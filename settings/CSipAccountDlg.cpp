@@ -3,11 +3,16 @@
 #include "platform/line/sip/CSipLine.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiLine.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/OptionsIds.h"
 #include "uisupport/MessageBox.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -47,6 +52,22 @@ QString trimmed(const std::string& value)
     return QString::fromStdString(value).trimmed();
 }
 
+// The drop list shows the transports in this order: its index is the transport.
+constexpr SipTransport kTransports[] = {SipTransport::Udp, SipTransport::Tcp, SipTransport::Tls};
+
+int transportIndex(SipTransport transport)
+{
+    for (int index = 0; index < static_cast<int>(std::size(kTransports)); ++index)
+        if (kTransports[index] == transport)
+            return index;
+    return 0;
+}
+
+bool hasSpace(const QString& value)
+{
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return c.isSpace(); });
+}
+
 } // namespace
 
 CSipAccountDlg::CSipAccountDlg(CAppLine& line, std::optional<SipAccount> account, CWnd* pParent)
@@ -66,17 +87,45 @@ const DWORD* CSipAccountDlg::GetHelpIds() const
 BOOL CSipAccountDlg::OnInitDialog()
 {
     CContextHelpDialog::OnInitDialog();
-    for (int id :
-         {IDC_SIP_NAME, IDC_SIP_SERVER, IDC_SIP_USER, IDC_SIP_PASSWORD, IDC_SIP_DISPLAY_NAME})
+    for (int id : {IDC_SIP_NAME, IDC_SIP_SERVER, IDC_SIP_USER, IDC_SIP_AUTH_USER, IDC_SIP_PASSWORD,
+                   IDC_SIP_DISPLAY_NAME, IDC_SIP_OUTBOUND_PROXY, IDC_SIP_STUN_SERVER})
         if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
             edit->setMaxLength(kMaxField);
+    if (auto* port = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SIP_LOCAL_PORT)))
+        port->setMaxLength(5);
+    if (auto* transports = qobject_cast<QComboBox*>(GetDlgItem(IDC_SIP_TRANSPORT))) {
+        for (UINT id : {IDS_SIP_TRANSPORT_UDP, IDS_SIP_TRANSPORT_TCP, IDS_SIP_TRANSPORT_TLS})
+            transports->addItem(QString::fromStdString(text(id)));
+        transports->setCurrentIndex(transportIndex(m_account.m_transport));
+    }
     // The name is the line's: the settings, the log and the password file know it by it.
     EnableDlgItem(IDC_SIP_NAME, m_bNew ? TRUE : FALSE);
     if (CSipLine* sipLine =
             m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString()))
         QObject::connect(sipLine, &CSipLine::statusChanged, GetWidget(), [this] { ShowState(); });
     ShowState();
+    ShowSrtpChoice();
     return TRUE;
+}
+
+BOOL CSipAccountDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_SIP_TRANSPORT && HIWORD(wParam) == CBN_SELCHANGE) {
+        ShowSrtpChoice();
+        return TRUE;
+    }
+    return CContextHelpDialog::OnCommand(wParam, lParam);
+}
+
+void CSipAccountDlg::ShowSrtpChoice()
+{
+    // The keys of an encrypted call travel in its signalling, so only TLS can carry one: over
+    // another transport the choice is cleared rather than kept where it cannot work.
+    const auto* transports = qobject_cast<QComboBox*>(GetDlgItem(IDC_SIP_TRANSPORT));
+    const bool tls = transports && transports->currentIndex() == transportIndex(SipTransport::Tls);
+    if (!tls)
+        CheckDlgButton(IDC_SIP_SRTP, BST_UNCHECKED);
+    EnableDlgItem(IDC_SIP_SRTP, tls ? TRUE : FALSE);
 }
 
 void CSipAccountDlg::ShowState()
@@ -93,30 +142,66 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
     std::string name = m_account.m_strLineName.toStdString();
     std::string server = m_account.m_strRegistrar.toStdString();
     std::string user = m_account.m_strUser.toStdString();
+    std::string authUser = m_account.m_strAuthUser.toStdString();
     std::string display = m_account.m_strDisplayName.toStdString();
     int direct = m_account.m_bAcceptDirectCalls ? 1 : 0;
+    int transport = transportIndex(m_account.m_transport);
+    std::string port = m_account.m_nLocalPort ? std::to_string(m_account.m_nLocalPort) : "";
+    std::string proxy = m_account.m_strOutboundProxy.toStdString();
+    std::string stun = m_account.m_strStunServer.toStdString();
+    int srtp = m_account.m_srtp == SipSrtp::Required ? 1 : 0;
     DDX_Text(pDX, IDC_SIP_NAME, name);
     DDX_Text(pDX, IDC_SIP_SERVER, server);
     DDX_Text(pDX, IDC_SIP_USER, user);
+    DDX_Text(pDX, IDC_SIP_AUTH_USER, authUser);
     DDX_Text(pDX, IDC_SIP_PASSWORD, m_strPassword);
     DDX_Text(pDX, IDC_SIP_DISPLAY_NAME, display);
     DDX_Check(pDX, IDC_SIP_DIRECT_CALLS, direct);
+    DDX_CBIndex(pDX, IDC_SIP_TRANSPORT, transport);
+    DDX_Text(pDX, IDC_SIP_LOCAL_PORT, port);
+    DDX_Text(pDX, IDC_SIP_OUTBOUND_PROXY, proxy);
+    DDX_Text(pDX, IDC_SIP_STUN_SERVER, stun);
+    DDX_Check(pDX, IDC_SIP_SRTP, srtp);
     if (!pDX->m_bSaveAndValidate)
         return;
 
     SipAccount account = m_account;
     account.m_strRegistrar = trimmed(server);
     account.m_strUser = trimmed(user);
+    account.m_strAuthUser = trimmed(authUser);
     account.m_strDisplayName = trimmed(display);
     account.m_bAcceptDirectCalls = direct != 0;
+    account.m_transport =
+        kTransports[transport >= 0 && transport < static_cast<int>(std::size(kTransports))
+                        ? transport
+                        : 0];
+    account.m_strOutboundProxy = trimmed(proxy);
+    account.m_strStunServer = trimmed(stun);
+    account.m_srtp =
+        srtp && account.m_transport == SipTransport::Tls ? SipSrtp::Required : SipSrtp::Off;
     if (account.m_strRegistrar.isEmpty()) {
         pDX->PrepareCtrl(IDC_SIP_SERVER);
         return pDX->Fail(text(IDS_SIP_SERVER_MISSING));
     }
+    for (const auto& [id, host] : {std::pair{IDC_SIP_SERVER, account.m_strRegistrar},
+                                   std::pair{IDC_SIP_OUTBOUND_PROXY, account.m_strOutboundProxy},
+                                   std::pair{IDC_SIP_STUN_SERVER, account.m_strStunServer}})
+        if (hasSpace(host)) {
+            pDX->PrepareCtrl(id);
+            return pDX->Fail(text(IDS_SIP_HOST_INVALID));
+        }
     if (account.m_strUser.isEmpty()) {
         pDX->PrepareCtrl(IDC_SIP_USER);
         return pDX->Fail(text(IDS_SIP_USER_MISSING));
     }
+    const QString portText = trimmed(port);
+    bool portRead = true;
+    const int portNumber = portText.isEmpty() ? 0 : portText.toInt(&portRead);
+    if (!portRead || portNumber < 0 || portNumber > 65535 || (!portText.isEmpty() && !portNumber)) {
+        pDX->PrepareCtrl(IDC_SIP_LOCAL_PORT);
+        return pDX->Fail(text(IDS_SIP_PORT_INVALID));
+    }
+    account.m_nLocalPort = portNumber;
     if (m_bNew) {
         account.m_strLineName = trimmed(name);
         if (account.m_strLineName.isEmpty())

@@ -3,10 +3,13 @@
 // name shown to the people it calls, whether it takes calls that did not come through the server,
 // and the running line's registration, which the dialog follows while it is open.
 //
-// OK checks the fields (a server and a user name; a new account's name, by default
-// "user@server", that no other line has) and stores the account through the application, which
-// makes the lines again with it; a store that fails is reported and keeps the dialog open. The
-// password shows as dots and goes only to the account's private file.
+// Its Connection group holds the rest of the account: the authentication user, the transport,
+// the local port, an outbound proxy, a STUN server and encrypted calls (SRTP, with TLS only).
+//
+// OK checks the fields (a server and a user name, host names without spaces, a port; a new
+// account's name, by default "user@server", that no other line has) and stores the account through
+// the application, which makes the lines again with it; a store that fails is reported and keeps
+// the dialog open. The password shows as dots and goes only to the account's private file.
 #pragma once
 
 #include "app/CAppLine.h"
@@ -29,9 +32,11 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     void ShowState();
+    void ShowSrtpChoice();
 
     CAppLine& m_line;
     const bool m_bNew;

@@ -3,6 +3,7 @@ SIP client nobody here wrote (baresip) calls it; the answering machine takes the
 which lands in the Inbox with the caller's name and number from the INVITE."""
 
 import os
+import subprocess
 
 import kxjourney
 from kxjourney import sip, wait_until
@@ -10,20 +11,32 @@ from kxjourney import sip, wait_until
 INBOX = 1
 OPTIONS = "Options"
 DIALOG = "SIP Account"
+SPEECH_SECONDS = 4
 
 
 class SipLine(sip.SipJourney):
-    def test_a_sip_caller_leaves_a_message_in_the_inbox(self):
-        kexora = self.sip_kexora()
-        caller = self.start_caller(sip.write_caller_sound(os.path.join(self.workdir, "caller.wav")))
+    def test_a_sip_caller_hears_the_greeting_and_leaves_a_message_in_the_inbox(self):
+        """The answering machine answers baresip's call through the registrar and plays its
+        greeting, which baresip hears; the caller speaks after it and hangs up, and the message
+        is in the Inbox under the caller's name and number from the INVITE, as long as the
+        caller spoke."""
+        kexora = self.sip_kexora(rings=1, env=self.tone_prompts())
+        sound = sip.write_caller_sound(os.path.join(self.workdir, "caller.wav"),
+                                       greeting_seconds=7, speech_seconds=SPEECH_SECONDS)
+        caller = self.start_caller(sound)
         caller.wait_finished()
         wait_until(lambda: len(kexora.folder(0, INBOX) or []) == 1, timeout=120,
                    what="the caller's message in the Inbox", explain=caller.log)
-        # The caller heard the greeting (and the beep) before it spoke.
-        self.assertGreater(caller.loudest_heard(), 300)
+        # The greeting was the first thing the caller heard.
+        heard = caller.prompts_heard()
+        self.assertEqual(heard[:1], ["D1"], heard)
         message = kexora.folder(0, INBOX)[0]
-        self.assertIn(sip.CALLER_NAME, message["originator"] + message["description"]
-                      + message["subject"])
+        self.assertEqual(message["subject"], f"{sip.CALLER_NAME} ({sip.CALLER_USER})", message)
+        self.assertEqual(message["originator"], sip.CALLER_NAME, message)
+        # The caller's words, with no more than the pauses before and after them.
+        seconds = sum(part.get("seconds", 0) for part in message["parts"])
+        self.assertGreaterEqual(seconds, SPEECH_SECONDS, message)
+        self.assertLessEqual(seconds, SPEECH_SECONDS + 6, message)
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 
@@ -35,8 +48,9 @@ class SipLine(sip.SipJourney):
         return field
 
     def test_an_account_set_up_in_its_dialog_takes_a_call(self):
-        """The user makes the account in the Options' line page by mouse and keyboard; the line
-        registers with it, the dialog shows so, and a caller through the registrar is answered."""
+        """The user makes the account in the Options' line page by mouse and keyboard, over TCP;
+        the line registers with it, the dialog shows so, and a caller through the registrar (over
+        UDP) is answered."""
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
         kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
@@ -62,7 +76,27 @@ class SipLine(sip.SipJourney):
         wait_until(lambda: display.focused, what="Alt+D to reach the display name")
         kexora.desktop.type_text("Kexora Journey")
         wait_until(lambda: display.text() == "Kexora Journey", what="the display name typed")
+        self.type_into(kexora, "Authentication user:", sip.USER)
+        # The connection: TCP from the drop list by the keyboard, encryption only with TLS.
+        srtp = kexora.control("Encrypt calls.*", "check box", window=DIALOG)
+        self.assertFalse(srtp.enabled)
+        kexora.desktop.key("alt+r")
+        transport = kexora.control(role="combo box", window=DIALOG)
+        wait_until(lambda: transport.focused, what="Alt+R to reach the transport")
+        kexora.desktop.key("Down")
+        wait_until(lambda: transport.name == "TCP", what="TCP chosen",
+                   explain=lambda: transport.name)
+        # A port out of range is refused with a message, and nothing typed is lost.
+        port = self.type_into(kexora, "Local port:", "70000")
         self.shot("account-new", dialog)
+        kexora.desktop.key("Return")
+        kexora.control("Please enter a port from 1 to 65535.*", "label")
+        kexora.desktop.key("Return")
+        wait_until(lambda: port.focused, what="the port's field, to put right")
+        self.assertEqual(display.text(), "Kexora Journey")
+        kexora.desktop.key("ctrl+a")
+        kexora.desktop.key("BackSpace")
+        wait_until(lambda: port.text() == "", what="the port cleared")
         kexora.desktop.key("Return")
         kexora.wait_no_window(DIALOG)
         # The new account is the line the page now shows; OK makes it the product line.
@@ -85,6 +119,12 @@ class SipLine(sip.SipJourney):
         kexora.control("Registered", "label", window=DIALOG)
         self.assertEqual(kexora.control("Server:", "text", window=DIALOG).text(),
                          self.registrar.address)
+        self.assertEqual(kexora.control(role="combo box", window=DIALOG).name, "TCP")
+        # The registration went over TCP: the program holds a connection to the registrar.
+        connections = subprocess.run(["ss", "-Htnp", "state", "established", "dst",
+                                      self.registrar.address], capture_output=True, text=True,
+                                     check=True).stdout
+        self.assertIn(f"pid={kexora.pid},", connections)
         self.shot("account-registered", dialog)
         kexora.desktop.key("Escape")
         kexora.wait_no_window(DIALOG)

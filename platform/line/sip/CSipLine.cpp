@@ -57,6 +57,8 @@ kx::Result<void, LineError> CSipLine::open()
     connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);
     connect(stack, &CSipStack::digitReceived, this, &CSipLine::digitReceived);
     connect(stack, &CSipStack::packetTapped, this, &CSipLine::packetTapped);
+    if (m_nReceiveLossPercent > 0)
+        stack->setReceiveLossPercent(m_nReceiveLossPercent);
     onRegistration(SipRegistration::Registering, 0);
     stack->start();
     return {};
@@ -131,6 +133,7 @@ kx::Result<void, LineError> CSipLine::flash()
 
 void CSipLine::setReceiveLossPercent(int percent)
 {
+    m_nReceiveLossPercent = percent;
     if (m_pStack)
         m_pStack->setReceiveLossPercent(percent);
 }

@@ -65,7 +65,7 @@ public:
     // SIP has no hook flash: refused while connected.
     [[nodiscard]] kx::Result<void, LineError> flash() override;
 
-    // Test-only: see CSipStack::setReceiveLossPercent.
+    // Test-only: see CSipStack::setReceiveLossPercent; kept for the line's next opening too.
     void setReceiveLossPercent(int percent);
     // Test-only: see CSipStack::setReceiveTap; the packets come as packetTapped.
     void setReceiveTap(bool on);
@@ -94,4 +94,5 @@ private:
     QString m_strCallerName;
     QTimer m_ringClock;
     int m_nSilentTicks = 0; // connected ticks in a row without a frame from the network
+    int m_nReceiveLossPercent = 0;
 };

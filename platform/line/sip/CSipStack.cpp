@@ -34,6 +34,10 @@ constexpr std::uint16_t kRtpPortMax = 32767;
 // Frames the jitter buffer holds before it plays, and at most.
 constexpr std::uint32_t kJitterMin = 2;
 constexpr std::uint32_t kJitterMax = 12;
+// Ticks on which no packet is due that hear the last packet again: a packet lost on the way (or
+// the jitter buffer refilling after it) leaves no hole in a tone or a word; a longer gap is
+// silence.
+constexpr int kConcealedTicks = 3;
 constexpr std::uint16_t kStunPort = 3478;
 // Seconds between the STUN requests that keep the audio socket's NAT mapping and learn it anew.
 constexpr std::uint32_t kStunInterval = 15;
@@ -182,6 +186,7 @@ struct CSipStack::Core
     sipsess* session = nullptr;
     bool outgoing = false;
     bool established = false;
+    bool answerUnusable = false; // the far end's answer offers nothing this side takes
     sdp_session* sdp = nullptr;
     sdp_media* media = nullptr;
     struct rtp_sock* rtp = nullptr;
@@ -197,6 +202,8 @@ struct CSipStack::Core
     std::uint64_t nextTick = 0;
     std::uint32_t timestamp = 0;
     bool firstPacket = true;
+    LineAudioFrame lastHeard{};
+    int concealed = kConcealedTicks; // ticks since lastHeard played; no more once it is the most
     int lossPercent = 0;
     std::minstd_rand lossDice{12345};
     // SRTP, when the account requires it: the key this side sends with (offered, or answered
@@ -268,7 +275,9 @@ void onRegistration(int err, const sip_msg* msg, void* arg)
 void onClosed(int err, const sip_msg* msg, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
-    const int code = msg && !msg->req ? msg->scode : 0;
+    // An answer this side could not use (no common codec, no SRTP it agrees with) ends the call
+    // it accepted as if the far end had refused the offer.
+    const int code = core->answerUnusable ? 488 : msg && !msg->req ? msg->scode : 0;
     const bool failed = err != 0 && err != ECONNRESET && !msg;
     core->endCall();
     CSipStack* owner = core->owner;
@@ -299,7 +308,8 @@ void onProgress(const sip_msg* msg, void* arg)
 int onAnswer(const sip_msg* msg, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
-    return core->readRemoteSdp(msg->mb, false) ? 0 : EPROTO;
+    core->answerUnusable = !core->readRemoteSdp(msg->mb, false);
+    return core->answerUnusable ? EPROTO : 0;
 }
 
 // A re-INVITE's offer: answered with the same media, updated to the far end's new address.
@@ -547,6 +557,7 @@ void CSipStack::Core::endCall()
     sdp = static_cast<sdp_session*>(mem_deref(sdp));
     established = false;
     outgoing = false;
+    answerUnusable = false;
     audioPt = -1;
     eventPt = -1;
 }
@@ -691,6 +702,7 @@ void CSipStack::Core::startClock()
 {
     timestamp = static_cast<std::uint32_t>(std::random_device{}());
     firstPacket = true;
+    concealed = kConcealedTicks; // nothing of an earlier call to play again
     nextTick = tmr_jiffies() + kLineFrameMilliseconds;
     tmr_start(&clock, kLineFrameMilliseconds, onClockTick, this);
 }
@@ -714,6 +726,11 @@ void CSipStack::Core::onTick()
         for (std::size_t i = 0; i < count; ++i)
             frame[i] = alaw ? alaw_to_linear(bytes[i]) : ulaw_to_linear(bytes[i]);
         fromNetwork = true;
+        lastHeard = frame;
+        concealed = 0;
+    } else if (concealed < kConcealedTicks) {
+        frame = lastHeard;
+        ++concealed;
     }
     mem_deref(held);
     CSipStack* stackOwner = owner;

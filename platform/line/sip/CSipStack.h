@@ -25,8 +25,9 @@
 //     transport checks the first hop's certificate against the system's authorities (or the
 //     account's own), since the keys travel in the SDP;
 //   - paces a connected call's audio by a 20 ms clock of its own: each tick takes the next frame
-//     out of the jitter buffer (silence when none is due) and reports it (frameHeard); the frame
-//     the owner sends back goes out as the tick's RTP packet. Telephone events become digits.
+//     out of the jitter buffer (the last one again for a few ticks when none is due, as after a
+//     lost packet, then silence) and reports it (frameHeard); the frame the owner sends back goes
+//     out as the tick's RTP packet. Telephone events become digits.
 #pragma once
 
 #include "platform/line/LineTypes.h"
@@ -97,7 +98,7 @@ signals:
     // system's INVITE, or the transport failed (statusCode 0, transportFailed).
     void closed(int statusCode, bool transportFailed);
     // One 20 ms tick of a connected call: the frame due now, and whether it came off the network
-    // (false: nothing arrived in time, the frame is silence).
+    // (false: nothing arrived in time, the frame is the last one again or silence).
     void frameHeard(const LineAudioFrame& frame, bool fromNetwork);
     void digitReceived(char digit);
     // With the receive tap on: an SRTP packet as it came off the network, and as it reads once

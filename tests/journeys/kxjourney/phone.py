@@ -7,12 +7,8 @@ kexora-line reports it when the recording is played back to a later caller."""
 
 import math
 import os
-import struct
-import wave
 
-RATE = 8000
-KEYS = {"A": (697, 1633), "B": (770, 1633), "C": (852, 1633), "D": (941, 1633),
-        "#": (941, 1477), "*": (941, 1209)}
+from .tones import KEYS, RATE, write_samples
 
 
 def write_voice(path, seconds, marker):
@@ -26,11 +22,7 @@ def write_voice(path, seconds, marker):
         else:
             value = 0.3 * math.sin(2 * math.pi * 440 * t)
         samples.append(int(value * 32767))
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+    write_samples(path, samples)
 
 
 def steps(*script):

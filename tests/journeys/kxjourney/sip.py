@@ -3,7 +3,7 @@ the registrar on 127.0.0.1 (tests/platform/line/sip/kamailio.cfg: the accounts "
 and "caller" with their passwords and telephone numbers (NUMBERS), registrations in memory) and
 baresip as the far end, the account "caller" ("Test Caller"), with its configuration written from
 tests/platform/line/sip/baresip/, a sound file it plays into the call, a recording of what it
-hears and a console for the commands its user would type.
+hears and a console for the keys and commands its user would type.
 
 `SipJourney` is the base of a journey over the SIP line: each test gets a registrar of its own
 (`self.registrar`), `self.sip_kexora()` sets up an answering machine whose line is its SIP
@@ -14,17 +14,16 @@ import math
 import os
 import re
 import socket
-import struct
 import subprocess
 import tempfile
-import wave
 
+from . import tones
 from .journey import Journey
+from .tones import RATE, silence, write_samples
 from .wait import wait_until
 
 SIP_TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
                          "line", "sip")
-RATE = 8000
 # The program's account as the journeys name it, and its user at the registrar.
 ACCOUNT = "SIP kexora"
 USER = "kexora"
@@ -35,23 +34,23 @@ CALLER_NAME = "Test Caller"
 # The accounts' telephone numbers at the registrar, which a telephone's keys can dial.
 NUMBERS = {USER: "5550188", "second": "5550199", CALLER_USER: "5550100"}
 CALLER_NUMBER = NUMBERS[CALLER_USER]
+# What baresip's console takes for a key let go.
+KEY_RELEASED = b"\x04"
 
 
 def free_port():
-    """A UDP port on 127.0.0.1 that nobody uses now."""
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def write_samples(path, samples):
-    """16-bit mono PCM at 8 kHz, which baresip plays as it is."""
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
-    return path
+    """A port on 127.0.0.1 that nobody uses now, for UDP and TCP alike (baresip and kamailio
+    listen on both)."""
+    while True:
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+            udp.bind(("127.0.0.1", 0))
+            port = udp.getsockname()[1]
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp:
+                try:
+                    tcp.bind(("127.0.0.1", port))
+                except OSError:
+                    continue
+                return port
 
 
 def voice(seconds):
@@ -61,10 +60,6 @@ def voice(seconds):
         pitch = 300 + 200 * math.sin(2 * math.pi * i / (RATE * 0.7))
         out.append(int(7000 * math.sin(2 * math.pi * pitch * i / RATE)))
     return out
-
-
-def silence(seconds):
-    return [0] * int(RATE * seconds)
 
 
 def write_caller_sound(path, greeting_seconds=9, speech_seconds=4):
@@ -137,8 +132,9 @@ class Registrar:
 
 class Caller:
     """baresip as the account "caller", in a folder of its own: it plays sound into every call,
-    records what it hears under recordings, and runs the given commands at its start (say
-    "/dial sip:kexora@..."); answer_mode "auto" answers the calls it gets."""
+    records what it hears under recordings, runs the given commands at its start (say
+    "/dial sip:kexora@..."), and takes commands and key presses on its console (command,
+    press); answer_mode "auto" answers the calls it gets."""
 
     def __init__(self, folder, registrar, sound, answer_mode="manual", commands=()):
         self.folder = folder
@@ -174,24 +170,54 @@ class Caller:
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
             console.sendto(text.encode() + b"\n", ("127.0.0.1", self.console_port))
 
+    def press(self, keys):
+        """Presses the keys during the call as its user would: each one an RFC 4733 event that
+        lasts until the key is let go. Waits until baresip has sent them all."""
+        sent = self.log().count("send DTMF digit")
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
+            for key in keys:
+                console.sendto(key.encode(), ("127.0.0.1", self.console_port))
+                sent += 1
+                wait_until(lambda: self.log().count("send DTMF digit") >= sent,
+                           what=f"baresip to send the key {key}", explain=self.log)
+                console.sendto(KEY_RELEASED, ("127.0.0.1", self.console_port))
+
+    def established(self):
+        return "Call established" in self.log()
+
     def finished(self):
-        """Whether its call has ended (or baresip itself)."""
-        return self.process.poll() is not None or "terminated" in self.log()
+        """Whether its call has ended: baresip hung up ("... terminated"), the far end did
+        ("session closed: ..." on its BYE), or baresip itself ended."""
+        log = self.log()
+        return self.process.poll() is not None or "terminated" in log or "session closed" in log
+
+    def hung_up_by_far_end(self):
+        """Whether the far end ended the call with its BYE (baresip says "Connection reset by
+        peer" for it)."""
+        return "session closed: Connection reset by peer" in self.log()
 
     def wait_finished(self, timeout=240):
         wait_until(self.finished, timeout=timeout, what="the caller to finish and hang up",
                    explain=self.log)
 
     def heard(self):
-        """What baresip heard in its calls (its recordings of the decoded streams), as samples."""
+        """What baresip has heard in its calls so far (its recordings of the decoded streams,
+        written as the call goes on), as samples."""
         samples = []
         for name in sorted(os.listdir(self.recordings)):
-            if "dec" not in name:
-                continue
-            with wave.open(os.path.join(self.recordings, name), "rb") as recording:
-                data = recording.readframes(recording.getnframes())
-            samples += struct.unpack(f"<{len(data) // 2}h", data[: len(data) // 2 * 2])
+            if "dec" in name:
+                samples += tones.read_samples(os.path.join(self.recordings, name))
         return samples
+
+    def prompts_heard(self):
+        """The prompts heard so far, named by their touch tones (see tones.write_prompts)."""
+        return tones.heard(self.heard())
+
+    def wait_heard(self, prompt, timeout=60):
+        """Waits until the caller has heard the prompt ("A21", "D1")."""
+        wait_until(lambda: prompt in self.prompts_heard(), timeout=timeout,
+                   what=f"the caller to hear {prompt}",
+                   explain=lambda: f"it heard {self.prompts_heard()}; {self.log()[-2000:]}")
 
     def loudest_heard(self):
         """The loudness of the loudest second of what baresip heard."""
@@ -244,19 +270,32 @@ class SipJourney(Journey):
         self._callers = 0
 
     def sip_kexora(self, mode="answering", mailboxes=2, before_start=None, account=ACCOUNT,
-                   user=USER, password=PASSWORD):
+                   user=USER, password=PASSWORD, code=None, rings=None, env=None):
         """A new user's setup in that answer mode, its line the SIP account (the registrar's
-        user of that password), started again over what it made and registered;
-        before_start(kexora) may set more while it is stopped."""
-        first = self.start_kexora()
+        user of that password), started again over what it made and registered. It answers at
+        the given ring (None: as set up), the system mailbox's code is set when one is given,
+        env adds to both starts' environment, and before_start(kexora) may set more while it is
+        stopped."""
+        first = self.start_kexora(env=env)
         first.setup(mode=mode, mailboxes=mailboxes)
         self.assertEqual(first.terminate(), 0)
         configure_account(first, self.registrar, account, user, password)
+        if rings is not None:
+            for setting in ("AnswerRings", "TollSaverRings"):
+                first.probe("config-line-int", "1", setting, str(rings))
+        if code:
+            first.probe("mailbox-code", "0", code)
         if before_start:
             before_start(first)
-        kexora = self.start_kexora(root=first.root)
+        kexora = self.start_kexora(root=first.root, env=env)
         wait_registered(kexora, self.registrar, account)
         return kexora
+
+    def tone_prompts(self):
+        """The environment that gives the program the prompts named by touch tones (see
+        tones.write_prompts), its greeting long enough for a caller to key over it."""
+        folder = tones.write_prompts(os.path.join(self.workdir, "prompts"), greeting_seconds=4)
+        return {"KEXORA_PROMPT_DIR": folder}
 
     def start_caller(self, sound, answer_mode="manual", dial=USER):
         """baresip playing sound; it calls the user dial through the registrar (None: it calls

@@ -14,9 +14,11 @@
 //   kexora-journey-probe read-user-dword SUBKEY NAME     prints it, or fails when absent
 //   kexora-journey-probe mailbox-code ID CODE            a mailbox's password, as its owner sets
 //                                                        it (while the program is not running)
-//   kexora-journey-probe mailboxes                       every mailbox as JSON
+//   kexora-journey-probe mailboxes                       every mailbox as JSON (a sound part
+//                                                        with its seconds)
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "store/CAudio.h"
 #include "store/CDocFile.h"
 #include "store/CFax.h"
 #include "store/CFolder.h"
@@ -87,6 +89,8 @@ QJsonObject Describe(const CKexApp& app, CMessage& message)
         QJsonObject partJson;
         partJson["type"] = static_cast<qint64>(part->GetType());
         partJson["description"] = Text(part->GetDescription());
+        if (const auto* audio = dynamic_cast<const CAudio*>(part))
+            partJson["seconds"] = static_cast<qint64>(audio->m_nDuration);
         if (const QString image = FaxImageOf(app, *part); !image.isEmpty())
             partJson["fax_image"] = image;
         parts.append(partJson);

@@ -2,6 +2,7 @@
 // 127.0.0.1 (see SipPeers.h), and a raw socket where a test must send what no good client sends.
 
 #include "platform/dsp/DtmfGenerator.h"
+#include "platform/dsp/DtmfReceiver.h"
 #include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
@@ -18,14 +19,33 @@ using namespace std::chrono_literals;
 using kx::test::CBaresip;
 using kx::test::CKamailio;
 using kx::test::loudness;
+using kx::test::toneSamples;
 using kx::test::waitFor;
 using kx::test::writeToneWav;
+using kx::test::writeWav;
 using CallState = CLineDevice::CallState;
 
 constexpr std::chrono::seconds kSipDeadline{15};
 
+// Touch tones in the sound, with a second of silence after them: the keys a caller presses on a
+// telephone that sends them in band.
+std::vector<short> keySamples(const std::string& keys)
+{
+    kx::dsp::DtmfGenerator tones(80, 80);
+    EXPECT_TRUE(tones.queue(keys).ok());
+    std::vector<short> samples;
+    LineAudioFrame frame{};
+    while (!tones.idle()) {
+        tones.generate(frame);
+        samples.insert(samples.end(), frame.begin(), frame.end());
+    }
+    samples.insert(samples.end(), kLineSampleRate, 0);
+    return samples;
+}
+
 // A registrar on a socket of the test: it takes every REGISTER as it comes (200 OK, without a
-// challenge), keeps the first INVITE it gets, and notes the ports keep-alives come from.
+// challenge), keeps the first INVITE it gets (and answers it with 200 OK and the media set by
+// answerInvitesWith, if any), and notes the ports keep-alives come from.
 class CFakeRegistrar
 {
 public:
@@ -39,6 +59,7 @@ public:
     int registers() const { return m_nRegisters; }
     const QList<quint16>& pingPorts() const { return m_pingPorts; }
     const QByteArray& invite() const { return m_invite; }
+    void answerInvitesWith(const QByteArray& media) { m_answerMedia = media; }
 
 private:
     void read()
@@ -50,6 +71,9 @@ private:
                 m_pingPorts << static_cast<quint16>(datagram.senderPort());
             } else if (data.startsWith("INVITE ") && m_invite.isEmpty()) {
                 m_invite = data;
+                if (!m_answerMedia.isEmpty())
+                    m_socket.writeDatagram(answerFor(data), datagram.senderAddress(),
+                                           static_cast<quint16>(datagram.senderPort()));
             } else if (data.startsWith("REGISTER ")) {
                 ++m_nRegisters;
                 m_socket.writeDatagram(okFor(data), datagram.senderAddress(),
@@ -58,7 +82,9 @@ private:
         }
     }
 
-    static QByteArray okFor(const QByteArray& request)
+    // A 200 OK to a request: its Via, From, Call-ID and CSeq, its To with a tag; for a REGISTER
+    // its Contact, granted for 300 s.
+    static QByteArray okHeadersFor(const QByteArray& request)
     {
         QByteArray reply = "SIP/2.0 200 OK\r\n";
         for (const QByteArray& header : request.split('\n')) {
@@ -68,16 +94,32 @@ private:
                     reply += line + "\r\n";
             if (line.startsWith("To:"))
                 reply += line + ";tag=r1\r\n";
-            if (line.startsWith("Contact:"))
+            if (line.startsWith("Contact:") && request.startsWith("REGISTER "))
                 reply += line + ";expires=300\r\n";
         }
-        return reply + "Content-Length: 0\r\n\r\n";
+        return reply;
+    }
+
+    static QByteArray okFor(const QByteArray& request)
+    {
+        return okHeadersFor(request) + "Content-Length: 0\r\n\r\n";
+    }
+
+    QByteArray answerFor(const QByteArray& invite) const
+    {
+        const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
+                               "t=0 0\r\n" +
+                               m_answerMedia;
+        return okHeadersFor(invite) + "Contact: <sip:caller@" + address().toLatin1() +
+               ">\r\nContent-Type: application/sdp\r\nContent-Length: " +
+               QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
     }
 
     QUdpSocket m_socket;
     int m_nRegisters = 0;
     QList<quint16> m_pingPorts;
     QByteArray m_invite;
+    QByteArray m_answerMedia;
 };
 
 class SipLineTest : public ::testing::Test
@@ -385,30 +427,41 @@ TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgain
     line.hangup();
 }
 
-TEST_F(SipLineTest, AudioGetsThroughWhenOnePacketInTwentyIsLost)
+TEST_F(SipLineTest, AudioAndTouchTonesGetThroughWhenOnePacketInTwentyIsLost)
 {
     auto line = openLine();
     ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
     line->setReceiveLossPercent(5);
     int frames = 0;
     int loud = 0;
+    // The media layer's receiver hears each key once: a lost packet neither splits a tone in two
+    // nor drops it.
+    kx::dsp::DtmfReceiver receiver;
+    std::string heard;
     line->setAudioHandler([&](const LineAudioFrame& in) {
         ++frames;
         loud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+        heard += receiver.process(in);
         return LineAudioFrame{};
     });
-    // Four seconds of tone: 200 frames, of which the network loses about ten.
-    const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 4, 440);
-    CBaresip caller(m_registrar, tone, QStringLiteral("manual"),
+    // Four seconds of tone (200 frames, of which the network loses about ten), then keys pressed
+    // on a telephone that sends them in band.
+    const std::string keys = "0123456789*#0123456789*#";
+    std::vector<short> sound = toneSamples(4, 440);
+    const std::vector<short> pressed = keySamples(keys);
+    sound.insert(sound.end(), pressed.begin(), pressed.end());
+    CBaresip caller(m_registrar, writeWav(m_dir.filePath("sound.wav"), sound),
+                    QStringLiteral("manual"),
                     {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
     ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
         << caller.log().toStdString();
     ASSERT_TRUE(line->answer().ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
         << caller.log().toStdString();
-    // The call is not taken for lost, and what arrives is the caller's tone, not silence.
+    // The call is not taken for lost, and what arrives is the caller's sound, not silence.
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
     EXPECT_GT(loud, 150) << "frames: " << frames;
+    EXPECT_EQ(heard, keys);
 }
 
 TEST_F(SipLineTest, AnInviteThatBypassesTheRegistrarIsRefusedUnlessDirectCallsAreAllowed)
@@ -454,4 +507,28 @@ TEST_F(SipLineTest, AnOutgoingCallIsAnsweredOrEndsWithTheFarEndsCause)
     ASSERT_TRUE(line->dial(QStringLiteral("nobody")).ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline));
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Unreachable);
+}
+
+TEST_F(SipLineTest, AnAnswerTheLineCannotUseEndsTheCallAsAFailure)
+{
+    // The far end answers with a codec the line did not offer: the call cannot carry audio.
+    CFakeRegistrar registrar;
+    registrar.answerInvitesWith("m=audio 40000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n");
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    CSipLine line(settings, "kexora-secret");
+    bool connected = false;
+    QList<LineDisconnectMode> ends;
+    QObject::connect(&line, &CLineDevice::connected, [&] { connected = true; });
+    QObject::connect(&line, &CLineDevice::disconnected,
+                     [&](LineDisconnectMode mode) { ends << mode; });
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline));
+
+    ASSERT_TRUE(line.dial(QStringLiteral("caller")).ok());
+    ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }, kSipDeadline));
+    EXPECT_FALSE(connected);
+    // A failed call, as if the far end had refused the offer, not one that ended normally.
+    EXPECT_EQ(ends.value(0), LineDisconnectMode::Unreachable);
+    EXPECT_EQ(line.callState(), CallState::Idle);
 }

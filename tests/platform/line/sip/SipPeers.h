@@ -43,8 +43,8 @@ inline void endWithTheTest(QProcess& process)
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
-// A mono 8 kHz WAV of a tone, long enough for a call.
-inline QString writeToneWav(const QString& path, double seconds, double hertz)
+// A mono 8 kHz WAV of the samples, for baresip to play into its call.
+inline QString writeWav(const QString& path, const std::vector<short>& samples)
 {
     SF_INFO info{};
     info.samplerate = kLineSampleRate;
@@ -53,14 +53,26 @@ inline QString writeToneWav(const QString& path, double seconds, double hertz)
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
     if (!file)
         return {};
+    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return path;
+}
+
+// A tone of that many seconds.
+inline std::vector<short> toneSamples(double seconds, double hertz)
+{
     const auto count = static_cast<int>(seconds * kLineSampleRate);
     std::vector<short> samples(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         samples[static_cast<std::size_t>(i)] =
             static_cast<short>(8000 * std::sin(2 * M_PI * hertz * i / kLineSampleRate));
-    sf_write_short(file, samples.data(), count);
-    sf_close(file);
-    return path;
+    return samples;
+}
+
+// A mono 8 kHz WAV of a tone, long enough for a call.
+inline QString writeToneWav(const QString& path, double seconds, double hertz)
+{
+    return writeWav(path, toneSamples(seconds, hertz));
 }
 
 // The loudest stretch of a recording, as the mean absolute sample of its loudest second.
