@@ -1,5 +1,7 @@
 #include "uisupport/CImageList.h"
 
+#include <QPixmap>
+
 CImageList CImageList::FromStrip(const QImage& strip, int cx, QRgb crMask)
 {
     CImageList list;
@@ -26,4 +28,15 @@ QImage CImageList::GetImage(int nImage) const
     if (nImage < 0 || nImage >= GetImageCount())
         return {};
     return m_images[static_cast<std::size_t>(nImage)];
+}
+
+QIcon CImageList::GetIcon(int nImage) const
+{
+    if (nImage < 0 || nImage >= GetImageCount())
+        return {};
+    m_icons.resize(m_images.size());
+    QIcon& icon = m_icons[static_cast<std::size_t>(nImage)];
+    if (icon.isNull())
+        icon = QIcon(QPixmap::fromImage(m_images[static_cast<std::size_t>(nImage)]));
+    return icon;
 }

@@ -153,6 +153,14 @@ BOOL CMailboxFrame::OnCreateClient(QMainWindow& window)
     m_pSplitter->addWidget(m_pMessageView);
     m_pFolderView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
+    // A large folder formats the texts of the rows shown, not of all its messages. While a
+    // refill waits for the pane to be unlocked, the rows may name messages that are gone: they
+    // show no text until then.
+    m_pMessageView->GetTreeCtrl().SetTextCallback([this](void* data) -> std::optional<std::string> {
+        if (m_bDeferredRefill)
+            return std::nullopt;
+        return static_cast<const CTreeObject*>(data)->GetDescription();
+    });
     window.setCentralWidget(m_pSplitter);
     // F1 asks the window for its help.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &window);
@@ -276,6 +284,7 @@ void CMailboxFrame::OnDestroy()
         EndDrag(QPoint(-100000, -100000), false);
     m_pFolderView->SetNotifyHandler(nullptr);
     m_pMessageView->SetNotifyHandler(nullptr);
+    m_pMessageView->GetTreeCtrl().SetTextCallback(nullptr);
     // The document takes the layout values back.
     StoreLayout();
     m_doc.SetInfoWindowShown(m_bInfoWindow);

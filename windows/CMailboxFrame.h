@@ -83,12 +83,6 @@ public:
     // How often the message tree was filled since the window opened.
     int GetMessageTreeFillCount() const { return m_nMessageTreeFills; }
 
-    // The order of two messages of one folder, as the message tree shows them: a total order.
-    // Deleted messages (folder 7) by the time they were deleted, oldest first; otherwise incoming
-    // messages newest first, then outgoing messages oldest first, then every other kind, ties by
-    // message id.
-    static int CompareMessages(const CTreeObject* first, const CTreeObject* second);
-
     void RunIdleUpdate() override;
     // F1 on a menu command: the command's help topic.
     BOOL OnMenuHelp(UINT nID) override;

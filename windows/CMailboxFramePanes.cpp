@@ -20,6 +20,11 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,33 @@ constexpr std::size_t kRootTextLimit = 256;
 // Reserved message ids that never move.
 constexpr DWORD kReservedMessage1 = 1;
 constexpr DWORD kReservedMessage5 = 5;
+
+// Where a message stands in a folder's list: deleted messages (folder 7) by the time they were
+// deleted, oldest first; otherwise incoming messages (newest first), outgoing messages (oldest
+// first), and any other kind. Ties fall back to the message id, so that the order is total.
+struct MessageOrder
+{
+    int nClass;
+    std::int64_t time;
+    DWORD id;
+
+    bool operator<(const MessageOrder& other) const
+    {
+        return std::tie(nClass, time, id) < std::tie(other.nClass, other.time, other.id);
+    }
+};
+
+MessageOrder MessageOrderOf(const CMessage& message)
+{
+    const DWORD id = message.GetHeader()->dwMessageId;
+    if (message.GetHeader()->dwFolderId == CFolder::kDeleted)
+        return {0, message.m_timeDeleted.GetTime(), id};
+    if (const auto* incoming = dynamic_cast<const CIncoming*>(&message))
+        return {1, -incoming->GetIncomingRecord().timeReceived.GetTime(), id};
+    if (const auto* outgoing = dynamic_cast<const COutgoing*>(&message))
+        return {2, outgoing->GetOutgoingRecord().timeMessage.GetTime(), id};
+    return {3, 0, id};
+}
 
 // Where a point lies that no window holds: a drag that lost the mouse ends there.
 bool isNowhere(QPoint global)
@@ -85,25 +117,10 @@ CMsgComponent* CMailboxFrame::GetSelectedComponent() const
                : nullptr;
 }
 
-namespace {
-
-HTREEITEM findItem(CTreeCtrl& tree, HTREEITEM item, const void* data)
-{
-    for (; item; item = tree.GetNextSiblingItem(item)) {
-        if (tree.GetItemData(item) == data)
-            return item;
-        if (HTREEITEM found = findItem(tree, tree.GetChildItem(item), data))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 BOOL CMailboxFrame::SelectFolder(CFolder* folder)
 {
     CTreeCtrl* tree = GetFolderTree();
-    HTREEITEM item = tree && folder ? findItem(*tree, tree->GetRootItem(), folder) : nullptr;
+    HTREEITEM item = tree && folder ? tree->FindItem(folder) : nullptr;
     if (!item)
         return FALSE;
     tree->SelectItem(item);
@@ -118,7 +135,7 @@ BOOL CMailboxFrame::SelectMessage(CMessage* message)
     if (!folder || !SelectFolder(folder))
         return FALSE;
     CTreeCtrl* tree = GetMessageTree();
-    HTREEITEM item = findItem(*tree, tree->GetRootItem(), message);
+    HTREEITEM item = tree->FindItem(message);
     if (!item)
         return FALSE;
     tree->SelectItem(item);
@@ -138,7 +155,7 @@ void CMailboxFrame::FillFolderTree()
     for (const auto& folder : m_doc.GetFolders())
         InsertIntoTreeCtrl(m_images, *folder, *tree, root, TreeInsert::Last, nullptr, kFolderMask);
     tree->Expand(root, TVE_EXPAND);
-    HTREEITEM select = current ? findItem(*tree, root, current) : nullptr;
+    HTREEITEM select = current ? tree->FindItem(current) : nullptr;
     if (!select)
         select = tree->GetChildItem(root);
     if (select)
@@ -157,36 +174,51 @@ void CMailboxFrame::FillMessageTree()
     CTreeCtrl* tree = GetMessageTree();
     CFolder* folder = GetSelectedFolder();
     CMessage* reselect = folder ? m_doc.FindMessage(folder->m_nSelectedMessageId) : nullptr;
-    // The refill must not count as the user's choice of no message.
+    // The refill must not count as the user's choice of no message, and the items it expands
+    // only show what the messages hold already: the pane hears of neither.
     CTreeCtrl::NotifyHandler none;
     tree->SetNotifyHandler(none);
     tree->DeleteAllItems();
-    m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
+    auto listen = [this] {
+        m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
+    };
     if (!folder) {
+        listen();
         UpdateInfoWindow();
         return;
     }
-    HTREEITEM root = tree->InsertItem(folder->GetRecord().strName,
-                                      SharedImage(m_images, kRootImageList, kFolderRootImage),
-                                      nullptr, TVI_ROOT, TreeInsert::First);
+    // The folder's messages fill apart from the tree and join it at once: a large folder costs
+    // the view one insertion.
+    HTREEITEM root =
+        tree->CreateItem(folder->GetRecord().strName,
+                         SharedImage(m_images, kRootImageList, kFolderRootImage), nullptr);
     const DWORD type = folder->GetRecord().dwFolderType;
-    const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort
-                             : type == 8                   ? TreeInsert::Last
-                                                           : TreeInsert::First;
+    std::vector<CMessage*> messages;
     CFolder::Position position = folder->GetFirstMessagePosition();
-    while (CMessage* message = folder->GetNextMessage(position)) {
+    while (CMessage* message = folder->GetNextMessage(position))
+        messages.push_back(message);
+    // Each message's place is worked out once, not at every comparison; the order is total.
+    if (type != CFolder::kFaxOnDemand && type != 8) {
+        std::vector<std::pair<MessageOrder, CMessage*>> ordered;
+        ordered.reserve(messages.size());
+        for (CMessage* message : messages)
+            ordered.emplace_back(MessageOrderOf(*message), message);
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            messages[i] = ordered[i].second;
+    }
+    const TreeInsert where = type == CFolder::kFaxOnDemand ? TreeInsert::Sort : TreeInsert::Last;
+    for (CMessage* message : messages) {
         TREE_ITEM_TEMPLATE item;
         if (auto* incoming = dynamic_cast<CIncoming*>(message))
             item.bBold = incoming->GetIncomingRecord()->bUnread != FALSE;
         InsertIntoTreeCtrl(m_images, *message, *tree, root, where, &item, kMessageMask);
     }
-    if (type != CFolder::kFaxOnDemand && type != 8)
-        tree->SortChildren(root, [](void* first, void* second) {
-            return CompareMessages(static_cast<CTreeObject*>(first),
-                                   static_cast<CTreeObject*>(second));
-        });
+    tree->AttachItem(root, TreeInsert::First);
     tree->Expand(root, TVE_EXPAND);
-    HTREEITEM select = reselect ? findItem(*tree, root, reselect) : nullptr;
+    listen();
+    HTREEITEM select = reselect ? tree->FindItem(reselect) : nullptr;
     if (!select)
         select = tree->GetChildItem(root);
     if (select)
@@ -195,39 +227,6 @@ void CMailboxFrame::FillMessageTree()
         UpdateInfoWindow();
     if (m_nFocusPane == 1)
         tree->SetFocus();
-}
-
-int CMailboxFrame::CompareMessages(const CTreeObject* first, const CTreeObject* second)
-{
-    // Each message has a class and a key: deleted messages by the time they were deleted, then
-    // incoming messages (newest first), outgoing messages (oldest first), and any other kind.
-    // Ties fall back to the message id, so that the order is total.
-    struct Key
-    {
-        int nClass;
-        std::int64_t time;
-        DWORD id;
-    };
-    auto keyOf = [](const CTreeObject* object) {
-        const auto* message = static_cast<const CMessage*>(object);
-        Key key{3, 0, message->GetHeader()->dwMessageId};
-        if (message->GetHeader()->dwFolderId == CFolder::kDeleted)
-            key = {0, message->m_timeDeleted.GetTime(), key.id};
-        else if (const auto* incoming = dynamic_cast<const CIncoming*>(message))
-            key = {1, -incoming->GetIncomingRecord().timeReceived.GetTime(), key.id};
-        else if (const auto* outgoing = dynamic_cast<const COutgoing*>(message))
-            key = {2, outgoing->GetOutgoingRecord().timeMessage.GetTime(), key.id};
-        return key;
-    };
-    const Key a = keyOf(first);
-    const Key b = keyOf(second);
-    if (a.nClass != b.nClass)
-        return a.nClass < b.nClass ? -1 : 1;
-    if (a.time != b.time)
-        return a.time < b.time ? -1 : 1;
-    if (a.id != b.id)
-        return a.id < b.id ? -1 : 1;
-    return 0;
 }
 
 // --- Notifications -----------------------------------------------------------------------------

@@ -14,8 +14,6 @@
 #include "store/CTextMsg.h"
 #include "uisupport/CImageList.h"
 
-#include <QPixmap>
-
 namespace {
 
 constexpr int kDefaultImageList = 1;
@@ -90,9 +88,7 @@ MenuChoice menuFor(CTreeObject& object)
 QIcon SharedImage(const CAppImageLists& images, int nKind, int nImage)
 {
     const CImageList* list = images.GetImageList(nKind);
-    if (!list || nImage < 0 || nImage >= list->GetImageCount())
-        return {};
-    return QIcon(QPixmap::fromImage(list->GetImage(nImage)));
+    return list ? list->GetIcon(nImage) : QIcon();
 }
 
 QIcon TreeObjectIcon(const CAppImageLists& images, const CTreeObject& object)
@@ -107,8 +103,10 @@ HTREEITEM InsertIntoTreeCtrl(const CAppImageLists& images, CTreeObject& object, 
 {
     HTREEITEM item = nullptr;
     if (object.m_bShown && (object.GetType() & typeMask) != 0) {
-        item = tree.InsertItem(object.GetDescription(), TreeObjectIcon(images, object), &object,
-                               parent, where);
+        const QIcon icon = TreeObjectIcon(images, object);
+        item = tree.HasTextCallback()
+                   ? tree.InsertCallbackItem(icon, &object, parent, where)
+                   : tree.InsertItem(object.GetDescription(), icon, &object, parent, where);
         if (pTemplate && pTemplate->bBold)
             tree.SetItemBold(item, true);
     }

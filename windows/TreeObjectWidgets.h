@@ -25,7 +25,9 @@ QIcon TreeObjectIcon(const CAppImageLists& images, const CTreeObject& object);
 
 // Inserts the node when it is shown and its type code ANDed with typeMask is not 0, then its
 // children (in order) under it, or under parent when the node itself was not inserted. The
-// items' data are the nodes; expanded nodes are expanded. Answers the node's item or null.
+// items' data are the nodes; expanded nodes are expanded. A tree with a text callback asks it
+// for the items' texts; any other gets each node's description now. Answers the node's item or
+// null.
 HTREEITEM InsertIntoTreeCtrl(const CAppImageLists& images, CTreeObject& object, CTreeCtrl& tree,
                              HTREEITEM parent, TreeInsert where,
                              const TREE_ITEM_TEMPLATE* pTemplate, DWORD typeMask);

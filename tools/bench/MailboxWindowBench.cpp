@@ -2,7 +2,8 @@
 // (default 10,000 messages, nine in ten voice, one in ten a two-page fax, half of them unread),
 // built through the store in a temporary data directory, against a plain QTreeView over a
 // QStandardItemModel of the same rows (the same texts, icons and bold unread rows under one
-// root), in alternating rounds:
+// root, each message with its part under it, all expanded: the rows the window shows), in
+// alternating rounds:
 //  - opening the window until its message pane has painted for the first time, against making
 //    the model and the view and showing it until its first paint (goal: within 1.5 times);
 //  - one page of scrolling down the message pane and its repaint, against the same on the plain
@@ -126,50 +127,53 @@ void FillInbox(CMailboxDoc& doc, int count, const QString& tiff)
     doc.SetModifiedFlag();
 }
 
-// The rows the mailbox window shows for the Inbox, for the plain view to show the same.
+// The rows the mailbox window shows for the Inbox (the folder, each message and its part
+// under it, all expanded), for the plain view to show the same.
 struct Row
 {
     QString text;
     QIcon icon;
     bool bBold = false;
+    std::vector<Row> children;
 };
 
-std::vector<Row> RowsOf(CMailboxFrame& frame)
+Row RowOf(const CTreeCtrl& tree, HTREEITEM item)
 {
-    std::vector<Row> rows;
-    CTreeCtrl& tree = *frame.GetMessageTree();
-    HTREEITEM root = tree.GetRootItem();
-    rows.push_back({QString::fromStdString(tree.GetItemText(root)), root->icon(0), false});
-    for (int i = 0; i < root->childCount(); ++i) {
-        HTREEITEM item = root->child(i);
-        rows.push_back(
-            {QString::fromStdString(tree.GetItemText(item)), item->icon(0), tree.IsItemBold(item)});
-    }
-    return rows;
+    Row row{
+        QString::fromStdString(tree.GetItemText(item)), item->icon(0), tree.IsItemBold(item), {}};
+    row.children.reserve(static_cast<std::size_t>(item->childCount()));
+    for (int i = 0; i < item->childCount(); ++i)
+        row.children.push_back(RowOf(tree, item->child(i)));
+    return row;
 }
 
-// The plain view: a model of the same rows under one root item, shown in a window of the same
-// size; until its first paint.
-std::unique_ptr<QTreeView> OpenPlainView(const std::vector<Row>& rows, QSize size)
+QStandardItem* ItemOf(const Row& row, const QFont& bold)
+{
+    auto* item = new QStandardItem(row.icon, row.text);
+    if (row.bBold)
+        item->setFont(bold);
+    if (!row.children.empty()) {
+        QList<QStandardItem*> children;
+        children.reserve(static_cast<qsizetype>(row.children.size()));
+        for (const Row& child : row.children)
+            children.push_back(ItemOf(child, bold));
+        item->appendRows(children);
+    }
+    return item;
+}
+
+// The plain view: a model of the same rows, expanded as in the window, shown in a window of the
+// same size; until its first paint.
+std::unique_ptr<QTreeView> OpenPlainView(const Row& root, QSize size)
 {
     auto view = std::make_unique<QTreeView>();
     auto* model = new QStandardItemModel(view.get());
-    auto* root = new QStandardItem(rows[0].icon, rows[0].text);
     QFont bold = view->font();
     bold.setBold(true);
-    QList<QStandardItem*> children;
-    children.reserve(static_cast<qsizetype>(rows.size()));
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        auto* item = new QStandardItem(rows[i].icon, rows[i].text);
-        if (rows[i].bBold)
-            item->setFont(bold);
-        children.push_back(item);
-    }
-    root->appendRows(children);
-    model->appendRow(root);
+    model->appendRow(ItemOf(root, bold));
     view->setHeaderHidden(true);
     view->setModel(model);
-    view->expand(model->index(0, 0));
+    view->expandAll();
     view->resize(size);
     view->show();
     RunUntilPainted(view->viewport(), 0);
@@ -235,7 +239,7 @@ int main(int argc, char** argv)
     FillInbox(*doc, messages, tiff);
     doc->SetCurrentFolder(static_cast<int>(CFolder::kInbox));
 
-    std::vector<Row> rows;
+    Row rows;
     QSize paneSize;
     Figures open, scroll;
     for (int round = 0; round < rounds; ++round) {
@@ -252,8 +256,9 @@ int main(int argc, char** argv)
             QTreeWidget* pane = frame->GetMessageTree()->GetWidget();
             RunUntilPainted(pane->viewport(), 0);
             open.ours.push_back(Milliseconds(timer));
-            if (rows.empty()) {
-                rows = RowsOf(*frame);
+            if (rows.children.empty()) {
+                CTreeCtrl& tree = *frame->GetMessageTree();
+                rows = RowOf(tree, tree.GetRootItem());
                 paneSize = pane->size();
             }
             double worst = 0;

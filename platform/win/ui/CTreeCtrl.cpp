@@ -8,10 +8,14 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
+// Set on an item outside the tree that is to be expanded once it is attached.
+constexpr int kExpandOnAttachRole = Qt::UserRole + 2;
 
 WORD virtualKey(int qtKey)
 {
@@ -34,6 +38,44 @@ WORD virtualKey(int qtKey)
 }
 
 } // namespace
+
+// An item whose text comes from the tree's text callback when it is first asked for.
+class CTreeCtrl::CCallbackItem final : public QTreeWidgetItem
+{
+public:
+    explicit CCallbackItem(std::shared_ptr<const TextSource> source) : m_pSource(std::move(source))
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole) || !m_pSource)
+            return QTreeWidgetItem::data(column, role);
+        if (!m_bMade) {
+            void* data =
+                reinterpret_cast<void*>(QTreeWidgetItem::data(0, kDataRole).value<quintptr>());
+            const TextCallback& callback = m_pSource->callback;
+            if (std::optional<std::string> text = callback ? callback(data) : std::nullopt) {
+                m_text = QString::fromStdString(*text);
+                m_bMade = true;
+            }
+        }
+        return m_text;
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        // A text set from outside replaces the callback's for good.
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_pSource.reset();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    std::shared_ptr<const TextSource> m_pSource;
+    mutable QString m_text;
+    mutable bool m_bMade = false;
+};
 
 class CTreeCtrl::Filter : public QObject
 {
@@ -220,13 +262,74 @@ bool CTreeCtrl::HandleEvent(QObject* watched, QEvent* event)
     }
 }
 
-HTREEITEM CTreeCtrl::InsertItem(const std::string& text, const QIcon& icon, void* data,
-                                HTREEITEM parent, TreeInsert where)
+HTREEITEM CTreeCtrl::CreateItem(const std::string& text, const QIcon& icon, void* data)
 {
     auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(text));
     item->setIcon(0, icon);
     item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    return item;
+}
+
+void CTreeCtrl::AttachItem(HTREEITEM item, TreeInsert where)
+{
+    // The expansions asked for outside the tree are taken off the items before they join it:
+    // once in the tree, every change to an item's data has the view look for its row.
+    std::unordered_set<HTREEITEM> expand;
+    std::vector<HTREEITEM> marked{item};
+    while (!marked.empty()) {
+        HTREEITEM next = marked.back();
+        marked.pop_back();
+        if (next->data(0, kExpandOnAttachRole).toBool()) {
+            next->setData(0, kExpandOnAttachRole, QVariant());
+            expand.insert(next);
+        }
+        for (int i = 0; i < next->childCount(); ++i)
+            marked.push_back(next->child(i));
+    }
+    PlaceItem(item, nullptr, where);
+    // Expanded by the index of the row walked to: an item's own index is found by a search
+    // among all its siblings, which would make a long list cost its square.
+    const QAbstractItemModel* model = m_pTree->model();
+    std::vector<std::pair<HTREEITEM, QModelIndex>> walk{{item, m_pTree->indexFromItem(item)}};
+    while (!walk.empty() && !expand.empty()) {
+        const auto [next, index] = walk.back();
+        walk.pop_back();
+        if (expand.erase(next) != 0)
+            m_pTree->expand(index);
+        for (int row = 0; row < next->childCount(); ++row)
+            walk.emplace_back(next->child(row), model->index(row, 0, index));
+    }
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const std::string& text, const QIcon& icon, void* data,
+                                HTREEITEM parent, TreeInsert where)
+{
+    HTREEITEM item = CreateItem(text, icon, data);
+    PlaceItem(item, parent, where);
+    return item;
+}
+
+void CTreeCtrl::SetTextCallback(TextCallback callback)
+{
+    if (!m_pTextSource)
+        m_pTextSource = std::make_shared<TextSource>();
+    m_pTextSource->callback = std::move(callback);
+}
+
+HTREEITEM CTreeCtrl::InsertCallbackItem(const QIcon& icon, void* data, HTREEITEM parent,
+                                        TreeInsert where)
+{
+    Q_ASSERT(HasTextCallback());
+    auto* item = new CCallbackItem(m_pTextSource);
+    item->setIcon(0, icon);
+    item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    PlaceItem(item, parent, where);
+    return item;
+}
+
+void CTreeCtrl::PlaceItem(HTREEITEM item, HTREEITEM parent, TreeInsert where)
+{
     const int count = parent ? parent->childCount() : m_pTree->topLevelItemCount();
     int index = where == TreeInsert::First ? 0 : count;
     if (where == TreeInsert::Sort) {
@@ -242,7 +345,6 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, const QIcon& icon, void
         parent->insertChild(index, item);
     else
         m_pTree->insertTopLevelItem(index, item);
-    return item;
 }
 
 HTREEITEM CTreeCtrl::InsertItemAfter(const std::string& text, const QIcon& icon, void* data,
@@ -287,6 +389,14 @@ BOOL CTreeCtrl::DeleteAllItems()
     return TRUE;
 }
 
+HTREEITEM CTreeCtrl::FindItem(const void* data) const
+{
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
+        if (GetItemData(*it) == data)
+            return *it;
+    return nullptr;
+}
+
 HTREEITEM CTreeCtrl::GetRootItem() const
 {
     return m_pTree->topLevelItem(0);
@@ -304,8 +414,17 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const
     if (!item)
         return nullptr;
     QTreeWidgetItem* parent = item->parent();
-    const int at = parent ? parent->indexOfChild(item) : m_pTree->indexOfTopLevelItem(item);
-    return parent ? parent->child(at + 1) : m_pTree->topLevelItem(at + 1);
+    auto childAt = [this, parent](int index) {
+        return parent ? parent->child(index) : m_pTree->topLevelItem(index);
+    };
+    // A walk over the siblings asks for the one after the last answer: no search then.
+    const int at = item == m_pSiblingHint && childAt(m_nSiblingHintIndex) == item
+                       ? m_nSiblingHintIndex
+                   : parent ? parent->indexOfChild(item)
+                            : m_pTree->indexOfTopLevelItem(item);
+    m_pSiblingHint = childAt(at + 1);
+    m_nSiblingHintIndex = at + 1;
+    return m_pSiblingHint;
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const
@@ -359,6 +478,10 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT nCode)
 {
     if (!item)
         return FALSE;
+    if (!item->treeWidget()) {
+        item->setData(0, kExpandOnAttachRole, nCode == TVE_EXPAND ? QVariant(true) : QVariant());
+        return TRUE;
+    }
     item->setExpanded(nCode == TVE_EXPAND);
     return TRUE;
 }
@@ -407,24 +530,6 @@ QRect CTreeCtrl::GetItemRect(HTREEITEM item) const
 HTREEITEM CTreeCtrl::HitTest(QPoint point) const
 {
     return m_pTree->itemAt(point);
-}
-
-void CTreeCtrl::SortChildren(HTREEITEM parent, const std::function<int(void*, void*)>& compare)
-{
-    if (!parent)
-        return;
-    // Qt forgets the expanded state of taken items: note it and give it back.
-    std::vector<std::pair<QTreeWidgetItem*, bool>> children;
-    for (int i = 0; i < parent->childCount(); ++i)
-        children.emplace_back(parent->child(i), parent->child(i)->isExpanded());
-    parent->takeChildren();
-    std::stable_sort(children.begin(), children.end(), [&](const auto& a, const auto& b) {
-        return compare(GetItemData(a.first), GetItemData(b.first)) < 0;
-    });
-    for (const auto& [child, bExpanded] : children) {
-        parent->addChild(child);
-        child->setExpanded(bExpanded);
-    }
 }
 
 void CTreeCtrl::SetFont(const QFont& font)

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     using NotifyHandler = std::function<LRESULT(NMTREEVIEW&)>;
     // (message WM_MOUSEMOVE or WM_LBUTTONUP, global position, Ctrl held)
     using MouseHandler = std::function<void(UINT message, QPoint global, bool bCtrl)>;
+    // The text of an item made with InsertCallbackItem, from its data; nothing while the data
+    // cannot be read (the item shows no text then, and asks again the next time).
+    using TextCallback = std::function<std::optional<std::string>(void* data)>;
 
     CTreeCtrl();
     ~CTreeCtrl();
@@ -89,11 +93,26 @@ public:
 
     HTREEITEM InsertItem(const std::string& text, const QIcon& icon, void* data, HTREEITEM parent,
                          TreeInsert where);
+    // An item whose text the tree asks the text callback for when the text is first needed
+    // (drawn, read or compared) and keeps from then on, as a list control's text callback does:
+    // a long list makes no text for the rows nobody scrolls to. SetItemText fixes the text. The
+    // callback may be changed or taken away (null) at any time; the items ask the current one.
+    void SetTextCallback(TextCallback callback);
+    bool HasTextCallback() const { return m_pTextSource && m_pTextSource->callback; }
+    HTREEITEM InsertCallbackItem(const QIcon& icon, void* data, HTREEITEM parent, TreeInsert where);
     HTREEITEM InsertItemAfter(const std::string& text, const QIcon& icon, void* data,
                               HTREEITEM parent, HTREEITEM after);
+    // A long list fills apart from the tree, so that the view hears of one insertion rather than
+    // one per item: CreateItem makes an item outside the tree, items are inserted under it (and
+    // expanded, sorted) as under any other, and AttachItem puts it with all it holds at the top
+    // of the tree. An expansion asked for outside the tree applies when the item is attached.
+    HTREEITEM CreateItem(const std::string& text, const QIcon& icon, void* data);
+    void AttachItem(HTREEITEM item, TreeInsert where);
     BOOL DeleteItem(HTREEITEM item);
     BOOL DeleteAllItems();
 
+    // The first item (depth first) whose data is data, or null.
+    HTREEITEM FindItem(const void* data) const;
     HTREEITEM GetRootItem() const;
     HTREEITEM GetChildItem(HTREEITEM item) const;
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
@@ -116,9 +135,6 @@ public:
     QRect GetItemRect(HTREEITEM item) const;
     // The item at a point of the tree's viewport, or null.
     HTREEITEM HitTest(QPoint point) const;
-    // Sorts the children of parent with a compare of their data (negative: first before second);
-    // the sort is stable, and the compare must be a strict order.
-    void SortChildren(HTREEITEM parent, const std::function<int(void*, void*)>& compare);
 
     void SetFont(const QFont& font);
     void SetFocus();
@@ -134,6 +150,12 @@ protected:
 
 private:
     class Filter;
+    class CCallbackItem;
+    struct TextSource
+    {
+        TextCallback callback;
+    };
+    void PlaceItem(HTREEITEM item, HTREEITEM parent, TreeInsert where);
     QTreeWidgetItem* Take(HTREEITEM parent, int index);
     bool HandleEvent(QObject* watched, class QEvent* event);
 
@@ -142,6 +164,12 @@ private:
     UINT m_nID = 0;
     NotifyHandler m_notify;
     MouseHandler m_capture;
+    // Shared with the callback items, which may outlive this object.
+    std::shared_ptr<TextSource> m_pTextSource;
+    // Walking siblings asks for each next one: where the last answer stood among its siblings,
+    // so that the next step need not search for it.
+    mutable HTREEITEM m_pSiblingHint = nullptr;
+    mutable int m_nSiblingHintIndex = -1;
     HTREEITEM m_pDropHilight = nullptr;
     HTREEITEM m_pPressed = nullptr;
     QPoint m_pressPoint;

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -182,10 +183,6 @@ TEST(TreeCtrl, ItemsOrderAndNotifications)
         return out;
     };
     EXPECT_EQ(texts(), (std::vector<std::string>{"delta", "Alpha", "beta", "gamma"}));
-    // Stable: the two items of value 1 keep their order.
-    tree.SortChildren(
-        root, [](void* x, void* y) { return *static_cast<int*>(x) - *static_cast<int*>(y); });
-    EXPECT_EQ(texts(), (std::vector<std::string>{"delta", "Alpha", "gamma", "beta"}));
     EXPECT_TRUE(root->isExpanded());
 
     parent.show();
@@ -274,6 +271,100 @@ TEST(TreeCtrl, ItemsOrderAndNotifications)
         EXPECT_EQ(selectedWhenTold, clicked);
         EXPECT_EQ(tree.GetSelectedItem(), clicked);
     }
+}
+
+TEST(TreeCtrl, AnItemFilledApartJoinsWithItsChildrenExpansionsAndOrder)
+{
+    QWidget parent;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(&parent, 1));
+    parent.show();
+    int notified = 0;
+    tree.SetNotifyHandler([&](NMTREEVIEW&) {
+        ++notified;
+        return LRESULT(0);
+    });
+    tree.InsertItem("Other", {}, nullptr, TVI_ROOT, TreeInsert::Last);
+
+    std::vector<int> values{5, 3, 9, 1};
+    HTREEITEM root = tree.CreateItem("Folder", {}, nullptr);
+    std::vector<HTREEITEM> items;
+    for (int& value : values) {
+        items.push_back(tree.InsertItem(std::to_string(value), {}, &value, root, TreeInsert::Sort));
+        tree.InsertItem("part", {}, nullptr, items.back(), TreeInsert::Last);
+    }
+    // Expanded before the item is in the tree: the expansion waits for it.
+    tree.Expand(items[0], TVE_EXPAND);
+    tree.Expand(items[2], TVE_EXPAND);
+    EXPECT_EQ(tree.GetWidget()->topLevelItemCount(), 1);
+    tree.AttachItem(root, TreeInsert::First);
+    tree.Expand(root, TVE_EXPAND);
+
+    EXPECT_EQ(tree.GetRootItem(), root);
+    std::vector<std::string> order;
+    std::vector<bool> expanded;
+    for (HTREEITEM i = tree.GetChildItem(root); i; i = tree.GetNextSiblingItem(i)) {
+        order.push_back(tree.GetItemText(i));
+        expanded.push_back(i->isExpanded());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "5", "9"}));
+    EXPECT_EQ(expanded, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(tree.GetNextSiblingItem(root), tree.GetWidget()->topLevelItem(1));
+    EXPECT_EQ(tree.GetCount(), 10);
+    EXPECT_GT(notified, 0); // the tree tells its owner of what the expansions did
+
+    // Found by its data anywhere in the tree; a walk over siblings stays right when the tree
+    // changes between its steps.
+    EXPECT_EQ(tree.FindItem(&values[3]), items[3]);
+    EXPECT_EQ(tree.FindItem(&notified), nullptr);
+    HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(root));
+    EXPECT_EQ(tree.GetItemText(second), "3");
+    tree.DeleteItem(tree.GetChildItem(root));
+    tree.InsertItem("0", {}, nullptr, root, TreeInsert::First);
+    tree.InsertItem("00", {}, nullptr, root, TreeInsert::First);
+    EXPECT_EQ(tree.GetItemText(tree.GetNextSiblingItem(second)), "5");
+    EXPECT_EQ(tree.GetNextSiblingItem(items[2]), nullptr);
+}
+
+TEST(TreeCtrl, ACallbackItemAsksForItsTextWhenFirstNeededAndKeepsIt)
+{
+    QWidget parent;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(&parent, 1));
+    std::vector<std::string> names{"Anna", "Bert", "Carl"};
+    std::vector<std::string> asked;
+    bool bReadable = true;
+    tree.SetTextCallback([&](void* data) -> std::optional<std::string> {
+        if (!bReadable)
+            return std::nullopt;
+        asked.push_back(*static_cast<std::string*>(data));
+        return asked.back();
+    });
+    HTREEITEM root = tree.CreateItem("Folder", {}, nullptr);
+    std::vector<HTREEITEM> items;
+    for (std::string& name : names)
+        items.push_back(tree.InsertCallbackItem({}, &name, root, TreeInsert::Last));
+    tree.AttachItem(root, TreeInsert::First);
+    EXPECT_TRUE(asked.empty()); // nothing made until it is needed
+
+    EXPECT_EQ(tree.GetItemText(items[1]), "Bert");
+    names[1] = "Berta";
+    EXPECT_EQ(tree.GetItemText(items[1]), "Bert"); // kept, not asked again
+    EXPECT_EQ(asked, (std::vector<std::string>{"Bert"}));
+
+    // While the data cannot be read the item shows no text, and asks again later.
+    bReadable = false;
+    EXPECT_EQ(tree.GetItemText(items[0]), "");
+    bReadable = true;
+    EXPECT_EQ(tree.GetItemText(items[0]), "Anna");
+
+    // A text set from outside stays; without a callback an item not yet asked shows none.
+    tree.SetItemText(items[1], "Fixed");
+    EXPECT_EQ(tree.GetItemText(items[1]), "Fixed");
+    tree.SetTextCallback(nullptr);
+    EXPECT_EQ(tree.GetItemText(items[2]), "");
+    EXPECT_EQ(tree.GetItemText(items[0]), "Anna");
+    EXPECT_FALSE(tree.HasTextCallback());
 }
 
 TEST(LogFontConversion, BytesAndFonts)
