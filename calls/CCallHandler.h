@@ -189,6 +189,9 @@ public:
     // part of the caller's message.
     void ForgetAudioFilename() { m_strAudioFilename.clear(); }
     BOOL IsStreamInProgress() const;
+    // TRUE while the line still carries the call: once the caller has hung up, nothing can be
+    // played to them, and a prompt that does not play is then no fault of the prompt's.
+    BOOL IsCallerOnLine() const;
 
     // Texts of the resource module.
     std::string LoadString(UINT id) const;

@@ -469,6 +469,12 @@ BOOL CCallHandler::IsStreamInProgress() const
            m_pStreamPager;
 }
 
+BOOL CCallHandler::IsCallerOnLine() const
+{
+    const QRVLine* line = m_host.GetKexoraLine();
+    return line && !line->IsOnHook();
+}
+
 // --- Waits -----------------------------------------------------------------------------------
 
 template <class Stream> BOOL CCallHandler::WaitForStreamEnd(std::unique_ptr<Stream>& stream)

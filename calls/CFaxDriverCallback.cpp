@@ -93,6 +93,13 @@ int CFaxDriverCallback::ChooseRecipients(FAX_JOB_CONTEXT& context,
     if (mailbox)
         coverPage = mailbox->GetDefaultCoverPage();
     const BOOL useCover = !coverPage.empty() && QFile::exists(QString::fromStdString(coverPage));
+    // The box comes up unticked then: the user is told why, so no fax goes without its cover page
+    // unnoticed.
+    if (!coverPage.empty() && !useCover) {
+        auto text = CResourceModuleStack::Process().Current().FormatString(
+            IDS_PRINT_COVER_PAGE_MISSING, {coverPage});
+        Report(text ? text.value() : coverPage);
+    }
     CFaxRecipientChooser::Choice choice;
     int result = kx::kFaxAnswerCancelled;
     if (g_pChooser->Choose(data ? data->hwndParent : 0, shown, coverPage, useCover, choice)) {

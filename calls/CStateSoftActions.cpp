@@ -250,7 +250,9 @@ int CStateSoft::PlayQueue(UINT errorId, const std::string& errorArgument)
     CCallPanel* panel = m_pHandler->GetPanel();
     if (m_pHandler->GetAudioQueue().empty() || m_pHandler->OutputAudioQueue(FALSE) != 0) {
         m_pHandler->ClearAudioQueue();
-        if (panel && errorId) {
+        // A caller who hung up (the review menu after a message, say) hears nothing more; that is
+        // how the call ends, not a prompt that failed.
+        if (panel && errorId && m_pHandler->IsCallerOnLine()) {
             auto text = Module().FormatString(errorId, {FormatArg(errorArgument)});
             panel->ReportError(text ? text.value() : errorArgument);
         }
@@ -296,7 +298,7 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
         }
         handler.QueueAudioFile(file);
         if (handler.OutputAudioQueue(FALSE) != 0) {
-            if (panel)
+            if (panel && handler.IsCallerOnLine())
                 panel->ReportError(Module().LoadString(IDS_ERR_GREETING_FAILED).value_or(file));
             return kFailure;
         }
@@ -343,7 +345,7 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
             return kFailure;
         handler.QueueAudioFile(mailbox->GetRecordPtr()->strGreetingFilename);
         if (handler.OutputAudioQueue(FALSE) != 0) {
-            if (panel) {
+            if (panel && handler.IsCallerOnLine()) {
                 const WORD digits =
                     m_pHandler->GetStoreContext().Host().GetMailboxData().GetMailboxNumberLength();
                 // The text's own format says how many digits the mailbox number shows.

@@ -76,6 +76,14 @@ std::string DefaultCoverPagePath(const std::string& name)
     return storefiles::AppendPath(kxhelpGetDefaultCoverPageDir(), name);
 }
 
+std::string FindCoverPage(const std::string& stored)
+{
+    if (stored.empty() || stored.front() != '/' || storefiles::FileExists(stored))
+        return stored;
+    std::string moved = DefaultCoverPagePath(storefiles::FileNamePart(stored));
+    return storefiles::FileExists(moved) ? moved : stored;
+}
+
 CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
     : m_context(context), m_bAutoSave(autosave)
 {

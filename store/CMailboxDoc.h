@@ -30,6 +30,13 @@ class CStoreContext;
 class COutgoing;
 class QObject;
 
+// The default cover-page folder (kxhelpGetDefaultCoverPageDir) joined with the name.
+std::string DefaultCoverPagePath(const std::string& name);
+// A stored cover-page path as it is, unless it is an absolute path that no longer exists and the
+// default cover-page folder holds a file of its name: that file. A mailbox set up with the shipped
+// cover pages in one place (a build tree, another prefix) so keeps them after they moved.
+std::string FindCoverPage(const std::string& stored);
+
 class CMailboxDoc : public CObject
 {
     KX_DECLARE_SERIAL(CMailboxDoc)
@@ -206,7 +213,8 @@ public:
     void SetOwner(const MAILBOX_OWNER& owner) { SetSetting(m_Owner, owner); }
     const std::string& GetRecordQuality() const { return m_strRecordQuality; }
     void SetRecordQuality(const std::string& quality) { SetSetting(m_strRecordQuality, quality); }
-    const std::string& GetDefaultCoverPage() const { return m_strDefaultCoverPage; }
+    // The cover page as FindCoverPage finds the stored path; the stored value stays as it is.
+    std::string GetDefaultCoverPage() const { return FindCoverPage(m_strDefaultCoverPage); }
     void SetDefaultCoverPage(const std::string& path) { SetSetting(m_strDefaultCoverPage, path); }
     void SetGreetingFilename(const std::string& path)
     {
@@ -333,6 +341,3 @@ private:
     // Files a pager message with the text, due at the time, at the head of the Outbox.
     void QueuePagerText(const std::string& text, CTime time);
 };
-
-// The default cover-page folder (kxhelpGetDefaultCoverPageDir) joined with the name.
-std::string DefaultCoverPagePath(const std::string& name);

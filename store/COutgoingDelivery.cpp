@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,14 @@ std::string CoverNumber(const ADDR_RECORD& record, std::size_t entry)
     if (!area.empty())
         return number.empty() ? area : area + " - " + number;
     return number;
+}
+
+// The fax kinds of a telephone entry: fax (1) and business fax (2).
+bool IsFaxEntry(const ADDR_RECORD& record, std::size_t entry)
+{
+    using namespace AddrRecordLayout;
+    const DWORD kind = record.GetDword(kPhoneEntries + entry * kPhoneEntrySize + kPhoneKind);
+    return kind == 1 || kind == 2;
 }
 
 bool PairIsEmpty(const ADDR_RECORD& record, std::size_t first)
@@ -158,6 +167,10 @@ kx::COVERPAGE_DATA COutgoing::BuildCoverPageData(const CMsgAddress* recipient,
         f[F::RecipientCompany] = record.GetText(207, 65);
         f[F::RecipientFaxNumber] = CoverNumber(record, first + 1);
         f[F::RecipientVoiceNumber] = CoverNumber(record, first);
+        // A pair whose only number is a fax entry (a recipient typed in as a new address has
+        // just its first entry, of the fax kind) shows that number as the fax number.
+        if (f[F::RecipientFaxNumber].empty() && IsFaxEntry(record, first))
+            std::swap(f[F::RecipientFaxNumber], f[F::RecipientVoiceNumber]);
         f[F::RecipientAddress] = record.GetText(12, 65);
         f[F::RecipientCity] = record.GetText(142, 65);
         f[F::RecipientState] = record.GetText(531, 3);

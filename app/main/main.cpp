@@ -2,6 +2,7 @@
 // the program is closed or told to end (SIGINT, SIGTERM), and its exit sequence.
 #include "app/CKexApp.h"
 #include "app/main/AppInterfaces.h"
+#include "app/main/CCommandLineHelp.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv)
     // Everything the program stores (messages, faxes, the call log, the registry) is for its
     // user alone.
     ::umask(S_IRWXG | S_IRWXO);
+    if (CCommandLineHelp::IsRequested(argc, argv)) {
+        std::fputs(CCommandLineHelp::Text().c_str(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("kexora");
     // The desktop ties the windows to the menu entry kexora.desktop by this name.

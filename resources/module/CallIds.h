@@ -67,6 +67,8 @@
 #define IDS_DISK_SPACE_LOW 6409
 // A print job to the fax printer whose pages could not be taken (%s: the document).
 #define IDS_PRINT_JOB_FILES_MISSING 17079
+// The mailbox's cover page for the fax printer's faxes is not there (%s: its path).
+#define IDS_PRINT_COVER_PAGE_MISSING 17081
 // The call log's name of a caller whose number was withheld, is out of the area, cannot be had,
 // or is not known (caller ID is off).
 #define IDS_CALLER_ID_BLOCKED 537

@@ -212,6 +212,38 @@ TEST_F(StartupTest, SecondStartFindsTheFirstRunning)
     ASSERT_TRUE(waitForExit(first));
 }
 
+// The usage needs no display and never reaches the copy that is running, which goes on.
+TEST_F(StartupTest, HelpPrintsTheUsageWithoutADisplayAndLeavesTheRunningProgramAlone)
+{
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(waitForOutput(first, "running"));
+
+    QProcessEnvironment noDisplay = m_env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(name);
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        QProcess help;
+        help.setProcessEnvironment(noDisplay);
+        help.start(KEXORA_EXE, {option});
+        ASSERT_TRUE(help.waitForStarted(5000));
+        ASSERT_TRUE(waitForExit(help));
+        EXPECT_EQ(help.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(help.exitCode(), 0);
+        const QByteArray usage = help.readAllStandardOutput();
+        for (const char* text : {"Usage: kexora", "-NOSPLASH", "-MBX:\"id\"", "/gophone", "/gotam",
+                                 "KEXORA_DATA_DIR", "KEXORA_CONFIG_DIR", "XDG_RUNTIME_DIR"})
+            EXPECT_TRUE(usage.contains(text)) << text << " missing from:\n" << usage.toStdString();
+        EXPECT_EQ(help.readAllStandardError(), QByteArray());
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    ASSERT_TRUE(waitForExit(first));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST_F(StartupTest, DamagedMailboxIndexStopsStartUpAndIsKept)
 {
     ASSERT_TRUE(QDir().mkpath(m_dir.filePath("data")));

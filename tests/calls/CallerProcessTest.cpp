@@ -204,6 +204,13 @@ TEST_F(CallerProcessTest, TheReadmesVoiceMailStepLeavesAMessageInTheMailboxKeyed
                                       "1", "--listen", "6", "--play", Voice(5)});
     EXPECT_EQ(caller.exitCode, 0) << caller.output.toStdString();
     Terminate(kexora);
+    // The caller hung up after the message, before the menu that follows it could play: no
+    // prompt failed, and the error log says none did.
+    QFile log(m_dir.Path("data/KEXORA.ERR"));
+    if (log.open(QIODevice::ReadOnly)) {
+        const QByteArray errors = log.readAll();
+        EXPECT_FALSE(errors.contains("voice prompt")) << errors.toStdString();
+    }
     const auto kept = Stored(1, CFolder::kInbox);
     ASSERT_EQ(kept.size(), 1u) << "no message in mailbox 1";
     EXPECT_GE(kept[0].seconds, 4u);

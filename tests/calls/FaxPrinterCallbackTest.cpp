@@ -11,7 +11,9 @@
 #include "store/COutgoing.h"
 #include "tests/calls/CallFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -29,11 +31,16 @@ public:
     bool m_bChoose = true;
     int m_nAsked = 0;
     DWORD m_dwShownMailbox = 0;
+    std::string m_strCoverPage;
+    BOOL m_bUseCoverPage = FALSE;
 
-    BOOL Choose(std::uintptr_t, DWORD mailboxId, const std::string&, BOOL, Choice& choice) override
+    BOOL Choose(std::uintptr_t, DWORD mailboxId, const std::string& coverPage, BOOL useCoverPage,
+                Choice& choice) override
     {
         ++m_nAsked;
         m_dwShownMailbox = mailboxId;
+        m_strCoverPage = coverPage;
+        m_bUseCoverPage = useCoverPage;
         if (!m_bChoose)
             return FALSE;
         choice.mailboxId = 1;
@@ -165,6 +172,44 @@ TEST_F(FaxPrinterCallbackTest, AJobWhosePagesAreMissingIsRefusedAndLeavesNoOutbo
                             "not be made into a fax: its pages are missing. Print it again."));
     const QStringList left = QDir(m_dir.Path("data/00000001.mbx")).entryList({"*.TIF"});
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+// A mailbox set up where the shipped cover pages were (a build tree since removed, another
+// prefix) keeps its cover page by name; one that is found nowhere is reported, not dropped
+// unnoticed.
+TEST_F(FaxPrinterCallbackTest, AStoredCoverPageFollowsTheShippedOnesAndOneFoundNowhereIsReported)
+{
+    // The cover pages where this program finds them now.
+    const std::string shipped = DefaultCoverPagePath("Default Cover Page.kxp");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(shipped)).path()));
+    QFile page(QString::fromStdString(shipped));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    const std::string gone = m_dir.Path("gone/share/kexora-program/coverpages/").toStdString();
+    struct Case
+    {
+        std::string stored;
+        std::string offered;
+        BOOL used;
+    } cases[] = {
+        {gone + "Default Cover Page.kxp", shipped, TRUE},
+        {gone + "Letterhead.kxp", gone + "Letterhead.kxp", FALSE},
+    };
+    FAX_RECIPIENT_REQUEST parent{0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m_panel.m_log.clear();
+        m_pMailbox->SetDefaultCoverPage(c.stored);
+        EXPECT_EQ(request(kFaxJobBegin), kFaxAnswerBegun);
+        EXPECT_EQ(request(kFaxJobRecipients, &parent), kFaxAnswerRecipientsChosen);
+        EXPECT_EQ(request(kFaxJobEnd), kFaxAnswerEnded);
+        EXPECT_EQ(m_chooser.m_strCoverPage, c.offered);
+        EXPECT_EQ(m_chooser.m_bUseCoverPage, c.used);
+        EXPECT_EQ(m_panel.has("error The cover page " + c.stored +
+                              " cannot be found. Choose a cover page in the Recipients dialog, or "
+                              "the fax goes without one."),
+                  !c.used);
+    }
 }
 
 TEST_F(FaxPrinterCallbackTest, KexoraPrintOfAPdfLeavesAnOutboxFaxToTheChosenRecipient)

@@ -52,13 +52,19 @@ class PrintRecipients(kxjourney.Journey):
         self.type_into(kexora, "First name:", "Bob", NEW_ADDRESS)
         self.type_into(kexora, "Last name:", "Baker", NEW_ADDRESS)
         self.type_into(kexora, "Number:", "5550142", NEW_ADDRESS)
-        # The kind of number sits in a group of its own: the clicks must reach it.
-        self.toggle_twice(kexora, "Fax", NEW_ADDRESS)
-        self.assertTrue(kexora.control("Fax", "check box", window=NEW_ADDRESS).checked)
+        # Which list the entry goes to sits in a group of its own: the clicks must reach it.
+        self.toggle_twice(kexora, "Send to", NEW_ADDRESS)
+        self.assertTrue(kexora.control("Send to", "check box", window=NEW_ADDRESS).checked)
+        self.assertFalse(kexora.control("Send a copy to", "check box", window=NEW_ADDRESS).checked)
         self.shot("new-address", entry)
         kexora.click("OK", "push button", window=NEW_ADDRESS)
         kexora.wait_no_window(NEW_ADDRESS)
         kexora.control("Bob Baker", "table cell", window=RECIPIENTS)
+        # The number typed in is a fax number, and the recipient's details say so.
+        uses = lambda: [c.name for c in kexora.accessible.find_all(None, "combo box",
+                                                                   window=RECIPIENTS)]
+        wait_until(lambda: any(name.startswith("Fax") for name in uses()),
+                   what="the new recipient's fax entry in use", explain=uses)
 
         # Its fax settings: the cover page, inside the recipient's frame, and a note for it.
         # A fax recipient gets the mailbox's cover page unless the user unticks it.

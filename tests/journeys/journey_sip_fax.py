@@ -57,8 +57,8 @@ class SipFax(sip.SipJourney):
         self.type_into(sender, "First name:", "Second")
         self.type_into(sender, "Last name:", "Office")
         self.type_into(sender, "Number:", sip.NUMBERS["second"])
-        if not sender.control("Fax", "check box", window=NEW_ADDRESS).checked:
-            sender.choose("Fax", window=NEW_ADDRESS)
+        if not sender.control("Send to", "check box", window=NEW_ADDRESS).checked:
+            sender.choose("Send to", window=NEW_ADDRESS)
         self.shot("sip-fax-new-address", entry)
         sender.click("OK", "push button", window=NEW_ADDRESS)
         sender.wait_no_window(NEW_ADDRESS)

@@ -1,6 +1,7 @@
 // Delivery bookkeeping of outgoing messages: the scopes of the setters, each address's status
 // through attempts, retries and failures, and the texts of a cover page.
 #include "FakeStoreHost.h"
+#include "platform/addrbook/AddrRecord.h"
 #include "store/COutgoing.h"
 #include "store/CStoreContext.h"
 
@@ -230,5 +231,20 @@ TEST_F(DeliveryTest, CoverPageTextsOfARecipientAndOfTheWholeMessage)
         EXPECT_EQ(data.fields[F::RecipientFaxNumber], c.fax) << c.name;
         EXPECT_EQ(data.fields[F::RecipientVoiceNumber], c.voice) << c.name;
         EXPECT_EQ(data.fields[F::PageCount], "1") << c.name;
+    }
+
+    // A fax entry alone in its pair (a new address typed into the recipient dialog) is the fax
+    // number; beside a second entry the pair keeps its order.
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        ADDR_RECORD r = record(
+            0,
+            {{{"", "", "5550202"}, {"", "", second ? "5550203" : ""}, {"", "", ""}, {"", "", ""}}});
+        r.SetDword(2810 + AddrRecordLayout::kPhoneKind, 1);
+        CMsgAddress& nora = Recipient(0);
+        nora.SetPersonRecord(m_context, &r);
+        const kx::COVERPAGE_DATA data = m_message->BuildCoverPageData(&nora, sender, 0);
+        EXPECT_EQ(data.fields[F::RecipientFaxNumber], second ? "5550203" : "5550202");
+        EXPECT_EQ(data.fields[F::RecipientVoiceNumber], second ? "5550202" : "");
     }
 }

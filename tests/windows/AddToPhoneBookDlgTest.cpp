@@ -116,7 +116,8 @@ TEST_F(AddToPhoneBookDlgTest, TheRecordTakesTheFieldsAndTheLocationsCodes)
         EXPECT_EQ(record.GetText(entry + L::kPhoneCountry, L::kPhoneCountryWidth), c.wantCountry);
         EXPECT_EQ(record.GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth), c.wantArea);
         EXPECT_EQ(record.GetText(entry + L::kPhoneNumber, L::kPhoneNumberWidth), c.wantNumber);
-        EXPECT_EQ(record.GetText(entry + L::kPhoneText, L::kPhoneTextWidth), "Phone");
+        // A fax entry, named as its kind is.
+        EXPECT_EQ(record.GetText(entry + L::kPhoneText, L::kPhoneTextWidth), "Fax");
         EXPECT_EQ(record.GetDword(entry + L::kPhoneKind), 1u);
         EXPECT_EQ(record.dwSelectedEntry, entry);
     }
