@@ -67,8 +67,10 @@ TEST(SipFax, ATwoPageFaxCrossesBetweenTwoAccountsPelForPel)
                         std::chrono::seconds(90)))
         << "pages received: " << pagesIn;
     calling.hangup();
-    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done);
-    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done);
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+        << sender.value()->outcomeText();
+    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+        << receiver.value()->outcomeText();
     EXPECT_EQ(pagesIn, 2);
     EXPECT_TRUE(kx::test::samePages(sent, received));
 }
