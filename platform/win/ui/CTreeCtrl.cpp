@@ -56,7 +56,8 @@ public:
     {
     }
 
-    // The control's own item, or null for one made elsewhere.
+    // The control's own item, or null for one made elsewhere (Qt's copies of an item, as its
+    // clone() makes them, are plain items of the plain type).
     static CItem* Of(HTREEITEM item)
     {
         return item && item->type() == kType ? static_cast<CItem*>(item) : nullptr;
