@@ -140,7 +140,7 @@ private:
     {
         if (!m_bTextMade) {
             const TextCallback& callback = m_pShared->callback;
-            if (std::optional<std::string> text = callback ? callback(m_pData) : std::nullopt) {
+            if (std::optional<std::string> text = callback ? callback(Data()) : std::nullopt) {
                 m_text = QString::fromStdString(*text);
                 m_bTextMade = true;
             }
