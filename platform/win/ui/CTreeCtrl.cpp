@@ -56,6 +56,19 @@ public:
     {
     }
 
+    // Out of the tree while still whole: Qt's removal tells the tree's listeners (of a new
+    // current item among them), and what they read of this item must still be the control's.
+    // Children deleted with their parent have already left the tree and take no notice here.
+    ~CItem() override
+    {
+        if (QTreeWidgetItem* parentItem = parent())
+            parentItem->removeChild(this);
+        else if (QTreeWidget* tree = treeWidget())
+            tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+    }
+    CItem(const CItem&) = delete;
+    CItem& operator=(const CItem&) = delete;
+
     // The control's own item, or null for one made elsewhere (Qt's copies of an item, as its
     // clone() makes them, are plain items of the plain type).
     static CItem* Of(HTREEITEM item)
