@@ -15,10 +15,13 @@
 #include "tools/bench/RoundFigures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <tiffio.h>
 #include <vector>
 
@@ -80,6 +83,39 @@ double ViewerRender(const QString& fax, QSize& shown)
     return painted.isNull() ? 0.0 : elapsed;
 }
 
+// The viewer's page at several zooms as PNG files in dir, each beside Qt's smooth scaling of the
+// same page to the same size, with the grey levels by which the two differ.
+int Grab(const QString& dir)
+{
+    const QString fax = QDir(dir).filePath(QStringLiteral("fax.tif"));
+    if (!QDir().mkpath(dir) ||
+        !CFaxTiffWriter::Write(fax, {kx::test::textPage(2200, 1)}, FaxCompression::G4)) {
+        std::fprintf(stderr, "%s could not be written\n", qPrintable(fax));
+        return 1;
+    }
+    CFaxDocument document;
+    document.OnOpenDocument(fax.toStdString());
+    CFaxView view(&document);
+    view.resize(900, 700);
+    view.OnInitialUpdate();
+    for (const double zoom : {25.0, 37.5, 50.0, 75.0, 100.0}) {
+        CFaxPage* page = document.GetCurrentPage();
+        document.SetPageZoom(zoom, page->m_dScale);
+        const QString name = QStringLiteral("zoom-%1").arg(zoom);
+        view.viewport()->grab().save(QDir(dir).filePath(name + QStringLiteral("-viewer.png")));
+        const QSize shown = page->m_rcDisplay.size();
+        const QImage ours = CFaxImage::ScaledToGrey(page->m_image, shown);
+        const QImage qt = page->m_image.convertToFormat(QImage::Format_Grayscale8)
+                              .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        qt.save(QDir(dir).filePath(name + QStringLiteral("-qt.png")));
+        const kx::test::GreyDifference difference = kx::test::greyDifference(ours, qt);
+        std::printf("zoom %5.1f %%: %dx%d, against Qt's smooth scaling %.3f grey levels on "
+                    "average, %d at most\n",
+                    zoom, shown.width(), shown.height(), difference.mean, difference.worst);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +123,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--grab")
+        return Grab(QString::fromLocal8Bit(argv[2]));
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     QTemporaryDir dir;
