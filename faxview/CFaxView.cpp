@@ -3,6 +3,7 @@
 #include "faxview/CEditText.h"
 #include "faxview/CMarkupPainter.h"
 #include "faxview/MarkupFont.h"
+#include "platform/imaging/CFaxImage.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/MessageBox.h"
@@ -96,9 +97,8 @@ void CFaxView::BuildScaledPage()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // Smooth scaling shows a reduced 1-bit page in shades of grey, as legible as it can be.
-    m_scaled = QPixmap::fromImage(
-        page->m_image.convertToFormat(QImage::Format_Grayscale8)
-            .scaled(page->m_rcDisplay.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_scaled =
+        QPixmap::fromImage(kx::CFaxImage::ScaledToGrey(page->m_image, page->m_rcDisplay.size()));
     m_bScaledValid = true;
     QGuiApplication::restoreOverrideCursor();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kx {
@@ -188,6 +189,67 @@ QImage CFaxImage::DoubleLines(const QImage& page)
         std::memcpy(dst.scanLine(2 * y + 1), src.constScanLine(y), bytes);
     }
     return dst;
+}
+
+QImage CFaxImage::ScaledToGrey(const QImage& page, QSize size)
+{
+    const int W = page.width();
+    const int H = page.height();
+    const int w = size.width();
+    const int h = size.height();
+    if (page.isNull() || w <= 0 || h <= 0)
+        return {};
+    const bool bOneBit =
+        page.format() == QImage::Format_Mono || page.format() == QImage::Format_MonoLSB;
+    if (!bOneBit || w > W || h > H)
+        return page.convertToFormat(QImage::Format_Grayscale8)
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Measured in units that make both grids whole: a pel is w units wide and h high, a pixel
+    // of the result W wide and H high, so a pel falls into at most two columns and two rows.
+    const QImage src = BlackIsOne(page);
+    std::vector<std::uint32_t> black(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int sy = 0; sy < H; ++sy) {
+        const uchar* row = src.constScanLine(sy);
+        const std::int64_t top = static_cast<std::int64_t>(sy) * h;
+        const int y = static_cast<int>(top / H);
+        const std::uint32_t upper = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(h, static_cast<std::int64_t>(y + 1) * H - top));
+        const std::uint32_t lower = static_cast<std::uint32_t>(h) - upper;
+        std::uint32_t* first = black.data() + static_cast<std::size_t>(y) * w;
+        std::uint32_t* second = lower != 0 ? first + w : nullptr;
+        for (int byte = 0; byte < (W + 7) / 8; ++byte) {
+            if (row[byte] == 0)
+                continue; // eight white pels, the most common case by far
+            for (int bit = 0; bit < 8; ++bit) {
+                const int sx = byte * 8 + bit;
+                if (sx >= W || !((row[byte] >> (7 - bit)) & 1))
+                    continue;
+                const std::int64_t left = static_cast<std::int64_t>(sx) * w;
+                const int x = static_cast<int>(left / W);
+                const std::uint32_t leftPart = static_cast<std::uint32_t>(
+                    std::min<std::int64_t>(w, static_cast<std::int64_t>(x + 1) * W - left));
+                const std::uint32_t rightPart = static_cast<std::uint32_t>(w) - leftPart;
+                first[x] += leftPart * upper;
+                if (rightPart != 0)
+                    first[x + 1] += rightPart * upper;
+                if (second) {
+                    second[x] += leftPart * lower;
+                    if (rightPart != 0)
+                        second[x + 1] += rightPart * lower;
+                }
+            }
+        }
+    }
+    QImage grey(size, QImage::Format_Grayscale8);
+    const std::uint64_t area = static_cast<std::uint64_t>(W) * static_cast<std::uint64_t>(H);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        const std::uint32_t* in = black.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            out[x] = static_cast<uchar>(255 - (255 * static_cast<std::uint64_t>(in[x]) + area / 2) /
+                                                  area);
+    }
+    return grey;
 }
 
 QImage CFaxImage::HalveLines(const QImage& page)

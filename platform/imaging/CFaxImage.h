@@ -48,6 +48,11 @@ public:
     // Each pair of lines of the 1-bit page as one line, black where either line is black, so
     // thin marks survive; the resolution fields stay. An odd last line stands alone.
     static QImage HalveLines(const QImage& page);
+    // The 1-bit page reduced to size in shades of grey, each pixel the share of white in the
+    // area of the page it covers, as a smooth scaling shows it; a size not smaller than the page
+    // in both directions, or a page that is not 1-bit, is scaled smoothly by Qt. Counting the
+    // black pels of each area costs far less than turning the whole page into grey first.
+    static QImage ScaledToGrey(const QImage& page, QSize size);
     // The page as a 1-bit device-independent bitmap (information header, two colours, rows
     // bottom-up and padded to four bytes, resolution in pels a metre); empty for a null image.
     static QByteArray ToDib(const QImage& page);

@@ -11,7 +11,13 @@ import kxjourney
 
 class FaxViewer(kxjourney.Journey):
     def open_part(self, kexora, mailbox, how):
-        self.desktop.click(*kexora.message_cell(mailbox, "3 pages").centre())
+        cell = kexora.message_cell(mailbox, "3 pages")
+        x, y = cell.centre()
+        # Not where the last opening clicked: two clicks on one spot within the double-click
+        # time are a double click, which opens the message's viewer without the part.
+        if how != "Enter":
+            x = cell.extents()[0] + cell.extents()[2] // 4
+        self.desktop.click(x, y)
         if how == "Enter":
             self.desktop.key("Return")
         else:

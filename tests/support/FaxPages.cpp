@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 #include <tiffio.h>
 
 namespace kx::test {
@@ -241,6 +242,21 @@ QByteArray writeG3Tiff(const QImage& page, bool twoDimensional, const QString& p
     TIFFReadRawStrip(tif, 0, raw.data(), raw.size());
     TIFFClose(tif);
     return raw;
+}
+
+GreyDifference greyDifference(const QImage& a, const QImage& b)
+{
+    GreyDifference difference;
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+            total += d;
+            difference.worst = std::max(difference.worst, d);
+        }
+    }
+    difference.mean = total / std::max(1, a.width() * a.height());
+    return difference;
 }
 
 } // namespace kx::test

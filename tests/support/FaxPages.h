@@ -39,6 +39,14 @@ std::vector<TiffPage> readTiffPages(const QString& path);
 // A fine page of text lines, a diagonal and two bars (seed moves a bar), so that runs of every
 // length and both codings occur; its last two lines stay white.
 QImage textPage(int lines, int seed);
+
+// How far two grey images of one size differ, in grey levels: on average and at the worst pixel.
+struct GreyDifference
+{
+    double mean = 0;
+    int worst = 0;
+};
+GreyDifference greyDifference(const QImage& a, const QImage& b);
 // Writes the page to path as a one-strip G3 TIFF (1-D or 2-D, an EOL before every line, no fill
 // bits, least significant bit first) and answers the strip's raw bytes, libtiff's T.4 coding of
 // the page; empty when the file cannot be written.

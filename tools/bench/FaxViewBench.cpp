@@ -5,6 +5,8 @@
 //    libtiff decoding the same pages stored as a G3 TIFF into page images;
 //  - the viewer's first render of a page (opening the fax, decoding the page, laying it out and
 //    painting the view), against a libtiff read of the page plus a QImage scale to the size shown.
+// kexora-bench-faxview --grab DIR | --compare DIR: writes the viewer's page at several zooms, each
+// beside Qt's smooth scaling of it, or compares the pictures drawn now with those in DIR.
 #include "faxview/CFaxDocument.h"
 #include "faxview/CFaxView.h"
 #include "faxview/CT4Decoder.h"
@@ -12,6 +14,7 @@
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "tests/support/FaxPages.h"
+#include "tools/bench/PictureGrabs.h"
 #include "tools/bench/RoundFigures.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <tiffio.h>
 #include <vector>
 
@@ -80,6 +84,34 @@ double ViewerRender(const QString& fax, QSize& shown)
     return painted.isNull() ? 0.0 : elapsed;
 }
 
+// The viewer's page at several zooms, each beside Qt's smooth scaling of the same page to the
+// same size; prints the grey levels by which the two differ.
+PictureGrabs Grabs(const QString& fax)
+{
+    CFaxDocument document;
+    document.OnOpenDocument(fax.toStdString());
+    CFaxView view(&document);
+    view.resize(900, 700);
+    view.OnInitialUpdate();
+    PictureGrabs grabs;
+    for (const double zoom : {25.0, 37.5, 50.0, 75.0, 100.0}) {
+        CFaxPage* page = document.GetCurrentPage();
+        document.SetPageZoom(zoom, page->m_dScale);
+        const QString name = QStringLiteral("zoom-%1").arg(zoom);
+        grabs.emplace_back(name + QStringLiteral("-viewer"), view.viewport()->grab().toImage());
+        const QSize shown = page->m_rcDisplay.size();
+        const QImage qt = page->m_image.convertToFormat(QImage::Format_Grayscale8)
+                              .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const kx::test::GreyDifference difference =
+            kx::test::greyDifference(CFaxImage::ScaledToGrey(page->m_image, shown), qt);
+        std::printf("zoom %5.1f %%: %dx%d, against Qt's smooth scaling %.3f grey levels on "
+                    "average, %d at most\n",
+                    zoom, shown.width(), shown.height(), difference.mean, difference.worst);
+        grabs.emplace_back(name + QStringLiteral("-qt"), qt);
+    }
+    return grabs;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,9 +119,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool bGrab = mode == QStringLiteral("--grab") || mode == QStringLiteral("--compare");
+    const int pages = argc > 1 && !bGrab ? std::max(1, std::atoi(argv[1])) : 8;
+    const int runs = argc > 2 && !bGrab ? std::max(1, std::atoi(argv[2])) : 7;
     QTemporaryDir dir;
+    if (bGrab) {
+        const QString fax = dir.filePath(QStringLiteral("fax.tif"));
+        if (!CFaxTiffWriter::Write(fax, {kx::test::textPage(2200, 1)}, FaxCompression::G4))
+            return 1;
+        return WriteOrComparePictures("kexora-bench-faxview", Grabs(fax),
+                                      mode == QStringLiteral("--compare") ? GrabMode::Compare
+                                                                          : GrabMode::Write,
+                                      QString::fromLocal8Bit(argv[2]));
+    }
     std::vector<QByteArray> streams;
     std::vector<QString> tiffs;
     for (int i = 0; i < pages; ++i) {

@@ -36,7 +36,13 @@ private:
 } // namespace
 
 CFrameWnd::CFrameWnd() = default;
-CFrameWnd::~CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd()
+{
+    // A frame deleted while its window still stands (the window goes later): its idle update
+    // must not call into it.
+    StopIdleTimer();
+}
 
 kx::Result<void, kx::WinError> CFrameWnd::LoadFrame(WORD nIDResource, const std::string& title,
                                                     HWND parent)
@@ -153,18 +159,23 @@ void CFrameWnd::ScheduleIdleUpdate()
 
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY && m_pIdleTimer) {
-        // The widget goes later than this object: its timer must not call back into it.
-        m_pIdleTimer->stop();
-        QObject::disconnect(m_pIdleTimer, nullptr, nullptr, nullptr);
-        m_pIdleTimer = nullptr;
-    }
+    if (message == WM_DESTROY)
+        StopIdleTimer(); // the widget goes later than this object
     ScheduleIdleUpdate();
     if (message == WM_COMMAND) {
         OnCommand(LOWORD(wParam));
         return 0;
     }
     return CWidgetWnd::WindowProc(message, wParam, lParam);
+}
+
+void CFrameWnd::StopIdleTimer()
+{
+    if (!m_pIdleTimer)
+        return;
+    m_pIdleTimer->stop();
+    QObject::disconnect(m_pIdleTimer, nullptr, nullptr, nullptr);
+    m_pIdleTimer = nullptr;
 }
 
 void CFrameWnd::InstallAccelerators(WORD nIDResource, QMainWindow& window)

@@ -14,6 +14,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CWidgetWnd.h"
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +45,9 @@ public:
     // menu), which its owner keeps until it shows null again; null shows the frame's own.
     void ShowMenu(const CMenu* pMenu);
     const CMenu* GetShownMenu() const { return m_pShownMenu ? m_pShownMenu : m_pMenu.get(); }
-    void SetWindowText(const std::string& title);
+    // The frame's own title; an MDI frame adds its maximized child's to what it shows.
+    virtual void SetWindowText(const std::string& title);
+    // The title as the window shows it.
     std::string GetWindowText() const;
 
     // Command routing. A range's command handler answers TRUE when it handled the id; its update
@@ -73,10 +76,12 @@ private:
         UpdateHandler update;
     };
     void InstallAccelerators(WORD nIDResource, QMainWindow& window);
+    void StopIdleTimer();
 
     std::unique_ptr<CMenu> m_pMenu;
     const CMenu* m_pShownMenu = nullptr;
     std::vector<Range> m_ranges;
     std::unique_ptr<QObject> m_pActivationFilter;
-    QTimer* m_pIdleTimer = nullptr;
+    // The window's child: it may go before this object, and this object before the window.
+    QPointer<QTimer> m_pIdleTimer;
 };

@@ -12,9 +12,19 @@ BOOL CMDIFrameWnd::OnCreateClient(QMainWindow& window)
 {
     m_pClient = new QMdiArea(&window);
     window.setCentralWidget(m_pClient);
-    QObject::connect(m_pClient, &QMdiArea::subWindowActivated, m_pClient,
+    QObject::connect(m_pClient, &QMdiArea::subWindowActivated, m_pLinks.get(),
                      [this](QMdiSubWindow* active) { OnSubWindowActivated(active); });
+    m_strTitle = window.windowTitle().toStdString();
+    // Whoever else sets the title (QMdiSubWindow's maximized buttons do), the frame's stands.
+    QObject::connect(&window, &QWidget::windowTitleChanged, m_pLinks.get(),
+                     [this] { UpdateFrameTitle(); });
     return TRUE;
+}
+
+void CMDIFrameWnd::SetWindowText(const std::string& title)
+{
+    m_strTitle = title;
+    UpdateFrameTitle();
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
@@ -76,7 +86,7 @@ CMDIChildWnd* CMDIFrameWnd::FindChild(const QMdiSubWindow* window) const
 void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
 {
     // The area reports no active child also while the whole frame is inactive; the child that
-    // is current there keeps the menu and the commands.
+    // is current there keeps the menu, the commands and its place in the title.
     CMDIChildWnd* active = FindChild(window ? window : m_pClient->currentSubWindow());
     if (active == m_pActiveChild)
         return;
@@ -86,6 +96,17 @@ void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
         previous->OnUpdateFrameMenu(FALSE, active, nullptr);
     if (active)
         active->OnUpdateFrameMenu(TRUE, active, nullptr);
+    UpdateFrameTitle();
+}
+
+void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
+{
+    m_children.push_back(child);
+    QMdiSubWindow* window = child->GetSubWindow();
+    QObject::connect(window, &QWidget::windowTitleChanged, m_pLinks.get(),
+                     [this] { UpdateFrameTitle(); });
+    QObject::connect(window, &QMdiSubWindow::windowStateChanged, m_pLinks.get(),
+                     [this] { UpdateFrameTitle(); });
 }
 
 void CMDIFrameWnd::RemoveChild(CMDIChildWnd* child)
@@ -95,4 +116,22 @@ void CMDIFrameWnd::RemoveChild(CMDIChildWnd* child)
         m_pActiveChild = nullptr;
     if (child == m_pMenuOwner)
         MDISetMenu(nullptr, nullptr);
+    UpdateFrameTitle();
+}
+
+void CMDIFrameWnd::UpdateFrameTitle()
+{
+    QMainWindow* window = GetMainWindow();
+    if (!window)
+        return;
+    QString title = QString::fromStdString(m_strTitle);
+    // The child that is current keeps its name there also while the frame is inactive.
+    CMDIChildWnd* child = m_pActiveChild ? m_pActiveChild : MDIGetActive();
+    if (child && child->IsMaximized()) {
+        const QString name = child->GetSubWindow()->windowTitle();
+        if (!name.isEmpty())
+            title = title.isEmpty() ? name : QStringLiteral("%1 - [%2]").arg(title, name);
+    }
+    if (window->windowTitle() != title)
+        window->setWindowTitle(title);
 }

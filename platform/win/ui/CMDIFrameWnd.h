@@ -2,10 +2,19 @@
 // document that a document template opened. Commands, their updates and menu help go to the
 // active child first, then to the frame's own ranges. The menu bar follows the active child
 // (CMDIChildWnd::OnUpdateFrameMenu), which shows its menu through MDISetMenu.
+//
+// The title follows the active child too: while that child is maximized the frame shows
+// "frame - [child]", else its own title alone. The frame composes it itself whenever its own
+// title, the active child, the child's title or its state changes; the menu-bar buttons that
+// QMdiSubWindow puts up for a maximized child compose a title only on some orders of showing,
+// maximizing and activation, and the frame puts its own back over any title they set.
 #pragma once
 
 #include "platform/win/ui/CFrameWnd.h"
 
+#include <QObject>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CMDIChildWnd;
@@ -24,6 +33,8 @@ public:
     // owner goes); null shows the frame's own menu.
     void MDISetMenu(const CMenu* pMenu, CMDIChildWnd* pOwner);
 
+    void SetWindowText(const std::string& title) override;
+
     BOOL OnCommand(UINT nID) override;
     void RouteUpdate(CCmdUI& update) override;
     BOOL OnMenuHelp(UINT nID) override;
@@ -35,13 +46,18 @@ protected:
 
 private:
     friend class CMDIChildWnd;
-    void AddChild(CMDIChildWnd* child) { m_children.push_back(child); }
+    void AddChild(CMDIChildWnd* child);
     void RemoveChild(CMDIChildWnd* child);
     CMDIChildWnd* FindChild(const QMdiSubWindow* window) const;
     void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateFrameTitle();
 
     QMdiArea* m_pClient = nullptr;
     std::vector<CMDIChildWnd*> m_children;
     CMDIChildWnd* m_pActiveChild = nullptr;
     CMDIChildWnd* m_pMenuOwner = nullptr;
+    std::string m_strTitle;
+    // The context of the connections to the area, the window and the children, which may
+    // outlive this object: they go with it.
+    std::unique_ptr<QObject> m_pLinks = std::make_unique<QObject>();
 };

@@ -25,6 +25,15 @@ QImage Page(FaxResolution resolution, int number)
     return page;
 }
 
+// A white 1-bit page of any size: pel value 1 is black.
+QImage MonoPage(int width, int height)
+{
+    QImage page(width, height, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    return page;
+}
+
 // Makes the byte count of the first page's (only) strip run far past the end of the file, as in
 // a file cut off inside that page's data. The writer's files are little-endian ("II").
 bool StretchFirstStrip(QByteArray& tiff)
@@ -303,6 +312,40 @@ TEST(FaxImage, LinesDoubleAndHalveBackWithThinMarksKept)
     for (int x = 0; x < 100; ++x)
         marked.setPixel(x, 501, 1);
     EXPECT_EQ(qGray(CFaxImage::HalveLines(marked).pixel(50, 250)), 0);
+}
+
+TEST(FaxImage, AReducedPageShowsTheShareOfWhiteInEachArea)
+{
+    // Three pels, black, white, white, in two pixels: the first holds one and a half pels, one
+    // of them black; the pels a row lower fall half into each row of the result.
+    QImage strip = MonoPage(3, 3);
+    for (int y = 0; y < 3; ++y)
+        strip.setPixel(0, y, 1);
+    const QImage two = CFaxImage::ScaledToGrey(strip, QSize(2, 2));
+    ASSERT_EQ(two.format(), QImage::Format_Grayscale8);
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(qGray(two.pixel(0, y)), 85); // 255 - 255 * 1 / 1.5
+        EXPECT_EQ(qGray(two.pixel(1, y)), 255);
+    }
+    QImage dot = MonoPage(4, 4);
+    dot.setPixel(1, 1, 1);
+    const QImage one = CFaxImage::ScaledToGrey(dot, QSize(1, 1));
+    EXPECT_EQ(qGray(one.pixel(0, 0)), 239); // one pel in sixteen: 255 - 15.9
+
+    // A page of text looks as Qt's smooth scaling of its grey shows it, to a grey level or two.
+    const QImage page = kx::test::textPage(2200, 3);
+    for (const QSize size : {QSize(640, 815), QSize(433, 552), QSize(1728, 1100)}) {
+        SCOPED_TRACE(size.width());
+        const QImage ours = CFaxImage::ScaledToGrey(page, size);
+        const QImage qt = page.convertToFormat(QImage::Format_Grayscale8)
+                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_EQ(ours.size(), size);
+        const kx::test::GreyDifference difference = kx::test::greyDifference(ours, qt);
+        EXPECT_LT(difference.mean, 1.0);
+        EXPECT_LT(difference.worst, 48);
+    }
+    // Not smaller: Qt's smooth scaling itself.
+    EXPECT_EQ(CFaxImage::ScaledToGrey(dot, QSize(8, 8)).size(), QSize(8, 8));
 }
 
 TEST(FaxImage, PagesBecomeOneBitBitmapsThatReadBack)

@@ -1,5 +1,5 @@
 // An MDI frame with two kinds of child: commands, their updates and menu help reach the active
-// child's view first, and the menu bar follows the active child.
+// child's view first, and the menu bar and the title follow the active child.
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CDocTemplate.h"
@@ -8,10 +8,13 @@
 #include "platform/win/ui/CMDIFrameWnd.h"
 #include "platform/win/ui/CMenu.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,4 +172,107 @@ TEST(MdiFrame, TheActiveChildTakesCommandsAndShowsItsMenu)
     other->OnCloseDocument();
     EXPECT_EQ(frame.GetShownMenu(), frame.GetMenu());
     EXPECT_TRUE(frame.GetChildren().empty());
+}
+
+namespace {
+
+// A view that maximizes its window on its first update, as the fax and text views do.
+class CMaximizingView : public CTestView
+{
+public:
+    using CTestView::CTestView;
+    void OnInitialUpdate() override { GetParentFrame()->GetSubWindow()->showMaximized(); }
+};
+
+std::string Title(const CFrameWnd& frame)
+{
+    return frame.GetMainWindow()->windowTitle().toStdString();
+}
+
+bool MakeActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
+} // namespace
+
+TEST(MdiFrame, TheTitleNamesTheMaximizedActiveChildWhateverTheOrderOfShowingAndActivation)
+{
+    enum class Before
+    {
+        ShownAndActive,
+        ShownBehindAnother,
+        Hidden
+    };
+    struct Case
+    {
+        const char* name;
+        Before before;
+        bool bAwayAndBack; // another window active for a while once the child is open
+    };
+    for (const Case& test :
+         {Case{"shown and active", Before::ShownAndActive, false},
+          Case{"behind another window", Before::ShownBehindAnother, false},
+          Case{"hidden while the child opens", Before::Hidden, false},
+          Case{"active, then away and back", Before::ShownAndActive, true},
+          Case{"behind, then away and back", Before::ShownBehindAnother, true}}) {
+        SCOPED_TRACE(test.name);
+        Record record;
+        QWidget other;
+        other.resize(120, 80);
+        CTestFrame frame(record);
+        ASSERT_TRUE(frame.LoadFrame(9999, "Frame"));
+        frame.SetMenu(Bar({{"&Message", kFrameCommand}}));
+        if (test.before == Before::ShownAndActive) {
+            ASSERT_TRUE(MakeActive(*frame.GetMainWindow()));
+        }
+        if (test.before == Before::ShownBehindAnother) {
+            frame.GetMainWindow()->show();
+            ASSERT_TRUE(MakeActive(other));
+        }
+        CDocTemplate pages(
+            9998, [] { return std::make_unique<CDocument>(); },
+            [&record](CDocument&) { return std::make_unique<CMaximizingView>(record, "pages"); },
+            [&record] { return std::make_unique<CPageChild>(record); });
+        CDocument* fax = pages.OpenDocumentFile(frame, "a.tif", TRUE);
+        ASSERT_NE(fax, nullptr);
+        fax->SetTitle("Fax 1 - Page 1 of 3");
+        EXPECT_EQ(Title(frame), "Frame - [Fax 1 - Page 1 of 3]");
+        ASSERT_TRUE(MakeActive(*frame.GetMainWindow()));
+        if (test.bAwayAndBack) {
+            ASSERT_TRUE(MakeActive(other));
+            EXPECT_EQ(Title(frame), "Frame - [Fax 1 - Page 1 of 3]");
+            ASSERT_TRUE(MakeActive(*frame.GetMainWindow()));
+        }
+        EXPECT_EQ(Title(frame), "Frame - [Fax 1 - Page 1 of 3]");
+        fax->SetTitle("Fax 1 - Page 2 of 3");
+        EXPECT_EQ(Title(frame), "Frame - [Fax 1 - Page 2 of 3]");
+        frame.SetWindowText("Renamed");
+        EXPECT_EQ(Title(frame), "Renamed - [Fax 1 - Page 2 of 3]");
+        EXPECT_EQ(frame.GetWindowText(), "Renamed - [Fax 1 - Page 2 of 3]");
+
+        // Restored, the child has a title bar of its own: the frame shows its own title alone.
+        QMdiSubWindow* window = fax->GetFirstView()->GetParentFrame()->GetSubWindow();
+        window->showNormal();
+        EXPECT_EQ(Title(frame), "Renamed");
+        window->showMaximized();
+        EXPECT_EQ(Title(frame), "Renamed - [Fax 1 - Page 2 of 3]");
+
+        // A second child takes over the maximized place and the title; the first one has it
+        // again once it is the active child and maximized, and the frame's own title stands
+        // when both have gone.
+        CDocument* second = pages.OpenDocumentFile(frame, "b.tif", TRUE);
+        ASSERT_NE(second, nullptr);
+        second->SetTitle("Fax 2 - Page 1 of 1");
+        EXPECT_EQ(Title(frame), "Renamed - [Fax 2 - Page 1 of 1]");
+        second->OnCloseDocument();
+        fax->GetFirstView()->GetParentFrame()->MDIActivate();
+        window->showMaximized();
+        EXPECT_EQ(Title(frame), "Renamed - [Fax 1 - Page 2 of 3]");
+        fax->OnCloseDocument();
+        EXPECT_EQ(Title(frame), "Renamed");
+    }
 }
