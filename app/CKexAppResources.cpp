@@ -13,6 +13,7 @@
 #include "uisupport/ResourceLanguage.h"
 
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -153,7 +154,7 @@ BOOL CKexApp::LoadMapiModule()
 
 int CKexApp::InstallDefaultSounds()
 {
-    int copied = 0;
+    std::vector<std::pair<std::string, std::string>> copies;
     for (const char* pszName : kDefaultSounds) {
         const std::string target = m_strDefaultDir + pszName;
         if (FileExists(target))
@@ -163,12 +164,16 @@ int CKexApp::InstallDefaultSounds()
         const std::string source = kxhelpGetPromptFile(pszName);
         if (!FileExists(source))
             continue;
-        if (storefiles::CopyFileWithTimes(source, target))
-            ++copied;
-        else
-            AppendErrorLog("The sound " + source + " could not be copied to " + target + ".");
+        copies.emplace_back(source, target);
     }
-    return copied;
+    // A first start copies them all: as one batch, for fewer flushes to the disk.
+    const std::vector<bool> copied = storefiles::CopyFilesWithTimes(copies);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!copied[i])
+            AppendErrorLog("The sound " + copies[i].first + " could not be copied to " +
+                           copies[i].second + ".");
+    }
+    return static_cast<int>(std::count(copied.begin(), copied.end(), true));
 }
 
 namespace {

@@ -37,18 +37,34 @@ std::optional<std::string> MakeUniqueFile(const std::string& directory, const st
 
 bool CopyFileWithTimes(const std::string& source, const std::string& target)
 {
-    const QString from = QString::fromStdString(source);
-    const QString to = QString::fromStdString(target);
-    if (!QFileInfo(from).isFile())
-        return false;
+    return CopyFilesWithTimes({{source, target}}).front();
+}
+
+std::vector<bool> CopyFilesWithTimes(const std::vector<std::pair<std::string, std::string>>& copies)
+{
+    std::vector<bool> copied(copies.size(), false);
+    std::vector<kx::DurableCopy> batch;
+    std::vector<std::size_t> inBatch; // the index in copies of each copy in the batch
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const QString from = QString::fromStdString(copies[i].first);
+        if (!QFileInfo(from).isFile())
+            continue;
+        batch.push_back({from, QString::fromStdString(copies[i].second)});
+        inBatch.push_back(i);
+    }
     // A shipped sound is readable by all; its copy in the data directory is the user's alone.
-    if (!kx::CopyFileDurably(from, to, kx::CDurableFile::Reporting::ToUser,
-                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    QFile copy(to);
-    if (copy.open(QIODevice::ReadWrite))
-        copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-    return true;
+    const auto results = kx::CopyFilesDurably(batch, kx::CDurableFile::Reporting::ToUser,
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (std::size_t n = 0; n < batch.size(); ++n) {
+        if (!results[n])
+            continue;
+        copied[inBatch[n]] = true;
+        QFile copy(batch[n].target);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(QFileInfo(batch[n].source).lastModified(),
+                             QFileDevice::FileModificationTime);
+    }
+    return copied;
 }
 
 bool FileExists(const std::string& path)

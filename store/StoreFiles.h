@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace storefiles {
 
@@ -18,6 +20,10 @@ std::optional<std::string> MakeUniqueFile(const std::string& directory, const st
 // Copies source over target (replacing it) with the source's modification time; false when the
 // copy failed, and then no target is left behind.
 bool CopyFileWithTimes(const std::string& source, const std::string& target);
+// Copies each source over its target as CopyFileWithTimes does, as one batch with fewer flushes
+// to the disk (kx::CopyFilesDurably); whether each was copied, in order.
+std::vector<bool>
+CopyFilesWithTimes(const std::vector<std::pair<std::string, std::string>>& copies);
 bool FileExists(const std::string& path);
 // The pages of a fax image file (0 for a missing or unreadable file). The count is kept per path
 // and read from the file again only when its size, modification time or identity changes.

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -156,7 +158,7 @@ bool CDurableFile::sync()
     return true;
 }
 
-bool CDurableFile::commit()
+bool CDurableFile::commit(FolderFlush folderFlush)
 {
     if (m_fd < 0) {
         if (!m_failure)
@@ -168,7 +170,7 @@ bool CDurableFile::commit()
         Report();
         return false;
     }
-    if (!Finish()) {
+    if (!Finish(folderFlush)) {
         Report();
         return false;
     }
@@ -256,7 +258,7 @@ void CDurableFile::Discard()
     m_strTemporary.clear();
 }
 
-bool CDurableFile::Finish()
+bool CDurableFile::Finish(FolderFlush folderFlush)
 {
     auto failed = [this] {
         Fail(DurableFileError::CauseOf(errno), errno);
@@ -290,7 +292,7 @@ bool CDurableFile::Finish()
         return false;
     }
     m_strTemporary.clear();
-    if (!SyncFolder(FolderOf(m_strPath))) {
+    if (folderFlush == FolderFlush::ByCommit && !SyncFolder(FolderOf(m_strPath))) {
         Fail(DurableFileError::CauseOf(errno), errno);
         return false;
     }
@@ -339,35 +341,88 @@ Result<void, DurableFileError> SaveFileDurably(const QString& path, QByteArrayVi
     return fail(*file.failure());
 }
 
-Result<void, DurableFileError> CopyFileDurably(const QString& source, const QString& target,
-                                               CDurableFile::Reporting reporting,
-                                               std::optional<QFileDevice::Permissions> permissions)
+namespace {
+
+// The copy of source written beside target, not yet put in place.
+Result<std::unique_ptr<CDurableFile>, DurableFileError>
+WriteCopy(const DurableCopy& copy, CDurableFile::Reporting reporting,
+          std::optional<QFileDevice::Permissions> permissions)
 {
-    QFile in(source);
+    QFile in(copy.source);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(DurableFileError{DurableFileError::Cause::SourceUnreadable, source, ENOENT});
-    CDurableFile out(target, CDurableFile::Placement::Aside, reporting);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(*out.failure());
+        return fail(
+            DurableFileError{DurableFileError::Cause::SourceUnreadable, copy.source, ENOENT});
+    auto out =
+        std::make_unique<CDurableFile>(copy.target, CDurableFile::Placement::Aside, reporting);
+    if (!out->open(QIODevice::WriteOnly))
+        return fail(*out->failure());
     if (permissions)
-        out.setPermissions(*permissions);
-    else if (!QFileInfo::exists(target))
-        out.setPermissions(in.permissions());
+        out->setPermissions(*permissions);
+    else if (!QFileInfo::exists(copy.target))
+        out->setPermissions(in.permissions());
     constexpr qint64 kChunk = 64 * 1024;
     for (;;) {
         const QByteArray chunk = in.read(kChunk);
         if (chunk.isEmpty())
             break;
-        if (out.write(chunk) != chunk.size())
+        if (out->write(chunk) != chunk.size())
             break; // the failure is out's; commit reports it
     }
     if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return fail(DurableFileError{DurableFileError::Cause::SourceUnreadable, source, EIO});
+        out->cancelWriting();
+        return fail(DurableFileError{DurableFileError::Cause::SourceUnreadable, copy.source, EIO});
     }
-    if (!out.commit())
-        return fail(*out.failure());
-    return {};
+    return out;
+}
+
+} // namespace
+
+Result<void, DurableFileError> CopyFileDurably(const QString& source, const QString& target,
+                                               CDurableFile::Reporting reporting,
+                                               std::optional<QFileDevice::Permissions> permissions)
+{
+    const DurableCopy copy{source, target};
+    return std::move(CopyFilesDurably({&copy, 1}, reporting, permissions).front());
+}
+
+std::vector<Result<void, DurableFileError>>
+CopyFilesDurably(std::span<const DurableCopy> copies, CDurableFile::Reporting reporting,
+                 std::optional<QFileDevice::Permissions> permissions)
+{
+    std::vector<Result<void, DurableFileError>> results(copies.size());
+    // Every copy is written before the first flush: the disk then takes the flushes that follow
+    // far sooner than a write and a flush file by file.
+    std::vector<std::unique_ptr<CDurableFile>> written(copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        auto copy = WriteCopy(copies[i], reporting, permissions);
+        if (copy)
+            written[i] = std::move(copy).value();
+        else
+            results[i] = fail(copy.error());
+    }
+    std::vector<QString> folders;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!written[i])
+            continue;
+        if (!written[i]->commit(CDurableFile::FolderFlush::ByCaller)) {
+            results[i] = fail(*written[i]->failure());
+            written[i].reset();
+            continue;
+        }
+        if (const QString folder = FolderOf(copies[i].target);
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const QString& folder : folders) {
+        if (SyncFolder(folder))
+            continue;
+        const int error = errno;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            if (written[i] && FolderOf(copies[i].target) == folder)
+                results[i] = FailedOn(copies[i].target, error, reporting);
+        }
+    }
+    return results;
 }
 
 Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const QString& target,

@@ -26,6 +26,8 @@
 #include <QIODevice>
 #include <QString>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace kx {
 
@@ -42,6 +44,12 @@ public:
         ToUser,   // a failure is reported through SaveFailureReport
         ByCaller, // the caller tells the user itself
     };
+    // Who flushes the folder after commit() renamed the file into it.
+    enum class FolderFlush
+    {
+        ByCommit, // commit() does: the file is in place for good when it returns
+        ByCaller, // the caller does, once for several files (CopyFilesDurably)
+    };
 
     explicit CDurableFile(QString path, Placement placement = Placement::Aside,
                           Reporting reporting = Reporting::ToUser);
@@ -57,7 +65,7 @@ public:
     // Makes what was written so far durable; FALSE after a failure.
     bool sync();
     // Puts the file in place (see above); FALSE when it could not be, the reason in failure().
-    bool commit();
+    bool commit(FolderFlush folderFlush = FolderFlush::ByCommit);
     // Gives the save up: commit() fails and the target stays as it was.
     void cancelWriting();
     // InPlace only: after a failed write, cuts the file back to the size before the failure and
@@ -80,7 +88,7 @@ private:
     // Records the first failure; later ones keep it.
     void Fail(DurableFileError::Cause cause, int error);
     void Discard();
-    bool Finish();
+    bool Finish(FolderFlush folderFlush);
     void Report();
 
     QString m_strPath;
@@ -114,6 +122,22 @@ SaveFileDurably(const QString& path, QByteArrayView bytes,
 CopyFileDurably(const QString& source, const QString& target,
                 CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// One copy of a batch: the file copied and the path of its copy.
+struct DurableCopy
+{
+    QString source;
+    QString target;
+};
+
+// Copies several files as CopyFileDurably does each, for fewer flushes: every copy is written
+// first, then each is flushed to the disk and renamed onto its target, and each folder is flushed
+// once at the end. After a crash each target is whole or as it was. The result of each copy, in
+// order; a copy that fails leaves its target as it was and the others go on.
+[[nodiscard]] std::vector<Result<void, DurableFileError>>
+CopyFilesDurably(std::span<const DurableCopy> copies,
+                 CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
+                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // What PutInPlaceDurably does where the target exists already.
 enum class ExistingTarget

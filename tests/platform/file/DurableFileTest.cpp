@@ -230,3 +230,36 @@ TEST(DurableFile, CopyHasTheSourcesBytesAndPermissions)
     EXPECT_EQ(missing.error().cause, DurableFileError::Cause::SourceUnreadable);
     EXPECT_EQ(ReadFile(dir.filePath("copy.wav")), bytes);
 }
+
+TEST(DurableFile, BatchCopiesEachFileWholeAndGoesOnPastOneThatFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sounds"));
+    const QByteArray first(90000, 'a');
+    const QByteArray second(3000, 'b');
+    ASSERT_TRUE(kx::SaveFileDurably(dir.filePath("a.wav"), first).ok());
+    ASSERT_TRUE(kx::SaveFileDurably(dir.filePath("b.wav"), second).ok());
+    ASSERT_TRUE(kx::SaveFileDurably(dir.filePath("sounds/b.wav"), "older").ok());
+    const kx::DurableCopy copies[] = {
+        {dir.filePath("a.wav"), dir.filePath("sounds/a.wav")},
+        {dir.filePath("none.wav"), dir.filePath("sounds/none.wav")}, // no source
+        {dir.filePath("a.wav"), dir.filePath("no-folder/a.wav")},    // no folder to put it in
+        {dir.filePath("b.wav"), dir.filePath("sounds/b.wav")},       // over an older copy
+    };
+    const auto results = kx::CopyFilesDurably(copies, CDurableFile::Reporting::ByCaller,
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_TRUE(results[0].ok());
+    ASSERT_FALSE(results[1].ok());
+    EXPECT_EQ(results[1].error().cause, DurableFileError::Cause::SourceUnreadable);
+    EXPECT_FALSE(results[2].ok());
+    EXPECT_TRUE(results[3].ok());
+    EXPECT_EQ(ReadFile(dir.filePath("sounds/a.wav")), first);
+    EXPECT_EQ(ReadFile(dir.filePath("sounds/b.wav")), second);
+    EXPECT_EQ(ModeOf(dir.filePath("sounds/a.wav")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // No temporary stays behind, nor a copy of the file that had no source.
+    EXPECT_EQ(
+        QDir(dir.filePath("sounds")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"a.wav", "b.wav"}));
+}
