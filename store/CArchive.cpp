@@ -67,7 +67,19 @@ void ArchiveBytes::Reserve(Shape shape)
     const qsizetype wanted = shape.written + shape.written / 16;
     if (wanted > m_nCapacity)
         Grow(wanted - m_nWritten);
-    m_records.reserve(shape.records);
+    m_records.reserve(shape.records + shape.records / 16);
+}
+
+void ArchiveBytes::Prepare(Shape shape)
+{
+    Reserve(shape);
+    // The system maps a page at its first write.
+    constexpr qsizetype kPage = 4096;
+    for (qsizetype at = m_nWritten; at < m_nCapacity; at += kPage)
+        m_pWritten.get()[at] = 0;
+    const std::size_t kept = m_records.size();
+    m_records.resize(m_records.capacity());
+    m_records.resize(kept);
 }
 
 void ArchiveBytes::Grow(qsizetype more)
@@ -114,6 +126,11 @@ QByteArray ArchiveBytes::ToByteArray() const
 }
 
 CArchive::CArchive() : m_bStoring(true) {}
+
+CArchive::CArchive(ArchiveBytes room) : m_bStoring(true), m_out(std::move(room))
+{
+    m_out.Clear();
+}
 
 ArchiveBytes CArchive::TakeBytes()
 {

@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -60,6 +61,15 @@ public:
         std::size_t records = 0;
     };
     Shape shape() const { return {m_nWritten, m_records.size()}; }
+    // Empties the content and keeps its room, for the next content of the same file.
+    void Clear()
+    {
+        m_nWritten = 0;
+        m_records.clear();
+    }
+    // Makes room for a content of that shape and touches every page of it, so that writing the
+    // content meets no page fault (the save queue's worker does this, not the window's thread).
+    void Prepare(Shape shape);
     // Writes the whole content to the device in large blocks; FALSE when the device refused.
     bool WriteTo(QIODevice& device) const;
     QByteArray ToByteArray() const;
@@ -116,8 +126,10 @@ using CClassTable = std::span<const CRuntimeClass* const>;
 class CArchive
 {
 public:
-    // A storing archive, writing into memory.
+    // A storing archive, writing into memory: into the room of an earlier content where one is
+    // given (its content is dropped).
     CArchive();
+    explicit CArchive(ArchiveBytes room);
     // A loading archive over the whole content of a file; classes are the ones it may create.
     CArchive(QByteArray data, CClassTable classes);
     // A loading archive over the size bytes an open device holds from its position, read in
@@ -214,6 +226,14 @@ public:
     ArchiveBytes TakeBytes();
     // Makes room for a content of that shape (a save like the one before).
     void Reserve(ArchiveBytes::Shape shape) { m_out.Reserve(shape); }
+    // Loading: an address was read. A save writes every address with its person record, so the
+    // addresses and the bytes read give the shape of the content that saving what was read makes.
+    void CountAddress() { ++m_nAddresses; }
+    ArchiveBytes::Shape LoadedShape() const
+    {
+        const auto records = static_cast<qint64>(m_nAddresses) * ArchiveBytes::kRecordSize;
+        return {static_cast<qsizetype>(std::max<qint64>(0, m_nTotal - records)), m_nAddresses};
+    }
 
     BYTE ReadByte() { return ReadValue<BYTE>(); }
     WORD ReadWord() { return ReadValue<WORD>(); }
@@ -275,6 +295,7 @@ private:
     qint64 m_nBefore = 0;
     qint64 m_nTotal = 0;
     CClassTable m_classes;
+    std::size_t m_nAddresses = 0;
     ArchiveError m_error = ArchiveError::None;
     LoadState m_loadState;
     CStoreContext* m_pContext = nullptr;

@@ -107,6 +107,8 @@ CMailboxDoc::~CMailboxDoc()
         if (auto saved = SaveModified(); !saved)
             m_context.User().ReportSaveFailure(saved.error());
     }
+    if (m_bKeepsRoom)
+        CSaveQueue::Instance().ForgetRoom(QString::fromStdString(m_strFilePath));
     DeleteAllFolders();
 }
 
@@ -143,11 +145,20 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
     m_bPasswordUpgraded = FALSE;
     m_bUpgradeFilesPending = FALSE;
     const MAILBOX_RECORD before = m_Rec;
-    StoreFileResult loaded = LoadArchiveFile(QString::fromStdString(m_strFilePath), StoreClasses(),
-                                             [&](CArchive& ar) { Serialize(ar); });
+    const QString path = QString::fromStdString(m_strFilePath);
+    ArchiveBytes::Shape shape;
+    StoreFileResult loaded = LoadArchiveFile(path, StoreClasses(), [&](CArchive& ar) {
+        Serialize(ar);
+        shape = ar.LoadedShape();
+    });
     BOOL result = TRUE;
     if (loaded) {
         m_bModified = m_bPasswordUpgraded;
+        // The first save makes room for as much at once; a large mailbox's saves write into a
+        // room the save queue keeps while the document lives.
+        m_LastSaveShape = shape;
+        if (shape.written >= kKeptRoomFrom && !std::exchange(m_bKeepsRoom, TRUE))
+            CSaveQueue::Instance().KeepRoom(path, shape);
     } else {
         // What a failed load read so far is not the mailbox.
         m_Rec = before;
@@ -223,10 +234,13 @@ bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>
                                StoreFileError& error)
 {
     const QString path = QString::fromStdString(m_strFilePath);
-    auto content = StoreArchive(path, [&](CArchive& ar) {
-        ar.Reserve(m_LastSaveShape);
-        Serialize(ar);
-    });
+    auto content = StoreArchive(
+        path,
+        [&](CArchive& ar) {
+            ar.Reserve(m_LastSaveShape);
+            Serialize(ar);
+        },
+        CSaveQueue::Instance().TakeRoom(path));
     if (!content) {
         error = content.error();
         return false;

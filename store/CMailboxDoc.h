@@ -334,6 +334,9 @@ private:
     std::string m_strFilePath;
     FolderList m_Folders;
     ArchiveBytes::Shape m_LastSaveShape; // the next save makes room for as much at once
+    BOOL m_bKeepsRoom = FALSE;           // the save queue keeps a room for this document's saves
+    // From this content size on (about 7,000 messages) the save queue keeps a room for the saves.
+    static constexpr qsizetype kKeptRoomFrom = qsizetype(1) << 20;
 
     static int s_nLoadDepth;
 

@@ -45,6 +45,7 @@ void CMsgAddress::Serialize(CArchive& ar)
         ar.WriteValues(CArchive::WordOf(m_wReserved), m_timeSend.ToStored(), m_wStatus, m_wRetries);
         return;
     }
+    ar.CountAddress();
     const WORD version = ar.ReadWord();
     if (version > kCurrentVersion) {
         ar.SetError(ArchiveError::BadData);

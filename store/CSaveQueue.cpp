@@ -37,6 +37,7 @@ void CSaveQueue::ForgetParent()
     (void)m_pWriting.release();
     m_waiting.clear();
     m_finished.clear();
+    m_rooms.clear();
     m_bDeliveryPosted = false;
 }
 
@@ -56,10 +57,72 @@ void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done)
             job->done.push_back(std::move(done));
             m_waiting.push_back(std::move(job));
         }
-        if (!m_worker)
-            m_worker.emplace([this] { Run(); });
+        StartWorkerLocked();
     }
     m_changed.notify_all();
+}
+
+void CSaveQueue::StartWorkerLocked()
+{
+    if (!m_worker)
+        m_worker.emplace([this] { Run(); });
+}
+
+CSaveQueue::Room* CSaveQueue::RoomOf(const QString& path)
+{
+    auto room = std::find_if(m_rooms.begin(), m_rooms.end(),
+                             [&](const Room& kept) { return kept.path == path; });
+    return room != m_rooms.end() ? &*room : nullptr;
+}
+
+void CSaveQueue::KeepRoom(const QString& path, ArchiveBytes::Shape shape)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        Room* room = RoomOf(path);
+        if (room == nullptr)
+            room = &m_rooms.emplace_back(Room{path, 0, std::nullopt, std::nullopt});
+        ++room->keepers;
+        if (!room->ready)
+            room->toMake = shape;
+        StartWorkerLocked();
+    }
+    m_changed.notify_all();
+}
+
+void CSaveQueue::ForgetRoom(const QString& path)
+{
+    std::optional<ArchiveBytes> freed;
+    std::lock_guard lock(m_mutex);
+    auto room = std::find_if(m_rooms.begin(), m_rooms.end(),
+                             [&](const Room& kept) { return kept.path == path; });
+    if (room == m_rooms.end() || --room->keepers > 0)
+        return;
+    freed = std::move(room->ready);
+    m_rooms.erase(room);
+}
+
+ArchiveBytes CSaveQueue::TakeRoom(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    Room* room = RoomOf(path);
+    if (room == nullptr || !room->ready)
+        return {};
+    ArchiveBytes taken = std::move(*room->ready);
+    room->ready.reset();
+    return taken;
+}
+
+void CSaveQueue::ReturnRoomLocked(const QString& path, ArchiveBytes bytes, ArchiveBytes& spare)
+{
+    Room* room = RoomOf(path);
+    if (room == nullptr || room->ready) {
+        spare = std::move(bytes);
+        return;
+    }
+    bytes.Clear();
+    room->ready = std::move(bytes);
+    room->toMake.reset();
 }
 
 void CSaveQueue::AfterSaves(const QString& path, Done done)
@@ -86,8 +149,33 @@ void CSaveQueue::AfterSaves(const QString& path, Done done)
 void CSaveQueue::Run()
 {
     std::unique_lock lock(m_mutex);
+    const auto roomToMake = [&] {
+        return std::find_if(m_rooms.begin(), m_rooms.end(),
+                            [](const Room& room) { return room.toMake.has_value(); });
+    };
     for (;;) {
-        m_changed.wait(lock, [&] { return m_bStopping || !m_waiting.empty(); });
+        m_changed.wait(lock, [&] {
+            return m_bStopping || !m_waiting.empty() || roomToMake() != m_rooms.end();
+        });
+        if (m_waiting.empty() && !m_bStopping) {
+            // No save waits: a room to make, outside the lock.
+            Room& room = *roomToMake();
+            const QString path = room.path;
+            const ArchiveBytes::Shape shape = *std::exchange(room.toMake, std::nullopt);
+            m_bMakingRoom = true;
+            lock.unlock();
+            ArchiveBytes made;
+            made.Prepare(shape);
+            ArchiveBytes spare;
+            lock.lock();
+            ReturnRoomLocked(path, std::move(made), spare);
+            m_bMakingRoom = false;
+            lock.unlock();
+            spare = ArchiveBytes();
+            m_changed.notify_all();
+            lock.lock();
+            continue;
+        }
         if (m_waiting.empty())
             return;
         m_pWriting = std::move(m_waiting.front());
@@ -95,7 +183,11 @@ void CSaveQueue::Run()
         Job& job = *m_pWriting;
         lock.unlock();
         job.result = SaveArchiveBytes(job.path, job.bytes);
-        job.bytes = ArchiveBytes();
+        ArchiveBytes spare;
+        lock.lock();
+        ReturnRoomLocked(job.path, std::move(job.bytes), spare);
+        lock.unlock();
+        spare = ArchiveBytes();
         lock.lock();
         m_finished.push_back(std::move(m_pWriting));
         if (!std::exchange(m_bDeliveryPosted, true)) {
@@ -136,7 +228,11 @@ void CSaveQueue::Flush(const QString& path)
 
 void CSaveQueue::WaitUntilIdle()
 {
-    WaitUntil([&] { return m_waiting.empty() && !m_pWriting; });
+    WaitUntil([&] {
+        return m_waiting.empty() && !m_pWriting && !m_bMakingRoom &&
+               std::none_of(m_rooms.begin(), m_rooms.end(),
+                            [](const Room& room) { return room.toMake.has_value(); });
+    });
 }
 
 void CSaveQueue::Deliver()

@@ -8,6 +8,11 @@
 // content handed over while an earlier one of the same file still waits replaces it: the file goes
 // straight to the later state, which holds both changes.
 //
+// A large mailbox's document, while it is open, has the queue keep the room of its contents once
+// they are written (KeepRoom): its next save writes into pages that are already in place rather
+// than into fresh memory, whose first touch costs a page fault per page on the window's thread.
+// The worker makes such a room at once, so that even the first change after the load finds one.
+//
 // While a save runs, a reader of the file sees the previous whole file until the new one replaces
 // it at once. A load in this process first waits for the saves of its file (LoadArchiveFile), so
 // it never reads an older state than the one handed over.
@@ -50,10 +55,18 @@ public:
     // Waits until every content of the file handed over so far is written, and delivers the
     // results that have come back (of any file).
     void Flush(const QString& path);
-    // Waits until everything handed over so far is written, and delivers the results.
+    // Waits until everything handed over so far is written and every room asked for is made, and
+    // delivers the results.
     void WaitUntilIdle();
     // Whether a content of the file is still waiting or being written.
     bool IsPending(const QString& path) const;
+    // Keeps a room for the file's contents from now on, the worker making one of that shape
+    // first; ForgetRoom gives it back once every document that asked for it has done so.
+    void KeepRoom(const QString& path, ArchiveBytes::Shape shape);
+    void ForgetRoom(const QString& path);
+    // The room kept for the file; empty when none is ready (a content of the file still holds
+    // it, or the worker has not made it yet).
+    ArchiveBytes TakeRoom(const QString& path);
 
 private:
     CSaveQueue();
@@ -64,10 +77,22 @@ private:
         std::vector<Done> done;
         StoreFileResult result;
     };
+    struct Room
+    {
+        QString path;
+        int keepers = 0;                           // the documents of the file that keep it
+        std::optional<ArchiveBytes::Shape> toMake; // for the worker to make
+        std::optional<ArchiveBytes> ready;
+    };
     void Run();
+    Room* RoomOf(const QString& path);
+    // Gives a written content's room to the file's kept room where that has none; what is not
+    // kept goes into spare, to be freed outside the lock.
+    void ReturnRoomLocked(const QString& path, ArchiveBytes bytes, ArchiveBytes& spare);
     // In the child after a fork: only the forking thread goes on there.
     void ForgetParent();
     void WaitUntil(const std::function<bool()>& condition);
+    void StartWorkerLocked();
     void Deliver();
     bool PendingLocked(const QString& path) const;
 
@@ -76,7 +101,9 @@ private:
     std::deque<std::unique_ptr<Job>> m_waiting;
     std::unique_ptr<Job> m_pWriting;
     std::deque<std::unique_ptr<Job>> m_finished;
+    std::vector<Room> m_rooms;
     bool m_bDeliveryPosted = false;
+    bool m_bMakingRoom = false;
     bool m_bStopping = false;
     // Receives the posted deliveries on the thread that made the queue.
     std::unique_ptr<QObject> m_pReceiver;

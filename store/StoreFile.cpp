@@ -110,10 +110,10 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
     return {};
 }
 
-kx::Result<ArchiveBytes, StoreFileError> StoreArchive(const QString& path,
-                                                      const std::function<void(CArchive&)>& write)
+kx::Result<ArchiveBytes, StoreFileError>
+StoreArchive(const QString& path, const std::function<void(CArchive&)>& write, ArchiveBytes room)
 {
-    CArchive ar;
+    CArchive ar(std::move(room));
     write(ar);
     if (ar.failed()) {
         const auto cause = ar.error() == ArchiveError::TooLarge

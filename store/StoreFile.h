@@ -46,9 +46,11 @@ using StoreFileResult = kx::Result<void, StoreFileError>;
 [[nodiscard]] StoreFileResult SaveArchiveFile(const QString& path,
                                               const std::function<void(CArchive&)>& write);
 // The two halves of SaveArchiveFile: the content the writer stores (TooLarge, WriteFailed or the
-// content), and the durable save of a content taken before, which may run on any thread.
+// content), written into the room of an earlier content where one is given, and the durable save
+// of a content taken before, which may run on any thread.
 [[nodiscard]] kx::Result<ArchiveBytes, StoreFileError>
-StoreArchive(const QString& path, const std::function<void(CArchive&)>& write);
+StoreArchive(const QString& path, const std::function<void(CArchive&)>& write,
+             ArchiveBytes room = {});
 [[nodiscard]] StoreFileResult
 SaveArchiveBytes(const QString& path, const ArchiveBytes& bytes,
                  kx::CDurableFile::Reporting reporting = kx::CDurableFile::Reporting::ToUser);

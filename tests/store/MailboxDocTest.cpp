@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -509,6 +510,54 @@ TEST_F(MailboxDocTest, SavesInTheBackgroundLandInOrderAndALoadWaitsForThem)
     CSaveQueue::Instance().WaitUntilIdle();
     EXPECT_EQ(cameBack, 1);
     EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
+    EXPECT_TRUE(m_host->m_SaveFailures.empty());
+}
+
+TEST_F(MailboxDocTest, ALoadedLargeMailboxSavesIntoAKeptRoomWithoutPageFaultsAndByteForByte)
+{
+    // A content beyond a megabyte: saved into fresh memory, it would meet a page fault for each
+    // of its pages on this thread.
+    const QString file = Register(18, "Eighteen");
+    FilledDoc(18, 8000).reset();
+    CMailboxDoc doc(m_context, 18, FALSE);
+    ASSERT_TRUE(doc.Load(FALSE));
+    CSaveQueue::Instance().WaitUntilIdle();
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    CFolder* inbox = doc.GetFolder(CFolder::kInbox);
+    // The first save after the load, a smaller content, a larger one: what the room held
+    // before never shows in the file.
+    const std::function<void()> changes[] = {
+        [&] { AddMessage(doc); },
+        [&] {
+            for (int i = 0; i < 500; ++i)
+                inbox->RemoveChild(inbox->GetChildList().front().get());
+            doc.SetModifiedFlag();
+        },
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                AddMessage(doc);
+        },
+    };
+    for (const auto& change : changes) {
+        change();
+        const long before = faults();
+        doc.SaveInBackground();
+        const long met = faults() - before;
+        CSaveQueue::Instance().WaitUntilIdle();
+        const QByteArray saved = ReadFile(file);
+        EXPECT_EQ(saved, StoredBytes([&](CArchive& ar) { doc.Serialize(ar); }));
+        // The pages of the content as the save wrote it, its person records kept by share: fresh
+        // memory would meet a fault for each. What the heap itself maps again after the freed
+        // messages is no part of the room.
+        const auto pages =
+            static_cast<long>(saved.size() - InboxSize(doc) * AddrRecordLayout::kSize) / 4096;
+        EXPECT_LT(met, pages / 4);
+    }
+    EXPECT_EQ(InboxSize(doc), 7601u);
     EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
 

@@ -228,6 +228,8 @@ int RunColdRound(const QString& order, int changes)
             doc = std::make_unique<CMailboxDoc>(app.GetStoreContext(), kMailbox, FALSE);
             (void)doc->Load(FALSE);
         });
+        // What the loaded mailbox keeps includes the room its saves are to write into.
+        WaitForSaves();
         kept = ResidentKb() - before;
         messages = doc->CountMessages();
     };
