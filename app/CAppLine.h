@@ -13,7 +13,7 @@
 #include <string>
 
 class CCallLog;
-class CSipLine;
+class CSipLineDevice;
 class CTapiLine;
 class QRVLine;
 
@@ -56,7 +56,7 @@ public:
     // whose registration the settings show.
     virtual std::optional<SipAccount> FindSipAccount(const std::string& strLineName) = 0;
     virtual std::string GetSipPassword(const std::string& strLineName) = 0;
-    virtual CSipLine* FindSipLine(const std::string& strLineName) = 0;
+    virtual CSipLineDevice* FindSipLine(const std::string& strLineName) = 0;
     // Stores a new or changed account with its password; the lines are made again with it at
     // once, or once the product line's call has ended.
     enum class SipAccountSaved

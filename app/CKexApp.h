@@ -67,6 +67,7 @@ class CRegistry;
 namespace kx::sound {
 class SoundDevice;
 }
+class CSipServices;
 
 class CKexApp : public CHaldenApp,
                 public CAppPaths,
@@ -302,6 +303,9 @@ public:
     // The computer's sound device, which the program owns for its whole run; the media framework
     // plays and records on the computer through it from the telephony's start on.
     void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
+    // The SIP stack, which the program owns for its whole run; without it a SIP account is no
+    // line (the error log says so) and its password can be neither read nor kept.
+    void SetSipServices(CSipServices* services) { m_pSipServices = services; }
     CTapiApp* GetTapiApp() const { return m_pTapiApp.get(); }
     // The window the product line reports to (the call handler's).
     void SetLineNotifyWnd(HWND hWnd);
@@ -320,7 +324,7 @@ public:
     static std::string SipPasswordDirectory();
     std::optional<SipAccount> FindSipAccount(const std::string& strLineName) override;
     std::string GetSipPassword(const std::string& strLineName) override;
-    CSipLine* FindSipLine(const std::string& strLineName) override;
+    CSipLineDevice* FindSipLine(const std::string& strLineName) override;
     SipAccountSaved SaveSipAccount(const SipAccount& account, const std::string& password) override;
     BOOL GetDefaultTapiLineName(std::string& strName) override;
     BOOL OpenKexoraLine() override;
@@ -390,6 +394,7 @@ private:
 
     std::unique_ptr<QRVApp> m_pMediaApp;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
+    CSipServices* m_pSipServices = nullptr;
     std::unique_ptr<CTapiApp> m_pTapiApp;
     std::unique_ptr<QRVLine> m_pPlaceholderLine;
     std::unique_ptr<CCallLog> m_pCallLog;

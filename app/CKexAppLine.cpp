@@ -6,8 +6,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipAccountStore.h"
-#include "platform/line/sip/CSipLine.h"
-#include "platform/line/sip/CSipPasswordStore.h"
+#include "platform/line/sip/CSipServices.h"
 #include "platform/registry/KxPaths.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -26,15 +25,30 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
 
+// The keeper of the accounts' passwords; null without the SIP stack, which the error log says.
+std::unique_ptr<CSipPasswords> passwordStore(CSipServices* pServices,
+                                             const std::string& strLineName)
+{
+    auto store = pServices ? pServices->makePasswordStore(CKexApp::SipPasswordDirectory())
+                           : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
+    if (!store) {
+        AppendErrorLog(strLineName + ": " + store.error() + ".");
+        return nullptr;
+    }
+    return std::move(store).value();
+}
+
 // An account's password; empty when it has none, and when it cannot be read, which the error
 // log says (never the password).
-std::string readPassword(const std::string& strLineName)
+std::string readPassword(CSipServices* pServices, const std::string& strLineName)
 {
-    auto password = CSipPasswordStore(CKexApp::SipPasswordDirectory())
-                        .lookup(QString::fromStdString(strLineName));
+    const auto store = passwordStore(pServices, strLineName);
+    if (!store)
+        return {};
+    auto password = store->lookup(QString::fromStdString(strLineName));
     if (!password) {
         AppendErrorLog(strLineName + ": the password cannot be read: " +
-                       CSipPasswordStore::toString(password.error()));
+                       CSipPasswords::toString(password.error()));
         return {};
     }
     return password.value().value_or(std::string());
@@ -51,8 +65,9 @@ int sipReceiveLossPercent()
 }
 
 // The SIP accounts of the user hive, each a line of its own beside the virtual lines. What their
-// registration does goes to the error log; their passwords never do.
-std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
+// registration does goes to the error log; their passwords never do. Without the SIP stack an
+// account is no line, and the error log says why.
+std::vector<std::unique_ptr<CLineDevice>> makeSipLines(CSipServices* pServices)
 {
     std::vector<std::unique_ptr<CLineDevice>> lines;
     auto hive = kx::CRegistry::open(kx::Hive::User);
@@ -60,13 +75,19 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
         return lines;
     const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
     for (const SipAccount& account : accounts.load()) {
-        auto line =
-            std::make_unique<CSipLine>(account, readPassword(account.m_strLineName.toStdString()));
+        const std::string name = account.m_strLineName.toStdString();
+        auto made = pServices
+                        ? pServices->makeLine(account, readPassword(pServices, name))
+                        : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
+        if (!made) {
+            AppendErrorLog(name + ": " + made.error() + "; the account stays off.");
+            continue;
+        }
+        std::unique_ptr<CSipLineDevice> line = std::move(made).value();
         line->setReceiveLossPercent(sipReceiveLossPercent());
-        QObject::connect(line.get(), &CSipLine::statusChanged,
-                         [name = account.m_strLineName.toStdString()](const QString& text) {
-                             AppendErrorLog(name + ": " + text.toStdString());
-                         });
+        QObject::connect(line.get(), &CSipLineDevice::statusChanged, [name](const QString& text) {
+            AppendErrorLog(name + ": " + text.toStdString());
+        });
         lines.push_back(std::move(line));
     }
     return lines;
@@ -92,7 +113,7 @@ bool logsAllLines()
 BOOL CKexApp::StartTelephony()
 {
     auto pMedia = std::make_unique<QRVApp>();
-    pMedia->SetLineFactory(makeSipLines);
+    pMedia->SetLineFactory([this] { return makeSipLines(m_pSipServices); });
     if (!pMedia->Initialize(kProductName, m_strDefaultDir))
         return FALSE;
     pMedia->SetSoundDevice(m_pSoundDevice);
@@ -172,16 +193,16 @@ std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName
 
 std::string CKexApp::GetSipPassword(const std::string& strLineName)
 {
-    return readPassword(strLineName);
+    return readPassword(m_pSipServices, strLineName);
 }
 
-CSipLine* CKexApp::FindSipLine(const std::string& strLineName)
+CSipLineDevice* CKexApp::FindSipLine(const std::string& strLineName)
 {
     const CLineProvider* provider = m_pMediaApp ? m_pMediaApp->GetLineProvider() : nullptr;
     if (!provider)
         return nullptr;
     auto line = provider->line(QString::fromStdString(strLineName));
-    return line ? qobject_cast<CSipLine*>(line.value()) : nullptr;
+    return line ? qobject_cast<CSipLineDevice*>(line.value()) : nullptr;
 }
 
 CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
@@ -190,30 +211,32 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
     auto hive = kx::CRegistry::open(kx::Hive::User);
     if (!hive)
         return SipAccountSaved::NotSaved;
+    const auto passwords = passwordStore(m_pSipServices, account.m_strLineName.toStdString());
+    if (!passwords)
+        return SipAccountSaved::NotSaved;
     CSipAccountStore accounts(*hive.value(), SipAccountsKey());
-    CSipPasswordStore passwords(SipPasswordDirectory());
     // The password first: an account whose settings are stored always has the password typed
     // with them, never an older one.
     const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
     // The password it had is read first, to be put back should the hive fail.
-    const auto previousPassword = passwords.lookup(account.m_strLineName);
-    std::optional<CSipPasswordStore::Error> failure;
+    const auto previousPassword = passwords->lookup(account.m_strLineName);
+    std::optional<CSipPasswords::Error> failure;
     if (!previousPassword)
         failure = previousPassword.error();
-    else if (auto stored = passwords.store(account.m_strLineName, password); !stored)
+    else if (auto stored = passwords->store(account.m_strLineName, password); !stored)
         failure = stored.error();
     if (failure) {
         AppendErrorLog(account.m_strLineName.toStdString() +
-                       ": the password cannot be kept: " + CSipPasswordStore::toString(*failure));
-        const bool locked = *failure == CSipPasswordStore::Error::ServiceLocked ||
-                            *failure == CSipPasswordStore::Error::ServiceTimedOut;
+                       ": the password cannot be kept: " + CSipPasswords::toString(*failure));
+        const bool locked = *failure == CSipPasswords::Error::ServiceLocked ||
+                            *failure == CSipPasswords::Error::ServiceTimedOut;
         return locked ? SipAccountSaved::KeyringLocked : SipAccountSaved::NotSaved;
     }
     if (!accounts.save(account)) {
         if (previousPassword.value())
-            (void)passwords.store(account.m_strLineName, *previousPassword.value());
+            (void)passwords->store(account.m_strLineName, *previousPassword.value());
         else if (!previous)
-            (void)passwords.remove(account.m_strLineName);
+            (void)passwords->remove(account.m_strLineName);
         return SipAccountSaved::NotSaved;
     }
     m_bSipAccountsChanged = true;
