@@ -255,8 +255,10 @@ TEST_F(CallerProcessTest, AFaxToABusyNumberIsRetriedAfterTheMailboxsIntervalAndT
     const CallerReport fax = Call({"--send-fax", pages}, {"--fax"});
     ASSERT_EQ(fax.exitCode, 0) << fax.output.toStdString();
     ASSERT_TRUE(WaitForExit(busy)) << "the forwarded fax was not dialled";
-    const std::int64_t after = CTime::GetCurrentTime().GetTime();
+    // The program notes the failed attempt once it has read the busy signal, which may be a
+    // moment after the far end has gone, or at its own end if that came first: before it ended.
     Terminate(*kexora);
+    const std::int64_t after = CTime::GetCurrentTime().GetTime();
 
     // The attempt failed and the next is due a minute after it; the program is then started
     // again with that minute passed.

@@ -142,14 +142,17 @@ class Desktop:
     def wait_window(self, title, pid=None, timeout=60):
         found = []
         wait_until(lambda: found.extend(self.find_windows(title, pid)) or found,
-                   timeout=timeout, what=f"a window titled '{title}'",
-                   explain=lambda: f"windows: {self.windows()}")
+                   timeout=timeout, what=f"a window titled '{title}'", explain=self.describe)
         return found[0]
 
     def wait_no_window(self, title, pid=None, timeout=60):
         wait_until(lambda: not self.find_windows(title, pid), timeout=timeout,
-                   what=f"no window titled '{title}'",
-                   explain=lambda: f"windows: {self.windows()}")
+                   what=f"no window titled '{title}'", explain=self.describe)
+
+    def describe(self):
+        """The window list and which window has the keyboard: what a failed wait reports."""
+        active = self.active_window_id()
+        return f"windows: {self.windows()}; active: {hex(active) if active else None}"
 
     def active_window_id(self):
         text = self._output(["xprop", "-root", "_NET_ACTIVE_WINDOW"])

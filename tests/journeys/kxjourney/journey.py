@@ -59,7 +59,9 @@ class Journey(unittest.TestCase):
         result = getattr(outcome, "result", None)
         if result is None:
             return False
-        return any(test is self for test, _ in result.errors + result.failures)
+        # A failed subTest is listed under its own object, which names the test it is part of.
+        return any(getattr(test, "test_case", test) is self
+                   for test, _ in result.errors + result.failures)
 
     def _finish(self):
         failed = self._failed() or sys.exc_info()[0] is not None

@@ -261,7 +261,7 @@ class Kexora:
         """Key chords to the window, once the window manager has made it the active one."""
         self.desktop.activate(window)
         wait_until(lambda: self.desktop.active_window_id() == int(window.id, 16),
-                   what=f"'{window.title}' active for its keys")
+                   what=f"'{window.title}' active for its keys", explain=self.desktop.describe)
         self.desktop.key(*keys)
 
     def close_by_keys(self, window):

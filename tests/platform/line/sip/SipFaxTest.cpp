@@ -65,10 +65,15 @@ TEST(SipFax, ATwoPageFaxCrossesBetweenTwoAccountsPelForPel)
     ASSERT_TRUE(calling.dial(QStringLiteral("second")).ok());
     ASSERT_TRUE(waitFor([&] { return sender.value()->finished() && receiver.value()->finished(); },
                         std::chrono::seconds(90)))
-        << "pages received: " << pagesIn;
+        << "pages received: " << pagesIn << "; sender finished " << sender.value()->finished()
+        << ", receiver finished " << receiver.value()->finished() << "; calls (3 connected) "
+        << static_cast<int>(calling.callState()) << " and "
+        << static_cast<int>(answering.callState());
     calling.hangup();
-    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done);
-    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done);
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+        << sender.value()->outcomeText();
+    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+        << receiver.value()->outcomeText();
     EXPECT_EQ(pagesIn, 2);
     EXPECT_TRUE(kx::test::samePages(sent, received));
 }
