@@ -4,7 +4,10 @@
 // default) over the SIP line, from baresip calling through kamailio, against the same message
 // recorded over the virtual line from kexora-line, in alternated rounds; this process's time
 // (every thread: libre's too) from the ring to the recording's end, per minute of message
-// recorded. The far ends are other processes and are not counted.
+// recorded. Both far ends send at real time, a frame every 20 ms, so that both rounds are a
+// minute of call: at kexora-line's fast pace the virtual line would take its frames in batches
+// and wake this process a few times in all. The far ends are other processes and are not
+// counted.
 //
 // Frame pacing: one call of ten minutes (by default) from baresip on the SIP line itself, the
 // time each frame reaches the audio handler against its slot on an even 20 ms grid (the grid
@@ -124,7 +127,7 @@ std::optional<Recorded> overTheVirtualLine(const QString& message)
     far.setStandardOutputFile(QProcess::nullDevice());
     auto recorded = recordOn(kDefaultLineName, dir.filePath("message.wav"), [&] {
         far.start(QStringLiteral(KEXORA_LINE_PROGRAM),
-                  {"--runtime-dir", dir.path(), "call", "--play", message});
+                  {"--runtime-dir", dir.path(), "--realtime", "call", "--play", message});
     });
     (void)kx::WaitUntil([&] { return far.state() == QProcess::NotRunning; }, 30s);
     app.Shutdown();

@@ -1,5 +1,6 @@
 #include "platform/line/sip/CSipStack.h"
 
+#include "platform/line/sip/CSipAudioPath.h"
 #include "platform/line/sip/CSipThread.h"
 
 extern "C" {
@@ -10,8 +11,6 @@ extern "C" {
 // The OpenSSL context of a libre TLS context: libre of this version exports it, but its header
 // does not declare it.
 extern "C" SSL_CTX* tls_openssl_context(const struct tls* tls);
-// G.711 from spandsp, which the rest of the line's audio uses: librem's copy is not linked, since
-// its goertzel_* functions would take the place of spandsp's in the touch-tone detector.
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +18,6 @@ extern "C" SSL_CTX* tls_openssl_context(const struct tls* tls);
 #include <future>
 #include <netdb.h>
 #include <random>
-#include <spandsp.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,13 +29,6 @@ constexpr std::uint32_t kRegistrationExpires = 300; // seconds; libre refreshes 
 constexpr const char* kTelephoneEventPt = "101";    // the payload type offered for RFC 4733 events
 constexpr std::uint16_t kRtpPortMin = 16384;
 constexpr std::uint16_t kRtpPortMax = 32767;
-// Frames the jitter buffer holds before it plays, and at most.
-constexpr std::uint32_t kJitterMin = 2;
-constexpr std::uint32_t kJitterMax = 12;
-// Ticks on which no packet is due that hear the last packet again: a packet lost on the way (or
-// the jitter buffer refilling after it) leaves no hole in a tone or a word; a longer gap is
-// silence.
-constexpr int kConcealedTicks = 3;
 constexpr std::uint16_t kStunPort = 3478;
 // Seconds between the STUN requests that keep the audio socket's NAT mapping and learn it anew.
 constexpr std::uint32_t kStunInterval = 15;
@@ -193,24 +184,19 @@ struct CSipStack::Core
     stun_keepalive* mediaStun = nullptr;    // learns the audio socket's address outside the NAT
     std::optional<std::string> pendingDial; // a dial that waits for the STUN answer
     tmr stunWait{};
-    jbuf* jitter = nullptr;
+    CSipAudioPath* audioPath = nullptr; // the owner's; null for an INVITE only read
     telev* events = nullptr;
     int audioPt = -1;
     int eventPt = -1;
     bool alaw = false;
-    tmr clock{};
-    std::uint64_t nextTick = 0;
-    std::uint32_t timestamp = 0;
-    bool firstPacket = true;
-    LineAudioFrame lastHeard{};
-    int concealed = kConcealedTicks; // ticks since lastHeard played; no more once it is the most
     int lossPercent = 0;
     std::minstd_rand lossDice{12345};
     // SRTP, when the account requires it: the key this side sends with (offered, or answered
-    // with the suite and tag the far end chose) and the contexts of both directions, which the
-    // audio socket's helper applies to every RTP packet.
+    // with the suite and tag the far end chose), the suite of the sending context that the audio
+    // path holds, and the receiving context, which the audio socket's helper applies to every RTP
+    // packet that arrives.
     SdesCrypto localCrypto;
-    srtp* srtpOut = nullptr;
+    std::optional<SrtpSuite> sendSuite;
     srtp* srtpIn = nullptr;
     udp_helper* srtpHelper = nullptr;
     bool tapping = false;
@@ -234,13 +220,12 @@ struct CSipStack::Core
     // The offer of an INVITE this line would take, read into the call's SDP session.
     std::optional<Offer> takeOffer(const sip_msg* msg);
     bool readRemoteSdp(mbuf* body, bool offer);
-    void startClock();
-    void onTick();
+    // The call is connected: the audio path starts a new stream and the owner its clock.
+    void startAudio();
     void sendKeepAlive();
     void onMediaMapped(int err, const sa* mapped);
     void sendInvite(const std::string& number);
     void onRtp(const rtp_header* header, mbuf* packet);
-    void send(const LineAudioFrame& frame);
     bool isTrusted(const sa& source) const;
 };
 
@@ -290,9 +275,7 @@ void onEstablished(const sip_msg* /*msg*/, void* arg)
     if (!core->outgoing || core->established)
         return;
     core->established = true;
-    core->startClock();
-    CSipStack* owner = core->owner;
-    core->emitToOwner([owner] { emit owner->established(); });
+    core->startAudio();
 }
 
 void onProgress(const sip_msg* msg, void* arg)
@@ -363,18 +346,14 @@ void onIncoming(const sip_msg* msg, void* arg)
         [owner, caller] { emit owner->incomingCall(caller.m_strNumber, caller.m_strName); });
 }
 
-// Every RTP packet that leaves the audio socket is encrypted; STUN passes as it is.
-bool onSrtpSend(int* err, sa* /*destination*/, mbuf* packet, void* arg)
+// The call's RTP leaves through the audio path, encrypted there; through libre only STUN does,
+// and nothing that looks like RTP goes out this way in the clear.
+bool onSrtpSend(int* err, sa* /*destination*/, mbuf* packet, void* /*arg*/)
 {
-    auto* core = static_cast<Core*>(arg);
     if (!isRtp(packet))
         return false;
-    if (!core->srtpOut) {
-        *err = EPROTO; // no key yet: nothing goes out in the clear
-        return true;
-    }
-    *err = srtp_encrypt(core->srtpOut, packet);
-    return *err != 0;
+    *err = EPROTO;
+    return true;
 }
 
 // Every RTP packet that arrives is decrypted and authenticated, or dropped.
@@ -400,11 +379,6 @@ bool onSrtpReceive(sa* /*source*/, mbuf* packet, void* arg)
 void onRtpPacket(const sa* /*source*/, const rtp_header* header, mbuf* packet, void* arg)
 {
     static_cast<Core*>(arg)->onRtp(header, packet);
-}
-
-void onClockTick(void* arg)
-{
-    static_cast<Core*>(arg)->onTick();
 }
 
 void onKeepAlive(void* arg)
@@ -541,17 +515,17 @@ void CSipStack::Core::shut()
 
 void CSipStack::Core::endCall()
 {
-    tmr_cancel(&clock);
+    if (audioPath)
+        audioPath->close();
     tmr_cancel(&stunWait);
     pendingDial.reset();
     mediaStun = static_cast<stun_keepalive*>(mem_deref(mediaStun)); // before its socket
     srtpHelper = static_cast<udp_helper*>(mem_deref(srtpHelper));
-    srtpOut = static_cast<srtp*>(mem_deref(srtpOut));
+    sendSuite.reset();
     srtpIn = static_cast<srtp*>(mem_deref(srtpIn));
     localCrypto.m_key.fill(0);
     session = static_cast<sipsess*>(mem_deref(session));
     rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
-    jitter = static_cast<jbuf*>(mem_deref(jitter));
     events = static_cast<telev*>(mem_deref(events));
     media = nullptr; // the session's
     sdp = static_cast<sdp_session*>(mem_deref(sdp));
@@ -566,7 +540,11 @@ bool CSipStack::Core::prepareMedia()
 {
     if (rtp_listen(&rtp, IPPROTO_UDP, &localIp, kRtpPortMin, kRtpPortMax, false, onRtpPacket,
                    nullptr, this) != 0 ||
-        jbuf_alloc(&jitter, kJitterMin, kJitterMax) != 0 || telev_alloc(&events, 20) != 0)
+        telev_alloc(&events, 20) != 0)
+        return false;
+    if (audioPath &&
+        !audioPath->open(udp_sock_fd(static_cast<udp_sock*>(rtp_sock(rtp)), sa_af(&localIp)),
+                         secure()))
         return false;
     if (secure() && (!makeKey(localCrypto) ||
                      udp_register_helper(&srtpHelper, static_cast<udp_sock*>(rtp_sock(rtp)),
@@ -644,6 +622,8 @@ bool CSipStack::Core::readRemoteSdp(mbuf* body, bool offer)
     alaw = std::string(audio->name) == "PCMA";
     const sdp_format* event = sdp_media_rformat(media, "telephone-event");
     eventPt = event ? event->pt : -1;
+    if (audioPath)
+        audioPath->setPeer(*sdp_media_raddr(media), audioPt, alaw);
     return true;
 }
 
@@ -680,67 +660,41 @@ bool CSipStack::Core::agreeOnSrtp(bool offer)
     const SdesCrypto& theirs = *choice.theirs;
     if (offer) {
         // The answer takes the suite and tag the far end offered, with this side's own key.
-        const bool suiteChanged = srtpOut && localCrypto.m_suite != theirs.m_suite;
+        if (sendSuite && *sendSuite != theirs.m_suite)
+            sendSuite.reset(); // a new sending context below
         localCrypto.m_nTag = theirs.m_nTag;
         localCrypto.m_suite = theirs.m_suite;
-        if (suiteChanged)
-            srtpOut = static_cast<srtp*>(mem_deref(srtpOut));
         if (sdp_media_set_lattr(media, true, "crypto", "%s",
                                 cryptoAttribute(localCrypto).c_str()) != 0)
             return false;
     }
     const srtp_suite suite = libreSuite(theirs.m_suite);
-    if (!srtpOut &&
-        srtp_alloc(&srtpOut, suite, localCrypto.m_key.data(), localCrypto.m_key.size(), 0) != 0)
-        return false;
+    if (!sendSuite) {
+        srtp* out = nullptr;
+        if (srtp_alloc(&out, suite, localCrypto.m_key.data(), localCrypto.m_key.size(), 0) != 0)
+            return false;
+        if (audioPath)
+            audioPath->setSrtp(out);
+        else
+            mem_deref(out);
+        sendSuite = theirs.m_suite;
+    }
     // A re-INVITE may bring a new key for the far end's stream.
     srtpIn = static_cast<srtp*>(mem_deref(srtpIn));
     return srtp_alloc(&srtpIn, suite, theirs.m_key.data(), theirs.m_key.size(), 0) == 0;
 }
 
-void CSipStack::Core::startClock()
+void CSipStack::Core::startAudio()
 {
-    timestamp = static_cast<std::uint32_t>(std::random_device{}());
-    firstPacket = true;
-    concealed = kConcealedTicks; // nothing of an earlier call to play again
-    nextTick = tmr_jiffies() + kLineFrameMilliseconds;
-    tmr_start(&clock, kLineFrameMilliseconds, onClockTick, this);
-}
-
-void CSipStack::Core::onTick()
-{
-    // The next tick is due a frame after this one was, not after it ran: the pace never drifts.
-    nextTick += kLineFrameMilliseconds;
-    const std::uint64_t now = tmr_jiffies();
-    tmr_start(&clock, nextTick > now ? nextTick - now : 0, onClockTick, this);
-
-    LineAudioFrame frame{};
-    bool fromNetwork = false;
-    rtp_header header{};
-    void* held = nullptr;
-    const int err = jbuf_get(jitter, &header, &held);
-    if ((err == 0 || err == EAGAIN) && held) {
-        auto* packet = static_cast<mbuf*>(held);
-        const std::size_t count = std::min<std::size_t>(mbuf_get_left(packet), frame.size());
-        const std::uint8_t* bytes = mbuf_buf(packet);
-        for (std::size_t i = 0; i < count; ++i)
-            frame[i] = alaw ? alaw_to_linear(bytes[i]) : ulaw_to_linear(bytes[i]);
-        fromNetwork = true;
-        lastHeard = frame;
-        concealed = 0;
-    } else if (concealed < kConcealedTicks) {
-        frame = lastHeard;
-        ++concealed;
-    }
-    mem_deref(held);
+    if (audioPath)
+        audioPath->begin();
     CSipStack* stackOwner = owner;
-    emitToOwner(
-        [stackOwner, frame, fromNetwork] { emit stackOwner->frameHeard(frame, fromNetwork); });
+    emitToOwner([stackOwner] { emit stackOwner->established(); });
 }
 
 void CSipStack::Core::onRtp(const rtp_header* header, mbuf* packet)
 {
-    if (!session || !jitter)
+    if (!session || !audioPath)
         return;
     if (lossPercent > 0 && static_cast<int>(lossDice() % 100) < lossPercent)
         return;
@@ -758,27 +712,7 @@ void CSipStack::Core::onRtp(const rtp_header* header, mbuf* packet)
         return;
     }
     if (header->pt == audioPt)
-        (void)jbuf_put(jitter, header, packet);
-}
-
-void CSipStack::Core::send(const LineAudioFrame& frame)
-{
-    if (!rtp || audioPt < 0)
-        return;
-    mbuf* packet = mbuf_alloc(RTP_HEADER_SIZE + frame.size());
-    if (!packet)
-        return;
-    // Room for the RTP header in front of the payload.
-    packet->pos = RTP_HEADER_SIZE;
-    packet->end = RTP_HEADER_SIZE;
-    for (std::int16_t sample : frame)
-        (void)mbuf_write_u8(packet, alaw ? linear_to_alaw(sample) : linear_to_ulaw(sample));
-    mbuf_set_pos(packet, RTP_HEADER_SIZE);
-    (void)rtp_send(rtp, sdp_media_raddr(media), false, firstPacket,
-                   static_cast<std::uint8_t>(audioPt), timestamp, packet);
-    mem_deref(packet);
-    firstPacket = false;
-    timestamp += static_cast<std::uint32_t>(frame.size());
+        audioPath->receive(*header, *packet);
 }
 
 void CSipStack::Core::sendKeepAlive()
@@ -833,10 +767,19 @@ bool CSipStack::Core::isTrusted(const sa& source) const
 }
 
 CSipStack::CSipStack(const SipAccount& account, const std::string& password, QObject* parent)
-    : QObject(parent), m_pThread(CSipThread::shared())
+    : QObject(parent), m_pThread(CSipThread::shared()),
+      m_pAudio(
+          std::make_unique<CSipAudioPath>([this](const LineAudioFrame& frame, bool fromNetwork) {
+              emit frameHeard(frame, fromNetwork);
+          }))
 {
+    // The clock runs while a call is connected; connected first, so it runs before the owner
+    // hears of the call.
+    connect(this, &CSipStack::established, this, [this] { m_pAudio->startClock(); });
+    connect(this, &CSipStack::closed, this, [this] { m_pAudio->stopClock(); });
     auto core = std::make_unique<Core>();
     core->owner = this;
+    core->audioPath = m_pAudio.get();
     core->account = account;
     core->password = password;
     m_pCore = core.release();
@@ -918,9 +861,7 @@ void CSipStack::answer()
         }
         mem_deref(description);
         core.established = true;
-        core.startClock();
-        CSipStack* owner = core.owner;
-        core.emitToOwner([owner] { emit owner->established(); });
+        core.startAudio();
     });
 }
 
@@ -943,12 +884,13 @@ void CSipStack::dial(const std::string& number)
 
 void CSipStack::hangup()
 {
+    m_pAudio->stopClock();
     post([](Core& core) { core.endCall(); });
 }
 
 void CSipStack::sendFrame(const LineAudioFrame& frame)
 {
-    post([frame](Core& core) { core.send(frame); });
+    m_pAudio->send(frame);
 }
 
 void CSipStack::setReceiveTap(bool on)

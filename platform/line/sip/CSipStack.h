@@ -1,13 +1,15 @@
 // CSipStack: one SIP account's signalling and media, on libre (SIP, SDP, RTP, telephone events,
 // jitter buffer) with spandsp's G.711.
 //
-// The only class that speaks to libre (the version Debian ships is old; whatever its API lacks
-// is made up for here). libre runs its own event loop, so the stack runs it on
-// one thread of its own that every stack of the process shares; everything libre owns is made,
-// used and freed on that thread only. The owner's calls (answer, dial, sendFrame, ...) are posted
-// to it and return at once; what happens there comes back as this object's signals, queued to the
-// owner's thread. The destructor waits until the account's libre objects are gone, so no signal
-// arrives after it.
+// With its audio path (CSipAudioPath), the only class that speaks to libre (the version Debian
+// ships is old; whatever its API lacks is made up for here). libre runs its own event loop, so the
+// stack runs it on one thread of its own that every stack of the process shares; everything libre
+// owns is made and freed on that thread, and used there only, but for what the audio path takes
+// under its lock. The owner's calls (answer, dial, hangup, ...) are posted to it and return at
+// once; what happens there comes back as this object's signals, queued to the owner's thread. The
+// call's audio alone does not cross between the threads: the audio path's clock ticks on the
+// owner's thread, which hears frameHeard from it directly and whose sendFrame goes out at once.
+// The destructor waits until the account's libre objects are gone, so no signal arrives after it.
 //
 // What the stack does on its own:
 //   - registers the account with digest authentication and keeps the registration fresh (libre
@@ -24,10 +26,10 @@
 //     an offer it cannot agree with (488) and ends a call whose answer does not agree; the TLS
 //     transport checks the first hop's certificate against the system's authorities (or the
 //     account's own), since the keys travel in the SDP;
-//   - paces a connected call's audio by a 20 ms clock of its own: each tick takes the next frame
-//     out of the jitter buffer (the last one again for a few ticks when none is due, as after a
-//     lost packet, then silence) and reports it (frameHeard); the frame the owner sends back goes
-//     out as the tick's RTP packet. Telephone events become digits.
+//   - paces a connected call's audio by a 20 ms clock of its own on the owner's thread: each tick
+//     takes the next frame out of the jitter buffer (the last one again for a few ticks when none
+//     is due, as after a lost packet, then silence) and reports it (frameHeard); the frame the
+//     owner sends back goes out as the tick's RTP packet. Telephone events become digits.
 #pragma once
 
 #include "platform/line/LineTypes.h"
@@ -59,7 +61,7 @@ public:
     void dial(const std::string& number);
     // Ends the call: BYE when connected, CANCEL while dialling, 486 while ringing.
     void hangup();
-    // The frame for the tick that reported the last frameHeard.
+    // The frame for the tick that reported the last frameHeard; sent before this returns.
     void sendFrame(const LineAudioFrame& frame);
 
     // What the line makes of an INVITE as a peer sent it: the caller, and the audio format,
@@ -114,5 +116,6 @@ private:
     void post(std::function<void(Core&)> task);
 
     std::shared_ptr<class CSipThread> m_pThread;
-    Core* m_pCore = nullptr; // made, used and freed on the stack's thread
+    std::unique_ptr<class CSipAudioPath> m_pAudio; // outlives the core, which points to it
+    Core* m_pCore = nullptr;                       // made, used and freed on the stack's thread
 };
