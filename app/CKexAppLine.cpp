@@ -26,16 +26,29 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
 
-// An account's password; empty when it has none, and when it cannot be read, which the error
-// log says (never the password).
-std::string readPassword(const std::string& strLineName)
+// How long the keyring may take to answer, its unlock prompt included:
+// KEXORA_KEYRING_TIMEOUT_MS when it is set (the tests keep it short), else the store's own.
+std::chrono::milliseconds keyringDeadline()
 {
-    auto password = CSipPasswordStore(CKexApp::SipPasswordDirectory())
-                        .lookup(QString::fromStdString(strLineName));
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KEXORA_KEYRING_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? std::chrono::milliseconds(ms) : CSipPasswordStore::kDefaultDeadline;
+}
+
+CSipPasswordStore passwordStore()
+{
+    return CSipPasswordStore(CKexApp::SipPasswordDirectory(), keyringDeadline());
+}
+
+// An account's password (empty when it has none), or why it cannot be read, which the error log
+// says too (never the password).
+kx::Result<std::string, CSipPasswordStore::Error> readPassword(const std::string& strLineName)
+{
+    auto password = passwordStore().lookup(QString::fromStdString(strLineName));
     if (!password) {
         AppendErrorLog(strLineName + ": the password cannot be read: " +
                        CSipPasswordStore::toString(password.error()));
-        return {};
+        return kx::fail(password.error());
     }
     return password.value().value_or(std::string());
 }
@@ -60,8 +73,11 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
         return lines;
     const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
     for (const SipAccount& account : accounts.load()) {
+        // A password that cannot be read now (a locked keyring) leaves the line without one: its
+        // registration is refused, which the log shows beside the reason.
+        auto password = readPassword(account.m_strLineName.toStdString());
         auto line =
-            std::make_unique<CSipLine>(account, readPassword(account.m_strLineName.toStdString()));
+            std::make_unique<CSipLine>(account, password ? password.value() : std::string());
         line->setReceiveLossPercent(sipReceiveLossPercent());
         QObject::connect(line.get(), &CSipLine::statusChanged,
                          [name = account.m_strLineName.toStdString()](const QString& text) {
@@ -170,7 +186,8 @@ std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName
                        QString::fromStdString(strLineName));
 }
 
-std::string CKexApp::GetSipPassword(const std::string& strLineName)
+kx::Result<std::string, CSipPasswordStore::Error>
+CKexApp::GetSipPassword(const std::string& strLineName)
 {
     return readPassword(strLineName);
 }
@@ -185,13 +202,15 @@ CSipLine* CKexApp::FindSipLine(const std::string& strLineName)
 }
 
 CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
-                                                  const std::string& password)
+                                                  const std::optional<std::string>& password)
 {
     auto hive = kx::CRegistry::open(kx::Hive::User);
     if (!hive)
         return SipAccountSaved::NotSaved;
     CSipAccountStore accounts(*hive.value(), SipAccountsKey());
-    CSipPasswordStore passwords(SipPasswordDirectory());
+    if (!password)
+        return SaveSipAccountSettings(accounts, account);
+    const CSipPasswordStore passwords = passwordStore();
     // The password first: an account whose settings are stored always has the password typed
     // with them, never an older one.
     const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
@@ -200,7 +219,7 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
     std::optional<CSipPasswordStore::Error> failure;
     if (!previousPassword)
         failure = previousPassword.error();
-    else if (auto stored = passwords.store(account.m_strLineName, password); !stored)
+    else if (auto stored = passwords.store(account.m_strLineName, *password); !stored)
         failure = stored.error();
     if (failure) {
         AppendErrorLog(account.m_strLineName.toStdString() +
@@ -209,13 +228,21 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
                             *failure == CSipPasswordStore::Error::ServiceTimedOut;
         return locked ? SipAccountSaved::KeyringLocked : SipAccountSaved::NotSaved;
     }
-    if (!accounts.save(account)) {
+    const SipAccountSaved saved = SaveSipAccountSettings(accounts, account);
+    if (saved == SipAccountSaved::NotSaved) {
         if (previousPassword.value())
             (void)passwords.store(account.m_strLineName, *previousPassword.value());
         else if (!previous)
             (void)passwords.remove(account.m_strLineName);
-        return SipAccountSaved::NotSaved;
     }
+    return saved;
+}
+
+CAppLine::SipAccountSaved CKexApp::SaveSipAccountSettings(CSipAccountStore& accounts,
+                                                          const SipAccount& account)
+{
+    if (!accounts.save(account))
+        return SipAccountSaved::NotSaved;
     m_bSipAccountsChanged = true;
     return ReinitTapiIfNeeded() ? SipAccountSaved::InUse : SipAccountSaved::AfterTheCall;
 }
