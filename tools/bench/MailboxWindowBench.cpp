@@ -9,6 +9,10 @@
 //  - one page of scrolling down the message pane and its repaint, against the same on the plain
 //    view (goal: within one frame, 16 ms).
 // Prints min / median of each side and of the ratios of the rounds.
+// kexora-bench-mailboxwindow --grab DIR | --compare DIR: writes pictures of the window's panes on
+// such an Inbox (the top of the list, further down, its end, a row selected and a message
+// collapsed, the folders), or compares the pictures drawn now with those in DIR pixel for pixel,
+// so that a change to the window's speed can show that it leaves what the user sees the same.
 #include "app/CKexApp.h"
 #include "platform/win/ui/CTreeCtrl.h"
 #include "store/CAudio.h"
@@ -17,6 +21,7 @@
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "tests/support/FaxPages.h"
+#include "tools/bench/PictureGrabs.h"
 #include "tools/bench/RoundFigures.h"
 #include "windows/CMailboxFrame.h"
 
@@ -191,6 +196,31 @@ double ScrollOnePage(QAbstractItemView& view)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// The pictures of the window's panes, from the top of the message list down.
+PictureGrabs Grabs(CMailboxFrame& frame)
+{
+    CTreeCtrl& tree = *frame.GetMessageTree();
+    QTreeWidget* pane = tree.GetWidget();
+    auto shot = [](QWidget* widget) {
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    PictureGrabs grabs;
+    grabs.emplace_back(QStringLiteral("folders"), shot(frame.GetFolderTree()->GetWidget()));
+    grabs.emplace_back(QStringLiteral("messages-top"), shot(pane));
+    HTREEITEM third = tree.GetNextSiblingItem(
+        tree.GetNextSiblingItem(tree.GetChildItem(tree.GetChildItem(nullptr))));
+    tree.SelectItem(third);
+    grabs.emplace_back(QStringLiteral("messages-selected"), shot(pane));
+    tree.Expand(tree.GetChildItem(tree.GetChildItem(nullptr)), TVE_COLLAPSE);
+    grabs.emplace_back(QStringLiteral("messages-collapsed"), shot(pane));
+    for (int page = 0; page < 3; ++page)
+        pane->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    grabs.emplace_back(QStringLiteral("messages-page-3"), shot(pane));
+    pane->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    grabs.emplace_back(QStringLiteral("messages-end"), shot(pane));
+    return grabs;
+}
+
 double Milliseconds(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -205,8 +235,10 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     PaintCounter painted;
     g_painted = &painted;
-    const int messages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool bGrab = mode == QStringLiteral("--grab") || mode == QStringLiteral("--compare");
+    const int messages = argc > 1 && !bGrab ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int rounds = argc > 2 && !bGrab ? std::max(1, std::atoi(argv[2])) : 7;
     constexpr int kPages = 20;
 
     QTemporaryDir dir;
@@ -238,6 +270,22 @@ int main(int argc, char** argv)
     }
     FillInbox(*doc, messages, tiff);
     doc->SetCurrentFolder(static_cast<int>(CFolder::kInbox));
+    if (bGrab) {
+        CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
+        if (frame == nullptr) {
+            std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
+            return 1;
+        }
+        RunUntilPainted(frame->GetMessageTree()->GetWidget()->viewport(), 0);
+        const int status = WriteOrComparePictures(
+            "kexora-bench-mailboxwindow", Grabs(*frame),
+            mode == QStringLiteral("--compare") ? GrabMode::Compare : GrabMode::Write,
+            QString::fromLocal8Bit(argv[2]));
+        frame->DestroyWindow();
+        app.CloseMailbox(kMailbox);
+        app.CloseMessageStore();
+        return status;
+    }
 
     Row rows;
     QSize paneSize;

@@ -22,6 +22,7 @@
 #include "platform/win/ui/InputMessages.h"
 #include "platform/win/ui/WindowInput.h"
 #include "store/MailboxRecord.h"
+#include "tools/bench/PictureGrabs.h"
 #include "tools/bench/RoundFigures.h"
 #include "uisupport/BitmapHelpers.h"
 #include "windows/ListWindows.h"
@@ -76,9 +77,9 @@ void Press(CControlPanel& panel, UINT nID, bool bDown)
 }
 
 // The panel in each state, by name.
-std::vector<std::pair<QString, QImage>> Grabs(CControlPanel& panel)
+PictureGrabs Grabs(CControlPanel& panel)
 {
-    std::vector<std::pair<QString, QImage>> grabs;
+    PictureGrabs grabs;
     QWidget* widget = panel.GetWidget();
     for (UINT layout : {6000u, 6001u, 6100u, 6101u, 6200u, 6201u, 6300u, 6301u}) {
         panel.SetLayout(layout, 0);
@@ -101,36 +102,6 @@ std::vector<std::pair<QString, QImage>> Grabs(CControlPanel& panel)
     grabs.emplace_back(QStringLiteral("layout-6001-call"), RenderPanel(widget));
     panel.SetLayout(6000, 0);
     return grabs;
-}
-
-int GrabOrCompare(CControlPanel& panel, bool bCompare, const QString& dir)
-{
-    QDir().mkpath(dir);
-    int nDiffering = 0;
-    for (const auto& [name, image] : Grabs(panel)) {
-        const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-        if (!bCompare) {
-            if (!image.save(path)) {
-                std::fprintf(stderr, "kexora-bench-panel: cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-            continue;
-        }
-        const QImage before = QImage(path).convertToFormat(QImage::Format_RGB32);
-        int nPixels = 0;
-        if (before.size() != image.size()) {
-            nPixels = image.width() * image.height();
-        } else {
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    nPixels += before.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
-        }
-        std::printf("%-28s %s\n", qPrintable(name),
-                    nPixels == 0 ? "same"
-                                 : qPrintable(QStringLiteral("%1 pixels differ").arg(nPixels)));
-        nDiffering += nPixels != 0 ? 1 : 0;
-    }
-    return nDiffering == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -168,8 +139,10 @@ int main(int argc, char** argv)
     }
     panel.ShowWindow(SW_SHOWNORMAL);
     if (bGrab)
-        return GrabOrCompare(panel, mode == QStringLiteral("--compare"),
-                             QString::fromLocal8Bit(argv[2]));
+        return WriteOrComparePictures("kexora-bench-panel", Grabs(panel),
+                                      mode == QStringLiteral("--compare") ? GrabMode::Compare
+                                                                          : GrabMode::Write,
+                                      QString::fromLocal8Bit(argv[2]));
     panel.SetLayout(6000, 0);
     QWidget* widget = panel.GetWidget();
 

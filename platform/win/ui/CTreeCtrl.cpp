@@ -8,14 +8,11 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
-// Set on an item outside the tree that is to be expanded once it is attached.
-constexpr int kExpandOnAttachRole = Qt::UserRole + 2;
 
 WORD virtualKey(int qtKey)
 {
@@ -39,43 +36,138 @@ WORD virtualKey(int qtKey)
 
 } // namespace
 
-// An item whose text comes from the tree's text callback when it is first asked for.
-class CTreeCtrl::CCallbackItem final : public QTreeWidgetItem
+// The control's own item. What the control gives an item (its data, icon and bold state, an
+// expansion that waits for it to join the tree, a text from the text callback) it keeps in
+// members, set in one call and read without a search through Qt's values per role: a long
+// list makes and reads them once for every row. A value set through Qt's item interface from
+// outside takes its role over for good.
+class CTreeCtrl::CItem final : public QTreeWidgetItem
 {
 public:
-    explicit CCallbackItem(std::shared_ptr<const TextSource> source) : m_pSource(std::move(source))
+    enum class Text
+    {
+        Set,      // the item's text is Qt's, set like any other
+        Callback, // asked of the text callback when first needed
+    };
+
+    CItem(std::shared_ptr<const ItemShared> shared, Text text, void* data, const QIcon& icon)
+        : QTreeWidgetItem(kType), m_pShared(std::move(shared)), m_pData(data), m_icon(icon),
+          m_own(kOwnIcon | kOwnFont | kOwnData | (text == Text::Callback ? kOwnText : 0))
     {
     }
 
+    // The control's own item, or null for one made elsewhere.
+    static CItem* Of(HTREEITEM item)
+    {
+        return item && item->type() == kType ? static_cast<CItem*>(item) : nullptr;
+    }
+
+    void* Data() const
+    {
+        return (m_own & kOwnData) != 0
+                   ? m_pData
+                   : reinterpret_cast<void*>(QTreeWidgetItem::data(0, kDataRole).value<quintptr>());
+    }
+
+    bool IsBold() const { return (m_own & kOwnFont) != 0 ? m_bBold : font(0).bold(); }
+    void SetBold(bool bBold)
+    {
+        if ((m_own & kOwnFont) == 0) {
+            QFont bold = treeWidget() ? treeWidget()->font() : QFont();
+            bold.setBold(bBold);
+            setFont(0, bold);
+        } else if (m_bBold != bBold) {
+            m_bBold = bBold;
+            emitDataChanged();
+        }
+    }
+
+    void SetExpandOnAttach(bool bExpand) { m_bExpandOnAttach = bExpand; }
+    bool TakeExpandOnAttach() { return std::exchange(m_bExpandOnAttach, false); }
+
     QVariant data(int column, int role) const override
     {
-        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole) || !m_pSource)
-            return QTreeWidgetItem::data(column, role);
-        if (!m_bMade) {
-            void* data =
-                reinterpret_cast<void*>(QTreeWidgetItem::data(0, kDataRole).value<quintptr>());
-            const TextCallback& callback = m_pSource->callback;
-            if (std::optional<std::string> text = callback ? callback(data) : std::nullopt) {
+        if (column == 0 && (m_own & OwnerOf(role)) != 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return CallbackText();
+            case Qt::DecorationRole:
+                return m_icon;
+            case Qt::FontRole:
+                // A row in the tree's own font needs no font of its own.
+                return m_bBold ? QVariant(m_pShared->BoldOf(treeWidget())) : QVariant();
+            default:
+                return QVariant::fromValue(reinterpret_cast<quintptr>(m_pData));
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0)
+            m_own &= ~OwnerOf(role);
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+    static constexpr unsigned kOwnText = 1;
+    static constexpr unsigned kOwnIcon = 2;
+    static constexpr unsigned kOwnFont = 4;
+    static constexpr unsigned kOwnData = 8;
+
+    static unsigned OwnerOf(int role)
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return kOwnText;
+        case Qt::DecorationRole:
+            return kOwnIcon;
+        case Qt::FontRole:
+            return kOwnFont;
+        case kDataRole:
+            return kOwnData;
+        default:
+            return 0;
+        }
+    }
+
+    QString CallbackText() const
+    {
+        if (!m_bTextMade) {
+            const TextCallback& callback = m_pShared->callback;
+            if (std::optional<std::string> text = callback ? callback(m_pData) : std::nullopt) {
                 m_text = QString::fromStdString(*text);
-                m_bMade = true;
+                m_bTextMade = true;
             }
         }
         return m_text;
     }
 
-    void setData(int column, int role, const QVariant& value) override
-    {
-        // A text set from outside replaces the callback's for good.
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            m_pSource.reset();
-        QTreeWidgetItem::setData(column, role, value);
-    }
-
-private:
-    std::shared_ptr<const TextSource> m_pSource;
+    std::shared_ptr<const ItemShared> m_pShared;
+    void* m_pData;
+    QIcon m_icon;
+    unsigned m_own;
+    bool m_bBold = false;
+    bool m_bExpandOnAttach = false;
+    mutable bool m_bTextMade = false;
     mutable QString m_text;
-    mutable bool m_bMade = false;
 };
+
+const QFont& CTreeCtrl::ItemShared::BoldOf(const QTreeWidget* tree) const
+{
+    const QFont font = tree ? tree->font() : QFont();
+    if (!m_bBoldMade || font != m_boldOf) {
+        m_boldOf = font;
+        m_bold = font;
+        m_bold.setBold(true);
+        m_bBoldMade = true;
+    }
+    return m_bold;
+}
 
 class CTreeCtrl::Filter : public QObject
 {
@@ -90,7 +182,7 @@ private:
     CTreeCtrl& m_owner;
 };
 
-CTreeCtrl::CTreeCtrl() = default;
+CTreeCtrl::CTreeCtrl() : m_pShared(std::make_shared<ItemShared>()) {}
 
 CTreeCtrl::~CTreeCtrl()
 {
@@ -264,38 +356,22 @@ bool CTreeCtrl::HandleEvent(QObject* watched, QEvent* event)
 
 HTREEITEM CTreeCtrl::CreateItem(const std::string& text, const QIcon& icon, void* data)
 {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new CItem(m_pShared, CItem::Text::Set, data, icon);
     item->setText(0, QString::fromStdString(text));
-    item->setIcon(0, icon);
-    item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
     return item;
 }
 
 void CTreeCtrl::AttachItem(HTREEITEM item, TreeInsert where)
 {
-    // The expansions asked for outside the tree are taken off the items before they join it:
-    // once in the tree, every change to an item's data has the view look for its row.
-    std::unordered_set<HTREEITEM> expand;
-    std::vector<HTREEITEM> marked{item};
-    while (!marked.empty()) {
-        HTREEITEM next = marked.back();
-        marked.pop_back();
-        if (next->data(0, kExpandOnAttachRole).toBool()) {
-            next->setData(0, kExpandOnAttachRole, QVariant());
-            expand.insert(next);
-        }
-        for (int i = 0; i < next->childCount(); ++i)
-            marked.push_back(next->child(i));
-    }
     PlaceItem(item, nullptr, where);
     // Expanded by the index of the row walked to: an item's own index is found by a search
     // among all its siblings, which would make a long list cost its square.
     const QAbstractItemModel* model = m_pTree->model();
     std::vector<std::pair<HTREEITEM, QModelIndex>> walk{{item, m_pTree->indexFromItem(item)}};
-    while (!walk.empty() && !expand.empty()) {
+    while (!walk.empty()) {
         const auto [next, index] = walk.back();
         walk.pop_back();
-        if (expand.erase(next) != 0)
+        if (CItem* own = CItem::Of(next); own && own->TakeExpandOnAttach())
             m_pTree->expand(index);
         for (int row = 0; row < next->childCount(); ++row)
             walk.emplace_back(next->child(row), model->index(row, 0, index));
@@ -312,18 +388,14 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, const QIcon& icon, void
 
 void CTreeCtrl::SetTextCallback(TextCallback callback)
 {
-    if (!m_pTextSource)
-        m_pTextSource = std::make_shared<TextSource>();
-    m_pTextSource->callback = std::move(callback);
+    m_pShared->callback = std::move(callback);
 }
 
 HTREEITEM CTreeCtrl::InsertCallbackItem(const QIcon& icon, void* data, HTREEITEM parent,
                                         TreeInsert where)
 {
     Q_ASSERT(HasTextCallback());
-    auto* item = new CCallbackItem(m_pTextSource);
-    item->setIcon(0, icon);
-    item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    auto* item = new CItem(m_pShared, CItem::Text::Callback, data, icon);
     PlaceItem(item, parent, where);
     return item;
 }
@@ -479,7 +551,10 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT nCode)
     if (!item)
         return FALSE;
     if (!item->treeWidget()) {
-        item->setData(0, kExpandOnAttachRole, nCode == TVE_EXPAND ? QVariant(true) : QVariant());
+        CItem* own = CItem::Of(item);
+        if (!own)
+            return FALSE;
+        own->SetExpandOnAttach(nCode == TVE_EXPAND);
         return TRUE;
     }
     item->setExpanded(nCode == TVE_EXPAND);
@@ -494,6 +569,8 @@ void CTreeCtrl::EnsureVisible(HTREEITEM item)
 
 void* CTreeCtrl::GetItemData(HTREEITEM item) const
 {
+    if (const CItem* own = CItem::Of(item))
+        return own->Data();
     return item ? reinterpret_cast<void*>(item->data(0, kDataRole).value<quintptr>()) : nullptr;
 }
 
@@ -510,15 +587,19 @@ void CTreeCtrl::SetItemText(HTREEITEM item, const std::string& text)
 
 void CTreeCtrl::SetItemBold(HTREEITEM item, bool bBold)
 {
-    if (!item)
-        return;
-    QFont font = m_pTree->font();
-    font.setBold(bBold);
-    item->setFont(0, font);
+    if (CItem* own = CItem::Of(item)) {
+        own->SetBold(bBold);
+    } else if (item) {
+        QFont font = m_pTree->font();
+        font.setBold(bBold);
+        item->setFont(0, font);
+    }
 }
 
 bool CTreeCtrl::IsItemBold(HTREEITEM item) const
 {
+    if (const CItem* own = CItem::Of(item))
+        return own->IsBold();
     return item && item->font(0).bold();
 }
 
@@ -534,8 +615,11 @@ HTREEITEM CTreeCtrl::HitTest(QPoint point) const
 
 void CTreeCtrl::SetFont(const QFont& font)
 {
+    // The control's items follow the tree's font; others keep a font of their own.
     m_pTree->setFont(font);
     for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
+        if (CItem::Of(*it))
+            continue;
         QFont itemFont = font;
         itemFont.setBold((*it)->font(0).bold());
         (*it)->setFont(0, itemFont);

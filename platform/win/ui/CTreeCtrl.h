@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QPoint>
 #include <QPointer>
@@ -22,7 +23,6 @@
 
 class QTreeWidgetItem;
 class QWidget;
-class QFont;
 class CTreeCtrl;
 
 using HTREEITEM = QTreeWidgetItem*;
@@ -98,7 +98,7 @@ public:
     // a long list makes no text for the rows nobody scrolls to. SetItemText fixes the text. The
     // callback may be changed or taken away (null) at any time; the items ask the current one.
     void SetTextCallback(TextCallback callback);
-    bool HasTextCallback() const { return m_pTextSource && m_pTextSource->callback; }
+    bool HasTextCallback() const { return static_cast<bool>(m_pShared->callback); }
     HTREEITEM InsertCallbackItem(const QIcon& icon, void* data, HTREEITEM parent, TreeInsert where);
     HTREEITEM InsertItemAfter(const std::string& text, const QIcon& icon, void* data,
                               HTREEITEM parent, HTREEITEM after);
@@ -129,6 +129,7 @@ public:
     void* GetItemData(HTREEITEM item) const;
     std::string GetItemText(HTREEITEM item) const;
     void SetItemText(HTREEITEM item, const std::string& text);
+    // Shown in the bold form of the tree's font, whichever font the tree is given later.
     void SetItemBold(HTREEITEM item, bool bBold);
     bool IsItemBold(HTREEITEM item) const;
     // The item's text rectangle in the tree's viewport; empty when it is not shown.
@@ -150,10 +151,18 @@ protected:
 
 private:
     class Filter;
-    class CCallbackItem;
-    struct TextSource
+    class CItem;
+    // What the control's items share with it; they may outlive it.
+    struct ItemShared
     {
         TextCallback callback;
+        // The bold form of the tree's font, made again when the tree's font changes.
+        const QFont& BoldOf(const QTreeWidget* tree) const;
+
+    private:
+        mutable QFont m_boldOf;
+        mutable QFont m_bold;
+        mutable bool m_bBoldMade = false;
     };
     void PlaceItem(HTREEITEM item, HTREEITEM parent, TreeInsert where);
     QTreeWidgetItem* Take(HTREEITEM parent, int index);
@@ -164,8 +173,7 @@ private:
     UINT m_nID = 0;
     NotifyHandler m_notify;
     MouseHandler m_capture;
-    // Shared with the callback items, which may outlive this object.
-    std::shared_ptr<TextSource> m_pTextSource;
+    std::shared_ptr<ItemShared> m_pShared;
     // Walking siblings asks for each next one: where the last answer stood among its siblings,
     // so that the next step need not search for it.
     mutable HTREEITEM m_pSiblingHint = nullptr;

@@ -367,6 +367,81 @@ TEST(TreeCtrl, ACallbackItemAsksForItsTextWhenFirstNeededAndKeepsIt)
     EXPECT_FALSE(tree.HasTextCallback());
 }
 
+TEST(TreeCtrl, AnItemShowsWhatTheControlGaveItAndWhatIsSetOnItLater)
+{
+    QWidget parent;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(&parent, 1));
+    parent.show();
+    auto swatch = [](Qt::GlobalColor color) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(color);
+        return QIcon(pixmap);
+    };
+    auto colourOf = [](const QVariant& icon) {
+        return qvariant_cast<QIcon>(icon).pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    int a = 1, b = 2;
+    HTREEITEM root = tree.CreateItem("Folder", swatch(Qt::red), &a);
+    HTREEITEM bold = tree.InsertItem("bold", swatch(Qt::green), &b, root, TreeInsert::Last);
+    HTREEITEM plain = tree.InsertItem("plain", {}, nullptr, root, TreeInsert::Last);
+    tree.SetItemBold(bold, true);
+    tree.AttachItem(root, TreeInsert::First);
+    const QAbstractItemModel* model = tree.GetWidget()->model();
+    const QModelIndex boldIndex = tree.GetWidget()->indexFromItem(bold);
+    const QModelIndex plainIndex = tree.GetWidget()->indexFromItem(plain);
+
+    // What the view reads is what the control was given.
+    EXPECT_EQ(tree.GetItemData(root), &a);
+    EXPECT_EQ(tree.GetItemData(bold), &b);
+    EXPECT_EQ(model->data(boldIndex, Qt::DisplayRole).toString(), "bold");
+    EXPECT_EQ(colourOf(model->data(boldIndex, Qt::DecorationRole)), QColor(Qt::green));
+    EXPECT_TRUE(tree.IsItemBold(bold));
+    EXPECT_FALSE(tree.IsItemBold(plain));
+    EXPECT_FALSE(model->data(plainIndex, Qt::FontRole).isValid()); // the tree's own font
+
+    // The bold rows follow the tree's font, however it changes.
+    struct FontCase
+    {
+        const char* how;
+        bool bThroughControl;
+        int pointSize;
+    };
+    for (const FontCase& c :
+         {FontCase{"SetFont", true, 17}, FontCase{"the widget's own font", false, 11}}) {
+        SCOPED_TRACE(c.how);
+        QFont font = tree.GetWidget()->font();
+        font.setPointSize(c.pointSize);
+        if (c.bThroughControl)
+            tree.SetFont(font);
+        else
+            tree.GetWidget()->setFont(font);
+        const QFont shown = qvariant_cast<QFont>(model->data(boldIndex, Qt::FontRole));
+        EXPECT_EQ(shown.pointSize(), c.pointSize);
+        EXPECT_TRUE(shown.bold());
+    }
+
+    // A change in the tree tells the view, which repaints the row.
+    int changed = 0;
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& top) { changed += top == boldIndex ? 1 : 0; });
+    tree.SetItemBold(bold, false);
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(tree.IsItemBold(bold));
+    EXPECT_FALSE(model->data(boldIndex, Qt::FontRole).isValid());
+
+    // Values set on the item through Qt's item interface replace the control's.
+    bold->setIcon(0, swatch(Qt::blue));
+    EXPECT_EQ(colourOf(model->data(boldIndex, Qt::DecorationRole)), QColor(Qt::blue));
+    QFont large = tree.GetWidget()->font();
+    large.setPointSize(30);
+    large.setBold(true);
+    bold->setFont(0, large);
+    EXPECT_TRUE(tree.IsItemBold(bold));
+    EXPECT_EQ(qvariant_cast<QFont>(model->data(boldIndex, Qt::FontRole)).pointSize(), 30);
+    EXPECT_EQ(tree.GetItemData(bold), &b);
+}
+
 TEST(LogFontConversion, BytesAndFonts)
 {
     LOGFONT lf;
