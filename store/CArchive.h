@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class CStoreContext;
@@ -167,8 +168,18 @@ public:
     void WriteDword(DWORD value) { WriteValue(value); }
     void WriteLong(LONG value) { WriteDword(static_cast<DWORD>(value)); }
     // A flag or small count held in 32 bits and stored as its low 16 bits.
-    void WriteWordOf(std::int32_t value) { WriteWord(static_cast<WORD>(value)); }
+    void WriteWordOf(std::int32_t value) { WriteWord(WordOf(value)); }
     void WriteTime(CTime value) { WriteDword(value.ToStored()); }
+    // Fixed-size values that follow one another, in order, with one test for room for them all:
+    // a record's run of small fields between its strings and lists. Flags and small counts go
+    // in as WordOf, times as ToStored.
+    template <typename... T> void WriteValues(T... values)
+    {
+        static_assert(((std::is_integral_v<T> && sizeof(T) <= 4) && ...));
+        char* out = m_out.Extend((sizeof(T) + ...));
+        ((qToLittleEndian(values, out), out += sizeof(T)), ...);
+    }
+    static WORD WordOf(std::int32_t value) { return static_cast<WORD>(value); }
     // One string of the two parts joined, without joining them first. Most stored strings are
     // short or empty: their length and text go in at once.
     void WriteString(std::string_view head, std::string_view tail = {})

@@ -56,8 +56,7 @@ void CAudio::Serialize(CArchive& ar)
     CMsgComponent::Serialize(ar);
     if (ar.IsStoring()) {
         SerializePath(ar, m_strWaveFilename);
-        ar.WriteWord(static_cast<WORD>(m_nDuration));
-        ar.WriteWordOf(m_bExternalFile);
+        ar.WriteValues(static_cast<WORD>(m_nDuration), CArchive::WordOf(m_bExternalFile));
     } else {
         SerializePath(ar, m_strWaveFilename);
         m_nDuration = ar.ReadWord();

@@ -38,8 +38,7 @@ void CFax::Serialize(CArchive& ar)
     CMsgComponent::Serialize(ar);
     if (ar.IsStoring()) {
         SerializePath(ar, m_strFaxFilename);
-        ar.WriteWord(0);
-        ar.WriteWordOf(m_bCoverPage);
+        ar.WriteValues(WORD(0), CArchive::WordOf(m_bCoverPage));
     } else {
         SerializePath(ar, m_strFaxFilename);
         ar.ReadWord();

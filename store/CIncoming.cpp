@@ -62,8 +62,8 @@ void CIncoming::Serialize(CArchive& ar)
 {
     CMessage::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteWordOf(m_IncomingRec.bUnread);
-        ar.WriteTime(m_IncomingRec.timeReceived);
+        ar.WriteValues(CArchive::WordOf(m_IncomingRec.bUnread),
+                       m_IncomingRec.timeReceived.ToStored());
         ar.WriteString(m_IncomingRec.strCallerName);
         ar.WriteString(m_IncomingRec.strCallerNumber);
     } else {

@@ -71,24 +71,16 @@ void CMessage::Serialize(CArchive& ar)
 {
     CTreeObject::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteDword(m_Header.dwMessageId);
-        ar.WriteDword(m_Header.dwFolderId);
-        ar.WriteDword(m_Header.dwMailboxId);
-        ar.WriteDword(0);
+        ar.WriteValues(m_Header.dwMessageId, m_Header.dwFolderId, m_Header.dwMailboxId, DWORD(0));
         m_Header.originator.Serialize(ar);
         ar.WriteList(m_Recipients);
         ar.WriteList(m_CopyRecipients);
-        ar.WriteWord(1);
-        ar.WriteDword(m_idGroupOrigin);
-        ar.WriteDword(m_idGroup);
+        ar.WriteValues(WORD(1), m_idGroupOrigin, m_idGroup);
         ar.WriteString(m_strSubject);
-        ar.WriteTime(m_timeCreated);
-        ar.WriteTime(m_timeDeleted);
+        ar.WriteValues(m_timeCreated.ToStored(), m_timeDeleted.ToStored());
         ar.WriteString(m_strReserved2);
         ar.WriteString(m_strReserved1);
-        ar.WriteWord(m_wViewable);
-        ar.WriteDword(m_idPrevFolder);
-        ar.WriteDword(m_idHolderMailbox);
+        ar.WriteValues(m_wViewable, m_idPrevFolder, m_idHolderMailbox);
         Refresh();
         return;
     }

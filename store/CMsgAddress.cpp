@@ -39,15 +39,10 @@ void CMsgAddress::Serialize(CArchive& ar)
         ar.WriteString(m_strName);
         ar.WriteString(m_strGroup);
         ar.WriteString(m_strAddress);
-        ar.WriteDword(m_dwKind);
-        ar.WriteDword(m_dwType);
-        ar.WriteWordOf(m_bHasRecord);
-        ar.WriteDword(static_cast<DWORD>(L::kSize));
+        ar.WriteValues(m_dwKind, m_dwType, CArchive::WordOf(m_bHasRecord),
+                       static_cast<DWORD>(L::kSize));
         ar.WritePersonRecord(m_Record);
-        ar.WriteWordOf(m_wReserved);
-        ar.WriteTime(m_timeSend);
-        ar.WriteWord(m_wStatus);
-        ar.WriteWord(m_wRetries);
+        ar.WriteValues(CArchive::WordOf(m_wReserved), m_timeSend.ToStored(), m_wStatus, m_wRetries);
         return;
     }
     const WORD version = ar.ReadWord();

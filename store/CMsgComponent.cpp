@@ -49,8 +49,7 @@ void CMsgComponent::Serialize(CArchive& ar)
 {
     CTreeObject::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteDword(m_Ids.dwComponentId);
-        ar.WriteDword(m_Ids.dwMessageId);
+        ar.WriteValues(m_Ids.dwComponentId, m_Ids.dwMessageId);
         ar.WriteString(m_strReserved);
     } else {
         m_Ids.dwComponentId = ar.ReadDword();

@@ -17,9 +17,7 @@ CTreeObject::~CTreeObject() = default;
 void CTreeObject::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteWord(kCurrentVersion);
-        ar.WriteWordOf(m_bShown);
-        ar.WriteWordOf(m_bExpanded);
+        ar.WriteValues(kCurrentVersion, CArchive::WordOf(m_bShown), CArchive::WordOf(m_bExpanded));
         ar.WriteList(m_Children);
         return;
     }

@@ -76,6 +76,18 @@ std::string kxhelpGetDefaultDirectory()
 std::optional<std::string_view> kxhelpPathBelow(std::string_view path, std::string_view directory,
                                                 std::string& storage)
 {
+    // Every stored path of a mailbox passes here on every save, nearly all of them empty or as
+    // this system writes them below the directory as given: those are decided without the
+    // directory being cleaned or the path mapped (a directory that such a path starts with has no
+    // drive letter and no '\' either, and without a trailing separator it is clean).
+    if (path.empty())
+        return std::nullopt;
+    const auto plain = [](std::string_view text) {
+        return !(text.size() >= 2 && text[1] == ':') && text.find('\\') == std::string_view::npos;
+    };
+    if (!directory.empty() && directory.back() != '/' && path.starts_with(directory) &&
+        (path.size() == directory.size() || path[directory.size()] == '/') && plain(path))
+        return path.substr(directory.size());
     std::string dirStorage;
     const std::string_view strDir = cleanDirectory(directory, dirStorage);
     if (strDir.empty())

@@ -16,9 +16,10 @@
 // its file once (ORDER "load" or "read" says which goes first), and prints what it measured.
 // For a profiler: kexora-bench-mailbox --build DIR MESSAGES makes the store in DIR (data, config
 // and runtime folders as the environment of the program names them) with mailbox 2 of that many
-// messages; --cold load, or --cold change (the load, then one message marked read as the window
-// does it), then runs against it with KEXORA_DATA_DIR=DIR/data KEXORA_CONFIG_DIR=DIR/config
-// XDG_RUNTIME_DIR=DIR/run.
+// messages; --cold load, or --cold change [N] (the load, then one message marked read as the
+// window does it, then N rounds of marking read, deleting and adding, each with the window
+// thread's processor time and page faults), then runs against it with KEXORA_DATA_DIR=DIR/data
+// KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run.
 #include "app/CKexApp.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
@@ -44,6 +45,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +92,21 @@ double TimeChange(Figures& cpu, const std::function<void()>& work)
     cpu.add(ThreadCpuMs() - before);
     return ms;
 }
+
+// The page faults this thread has met so far.
+long ThreadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// One kind of change over the rounds: its time, the window thread's processor time and the page
+// faults it met.
+struct ChangeFigures
+{
+    Figures ms, cpu, faults;
+};
 
 void PrintHeading(const char* title)
 {
@@ -192,7 +209,7 @@ void WaitForSaves()
 }
 
 // The child of a cold round: prints "load-ms read-ms resident-kb-per-message messages".
-int RunColdRound(const QString& order)
+int RunColdRound(const QString& order, int changes)
 {
     CKexApp app;
     if (!app.InitInstance() || !app.OpenMessageStore())
@@ -216,18 +233,49 @@ int RunColdRound(const QString& order)
     };
     auto runRead = [&] { read = Time([&] { PlainRead(file, buffer); }); };
     if (order == QLatin1String("change")) {
-        // The window holds the mailbox open; the change opens and closes it once more.
+        // The window holds the mailbox open; each change opens and closes it once more. The
+        // first change after the load stands apart: it meets a heap that no save used yet.
         if (app.OpenMailbox(kMailbox, FALSE) == nullptr)
             return 1;
-        const double change = Time([&] {
-            CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
+        const std::string tiff =
+            QDir(qEnvironmentVariable("KEXORA_DATA_DIR")).filePath("../page.tif").toStdString();
+        ChangeFigures markRead, remove, add;
+        auto change = [&](ChangeFigures& figures, const std::function<void(CMailboxDoc&)>& work) {
+            const long faults = ThreadFaults();
+            figures.ms.add(TimeChange(figures.cpu, [&] {
+                work(*app.OpenMailbox(kMailbox, FALSE));
+                app.CloseMailbox(kMailbox);
+            }));
+            figures.faults.add(static_cast<double>(ThreadFaults() - faults));
+            WaitForSaves();
+        };
+        const auto markFirstRead = [](CMailboxDoc& open) {
             auto* message =
-                dynamic_cast<CIncoming*>(open->GetFolder(CFolder::kInbox)->GetChildList()[0].get());
+                dynamic_cast<CIncoming*>(open.GetFolder(CFolder::kInbox)->GetChildList()[0].get());
             message->SetRead(message->GetIncomingRecord()->bUnread ? TRUE : FALSE);
-            app.CloseMailbox(kMailbox);
-        });
-        WaitForSaves();
-        std::printf("change %.3f ms\n", change);
+        };
+        ChangeFigures first;
+        change(first, markFirstRead);
+        std::printf("first change: %.3f ms, %.3f ms processor, %.0f page faults\n",
+                    first.ms.values[0], first.cpu.values[0], first.faults.values[0]);
+        for (int round = 0; round < changes; ++round) {
+            change(markRead, markFirstRead);
+            change(remove, [](CMailboxDoc& open) {
+                open.DeleteMessage(dynamic_cast<CMessage*>(
+                    open.GetFolder(CFolder::kInbox)->GetChildList().back().get()));
+            });
+            change(add, [&](CMailboxDoc& open) {
+                open.AddNewMessage(NewMessage(open, open.CountMessages(), tiff));
+            });
+        }
+        if (changes > 0) {
+            std::printf("then %d rounds, min / median: ms, processor ms, page faults\n", changes);
+            for (const auto& [name, figures] :
+                 {std::pair{"read", &markRead}, {"delete", &remove}, {"add", &add}})
+                std::printf("%8s %8.3f %8.3f %8.3f %8.3f %6.0f %6.0f\n", name, figures->ms.min(),
+                            figures->ms.median(), figures->cpu.min(), figures->cpu.median(),
+                            figures->faults.min(), figures->faults.median());
+        }
         app.CloseMailbox(kMailbox);
         app.CloseMessageStore();
         return 0;
@@ -286,7 +334,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication qapp(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--cold") == 0)
-        return RunColdRound(QString::fromLocal8Bit(argv[2]));
+        return RunColdRound(QString::fromLocal8Bit(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
     const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir temporary;

@@ -56,7 +56,8 @@ public:
     {
     }
 
-    // The control's own item, or null for one made elsewhere.
+    // The control's own item, or null for one made elsewhere (Qt's copies of an item, as its
+    // clone() makes them, are plain items of the plain type).
     static CItem* Of(HTREEITEM item)
     {
         return item && item->type() == kType ? static_cast<CItem*>(item) : nullptr;
@@ -139,7 +140,7 @@ private:
     {
         if (!m_bTextMade) {
             const TextCallback& callback = m_pShared->callback;
-            if (std::optional<std::string> text = callback ? callback(m_pData) : std::nullopt) {
+            if (std::optional<std::string> text = callback ? callback(Data()) : std::nullopt) {
                 m_text = QString::fromStdString(*text);
                 m_bTextMade = true;
             }

@@ -29,6 +29,12 @@ TEST(PathMacro, CollapseReplacesTheDirectoryOnlyWhenThePathLiesBelowIt)
         {"\\data\\kexora\\x.wav", "/data/kexora", "<<DefDir>>/x.wav"},
         {"C:\\data\\kexora\\x.wav", "/data/kexora", "<<DefDir>>/x.wav"},
         {"/data/kexora/x.wav", "", std::nullopt},
+        // A directory given in an old form is mapped before it is compared.
+        {"/data/kexora/x.wav", "\\data\\kexora", "<<DefDir>>/x.wav"},
+        {"/data/kexora/x.wav", "C:\\data\\kexora", "<<DefDir>>/x.wav"},
+        {"C:/data/kexora/x.wav", "C:/data/kexora", "<<DefDir>>/x.wav"},
+        {"a:/x.wav", "a:", std::nullopt},
+        {"/x.wav", "/", "<<DefDir>>/x.wav"},
     };
     for (const MacroCase& c : cases) {
         SCOPED_TRACE(std::string(c.pszPath) + " in " + c.pszDirectory);
