@@ -8,14 +8,14 @@
 
 #include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
-#include "platform/line/sip/CSipPasswordStore.h"
+#include "platform/line/sip/CSipPasswords.h"
 #include "platform/line/sip/SipTypes.h"
 
 #include <optional>
 #include <string>
 
 class CCallLog;
-class CSipLine;
+class CSipLineDevice;
 class CTapiLine;
 class QRVLine;
 
@@ -57,9 +57,9 @@ public:
     // keyring, which the error log says too), and the running line of it (null before start-up
     // and while it is not made), whose registration the settings show.
     virtual std::optional<SipAccount> FindSipAccount(const std::string& strLineName) = 0;
-    virtual kx::Result<std::string, CSipPasswordStore::Error>
+    virtual kx::Result<std::string, CSipPasswords::Error>
     GetSipPassword(const std::string& strLineName) = 0;
-    virtual CSipLine* FindSipLine(const std::string& strLineName) = 0;
+    virtual CSipLineDevice* FindSipLine(const std::string& strLineName) = 0;
     // Stores a new or changed account with its password (nullopt: the password stored for it
     // stays as it is, untouched); the lines are made again with it at once, or once the product
     // line's call has ended.

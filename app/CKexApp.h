@@ -68,6 +68,7 @@ class CRegistry;
 namespace kx::sound {
 class SoundDevice;
 }
+class CSipServices;
 
 class CKexApp : public CHaldenApp,
                 public CAppPaths,
@@ -303,6 +304,9 @@ public:
     // The computer's sound device, which the program owns for its whole run; the media framework
     // plays and records on the computer through it from the telephony's start on.
     void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
+    // The SIP stack, which the program owns for its whole run; without it a SIP account is no
+    // line (the error log says so) and its password can be neither read nor kept.
+    void SetSipServices(CSipServices* services) { m_pSipServices = services; }
     CTapiApp* GetTapiApp() const { return m_pTapiApp.get(); }
     // The window the product line reports to (the call handler's).
     void SetLineNotifyWnd(HWND hWnd);
@@ -316,13 +320,13 @@ public:
     // The product line, or the placeholder line while there is none; null before start-up.
     QRVLine* GetKexoraLine() const override;
     // Where the SIP accounts live: their key in the user hive (see CSipAccountStore) and the
-    // private directory of their passwords (see CSipPasswordStore).
+    // private directory of their passwords (see CSipPasswords).
     static std::string SipAccountsKey();
     static std::string SipPasswordDirectory();
     std::optional<SipAccount> FindSipAccount(const std::string& strLineName) override;
-    kx::Result<std::string, CSipPasswordStore::Error>
+    kx::Result<std::string, CSipPasswords::Error>
     GetSipPassword(const std::string& strLineName) override;
-    CSipLine* FindSipLine(const std::string& strLineName) override;
+    CSipLineDevice* FindSipLine(const std::string& strLineName) override;
     SipAccountSaved SaveSipAccount(const SipAccount& account,
                                    const std::optional<std::string>& password) override;
     BOOL GetDefaultTapiLineName(std::string& strName) override;
@@ -395,6 +399,7 @@ private:
 
     std::unique_ptr<QRVApp> m_pMediaApp;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
+    CSipServices* m_pSipServices = nullptr;
     std::unique_ptr<CTapiApp> m_pTapiApp;
     std::unique_ptr<QRVLine> m_pPlaceholderLine;
     std::unique_ptr<CCallLog> m_pCallLog;

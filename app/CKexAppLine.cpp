@@ -6,8 +6,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipAccountStore.h"
-#include "platform/line/sip/CSipLine.h"
-#include "platform/line/sip/CSipPasswordStore.h"
+#include "platform/line/sip/CSipServices.h"
 #include "platform/registry/KxPaths.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -27,27 +26,40 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 constexpr std::size_t kMaxLineName = 511;
 
 // How long the keyring may take to answer, its unlock prompt included:
-// KEXORA_KEYRING_TIMEOUT_MS when it is set (the tests keep it short), else the store's own.
-std::chrono::milliseconds keyringDeadline()
+// KEXORA_KEYRING_TIMEOUT_MS when it is set (the tests keep it short), else the keeper's own.
+std::optional<std::chrono::milliseconds> keyringDeadline()
 {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("KEXORA_KEYRING_TIMEOUT_MS", &ok);
-    return ok && ms > 0 ? std::chrono::milliseconds(ms) : CSipPasswordStore::kDefaultDeadline;
+    return ok && ms > 0 ? std::optional(std::chrono::milliseconds(ms)) : std::nullopt;
 }
 
-CSipPasswordStore passwordStore()
+// The keeper of the accounts' passwords; null without the SIP stack, which the error log says.
+std::unique_ptr<CSipPasswords> passwordStore(CSipServices* pServices,
+                                             const std::string& strLineName)
 {
-    return CSipPasswordStore(CKexApp::SipPasswordDirectory(), keyringDeadline());
+    auto store =
+        pServices ? pServices->makePasswordStore(CKexApp::SipPasswordDirectory(), keyringDeadline())
+                  : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
+    if (!store) {
+        AppendErrorLog(strLineName + ": " + store.error() + ".");
+        return nullptr;
+    }
+    return std::move(store).value();
 }
 
 // An account's password (empty when it has none), or why it cannot be read, which the error log
-// says too (never the password).
-kx::Result<std::string, CSipPasswordStore::Error> readPassword(const std::string& strLineName)
+// says too (never the password). Without the SIP stack it has none.
+kx::Result<std::string, CSipPasswords::Error> readPassword(CSipServices* pServices,
+                                                           const std::string& strLineName)
 {
-    auto password = passwordStore().lookup(QString::fromStdString(strLineName));
+    const auto store = passwordStore(pServices, strLineName);
+    if (!store)
+        return std::string();
+    auto password = store->lookup(QString::fromStdString(strLineName));
     if (!password) {
         AppendErrorLog(strLineName + ": the password cannot be read: " +
-                       CSipPasswordStore::toString(password.error()));
+                       CSipPasswords::toString(password.error()));
         return kx::fail(password.error());
     }
     return password.value().value_or(std::string());
@@ -64,8 +76,9 @@ int sipReceiveLossPercent()
 }
 
 // The SIP accounts of the user hive, each a line of its own beside the virtual lines. What their
-// registration does goes to the error log; their passwords never do.
-std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
+// registration does goes to the error log; their passwords never do. Without the SIP stack an
+// account is no line, and the error log says why.
+std::vector<std::unique_ptr<CLineDevice>> makeSipLines(CSipServices* pServices)
 {
     std::vector<std::unique_ptr<CLineDevice>> lines;
     auto hive = kx::CRegistry::open(kx::Hive::User);
@@ -73,16 +86,22 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines()
         return lines;
     const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
     for (const SipAccount& account : accounts.load()) {
+        const std::string name = account.m_strLineName.toStdString();
         // A password that cannot be read now (a locked keyring) leaves the line without one: its
         // registration is refused, which the log shows beside the reason.
-        auto password = readPassword(account.m_strLineName.toStdString());
-        auto line =
-            std::make_unique<CSipLine>(account, password ? password.value() : std::string());
+        auto password = readPassword(pServices, name);
+        auto made = pServices
+                        ? pServices->makeLine(account, password ? password.value() : std::string())
+                        : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
+        if (!made) {
+            AppendErrorLog(name + ": " + made.error() + "; the account stays off.");
+            continue;
+        }
+        std::unique_ptr<CSipLineDevice> line = std::move(made).value();
         line->setReceiveLossPercent(sipReceiveLossPercent());
-        QObject::connect(line.get(), &CSipLine::statusChanged,
-                         [name = account.m_strLineName.toStdString()](const QString& text) {
-                             AppendErrorLog(name + ": " + text.toStdString());
-                         });
+        QObject::connect(line.get(), &CSipLineDevice::statusChanged, [name](const QString& text) {
+            AppendErrorLog(name + ": " + text.toStdString());
+        });
         lines.push_back(std::move(line));
     }
     return lines;
@@ -108,7 +127,7 @@ bool logsAllLines()
 BOOL CKexApp::StartTelephony()
 {
     auto pMedia = std::make_unique<QRVApp>();
-    pMedia->SetLineFactory(makeSipLines);
+    pMedia->SetLineFactory([this] { return makeSipLines(m_pSipServices); });
     if (!pMedia->Initialize(kProductName, m_strDefaultDir))
         return FALSE;
     pMedia->SetSoundDevice(m_pSoundDevice);
@@ -186,19 +205,19 @@ std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName
                        QString::fromStdString(strLineName));
 }
 
-kx::Result<std::string, CSipPasswordStore::Error>
+kx::Result<std::string, CSipPasswords::Error>
 CKexApp::GetSipPassword(const std::string& strLineName)
 {
-    return readPassword(strLineName);
+    return readPassword(m_pSipServices, strLineName);
 }
 
-CSipLine* CKexApp::FindSipLine(const std::string& strLineName)
+CSipLineDevice* CKexApp::FindSipLine(const std::string& strLineName)
 {
     const CLineProvider* provider = m_pMediaApp ? m_pMediaApp->GetLineProvider() : nullptr;
     if (!provider)
         return nullptr;
     auto line = provider->line(QString::fromStdString(strLineName));
-    return line ? qobject_cast<CSipLine*>(line.value()) : nullptr;
+    return line ? qobject_cast<CSipLineDevice*>(line.value()) : nullptr;
 }
 
 CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
@@ -207,33 +226,35 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
     auto hive = kx::CRegistry::open(kx::Hive::User);
     if (!hive)
         return SipAccountSaved::NotSaved;
+    const auto passwords = passwordStore(m_pSipServices, account.m_strLineName.toStdString());
+    if (!passwords)
+        return SipAccountSaved::NotSaved;
     CSipAccountStore accounts(*hive.value(), SipAccountsKey());
     if (!password)
         return SaveSipAccountSettings(accounts, account);
-    const CSipPasswordStore passwords = passwordStore();
     // The password first: an account whose settings are stored always has the password typed
     // with them, never an older one.
     const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
     // The password it had is read first, to be put back should the hive fail.
-    const auto previousPassword = passwords.lookup(account.m_strLineName);
-    std::optional<CSipPasswordStore::Error> failure;
+    const auto previousPassword = passwords->lookup(account.m_strLineName);
+    std::optional<CSipPasswords::Error> failure;
     if (!previousPassword)
         failure = previousPassword.error();
-    else if (auto stored = passwords.store(account.m_strLineName, *password); !stored)
+    else if (auto stored = passwords->store(account.m_strLineName, *password); !stored)
         failure = stored.error();
     if (failure) {
         AppendErrorLog(account.m_strLineName.toStdString() +
-                       ": the password cannot be kept: " + CSipPasswordStore::toString(*failure));
-        const bool locked = *failure == CSipPasswordStore::Error::ServiceLocked ||
-                            *failure == CSipPasswordStore::Error::ServiceTimedOut;
+                       ": the password cannot be kept: " + CSipPasswords::toString(*failure));
+        const bool locked = *failure == CSipPasswords::Error::ServiceLocked ||
+                            *failure == CSipPasswords::Error::ServiceTimedOut;
         return locked ? SipAccountSaved::KeyringLocked : SipAccountSaved::NotSaved;
     }
     const SipAccountSaved saved = SaveSipAccountSettings(accounts, account);
     if (saved == SipAccountSaved::NotSaved) {
         if (previousPassword.value())
-            (void)passwords.store(account.m_strLineName, *previousPassword.value());
+            (void)passwords->store(account.m_strLineName, *previousPassword.value());
         else if (!previous)
-            (void)passwords.remove(account.m_strLineName);
+            (void)passwords->remove(account.m_strLineName);
     }
     return saved;
 }

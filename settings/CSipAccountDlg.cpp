@@ -1,6 +1,6 @@
 #include "settings/CSipAccountDlg.h"
 
-#include "platform/line/sip/CSipLine.h"
+#include "platform/line/sip/CSipLineDevice.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiLine.h"
 #include "platform/win/WinMessages.h"
@@ -109,9 +109,10 @@ BOOL CSipAccountDlg::OnInitDialog()
         SetDlgItemText(IDC_SIP_PASSWORD_NOTE, text(IDS_SIP_PASSWORD_KEPT));
     // The name is the line's: the settings, the log and the password file know it by it.
     EnableDlgItem(IDC_SIP_NAME, m_bNew ? TRUE : FALSE);
-    if (CSipLine* sipLine =
+    if (CSipLineDevice* sipLine =
             m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString()))
-        QObject::connect(sipLine, &CSipLine::statusChanged, GetWidget(), [this] { ShowState(); });
+        QObject::connect(sipLine, &CSipLineDevice::statusChanged, GetWidget(),
+                         [this] { ShowState(); });
     ShowState();
     ShowSrtpChoice();
     return TRUE;
@@ -139,7 +140,7 @@ void CSipAccountDlg::ShowSrtpChoice()
 
 void CSipAccountDlg::ShowState()
 {
-    const CSipLine* sipLine =
+    const CSipLineDevice* sipLine =
         m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString());
     SetDlgItemText(IDC_SIP_STATE,
                    sipLine ? stateText(sipLine->registration(), sipLine->registrationStatusCode())

@@ -7,6 +7,7 @@
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
+#include "platform/line/sip/CSipModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CShippedFiles.h"
 #include "platform/sound/CSoundCardModule.h"
@@ -45,10 +46,12 @@ int main(int argc, char** argv)
     // The windows' side of the store is made with the application's interfaces; the application
     // uses it until its exit, which runs before either goes.
     kx::sound::CSoundCardModule soundCard(CShippedFiles::ModulePath("kexora-soundcard.so"));
+    CSipModule sipStack(CShippedFiles::ModulePath("kexora-sip.so"));
     CKexApp app;
     CKexMailboxViews mailboxWindows(app, app, app);
     CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
+    app.SetSipServices(&sipStack);
     // What start-up finds damaged is told in a box, not only in the error log.
     app.SetStoreUser(&storeUser);
     CKexAppParts parts(app);

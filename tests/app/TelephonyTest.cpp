@@ -7,8 +7,9 @@
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipAccountStore.h"
-#include "platform/line/sip/CSipLine.h"
+#include "platform/line/sip/CSipModule.h"
 #include "platform/line/sip/CSipPasswordStore.h"
+#include "platform/line/sip/CSipStackServices.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CResourceModuleWriter.h"
 #include "platform/tapi/CTapiCall.h"
@@ -69,6 +70,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.IsReady());
         m_pApp = std::make_unique<CKexApp>();
+        m_pApp->SetSipServices(&m_sipStack);
         ASSERT_TRUE(m_pApp->InitInstance().ok());
         // Over the resource module start-up loaded, so the texts are the test's own.
         pushStrings(false);
@@ -130,6 +132,7 @@ protected:
     }
 
     TestIsolation m_dir;
+    CSipStackServices m_sipStack;
     std::unique_ptr<CKexApp> m_pApp;
 };
 
@@ -181,6 +184,37 @@ TEST_F(TelephonyTest, ASipAccountOfTheUserHiveIsALineBesideTheVirtualOne)
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("SIP Office: registering")) << logged.toStdString();
     EXPECT_FALSE(logged.contains("office-secret"));
+}
+
+TEST_F(TelephonyTest, WithoutTheSipModuleAnAccountIsReportedUnavailableAndIsNoLine)
+{
+    {
+        auto hive = kx::CRegistry::open(kx::Hive::User);
+        ASSERT_TRUE(hive.ok());
+        SipAccount account;
+        account.m_strLineName = QStringLiteral("SIP Office");
+        account.m_strRegistrar = QStringLiteral("127.0.0.1:9");
+        account.m_strUser = QStringLiteral("office");
+        ASSERT_TRUE(CSipAccountStore(*hive.value(), CKexApp::SipAccountsKey()).save(account).ok());
+    }
+    CSipModule missing((m_dir.Root() + "/no-such-kexora-sip.so").toStdString());
+    m_pApp->SetSipServices(&missing);
+
+    ASSERT_TRUE(m_pApp->StartTelephony());
+    EXPECT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 1u); // the virtual line alone
+    EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
+    EXPECT_TRUE(m_pApp->FindSipAccount("SIP Office")); // the account itself stays
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "");
+    EXPECT_EQ(m_pApp->SaveSipAccount(*m_pApp->FindSipAccount("SIP Office"), "office-secret"),
+              CAppLine::SipAccountSaved::NotSaved);
+    QFile log(QString::fromStdString(GetErrorLogPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("SIP Office: the SIP line cannot be loaded: "))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("the account stays off.")) << logged.toStdString();
+    m_pApp->StopTelephony();
+    m_pApp->SetSipServices(&m_sipStack);
 }
 
 TEST_F(TelephonyTest, ASavedSipAccountIsALineAtOnceOrOnceTheCallHasEnded)

@@ -19,7 +19,7 @@ constexpr int kStallTicks = static_cast<int>(
 } // namespace
 
 CSipLine::CSipLine(const SipAccount& account, std::string password, QObject* parent)
-    : CLineDevice(account.m_strLineName, parent), m_account(account),
+    : CSipLineDevice(account.m_strLineName, parent), m_account(account),
       m_strPassword(std::move(password))
 {
     m_ringClock.setInterval(kSipRingInterval);

@@ -17,8 +17,7 @@
 // password is handed to the stack and never reported.
 #pragma once
 
-#include "platform/line/CLineDevice.h"
-#include "platform/line/sip/SipTypes.h"
+#include "platform/line/sip/CSipLineDevice.h"
 
 #include <QTimer>
 #include <chrono>
@@ -29,7 +28,7 @@ class CSipStack;
 
 inline constexpr std::chrono::seconds kSipRingInterval{6};
 
-class CSipLine : public CLineDevice
+class CSipLine : public CSipLineDevice
 {
     Q_OBJECT
 
@@ -37,10 +36,9 @@ public:
     CSipLine(const SipAccount& account, std::string password, QObject* parent = nullptr);
     ~CSipLine() override;
 
-    const SipAccount& account() const { return m_account; }
-    SipRegistration registration() const { return m_registration; }
-    // The registrar's status code of a refusal; 0 otherwise.
-    int registrationStatusCode() const { return m_nRegistrationCode; }
+    const SipAccount& account() const override { return m_account; }
+    SipRegistration registration() const override { return m_registration; }
+    int registrationStatusCode() const override { return m_nRegistrationCode; }
 
     // Voice and pass-through bearers (G.711 carries the voice band as it is), every voice and fax
     // mode; the pager and hands-free recording. There is no telephone set beside the computer.
@@ -65,13 +63,12 @@ public:
     // SIP has no hook flash: refused while connected.
     [[nodiscard]] kx::Result<void, LineError> flash() override;
 
-    // Test-only: see CSipStack::setReceiveLossPercent; kept for the line's next opening too.
-    void setReceiveLossPercent(int percent);
+    // See CSipStack::setReceiveLossPercent.
+    void setReceiveLossPercent(int percent) override;
     // Test-only: see CSipStack::setReceiveTap; the packets come as packetTapped.
     void setReceiveTap(bool on);
 
 signals:
-    void statusChanged(const QString& text);
     void packetTapped(const QByteArray& wire, const QByteArray& plain);
 
 private:

@@ -198,23 +198,6 @@ kx::Result<void, Error> clearInService(const std::string& account, const std::at
 
 } // namespace
 
-const char* CSipPasswordStore::toString(Error error)
-{
-    switch (error) {
-    case Error::NoDirectory:
-        return "the directory of the passwords cannot be made";
-    case Error::WriteFailed:
-        return "the password's file cannot be written";
-    case Error::ServiceLocked:
-        return "the keyring is locked";
-    case Error::ServiceTimedOut:
-        return "the keyring did not answer in time";
-    case Error::ServiceFailed:
-        return "the keyring refused the password";
-    }
-    return "unknown";
-}
-
 CSipPasswordStore::CSipPasswordStore(std::string directory, std::chrono::milliseconds deadline)
     : m_strDirectory(std::move(directory)), m_deadline(deadline)
 {

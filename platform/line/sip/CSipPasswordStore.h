@@ -22,26 +22,13 @@
 // Passwords are never logged nor shown.
 #pragma once
 
-#include "platform/base/Result.h"
+#include "platform/line/sip/CSipPasswords.h"
 
-#include <QString>
 #include <chrono>
-#include <optional>
-#include <string>
 
-class CSipPasswordStore
+class CSipPasswordStore : public CSipPasswords
 {
 public:
-    enum class Error
-    {
-        NoDirectory,     // the private directory could not be made
-        WriteFailed,     // the password's file could not be written or removed
-        ServiceLocked,   // the keyring is locked and was not unlocked
-        ServiceTimedOut, // the secret service did not answer before the deadline
-        ServiceFailed,   // the secret service answered with an error
-    };
-    static const char* toString(Error error);
-
     // Where the passwords are kept at the moment.
     enum class Keeper
     {
@@ -58,13 +45,11 @@ public:
 
     static Keeper keeper();
 
-    // The account's password; nullopt when it has none.
     [[nodiscard]] kx::Result<std::optional<std::string>, Error>
-    lookup(const QString& lineName) const;
+    lookup(const QString& lineName) const override;
     [[nodiscard]] kx::Result<void, Error> store(const QString& lineName,
-                                                const std::string& password) const;
-    // Forgets the account's password wherever it is kept; succeeds also when it had none.
-    [[nodiscard]] kx::Result<void, Error> remove(const QString& lineName) const;
+                                                const std::string& password) const override;
+    [[nodiscard]] kx::Result<void, Error> remove(const QString& lineName) const override;
 
     // The file of an account: its name with every character other than a letter, digit, '-' or
     // '_' made '_', so that a name never reaches outside the directory.

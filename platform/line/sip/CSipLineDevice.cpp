@@ -1,0 +1,3 @@
+#include "platform/line/sip/CSipLineDevice.h"
+
+CSipLineDevice::~CSipLineDevice() = default;
