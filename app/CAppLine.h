@@ -6,7 +6,9 @@
 // that shows or dials a number is given it when it is made.
 #pragma once
 
+#include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
+#include "platform/line/sip/CSipPasswords.h"
 #include "platform/line/sip/SipTypes.h"
 
 #include <optional>
@@ -51,14 +53,16 @@ public:
     virtual int IsTapiLineSupported(const std::string& strLineName) = 0;
 
     // The SIP accounts: the one a line stands for (nullopt: the line is no SIP account), its
-    // password (empty when it has none or it cannot be read; the error log says why), and the
-    // running line of it (null before start-up and while it is not made),
-    // whose registration the settings show.
+    // password (empty when it has none; an error when it cannot be read, say from a locked
+    // keyring, which the error log says too), and the running line of it (null before start-up
+    // and while it is not made), whose registration the settings show.
     virtual std::optional<SipAccount> FindSipAccount(const std::string& strLineName) = 0;
-    virtual std::string GetSipPassword(const std::string& strLineName) = 0;
+    virtual kx::Result<std::string, CSipPasswords::Error>
+    GetSipPassword(const std::string& strLineName) = 0;
     virtual CSipLineDevice* FindSipLine(const std::string& strLineName) = 0;
-    // Stores a new or changed account with its password; the lines are made again with it at
-    // once, or once the product line's call has ended.
+    // Stores a new or changed account with its password (nullopt: the password stored for it
+    // stays as it is, untouched); the lines are made again with it at once, or once the product
+    // line's call has ended.
     enum class SipAccountSaved
     {
         InUse,         // the lines were made again with it
@@ -67,7 +71,7 @@ public:
         KeyringLocked, // the keyring is locked (or its prompt went unanswered); nothing changed
     };
     virtual SipAccountSaved SaveSipAccount(const SipAccount& account,
-                                           const std::string& password) = 0;
+                                           const std::optional<std::string>& password) = 0;
 
     // Numbers in the canonical form, dialable and displayable; FALSE leaves the result as it was.
     virtual BOOL TranslateDialableAddress(const char* pszNumber, std::string& strDialable,

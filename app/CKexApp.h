@@ -56,6 +56,7 @@ class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
+class CSipAccountStore;
 class CStoreContext;
 class CStoreServices;
 class CStoreUser;
@@ -319,13 +320,15 @@ public:
     // The product line, or the placeholder line while there is none; null before start-up.
     QRVLine* GetKexoraLine() const override;
     // Where the SIP accounts live: their key in the user hive (see CSipAccountStore) and the
-    // private directory of their passwords (see CSipPasswordStore).
+    // private directory of their passwords (see CSipPasswords).
     static std::string SipAccountsKey();
     static std::string SipPasswordDirectory();
     std::optional<SipAccount> FindSipAccount(const std::string& strLineName) override;
-    std::string GetSipPassword(const std::string& strLineName) override;
+    kx::Result<std::string, CSipPasswords::Error>
+    GetSipPassword(const std::string& strLineName) override;
     CSipLineDevice* FindSipLine(const std::string& strLineName) override;
-    SipAccountSaved SaveSipAccount(const SipAccount& account, const std::string& password) override;
+    SipAccountSaved SaveSipAccount(const SipAccount& account,
+                                   const std::optional<std::string>& password) override;
     BOOL GetDefaultTapiLineName(std::string& strName) override;
     BOOL OpenKexoraLine() override;
     BOOL OpenLoggedLines() override;
@@ -389,6 +392,8 @@ private:
     // Ends the log's use of its file and deletes it; after the lines that write to it are closed.
     void CloseCallLog();
     std::string ReadConfiguredLineName() const;
+    // Stores the account's settings (its password as it is) and has the lines made again.
+    SipAccountSaved SaveSipAccountSettings(CSipAccountStore& accounts, const SipAccount& account);
     void InstallIdleHook();
     void RemoveIdleHook();
 

@@ -25,12 +25,22 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
 
+// How long the keyring may take to answer, its unlock prompt included:
+// KEXORA_KEYRING_TIMEOUT_MS when it is set (the tests keep it short), else the keeper's own.
+std::optional<std::chrono::milliseconds> keyringDeadline()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KEXORA_KEYRING_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? std::optional(std::chrono::milliseconds(ms)) : std::nullopt;
+}
+
 // The keeper of the accounts' passwords; null without the SIP stack, which the error log says.
 std::unique_ptr<CSipPasswords> passwordStore(CSipServices* pServices,
                                              const std::string& strLineName)
 {
-    auto store = pServices ? pServices->makePasswordStore(CKexApp::SipPasswordDirectory())
-                           : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
+    auto store =
+        pServices ? pServices->makePasswordStore(CKexApp::SipPasswordDirectory(), keyringDeadline())
+                  : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
     if (!store) {
         AppendErrorLog(strLineName + ": " + store.error() + ".");
         return nullptr;
@@ -38,18 +48,19 @@ std::unique_ptr<CSipPasswords> passwordStore(CSipServices* pServices,
     return std::move(store).value();
 }
 
-// An account's password; empty when it has none, and when it cannot be read, which the error
-// log says (never the password).
-std::string readPassword(CSipServices* pServices, const std::string& strLineName)
+// An account's password (empty when it has none), or why it cannot be read, which the error log
+// says too (never the password). Without the SIP stack it has none.
+kx::Result<std::string, CSipPasswords::Error> readPassword(CSipServices* pServices,
+                                                           const std::string& strLineName)
 {
     const auto store = passwordStore(pServices, strLineName);
     if (!store)
-        return {};
+        return std::string();
     auto password = store->lookup(QString::fromStdString(strLineName));
     if (!password) {
         AppendErrorLog(strLineName + ": the password cannot be read: " +
                        CSipPasswords::toString(password.error()));
-        return {};
+        return kx::fail(password.error());
     }
     return password.value().value_or(std::string());
 }
@@ -76,8 +87,11 @@ std::vector<std::unique_ptr<CLineDevice>> makeSipLines(CSipServices* pServices)
     const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
     for (const SipAccount& account : accounts.load()) {
         const std::string name = account.m_strLineName.toStdString();
+        // A password that cannot be read now (a locked keyring) leaves the line without one: its
+        // registration is refused, which the log shows beside the reason.
+        auto password = readPassword(pServices, name);
         auto made = pServices
-                        ? pServices->makeLine(account, readPassword(pServices, name))
+                        ? pServices->makeLine(account, password ? password.value() : std::string())
                         : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
         if (!made) {
             AppendErrorLog(name + ": " + made.error() + "; the account stays off.");
@@ -191,7 +205,8 @@ std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName
                        QString::fromStdString(strLineName));
 }
 
-std::string CKexApp::GetSipPassword(const std::string& strLineName)
+kx::Result<std::string, CSipPasswords::Error>
+CKexApp::GetSipPassword(const std::string& strLineName)
 {
     return readPassword(m_pSipServices, strLineName);
 }
@@ -206,7 +221,7 @@ CSipLineDevice* CKexApp::FindSipLine(const std::string& strLineName)
 }
 
 CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
-                                                  const std::string& password)
+                                                  const std::optional<std::string>& password)
 {
     auto hive = kx::CRegistry::open(kx::Hive::User);
     if (!hive)
@@ -215,6 +230,8 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
     if (!passwords)
         return SipAccountSaved::NotSaved;
     CSipAccountStore accounts(*hive.value(), SipAccountsKey());
+    if (!password)
+        return SaveSipAccountSettings(accounts, account);
     // The password first: an account whose settings are stored always has the password typed
     // with them, never an older one.
     const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
@@ -223,7 +240,7 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
     std::optional<CSipPasswords::Error> failure;
     if (!previousPassword)
         failure = previousPassword.error();
-    else if (auto stored = passwords->store(account.m_strLineName, password); !stored)
+    else if (auto stored = passwords->store(account.m_strLineName, *password); !stored)
         failure = stored.error();
     if (failure) {
         AppendErrorLog(account.m_strLineName.toStdString() +
@@ -232,13 +249,21 @@ CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
                             *failure == CSipPasswords::Error::ServiceTimedOut;
         return locked ? SipAccountSaved::KeyringLocked : SipAccountSaved::NotSaved;
     }
-    if (!accounts.save(account)) {
+    const SipAccountSaved saved = SaveSipAccountSettings(accounts, account);
+    if (saved == SipAccountSaved::NotSaved) {
         if (previousPassword.value())
             (void)passwords->store(account.m_strLineName, *previousPassword.value());
         else if (!previous)
             (void)passwords->remove(account.m_strLineName);
-        return SipAccountSaved::NotSaved;
     }
+    return saved;
+}
+
+CAppLine::SipAccountSaved CKexApp::SaveSipAccountSettings(CSipAccountStore& accounts,
+                                                          const SipAccount& account)
+{
+    if (!accounts.save(account))
+        return SipAccountSaved::NotSaved;
     m_bSipAccountsChanged = true;
     return ReinitTapiIfNeeded() ? SipAccountSaved::InUse : SipAccountSaved::AfterTheCall;
 }

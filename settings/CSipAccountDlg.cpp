@@ -74,8 +74,15 @@ CSipAccountDlg::CSipAccountDlg(CAppLine& line, std::optional<SipAccount> account
     : CContextHelpDialog(IDD_SIP_ACCOUNT, pParent), m_line(line), m_bNew(!account),
       m_account(account.value_or(SipAccount{}))
 {
-    if (!m_bNew)
-        m_strPassword = m_line.GetSipPassword(m_account.m_strLineName.toStdString());
+    if (m_bNew)
+        return;
+    // A password that cannot be read (a locked keyring, its prompt dismissed) is not shown as
+    // none: the field stays empty and OK keeps the stored one unless a new one is typed.
+    auto password = m_line.GetSipPassword(m_account.m_strLineName.toStdString());
+    if (password)
+        m_strPassword = std::move(password).value();
+    else
+        m_bPasswordUnread = true;
 }
 
 const DWORD* CSipAccountDlg::GetHelpIds() const
@@ -98,6 +105,8 @@ BOOL CSipAccountDlg::OnInitDialog()
             transports->addItem(QString::fromStdString(text(id)));
         transports->setCurrentIndex(transportIndex(m_account.m_transport));
     }
+    if (m_bPasswordUnread)
+        SetDlgItemText(IDC_SIP_PASSWORD_NOTE, text(IDS_SIP_PASSWORD_KEPT));
     // The name is the line's: the settings, the log and the password file know it by it.
     EnableDlgItem(IDC_SIP_NAME, m_bNew ? TRUE : FALSE);
     if (CSipLineDevice* sipLine =
@@ -222,7 +231,10 @@ void CSipAccountDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    switch (m_line.SaveSipAccount(m_account, m_strPassword)) {
+    // An empty field over a password that could not be read keeps that password.
+    const bool keepPassword = m_bPasswordUnread && m_strPassword.empty();
+    switch (m_line.SaveSipAccount(m_account,
+                                  keepPassword ? std::nullopt : std::optional(m_strPassword))) {
     case CAppLine::SipAccountSaved::InUse:
         break;
     case CAppLine::SipAccountSaved::AfterTheCall:

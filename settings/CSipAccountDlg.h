@@ -9,7 +9,9 @@
 // OK checks the fields (a server and a user name, host names without spaces, a port; a new
 // account's name, by default "user@server", that no other line has) and stores the account through
 // the application, which makes the lines again with it; a store that fails is reported and keeps
-// the dialog open. The password shows as dots and goes only to the account's private file.
+// the dialog open. The password shows as dots and goes only to the account's private file. A
+// stored password that cannot be read as the dialog opens (a locked keyring) leaves the field
+// empty with a note: OK keeps that password unless a new one is typed.
 #pragma once
 
 #include "app/CAppLine.h"
@@ -42,4 +44,5 @@ private:
     const bool m_bNew;
     SipAccount m_account;
     std::string m_strPassword;
+    bool m_bPasswordUnread = false; // the stored password could not be read; OK keeps it
 };

@@ -204,7 +204,7 @@ TEST_F(TelephonyTest, WithoutTheSipModuleAnAccountIsReportedUnavailableAndIsNoLi
     EXPECT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 1u); // the virtual line alone
     EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
     EXPECT_TRUE(m_pApp->FindSipAccount("SIP Office")); // the account itself stays
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office"), "");
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "");
     EXPECT_EQ(m_pApp->SaveSipAccount(*m_pApp->FindSipAccount("SIP Office"), "office-secret"),
               CAppLine::SipAccountSaved::NotSaved);
     QFile log(QString::fromStdString(GetErrorLogPath()));
@@ -240,7 +240,7 @@ TEST_F(TelephonyTest, ASavedSipAccountIsALineAtOnceOrOnceTheCallHasEnded)
     ASSERT_EQ(m_pApp->SaveSipAccount(account, "office-secret"), CAppLine::SipAccountSaved::InUse);
     ASSERT_NE(m_pApp->FindSipLine("sip office"), nullptr);
     EXPECT_EQ(m_pApp->FindSipAccount("SIP Office")->m_strUser, QStringLiteral("office"));
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office"), "office-secret");
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "office-secret");
     const QFile secret(QString::fromStdString(
         CSipPasswordStore(CKexApp::SipPasswordDirectory()).filePath("SIP Office")));
     EXPECT_EQ(secret.permissions(),
@@ -266,8 +266,15 @@ TEST_F(TelephonyTest, ASavedSipAccountIsALineAtOnceOrOnceTheCallHasEnded)
     EXPECT_TRUE(m_pApp->ReinitTapiIfNeeded());
     EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
               QStringLiteral("Office, changed"));
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office"), "new-secret");
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "new-secret");
     EXPECT_FALSE(m_pApp->ReinitTapiIfNeeded()); // nothing more to take in
+
+    // Saved with its password as it is (one the dialog could not read): only the settings change.
+    account.m_strDisplayName = QStringLiteral("Office, again");
+    ASSERT_EQ(m_pApp->SaveSipAccount(account, std::nullopt), CAppLine::SipAccountSaved::InUse);
+    EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
+              QStringLiteral("Office, again"));
+    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "new-secret");
 }
 
 TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)

@@ -17,12 +17,13 @@ CSipModule::makeLine(const SipAccount& account, std::string password)
 }
 
 kx::Result<std::unique_ptr<CSipPasswords>, CSipServices::Unavailable>
-CSipModule::makePasswordStore(std::string directory)
+CSipModule::makePasswordStore(std::string directory,
+                              std::optional<std::chrono::milliseconds> deadline)
 {
     CSipServices* pStack = Stack();
     if (!pStack)
         return kx::fail(m_strUnavailable);
-    return pStack->makePasswordStore(std::move(directory));
+    return pStack->makePasswordStore(std::move(directory), deadline);
 }
 
 CSipServices* CSipModule::Stack()

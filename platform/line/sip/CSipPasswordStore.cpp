@@ -59,9 +59,6 @@ struct ErrorHolder
 
 Error errorOf(const GError* error)
 {
-    // The store cancels a question only at its deadline.
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        return Error::ServiceTimedOut;
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED))
         return Error::ServiceLocked;
     return Error::ServiceFailed;
@@ -71,23 +68,25 @@ Error errorOf(const GError* error)
 // the caller, so that a caller that gave up at the deadline leaves it nothing dangling.
 template <typename Answer> struct Question
 {
-    std::function<Answer(GCancellable*)> ask;
-    GCancellable* cancellable = g_cancellable_new();
+    std::function<Answer(const std::atomic<bool>& givenUp)> ask;
     std::optional<Answer> answer;
     std::atomic<bool> answered{false};
-
-    ~Question() { g_object_unref(cancellable); }
+    std::atomic<bool> givenUp{false}; // the caller's deadline passed
 };
 
 // Puts the question on a thread of its own (the service may show a prompt and wait for the
-// user) while this thread serves its events, up to the deadline.
+// user) while this thread serves its events, up to the deadline. Past it the question is left to
+// end on its own: withdrawing it (cancelling the call, which dismisses the prompt) makes
+// gnome-keyring abort, taking every secret of the session with it. Its prompt stays for the user
+// to answer; a question that writes then writes nothing (see unlockToWrite).
 template <typename Answer>
-Answer askService(std::function<Answer(GCancellable*)> ask, std::chrono::milliseconds deadline)
+Answer askService(std::function<Answer(const std::atomic<bool>&)> ask,
+                  std::chrono::milliseconds deadline)
 {
     auto question = std::make_shared<Question<Answer>>();
     question->ask = std::move(ask);
     std::thread([question] {
-        question->answer = question->ask(question->cancellable);
+        question->answer = question->ask(question->givenUp);
         question->answered.store(true, std::memory_order_release);
         // Wakes the waiting thread's event loop.
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -95,43 +94,73 @@ Answer askService(std::function<Answer(GCancellable*)> ask, std::chrono::millise
     }).detach();
     const auto answered = [&] { return question->answered.load(std::memory_order_acquire); };
     if (kx::WaitUntil(answered, deadline) != kx::WaitResult::Satisfied) {
-        // Withdraws the question (and its prompt); the thread ends on its own.
-        g_cancellable_cancel(question->cancellable);
+        question->givenUp.store(true, std::memory_order_release);
         return kx::fail(Error::ServiceTimedOut);
     }
     return std::move(*question->answer);
 }
 
-// Whether the default collection, where the passwords are, is locked still.
-bool defaultCollectionLocked(GCancellable* cancellable)
+// The default collection, where the passwords are (null without one), and its service.
+struct DefaultCollection
 {
-    ErrorHolder error;
-    // libsecret's own default service is not taken here (it asserts on a null service).
-    SecretService* service =
-        secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error.error);
-    if (!service)
-        return false;
-    SecretCollection* collection = secret_collection_for_alias_sync(
-        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error.error);
-    g_object_unref(service);
-    if (!collection)
-        return false;
-    const bool locked = secret_collection_get_locked(collection);
-    g_object_unref(collection);
-    return locked;
+    SecretService* service = nullptr;
+    SecretCollection* collection = nullptr;
+
+    DefaultCollection()
+    {
+        // libsecret's own default service is not taken here (it asserts on a null service).
+        service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+        if (service)
+            collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                          SECRET_COLLECTION_NONE, nullptr, nullptr);
+    }
+    ~DefaultCollection()
+    {
+        if (collection)
+            g_object_unref(collection);
+        if (service)
+            g_object_unref(service);
+    }
+    DefaultCollection(const DefaultCollection&) = delete;
+    DefaultCollection& operator=(const DefaultCollection&) = delete;
+
+    bool locked() const { return collection && secret_collection_get_locked(collection); }
+};
+
+// Whether the default collection is locked still.
+bool defaultCollectionLocked()
+{
+    return DefaultCollection().locked();
 }
 
-kx::Result<std::optional<std::string>, Error> lookupInService(const std::string& account,
-                                                              GCancellable* cancellable)
+// Before a write: the default collection unlocked, through the desktop's prompt while it is
+// locked. The prompt is a step of its own so that a caller that gave up waiting for the user
+// (and told its own user that nothing changed) has nothing written once the user answers.
+std::optional<Error> unlockToWrite(const std::atomic<bool>& givenUp)
+{
+    const DefaultCollection keyring;
+    if (keyring.locked()) {
+        GList* objects = g_list_append(nullptr, keyring.collection);
+        (void)secret_service_unlock_sync(keyring.service, objects, nullptr, nullptr, nullptr);
+        g_list_free(objects);
+        if (keyring.locked())
+            return Error::ServiceLocked;
+    }
+    if (givenUp.load(std::memory_order_acquire))
+        return Error::ServiceTimedOut;
+    return std::nullopt;
+}
+
+kx::Result<std::optional<std::string>, Error> lookupInService(const std::string& account)
 {
     ErrorHolder error;
-    gchar* password = secret_password_lookup_sync(passwordSchema(), cancellable, &error.error,
+    gchar* password = secret_password_lookup_sync(passwordSchema(), nullptr, &error.error,
                                                   "account", account.c_str(), nullptr);
     if (error.error)
         return kx::fail(errorOf(error.error));
     if (!password) {
         // A locked keyring whose prompt was dismissed answers as if it had nothing.
-        if (defaultCollectionLocked(cancellable))
+        if (defaultCollectionLocked())
             return kx::fail(Error::ServiceLocked);
         return std::optional<std::string>();
     }
@@ -141,22 +170,26 @@ kx::Result<std::optional<std::string>, Error> lookupInService(const std::string&
 }
 
 kx::Result<void, Error> storeInService(const std::string& account, const std::string& password,
-                                       GCancellable* cancellable)
+                                       const std::atomic<bool>& givenUp)
 {
+    if (const auto refused = unlockToWrite(givenUp))
+        return kx::fail(*refused);
     ErrorHolder error;
     const std::string label = "SIP account " + account;
     if (!secret_password_store_sync(passwordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                    password.c_str(), cancellable, &error.error, "account",
+                                    password.c_str(), nullptr, &error.error, "account",
                                     account.c_str(), nullptr))
         return kx::fail(error.error ? errorOf(error.error) : Error::ServiceLocked);
     return {};
 }
 
-kx::Result<void, Error> clearInService(const std::string& account, GCancellable* cancellable)
+kx::Result<void, Error> clearInService(const std::string& account, const std::atomic<bool>& givenUp)
 {
+    if (const auto refused = unlockToWrite(givenUp))
+        return kx::fail(*refused);
     ErrorHolder error;
     // FALSE without an error: there was nothing to clear.
-    if (!secret_password_clear_sync(passwordSchema(), cancellable, &error.error, "account",
+    if (!secret_password_clear_sync(passwordSchema(), nullptr, &error.error, "account",
                                     account.c_str(), nullptr) &&
         error.error)
         return kx::fail(errorOf(error.error));
@@ -216,15 +249,14 @@ CSipPasswordStore::lookup(const QString& lineName) const
     const std::string account = lineName.toStdString();
     if (!inFile)
         return askService<kx::Result<std::optional<std::string>, Error>>(
-            [account](GCancellable* cancellable) { return lookupInService(account, cancellable); },
-            m_deadline);
+            [account](const std::atomic<bool>&) { return lookupInService(account); }, m_deadline);
     // A file is written only while no service runs, so it holds the latest password: it moves
     // into the service, over what the service had. Until the service has it, the file stays and
     // the move is tried again at the next lookup.
     const std::string password = *inFile;
     const auto moved = askService<kx::Result<void, Error>>(
-        [account, password](GCancellable* cancellable) {
-            return storeInService(account, password, cancellable);
+        [account, password](const std::atomic<bool>& givenUp) {
+            return storeInService(account, password, givenUp);
         },
         m_deadline);
     if (moved)
@@ -239,8 +271,8 @@ kx::Result<void, Error> CSipPasswordStore::store(const QString& lineName,
         return storeFile(lineName, password);
     const std::string account = lineName.toStdString();
     const auto stored = askService<kx::Result<void, Error>>(
-        [account, password](GCancellable* cancellable) {
-            return storeInService(account, password, cancellable);
+        [account, password](const std::atomic<bool>& givenUp) {
+            return storeInService(account, password, givenUp);
         },
         m_deadline);
     if (!stored)
@@ -254,7 +286,9 @@ kx::Result<void, Error> CSipPasswordStore::remove(const QString& lineName) const
     if (keeper() == Keeper::SecretService) {
         const std::string account = lineName.toStdString();
         const auto cleared = askService<kx::Result<void, Error>>(
-            [account](GCancellable* cancellable) { return clearInService(account, cancellable); },
+            [account](const std::atomic<bool>& givenUp) {
+                return clearInService(account, givenUp);
+            },
             m_deadline);
         if (!cleared)
             return cleared;

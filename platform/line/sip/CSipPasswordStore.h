@@ -14,9 +14,10 @@
 //
 // A locked keyring may show the desktop's prompt to unlock it. The service is therefore asked on
 // a thread of its own while the caller's thread goes on serving its events (a nested wait), up to
-// a deadline; past it the question is withdrawn and the caller gets ServiceTimedOut. A keyring
-// that stays locked (its prompt dismissed) is ServiceLocked; the store never falls back to the
-// file then, so a password never lands in the clear behind the user's back.
+// a deadline; past it the caller gets ServiceTimedOut, and the prompt stays until the user
+// answers it (withdrawing it would make gnome-keyring abort). A keyring that stays locked (its
+// prompt dismissed) is ServiceLocked; the store never falls back to the file then, so a password
+// never lands in the clear behind the user's back.
 //
 // Passwords are never logged nor shown.
 #pragma once

@@ -12,7 +12,9 @@
 #include "platform/line/sip/CSipLineDevice.h"
 #include "platform/line/sip/CSipPasswords.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CSipServices
@@ -26,7 +28,8 @@ public:
     // A closed line of the account, which opens with the password given.
     [[nodiscard]] virtual kx::Result<std::unique_ptr<CSipLineDevice>, Unavailable>
     makeLine(const SipAccount& account, std::string password) = 0;
-    // The passwords kept under the directory (normally "<configuration directory>/sip-secrets").
+    // The passwords kept under the directory (normally "<configuration directory>/sip-secrets"),
+    // the keyring given that long to answer (nullopt: the keeper's own time).
     [[nodiscard]] virtual kx::Result<std::unique_ptr<CSipPasswords>, Unavailable>
-    makePasswordStore(std::string directory) = 0;
+    makePasswordStore(std::string directory, std::optional<std::chrono::milliseconds> deadline) = 0;
 };

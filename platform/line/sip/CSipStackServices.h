@@ -11,5 +11,6 @@ public:
     [[nodiscard]] kx::Result<std::unique_ptr<CSipLineDevice>, Unavailable>
     makeLine(const SipAccount& account, std::string password) override;
     [[nodiscard]] kx::Result<std::unique_ptr<CSipPasswords>, Unavailable>
-    makePasswordStore(std::string directory) override;
+    makePasswordStore(std::string directory,
+                      std::optional<std::chrono::milliseconds> deadline) override;
 };

@@ -16,8 +16,12 @@
 //                                                        it (while the program is not running)
 //   kexora-journey-probe mailboxes                       every mailbox as JSON (a sound part
 //                                                        with its seconds)
+//   kexora-journey-probe sip-password ACCOUNT            prints the SIP account's password as
+//                                                        the program reads it (a locked keyring
+//                                                        asks to be unlocked), or fails
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipPasswordStore.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
 #include "store/CFax.h"
@@ -170,13 +174,25 @@ int SetMailboxCode(DWORD id, const std::string& code)
     return done ? 0 : 1;
 }
 
+int PrintSipPassword(const QString& account)
+{
+    const auto password = CSipPasswordStore(CKexApp::SipPasswordDirectory()).lookup(account);
+    if (!password || !password.value()) {
+        std::fprintf(stderr, "kexora-journey-probe: no password: %s\n",
+                     password ? "none is stored" : CSipPasswordStore::toString(password.error()));
+        return 1;
+    }
+    std::printf("%s\n", password.value()->c_str());
+    return 0;
+}
+
 int Usage()
 {
     std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
                " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
                " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
-               " | mailbox-code ID CODE | mailboxes\n",
+               " | mailbox-code ID CODE | mailboxes | sip-password ACCOUNT\n",
                stderr);
     return 2;
 }
@@ -228,5 +244,7 @@ int main(int argc, char** argv)
         return PrintUserDword(arg(1), arg(2));
     if (command == "mailbox-code" && args.size() == 3)
         return SetMailboxCode(args[1].toUInt(), arg(2));
+    if (command == "sip-password" && args.size() == 2)
+        return PrintSipPassword(args[1]);
     return Usage();
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #undef signals
@@ -62,18 +63,30 @@ public:
     }
     void TearDown() override
     {
+        resume();
         stopProcess(m_keyring);
         stopProcess(m_bus);
     }
 
+    // Stops the keyring where it stands (SIGSTOP): the bus takes the questions put to it, and
+    // nobody answers them, as when its prompt waits for a user who is away.
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+
 private:
+    void signal(int number)
+    {
+        if (m_keyring.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(m_keyring.processId()), number);
+    }
+
     QTemporaryDir m_home;
     QProcess m_bus;
     QProcess m_keyring;
 };
 
-const ::testing::Environment* const g_keyring =
-    ::testing::AddGlobalTestEnvironment(new CKeyringEnvironment);
+CKeyringEnvironment* const g_keyring =
+    static_cast<CKeyringEnvironment*>(::testing::AddGlobalTestEnvironment(new CKeyringEnvironment));
 
 // The password the keyring holds for an account, read past the store.
 std::optional<std::string> inKeyring(const char* account)
@@ -187,6 +200,28 @@ TEST_F(SipPasswordStoreTest, APasswordInAFileMovesIntoTheSecretServiceOnceItRuns
     EXPECT_FALSE(QFile::exists(file)) << "the clear copy is gone once the keyring has it";
     EXPECT_EQ(passwords.lookup("SIP Office").value(), "new-secret");
     ASSERT_TRUE(passwords.remove("SIP Office"));
+}
+
+TEST_F(SipPasswordStoreTest, AKeyringThatDoesNotAnswerInTimeIsAClearErrorAndLosesNothing)
+{
+    ASSERT_TRUE(store().store("SIP Office", "office-secret"));
+    const CSipPasswordStore impatient(directory().toStdString(), std::chrono::milliseconds(200));
+    g_keyring->pause();
+    const auto looked = impatient.lookup("SIP Office");
+    const auto stored = impatient.store("SIP Office", "changed");
+    const auto removed = impatient.remove("SIP Office");
+    g_keyring->resume();
+    const auto errorOf = [](const auto& result) {
+        return result.ok() ? std::nullopt : std::optional(result.error());
+    };
+    EXPECT_EQ(errorOf(looked), Error::ServiceTimedOut);
+    EXPECT_EQ(errorOf(stored), Error::ServiceTimedOut);
+    EXPECT_EQ(errorOf(removed), Error::ServiceTimedOut);
+    EXPECT_FALSE(QFile::exists(directory())) << "no password goes to a file instead";
+    // The keyring answers again, with the password it had: the questions given up write nothing
+    // once it gets to them.
+    EXPECT_EQ(store().lookup("SIP Office").value(), "office-secret");
+    ASSERT_TRUE(store().remove("SIP Office"));
 }
 
 // Last: the keyring stays locked for the rest of the process.

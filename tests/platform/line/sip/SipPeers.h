@@ -107,16 +107,19 @@ inline void stopProcess(QProcess& process)
     }
 }
 
-// A certificate authority of the test's own, and a certificate for 127.0.0.1 that it signs, made
-// with openssl in a temporary directory.
+// A certificate authority of the test's own, and a certificate for a server's name or address
+// (127.0.0.1 unless told) that it signs, made with openssl in a temporary directory.
 class CTestCertificates
 {
 public:
-    CTestCertificates()
+    explicit CTestCertificates(const QString& serverName = QStringLiteral("127.0.0.1"))
     {
         QFile extensions(m_dir.filePath("server.ext"));
         EXPECT_TRUE(extensions.open(QIODevice::WriteOnly));
-        extensions.write("subjectAltName=IP:127.0.0.1\n");
+        const bool address = !QHostAddress(serverName).isNull();
+        extensions.write(QStringLiteral("subjectAltName=%1:%2\n")
+                             .arg(address ? "IP" : "DNS", serverName)
+                             .toUtf8());
         extensions.close();
         const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                                 "-nodes"};
@@ -125,7 +128,7 @@ public:
                             "/CN=Kexora Test Authority"});
         openssl(QStringList{"req"} + ecKey +
                 QStringList{"-keyout", keyFile(), "-out", path("server.csr"), "-subj",
-                            "/CN=127.0.0.1"});
+                            "/CN=" + serverName});
         openssl({"x509", "-req", "-in", path("server.csr"), "-CA", caFile(), "-CAkey",
                  path("ca.key"), "-CAcreateserial", "-out", certificateFile(), "-days", "2",
                  "-extfile", path("server.ext")});
@@ -161,18 +164,19 @@ public:
     };
 
     // With AlsoTls it listens for TLS too, on a port of its own, with a certificate for
-    // 127.0.0.1 from the authority in caFile().
+    // certifiedName (its own address unless told) from the authority in caFile().
     enum class Listen
     {
         PlainOnly,
         AlsoTls,
     };
 
-    explicit CKamailio(Expiry expiry = Expiry::Normal, Listen listen = Listen::PlainOnly)
+    explicit CKamailio(Expiry expiry = Expiry::Normal, Listen listen = Listen::PlainOnly,
+                       const QString& certifiedName = QStringLiteral("127.0.0.1"))
         : m_nPort(freeLoopbackPort()), m_expiry(expiry)
     {
         if (listen == Listen::AlsoTls) {
-            m_pCertificates = std::make_unique<CTestCertificates>();
+            m_pCertificates = std::make_unique<CTestCertificates>(certifiedName);
             m_nTlsPort = freeLoopbackPort();
             QFile config(m_dir.filePath("tls.cfg"));
             EXPECT_TRUE(config.open(QIODevice::WriteOnly));

@@ -1,11 +1,12 @@
 // A SIP account that requires SRTP, against kamailio over TLS (a certificate of the test's own
 // authority) and baresip with its srtp module: the audio crosses both ways encrypted, a call that
-// cannot agree on SRTP is refused, and SRTP without TLS or a registrar whose certificate the
-// account does not trust gets no call.
+// cannot agree on SRTP is refused, an answer without a key ends the call, and SRTP without TLS or
+// a registrar whose certificate the account does not trust gets no call.
 
 #include "platform/line/sip/CSipLine.h"
 #include "tests/platform/line/sip/SipPeers.h"
 
+#include <QNetworkDatagram>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,53 @@ TEST_F(SipSrtpTest, ACallThatCannotAgreeOnSrtpIsRefused)
     EXPECT_TRUE(line->canDial());
 }
 
+TEST_F(SipSrtpTest, AnAnswerWithoutAKeyEndsTheCallUnreachableAndCarriesNoAudio)
+{
+    // The registrar's far end "nocryptoPORT" answers the system's SRTP offer with 200 OK whose
+    // SDP names the encrypted profile but no key, its audio at a port the test listens on.
+    QUdpSocket farAudio;
+    ASSERT_TRUE(farAudio.bind(QHostAddress::LocalHost, 0));
+    int audioSent = 0;
+    QObject::connect(&farAudio, &QUdpSocket::readyRead, [&] {
+        while (farAudio.hasPendingDatagrams()) {
+            (void)farAudio.receiveDatagram();
+            ++audioSent;
+        }
+    });
+    auto line = openLine(account(SipSrtp::Required));
+    bool connected = false;
+    QList<LineError> failures;
+    int frames = 0;
+    QObject::connect(line.get(), &CLineDevice::connected, [&] { connected = true; });
+    QObject::connect(line.get(), &CLineDevice::farEndFailed,
+                     [&](LineError reason) { failures << reason; });
+    line->setAudioHandler([&](const LineAudioFrame&) {
+        ++frames;
+        LineAudioFrame loud;
+        loud.fill(8000);
+        return loud;
+    });
+    ASSERT_TRUE(line->dial(QStringLiteral("nocrypto%1").arg(farAudio.localPort())).ok());
+    ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
+        << m_registrar.log().toStdString();
+    // The far end's 200 OK was taken as an answer (its ACK) and the call it set up ended (its
+    // BYE): the answer is unusable, so the call is given up as if the offer had been refused.
+    for (const char* request : {"nocrypto far end: ACK", "nocrypto far end: BYE"})
+        EXPECT_TRUE(waitFor([&] { return m_registrar.log().contains(request); }, kSipDeadline))
+            << request << "\n"
+            << m_registrar.log().toStdString();
+    EXPECT_EQ(m_disconnects, QList{LineDisconnectMode::Unreachable});
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(line->callState(), CallState::Idle);
+    EXPECT_TRUE(line->canDial());
+    // No audio crossed: the audio handler never ran, and nothing went to the far end's port (a
+    // packet sent on loopback is there at once).
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(audioSent, 0);
+    EXPECT_FALSE(farAudio.hasPendingDatagrams());
+}
+
 TEST_F(SipSrtpTest, SrtpWithoutTlsIsRefusedWithAClearError)
 {
     auto line = openLine(account(SipSrtp::Required, SipTransport::Udp));
@@ -213,13 +261,36 @@ TEST_F(SipSrtpTest, SrtpWithoutTlsIsRefusedWithAClearError)
 
 TEST_F(SipSrtpTest, TheRegistrarMustShowACertificateTheAccountTrusts)
 {
-    // An authority that did not sign the registrar's certificate.
+    // An authority that did not sign the registrar's certificate, and a registrar whose
+    // certificate the trusted authority signed for a name other than the one the account uses.
     const kx::test::CTestCertificates other;
-    SipAccount settings = account(SipSrtp::Required);
-    settings.m_strTlsCaFile = other.caFile();
-    CSipLine line(settings, "kexora-secret");
-    ASSERT_TRUE(line.open().ok());
-    ASSERT_TRUE(
-        waitFor([&] { return line.registration() == SipRegistration::NoAnswer; }, kSipDeadline));
-    EXPECT_FALSE(line.canDial());
+    CKamailio misnamed(CKamailio::Expiry::Normal, CKamailio::Listen::AlsoTls,
+                       QStringLiteral("wrong.example"));
+    const struct
+    {
+        const char* what;
+        const CKamailio& registrar;
+        QString caFile;
+    } untrusted[] = {
+        {"signed by another authority", m_registrar, other.caFile()},
+        {"for another name", misnamed, misnamed.caFile()},
+    };
+    for (const auto& c : untrusted) {
+        SCOPED_TRACE(c.what);
+        m_status.clear();
+        SipAccount settings = account(SipSrtp::Required);
+        settings.m_strRegistrar = c.registrar.tlsAddress();
+        settings.m_strTlsCaFile = c.caFile;
+        CSipLine line(settings, "kexora-secret");
+        QObject::connect(&line, &CSipLine::statusChanged,
+                         [this](const QString& text) { m_status << text; });
+        ASSERT_TRUE(line.open().ok());
+        ASSERT_TRUE(
+            waitFor([&] { return line.registration() == SipRegistration::NoAnswer; }, kSipDeadline))
+            << m_status.join(';').toStdString();
+        EXPECT_TRUE(m_status.contains(QStringLiteral("no answer from the registrar")))
+            << m_status.join(';').toStdString();
+        EXPECT_FALSE(m_status.contains(QStringLiteral("registered")));
+        EXPECT_FALSE(line.canDial());
+    }
 }
