@@ -11,6 +11,7 @@
 #include "store/MailboxPassword.h"
 #include "tests/faults/WriteFaults.h"
 #include "tests/support/EditRecord.h"
+#include "tests/support/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -555,7 +556,10 @@ TEST_F(MailboxDocTest, ALoadedLargeMailboxSavesIntoAKeptRoomWithoutPageFaultsAnd
         // messages is no part of the room.
         const auto pages =
             static_cast<long>(saved.size() - InboxSize(doc) * AddrRecordLayout::kSize) / 4096;
-        EXPECT_LT(met, pages / 4);
+        // Under the address sanitizer its shadow of the written memory meets faults of its own.
+        if (!kx::test::kAddressSanitizer) {
+            EXPECT_LT(met, pages / 4);
+        }
     }
     EXPECT_EQ(InboxSize(doc), 7601u);
     EXPECT_TRUE(m_host->m_SaveFailures.empty());
