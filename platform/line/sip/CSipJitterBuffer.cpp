@@ -7,6 +7,16 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// Whether sequence number x comes before y, across the wrap.
+bool comesBefore(std::uint16_t x, std::uint16_t y)
+{
+    return static_cast<std::int16_t>(x - y) < 0;
+}
+
+} // namespace
+
 CSipJitterBuffer::CSipJitterBuffer()
 {
     // libre holds back no frames of its own (it would play none of those it holds when the far
@@ -17,12 +27,18 @@ CSipJitterBuffer::CSipJitterBuffer()
 
 CSipJitterBuffer::~CSipJitterBuffer()
 {
+    mem_deref(m_pWaiting);
     mem_deref(m_pJitter);
 }
 
 void CSipJitterBuffer::put(const rtp_header& header, const mbuf& packet)
 {
     if (!m_pJitter)
+        return;
+    // A packet no later than one already taken out of libre's buffer would play out of its turn:
+    // its tick went to the concealment.
+    if (m_bPlaying && !comesBefore(m_nTaken, header.seq) &&
+        !comesBefore(header.seq, static_cast<std::uint16_t>(m_nTaken - kMaxFrames)))
         return;
     mbuf* copy = mbuf_alloc(mbuf_get_left(&packet));
     if (!copy)
@@ -42,16 +58,28 @@ std::size_t CSipJitterBuffer::take(std::span<std::uint8_t> payload)
         ++m_nWaited;
         return 0;
     }
-    rtp_header header{};
-    void* held = nullptr;
-    const int err = jbuf_get(m_pJitter, &header, &held);
-    std::size_t count = 0;
-    // Later versions of libre say EAGAIN when more frames are waiting.
-    if ((err == 0 || err == EAGAIN) && held) {
-        const auto* packet = static_cast<const mbuf*>(held);
-        count = std::min(mbuf_get_left(packet), payload.size());
-        std::memcpy(payload.data(), mbuf_buf(packet), count);
+    if (!m_pWaiting) {
+        rtp_header header{};
+        void* held = nullptr;
+        const int err = jbuf_get(m_pJitter, &header, &held);
+        // Later versions of libre say EAGAIN when more frames are waiting.
+        if ((err != 0 && err != EAGAIN) || !held) {
+            mem_deref(held);
+            return 0; // nothing has come: what is due plays late
+        }
+        m_pWaiting = static_cast<mbuf*>(held);
+        m_nTaken = header.seq;
     }
-    mem_deref(held);
+    // The first packet sets the count going, and so does a far end that jumps its numbers ahead.
+    if (!m_bPlaying || static_cast<std::uint16_t>(m_nTaken - m_nDue) > kMaxFrames) {
+        m_nDue = m_nTaken;
+        m_bPlaying = true;
+    }
+    const std::uint16_t due = m_nDue++;
+    if (comesBefore(due, m_nTaken))
+        return 0; // the packet due was lost: its tick is the concealment's, and the depth stays
+    const std::size_t count = std::min(mbuf_get_left(m_pWaiting), payload.size());
+    std::memcpy(payload.data(), mbuf_buf(m_pWaiting), count);
+    m_pWaiting = static_cast<mbuf*>(mem_deref(m_pWaiting));
     return count;
 }

@@ -8,7 +8,8 @@
 // many frames: a far end that falls behind by up to that much costs no frame, which a fax modem
 // would not survive. One that falls further behind leaves a gap, and its frames play after it,
 // none skipped: the buffer is then as deep as that delay, so the same delay again costs nothing.
-// At kMaxFrames the oldest frame gives way, so the delay stays bounded.
+// A packet lost on the way leaves its own tick empty, so the frames after it keep their time and
+// the depth stays. At kMaxFrames the oldest frame gives way, so the delay stays bounded.
 //
 // CSipAudioPath owns it, one per call, and calls it under its lock; it is not thread-safe itself.
 #pragma once
@@ -46,4 +47,8 @@ private:
     jbuf* m_pJitter = nullptr;
     bool m_bHeard = false; // a packet has come
     int m_nWaited = 0;     // ticks since then, up to kDepthFrames
+    bool m_bPlaying = false;
+    std::uint16_t m_nDue = 0;   // the sequence number of the packet due at the next tick
+    mbuf* m_pWaiting = nullptr; // taken from libre's buffer, due at a later tick
+    std::uint16_t m_nTaken = 0; // its sequence number, the last taken
 };

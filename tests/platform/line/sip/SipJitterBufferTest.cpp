@@ -4,6 +4,7 @@
 
 #include "platform/line/sip/CSipJitterBuffer.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <map>
@@ -144,6 +145,36 @@ TEST(SipJitterBuffer, AnEndFurtherBehindLeavesOneGapThenTheBufferIsDeepEnoughFor
     EXPECT_EQ(played.frames, everyFrame());
     ASSERT_EQ(played.gaps.size(), 1u);
     EXPECT_EQ(played.gaps[0], behind - CSipJitterBuffer::kDepthFrames);
+}
+
+TEST(SipJitterBuffer, APacketLostOrPastItsTurnLeavesItsTickEmptyAndTheDepthWhole)
+{
+    // Packets that never play, then the far end behind by nearly the depth: each costs its own
+    // tick, and the depth is still there for the delay.
+    const int behind = CSipJitterBuffer::kDepthFrames - 1;
+    const std::vector<int> missing{50, 100, 150, 200, 250};
+    std::map<int, std::vector<int>> lost = sent({{300, behind}});
+    std::map<int, std::vector<int>> late = lost;
+    for (int number : missing) {
+        std::erase(lost[number], number);
+        std::erase(late[number], number);
+        late[number + 3 * CSipJitterBuffer::kDepthFrames].push_back(number);
+    }
+    std::vector<int> expected;
+    for (int n : everyFrame())
+        if (std::find(missing.begin(), missing.end(), n) == missing.end())
+            expected.push_back(n);
+    const struct
+    {
+        const char* what;
+        std::map<int, std::vector<int>> arrivals;
+    } cases[] = {{"lost", lost}, {"past its turn", late}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Played played = play(c.arrivals, {}, kFrames + 3 * CSipJitterBuffer::kDepthFrames);
+        EXPECT_EQ(played.frames, expected);
+        EXPECT_EQ(played.gaps, std::vector<int>(missing.size(), 1));
+    }
 }
 
 TEST(SipJitterBuffer, AfterAStallLongerThanTheBufferTheNewestFramesPlayInOrder)
