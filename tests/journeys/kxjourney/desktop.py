@@ -85,6 +85,11 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_window_manager(self):
+        # The X server takes on the keyboard map of the device that sends a key, and the first
+        # XTest key would change it: openbox then drops its key bindings and grabs them anew,
+        # and a chord sent in between goes to the focused window instead (Alt+F4 closes
+        # nothing). One key before openbox starts makes that change while nothing listens.
+        self.xdotool("key", "shift")
         self._spawn(["openbox", "--sm-disable"])
         # openbox announces itself on the root window once it manages the screen.
         wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._output(
