@@ -13,6 +13,14 @@
 // time each frame reaches the audio handler against its slot on an even 20 ms grid (the grid
 // that no frame comes before): the worst lateness and how many frames came a frame time or more
 // late.
+//
+// baresip paces the sound it plays by the wall clock (libre's timers of the version Debian ships
+// read gettimeofday), not by a monotonic clock as the line does. When the wall clock steps forward
+// during a call (the clock set anew after the machine was suspended or paused), baresip sends the
+// rest of its sound in a burst and hangs up when the file ends, that much early; a step back
+// silences it for as long. Such a round measures no ordinary call: the bench says so and runs it
+// again. A SIP call that ends early without a step is a fault: the bench stops there and says who
+// ended it.
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipLine.h"
 #include "platform/media/QRVApp.h"
@@ -33,9 +41,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sndfile.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -49,6 +59,25 @@ line against the same over the virtual line (alternated rounds, min / median), a
 the frames over one long call (worst lateness, frames a frame time or more late).)";
 
 const QString kSipLineName = QStringLiteral("SIP bench");
+
+// A SIP round is run again at most this often when the wall clock steps during it.
+constexpr int kSteppedRoundRetries = 3;
+// How far the wall clock may move against the monotonic clock in a round before it counts as a
+// step: reading the two clocks one after the other takes microseconds, NTP slews far less.
+constexpr double kWallClockStepSeconds = 0.5;
+// How much shorter than the message a recording may be: baresip looks for the end of its file
+// once a second, and the first frames go by while the call connects.
+constexpr double kShortRecordingSeconds = 2;
+
+// How far the wall clock is ahead of the monotonic clock, in seconds; it changes only when the
+// wall clock is set.
+double wallClockLead()
+{
+    timespec wall{}, monotonic{};
+    (void)::clock_gettime(CLOCK_REALTIME, &wall);
+    (void)::clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    return double(wall.tv_sec - monotonic.tv_sec) + double(wall.tv_nsec - monotonic.tv_nsec) / 1e9;
+}
 
 double soundSeconds(const QString& path)
 {
@@ -75,6 +104,8 @@ struct Recorded
 {
     double cpuSeconds = 0;
     double messageSeconds = 0;
+    double wallClockStep = 0; // seconds the wall clock was set forward (or back) in the round
+    QString endedBy;          // who ended a SIP call, as the line and baresip tell
     double perMinute() const { return cpuSeconds / (messageSeconds / 60); }
 };
 
@@ -113,7 +144,10 @@ std::optional<Recorded> recordOn(const std::string& lineName, const QString& fil
     wave.reset();
     line->Hangup();
     line.reset();
-    return Recorded{spent, soundSeconds(file)};
+    Recorded recorded;
+    recorded.cpuSeconds = spent;
+    recorded.messageSeconds = soundSeconds(file);
+    return recorded;
 }
 
 std::optional<Recorded> overTheVirtualLine(const QString& message)
@@ -134,6 +168,19 @@ std::optional<Recorded> overTheVirtualLine(const QString& message)
     return recorded;
 }
 
+// What baresip's log says of the end of its call: the lines that name its cause and its end.
+QString endOfCall(const kx::test::CBaresip& caller)
+{
+    QStringList said;
+    for (const QString& line : caller.log().split(QLatin1Char('\n'))) {
+        const QString text = line.section(QStringLiteral("(bit/s)"), -1).trimmed();
+        if (text.contains(QStringLiteral("error")) || text.contains(QStringLiteral("terminated")))
+            said << text;
+    }
+    return said.isEmpty() ? QStringLiteral("its log says nothing of it")
+                          : said.join(QStringLiteral("; "));
+}
+
 std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, const QString& message)
 {
     QTemporaryDir dir;
@@ -147,6 +194,16 @@ std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, con
     if (!app.Initialize("Kexora", dir.path().toStdString(), dir.path().toStdString()))
         return std::nullopt;
     CLineDevice* device = app.GetLineProvider()->line(kSipLineName).value();
+    // The line reports its own end of a call as a failure, the far end's as a disconnection
+    // alone, and neither when this side hung up.
+    QString lineFailure;
+    bool farEndHungUp = false;
+    QObject::connect(device, &CLineDevice::farEndFailed, [&lineFailure](LineError reason) {
+        lineFailure = QString::fromLatin1(toString(reason));
+    });
+    QObject::connect(device, &CLineDevice::disconnected,
+                     [&farEndHungUp](LineDisconnectMode) { farEndHungUp = true; });
+    const double leadBefore = wallClockLead();
     std::unique_ptr<kx::test::CBaresip> caller;
     auto recorded = recordOn(kSipLineName.toStdString(), dir.filePath("message.wav"), [&] {
         if (kx::WaitUntil([&] { return device->canDial(); }, 15s) != kx::WaitResult::Satisfied)
@@ -155,6 +212,15 @@ std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, con
             registrar, message, QStringLiteral("manual"),
             QStringList{QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
     });
+    if (recorded) {
+        recorded->wallClockStep = wallClockLead() - leadBefore;
+        if (!lineFailure.isEmpty())
+            recorded->endedBy = QStringLiteral("the line (%1)").arg(lineFailure);
+        else if (farEndHungUp && caller)
+            recorded->endedBy = QStringLiteral("baresip (%1)").arg(endOfCall(*caller));
+        else
+            recorded->endedBy = QStringLiteral("this side");
+    }
     caller.reset();
     app.Shutdown();
     return recorded;
@@ -165,6 +231,7 @@ struct Pacing
     std::size_t frames = 0;
     double worstLateMs = 0;
     std::size_t lateFrames = 0; // a frame time or more after the slot
+    double wallClockStep = 0;   // as in Recorded: baresip's sound ended that much early or late
 };
 
 std::optional<Pacing> paceOfOneCall(const kx::test::CKamailio& registrar, const QString& sound)
@@ -185,6 +252,7 @@ std::optional<Pacing> paceOfOneCall(const kx::test::CKamailio& registrar, const 
     if (!line.open().ok() ||
         kx::WaitUntil([&] { return line.canDial(); }, 15s) != kx::WaitResult::Satisfied)
         return std::nullopt;
+    const double leadBefore = wallClockLead();
     kx::test::CBaresip caller(registrar, sound, QStringLiteral("manual"),
                               {QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
     const auto length = std::chrono::seconds(int(soundSeconds(sound)));
@@ -199,6 +267,7 @@ std::optional<Pacing> paceOfOneCall(const kx::test::CKamailio& registrar, const 
         base = std::min(base, arrivals[n] - slot(n));
     Pacing pacing;
     pacing.frames = arrivals.size();
+    pacing.wallClockStep = wallClockLead() - leadBefore;
     for (std::size_t n = 0; n < arrivals.size(); ++n) {
         const auto late = arrivals[n] - (base + slot(n));
         pacing.worstLateMs =
@@ -245,11 +314,27 @@ int main(int argc, char** argv)
         // Alternated: the virtual line first in one round, last in the next.
         if (round % 2 == 0)
             virt = overTheVirtualLine(message);
-        sip = overTheSipLine(registrar, message);
+        for (int attempt = 0; attempt <= kSteppedRoundRetries; ++attempt) {
+            sip = overTheSipLine(registrar, message);
+            if (!sip || std::abs(sip->wallClockStep) < kWallClockStepSeconds)
+                break;
+            std::printf("  round %d: the wall clock was set %+.1f s during the SIP call (%.1f s "
+                        "recorded): baresip paces its sound by it, so the round runs again\n",
+                        round + 1, sip->wallClockStep, sip->messageSeconds);
+            if (attempt == kSteppedRoundRetries)
+                return Fail("the wall clock was set during every SIP call of a round");
+        }
         if (round % 2 == 1)
             virt = overTheVirtualLine(message);
         if (!sip || !virt)
             return Fail(!sip ? "no message over the SIP line" : "no message over the virtual line");
+        if (sip->messageSeconds < messageSeconds - kShortRecordingSeconds) {
+            std::fprintf(stderr,
+                         "kexora-bench-sipaudio: round %d: the SIP call ended after %.1f s of the "
+                         "%d s message, ended by %s\n",
+                         round + 1, sip->messageSeconds, messageSeconds, qPrintable(sip->endedBy));
+            return 1;
+        }
         sipPerMinute.push_back(sip->perMinute());
         virtualPerMinute.push_back(virt->perMinute());
         ratios.push_back(sip->perMinute() / virt->perMinute());
@@ -275,6 +360,10 @@ int main(int argc, char** argv)
                 "slot, %zu frames %d ms or more late\n",
                 minutes, pacing->frames, pacing->worstLateMs, pacing->lateFrames,
                 kLineFrameMilliseconds);
+    if (std::abs(pacing->wallClockStep) >= kWallClockStepSeconds)
+        std::printf("  the wall clock was set %+.1f s during the call: baresip's sound ended that "
+                    "much early or late\n",
+                    pacing->wallClockStep);
     std::printf("load average (1 min): %.2f before, %.2f after\n", loadBefore, LoadAverage());
     return 0;
 }
