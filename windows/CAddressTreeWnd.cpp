@@ -124,12 +124,8 @@ std::string CAddressTreeWnd::EmptyText()
                                                                : IDS_ADDRESS_LIST_EMPTY);
 }
 
-LRESULT CAddressTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CAddressTreeWnd::OnLButtonDblClk()
 {
-    if (message == WM_LBUTTONDBLCLK) {
-        if (DoubleClickEnabled() && GetSelectedItem() && m_dial)
-            m_dial();
-        return 0;
-    }
-    return CTreeWnd::WindowProc(message, wParam, lParam);
+    if (DoubleClickEnabled() && GetSelectedItem() && m_dial)
+        m_dial();
 }

@@ -42,7 +42,7 @@ public:
     void SortItems() override;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDblClk() override;
     std::string EmptyText() override;
 
 private:

@@ -135,6 +135,9 @@ private:
     PanePair m_folderPane;
     PanePair m_messagePane;
 
+    // The part selected in the message tree, kept by id (a refill replaces the items and may
+    // follow the part's removal), so that a refill selects it again under its message.
+    std::optional<DWORD> m_selectedComponentId;
     BOOL m_bDeferredRefill = FALSE;
     int m_nMessagePaneLocks = 0;
     int m_nMessageTreeFills = 0;
@@ -150,6 +153,8 @@ private:
     CTreeCtrlView* m_pMessageView = nullptr;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
+    // The pane that has (or gets) the keyboard focus: 0 the folders, 1 the messages. Tab moves
+    // it, and so does the focus arriving in a pane (a click into it).
     int m_nFocusPane = 0;
     CMainWndStandIn m_mainWindow;
     bool m_bMailboxHeld = false;

@@ -174,6 +174,18 @@ void CMailboxFrame::FillMessageTree()
     CTreeCtrl* tree = GetMessageTree();
     CFolder* folder = GetSelectedFolder();
     CMessage* reselect = folder ? m_doc.FindMessage(folder->m_nSelectedMessageId) : nullptr;
+    // A part chosen under that message is chosen again: a command the user gave it (a double
+    // click's open, posted) may run after the refill and must still find it.
+    CMsgComponent* reselectPart = nullptr;
+    if (reselect && m_selectedComponentId) {
+        for (const auto& child : reselect->GetChildList()) {
+            auto* part = dynamic_cast<CMsgComponent*>(child.get());
+            if (part && part->GetIds().dwComponentId == *m_selectedComponentId) {
+                reselectPart = part;
+                break;
+            }
+        }
+    }
     // The refill must not count as the user's choice of no message, and the items it expands
     // only show what the messages hold already: the pane hears of neither.
     CTreeCtrl::NotifyHandler none;
@@ -218,7 +230,9 @@ void CMailboxFrame::FillMessageTree()
     tree->AttachItem(root, TreeInsert::First);
     tree->Expand(root, TVE_EXPAND);
     listen();
-    HTREEITEM select = reselect ? tree->FindItem(reselect) : nullptr;
+    HTREEITEM select = reselectPart ? tree->FindItem(reselectPart) : nullptr;
+    if (!select && reselect)
+        select = tree->FindItem(reselect);
     if (!select)
         select = tree->GetChildItem(root);
     if (select)
@@ -236,6 +250,11 @@ LRESULT CMailboxFrame::OnNotify(NMTREEVIEW& nm)
     if (nm.code == TVN_KEYDOWN && nm.wVKey == VK_TAB) {
         OnTabKey();
         return 1;
+    }
+    // The pane the user clicked into keeps the keyboard when the window is activated again.
+    if (nm.code == NM_SETFOCUS) {
+        m_nFocusPane = nm.pFrom == GetFolderTree() ? 0 : 1;
+        return 0;
     }
     if (nm.pFrom == GetFolderTree())
         return OnFolderNotify(nm);
@@ -329,6 +348,10 @@ LRESULT CMailboxFrame::OnMessageNotify(NMTREEVIEW& nm)
             folder->m_nSelectedMessageId =
                 message ? message->GetHeader()->dwMessageId : CMessage::kNone;
         }
+        if (CMsgComponent* component = GetSelectedComponent())
+            m_selectedComponentId = component->GetIds().dwComponentId;
+        else
+            m_selectedComponentId.reset();
         UpdateInfoWindow();
         return 0;
     default:

@@ -94,10 +94,6 @@ void CMessageWnd::OnLButtonDblClk()
 
 LRESULT CMessageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_LBUTTONDBLCLK) {
-        OnLButtonDblClk();
-        return 0;
-    }
     if (message == WM_LBUTTONDOWN && m_press)
         m_press();
     return CTreeWnd::WindowProc(message, wParam, lParam);

@@ -33,10 +33,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool IsBold(const CTreeObject& item) const override;
     void PrepareFonts(QPainter& painter) override;
+    void OnLButtonDblClk() override;
 
 private:
     CAppMailboxes& m_mailboxes;
-    void OnLButtonDblClk();
 
     QFont m_normalFont;
     QFont m_boldFont;

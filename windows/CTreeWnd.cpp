@@ -455,14 +455,19 @@ int CTreeWnd::RowAt(QPoint point)
     return std::min(row, CountRows() - 1);
 }
 
-void CTreeWnd::OnLButtonDown(QPoint point)
+void CTreeWnd::SelectRowAt(QPoint point)
 {
     InvalidateRow(m_info.nSelected);
     const int row = RowAt(point);
     m_info.nSelected = m_info.nAnchorFirst = m_info.nAnchorLast = m_info.nPressed = row;
     InvalidateRow(row);
-    m_bLeftDown = TRUE;
     NotifyOwner(WM_TREEWND_SELCHANGED, 0);
+}
+
+void CTreeWnd::OnLButtonDown(QPoint point)
+{
+    SelectRowAt(point);
+    m_bLeftDown = TRUE;
 }
 
 LRESULT CTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -503,6 +508,11 @@ LRESULT CTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(m_hFont);
     case WM_LBUTTONDOWN:
         OnLButtonDown(ParamToPoint(lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        // It stands for the second press: no WM_LBUTTONDOWN comes for it.
+        SelectRowAt(ParamToPoint(lParam));
+        OnLButtonDblClk();
         return 0;
     case WM_MOUSEMOVE:
         if (m_bLeftDown && !m_bDragging) {

@@ -13,7 +13,9 @@
 // type mask; otherwise every shown item of the type mask, children after their parent. Moving
 // the selection to an object that is no row changes nothing and answers -1. A click picks the
 // row drawn under the point: the centring of the rows and the pixel offset of a smooth scroll
-// count, so the top pixels of a row select that row.
+// count, so the top pixels of a row select that row. The second press of a double click selects
+// the row under it too before the subclass acts on the double click, so that the row
+// double-clicked is the one acted on even when the list was filled again after the first press.
 #pragma once
 
 #include "platform/win/ui/CChildWnd.h"
@@ -122,6 +124,8 @@ protected:
     virtual void PrepareFonts(QPainter& painter);
     void Paint(QPainter& painter);
     void OnLButtonDown(QPoint point);
+    // A double click on the list; the row under it is selected by then.
+    virtual void OnLButtonDblClk() {}
     CTreeObject* RowItem(int row);
     BOOL DoubleClickEnabled() const { return m_bDoubleClick; }
     HFONT GetListFont() const { return m_hFont; }
@@ -147,6 +151,7 @@ private:
     void OnSize(int cy);
     void OnScroll(int position);
     int RowAt(QPoint point);
+    void SelectRowAt(QPoint point);
     void DrawRow(QPainter& painter, const Row& row, int y);
 
     const CAppImageLists& m_images;

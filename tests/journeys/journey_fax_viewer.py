@@ -74,6 +74,49 @@ class FaxViewer(kxjourney.Journey):
         self.shot("annotated-fax-reopened", viewer)
         self.assertEqual(kexora.terminate(), 0)
 
+    def test_the_pages_open_after_the_list_is_filled_again(self):
+        """A new message fills the message list again. The first fax's pages, chosen with a
+        click before it came, open with Message > Open or with Enter (the pages still chosen,
+        the message pane still the one with the keyboard), and a double click on them opens
+        them: never the message without its part."""
+        kexora = self.kexora = self.start_kexora()
+        kexora.setup(mode="answering")
+        self.send_fax(kexora, "5550107", 3)
+        mailbox = kexora.open_mailbox_window()
+        self.close(self.open_part(kexora, mailbox, "Enter"))
+        kexora.wait_no_window(r".*\[Fax 1.*")
+        cases = (("5550108", "Message > Open"), ("5550109", "Enter"), ("5550110", "double click"))
+        for number, how in cases:
+            with self.subTest(how=how):
+                if how != "double click":
+                    self.desktop.click(*kexora.message_cell(mailbox, "3 pages").centre())
+                arrived = len(self.cells(kexora, mailbox, "2 pages")) + 1
+                self.send_fax(kexora, number, 2)
+                kxjourney.wait_until(
+                    lambda: len(self.cells(kexora, mailbox, "2 pages")) == arrived,
+                    what="the new fax in the message list")
+                if how == "Message > Open":
+                    kexora.click("Message", "menu item", window=mailbox.title)
+                    kexora.click("Open.*", "menu item", window=mailbox.title)
+                elif how == "Enter":
+                    kexora.keys_to(mailbox, "Return")
+                else:
+                    self.desktop.double_click(*kexora.message_cell(mailbox, "3 pages").centre())
+                viewer = kexora.wait_window(r"5550107 - \[Fax 1 - Page 1 of 3\]")
+                # The first page's "Page 1", printed large near its top, is on the screen.
+                x, y = self.page_area(kexora, viewer)
+                kxjourney.wait_until(lambda: self.dark_pixels(x, y, 400, 250) > 200,
+                                     what="the first page's print in the viewer")
+                self.shot("pages-after-refill-" + re.sub(r"\W+", "-", how.lower()), viewer)
+                self.close(viewer)
+                kexora.wait_no_window(r".*\[Fax 1.*")
+        self.assertEqual(kexora.terminate(), 0)
+
+    def cells(self, kexora, mailbox, name):
+        """The message tree's items of that name as they show now."""
+        return [c for c in kexora.accessible.find_all(name, "table cell", window=mailbox.title)
+                if c.extents()[0] > mailbox.x + mailbox.width // 3]
+
     def test_print_to_a_file_and_preview_from_the_tool_bar(self):
         """The viewer's tool-bar Print opens the print dialog, which prints the fax into a PDF
         file; Print Preview titles the viewer while the preview shows, and no longer once it is

@@ -17,6 +17,7 @@
 #include "windows/ListWindows.h"
 
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -139,10 +140,15 @@ TEST_F(PanelAddressListTest, TheNumbersMenuChoosesTheNumberThatTheDialKeyDials)
     Click(5125);
     EXPECT_EQ(m_calls.log, std::vector<std::string>{"Dial " + home});
     EXPECT_EQ(m_panel->GetCurrentLayout(), 6000u);
-    // A double click on the list dials the same way.
+    // A double click on the chosen entry's row dials the same way.
     Click(5083);
     m_calls.log.clear();
-    SendMessage(m_list->GetSafeHwnd(), WM_LBUTTONDBLCLK, 0, 0);
+    const TREE_PAINT_INFO& rows = m_list->GetPaintInfo();
+    const int row = static_cast<int>(m_list->SendMessage(WM_TREEWND_GETSEL, 0, 0));
+    const int top = m_list->GetClientRect().height() % rows.nRowHeight / 2;
+    QTest::mouseDClick(
+        m_list->GetWidget(), Qt::LeftButton, {},
+        QPoint(20, top + (row - rows.nFirstVisible) * rows.nRowHeight + rows.nRowHeight / 2));
     ASSERT_TRUE(waitFor([&] { return !m_calls.log.empty(); }));
     EXPECT_EQ(m_calls.log, std::vector<std::string>{"Dial " + home});
 

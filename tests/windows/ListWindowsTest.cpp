@@ -276,32 +276,12 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
     EXPECT_EQ(m_user.m_boxes.size(), 1u);
 }
 
-// The viewer windows, recorded: what the message list's double click asked to show.
-class RecordingViews : public CMailboxWindows
-{
-public:
-    using CMailboxWindows::CMailboxWindows;
-    CMessageViewer* CreateViewer(CMessage& message, QObject*) override
-    {
-        m_shown.push_back("message " + message.GetSubject());
-        return nullptr;
-    }
-    BOOL ShowComponent(CMsgComponent& component, ComponentView) override
-    {
-        m_shown.push_back("part " + std::to_string(component.GetIds().dwComponentId));
-        return TRUE;
-    }
-    std::vector<std::string> m_shown;
-};
-
 TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
 {
-    RecordingViews views(*m_app, *m_app, *m_app);
-    m_app->SetStoreViews(&views);
+    RecordingViews views(*m_app, m_views.get());
     CMailboxDoc& mailbox = MakeMailbox(1, "Alice");
     CIncoming* message = Receive(mailbox, "Offer", 2000, false);
-    CFax* fax = AddFax(mailbox, *message);
-    const std::string part = "part " + std::to_string(fax->GetIds().dwComponentId);
+    const std::string part = RecordingViews::Shown(*AddFax(mailbox, *message));
     // The system mailbox holds a reference copy of the message.
     CMailboxDoc& system = MakeMailbox(0, "System");
     const std::vector<BYTE> on{1, 0, 0, 0};
@@ -318,12 +298,16 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         bool bFlat;
         int y; // the row clicked
         std::string shown;
+        // Filled again between the click and the double click: its second press alone selects.
+        bool bRefilled = false;
     };
     const Case cases[] = {
         {"part row", message, false, 16 + 8, part},
         {"message row", message, false, 8, "message Offer"},
         {"message row, flat list", message, true, 8, part},
         {"reference copy, flat list", reference, true, 8, "message Offer"},
+        {"part row, the list filled again after the first press", message, false, 16 + 8, part,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,11 +319,15 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         wnd.SetItems(&list);
         QTest::mouseClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, c.y));
         EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), c.y / 16);
+        const CTreeWnd::ItemList again = list;
+        if (c.bRefilled) {
+            wnd.SetItems(&again);
+            EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), 0);
+        }
         QTest::mouseDClick(wnd.GetWidget(), Qt::LeftButton, {}, QPoint(20, c.y));
         EXPECT_EQ(wnd.SendMessage(WM_TREEWND_GETSEL), c.y / 16);
         EXPECT_EQ(views.m_shown, std::vector<std::string>{c.shown});
     }
-    m_app->SetStoreViews(m_views.get());
 }
 
 } // namespace

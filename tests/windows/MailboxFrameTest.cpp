@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 namespace {
 
@@ -531,4 +532,100 @@ TEST_F(MailboxFrameTest, HelpShowsTheWindowsAndTheCommandsTopics)
     ASSERT_NE(CHelpWindow::Current(), nullptr);
     EXPECT_EQ(CHelpWindow::Current()->ShownContextId().value_or(0), 283u);
     CHelpWindow::Current()->hide();
+}
+
+TEST_F(MailboxFrameTest, ThePartChosenOrDoubleClickedIsTheOneOpenedAcrossARefill)
+{
+    RecordingViews views(*m_app, m_views.get());
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CIncoming* message = Receive(doc, "Offer", 2000, false);
+    CFax* fax = AddFax(doc, *message);
+    message->Refresh();
+    CMailboxFrame& frame = OpenFrame(doc);
+    const std::string part = RecordingViews::Shown(*fax);
+    ASSERT_TRUE(frame.SelectFolder(doc.GetFolder(CFolder::kInbox)));
+    CTreeCtrl& messages = *frame.GetMessageTree();
+    QWidget* viewport = messages.GetWidget()->viewport();
+    auto at = [&](const CTreeObject* object) {
+        return messages.GetItemRect(itemOf(messages, object)).center();
+    };
+    // A new message arriving fills the tree again, with new items.
+    std::int64_t received = 3000;
+    auto refill = [&] {
+        Receive(doc, "Later", ++received, false);
+        frame.FillMessageTree();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> steps;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the part clicked, a refill, Enter",
+         [&] {
+             QTest::mouseClick(viewport, Qt::LeftButton, {}, at(fax));
+             refill();
+             QTest::keyClick(messages.GetWidget(), Qt::Key_Return);
+         },
+         part},
+        {"a double click on the part while its message is selected",
+         [&] {
+             QTest::mouseClick(viewport, Qt::LeftButton, {}, at(message));
+             QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(fax));
+         },
+         part},
+        {"a double click on the part, a refill before its open runs",
+         [&] {
+             QTest::mouseClick(viewport, Qt::LeftButton, {}, at(fax));
+             QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(fax));
+             refill();
+         },
+         part},
+        {"the message clicked, a refill, Enter",
+         [&] {
+             QTest::mouseClick(viewport, Qt::LeftButton, {}, at(message));
+             refill();
+             QTest::keyClick(messages.GetWidget(), Qt::Key_Return);
+         },
+         "message Offer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        views.m_shown.clear();
+        c.steps();
+        ASSERT_TRUE(kx::test::waitFor([&] { return !views.m_shown.empty(); }));
+        EXPECT_EQ(views.m_shown, std::vector<std::string>{c.shown});
+    }
+
+    // A part gone by the refill leaves its message selected.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(fax));
+    ASSERT_EQ(frame.GetSelectedComponent(), fax);
+    message->RemoveChild(fax);
+    refill();
+    EXPECT_EQ(frame.GetSelectedComponent(), nullptr);
+    EXPECT_EQ(frame.GetSelectedMessage(), message);
+    frame.SendMessage(WM_CLOSE);
+}
+
+TEST_F(MailboxFrameTest, ThePaneClickedIntoHasTheKeyboardWhenTheWindowIsActiveAgain)
+{
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    Receive(doc, "Offer", 2000, false);
+    CMailboxFrame& frame = OpenFrame(doc);
+    QWidget* window = frame.GetWidget();
+    window->activateWindow();
+    ASSERT_TRUE(kx::test::waitFor([&] { return window->isActiveWindow(); }));
+    CTreeCtrl* panes[] = {frame.GetMessageTree(), frame.GetFolderTree()};
+    for (CTreeCtrl* pane : panes) {
+        SCOPED_TRACE(pane == frame.GetFolderTree() ? "folders" : "messages");
+        QTest::mouseClick(pane->GetWidget()->viewport(), Qt::LeftButton, {},
+                          pane->GetItemRect(pane->GetChildItem(pane->GetRootItem())).center());
+        ASSERT_TRUE(pane->GetWidget()->hasFocus());
+        frame.SendMessage(WM_ACTIVATE, WA_INACTIVE);
+        frame.SendMessage(WM_ACTIVATE, WA_ACTIVE);
+        EXPECT_TRUE(pane->GetWidget()->hasFocus());
+    }
+    frame.SendMessage(WM_CLOSE);
 }

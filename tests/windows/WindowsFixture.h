@@ -10,6 +10,7 @@
 #include "store/CFax.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
 #include "store/CStoreServices.h"
 #include "tests/support/TestIsolation.h"
@@ -45,6 +46,42 @@ public:
     std::vector<std::string> m_boxes;
     std::deque<Answer> m_answers; // Yes once they run out
     bool m_bShift = true;
+};
+
+// The viewer windows, recorded: what a window's open command asked to show, "message <subject>"
+// or "part <component id>". They are the application's while they live; the views given come
+// back after.
+class RecordingViews : public CMailboxWindows
+{
+public:
+    RecordingViews(CKexApp& app, CStoreViews* after)
+        : CMailboxWindows(app, app, app), m_app(app), m_after(after)
+    {
+        m_app.SetStoreViews(this);
+    }
+    ~RecordingViews() override { m_app.SetStoreViews(m_after); }
+    RecordingViews(const RecordingViews&) = delete;
+    RecordingViews& operator=(const RecordingViews&) = delete;
+
+    static std::string Shown(const CMsgComponent& component)
+    {
+        return "part " + std::to_string(component.GetIds().dwComponentId);
+    }
+    CMessageViewer* CreateViewer(CMessage& message, QObject*) override
+    {
+        m_shown.push_back("message " + message.GetSubject());
+        return nullptr;
+    }
+    BOOL ShowComponent(CMsgComponent& component, ComponentView) override
+    {
+        m_shown.push_back(Shown(component));
+        return TRUE;
+    }
+    std::vector<std::string> m_shown;
+
+private:
+    CKexApp& m_app;
+    CStoreViews* m_after;
 };
 
 class WindowsTest : public testing::Test

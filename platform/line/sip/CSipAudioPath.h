@@ -2,13 +2,14 @@
 //
 // The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer
 // (CSipJitterBuffer, which holds enough of the far end's frames that a late tick at either end
-// costs none). The owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines
-// (so the pace neither drifts nor follows the wall clock, and a tick missed while the thread was
-// busy is made up at once); each tick takes the frame due from the jitter buffer (the last one
-// again for a few ticks when none is due, as after a lost packet, then silence) and hands it to the
-// frame handler, and the frame the handler's owner sends back goes out as the tick's RTP packet
-// from the owner's thread itself. So a frame costs one wake-up of each thread and no hand-over
-// between them: the owner's thread would have to wake for every frame anyway.
+// costs none, and which a packet from a new source, a stream started afresh, empties first). The
+// owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines (so the pace
+// neither drifts nor follows the wall clock, and a tick missed while the thread was busy is made
+// up at once); each tick takes the frame due from the jitter buffer (the last one again for a
+// few ticks when none is due, as after a lost packet, then silence) and hands it to the frame
+// handler, and the frame the handler's owner sends back goes out as the tick's RTP packet from
+// the owner's thread itself. So a frame costs one wake-up of each thread and no hand-over between
+// them: the owner's thread would have to wake for every frame anyway.
 //
 // CSipStack owns the path; its libre objects (the call's socket, SRTP contexts) are made on the
 // stack's thread and handed over here. The two threads share the jitter buffer, the socket and

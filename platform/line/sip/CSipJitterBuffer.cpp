@@ -35,6 +35,12 @@ void CSipJitterBuffer::put(const rtp_header& header, const mbuf& packet)
 {
     if (!m_pJitter)
         return;
+    // A new source is a stream started afresh (a PBX handing the call on, a far end that restarts
+    // its audio): its sequence numbers continue nothing the buffer holds, and one that lies behind
+    // the old stream's would count as late until it passed them. It fills to the depth anew.
+    if (m_bHeard && header.ssrc != m_nSource)
+        restart();
+    m_nSource = header.ssrc;
     // A packet no later than one already taken out of libre's buffer would play out of its turn:
     // its tick went to the concealment.
     if (m_bPlaying && !comesBefore(m_nTaken, header.seq) &&
@@ -82,4 +88,13 @@ std::size_t CSipJitterBuffer::take(std::span<std::uint8_t> payload)
     std::memcpy(payload.data(), mbuf_buf(m_pWaiting), count);
     m_pWaiting = static_cast<mbuf*>(mem_deref(m_pWaiting));
     return count;
+}
+
+void CSipJitterBuffer::restart()
+{
+    jbuf_flush(m_pJitter);
+    m_pWaiting = static_cast<mbuf*>(mem_deref(m_pWaiting));
+    m_bHeard = false;
+    m_nWaited = 0;
+    m_bPlaying = false;
 }

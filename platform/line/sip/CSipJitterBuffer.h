@@ -9,7 +9,8 @@
 // would not survive. One that falls further behind leaves a gap, and its frames play after it,
 // none skipped: the buffer is then as deep as that delay, so the same delay again costs nothing.
 // A packet lost on the way leaves its own tick empty, so the frames after it keep their time and
-// the depth stays. At kMaxFrames the oldest frame gives way, so the delay stays bounded.
+// the depth stays. At kMaxFrames the oldest frame gives way, so the delay stays bounded. A packet
+// from a new source starts it all afresh.
 //
 // CSipAudioPath owns it, one per call, and calls it under its lock; it is not thread-safe itself.
 #pragma once
@@ -44,9 +45,13 @@ public:
     std::size_t take(std::span<std::uint8_t> payload);
 
 private:
+    // Empties the buffer for a new stream.
+    void restart();
+
     jbuf* m_pJitter = nullptr;
-    bool m_bHeard = false; // a packet has come
-    int m_nWaited = 0;     // ticks since then, up to kDepthFrames
+    bool m_bHeard = false;       // a packet has come
+    int m_nWaited = 0;           // ticks since then, up to kDepthFrames
+    std::uint32_t m_nSource = 0; // the far end's stream (its SSRC)
     bool m_bPlaying = false;
     std::uint16_t m_nDue = 0;   // the sequence number of the packet due at the next tick
     mbuf* m_pWaiting = nullptr; // taken from libre's buffer, due at a later tick

@@ -344,6 +344,13 @@ bool CTreeCtrl::HandleEvent(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
+        // The second press of a double click comes as this event alone: it selects the item
+        // under it as any press does, so that the owner acts on the item double-clicked, not on
+        // whatever the first press left selected (the tree may have been filled again since, or
+        // the first press may have been a click elsewhere on the same spot).
+        if (HTREEITEM item = m_pTree->itemAt(mouse->position().toPoint());
+            item && item != GetSelectedItem())
+            SelectItem(item);
         NMTREEVIEW nm;
         nm.code = NM_DBLCLK;
         return Notify(nm) != 0;

@@ -2,9 +2,10 @@
 // parent widget owns. Items are handles (HTREEITEM) with a text, an image, a bold state and one
 // data pointer. What the user does reaches the owner as notifications through one callback, as a
 // WM_NOTIFY would: selection changes, the focus arriving, double and right clicks, the keys a
-// window acts on, the start of a drag and the expanding or collapsing of an item. While the owner
-// holds the mouse (SetCapture), moves and the button release over the tree go to the owner's mouse
-// callback.
+// window acts on, the start of a drag and the expanding or collapsing of an item. A double click
+// first selects the item under it, so the owner told of it reads that item as the selection.
+// While the owner holds the mouse (SetCapture), moves and the button release over the tree go to
+// the owner's mouse callback.
 #pragma once
 
 #include "platform/base/WinTypes.h"

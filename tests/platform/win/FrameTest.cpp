@@ -273,6 +273,56 @@ TEST(TreeCtrl, ItemsOrderAndNotifications)
     }
 }
 
+TEST(TreeCtrl, ADoubleClickSelectsTheItemUnderItBeforeTheOwnerIsTold)
+{
+    QWidget parent;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(&parent, 1));
+    tree.GetWidget()->resize(200, 200);
+    HTREEITEM root = tree.InsertItem("Inbox", {}, nullptr, TVI_ROOT, TreeInsert::Last);
+    HTREEITEM message = tree.InsertItem("Message", {}, nullptr, root, TreeInsert::Last);
+    HTREEITEM part = tree.InsertItem("3 pages", {}, nullptr, message, TreeInsert::Last);
+    tree.Expand(root, TVE_EXPAND);
+    tree.Expand(message, TVE_EXPAND);
+    parent.show();
+    std::vector<int> codes;
+    HTREEITEM selectedWhenTold = nullptr;
+    tree.SetNotifyHandler([&](NMTREEVIEW& nm) {
+        codes.push_back(nm.code);
+        if (nm.code != NM_DBLCLK)
+            return LRESULT(0);
+        selectedWhenTold = tree.GetSelectedItem();
+        return LRESULT(1);
+    });
+
+    // The second press of a double click arrives alone, as a double-click event; whatever the
+    // first press selected (or a refill of the tree selected since), the item under it counts.
+    const QPoint onPart = tree.GetItemRect(part).center();
+    const QPoint belowAll = onPart + QPoint(0, 100);
+    struct Case
+    {
+        const char* name;
+        HTREEITEM selected;
+        QPoint at;
+        HTREEITEM told;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"on an item not selected", message, onPart, part, {TVN_SELCHANGED, NM_DBLCLK}},
+        {"on the selected item", part, onPart, part, {NM_DBLCLK}},
+        {"below the items", message, belowAll, message, {NM_DBLCLK}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.SelectItem(c.selected);
+        codes.clear();
+        selectedWhenTold = nullptr;
+        QTest::mouseDClick(tree.GetWidget()->viewport(), Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(selectedWhenTold, c.told);
+    }
+}
+
 TEST(TreeCtrl, AnItemFilledApartJoinsWithItsChildrenExpansionsAndOrder)
 {
     QWidget parent;
