@@ -92,8 +92,16 @@ void CSipAudioPath::receive(const rtp_header& header, const mbuf& packet)
     (void)mbuf_write_mem(copy, mbuf_buf(&packet), mbuf_get_left(&packet));
     copy->pos = 0;
     const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_pJitter)
+    if (m_pJitter) {
+        // A new source is a stream started afresh (a PBX handing the call on, a far end that
+        // restarts its audio): its sequence numbers continue nothing the buffer holds, and one
+        // that lies behind the old stream's would count as late until it passed them.
+        if (m_bHeardSource && header.ssrc != m_nHeardSource)
+            jbuf_flush(m_pJitter);
+        m_nHeardSource = header.ssrc;
+        m_bHeardSource = true;
         (void)jbuf_put(m_pJitter, &header, copy);
+    }
     mem_deref(copy);
 }
 
@@ -110,6 +118,7 @@ void CSipAudioPath::release()
     m_pSrtp = static_cast<srtp*>(mem_deref(m_pSrtp));
     m_pPacket = static_cast<mbuf*>(mem_deref(m_pPacket));
     m_bSrtpRequired = false;
+    m_bHeardSource = false;
     m_nPayloadType = -1;
     m_nRemoteLength = 0;
     if (m_nSocket >= 0)

@@ -1,6 +1,7 @@
 // CSipAudioPath: a SIP call's audio, between the network and the owner's thread.
 //
-// The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer.
+// The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer,
+// which a packet from a new source (a stream started afresh) empties first.
 // The owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines (so the pace
 // neither drifts nor follows the wall clock, and a tick missed while the thread was busy is made
 // up at once); each tick takes the frame due from the jitter buffer (the last one again for a
@@ -92,4 +93,6 @@ private:
     std::uint16_t m_nSequence = 0;
     std::uint32_t m_nTimestamp = 0;
     bool m_bFirstPacket = true;
+    bool m_bHeardSource = false;      // a packet arrived in this call, from m_nHeardSource
+    std::uint32_t m_nHeardSource = 0; // the far end's stream (its SSRC)
 };

@@ -9,6 +9,8 @@
 
 #include <QDataStream>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUdpSocket>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -507,6 +509,66 @@ TEST_F(SipLineTest, AnOutgoingCallIsAnsweredOrEndsWithTheFarEndsCause)
     ASSERT_TRUE(line->dial(QStringLiteral("nobody")).ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline));
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Unreachable);
+}
+
+TEST_F(SipLineTest, AStreamThatStartsAfreshMidCallIsHeard)
+{
+    // The far end's audio comes from a socket of the test; its stream starts afresh halfway, with
+    // a new source and sequence numbers behind the first stream's, as when a PBX hands the call
+    // on to another party.
+    QUdpSocket farEnd;
+    ASSERT_TRUE(farEnd.bind(QHostAddress::LocalHost, 0));
+    CFakeRegistrar registrar;
+    registrar.answerInvitesWith(QStringLiteral("m=audio %1 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n")
+                                    .arg(farEnd.localPort())
+                                    .toLatin1());
+    SipAccount settings = account();
+    settings.m_strRegistrar = registrar.address();
+    CSipLine line(settings, "kexora-secret");
+    int loud = 0;
+    line.setAudioHandler([&](const LineAudioFrame& in) {
+        loud += *std::max_element(in.begin(), in.end()) > 20000 ? 1 : 0;
+        return LineAudioFrame{};
+    });
+    ASSERT_TRUE(line.open().ok());
+    ASSERT_TRUE(waitFor([&] { return line.canDial(); }, kSipDeadline));
+    ASSERT_TRUE(line.dial(QStringLiteral("caller")).ok());
+    ASSERT_TRUE(waitFor([&] { return line.callState() == CallState::Connected; }, kSipDeadline));
+    const QRegularExpression audioPort(QStringLiteral("m=audio (\\d+) "));
+    const quint16 linePort = static_cast<quint16>(
+        audioPort.match(QString::fromLatin1(registrar.invite())).captured(1).toUInt());
+    ASSERT_NE(linePort, 0);
+
+    // One packet every frame time: a second of silence from the first source, then the loud
+    // second stream.
+    struct Stream
+    {
+        quint32 source;
+        quint16 sequence;
+        char sample; // mu-law: 0x7F is silence, 0x80 the loudest positive sample
+    };
+    const Stream first{0x1111, 30000, 0x7F};
+    const Stream second{0x2222, 20000, static_cast<char>(0x80)};
+    int sent = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        const bool afresh = sent >= 50;
+        const Stream& stream = afresh ? second : first;
+        const int n = afresh ? sent - 50 : sent;
+        QByteArray packet;
+        QDataStream out(&packet, QIODevice::WriteOnly);
+        out << quint8(0x80) << quint8(0) << quint16(stream.sequence + n)
+            << quint32(n * kLineFrameSamples) << stream.source;
+        packet.append(QByteArray(kLineFrameSamples, stream.sample));
+        farEnd.writeDatagram(packet, QHostAddress::LocalHost, linePort);
+        ++sent;
+    });
+    pace.start(kLineFrameMilliseconds);
+    EXPECT_TRUE(waitFor([&] { return loud > 25; }, 10s))
+        << "loud frames " << loud << " after " << sent << " packets";
+    EXPECT_EQ(line.callState(), CallState::Connected);
+    pace.stop();
+    line.hangup();
 }
 
 TEST_F(SipLineTest, AnAnswerTheLineCannotUseEndsTheCallAsAFailure)
