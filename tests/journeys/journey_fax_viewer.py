@@ -14,7 +14,7 @@ class FaxViewer(kxjourney.Journey):
         cell = kexora.message_cell(mailbox, "3 pages")
         x, y = cell.centre()
         # Not where the last opening clicked: two clicks on one spot within the double-click
-        # time are a double click, which opens the message's viewer without the part.
+        # time are a double click, which would open the part itself rather than the menu.
         if how != "Enter":
             x = cell.extents()[0] + cell.extents()[2] // 4
         self.desktop.click(x, y)
@@ -103,6 +103,12 @@ class FaxViewer(kxjourney.Journey):
                 else:
                     self.desktop.double_click(*kexora.message_cell(mailbox, "3 pages").centre())
                 viewer = kexora.wait_window(r"5550107 - \[Fax 1 - Page 1 of 3\]")
+                # In front before its page is read from the screen: the window manager may map a
+                # window opened from another window's menu behind that window.
+                self.desktop.activate(viewer)
+                kxjourney.wait_until(
+                    lambda: self.desktop.active_window_id() == int(viewer.id, 16),
+                    what="the viewer in front", explain=self.desktop.describe)
                 # The first page's "Page 1", printed large near its top, is on the screen.
                 x, y = self.page_area(kexora, viewer)
                 kxjourney.wait_until(lambda: self.dark_pixels(x, y, 400, 250) > 200,
