@@ -1,11 +1,10 @@
 #include "platform/line/sip/CSipAudioPath.h"
 
-#include "platform/line/sip/CSipJitterBuffer.h"
-
 extern "C" {
 #include <re.h>
 }
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -17,6 +16,9 @@ extern "C" {
 
 namespace {
 
+// Frames the jitter buffer holds before it plays, and at most.
+constexpr std::uint32_t kJitterMin = 2;
+constexpr std::uint32_t kJitterMax = 12;
 // Ticks on which no packet is due that hear the last packet again: a packet lost on the way (or
 // the jitter buffer refilling after it) leaves no hole in a tone or a word; a longer gap is
 // silence.
@@ -51,8 +53,7 @@ bool CSipAudioPath::open(int socket, bool srtpRequired)
     m_bSrtpRequired = srtpRequired;
     m_nSocket = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
     m_pPacket = mbuf_alloc(RTP_HEADER_SIZE + kLineFrameSamples + 64);
-    m_pJitter = std::make_unique<CSipJitterBuffer>();
-    m_bOpen = m_nSocket >= 0 && m_pPacket && m_pJitter->ok();
+    m_bOpen = m_nSocket >= 0 && m_pPacket && jbuf_alloc(&m_pJitter, kJitterMin, kJitterMax) == 0;
     return m_bOpen;
 }
 
@@ -84,9 +85,24 @@ void CSipAudioPath::begin()
 
 void CSipAudioPath::receive(const rtp_header& header, const mbuf& packet)
 {
+    // A copy of the payload that nothing of libre's holds on to.
+    mbuf* copy = mbuf_alloc(mbuf_get_left(&packet));
+    if (!copy)
+        return;
+    (void)mbuf_write_mem(copy, mbuf_buf(&packet), mbuf_get_left(&packet));
+    copy->pos = 0;
     const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_pJitter)
-        m_pJitter->put(header, packet);
+    if (m_pJitter) {
+        // A new source is a stream started afresh (a PBX handing the call on, a far end that
+        // restarts its audio): its sequence numbers continue nothing the buffer holds, and one
+        // that lies behind the old stream's would count as late until it passed them.
+        if (m_bHeardSource && header.ssrc != m_nHeardSource)
+            jbuf_flush(m_pJitter);
+        m_nHeardSource = header.ssrc;
+        m_bHeardSource = true;
+        (void)jbuf_put(m_pJitter, &header, copy);
+    }
+    mem_deref(copy);
 }
 
 void CSipAudioPath::close()
@@ -98,10 +114,11 @@ void CSipAudioPath::close()
 void CSipAudioPath::release()
 {
     m_bOpen = false;
-    m_pJitter.reset();
+    m_pJitter = static_cast<jbuf*>(mem_deref(m_pJitter));
     m_pSrtp = static_cast<srtp*>(mem_deref(m_pSrtp));
     m_pPacket = static_cast<mbuf*>(mem_deref(m_pPacket));
     m_bSrtpRequired = false;
+    m_bHeardSource = false;
     m_nPayloadType = -1;
     m_nRemoteLength = 0;
     if (m_nSocket >= 0)
@@ -188,11 +205,18 @@ void CSipAudioPath::tick()
         const std::lock_guard<std::mutex> lock(m_lock);
         if (!m_bOpen)
             return; // the call ended on the network; its end is on the way to the owner
-        std::array<std::uint8_t, kLineFrameSamples> heard;
-        const std::size_t count = m_pJitter->take(heard);
-        for (std::size_t i = 0; i < count; ++i)
-            frame[i] = m_bAlaw ? alaw_to_linear(heard[i]) : ulaw_to_linear(heard[i]);
-        fromNetwork = count > 0;
+        rtp_header header{};
+        void* held = nullptr;
+        const int err = jbuf_get(m_pJitter, &header, &held);
+        if ((err == 0 || err == EAGAIN) && held) {
+            auto* packet = static_cast<mbuf*>(held);
+            const std::size_t count = std::min<std::size_t>(mbuf_get_left(packet), frame.size());
+            const std::uint8_t* bytes = mbuf_buf(packet);
+            for (std::size_t i = 0; i < count; ++i)
+                frame[i] = m_bAlaw ? alaw_to_linear(bytes[i]) : ulaw_to_linear(bytes[i]);
+            fromNetwork = true;
+        }
+        mem_deref(held);
     }
     if (fromNetwork) {
         m_lastHeard = frame;

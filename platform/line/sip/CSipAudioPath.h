@@ -1,9 +1,8 @@
 // CSipAudioPath: a SIP call's audio, between the network and the owner's thread.
 //
-// The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer
-// (CSipJitterBuffer, which holds enough of the far end's frames that a late tick at either end
-// costs none, and which a packet from a new source, a stream started afresh, empties first). The
-// owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines (so the pace
+// The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer,
+// which a packet from a new source (a stream started afresh) empties first.
+// The owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines (so the pace
 // neither drifts nor follows the wall clock, and a tick missed while the thread was busy is made
 // up at once); each tick takes the frame due from the jitter buffer (the last one again for a
 // few ticks when none is due, as after a lost packet, then silence) and hands it to the frame
@@ -28,12 +27,11 @@
 #include <mutex>
 #include <sys/socket.h>
 
+struct jbuf;
 struct mbuf;
 struct rtp_header;
 struct sa;
 struct srtp;
-
-class CSipJitterBuffer;
 
 class CSipAudioPath
 {
@@ -82,7 +80,7 @@ private:
 
     std::mutex m_lock; // guards what follows
     bool m_bOpen = false;
-    std::unique_ptr<CSipJitterBuffer> m_pJitter;
+    jbuf* m_pJitter = nullptr;
     int m_nSocket = -1;
     sockaddr_storage m_remote{};
     socklen_t m_nRemoteLength = 0;
@@ -95,4 +93,6 @@ private:
     std::uint16_t m_nSequence = 0;
     std::uint32_t m_nTimestamp = 0;
     bool m_bFirstPacket = true;
+    bool m_bHeardSource = false;      // a packet arrived in this call, from m_nHeardSource
+    std::uint32_t m_nHeardSource = 0; // the far end's stream (its SSRC)
 };
