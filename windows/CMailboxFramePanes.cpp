@@ -176,16 +176,10 @@ void CMailboxFrame::FillMessageTree()
     CMessage* reselect = folder ? m_doc.FindMessage(folder->m_nSelectedMessageId) : nullptr;
     // A part chosen under that message is chosen again: a command the user gave it (a double
     // click's open, posted) may run after the refill and must still find it.
-    CMsgComponent* reselectPart = nullptr;
-    if (reselect && m_selectedComponentId) {
-        for (const auto& child : reselect->GetChildList()) {
-            auto* part = dynamic_cast<CMsgComponent*>(child.get());
-            if (part && part->GetIds().dwComponentId == *m_selectedComponentId) {
-                reselectPart = part;
-                break;
-            }
-        }
-    }
+    CMsgComponent* reselectPart =
+        reselect && m_selectedComponentId ? m_doc.FindComponent(*m_selectedComponentId) : nullptr;
+    if (reselectPart && reselectPart->GetMessage() != reselect)
+        reselectPart = nullptr;
     // The refill must not count as the user's choice of no message, and the items it expands
     // only show what the messages hold already: the pane hears of neither.
     CTreeCtrl::NotifyHandler none;
