@@ -10,56 +10,69 @@ namespace {
 constexpr const char* kWrongCodes = "WrongCodes";
 constexpr const char* kLockedUntil = "CodeLockedUntil";
 
-std::int64_t ReadNumber(const std::string& key, const char* value)
+std::string KeyOf(DWORD mailboxId)
 {
-    const std::optional<std::string> text = kxhelpGetRegistryUserString(key, value);
+    return QStringLiteral("\\Mailboxes\\%1").arg(mailboxId, 8, 10, QChar('0')).toStdString();
+}
+
+std::int64_t ReadNumber(DWORD mailboxId, const char* value)
+{
+    const std::optional<std::string> text = kxhelpGetRegistryUserString(KeyOf(mailboxId), value);
     bool ok = false;
     const qint64 number = text ? QString::fromStdString(*text).toLongLong(&ok) : 0;
     return ok && number > 0 ? number : 0;
 }
 
-void WriteNumber(const std::string& key, const char* value, std::int64_t number)
+bool WriteNumber(DWORD mailboxId, const char* value, std::int64_t number)
 {
-    (void)kxhelpSetRegistryUserString(key, value, std::to_string(number));
+    return kxhelpSetRegistryUserString(KeyOf(mailboxId), value, std::to_string(number));
 }
 
 } // namespace
 
-COwnerCodeGuard::COwnerCodeGuard(DWORD mailboxId)
-    : m_strKey(QStringLiteral("\\Mailboxes\\%1").arg(mailboxId, 8, 10, QChar('0')).toStdString())
+bool COwnerCodeGuard::IsLocked(DWORD mailboxId, CTime now) const
 {
+    return now < LockedUntil(mailboxId);
 }
 
-bool COwnerCodeGuard::IsLocked(CTime now) const
+CTime COwnerCodeGuard::LockedUntil(DWORD mailboxId) const
 {
-    return now < LockedUntil();
+    const CTime stored(ReadNumber(mailboxId, kLockedUntil));
+    const auto held = m_heldLocks.find(mailboxId);
+    return held != m_heldLocks.end() && stored < held->second ? held->second : stored;
 }
 
-CTime COwnerCodeGuard::LockedUntil() const
+int COwnerCodeGuard::WrongCodes(DWORD mailboxId) const
 {
-    return CTime(ReadNumber(m_strKey, kLockedUntil));
+    return static_cast<int>(std::min<std::int64_t>(ReadNumber(mailboxId, kWrongCodes), 1 << 20));
 }
 
-int COwnerCodeGuard::WrongCodes() const
+COwnerCodeGuard::Outcome COwnerCodeGuard::NoteWrongCode(DWORD mailboxId, CTime now)
 {
-    return static_cast<int>(std::min<std::int64_t>(ReadNumber(m_strKey, kWrongCodes), 1 << 20));
+    const int wrong = WrongCodes(mailboxId) + 1;
+    Outcome outcome;
+    outcome.lock = LockFor(wrong);
+    outcome.stored = WriteNumber(mailboxId, kWrongCodes, wrong);
+    const auto until = [now](std::chrono::minutes lock) {
+        return CTime(now.GetTime() +
+                     std::chrono::duration_cast<std::chrono::seconds>(lock).count());
+    };
+    if (outcome.stored && outcome.lock.count() > 0)
+        outcome.stored = WriteNumber(mailboxId, kLockedUntil, until(outcome.lock).GetTime());
+    if (!outcome.stored) {
+        // The count that cannot be kept is taken as far as the next lock.
+        if (outcome.lock.count() == 0)
+            outcome.lock = LockFor((wrong / kCodesPerLock + 1) * kCodesPerLock);
+        m_heldLocks[mailboxId] = until(outcome.lock);
+    }
+    return outcome;
 }
 
-std::chrono::minutes COwnerCodeGuard::NoteWrongCode(CTime now)
+void COwnerCodeGuard::NoteRightCode(DWORD mailboxId)
 {
-    const int wrong = WrongCodes() + 1;
-    WriteNumber(m_strKey, kWrongCodes, wrong);
-    const std::chrono::minutes lock = LockFor(wrong);
-    if (lock.count() > 0)
-        WriteNumber(m_strKey, kLockedUntil,
-                    now.GetTime() + std::chrono::duration_cast<std::chrono::seconds>(lock).count());
-    return lock;
-}
-
-void COwnerCodeGuard::NoteRightCode()
-{
-    if (WrongCodes() != 0)
-        WriteNumber(m_strKey, kWrongCodes, 0);
+    m_heldLocks.erase(mailboxId);
+    if (WrongCodes(mailboxId) != 0)
+        (void)WriteNumber(mailboxId, kWrongCodes, 0);
 }
 
 std::chrono::minutes COwnerCodeGuard::LockFor(int wrongCodes)

@@ -43,6 +43,8 @@ const char* toString(ArchiveError error)
         return "the file holds a value that no valid file holds";
     case ArchiveError::TooLarge:
         return "more records or list elements than one file can hold";
+    case ArchiveError::Trailing:
+        return "the file goes on after its last record";
     }
     return "unknown archive error";
 }

@@ -118,6 +118,7 @@ enum class ArchiveError
     BadIndex,  // an object tag that refers to nothing usable
     BadData,   // a value that no valid file holds
     TooLarge,  // more objects or list elements than the encoding holds
+    Trailing,  // bytes after the last record: the file is not the records it seems to hold
 };
 const char* toString(ArchiveError error);
 

@@ -80,6 +80,10 @@ void CFolder::Serialize(CArchive& ar)
         return;
     }
     m_Rec.dwFolderType = ar.ReadDword();
+    if (m_Rec.dwFolderType < kInbox || m_Rec.dwFolderType > kType10) {
+        ar.SetError(ArchiveError::BadData);
+        return;
+    }
     m_Rec.dwMailboxId = ar.ReadDword();
     m_Rec.strName = ar.ReadString();
     if (ar.GetLoadState().bUpgrading) {

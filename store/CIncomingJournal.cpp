@@ -1,6 +1,7 @@
 #include "store/CIncomingJournal.h"
 
 #include "platform/file/CDurableFile.h"
+#include "store/StorePath.h"
 
 #include <QFile>
 #include <QString>
@@ -28,9 +29,10 @@ QString Field(const std::string& text)
 
 CIncomingJournal::CIncomingJournal(std::string strDataDir)
 {
-    if (!strDataDir.empty() && strDataDir.back() != '/')
-        strDataDir += '/';
-    m_strPath = strDataDir + kFileName;
+    while (strDataDir.size() > 1 && strDataDir.back() == '/')
+        strDataDir.pop_back();
+    m_strDataDir = strDataDir;
+    m_strPath = strDataDir + '/' + kFileName;
 }
 
 BOOL CIncomingJournal::Begin(const Entry& entry)
@@ -65,7 +67,8 @@ std::vector<CIncomingJournal::Entry> CIncomingJournal::Read() const
         Entry entry;
         entry.kind = fields[0] == kFaxKind ? Kind::Fax : Kind::Recording;
         entry.dwMailboxId = fields[1].toUInt(&idOk);
-        entry.strPath = fields[2].toStdString();
+        // Journals of earlier versions hold absolute paths: read as they stand.
+        entry.strPath = ExpandDefDir(fields[2].toStdString(), m_strDataDir);
         entry.timeStarted = CTime(static_cast<std::int64_t>(fields[3].toLongLong(&timeOk)));
         entry.strCallerNumber = fields[4].toStdString();
         entry.strCallerName = fields[5].toStdString();
@@ -92,7 +95,7 @@ BOOL CIncomingJournal::Save(const std::vector<Entry>& entries) const
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
                     .arg(QLatin1String(entry.kind == Kind::Fax ? kFaxKind : kRecordingKind))
                     .arg(entry.dwMailboxId)
-                    .arg(Field(entry.strPath))
+                    .arg(Field(CollapseDefDir(entry.strPath, m_strDataDir)))
                     .arg(static_cast<qlonglong>(entry.timeStarted.GetTime()))
                     .arg(Field(entry.strCallerNumber), Field(entry.strCallerName),
                          Field(entry.strSubject));

@@ -12,7 +12,8 @@
 //
 // The journal is the file "INCOMING.LST" in the data directory, one line per file, saved whole
 // at each change through CDurableFile; it holds only the calls of the one program running on
-// the data directory.
+// the data directory. A file under the data directory is written "<<DefDir>>/...", so that a
+// copy of the directory, or one moved or restored elsewhere, names its own files.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -52,5 +53,6 @@ public:
 private:
     BOOL Save(const std::vector<Entry>& entries) const;
 
+    std::string m_strDataDir; // without a trailing separator
     std::string m_strPath;
 };

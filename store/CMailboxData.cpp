@@ -47,7 +47,13 @@ StoreFileResult CMailboxData::Load()
 
 StoreFileResult CMailboxData::Save()
 {
-    return SaveModifiedFile(*m_pContext, m_strPath, m_bModified, m_bKeepDamagedFile,
+    return SaveModifiedFile(*m_pContext, m_strPath, m_bModified, m_bKeepDamagedFile, m_bSaveRefused,
+                            [&](CArchive& ar) { Serialize(ar); });
+}
+
+std::optional<StoreFileResult> CMailboxData::RetryRefusedSave()
+{
+    return RetryRefusedFile(m_strPath, m_bModified, m_bSaveRefused,
                             [&](CArchive& ar) { Serialize(ar); });
 }
 

@@ -8,6 +8,7 @@
 #include "store/StoreFile.h"
 
 #include <QString>
+#include <optional>
 
 class CStoreContext;
 
@@ -25,6 +26,8 @@ public:
     [[nodiscard]] StoreFileResult Load();
     // Writes the file while it is modified. A failure keeps the modified flag.
     [[nodiscard]] StoreFileResult Save();
+    // A save the full disk refused, tried again without asking anyone; nothing when none was.
+    [[nodiscard]] std::optional<StoreFileResult> RetryRefusedSave();
     // The caller has decided to start afresh over a file that could not be loaded.
     void ForgetDamagedFile() { m_bKeepDamagedFile = FALSE; }
 
@@ -58,6 +61,7 @@ private:
     BOOL m_bAutoSave;
     BOOL m_bModified = TRUE;
     BOOL m_bKeepDamagedFile = FALSE;
+    BOOL m_bSaveRefused = FALSE; // the full disk refused the last save
     QString m_strPath;
     LONG m_lFirstCounter = 50;
     LONG m_lMessageId = 50;

@@ -1,5 +1,6 @@
 #include "store/CMailboxDoc.h"
 
+#include "platform/file/CDurableFile.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/StoreIds.h"
 #include "store/CIncoming.h"
@@ -11,12 +12,15 @@
 #include "store/CStoreHost.h"
 #include "store/CStoreUser.h"
 #include "store/MailboxPassword.h"
+#include "store/MailboxUpgrade.h"
 #include "store/StoreClasses.h"
 #include "store/StoreFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 KX_IMPLEMENT_SERIAL_TOP(CMailboxDoc, 7)
@@ -151,6 +155,9 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
         Serialize(ar);
         shape = ar.LoadedShape();
     });
+    // A file of an older layout is kept as it is before anything saves it in the current one.
+    if (loaded && m_wLoadedSchema < kSchema)
+        loaded = KeepOldLayoutFile();
     BOOL result = TRUE;
     if (loaded) {
         m_bModified = m_bPasswordUpgraded;
@@ -179,7 +186,22 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
 {
     m_context.User().PlayErrorSound();
     BOOL recreate = FALSE;
-    switch (Classify(error)) {
+    Damage damage = Classify(error);
+    // The index may name another file than the mailbox's own (its entry damaged): a new record
+    // goes to the mailbox's own place, so what lies there is kept first, as a damaged file is.
+    std::string damagedPath = m_strFilePath;
+    if (damage == Damage::Missing) {
+        const std::string own = GetMailboxRecordPath(m_context, m_Rec.idMailbox);
+        const auto same = [](const std::string& a, const std::string& b) {
+            return QDir::cleanPath(QString::fromStdString(a)) ==
+                   QDir::cleanPath(QString::fromStdString(b));
+        };
+        if (!same(own, m_strFilePath) && storefiles::FileExists(own)) {
+            damage = Damage::Damaged;
+            damagedPath = own;
+        }
+    }
+    switch (damage) {
     case Damage::Missing:
         if (m_Rec.idMailbox == GetDefaultMailboxId()) {
             m_context.User().ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
@@ -191,7 +213,7 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
     case Damage::Damaged: {
         // The damaged file is kept for whoever can rescue it, and the component files stay
         // where they are; a new empty record only with the user's consent.
-        const std::optional<std::string> keptAs = MoveDamagedFileAside();
+        const std::optional<std::string> keptAs = MoveDamagedFileAside(damagedPath);
         if (!keptAs) {
             m_context.User().ShowWarning(IDS_MAILBOX_FILE_ERROR);
             return FALSE;
@@ -206,15 +228,34 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
     return recreate && Recreate() && Load(FALSE);
 }
 
-std::optional<std::string> CMailboxDoc::MoveDamagedFileAside()
+std::optional<std::string> CMailboxDoc::MoveDamagedFileAside(const std::string& file)
 {
-    const QString path = QString::fromStdString(m_strFilePath);
+    const QString path = QString::fromStdString(file);
     QString target = path + QStringLiteral(".damaged");
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".damaged-%1").arg(n);
-    if (!QFile::rename(path, target))
+    if (!kx::PutInPlaceDurably(path, target, kx::CDurableFile::Reporting::ByCaller,
+                               kx::ExistingTarget::Keep))
         return std::nullopt;
     return target.toStdString();
+}
+
+StoreFileResult CMailboxDoc::KeepOldLayoutFile() const
+{
+    const QString path = QString::fromStdString(m_strFilePath);
+    const QString kept = path + QStringLiteral(".schema%1").arg(m_wLoadedSchema);
+    // A copy kept by an earlier load that saved nothing since holds the same bytes.
+    if (QFileInfo::exists(kept))
+        return {};
+    if (auto copied = kx::CopyFileDurably(path, kept); !copied) {
+        const QString system = copied.error().systemError != 0
+                                   ? QString::fromStdString(std::generic_category().message(
+                                         copied.error().systemError))
+                                   : QString();
+        return kx::fail(
+            StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None, kept, system});
+    }
+    return {};
 }
 
 BOOL CMailboxDoc::Recreate()
@@ -227,7 +268,11 @@ BOOL CMailboxDoc::Recreate()
     if (host.CreateMailbox(record, TRUE, CStoreHost::CreateMode::KeepFiles) != 0)
         return FALSE;
     record.strUserName = m_Rec.strUserName;
-    return host.AddMailbox(record) == 0;
+    if (host.AddMailbox(record) != 0)
+        return FALSE;
+    // The new record lies where the index now names it, which the load after this reads.
+    m_strFilePath = host.GetMailboxIndex().GetMailboxFilename(m_Rec.idMailbox);
+    return TRUE;
 }
 
 bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>& done,
@@ -265,6 +310,18 @@ void CMailboxDoc::SaveCameBack(const StoreFileResult& result)
     // What failed to reach the disk is still only in memory: the next save writes it.
     if (!result)
         m_bModified = TRUE;
+    m_bSaveRefused = !result && result.error().cause == StoreFileError::Cause::DiskFull;
+}
+
+BOOL CMailboxDoc::RetryRefusedSave(const std::function<void(const StoreFileResult&)>& then)
+{
+    if (!m_bSaveRefused || m_nChangeBatches > 0)
+        return FALSE;
+    StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None,
+                         QString::fromStdString(m_strFilePath)};
+    if (!HandOverSave(then, error))
+        then(kx::fail(error));
+    return TRUE;
 }
 
 StoreFileResult CMailboxDoc::SaveModified()

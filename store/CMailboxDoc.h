@@ -83,6 +83,12 @@ public:
     // then, where given, gets the result once the document's state as it is now is on the disk
     // (or could not be written), after the document took it.
     void SaveInBackground(const std::function<void(const StoreFileResult&)>& then = {});
+    // Whether the full disk refused the last save: the content is only in memory.
+    BOOL HasRefusedSave() const { return m_bSaveRefused; }
+    // Tries the save the full disk refused again in the background, asking nobody; then gets its
+    // result. FALSE (and then is not called) when no save was refused, or while a change batch
+    // runs.
+    BOOL RetryRefusedSave(const std::function<void(const StoreFileResult&)>& then);
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     BOOL IsModified() const { return m_bModified; }
     BOOL GetAutoSave() const { return m_bAutoSave; }
@@ -273,8 +279,11 @@ private:
     // The file cannot be read: tells the user and, where the user agrees, makes a new record.
     // TRUE when the mailbox can be opened after all.
     BOOL OfferRecreate(const StoreFileError& error);
-    // Keeps a damaged record file under a name that says so; the name it got.
-    std::optional<std::string> MoveDamagedFileAside();
+    // Keeps a damaged record file under a name beside it that says so; the name it got.
+    static std::optional<std::string> MoveDamagedFileAside(const std::string& file);
+    // A copy of the record file of an older layout beside it ("<file>.schema<n>"), made once
+    // before the first save writes the current layout over it.
+    [[nodiscard]] StoreFileResult KeepOldLayoutFile() const;
     void SetDefaultPlacement();
     void StoreFile(CArchive& ar);
     // Takes the content, clears modified and hands the content to the save queue; done gets the
@@ -317,6 +326,7 @@ private:
     MAILBOX_RECORD m_Rec;
     WORD m_wReservedCopy = 15;
     WORD m_wTreeVersion = 1;
+    WORD m_wLoadedSchema = kSchema; // the layout the last load read
     int m_iCurrentFolder = -1;
     BOOL m_bEmailConfirmed = FALSE;
     BOOL m_bFaxBack = TRUE;
@@ -327,6 +337,7 @@ private:
     CStoreContext& m_context;
     BOOL m_bAutoSave = FALSE;
     BOOL m_bModified = FALSE;
+    BOOL m_bSaveRefused = FALSE; // the full disk refused the last save
     int m_nChangeBatches = 0;
     BOOL m_bChangedInBatch = FALSE;   // a change inside the batches asks for the save at their end
     BOOL m_bPasswordUpgraded = FALSE; // an old stored form was read; the next save replaces it

@@ -1,5 +1,8 @@
 // The mailbox record file: CMailboxDoc::Serialize. Schema 7 is written; schemas 1 to 6 are read
-// and brought up to date in memory, and the next save writes them as schema 7.
+// and brought up to date in memory, and the next save writes them as schema 7 (the load keeps the
+// old file beside it first). Whatever the format cannot hold fails the load as damage: a first
+// word that is neither the mark of the later schemas nor the mailbox's id, versions and types no
+// schema writes, a record that ends early, bytes after the last one.
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -153,6 +156,8 @@ void CMailboxDoc::StoreFile(CArchive& ar)
 void CMailboxDoc::LoadFile(CArchive& ar)
 {
     WORD schema = 1;
+    m_wTreeVersion = 1;
+    const DWORD expectedId = m_Rec.idMailbox;
     const DWORD first = ar.ReadDword();
     if (first == kMagic) {
         schema = ar.ReadWord();
@@ -162,10 +167,20 @@ void CMailboxDoc::LoadFile(CArchive& ar)
         }
         if (schema >= 4)
             m_wTreeVersion = ar.ReadWord();
+        if (m_wTreeVersion == 0 || m_wTreeVersion > kTreeVersion) {
+            ar.SetError(ArchiveError::BadSchema);
+            return;
+        }
         m_Rec.idMailbox = ar.ReadDword();
-    } else {
+    } else if (first == expectedId) {
+        // The first layout opens with the mailbox's id, with no mark of its own: only the id
+        // its index entry gives tells it from a file whose first bytes are damaged.
         m_Rec.idMailbox = first;
+    } else {
+        ar.SetError(ArchiveError::BadData);
+        return;
     }
+    m_wLoadedSchema = schema;
     m_Rec.strUserName = ar.ReadString();
     SerializePath(ar, m_Rec.strMailboxDir);
     LoadWindowState(ar, schema);

@@ -60,7 +60,13 @@ StoreFileResult CMailboxIndex::Load()
 
 StoreFileResult CMailboxIndex::Save()
 {
-    return SaveModifiedFile(m_context, m_strPath, m_bModified, m_bKeepDamagedFile,
+    return SaveModifiedFile(m_context, m_strPath, m_bModified, m_bKeepDamagedFile, m_bSaveRefused,
+                            [&](CArchive& ar) { Serialize(ar); });
+}
+
+std::optional<StoreFileResult> CMailboxIndex::RetryRefusedSave()
+{
+    return RetryRefusedFile(m_strPath, m_bModified, m_bSaveRefused,
                             [&](CArchive& ar) { Serialize(ar); });
 }
 

@@ -31,7 +31,10 @@ public:
     // but cannot be read is kept: Save refuses to write over it until ForgetDamagedFile.
     [[nodiscard]] StoreFileResult Load();
     [[nodiscard]] StoreFileResult Save();
+    // A save the full disk refused, tried again without asking anyone; nothing when none was.
+    [[nodiscard]] std::optional<StoreFileResult> RetryRefusedSave();
     void ForgetDamagedFile() { m_bKeepDamagedFile = FALSE; }
+    const QString& GetPath() const { return m_strPath; }
     void Serialize(CArchive& ar);
 
     CMailboxIndexEntry* FindEntry(DWORD id) const;
@@ -90,6 +93,7 @@ private:
     BOOL m_bAutoSave;
     BOOL m_bModified = FALSE;
     BOOL m_bKeepDamagedFile = FALSE;
+    BOOL m_bSaveRefused = FALSE; // the full disk refused the last save
     QString m_strPath;
     EntryList m_Entries;
     // Index of the current entry; -1 before the head.

@@ -1,6 +1,7 @@
 // CMessage: the message commands with their enable rules, printing, deletion into the Deleted
 // folder or for good, undeletion, and the checks that warn before a message goes by a transport
 // that cannot carry some of its parts.
+#include "platform/file/CDurableFile.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpRichText.h"
 #include "resources/module/FaxPrinterIds.h"
@@ -241,9 +242,10 @@ int CMessage::OnRecordSound(QObject* owner)
     const std::optional<std::string> target = holder->GetUniqueFilename("WAV");
     if (!target)
         return -1;
-    // The free name was taken by an empty file: the recording replaces it.
-    QFile::remove(QString::fromStdString(*target));
-    if (!QFile::rename(QString::fromStdString(*recorded), QString::fromStdString(*target)))
+    // The free name was taken by an empty file: the recording replaces it, flushed with its
+    // folder so that a power cut after the message is filed cannot leave the file behind.
+    if (!kx::PutInPlaceDurably(QString::fromStdString(*recorded), QString::fromStdString(*target),
+                               kx::CDurableFile::Reporting::ByCaller))
         return -1;
     COMPONENT_IDS ids;
     ids.dwComponentId = static_cast<DWORD>(Context().Host().GetMailboxData().NextComponentId());

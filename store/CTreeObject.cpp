@@ -23,6 +23,10 @@ void CTreeObject::Serialize(CArchive& ar)
     }
     m_pContext = &ar.GetContext();
     const WORD version = ar.ReadWord();
+    if (version > kCurrentVersion) {
+        ar.SetError(ArchiveError::BadSchema);
+        return;
+    }
     if (version > 1) {
         m_bShown = ar.ReadWord();
         m_bExpanded = ar.ReadWord();

@@ -103,6 +103,10 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
         return kx::fail(ReadFailure(file, path));
     CArchive ar(file, file.size(), classes);
     read(ar);
+    // A damaged count or length can make the records end early and still read as a smaller
+    // whole; the bytes left over say it is not.
+    if (!ar.failed() && ar.Remaining() != 0)
+        ar.SetError(ArchiveError::Trailing);
     if (file.error() != QFileDevice::NoError)
         return kx::fail(ReadFailure(file, path));
     if (ar.failed())
@@ -162,15 +166,36 @@ StoreFileResult SaveArchiveFileAsking(const CStoreContext& context, const QStrin
     return RetryWhileDiskFull(context, [&] { return SaveArchiveFile(path, write); });
 }
 
+namespace {
+
+void Settle(const StoreFileResult& result, BOOL& modified, BOOL& refused)
+{
+    if (result)
+        modified = FALSE;
+    refused = !result && result.error().cause == StoreFileError::Cause::DiskFull;
+}
+
+} // namespace
+
 StoreFileResult SaveModifiedFile(const CStoreContext& context, const QString& path, BOOL& modified,
-                                 BOOL keepDamaged, const std::function<void(CArchive&)>& write)
+                                 BOOL keepDamaged, BOOL& refused,
+                                 const std::function<void(CArchive&)>& write)
 {
     if (!modified)
         return {};
     if (keepDamaged)
         return kx::fail(StoreFileError{StoreFileError::Cause::Damaged, ArchiveError::None, path});
     StoreFileResult result = SaveArchiveFileAsking(context, path, write);
-    if (result)
-        modified = FALSE;
+    Settle(result, modified, refused);
+    return result;
+}
+
+std::optional<StoreFileResult> RetryRefusedFile(const QString& path, BOOL& modified, BOOL& refused,
+                                                const std::function<void(CArchive&)>& write)
+{
+    if (!refused || !modified)
+        return std::nullopt;
+    StoreFileResult result = SaveArchiveFile(path, write);
+    Settle(result, modified, refused);
     return result;
 }

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CStoreContext;
@@ -66,7 +67,13 @@ SaveArchiveBytes(const QString& path, const ArchiveBytes& bytes,
 
 // The save of a whole stored object: nothing while it is unmodified; refused, leaving the file as
 // it is, while keepDamaged (a file that exists but could not be loaded); otherwise
-// SaveArchiveFileAsking, which clears modified only when the file was written.
+// SaveArchiveFileAsking, which clears modified only when the file was written. refused says
+// afterwards whether the full disk refused it.
 [[nodiscard]] StoreFileResult SaveModifiedFile(const CStoreContext& context, const QString& path,
-                                               BOOL& modified, BOOL keepDamaged,
+                                               BOOL& modified, BOOL keepDamaged, BOOL& refused,
                                                const std::function<void(CArchive&)>& write);
+// A save the full disk refused (refused set), tried again without asking anyone; its result, or
+// nothing when no save was refused.
+[[nodiscard]] std::optional<StoreFileResult>
+RetryRefusedFile(const QString& path, BOOL& modified, BOOL& refused,
+                 const std::function<void(CArchive&)>& write);

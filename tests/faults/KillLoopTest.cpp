@@ -2,10 +2,13 @@
 // after each kill the next start loads every mailbox, finds nothing damaged and has every
 // message whose call completed before the kill; a message cut short is filed as such.
 #include "app/CKexApp.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "platform/sound/SoundFileWriter.h"
 #include "platform/win/Wait.h"
+#include "store/CFax.h"
 #include "store/CIncomingJournal.h"
 #include "store/CMessage.h"
+#include "store/StoreFiles.h"
 #include "tests/support/FaxPages.h"
 #include "tests/support/ProgramEnvironment.h"
 #include "tests/support/StoredInbox.h"
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -71,6 +75,67 @@ protected:
             total += it.fileInfo().size();
         }
         return total;
+    }
+
+    // Starts the program and a caller sending a fax of three pages at the pace of a real line,
+    // answered at the first ring; returns once the first page is in the mailbox's files and the
+    // others are still on their way.
+    void ReceiveTheFirstPage(QProcess& kexora, QProcess& caller)
+    {
+        ASSERT_TRUE(kx::test::writeFaxTiff(m_strFax.toStdString(), 3, 400));
+        qputenv("KEXORA_DATA_DIR", m_dir.filePath("data").toUtf8());
+        qputenv("KEXORA_CONFIG_DIR", m_dir.filePath("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.filePath("run").toUtf8());
+        ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "AnswerRings", 1));
+        ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "TollSaverRings", 1));
+        ASSERT_TRUE(StartKexora(kexora));
+        caller.setProcessEnvironment(m_env);
+        caller.setProcessChannelMode(QProcess::MergedChannels);
+        caller.start(KEXORA_LINE_PROGRAM, {"--realtime", "--fax", "--number", "5550142", "call",
+                                           "--send-fax", m_strFax});
+        ASSERT_TRUE(caller.waitForStarted(5000));
+        QTimer look;
+        look.start(std::chrono::milliseconds(20));
+        ASSERT_EQ(
+            kx::WaitUntil([&] { return PagesArrived() || caller.state() == QProcess::NotRunning; },
+                          std::chrono::seconds(120)),
+            kx::WaitResult::Satisfied);
+        ASSERT_EQ(caller.state(), QProcess::Running) << "the fax was over before a page was seen";
+    }
+
+    // Whether a page of a fax arriving is in a file of the first mailbox.
+    bool PagesArrived() const
+    {
+        const QFileInfoList files =
+            QDir(m_dir.filePath("data/00000000.mbx"))
+                .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        return std::any_of(files.begin(), files.end(), [](const QFileInfo& file) {
+            return storefiles::CountPages(file.filePath().toStdString()) > 0;
+        });
+    }
+
+    // The first mailbox holds one fax, cut short, with some of the three pages sent.
+    void ExpectOneFaxCutShort()
+    {
+        CKexApp app;
+        ASSERT_TRUE(app.InitInstance());
+        CMailboxDoc* doc = app.OpenMailbox(0, FALSE);
+        ASSERT_NE(doc, nullptr);
+        const auto& inbox = doc->GetFolder(CFolder::kInbox)->GetChildList();
+        ASSERT_EQ(inbox.size(), 1u) << ErrorLog().constData();
+        const auto* message = dynamic_cast<const CMessage*>(inbox.front().get());
+        ASSERT_NE(message, nullptr);
+        // Answered at the first ring, before the caller's number came.
+        EXPECT_TRUE(QString::fromStdString(message->GetSubject()).endsWith(" (cut short)"))
+            << message->GetSubject();
+        ASSERT_EQ(message->GetChildList().size(), 1u);
+        const auto* fax = dynamic_cast<const CFax*>(message->GetChildList().front().get());
+        ASSERT_NE(fax, nullptr);
+        const int pages = storefiles::CountPages(fax->m_strFaxFilename);
+        EXPECT_GE(pages, 1);
+        EXPECT_LT(pages, 3);
+        app.CloseMailbox(0);
+        app.ExitInstance();
     }
 
     QByteArray ErrorLog() const
@@ -241,4 +306,37 @@ TEST_F(CutShortMessagesTest, AreFiledAtTheNextStartAndEmptyOnesRemoved)
     std::sort(subjects.begin(), subjects.end());
     EXPECT_EQ(subjects, (std::vector<std::string>{"5550125 (cut short)",
                                                   "Ada Lovelace (5550123) (cut short)"}));
+}
+
+// A fax killed with the program after its first page arrived keeps that page: the next start files
+// it as a fax cut short.
+TEST_F(CutShortMessagesTest, AFaxKilledAfterItsFirstPageIsFiledWithItsPagesAtTheNextStart)
+{
+    QProcess kexora;
+    QProcess caller;
+    ASSERT_NO_FATAL_FAILURE(ReceiveTheFirstPage(kexora, caller));
+    ::kill(static_cast<pid_t>(kexora.processId()), SIGKILL);
+    ASSERT_TRUE(kexora.waitForFinished(10000));
+    caller.kill();
+    caller.waitForFinished(10000);
+    ExpectOneFaxCutShort();
+}
+
+// A fax whose line is lost after its first page keeps that page, filed at once as cut short.
+TEST_F(CutShortMessagesTest, AFaxWhoseLineIsLostAfterItsFirstPageIsFiledWithItsPages)
+{
+    QProcess kexora;
+    QProcess caller;
+    ASSERT_NO_FATAL_FAILURE(ReceiveTheFirstPage(kexora, caller));
+    caller.kill(); // the line is lost
+    caller.waitForFinished(10000);
+    // The program files the fax by itself, then ends as usual.
+    QTimer look;
+    look.start(std::chrono::milliseconds(20));
+    ASSERT_EQ(
+        kx::WaitUntil([&] { return ErrorLog().contains("broke off"); }, std::chrono::seconds(60)),
+        kx::WaitResult::Satisfied);
+    kexora.terminate();
+    ASSERT_TRUE(kexora.waitForFinished(30000));
+    ExpectOneFaxCutShort();
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ struct Plan
     long nth = 0;
     int error = ENOSPC;
     long counted = 0;
+    std::string fullWhile;    // while this file exists, every operation fails
+    std::string noSpaceWhile; // while this file exists, the disk has no space left
 };
 
 std::atomic<bool> g_armed{false};
@@ -61,14 +64,36 @@ bool ShouldFail(int fd)
     std::lock_guard lock(p.mutex);
     if (path.compare(0, p.folder.size(), p.folder) != 0 && path + '/' != p.folder)
         return false;
-    if (IsSqliteFile(path))
-        return false;
-    ++p.counted;
-    if (p.nth == 0 || p.counted != p.nth)
-        return false;
+    struct stat marker;
+    const bool full = !p.fullWhile.empty() && ::stat(p.fullWhile.c_str(), &marker) == 0;
+    if (!full) {
+        if (IsSqliteFile(path))
+            return false;
+        ++p.counted;
+        if (p.nth == 0 || p.counted != p.nth)
+            return false;
+    }
     g_injected.fetch_add(1);
     errno = p.error;
     return true;
+}
+
+// Whether the disk of the plan's folder has no space left now, asked of a path in it or of a
+// folder above it (the free-space check asks the mount point).
+bool HasNoSpaceAt(const char* path)
+{
+    if (!g_armed.load(std::memory_order_relaxed) || path == nullptr)
+        return false;
+    Plan& p = plan();
+    std::lock_guard lock(p.mutex);
+    std::string name = path;
+    if (name.empty() || name.back() != '/')
+        name += '/';
+    if (name.compare(0, p.folder.size(), p.folder) != 0 &&
+        p.folder.compare(0, name.size(), name) != 0)
+        return false;
+    struct stat marker;
+    return !p.noSpaceWhile.empty() && ::stat(p.noSpaceWhile.c_str(), &marker) == 0;
 }
 
 template <typename F> F Real(const char* name)
@@ -92,6 +117,12 @@ __attribute__((constructor)) void ArmFromEnvironment()
         return;
     const char* nth = std::getenv("KX_FAULT_NTH");
     kxFaultArm(folder, nth ? std::atol(nth) : 0, ErrnoNamed(std::getenv("KX_FAULT_ERRNO")));
+    Plan& p = plan();
+    std::lock_guard lock(p.mutex);
+    if (const char* fullWhile = std::getenv("KX_FAULT_FULL_WHILE"))
+        p.fullWhile = fullWhile;
+    if (const char* noSpaceWhile = std::getenv("KX_FAULT_NO_SPACE_WHILE"))
+        p.noSpaceWhile = noSpaceWhile;
 }
 
 } // namespace
@@ -168,5 +199,24 @@ int fdatasync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fdatasync");
     return ShouldFail(fd) ? -1 : real(fd);
+}
+
+// A full disk has no room left, as the free-space check sees it.
+int statvfs(const char* path, struct statvfs* info)
+{
+    static const auto real = Real<int (*)(const char*, struct statvfs*)>("statvfs");
+    const int result = real(path, info);
+    if (result == 0 && HasNoSpaceAt(path))
+        info->f_bavail = info->f_bfree = 0;
+    return result;
+}
+
+int statvfs64(const char* path, struct statvfs64* info)
+{
+    static const auto real = Real<int (*)(const char*, struct statvfs64*)>("statvfs64");
+    const int result = real(path, info);
+    if (result == 0 && HasNoSpaceAt(path))
+        info->f_bavail = info->f_bfree = 0;
+    return result;
 }
 }

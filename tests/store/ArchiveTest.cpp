@@ -149,13 +149,15 @@ TEST_F(ArchiveTest, ClassNumbersFrom0x7FFFTakeTheLongTag)
         CTreeObject::ChildList list;
         for (std::size_t i = 0; i < c.before; ++i)
             list.push_back(std::make_unique<CTreeObject>());
+        FOLDER_RECORD inbox;
+        inbox.dwFolderType = CFolder::kInbox;
         for (int i = 0; i < 3; ++i) {
-            list.push_back(std::make_unique<CFolder>());
+            list.push_back(std::make_unique<CFolder>(m_context, inbox));
             list.push_back(std::make_unique<CTreeObject>());
         }
         const QByteArray bytes = StoredBytes([&](CArchive& ar) { ar.WriteList(list); });
         const QByteArray firstFolder = StoredBytes([&](CArchive& ar) {
-            CFolder folder;
+            CFolder folder(m_context, inbox);
             folder.Serialize(ar);
         });
         const qsizetype at = bytes.indexOf(W(0xFFFF) + W(1) + W(7) + QByteArray("CFolder"));

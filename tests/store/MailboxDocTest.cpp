@@ -126,10 +126,11 @@ QByteArray DefaultAddressBytes(CTime sendTime = CTime::GetCurrentTime())
     return StoredBytes(address);
 }
 
-QByteArray InboxRecord(unsigned mailboxId)
+// The Inbox's record; the reserved fields came with the second version of the tree records.
+QByteArray InboxRecord(unsigned mailboxId, bool reserved = true)
 {
     return W(0xFFFF) + W(1) + W(7) + QByteArray("CFolder") + Words({2, 1, 0, 0}) + DW(1) +
-           DW(mailboxId) + S("Inbox") + S("") + W(1) + S("");
+           DW(mailboxId) + S("Inbox") + (reserved ? S("") + W(1) + S("") : QByteArray());
 }
 
 // A record file of an older schema, field by field as that schema holds it.
@@ -167,7 +168,7 @@ QByteArray OldFile(int schema, DWORD id, const QByteArray& password)
     f += Words({1, 1}) + password;
     if (schema >= 5)
         f += W(60) + QByteArray(60, '\x07');
-    f += W(1) + InboxRecord(id);
+    f += W(1) + InboxRecord(id, schema >= 4);
     return f;
 }
 
@@ -222,9 +223,13 @@ TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven
         // The old stored password: the touch-tone form "2221" reversed, scrambled from schema 2.
         const std::string oldForm = "1222";
         const QByteArray password = S(schema >= 2 ? ScramblePassword(oldForm).c_str() : "1222");
-        WriteFile(file, OldFile(schema, 7, password));
+        const QByteArray oldFile = OldFile(schema, 7, password);
+        WriteFile(file, oldFile);
         CMailboxDoc doc(m_context, 7, FALSE);
         ASSERT_TRUE(doc.Load(FALSE));
+        // The old file is kept as it was before anything writes the current layout.
+        const QString kept = file + QStringLiteral(".schema%1").arg(schema);
+        EXPECT_EQ(ReadFile(kept), oldFile);
         const MAILBOX_RECORD& r = *doc.GetRecordPtr();
         EXPECT_EQ(r.idMailbox, 7u);
         EXPECT_EQ(r.strUserName, "Old");
@@ -262,6 +267,7 @@ TEST_F(MailboxDocTest, EveryOlderSchemaLoadsWithItsDefaultsAndSavesAsSchemaSeven
         const QByteArray saved = ReadFile(file);
         EXPECT_EQ(saved.left(6), DW(0xDEADBEEF) + W(7));
         EXPECT_FALSE(saved.contains(oldForm.c_str()));
+        EXPECT_EQ(ReadFile(kept), oldFile);
         CMailboxDoc again(m_context, 7, FALSE);
         ASSERT_TRUE(again.Load(FALSE));
         EXPECT_EQ(again.GetRecordPtr()->strPagerText, r.strPagerText);
@@ -334,6 +340,63 @@ TEST_F(MailboxDocTest, DamagedSystemMailboxIsReportedKeptAsideAndItsFilesStay)
     EXPECT_TRUE(QFile::exists(component));
     EXPECT_TRUE(QFile::exists(file + ".damaged"));
     EXPECT_EQ(recreated.GetFolders().size(), 6u);
+}
+
+TEST_F(MailboxDocTest, DamageThatStillReadsAsAMailboxIsReportedAndTheFileKept)
+{
+    // Damage that leaves a file the loader could take for a smaller mailbox: a first word that
+    // reads as an old file's mailbox id, a count cut short with the rest of the file after it.
+    struct Case
+    {
+        const char* what;
+        qsizetype at;
+        qsizetype count;
+    };
+    const Case cases[] = {
+        {"the first 16 bytes", 0, 16},
+        {"40 bytes from offset 200", 200, 40},
+    };
+    const QString file = Register(0, "System");
+    FilledDoc(0, 6);
+    const QByteArray original = ReadFile(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray damaged = original;
+        for (qsizetype i = c.at; i < c.at + c.count; ++i)
+            damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        WriteFile(file, damaged);
+        m_host->m_DamageReports.clear();
+        CMailboxDoc doc(m_context, 0, FALSE);
+        EXPECT_FALSE(doc.Load(FALSE));
+        ASSERT_EQ(m_host->m_DamageReports.size(), 1u);
+        const QString keptAs = QString::fromStdString(m_host->m_DamageReports[0]);
+        EXPECT_EQ(ReadFile(keptAs), damaged);
+        EXPECT_FALSE(QFile::exists(file));
+        QFile::remove(keptAs);
+    }
+}
+
+TEST_F(MailboxDocTest, AnIndexEntryNamingAnotherFileKeepsTheMailboxsOwnFileAside)
+{
+    // The index's entry names a file that is not there, while the mailbox's own record file
+    // holds its messages: the new record it gets must not take that file's place unseen.
+    const QString file = Register(0, "System");
+    FilledDoc(0, 6);
+    const QByteArray original = ReadFile(file);
+    m_host->m_pIndex->FindEntry(0)->m_strFilename = (file + "x").toStdString();
+    m_host->m_bAnswerYes = true;
+
+    CMailboxDoc doc(m_context, 0, FALSE);
+    ASSERT_TRUE(doc.Load(FALSE));
+    ASSERT_EQ(m_host->m_DamageReports.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(m_host->m_DamageReports[0]), file + ".damaged");
+    EXPECT_EQ(ReadFile(file + ".damaged"), original);
+    EXPECT_TRUE(m_host->m_Warnings.empty());
+    // The new record lies at the mailbox's own place, and the index names it there.
+    EXPECT_EQ(doc.GetFilePath(), file.toStdString());
+    EXPECT_EQ(m_host->m_pIndex->GetMailboxFilename(0), file.toStdString());
+    EXPECT_EQ(doc.GetFolders().size(), 6u);
+    EXPECT_EQ(InboxSize(doc), 0u);
 }
 
 TEST_F(MailboxDocTest, MissingRecordFileIsOfferedForRecreationOnlyWithConsent)
