@@ -4,6 +4,7 @@
 #include "calls/CCallMenuState.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "calls/CCallWatch.h"
 #include "calls/CStateGoodbye.h"
 #include "calls/CStateHandsFree.h"
 #include "calls/CStateHangup.h"
@@ -59,6 +60,9 @@ CCallHandler::~CCallHandler()
     }
     DestroyWindow();
     m_pCurrentState = nullptr;
+    // Code still waiting further up the stack finds its handler gone.
+    for (CCallWatch* watch : m_aWatches)
+        watch->m_pHandler = nullptr;
 }
 
 void CCallHandler::CreateStates()
@@ -122,6 +126,7 @@ BOOL CCallHandler::Start()
         m_pServers->SetDisplayCountdown(5);
     ReloadInactivity();
     m_pCurrentState = m_pStates[CH_STATE_WAITING_FOR_CALL].get();
+    NoteCallMoved();
     m_pCurrentState->Begin(*this);
     return TRUE;
 }
@@ -345,11 +350,13 @@ void CCallHandler::DrainDtmf()
 {
     m_bHandlingDtmf = TRUE;
     while (!m_aDtmfQueue.empty()) {
+        // Taken off first: the call may end while the digit is handled, and the digits kept
+        // for it go with it.
         const WORD code = m_aDtmfQueue.front();
+        m_aDtmfQueue.pop_front();
         if (m_pCurrentState)
             m_pCurrentState->OnDTMF(*this, code);
         PerformStateTransition();
-        m_aDtmfQueue.pop_front();
     }
     m_bHandlingDtmf = FALSE;
     m_aDtmfQueue.shrink_to_fit();
@@ -439,6 +446,18 @@ void CCallHandler::OnLineDisconnected(WPARAM mode, LPARAM line)
 {
     if (!IsOwnLine(line) || mode == 0)
         return;
+    if (m_bEndingState) {
+        // A state being ended drops what it is asked: the hang-up is for the state that follows,
+        // once the transition is over (PerformStateTransition), else the call would go on
+        // into the next state on a line nobody is on.
+        m_nPendingDisconnect = mode;
+        return;
+    }
+    HandleDisconnect(mode);
+}
+
+void CCallHandler::HandleDisconnect(WPARAM mode)
+{
     if (mode & static_cast<WPARAM>(LineDisconnectMode::Busy)) {
         GoHangup();
         if (m_pPanel)

@@ -11,8 +11,9 @@
 //
 // Every event handler notes the event, calls the current state and then drains the queue of
 // transitions. Everything runs on the one thread; re-entry comes only from the waits that pump
-// messages (a synchronous prompt, a stream stopped with wait), and the guard flags below keep
-// nested events from corrupting the queues.
+// messages (a synchronous prompt, a stream stopped with wait: WaitInCall), and the guard flags
+// below keep nested events from corrupting the queues. Code that goes on after such a wait holds
+// a CCallWatch and goes no further once the call moved on during it.
 //
 // Streams are matched by the framework's unique handle, never by address, and every wait for a
 // stream has a deadline (SetStreamDeadline): a stream that never reports its end is stopped and
@@ -26,6 +27,7 @@
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CStringFormatter.h"
 #include "platform/win/CWnd.h"
+#include "platform/win/Wait.h"
 #include "store/CIncomingJournal.h"
 #include "store/CTime.h"
 
@@ -35,9 +37,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCallHost;
 class CCallMenuState;
+class CCallWatch;
 class CCallPanel;
 class CCallServers;
 class CIncoming;
@@ -167,7 +171,7 @@ public:
     int QueueTextFile();
     int OutputAudioQueue(BOOL synchronous);
     // Dispatches every message until the synchronous playback ended; FALSE when its deadline
-    // passed first (the playback is then stopped and forgotten).
+    // passed first (the playback is then stopped and forgotten) or the handler went meanwhile.
     BOOL WaitForSynchronousAudio();
     int InputAudioFile(const std::string& path, BOOL playBeep);
     // Plays the hold audio: QueueHoldAudio, then the queue in the background.
@@ -285,7 +289,13 @@ public:
     BOOL CreateNewMessage();
     CIncoming* GetNewMessage() const { return m_pNewMessage.get(); }
     BOOL SaveAudioMsgComponent(BOOL save);
-    BOOL SaveFaxMsgComponent(BOOL save);
+    // A fax the line broke off after some of its pages says so in its subject.
+    enum class FaxEnd
+    {
+        Whole,
+        CutShort,
+    };
+    BOOL SaveFaxMsgComponent(BOOL save, FaxEnd end = FaxEnd::Whole);
     BOOL SaveNewMessage();
     int RecordConversation(DWORD mailboxId);
     int EndConversation();
@@ -294,6 +304,24 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    friend class CCallWatch;
+
+    // Which queued window messages a wait lets through.
+    enum class WaitScope
+    {
+        AllMessages, // every window's: a prompt played to its end
+        OwnMessages, // this handler's only: a stream's stopped notice, which comes at once
+    };
+    // The one nested wait of call handling: runs the event loop until condition holds, the
+    // deadline passes or the program ends. What the events handled meanwhile did to the call,
+    // the watches taken before it tell (CCallWatch). The handler itself may be gone when it
+    // returns: its own callers hold a watch to know.
+    kx::WaitResult WaitInCall(WaitScope scope, const std::function<bool()>& condition,
+                              std::chrono::milliseconds deadline);
+    // A state asked for or taken by an event handled during a wait: every watch taken before the
+    // innermost running wait began sees its call moved on.
+    void NoteCallMoved();
+
     // Event handlers (CCallHandler.cpp).
     void OnDestroy();
     void OnTimer(UINT_PTR id);
@@ -310,9 +338,12 @@ private:
     void OnHandsetState(WPARAM offHook);
     void OnLineConnected(LPARAM line);
     void OnLineDisconnected(WPARAM mode, LPARAM line);
+    // The far end's hang-up of the call (its disconnect mode), as the current state takes it.
+    void HandleDisconnect(WPARAM mode);
     void OnDialRequest(LPARAM block);
     // Stops what the call was doing (greeting, recording, fax, pager), its reactions held off.
-    void TakeOverCall();
+    // FALSE when the handler went meanwhile.
+    BOOL TakeOverCall();
     // Sets the direction of a call that has none: incoming right after a ring, else outgoing.
     void SetDirectionIfNone();
     BOOL IsVideoDirect(const char* key) const;
@@ -321,6 +352,9 @@ private:
     void CreateStates();
 
     // Clock (CCallHandlerClock.cpp).
+    // The seconds of inactivity that make a silence: 60 in the owner's menus, else the
+    // configuration's "InactivityPeriod" (default 5).
+    WORD InactivityPeriod() const;
     void OnTick();
     void OnHoldTick();
     void OnOutgoingCheck();
@@ -427,6 +461,12 @@ private:
     std::unique_ptr<QRVSpeakerphone> m_pSpeakerphone;
     BOOL m_bMuted = FALSE;
     BOOL m_bHandlingSilence = FALSE;
+    WPARAM m_nPendingDisconnect = 0; // a hang-up heard while a state was being ended
     // The speaker level call screening silenced for a prompt, restored for the recording.
     DWORD m_dwScreenedSpeakerLevel = 0xFFFFFFFF;
+    // The live watches, the serial the next one gets, and for each running wait (innermost
+    // last) the first serial it does not watch over.
+    std::vector<CCallWatch*> m_aWatches;
+    std::uint64_t m_nNextWatchSerial = 0;
+    std::vector<std::uint64_t> m_aWaitMarks;
 };

@@ -3,6 +3,7 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "calls/CCallWatch.h"
 #include "calls/PromptIds.h"
 #include "platform/dsp/LineAudio.h"
 #include "platform/dsp/SilenceDetector.h"
@@ -81,8 +82,8 @@ int CCallHandler::QueuePrompt(int id)
         QueuePromptFile(kPromptCodeMenu);
         return 0;
     case kPromptMainMenu:
+        // Its pound chooses another mailbox, as its own words say: no "to go back" after them.
         QueuePromptFile(kPromptMainOptions);
-        QueuePromptFile(kPromptMenuOptions);
         return 0;
     case kPromptSettings:
         QueuePromptFile(kPromptSettingsMenu);
@@ -240,7 +241,15 @@ int CCallHandler::OutputAudioQueue(BOOL synchronous)
         m_strAudioQueue.clear();
         return 0;
     }
+    CCallWatch watch(*this);
     StopAudioOutput(TRUE);
+    if (!watch.GoesOn()) {
+        // The call went elsewhere while the last playback stopped: what was queued is not for
+        // the state it is in now.
+        if (watch.HandlerLives())
+            m_strAudioQueue.clear();
+        return -1;
+    }
     if (m_strAudioQueue.empty())
         return 0;
     m_pStreamAudioOut.reset();
@@ -271,6 +280,8 @@ int CCallHandler::OutputAudioQueue(BOOL synchronous)
         m_bSynchronousAudio = TRUE;
         m_synchronousLength = length;
         const BOOL ended = WaitForSynchronousAudio();
+        if (!watch.HandlerLives())
+            return -1;
         m_bIgnoreDtmf = FALSE;
         // Digits pressed meanwhile follow now, in order, unless a handler drains them anyway.
         if (!m_aDtmfQueue.empty() && !m_bHandlingDtmf)
@@ -285,8 +296,14 @@ BOOL CCallHandler::WaitForSynchronousAudio()
 {
     if (!m_bSynchronousAudio)
         return TRUE;
-    if (IsWindow() && kx::WaitUntil([this] { return !m_bSynchronousAudio; },
-                                    DeadlineFor(m_synchronousLength)) == kx::WaitResult::Satisfied)
+    CCallWatch watch(*this);
+    const bool ended =
+        IsWindow() && WaitInCall(
+                          WaitScope::AllMessages, [this] { return !m_bSynchronousAudio; },
+                          DeadlineFor(m_synchronousLength)) == kx::WaitResult::Satisfied;
+    if (!watch.HandlerLives())
+        return FALSE;
+    if (ended)
         return TRUE;
     m_bSynchronousAudio = FALSE;
     AbandonStream(m_pStreamAudioOut);
@@ -439,8 +456,10 @@ void CCallHandler::DeleteAudioFile()
 
 void CCallHandler::StopStreams()
 {
+    CCallWatch watch(*this);
     (void)StopFaxing(TRUE);
-    (void)StopPaging();
+    if (watch.HandlerLives())
+        (void)StopPaging();
 }
 
 int CCallHandler::StopFaxInput(BOOL wait)
@@ -481,12 +500,43 @@ template <class Stream> BOOL CCallHandler::WaitForStreamEnd(std::unique_ptr<Stre
 {
     // Only this window's messages: the stopped notice of a stream that was stopped arrives at
     // once, so the deadline is short.
-    if (IsWindow() && kx::WaitUntilForWindow(
-                          GetSafeHwnd(), [&stream] { return !stream; },
-                          DeadlineFor(std::chrono::milliseconds(0))) == kx::WaitResult::Satisfied)
+    CCallWatch watch(*this);
+    const bool ended =
+        IsWindow() && WaitInCall(
+                          WaitScope::OwnMessages, [&stream] { return !stream; },
+                          DeadlineFor(std::chrono::milliseconds(0))) == kx::WaitResult::Satisfied;
+    if (!watch.HandlerLives())
+        return FALSE;
+    if (ended)
         return TRUE;
     AbandonStream(stream);
     return FALSE;
+}
+
+kx::WaitResult CCallHandler::WaitInCall(WaitScope scope, const std::function<bool()>& condition,
+                                        std::chrono::milliseconds deadline)
+{
+    // Taken before the wait's mark, so that it sees the handler go; the condition is not asked
+    // once it has.
+    CCallWatch self(*this);
+    m_aWaitMarks.push_back(m_nNextWatchSerial);
+    const auto holds = [&] { return !self.HandlerLives() || condition(); };
+    const kx::WaitResult result = scope == WaitScope::OwnMessages
+                                      ? kx::WaitUntilForWindow(GetSafeHwnd(), holds, deadline)
+                                      : kx::WaitUntil(holds, deadline);
+    if (self.HandlerLives())
+        m_aWaitMarks.pop_back();
+    return result;
+}
+
+void CCallHandler::NoteCallMoved()
+{
+    if (m_aWaitMarks.empty())
+        return; // asked for by the code that runs, not by an event inside a wait
+    const std::uint64_t mark = m_aWaitMarks.back();
+    for (CCallWatch* watch : m_aWatches)
+        if (watch->m_nSerial < mark)
+            watch->m_bMoved = true;
 }
 
 template <class Stream> void CCallHandler::AbandonStream(std::unique_ptr<Stream>& stream)

@@ -134,7 +134,8 @@ void CCallHandler::OnLineSecond()
             SendMessage(MSGID_QRV_SILENCE);
     }
     // A call the system takes alone in which nothing plays or records and no key comes serves
-    // nobody: it ends, as the line ends a call whose far end sends nothing.
+    // nobody: it ends, as the line ends a call whose far end sends nothing. The inactivity in
+    // force has its turn first: a silent owner hears goodbye after a minute, and is not cut off.
     const BOOL unattended = IsCurrentState(CH_STATE_SOFT) ||
                             IsCurrentState(CH_STATE_WAIT_FOR_FAX) ||
                             IsCurrentState(CH_STATE_GOODBYE);
@@ -142,11 +143,11 @@ void CCallHandler::OnLineSecond()
         m_nStalledSeconds = 0;
         return;
     }
-    if (++m_nStalledSeconds < kStalledCallSeconds)
+    if (++m_nStalledSeconds < kStalledCallSeconds + InactivityPeriod())
         return;
-    m_nStalledSeconds = 0;
     m_host.ReportError("A call in which nothing was played or recorded for " +
-                       std::to_string(kStalledCallSeconds) + " seconds was ended.");
+                       std::to_string(m_nStalledSeconds) + " seconds was ended.");
+    m_nStalledSeconds = 0;
     (void)GoHangup();
 }
 
@@ -304,6 +305,8 @@ void CCallHandler::OnMinuteTick()
 
 void CCallHandler::OnDiskSpaceCheck()
 {
+    // A save the full disk refused lands by itself once there is room again.
+    m_host.RetryRefusedSaves();
     if (!m_pPanel || !m_pPanel->IsAdvancedSkin() || !kxhelpIsDiskFull())
         return;
     m_host.Beep();

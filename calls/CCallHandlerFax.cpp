@@ -3,6 +3,7 @@
 #include "calls/CCallHandler.h"
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
+#include "calls/CCallWatch.h"
 #include "calls/PagerTransport.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVFax.h"
@@ -203,8 +204,10 @@ int CCallHandler::StopFaxing(BOOL wait)
     if (m_pStreamFaxIn || m_pStreamFaxOut) {
         if (m_pPanel)
             m_pPanel->ShowFaxStatus(IDS_FAX_STATUS_ENDED);
+        CCallWatch watch(*this);
         (void)StopFaxInput(wait);
-        (void)StopFaxOutput(wait);
+        if (watch.HandlerLives())
+            (void)StopFaxOutput(wait);
     }
     return 0;
 }

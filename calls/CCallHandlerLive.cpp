@@ -5,14 +5,13 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "calls/CCallWatch.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVSpeakerphone.h"
 #include "platform/win/WinApi.h"
 #include "resources/module/CallIds.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -30,23 +29,29 @@ void CCallHandler::SetDirectionIfNone()
         m_wCallDirection = IsRecentRing() ? kIncoming : kOutgoing;
 }
 
-void CCallHandler::TakeOverCall()
+BOOL CCallHandler::TakeOverCall()
 {
     if (IsIdle()) {
         if (m_pPanel)
             m_pPanel->StopRing();
-        return;
+        return TRUE;
     }
     // The old state's reactions to its stopped streams may neither start new ones nor hang up.
+    // Where the call went meanwhile, the user's operation takes it from there.
+    CCallWatch watch(*this);
     m_bIgnoreStreamRequests = TRUE;
     m_bSuppressHangup = TRUE;
-    (void)StopAudioInput(TRUE);
-    (void)StopAudioOutput(TRUE);
-    (void)StopFaxInput(TRUE);
-    (void)StopFaxOutput(TRUE);
+    for (int (CCallHandler::*stop)(BOOL) :
+         {&CCallHandler::StopAudioInput, &CCallHandler::StopAudioOutput,
+          &CCallHandler::StopFaxInput, &CCallHandler::StopFaxOutput}) {
+        (void)(this->*stop)(TRUE);
+        if (!watch.HandlerLives())
+            return FALSE;
+    }
     (void)StopPaging();
     m_bIgnoreStreamRequests = FALSE;
     m_bSuppressHangup = FALSE;
+    return TRUE;
 }
 
 BOOL CCallHandler::IsVideoDirect(const char* key) const
@@ -101,7 +106,8 @@ int CCallHandler::GoHandsFree(BOOL begin, BOOL /*force*/)
         m_bSwitchingHandset = FALSE;
     }
     SetDirectionIfNone();
-    TakeOverCall();
+    if (!TakeOverCall())
+        return kFailure;
     if (m_bCallScreening && m_host.TestModemCap400000())
         (void)line->SetAudioMode(kModeHandset);
     (void)line->SetAudioMode(kModeSpeakerphone);
@@ -110,7 +116,12 @@ int CCallHandler::GoHandsFree(BOOL begin, BOOL /*force*/)
     if (line->IsOnHook()) {
         const DWORD media = video ? 4 : 0;
         if (line->Pickup(media) != QRV_OK) {
-            QCoreApplication::processEvents();
+            // Once more after what the line has queued meanwhile, if the call is still there.
+            CCallWatch watch(*this);
+            (void)WaitInCall(
+                WaitScope::AllMessages, [] { return false; }, std::chrono::milliseconds(0));
+            if (!watch.GoesOn())
+                return kFailure;
             answered = line->Pickup(media) == QRV_OK;
         }
     }
@@ -169,7 +180,8 @@ int CCallHandler::GoPickup(BOOL begin)
         m_bSwitchingHandset = FALSE;
     }
     SetDirectionIfNone();
-    TakeOverCall();
+    if (!TakeOverCall())
+        return kFailure;
     if (QRVLine* line = m_host.GetKexoraLine()) {
         BYTE status[4] = {};
         (void)line->GetDeviceStatus(status);
@@ -192,9 +204,14 @@ int CCallHandler::GoHold(BOOL on)
         return kNoError;
     if (on && !IsCurrentState(CH_STATE_HANDS_FREE) && !IsCurrentState(CH_STATE_PICKUP))
         return kFailure;
+    CCallWatch watch(*this);
     m_bHoldRepeatSuppressed = TRUE;
     (void)StopAudioOutput(TRUE);
+    if (!watch.HandlerLives())
+        return kFailure;
     m_bHoldRepeatSuppressed = FALSE;
+    if (!watch.GoesOn())
+        return kFailure; // the call hung up or went elsewhere while the hold audio stopped
 
     QRVLine* line = m_host.GetKexoraLine();
     if (on) {

@@ -8,6 +8,7 @@
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
 #include "resources/module/CallIds.h"
+#include "resources/module/ResourceIds.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
 #include "store/CFolder.h"
@@ -19,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 
 namespace {
 
@@ -177,7 +179,7 @@ BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
     return TRUE;
 }
 
-BOOL CCallHandler::SaveFaxMsgComponent(BOOL save)
+BOOL CCallHandler::SaveFaxMsgComponent(BOOL save, FaxEnd end)
 {
     if (m_pStreamFaxIn)
         (void)m_pStreamFaxIn->Stop();
@@ -200,6 +202,10 @@ BOOL CCallHandler::SaveFaxMsgComponent(BOOL save)
         header.originator.SetFaxStationId(m_strFaxRemoteId);
     header.originator.m_dwType = CMsgAddress::kTypeFax;
     m_pNewMessage->SetHeader(header);
+    if (end == FaxEnd::CutShort)
+        m_pNewMessage->SetSubject(QString::fromStdString(LoadString(IDS_MESSAGE_CUT_SHORT))
+                                      .arg(QString::fromStdString(m_pNewMessage->GetSubject()))
+                                      .toStdString());
     COMPONENT_IDS ids;
     ids.dwComponentId =
         static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());

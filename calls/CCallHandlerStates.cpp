@@ -6,7 +6,7 @@
 #include "calls/CCallPanel.h"
 #include "platform/kxhelp/kxhelp.h"
 
-#include <QDebug>
+#include <utility>
 
 void CCallHandler::SwitchStates(WORD id)
 {
@@ -15,6 +15,7 @@ void CCallHandler::SwitchStates(WORD id)
         return;
     ReloadInactivity();
     m_aStateQueue.push_back(id);
+    NoteCallMoved();
 }
 
 void CCallHandler::PerformStateTransition()
@@ -35,8 +36,10 @@ void CCallHandler::PerformStateTransition()
             m_pMenuState->ResetMenu();
         if (id == CH_MENU_OWNER)
             m_host.StartCallLogActivity(CCallHost::kActivityOwnerMenus);
-        if (id == CH_STATE_WAITING_FOR_CALL)
+        if (id == CH_STATE_WAITING_FOR_CALL) {
             ResetCallerStrings();
+            m_aDtmfQueue.clear(); // keyed in the call that ended
+        }
         if (id == CH_MENU_OWNER) {
             m_bOwnerMenus = TRUE;
             m_wOwnerInactivityPeriod = 60;
@@ -55,11 +58,13 @@ void CCallHandler::PerformStateTransition()
         CCallState* next = GetState(slot);
         if (!next) {
             // Slot 7 and ids past the table name no state: the request is dropped.
-            qWarning("call state %u does not exist", static_cast<unsigned>(id));
+            m_host.ReportError("The call handler was asked for call state " + std::to_string(id) +
+                               ", which does not exist.");
             m_aStateQueue.pop_front();
             continue;
         }
         m_pCurrentState = next;
+        NoteCallMoved();
         m_pCurrentState->Begin(*this);
         if (id == CH_STATE_WAITING_FOR_CALL && m_pPanel)
             m_pPanel->RefreshStatus();
@@ -67,6 +72,8 @@ void CCallHandler::PerformStateTransition()
     }
     m_bInTransition = FALSE;
     m_aStateQueue.shrink_to_fit();
+    if (const WPARAM mode = std::exchange(m_nPendingDisconnect, 0); mode != 0 && !IsIdle())
+        HandleDisconnect(mode);
 }
 
 BOOL CCallHandler::IsTransitionPending() const
@@ -83,11 +90,14 @@ int CCallHandler::GoHangup()
 
 void CCallHandler::ReloadInactivity()
 {
-    if (m_bOwnerMenus) {
-        m_wInactivityCountdown = m_wOwnerInactivityPeriod;
-        return;
-    }
+    m_wInactivityCountdown = InactivityPeriod();
+}
+
+WORD CCallHandler::InactivityPeriod() const
+{
+    if (m_bOwnerMenus)
+        return m_wOwnerInactivityPeriod;
     int seconds = 5;
     (void)kxhelpGetConfigInt("", "InactivityPeriod", 5, seconds);
-    m_wInactivityCountdown = static_cast<WORD>(seconds);
+    return static_cast<WORD>(seconds);
 }

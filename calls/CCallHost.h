@@ -70,4 +70,6 @@ public:
     virtual void ShowWaitCursor(BOOL show) = 0;
     // The desktop's short notice sound (the disk is full).
     virtual void Beep() = 0;
+    // The disk check: saves of the message store that the full disk refused are tried again.
+    virtual void RetryRefusedSaves() = 0;
 };

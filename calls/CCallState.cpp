@@ -2,6 +2,7 @@
 
 #include "calls/CCallHandler.h"
 #include "calls/CCallPanel.h"
+#include "calls/CCallWatch.h"
 
 int CCallState::Begin(CCallHandler&)
 {
@@ -38,8 +39,13 @@ int CCallState::OnStreamStopped(CCallHandler&, QRVStream*, WPARAM)
 
 int CCallState::End(CCallHandler& handler)
 {
+    // Whatever happened while one stream stopped, the others are stopped too; only a handler
+    // gone meanwhile leaves nothing to stop.
+    CCallWatch watch(handler);
     handler.StopAudioInput(TRUE);
-    handler.StopAudioOutput(TRUE);
-    handler.StopStreams();
+    if (watch.HandlerLives())
+        handler.StopAudioOutput(TRUE);
+    if (watch.HandlerLives())
+        handler.StopStreams();
     return kFailure;
 }

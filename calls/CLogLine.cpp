@@ -10,7 +10,6 @@
 #include "resources/module/CallIds.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <cstring>
 
 namespace {
@@ -163,8 +162,16 @@ void CLogLine::UpdateCallLogInfo(CLogCall* pCall)
 
 void CLogLine::Store(CLogCall& call, CLOGACTIVITYINFO* activity)
 {
-    if (auto stored = m_log.Update(call.m_info, activity); !stored)
-        qWarning("the call log could not store a call: %s", CCallLog::toString(stored.error()));
+    auto stored = m_log.Update(call.m_info, activity);
+    // A call's record is stored at each of its changes: one line in the error log for a log
+    // that keeps failing, another once it stored again and failed anew.
+    if (stored) {
+        m_bStoreFailureTold = FALSE;
+    } else if (!m_bStoreFailureTold) {
+        m_bStoreFailureTold = TRUE;
+        m_host.ReportError(std::string("The call log could not store a call: ") +
+                           CCallLog::toString(stored.error()) + ".");
+    }
 }
 
 void CLogLine::OnLineCallInfo(CTapiCall* pCall)

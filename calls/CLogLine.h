@@ -56,5 +56,6 @@ private:
     std::function<BOOL()> m_inCall;
     std::function<CCallPanel*()> m_panel;
     BOOL m_bLineOwnerKexora = FALSE;
-    CLOGACTIVITYINFO m_pending; // dwActivity 0: none
+    BOOL m_bStoreFailureTold = FALSE; // since the last record stored
+    CLOGACTIVITYINFO m_pending;       // dwActivity 0: none
 };

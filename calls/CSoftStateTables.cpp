@@ -280,21 +280,26 @@ SoftTable OwnerTable()
                    {E::StreamStopped, {GoTo(1022)}},
                    {E::Silence, {GoTo(1022)}},
                }),
-        // Forwarding menu: 1 to a telephone number, 2 to a mailbox, 3 off. Voice messages
-        // cannot be delivered to a telephone number, so the first is refused (prompt 271) rather
-        // than confirmed.
+        // Forwarding menu: 1 to a telephone number, 2 to a mailbox, 3 off. A telephone number
+        // can take faxes only, as the menu and the number's prompt (52) say.
         Record(1026, SOFT_KEYS_REPROMPT,
                {
                    {E::Begin, {Say(51).At(2).OnError(ERR_ERROR_SWITCH, kGoodbye)}},
-                   {E::Digit1,
-                    {Mailbox(MBXCMD_FORWARD_SETTING, MBXFWD_PHONE)
-                         .Prompts(0, 271)
-                         .OnError(ERR_BEGIN_AGAIN)}},
+                   {E::Digit1, {Mailbox(MBXCMD_FORWARD_SETTING, MBXFWD_PHONE), GoTo(1027)}},
                    {E::Digit2, {Mailbox(MBXCMD_FORWARD_SETTING, MBXFWD_MAILBOX), GoTo(1028)}},
                    {E::Digit3,
                     {Mailbox(MBXCMD_FORWARD_SETTING, MBXFWD_OFF).Prompts(68, 0), GoTo(1026)}},
                    {E::Pound, {GoTo(1021)}},
                }),
+        // The number new faxes go to; an empty one leaves forwarding as it was.
+        Record(
+            1027, SOFT_KEYS_IGNORE,
+            {
+                {E::Begin, {Capture(CAPTURE_NUMBER), Say(52)}},
+                {E::DtmfString,
+                 {Mailbox(MBXCMD_FORWARD_SETTING, MBXFWD_COMMIT).Prompts(47, 0).OnError(ERR_IGNORE),
+                  CaptureOff(), GoTo(1026)}},
+            }),
         Record(1028, SOFT_KEYS_IGNORE,
                {
                    {E::Begin, {Capture(CAPTURE_MAILBOX), Say(33)}},

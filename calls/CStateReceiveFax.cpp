@@ -41,8 +41,11 @@ int CStateReceiveFax::OnStreamStopped(CCallHandler& handler, QRVStream* stream, 
         handler.ReportCallError(IDS_FAX_RECEIVE_BROKE_NAMED, IDS_FAX_RECEIVE_BROKE);
     host.EndCallLogActivity(CCallHost::kActivityFaxReceived, reason == QRV_REASON_DONE ? 0 : 1);
     if (reason == QRV_REASON_DONE || pages > 0) {
-        // The pages that came through are kept, also from a call that broke off later.
-        (void)handler.SaveFaxMsgComponent(TRUE);
+        // The pages that came through are kept, also from a call that broke off later, which
+        // says it was cut short, as a fax a crash cut short does when the next start files it.
+        (void)handler.SaveFaxMsgComponent(TRUE, reason == QRV_REASON_DONE
+                                                    ? CCallHandler::FaxEnd::Whole
+                                                    : CCallHandler::FaxEnd::CutShort);
     } else {
         if (status != QRVFAX_STATUS_STOPPED && status != QRVFAX_STATUS_FAILED) {
             std::string sender = handler.GetFaxRemoteId();

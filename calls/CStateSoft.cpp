@@ -3,13 +3,15 @@
 #include "calls/CStateSoft.h"
 
 #include "calls/CCallHandler.h"
+#include "calls/CCallHost.h"
+#include "calls/CCallWatch.h"
 #include "calls/PromptIds.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 
-#include <QtGlobal>
+#include <string>
 
 namespace {
 
@@ -94,7 +96,8 @@ int CStateSoft::Begin(CCallHandler& handler)
     if (!FindRecord(m_nCurrentId)) {
         // The tables are checked, so only a bad id from outside comes here; the caller is
         // not left on a line that answers nothing.
-        qWarning("voice menu: no record %d", m_nCurrentId);
+        handler.GetHost().ReportError("The voice menu has no record " +
+                                      std::to_string(m_nCurrentId) + "; the call was ended.");
         handler.SwitchStates(CH_STATE_GOODBYE);
         return kFailure;
     }
@@ -122,7 +125,10 @@ int CStateSoft::OnSilence(CCallHandler& handler)
     if (m_wGreetingKind != 0) {
         // The recorder ends a greeting at the owner's silence; the greeting is kept before the
         // silence counts.
+        CCallWatch watch(handler);
         handler.StopAudioInput(TRUE);
+        if (!watch.GoesOn())
+            return kSuccess;
         FinishGreetingRecording();
     }
     return Run(SoftEvent::Silence);
@@ -146,11 +152,12 @@ int CStateSoft::Run(SoftEvent event)
     return ExecuteSoftResponse(record->Response(event));
 }
 
-int CStateSoft::OnDTMF(CCallHandler&, int digit)
+int CStateSoft::OnDTMF(CCallHandler& handler, int digit)
 {
     if (!m_pHandler)
         return kFailure;
     BusyScope busy(m_nBusy);
+    CCallWatch watch(handler);
     const BOOL wasCapturing = m_bCapturing;
     int result = kNoneRan;
     switch (digit) {
@@ -178,14 +185,18 @@ int CStateSoft::OnDTMF(CCallHandler&, int digit)
     default:
         break; // 5 to 9 only feed a capture
     }
+    if (!watch.GoesOn())
+        return result;
 
     if (result == kFailure || !wasCapturing || !m_bCapturing || !m_pHandler) {
         const SOFT_STATE_RECORD* record = FindRecord(m_nCurrentId);
-        if (result == kNoneRan && record && record->wInvalidKeyMode == SOFT_KEYS_REPROMPT &&
-            m_pHandler) {
-            PlayPromptNow(kPromptInvalidKey);
-            m_pHandler->SwitchStates(static_cast<WORD>(m_nCurrentId));
-            m_pHandler->PerformStateTransition();
+        if (result == kNoneRan && record && record->wInvalidKeyMode == SOFT_KEYS_REPROMPT) {
+            // The record begins again once the caller has heard the key refused, unless the
+            // call went elsewhere meanwhile.
+            if (!PlayPromptNow(kPromptInvalidKey))
+                return result;
+            handler.SwitchStates(static_cast<WORD>(m_nCurrentId));
+            handler.PerformStateTransition();
         }
         return result;
     }
@@ -226,6 +237,8 @@ int CStateSoft::ExecuteSoftResponse(const SOFT_RESPONSE& response)
     if (!m_pHandler)
         return 0;
     CCallHandler& handler = *m_pHandler;
+    // An action or a prompt that waits may find the call gone elsewhere: the response ends.
+    CCallWatch watch(handler);
     int ran = 0;
     int last = 0;
     BYTE lastError = ERR_NONE;
@@ -240,8 +253,8 @@ int CStateSoft::ExecuteSoftResponse(const SOFT_RESPONSE& response)
             last = RunAction(response, slot);
             ++ran;
             lastError = action.byErrorResponse;
-            if (!m_pHandler)
-                return 0; // a wait inside the action let the call leave the menu
+            if (!watch.GoesOn())
+                return 0;
             if (slot == SoftSlot::Mailbox) {
                 CMailboxDoc* mailbox = handler.GetActiveMailbox();
                 m_pFolder = last == 0 && mailbox ? mailbox->GetFolder(CFolder::kInbox) : nullptr;
@@ -251,8 +264,7 @@ int CStateSoft::ExecuteSoftResponse(const SOFT_RESPONSE& response)
             if (m_wExtraPromptId != 0) {
                 const WORD prompt = m_wExtraPromptId;
                 m_wExtraPromptId = 0;
-                PlayPromptNow(prompt);
-                if (!m_pHandler)
+                if (!PlayPromptNow(prompt))
                     return 0;
             }
             break;
@@ -316,11 +328,16 @@ int CStateSoft::RunAction(const SOFT_RESPONSE& r, SoftSlot slot)
     return kFailure;
 }
 
-void CStateSoft::PlayPromptNow(WORD prompt)
+bool CStateSoft::PlayPromptNow(WORD prompt)
 {
-    m_pHandler->StopAudioOutput(TRUE);
-    m_pHandler->QueuePrompt(prompt);
-    (void)m_pHandler->OutputAudioQueue(TRUE);
+    CCallHandler& handler = *m_pHandler;
+    CCallWatch watch(handler);
+    handler.StopAudioOutput(TRUE);
+    if (!watch.GoesOn())
+        return false;
+    handler.QueuePrompt(prompt);
+    (void)handler.OutputAudioQueue(TRUE);
+    return watch.GoesOn();
 }
 
 std::string* CStateSoft::CaptureTarget(WORD mode)

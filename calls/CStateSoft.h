@@ -19,6 +19,7 @@
 #pragma once
 
 #include "calls/CCallMenuState.h"
+#include "calls/COwnerCodeGuard.h"
 #include "calls/CSoftStateTables.h"
 
 #include <string>
@@ -69,8 +70,9 @@ private:
     WORD ConditionFlags() const;
     int Run(SoftEvent event);
     int RunAction(const SOFT_RESPONSE& response, SoftSlot slot);
-    // Stops what plays, plays the prompt to its end.
-    void PlayPromptNow(WORD prompt);
+    // Stops what plays, plays the prompt to its end; false when the call went elsewhere
+    // meanwhile (the menu then goes no further).
+    [[nodiscard]] bool PlayPromptNow(WORD prompt);
     // A recorded greeting becomes the greeting in use once it holds sound (else its file goes).
     void FinishGreetingRecording();
 
@@ -112,12 +114,13 @@ private:
     std::string m_strCodeEntry;
     std::string m_strNewCodeEntry;
     std::string m_strNewCodeAgain;
-    WORD m_wForwardType = 0; // 0 none, 1 mailbox, 4 telephone number
+    WORD m_wForwardType = 0; // 0 none, 1 mailbox, 2 fax number (auto-forward), 4 telephone number
     WORD m_wExtraPromptId = 0;
     // While the menu runs a response or ends a record it stops streams itself; their stopped
     // notices are no event of the call.
     int m_nBusy = 0;
     int m_nWrongCodes = 0;                // in this call
+    COwnerCodeGuard m_codeGuard;          // the wrong codes of every call
     BOOL m_bGoodbyeAfterResponse = FALSE; // the response ends the call, whatever it says
     // A greeting being recorded: where its name goes once the recording holds sound.
     WORD m_wGreetingKind = 0;

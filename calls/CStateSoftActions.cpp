@@ -4,6 +4,7 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "calls/CCallWatch.h"
 #include "calls/COwnerCodeGuard.h"
 #include "calls/CStateSoft.h"
 #include "calls/PromptIds.h"
@@ -60,6 +61,12 @@ DWORD EntryMailboxId(const std::string& entry)
     }
 }
 
+// "1 minute", "2 minutes".
+std::string MinutesText(std::chrono::minutes minutes)
+{
+    return std::to_string(minutes.count()) + (minutes.count() == 1 ? " minute" : " minutes");
+}
+
 } // namespace
 
 // --- Go to, fax -------------------------------------------------------------------------------
@@ -89,8 +96,12 @@ void CStateSoft::SetCurrentMessage(CMessage* message)
 
 int CStateSoft::DoMessageCommand(const SOFT_MESSAGE_COMMAND& action)
 {
-    if (action.wCommand != MSGCMD_DELETE)
+    if (action.wCommand != MSGCMD_DELETE) {
+        CCallWatch watch(*m_pHandler);
         m_pHandler->StopAudioOutput(TRUE);
+        if (!watch.GoesOn())
+            return kFailure;
+    }
     if (!m_pFolder)
         return kFailure;
     WORD forced = 0; // a prompt the command itself chose
@@ -171,7 +182,10 @@ int CStateSoft::DeleteMessage(WORD filter)
         return kFailure;
     // The stop of the message playing now must not advance the playback: the menu is busy, so
     // the stopped notice runs no response.
+    CCallWatch watch(*m_pHandler);
     m_pHandler->StopAudioOutput(TRUE);
+    if (!watch.GoesOn())
+        return kFailure;
     CCallServers* servers = m_pHandler->GetServers();
     const bool listed =
         servers && servers->HasOemServer() && servers->IsListedMessage(*m_pCurrentMessage);
@@ -248,7 +262,10 @@ int CStateSoft::ForwardMessage(WORD)
 int CStateSoft::PlayQueue(UINT errorId, const std::string& errorArgument)
 {
     CCallPanel* panel = m_pHandler->GetPanel();
+    CCallWatch watch(*m_pHandler);
     if (m_pHandler->GetAudioQueue().empty() || m_pHandler->OutputAudioQueue(FALSE) != 0) {
+        if (!watch.GoesOn())
+            return kFailure;
         m_pHandler->ClearAudioQueue();
         // A caller who hung up (the review menu after a message, say) hears nothing more; that is
         // how the call ends, not a prompt that failed.
@@ -266,6 +283,8 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
     CCallHandler& handler = *m_pHandler;
     CCallPanel* panel = handler.GetPanel();
     CCallServers* servers = handler.GetServers();
+    // Every playback first stops the one before and waits for it.
+    CCallWatch watch(handler);
     WORD kind = action.wKind;
     const int operation = CCallHandler::GetOperationMode();
     if (kind == PROMPT_CALL_GREETING && operation == 2)
@@ -298,7 +317,7 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
         }
         handler.QueueAudioFile(file);
         if (handler.OutputAudioQueue(FALSE) != 0) {
-            if (panel && handler.IsCallerOnLine())
+            if (watch.GoesOn() && panel && handler.IsCallerOnLine())
                 panel->ReportError(Module().LoadString(IDS_ERR_GREETING_FAILED).value_or(file));
             return kFailure;
         }
@@ -319,6 +338,8 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
         }
         handler.QueueMessageStamp(*m_pCurrentMessage, m_bFirstMessage);
         (void)handler.OutputAudioQueue(FALSE);
+        if (!watch.GoesOn())
+            return kFailure;
         if (auto* incoming = dynamic_cast<CIncoming*>(m_pCurrentMessage))
             incoming->SetRead(TRUE);
         if (listed) {
@@ -338,14 +359,14 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
     case PROMPT_NUMBER_WAIT:
         handler.QueuePrompt(action.wNumber);
         (void)handler.OutputAudioQueue(TRUE);
-        return 0;
+        return watch.GoesOn() ? 0 : kFailure;
     case PROMPT_MAILBOX_GREETING: {
         CMailboxDoc* mailbox = handler.GetActiveMailbox();
         if (!mailbox)
             return kFailure;
         handler.QueueAudioFile(mailbox->GetRecordPtr()->strGreetingFilename);
         if (handler.OutputAudioQueue(FALSE) != 0) {
-            if (panel && handler.IsCallerOnLine()) {
+            if (watch.GoesOn() && panel && handler.IsCallerOnLine()) {
                 const WORD digits =
                     m_pHandler->GetStoreContext().Host().GetMailboxData().GetMailboxNumberLength();
                 // The text's own format says how many digits the mailbox number shows.
@@ -565,13 +586,28 @@ int CStateSoft::ForwardSetting(DWORD sub)
         m_wForwardType = CMsgAddress::kTypeMailbox;
         break;
     case MBXFWD_PHONE:
-        // The fax transport carries fax pages only: a voice message forwarded to a number would
-        // never arrive, so the setting is refused, never confirmed.
-        return kFailure;
+        // The fax transport carries fax pages only: new faxes go to the number, voice messages
+        // stay in the mailbox (their sound is no part of a fax).
+        m_wForwardType = CMsgAddress::kTypeFax;
+        return 0;
     case MBXFWD_OFF:
         record.bAutoForward = FALSE;
         break;
     case MBXFWD_COMMIT: {
+        if (m_wForwardType == CMsgAddress::kTypeFax) {
+            if (m_strNumberEntry.empty())
+                return kFailure;
+            record.bAutoForward = TRUE;
+            record.addrForward.SetPersonRecord(m_pHandler->GetStoreContext(), nullptr);
+            record.addrForward.m_strName = m_strNumberEntry;
+            record.addrForward.m_strAddress = m_strNumberEntry;
+            record.addrForward.m_dwKind = kKindDialledNumber;
+            record.addrForward.m_dwType = CMsgAddress::kTypeFax;
+            record.bDeleteAfterForward = FALSE;
+            m_strNumberEntry.clear();
+            m_wForwardType = 0;
+            break;
+        }
         if (m_wForwardType != CMsgAddress::kTypeMailbox)
             return kFailure;
         const DWORD target = EntryMailboxId(m_strMailboxEntry);
@@ -613,7 +649,10 @@ int CStateSoft::CodeSettings(DWORD sub, WORD& forced)
             flag = !flag;
             m_pHandler->QueuePrompt(flag ? kPromptSwitchOn : kPromptSwitchOff);
         }
+        CCallWatch watch(*m_pHandler);
         (void)m_pHandler->OutputAudioQueue(FALSE);
+        if (!watch.GoesOn())
+            return kFailure; // the mailbox stays as it was
         break;
     }
     case MBXCODE_STORE_NEW:
@@ -640,30 +679,42 @@ int CStateSoft::DoCodeCheck(const SOFT_CODE_CHECK& action)
 {
     const CMailboxDoc* mailbox = m_pHandler->GetActiveMailbox();
     const std::string stored = mailbox ? mailbox->GetRecordPtr()->strPassword : std::string();
-    std::optional<COwnerCodeGuard> guard;
-    if (mailbox)
-        guard.emplace(mailbox->GetMailboxId());
     const CTime now = m_pHandler->GetClock().Now();
-    // While locked no code is compared: a caller hears the same as for a wrong one.
-    const bool locked = guard && guard->IsLocked(now);
+    // While locked no code is compared, so that none can be guessed: every code, the right one
+    // too, hears that access is locked for now, and the call ends.
+    if (mailbox && m_codeGuard.IsLocked(mailbox->GetMailboxId(), now)) {
+        m_strCodeEntry.clear();
+        m_wExtraPromptId = kPromptCodeLocked;
+        m_bGoodbyeAfterResponse = TRUE;
+        return kFailure;
+    }
     // The hash is checked, never a code in the clear; no code set lets nobody in.
-    const bool match = !locked && !stored.empty() && ComparePassword(stored, m_strCodeEntry);
+    const bool match = !stored.empty() && ComparePassword(stored, m_strCodeEntry);
     m_strCodeEntry.clear();
     m_wExtraPromptId = match ? action.wSuccessPrompt : action.wFailurePrompt;
     if (match) {
-        guard->NoteRightCode();
+        m_codeGuard.NoteRightCode(mailbox->GetMailboxId());
         return 0;
     }
-    if (guard && !locked) {
-        if (const std::chrono::minutes lock = guard->NoteWrongCode(now); lock.count() > 0) {
+    if (mailbox) {
+        const DWORD id = mailbox->GetMailboxId();
+        const COwnerCodeGuard::Outcome outcome = m_codeGuard.NoteWrongCode(id, now);
+        if (!outcome.stored) {
             m_pHandler->GetHost().ReportError(
-                "Telephone access to mailbox " + std::to_string(mailbox->GetMailboxId()) +
-                " is locked for " + std::to_string(lock.count()) + " minutes after " +
-                std::to_string(guard->WrongCodes()) + " wrong codes in a row.");
+                "The lock of telephone access to mailbox " + std::to_string(id) +
+                " could not be stored (is the configuration disk full?); telephone access to it "
+                "is refused for " +
+                MinutesText(outcome.lock) + ".");
+            m_bGoodbyeAfterResponse = TRUE;
+        } else if (outcome.lock.count() > 0) {
+            m_pHandler->GetHost().ReportError(
+                "Telephone access to mailbox " + std::to_string(id) + " is locked for " +
+                MinutesText(outcome.lock) + " after " + std::to_string(m_codeGuard.WrongCodes(id)) +
+                " wrong codes in a row.");
             m_bGoodbyeAfterResponse = TRUE;
         }
     }
-    if (locked || ++m_nWrongCodes >= kMaxWrongCodes)
+    if (++m_nWrongCodes >= kMaxWrongCodes)
         m_bGoodbyeAfterResponse = TRUE;
     return kFailure;
 }

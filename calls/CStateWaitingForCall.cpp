@@ -1,6 +1,7 @@
 #include "calls/CStateWaitingForCall.h"
 
 #include "calls/CCallHandler.h"
+#include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -23,6 +24,7 @@ CStateWaitingForCall::CStateWaitingForCall(DiskFullQuery diskFull)
 int CStateWaitingForCall::Begin(CCallHandler& handler)
 {
     m_bReported = FALSE;
+    m_bDiskFullTold = FALSE;
     handler.EnableAutoAnswer(TRUE);
     handler.PostMessage(WM_TIMER, CCallHandler::kOutgoingCheck);
     return kSuccess;
@@ -33,6 +35,8 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
     CCallPanel* panel = handler.GetPanel();
     if (panel && panel->IsInternetMode())
         return kSuccess;
+    if (rings == 1)
+        m_bDiskFullTold = FALSE; // a new call
     const DWORD media = call ? call->GetMediaMode() : 0;
     if (panel) {
         panel->SetStatusTextId(IDS_STATUS_RINGING);
@@ -57,8 +61,20 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
         limit = static_cast<WORD>(servers->GetProxyAnswerRings());
     if (rings < limit && rings < handler.GetAnswerRings())
         return kSuccess;
-    if (m_diskFull())
-        return kSuccess; // no room for a message: the call rings on
+    if (m_diskFull()) {
+        // No room for a message: the call rings on, and the user is told why, in the error log
+        // once for the call, on the status line while it rings.
+        if (!m_bDiskFullTold) {
+            m_bDiskFullTold = TRUE;
+            DWORD level = 0;
+            (void)kxhelpGetDiskSpaceWarningLevel(level);
+            handler.GetHost().ReportError(
+                handler.FormatString(IDS_ERR_DISK_FULL_UNANSWERED, {level >> 20}));
+        }
+        if (panel)
+            panel->SetStatusTextId(IDS_STATUS_DISK_FULL);
+        return kSuccess;
+    }
     if (handler.AutoAnswer(media) == 0)
         return kSuccess;
     if (!m_bReported && panel) {

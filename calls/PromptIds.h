@@ -50,3 +50,4 @@ inline constexpr int kPromptSwitchOff = 63;
 inline constexpr int kPromptNoMailboxTransport = 270;
 inline constexpr int kPromptNoPhoneTransport = 271;
 inline constexpr int kPromptCodeTooShort = 67; // a new code of fewer than four digits
+inline constexpr int kPromptCodeLocked = 183;  // telephone access is locked after wrong codes

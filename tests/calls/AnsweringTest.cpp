@@ -6,6 +6,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "resources/module/CallIds.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMailboxIndexEntry.h"
 #include "store/CStoreContext.h"
@@ -124,6 +125,16 @@ TEST_P(AnsweringTest, DecidesWhetherAndHowToAnswer)
     const auto errors = std::count(m_panel.m_log.begin(), m_panel.m_log.end(),
                                    "error The call could not be answered automatically.");
     EXPECT_EQ(errors, c.reportedError ? 1 : 0);
+    // Unanswered for the full disk: each ring from the answer count (the fourth) on says so on
+    // the status line; the report comes once.
+    const auto diskFullRings = std::count(m_panel.m_log.begin(), m_panel.m_log.end(),
+                                          "status " + std::to_string(IDS_STATUS_DISK_FULL));
+    const auto diskFullReports = std::count_if(
+        m_host->m_errors.begin(), m_host->m_errors.end(), [](const std::string& text) {
+            return text.starts_with("A call rang unanswered: the disk");
+        });
+    EXPECT_EQ(diskFullRings, c.diskFull ? c.rings - 3 : 0);
+    EXPECT_EQ(diskFullReports, c.diskFull ? 1 : 0);
 }
 
 // Defaults: 4 answer rings, 2 with the toll saver, the ring sound on every ring.
@@ -147,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  kGreetingOnly, 0, false, 0, 6, 4, 2100, 4, false},
                       AnswerCase{"FaxCallGoesToFaxReception", 1, 2, false, kNoPerson, kFaxMedia,
                                  false, 0, 6, 4, CH_STATE_RECEIVE_FAX, 4, false},
-                      AnswerCase{"FullDiskLeavesItRingingUnreported", 2, 2, false, kNoPerson, 0,
+                      AnswerCase{"FullDiskLeavesItRingingAndSaysWhy", 2, 2, false, kNoPerson, 0,
                                  true, 0, 6, 0, 0, 6, false},
                       AnswerCase{"ClientVetoIsReportedOnceAndItRingsOn", 2, 2, false, kNoPerson, 0,
                                  false, 2, 7, 0, 0, 7, true}),

@@ -1,6 +1,8 @@
 // The call handler's line events: stream-stopped notices matched by handle only, caller-ID and
 // remote-id blocks read within their bounds, digits queued while one is handled, and the remote
 // hang-up by disconnect mode.
+#include "calls/CCallWatch.h"
+#include "calls/PromptIds.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
@@ -20,6 +22,7 @@ class EventState : public CCallState
 public:
     EventState(std::string name, Log& log) : m_name(std::move(name)), m_log(log) {}
     std::function<void(CCallHandler&, int)> onDigit;
+    std::function<void(CCallHandler&)> onSilence;
 
     int Begin(CCallHandler&) override
     {
@@ -33,9 +36,11 @@ public:
             onDigit(handler, digit);
         return kSuccess;
     }
-    int OnSilence(CCallHandler&) override
+    int OnSilence(CCallHandler& handler) override
     {
         m_log.push_back("silence");
+        if (onSilence)
+            onSilence(handler);
         return kSuccess;
     }
     int OnCNG(CCallHandler&) override
@@ -146,6 +151,36 @@ TEST_F(CallEventsTest, DigitsArrivingWhileOneIsHandledFollowInOrderEachWithItsTr
     m_handler->SendMessage(MSGID_QRV_DTMF, 1);
     EXPECT_EQ(m_log, (Log{"digit 1", "digit 1 done", "digit 2", "begin 10", "digit 3"}));
     EXPECT_FALSE(m_handler->IsPulseAssumed());
+}
+
+TEST_F(CallEventsTest, AWatchSeesTheCallMovedOnlyByWhatEventsInsideItsWaitsAskFor)
+{
+    connectCall();
+    m_states[2]->onSilence = [&](CCallHandler& h) {
+        // Inside the wait below: this handler's own request is no move for its own watch.
+        CCallWatch inner(h);
+        h.SwitchStates(CH_STATE_PICKUP);
+        m_log.push_back(inner.GoesOn() ? "inner goes on" : "inner moved");
+    };
+    m_states[2]->onDigit = [&](CCallHandler& h, int) {
+        CCallWatch watch(h);
+        h.SwitchStates(CH_STATE_HANGUP); // asked for by the watching code itself
+        m_log.push_back(watch.GoesOn() ? "own request goes on" : "own request moved");
+        h.QueuePrompt(kPromptGoodbye);
+        h.PostMessage(MSGID_QRV_SILENCE);
+        (void)h.OutputAudioQueue(TRUE);
+        m_log.push_back(watch.GoesOn() ? "after the prompt goes on" : "after the prompt moved");
+    };
+    m_handler->SendMessage(MSGID_QRV_DTMF, 1);
+    // The silence's handler took both states the call asked for while the prompt played.
+    EXPECT_EQ(m_log, (Log{"digit 1", "own request goes on", "silence", "inner goes on", "begin 13",
+                          "begin 10", "after the prompt moved"}));
+
+    // A watch outlived by its handler says so.
+    CCallWatch watch(*m_handler);
+    destroyHandler();
+    EXPECT_FALSE(watch.HandlerLives());
+    EXPECT_FALSE(watch.GoesOn());
 }
 
 TEST_F(CallEventsTest, ARemoteHangUpEndsTheCallByItsDisconnectMode)

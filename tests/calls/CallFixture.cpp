@@ -8,6 +8,7 @@
 #include "platform/sound/SoundFileReader.h"
 #include "platform/sound/SoundFileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 using namespace std::chrono_literals;
@@ -48,6 +49,31 @@ void CallHandlerTest::SetUp()
     });
     ASSERT_TRUE(m_app->OpenLoggedLines());
     ASSERT_NE(m_app->GetLoggedLine(), nullptr);
+}
+
+void ClockedCallHandlerTest::SetUp()
+{
+    CallHandlerTest::SetUp();
+    m_handler->SetClock(&m_clock);
+}
+
+void ClockedCallHandlerTest::tick(int seconds)
+{
+    for (int i = 0; i < seconds; ++i) {
+        m_clock.m_nOffset += 1;
+        m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool ClockedCallHandlerTest::tickUntil(const std::function<bool()>& condition, int seconds)
+{
+    for (int i = 0; i < seconds; ++i) {
+        if (kx::test::waitFor(condition, std::chrono::milliseconds(20)))
+            return true;
+        tick();
+    }
+    return condition();
 }
 
 std::vector<CCallLogEntry> CallHandlerTest::loggedCalls()

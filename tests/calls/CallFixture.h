@@ -228,3 +228,16 @@ protected:
     std::unique_ptr<CCallStoreServices> m_storeServices;
     PacingFarEnd m_far;
 };
+
+// The call handler on the test's clock: the test gives it its seconds, a tick each.
+class ClockedCallHandlerTest : public CallHandlerTest
+{
+protected:
+    void SetUp() override;
+    // One second of the clock: the tick, then what it posted.
+    void tick(int seconds = 1);
+    // Ticks until the condition holds, at most the given seconds of the clock.
+    bool tickUntil(const std::function<bool()>& condition, int seconds);
+
+    TestClock m_clock;
+};

@@ -151,9 +151,10 @@ TEST_F(CallRecordingTest, ACallHearsThePromptsInOrderAndLeavesOneMessageWithBoth
         EXPECT_TRUE(QFile::exists(QString::fromStdString(audio->m_strWaveFilename)));
         durations.push_back(audio->m_nDuration);
     }
-    // The first runs from its start through the caller's second of speech to 5 s of silence;
-    // the second from its start to the hang-up, about 2 s later.
-    EXPECT_GE(durations[0], 6u);
+    // The first runs from its start through the caller's second of speech, without the 5 s of
+    // silence that ended it; the second from its start to the hang-up, about 2 s later.
+    EXPECT_GE(durations[0], 1u);
+    EXPECT_LE(durations[0], 2u);
     EXPECT_LE(durations[1], 3u);
     m_app->CloseMailbox(1);
 }

@@ -2,32 +2,18 @@
 
 #include "app/CKexApp.h"
 #include "platform/dsp/DtmfGenerator.h"
-#include "platform/dsp/ToneGenerator.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/sound/SoundFileReader.h"
-#include "platform/sound/SoundFileWriter.h"
 #include "store/CAudio.h"
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/SoundFiles.h"
 
 #include <QRegularExpression>
 
 namespace kx::test {
-
-namespace {
-
-void WriteSamples(const QString& path, const std::vector<std::int16_t>& samples)
-{
-    auto writer =
-        kx::sound::SoundFileWriter::create(path.toStdString(), kx::sound::RecordFormat::Pcm16);
-    ASSERT_TRUE(writer.ok());
-    ASSERT_TRUE(writer.value()->write(samples).ok());
-    ASSERT_TRUE(writer.value()->commit().ok());
-}
-
-} // namespace
 
 void CallerProcessFixture::WriteTones(const QString& path, const std::string& digits)
 {
@@ -40,15 +26,12 @@ void CallerProcessFixture::WriteTones(const QString& path, const std::string& di
         samples.insert(samples.end(), frame.begin(), frame.end());
     }
     samples.insert(samples.end(), 400, 0);
-    WriteSamples(path, samples);
+    ASSERT_TRUE(WriteSampleFile(path, samples));
 }
 
 void CallerProcessFixture::WriteTone(const QString& path, int hz, int milliseconds)
 {
-    kx::dsp::ToneGenerator tone(hz, -10, milliseconds);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(milliseconds) * 8);
-    tone.generate(samples);
-    WriteSamples(path, samples);
+    ASSERT_TRUE(WriteToneFile(path, hz, milliseconds));
 }
 
 void CallerProcessFixture::SetUp()
@@ -142,6 +125,15 @@ CallerReport CallerProcessFixture::Call(const QStringList& steps, const QStringL
     if (auto reader = kx::sound::SoundFileReader::open(heard.toStdString()); reader.ok())
         report.lineSeconds = static_cast<double>(reader.value().fileFrames()) / 8000.0;
     return report;
+}
+
+QStringList CallerProcessFixture::Keys(std::initializer_list<const char*> keys)
+{
+    QStringList steps{"--listen", "1"};
+    for (const char* key : keys)
+        steps << "--tones" << key << "--listen"
+              << "1.5";
+    return steps;
 }
 
 QStringList CallerProcessFixture::Tokens(const QString& digits)

@@ -67,6 +67,9 @@ protected:
     // hears and reports it.
     CallerReport Call(const QStringList& steps, const QStringList& options = {});
 
+    // Steps from the answer: each key after the prompt before it has begun.
+    static QStringList Keys(std::initializer_list<const char*> keys);
+
     // A steady tone of the given length: the caller's voice.
     QString Voice(int seconds);
 

@@ -93,11 +93,13 @@ TEST_F(CallerProcessTest, WrongCodesLockTheTelephoneAccessAcrossCallsAndShortCod
     EXPECT_EQ(guesser.Tones().count("A182"), 3) << guesser.Tones().toStdString();
     EXPECT_FALSE(guesser.Heard("A21"));
 
-    // The next call may not try again for a while, not even with the right code.
+    // The next call may not try again for a while, not even with the right code, and is told
+    // so, not that the code is wrong.
     const QStringList login = {"--tones", "0",     "--listen", "1",
                                "--tones", "1234#", "--listen", "2"};
     const CallerReport locked = Call(login);
-    EXPECT_TRUE(locked.Heard("A182")) << locked.Tones().toStdString();
+    EXPECT_TRUE(locked.Heard("A183")) << locked.Tones().toStdString();
+    EXPECT_FALSE(locked.Heard("A182")) << locked.Tones().toStdString();
     EXPECT_FALSE(locked.Heard("A21")) << locked.Tones().toStdString();
 
     // Once the lock has run out the owner gets in, and a new code of two digits is refused.
@@ -110,6 +112,10 @@ TEST_F(CallerProcessTest, WrongCodesLockTheTelephoneAccessAcrossCallsAndShortCod
     EXPECT_TRUE(owner.Heard("A67")) << owner.Tones().toStdString();
     EXPECT_FALSE(owner.Heard("A65")) << owner.Tones().toStdString();
     Terminate(kexora);
+    QFile log(m_dir.Path("data/KEXORA.ERR"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(
+        "Telephone access to mailbox 0 is locked for 1 minute after 3 wrong codes in a row."));
 
     CKexApp app;
     ASSERT_TRUE(app.InitInstance());
@@ -118,6 +124,40 @@ TEST_F(CallerProcessTest, WrongCodesLockTheTelephoneAccessAcrossCallsAndShortCod
     EXPECT_TRUE(ComparePassword(mailbox->GetRecordPtr()->strPassword, "1234"));
     app.CloseMailbox(0);
     app.ExitInstance();
+}
+
+// The lock fails closed: with the configuration disk full no wrong code can be counted, so the
+// first one locks telephone access from memory and ends the call; the right code keyed after it,
+// in that call or the next, is not let in.
+TEST_F(CallerProcessTest, WithTheConfigurationDiskFullTheFirstWrongCodeLocksTheTelephoneAccess)
+{
+    Prepare(Mode::AnsweringMachine, {{0, "General Delivery", "1234"}});
+    const QString diskFull = m_dir.Path("configuration-disk-full");
+    m_env.insert("LD_PRELOAD", KX_WRITE_FAULT_SHIM);
+    m_env.insert("KX_FAULT_FOLDER", m_dir.Path("config"));
+    m_env.insert("KX_FAULT_FULL_WHILE", diskFull);
+    QProcess& kexora = StartKexora();
+    QFile marker(diskFull);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    const QStringList login = {"--tones", "0",     "--listen", "1",
+                               "--tones", "1234#", "--listen", "2"};
+    const CallerReport guesser = Call(
+        QStringList{"--tones", "0", "--listen", "1", "--tones", "1111#", "--listen", "1"} + login);
+    EXPECT_EQ(guesser.Tones().count("A182"), 1) << guesser.Tones().toStdString();
+    EXPECT_FALSE(guesser.Heard("A21")) << guesser.Tones().toStdString();
+    EXPECT_EQ(guesser.heard.back(), "A3") << guesser.Tones().toStdString();
+    const CallerReport owner = Call(login);
+    EXPECT_TRUE(owner.Heard("A183")) << owner.Tones().toStdString();
+    EXPECT_FALSE(owner.Heard("A21")) << owner.Tones().toStdString();
+    ASSERT_TRUE(QFile::remove(diskFull));
+    Terminate(kexora);
+
+    QFile log(m_dir.Path("data/KEXORA.ERR"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        log.readAll().contains("The lock of telephone access to mailbox 0 could not be stored"));
 }
 
 TEST_F(CallerProcessTest, VoiceMailLetsCallersWhoPressNothingGoWithinTheMenusTimeOuts)

@@ -78,33 +78,9 @@ public:
     bool m_bFax = true;
 };
 
-class FaxCallTest : public CallHandlerTest
+class FaxCallTest : public ClockedCallHandlerTest
 {
 protected:
-    void SetUp() override
-    {
-        CallHandlerTest::SetUp();
-        m_handler->SetClock(&m_clock);
-    }
-    // One second of the clock: the tick, then what it posted.
-    void tick(int seconds = 1)
-    {
-        for (int i = 0; i < seconds; ++i) {
-            m_clock.m_nOffset += 1;
-            m_handler->SendMessage(WM_TIMER, CCallHandler::kTickTimer);
-            QCoreApplication::processEvents();
-        }
-    }
-    // Ticks until the condition holds, at most the given seconds of the clock.
-    bool tickUntil(const std::function<bool()>& condition, int seconds)
-    {
-        for (int i = 0; i < seconds; ++i) {
-            if (kx::test::waitFor(condition, 20ms))
-                return true;
-            tick();
-        }
-        return condition();
-    }
     CMailboxDoc& mailbox()
     {
         if (!m_pMailbox)
@@ -115,7 +91,7 @@ protected:
     {
         if (m_pMailbox)
             m_app->CloseMailbox(1);
-        CallHandlerTest::TearDown();
+        ClockedCallHandlerTest::TearDown();
     }
     CFarEndSession& farEnd(const FarEndScript& script)
     {
@@ -180,7 +156,6 @@ protected:
         return answer;
     }
 
-    TestClock m_clock;
     CMailboxDoc* m_pMailbox = nullptr;
     std::vector<std::unique_ptr<CFarEndSession>> m_sessions;
 };

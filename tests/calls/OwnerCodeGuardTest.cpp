@@ -19,22 +19,24 @@ TEST(OwnerCodeGuard, EveryThirdWrongCodeLocksTwiceAsLongUpToADay)
     }
 }
 
-TEST(OwnerCodeGuard, TheCountOutlivesTheCallAndARightCodeClearsIt)
+TEST(OwnerCodeGuard, TheCountOutlivesTheGuardAndARightCodeClearsIt)
 {
     TestIsolation dir;
     ASSERT_TRUE(dir.IsReady());
     const CTime now(1'700'000'000);
     for (int call = 0; call < 2; ++call)
-        EXPECT_EQ(COwnerCodeGuard(3).NoteWrongCode(now), 0min);
-    EXPECT_EQ(COwnerCodeGuard(3).NoteWrongCode(now), 1min);
-    EXPECT_TRUE(COwnerCodeGuard(3).IsLocked(now + 59));
-    EXPECT_FALSE(COwnerCodeGuard(3).IsLocked(now + 60));
+        EXPECT_EQ(COwnerCodeGuard().NoteWrongCode(3, now).lock, 0min);
+    const COwnerCodeGuard::Outcome third = COwnerCodeGuard().NoteWrongCode(3, now);
+    EXPECT_EQ(third.lock, 1min);
+    EXPECT_TRUE(third.stored);
+    EXPECT_TRUE(COwnerCodeGuard().IsLocked(3, now + 59));
+    EXPECT_FALSE(COwnerCodeGuard().IsLocked(3, now + 60));
     // Each mailbox keeps its own count.
-    EXPECT_FALSE(COwnerCodeGuard(4).IsLocked(now));
-    EXPECT_EQ(COwnerCodeGuard(4).WrongCodes(), 0);
+    EXPECT_FALSE(COwnerCodeGuard().IsLocked(4, now));
+    EXPECT_EQ(COwnerCodeGuard().WrongCodes(4), 0);
 
-    COwnerCodeGuard(3).NoteRightCode();
-    EXPECT_EQ(COwnerCodeGuard(3).WrongCodes(), 0);
+    COwnerCodeGuard().NoteRightCode(3);
+    EXPECT_EQ(COwnerCodeGuard().WrongCodes(3), 0);
     for (int wrong = 0; wrong < 2; ++wrong)
-        EXPECT_EQ(COwnerCodeGuard(3).NoteWrongCode(now + 100), 0min);
+        EXPECT_EQ(COwnerCodeGuard().NoteWrongCode(3, now + 100).lock, 0min);
 }

@@ -149,7 +149,7 @@ TEST_F(PromptQueueTest, CompositePromptsExpandByTheMailboxSettings)
              });
          },
          60, 0, prompts({55, 57, 59})},
-        {"the main menu", [] {}, 500, 0, prompts({351, 350})},
+        {"the main menu", [] {}, 500, 0, prompts({351})},
         {"the settings menu with text to speech off", [&] { m_mailbox->SetTextToSpeech(FALSE); },
          503, 0, speech ? prompts({40, 48, 350}) : prompts({40, 350})},
         {"the settings menu with text to speech on", [&] { m_mailbox->SetTextToSpeech(TRUE); }, 503,

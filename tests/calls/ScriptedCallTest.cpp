@@ -486,17 +486,23 @@ INSTANTIATE_TEST_SUITE_P(
                  .notHeard = {"31"},
                  .check = [](const Disk& d) { EXPECT_TRUE(d.ForwardedTo().empty()); }},
         Scenario{
-            // Voice messages cannot be delivered to a number: refused, never confirmed.
-            .name = "AutoForwardToANumberRefused",
+            // A number takes the faxes only, as its prompt (52) says.
+            .name = "AutoForwardOfFaxesToANumberSet",
             .operationMode = 1,
             .singleMailbox = true,
             .code = kCode,
             .manualAdvance = true,
             .stored = {},
-            .caller = LOGIN "K3 L1500 K2 L1500 K1 L6000",
-            .heard = {"51", "271", "51"},
-            .notHeard = {"31", "47"},
-            .check = [](const Disk& d) { EXPECT_FALSE(d.Box(1).GetRecordPtr()->bAutoForward); }},
+            .caller = LOGIN "K3 L1500 K2 L1500 K1 L1500 K5550199# L4000",
+            .heard = {"51", "52", "47", "51"},
+            .notHeard = {"271"},
+            .check =
+                [](const Disk& d) {
+                    const MAILBOX_RECORD& r = *d.Box(1).GetRecordPtr();
+                    EXPECT_TRUE(r.bAutoForward);
+                    EXPECT_EQ(r.addrForward.m_strAddress, "5550199");
+                    EXPECT_EQ(r.addrForward.m_dwType, CMsgAddress::kTypeFax);
+                }},
         Scenario{
             .name = "AutoForwardToAMailboxSet",
             .operationMode = 1,

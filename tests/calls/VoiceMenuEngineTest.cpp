@@ -285,8 +285,9 @@ TEST(VoiceMenuTables, TheSystemsTablesHoldEveryRecordAndPassTheirCheck)
     };
     EXPECT_EQ(ids(tables[0]), (Ids{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010,
                                    1011, 1012, 1013, 1038, 2100}));
-    EXPECT_EQ(ids(tables[1]), (Ids{1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024,
-                                   1025, 1026, 1028, 1029, 1030, 1031, 1032, 1033, 1036, 1037}));
+    EXPECT_EQ(ids(tables[1]),
+              (Ids{1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024,
+                   1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1036, 1037}));
     EXPECT_EQ(ids(tables[2]), (Ids{2000, 2001}));
     // Every record answers a fax tone with fax reception.
     for (const SoftTable& table : tables)
