@@ -1,12 +1,13 @@
 #include "platform/dsp/FaxTerminal.h"
 
 #include "platform/base/FilePath.h"
+#include "platform/dsp/AudioFaxFrontEnd.h"
 #include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffReader.h"
 
 #include <QFile>
-#include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <spandsp.h>
@@ -54,19 +55,19 @@ bool canCreate(const std::string& path)
 
 } // namespace
 
-FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events)
-    : m_fax(fax_init(nullptr, settings.role == Role::Calling)), m_sending(sending),
-      m_events(std::move(events))
+FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events,
+                         std::unique_ptr<FaxFrontEnd> frontEnd)
+    : m_pFrontEnd(frontEnd ? std::move(frontEnd)
+                           : std::make_unique<AudioFaxFrontEnd>(settings.role)),
+      m_sending(sending), m_events(std::move(events))
 {
-    if (!m_fax)
-        throw std::bad_alloc();
-    // Keep sending silence between the fax signals, so that every frame gets an answer.
-    fax_set_transmit_on_idle(m_fax, TRUE);
-    t30_state_t* t30 = fax_get_t30_state(m_fax);
+    assert(m_pFrontEnd->role() == settings.role);
+    t30_state_t* t30 = this->t30();
     t30_set_tx_ident(t30, settings.localId.substr(0, 20).c_str());
     if (!settings.headerInfo.empty())
         t30_set_tx_page_header_info(t30, settings.headerInfo.substr(0, 50).c_str());
     offerCapabilities(t30);
+    t30_set_supported_modems(t30, m_pFrontEnd->modems());
     t30_set_phase_b_handler(t30, &onPhaseB, this);
     t30_set_phase_d_handler(t30, &onPhaseD, this);
     t30_set_phase_e_handler(t30, &onPhaseE, this);
@@ -91,12 +92,14 @@ void FaxTerminal::offerCapabilities(t30_state_s* t30)
 }
 
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>
-FaxTerminal::createSender(const Settings& settings, const std::string& path, Events events)
+FaxTerminal::createSender(const Settings& settings, const std::string& path, Events events,
+                          std::unique_ptr<FaxFrontEnd> frontEnd)
 {
     if (auto checked = checkDocument(path); !checked)
         return kx::fail(checked.error());
-    std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, true, std::move(events)));
-    t30_set_tx_file(fax_get_t30_state(terminal->m_fax), path.c_str(), -1, -1);
+    std::unique_ptr<FaxTerminal> terminal(
+        new FaxTerminal(settings, true, std::move(events), std::move(frontEnd)));
+    t30_set_tx_file(terminal->t30(), path.c_str(), -1, -1);
     return terminal;
 }
 
@@ -108,41 +111,44 @@ kx::Result<void, DspError> FaxTerminal::checkDocument(const std::string& path)
 }
 
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>
-FaxTerminal::createReceiver(const Settings& settings, const std::string& path, Events events)
+FaxTerminal::createReceiver(const Settings& settings, const std::string& path, Events events,
+                            std::unique_ptr<FaxFrontEnd> frontEnd)
 {
     if (!canCreate(path))
         return kx::fail(DspError::FaxFileNotWritable);
-    std::unique_ptr<FaxTerminal> terminal(new FaxTerminal(settings, false, std::move(events)));
+    std::unique_ptr<FaxTerminal> terminal(
+        new FaxTerminal(settings, false, std::move(events), std::move(frontEnd)));
     terminal->m_strReceivePath = path;
     // spandsp writes the pages beside the target, which gets them only once the call is over and
     // they are on the disk: a crash during the call never leaves a cut fax under its name.
     terminal->m_strReceivingPath = receivingPathFor(path);
     if (!canCreate(terminal->m_strReceivingPath))
         return kx::fail(DspError::FaxFileNotWritable);
-    t30_set_rx_file(fax_get_t30_state(terminal->m_fax), terminal->m_strReceivingPath.c_str(), -1);
+    t30_set_rx_file(terminal->t30(), terminal->m_strReceivingPath.c_str(), -1);
     return terminal;
+}
+
+kx::Result<void, DspError> FaxTerminal::checkReceivable(const std::string& path)
+{
+    const bool creatable = canCreate(path) && canCreate(receivingPathFor(path));
+    std::remove(receivingPathFor(path).c_str());
+    std::remove(path.c_str());
+    if (!creatable)
+        return kx::fail(DspError::FaxFileNotWritable);
+    return {};
 }
 
 FaxTerminal::~FaxTerminal()
 {
     // Release without further callbacks: the owner is going away.
     m_events = {};
-    fax_free(m_fax);
+    m_pFrontEnd.reset();
     finishReception();
 }
 
 void FaxTerminal::process(std::span<const std::int16_t> in, std::span<std::int16_t> out)
 {
-    // fax_rx takes a mutable buffer although it only reads it.
-    std::int16_t buffer[256];
-    for (size_t done = 0; done < in.size();) {
-        const size_t n = std::min(in.size() - done, std::size(buffer));
-        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(done), n, buffer);
-        fax_rx(m_fax, buffer, static_cast<int>(n));
-        done += n;
-    }
-    const int produced = fax_tx(m_fax, out.data(), static_cast<int>(out.size()));
-    std::fill(out.begin() + std::max(produced, 0), out.end(), std::int16_t{0});
+    m_pFrontEnd->process(in, out);
 }
 
 void FaxTerminal::terminate()
@@ -150,7 +156,7 @@ void FaxTerminal::terminate()
     if (m_finished)
         return;
     // t30_terminate runs phase E (closing a file being received) while a call is up.
-    t30_terminate(fax_get_t30_state(m_fax));
+    t30_terminate(t30());
     if (!m_finished) {
         m_completionCode = T30_ERR_CALLDROPPED;
         m_finished = true;

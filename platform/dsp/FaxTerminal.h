@@ -1,8 +1,11 @@
-// FaxTerminal: one end of a fax call over the line audio (T.30 with V.17, V.29 or V.27ter).
+// FaxTerminal: one end of a fax call: its T.30 engine, on the front end that carries it.
 //
-// Owns one spandsp fax_state_t. It either sends a multi-page TIFF or receives one; it answers
-// each incoming block of samples with a block of its own (`process`), and all of its timers
-// run on the samples it is given, so a fax goes as fast as the far end sends frames. The local
+// Owns the call's front end (FaxFrontEnd.h), and with it the one spandsp T.30 engine of the call:
+// soft modems on the line audio (T.30 with V.17, V.29 or V.27ter) unless a front end of another
+// kind is given. It either sends a multi-page TIFF or receives one; it answers each incoming
+// block of samples with a block of its own (`process`), and all of its timers run on the samples
+// it is given, so a fax goes as fast as the far end sends frames. What it reports is the
+// engine's, the same on every front end. The local
 // number is its station id; the remote station id, each finished page and the end of the call
 // are reported through the callbacks in `Events`, from inside `process` or `terminate`. spandsp
 // calls back into this object, so it is neither copied nor moved; the factories give a
@@ -11,6 +14,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/dsp/DspError.h"
+#include "platform/dsp/FaxFrontEnd.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +22,6 @@
 #include <span>
 #include <string>
 
-struct fax_state_s;
 struct t30_state_s;
 
 namespace kx::dsp {
@@ -26,12 +29,7 @@ namespace kx::dsp {
 class FaxTerminal
 {
 public:
-    // The calling party sends CNG and waits for the answerer's CED; either may send or receive.
-    enum class Role
-    {
-        Calling,
-        Answering
-    };
+    using Role = FaxRole;
 
     // What became of a finished call, from spandsp's completion code.
     enum class Outcome
@@ -56,16 +54,22 @@ public:
         std::function<void()> finished;
     };
 
+    // Both take the call's front end, made for the settings' role; without one the fax travels
+    // on the line audio (AudioFaxFrontEnd).
     // Sends the pages of the TIFF at `path`; fails unless every page can go out as it is (black
     // and white, complete, 1728, 2048 or 2432 pels wide at a fax resolution).
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
-    createSender(const Settings& settings, const std::string& path, Events events);
+    createSender(const Settings& settings, const std::string& path, Events events,
+                 std::unique_ptr<FaxFrontEnd> frontEnd = nullptr);
     // Whether every page of the TIFF at `path` can be sent (see createSender).
     [[nodiscard]] static kx::Result<void, DspError> checkDocument(const std::string& path);
     // Receives into a new multi-page TIFF at `path`; fails when it cannot be created. A call
     // that stored no page is not done, and leaves no file behind.
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
-    createReceiver(const Settings& settings, const std::string& path, Events events);
+    createReceiver(const Settings& settings, const std::string& path, Events events,
+                   std::unique_ptr<FaxFrontEnd> frontEnd = nullptr);
+    // Whether a reception into `path` could begin (see createReceiver); nothing is left there.
+    [[nodiscard]] static kx::Result<void, DspError> checkReceivable(const std::string& path);
 
     // Sets on a spandsp T.30 engine what every terminal of the system offers: the modems, the
     // compressions, page sizes and resolutions, and error correction. Besides the terminals'
@@ -94,7 +98,9 @@ public:
     const char* outcomeText() const;
 
 private:
-    FaxTerminal(const Settings& settings, bool sending, Events events);
+    FaxTerminal(const Settings& settings, bool sending, Events events,
+                std::unique_ptr<FaxFrontEnd> frontEnd);
+    t30_state_s* t30() { return m_pFrontEnd->t30(); }
 
     static int onPhaseB(t30_state_s* t30, void* user, int result);
     static int onPhaseD(t30_state_s* t30, void* user, int result);
@@ -104,7 +110,7 @@ private:
     void finishReception();
     static std::string receivingPathFor(const std::string& path);
 
-    fax_state_s* m_fax;
+    std::unique_ptr<FaxFrontEnd> m_pFrontEnd;
     bool m_sending;
     Events m_events;
     bool m_finished = false;

@@ -26,6 +26,8 @@ public:
     bool process(std::span<const std::int16_t> samples);
 
     bool heardSound() const { return m_heardSound; }
+    // The samples of silence since the last sound (or since the start).
+    std::int64_t silentRun() const { return m_silentRun; }
 
 private:
     PowerMeter m_meter;

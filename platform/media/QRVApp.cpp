@@ -1,5 +1,6 @@
 #include "platform/media/QRVApp.h"
 
+#include "platform/line/CLineKind.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/win/RuntimeDirectory.h"
@@ -33,8 +34,8 @@ BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataD
     m_pProvider = m_lineNames.isEmpty()
                       ? std::make_unique<CLineProvider>(QString::fromStdString(dir))
                       : std::make_unique<CLineProvider>(QString::fromStdString(dir), m_lineNames);
-    if (m_lineFactory)
-        for (auto& line : m_lineFactory())
+    for (CLineKind* kind : m_lineKinds)
+        for (auto& line : kind->makeLines())
             m_pProvider->addLine(std::move(line));
     g_pCurrent = this;
     return TRUE;

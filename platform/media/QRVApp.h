@@ -1,23 +1,22 @@
 // QRVApp: the media framework's application object.
 //
 // One static object of the program. Initialize opens the line provider (the virtual lines' sockets
-// in the user's runtime directory, and the lines the line factory makes); QRVLine::New finds its
-// lines through the object that was initialised last. Shutdown ends the use of every line: lines
-// made before it belong to no device afterwards. The application hands in the computer's sound
-// device (SoundCard) for the wave streams that play or record on the computer; without one those
-// report no sound device.
+// in the user's runtime directory, and the lines of each kind of line added); QRVLine::New finds
+// its lines through the object that was initialised last. Shutdown ends the use of every line:
+// lines made before it belong to no device afterwards. The application hands in the computer's
+// sound device (SoundCard) for the wave streams that play or record on the computer; without one
+// those report no sound device.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 #include <QStringList>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CLineDevice;
+class CLineKind;
 class CLineProvider;
 class QRVLine;
 namespace kx::sound {
@@ -41,9 +40,10 @@ public:
     void Shutdown();
     bool IsInitialized() const { return m_pProvider != nullptr; }
 
-    // The lines beside the virtual ones (the SIP accounts), made afresh by every Initialize.
-    using LineFactory = std::function<std::vector<std::unique_ptr<CLineDevice>>()>;
-    void SetLineFactory(LineFactory factory) { m_lineFactory = std::move(factory); }
+    // A kind of line beside the virtual lines (SIP accounts, voice modems), whose lines every
+    // Initialize makes afresh, after those of the kinds added before it. The kind stays the
+    // caller's and outlives this object.
+    void AddLineKind(CLineKind& kind) { m_lineKinds.push_back(&kind); }
 
     void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
     kx::sound::SoundDevice* GetSoundDevice() const { return m_pSoundDevice; }
@@ -66,7 +66,7 @@ private:
     std::string m_strProductName;
     std::string m_strDataDir;
     QStringList m_lineNames;
-    LineFactory m_lineFactory;
+    std::vector<CLineKind*> m_lineKinds;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
     std::chrono::milliseconds m_noAnswerTimeout = kDefaultNoAnswerTimeout;
     unsigned m_nGeneration = 0; // grows with every Shutdown; lines of older ones are dead

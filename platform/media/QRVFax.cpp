@@ -1,5 +1,7 @@
 #include "platform/media/QRVFax.h"
 
+#include "platform/dsp/FaxFrontEnd.h"
+#include "platform/line/CLineFaxPath.h"
 #include "platform/media/FaxPageMerger.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
@@ -22,6 +24,7 @@ QRVFax::QRVFax(QRVLine* line) : QRVStream(line) {}
 QRVFax::~QRVFax()
 {
     DetachFromLine();
+    QObject::disconnect(&m_context, nullptr, nullptr, nullptr);
     m_pTerminal.reset(); // its callbacks are dropped first
 }
 
@@ -39,19 +42,36 @@ kx::dsp::FaxTerminal::Events QRVFax::Events()
             [this] { OnFinished(); }};
 }
 
+LONG QRVFax::Open(kx::dsp::FaxRole role, TerminalMaker maker)
+{
+    m_role = role;
+    m_makeTerminal = std::move(maker);
+    if (m_pLine->GetFaxPath())
+        return QRV_OK;
+    auto terminal = m_makeTerminal(nullptr);
+    if (!terminal.ok()) {
+        m_makeTerminal = nullptr;
+        return QRVERR_NO_FILE;
+    }
+    m_pTerminal = std::move(terminal).value();
+    return QRV_OK;
+}
+
 LONG QRVFax::OpenReceive(const std::string& file, const std::string& localNumber, HWND window)
 {
-    if (m_pTerminal || IsStopped())
+    if (m_makeTerminal || IsStopped())
         return QRVERR_BAD_STATE;
     if (!m_pLine)
         return QRVERR_NO_DEVICE;
-    kx::dsp::FaxTerminal::Settings settings{kx::dsp::FaxTerminal::Role::Answering, localNumber, {}};
-    auto terminal = kx::dsp::FaxTerminal::createReceiver(settings, file, Events());
-    if (!terminal.ok())
+    if (!kx::dsp::FaxTerminal::checkReceivable(file).ok())
         return QRVERR_NO_FILE;
-    m_pTerminal = std::move(terminal).value();
-    SetNotifyWindow(window);
-    return QRV_OK;
+    const kx::dsp::FaxTerminal::Settings settings{kx::dsp::FaxRole::Answering, localNumber, {}};
+    const LONG opened = Open(settings.role, [this, settings, file](auto frontEnd) {
+        return kx::dsp::FaxTerminal::createReceiver(settings, file, Events(), std::move(frontEnd));
+    });
+    if (opened == QRV_OK)
+        SetNotifyWindow(window);
+    return opened;
 }
 
 LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
@@ -59,7 +79,7 @@ LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
                       const std::string& /*reserved2*/, const std::string& systemName,
                       const std::string& stationId, HWND window)
 {
-    if (m_pTerminal || IsStopped())
+    if (m_makeTerminal || IsStopped())
         return QRVERR_BAD_STATE;
     if (!m_pLine)
         return QRVERR_NO_DEVICE;
@@ -79,13 +99,16 @@ LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
         if (!FaxPageMerger::merge(list, document).ok())
             return QRVERR_NO_FILE;
     }
-    kx::dsp::FaxTerminal::Settings settings{kx::dsp::FaxTerminal::Role::Calling,
-                                            stationId.empty() ? localNumber : stationId,
-                                            systemName};
-    auto terminal = kx::dsp::FaxTerminal::createSender(settings, document, Events());
-    if (!terminal.ok())
+    if (!kx::dsp::FaxTerminal::checkDocument(document).ok())
         return QRVERR_NO_FILE;
-    m_pTerminal = std::move(terminal).value();
+    const kx::dsp::FaxTerminal::Settings settings{
+        kx::dsp::FaxRole::Calling, stationId.empty() ? localNumber : stationId, systemName};
+    const LONG opened = Open(settings.role, [this, settings, document](auto frontEnd) {
+        return kx::dsp::FaxTerminal::createSender(settings, document, Events(),
+                                                  std::move(frontEnd));
+    });
+    if (opened != QRV_OK)
+        return opened;
     m_pMergedDocument = std::move(merged);
     m_strDialNumber = dialNumber;
     SetNotifyWindow(window);
@@ -94,13 +117,66 @@ LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
 
 LONG QRVFax::Start()
 {
-    if (!m_pTerminal || m_bStarted || IsStopped())
+    if (!m_makeTerminal || m_bStarted || IsStopped())
         return QRVERR_BAD_STATE;
     const LONG started = StartOnCall(m_strDialNumber, m_bConnected);
     if (started != QRV_OK)
         return started;
     m_bStarted = true;
+    m_pPath = m_pLine->GetFaxPath();
+    if (m_pPath) {
+        QObject::connect(m_pPath, &CLineFaxPath::opened, &m_context, [this] { OnPathOpened(); });
+        QObject::connect(m_pPath, &CLineFaxPath::refused, &m_context, [this] { OnPathRefused(); });
+    }
+    if (m_bConnected)
+        ChooseFrontEnd();
     return QRV_OK;
+}
+
+void QRVFax::ChooseFrontEnd()
+{
+    if (m_pTerminal)
+        return;
+    if (m_pPath->isOpen()) {
+        Begin(m_pPath->makeFrontEnd(m_role));
+        return;
+    }
+    m_bAsked = true;
+    m_pPath->request(); // may answer from inside
+}
+
+void QRVFax::OnPathOpened()
+{
+    if (IsStopped() || !m_bConnected)
+        return;
+    // A far end that moves the fax by itself meets a fresh engine there, unless pages already
+    // went as sound: the audio engine had exchanged tones only.
+    if (m_pTerminal && m_pTerminal->pages() > 0)
+        return;
+    m_pTerminal.reset();
+    Begin(m_pPath->makeFrontEnd(m_role));
+}
+
+void QRVFax::OnPathRefused()
+{
+    // Only the answer to this stream's own request counts; the fax may run already.
+    if (IsStopped() || !m_bAsked || m_pTerminal)
+        return;
+    if (!m_pPath->audioAllowed()) {
+        End(QRVFAX_STATUS_NO_FAX);
+        return;
+    }
+    Begin(nullptr);
+}
+
+void QRVFax::Begin(std::unique_ptr<kx::dsp::FaxFrontEnd> frontEnd)
+{
+    auto terminal = m_makeTerminal(std::move(frontEnd));
+    if (!terminal.ok()) {
+        End(QRVFAX_STATUS_REFUSED); // the document or the file went away since it was opened
+        return;
+    }
+    m_pTerminal = std::move(terminal).value();
 }
 
 LONG QRVFax::Stop()
@@ -110,14 +186,15 @@ LONG QRVFax::Stop()
     if (IsStopped())
         return QRV_OK;
     m_bStopping = true;
-    m_pTerminal->terminate(); // reports through OnFinished
+    if (m_pTerminal)
+        m_pTerminal->terminate(); // reports through OnFinished
     End(QRVFAX_STATUS_STOPPED);
     return QRV_OK;
 }
 
 void QRVFax::OnLineInput(const LineAudioFrame& in)
 {
-    if (m_bConnected)
+    if (m_bConnected && m_pTerminal)
         m_pTerminal->process(in, m_out);
     else
         m_out.fill(0);
@@ -132,6 +209,8 @@ bool QRVFax::OnLineOutput(LineAudioFrame& out)
 void QRVFax::OnConnected()
 {
     m_bConnected = true;
+    if (m_pPath)
+        ChooseFrontEnd();
 }
 
 void QRVFax::OnCallEnded(bool farEndHungUp)
@@ -143,7 +222,8 @@ void QRVFax::OnCallEnded(bool farEndHungUp)
         return;
     }
     m_bStopping = !farEndHungUp;
-    m_pTerminal->terminate();
+    if (m_pTerminal)
+        m_pTerminal->terminate();
     End(QRVFAX_STATUS_STOPPED); // when terminate had nothing to report
 }
 
@@ -174,5 +254,6 @@ void QRVFax::End(int status)
     if (IsStopped())
         return;
     m_nStatus = status;
+    QObject::disconnect(&m_context, nullptr, nullptr, nullptr);
     NotifyStopped(status == QRVFAX_STATUS_DONE ? QRV_REASON_DONE : QRV_REASON_ERROR);
 }

@@ -1,4 +1,11 @@
-// QRVFax: a fax stream: receives a fax into a multi-page TIFF, or sends one, over the line audio.
+// QRVFax: a fax stream: receives a fax into a multi-page TIFF, or sends one.
+//
+// The fax's T.30 engine runs on the front end the line offers (CLineFaxPath: T.38 packets on a
+// SIP line), asked for once the call is up; until the line has answered the stream is silent.
+// Where the line has none, or it refuses and the line allows sound, the fax travels on the line
+// audio; where the line allows no sound, a refusal ends the fax as QRVFAX_STATUS_NO_FAX. A far
+// end that moves the fax to the line's front end by itself before any page was carried gets a
+// fresh engine there. What the stream reports is the same on every front end.
 //
 // OpenReceive answers as the called fax machine on the call that is up; OpenSend sends the
 // TIFF as the calling machine, dialling the number first when the line has no call (an empty
@@ -23,9 +30,12 @@
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/media/QRVStream.h"
 
+#include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
+class CLineFaxPath;
 class QTemporaryFile;
 
 class QRVFax : public QRVStream
@@ -55,12 +65,29 @@ private:
     void OnConnected() override;
     bool IsFaxStream() const override { return true; }
 
+    using TerminalMaker =
+        std::function<kx::Result<std::unique_ptr<kx::dsp::FaxTerminal>, kx::dsp::DspError>(
+            std::unique_ptr<kx::dsp::FaxFrontEnd>)>;
+    // Keeps the maker of the opened fax's terminal; on a line without a front end of its own the
+    // terminal is made at once. QRV_OK, or why it cannot open.
+    LONG Open(kx::dsp::FaxRole role, TerminalMaker maker);
     kx::dsp::FaxTerminal::Events Events();
+    // The call is up: the fax starts on the line's front end, or asks for it.
+    void ChooseFrontEnd();
+    void OnPathOpened();
+    void OnPathRefused();
+    // The terminal on `frontEnd` (null: the line audio) starts the fax.
+    void Begin(std::unique_ptr<kx::dsp::FaxFrontEnd> frontEnd);
     void OnFinished();
     void End(int status);
 
     std::unique_ptr<QTemporaryFile> m_pMergedDocument; // the pages of a list of several files
-    std::unique_ptr<kx::dsp::FaxTerminal> m_pTerminal;
+    kx::dsp::FaxRole m_role = kx::dsp::FaxRole::Calling;
+    TerminalMaker m_makeTerminal;                      // set once opened
+    std::unique_ptr<kx::dsp::FaxTerminal> m_pTerminal; // once the front end is chosen
+    CLineFaxPath* m_pPath = nullptr;                   // the line's, while the stream runs
+    bool m_bAsked = false;                             // the path was asked for
+    QObject m_context;                                 // scopes the connections to the path
     std::string m_strDialNumber;
     bool m_bStarted = false;
     bool m_bConnected = false; // the transfer runs on a connected call

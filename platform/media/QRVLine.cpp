@@ -1,6 +1,7 @@
 #include "platform/media/QRVLine.h"
 
 #include "platform/dsp/LineAudio.h"
+#include "platform/line/CLineFaxPath.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVBlock.h"
@@ -117,6 +118,8 @@ BOOL QRVLine::Open(HWND notify, DWORD /*privilege*/, DWORD /*mediaModes*/)
     });
     QObject::connect(line, &CLineDevice::handsetChanged, &m_context,
                      [this](bool offHook) { Post(MSGID_QRV_HANDSET, offHook ? 1 : 0, 0); });
+    if (CLineFaxPath* path = line->faxPath())
+        QObject::connect(path, &CLineFaxPath::opened, &m_context, [this] { OnFaxPathOpened(); });
     return TRUE;
 }
 
@@ -127,6 +130,8 @@ void QRVLine::Close()
     EndCall(false);
     m_bOpen = false;
     QObject::disconnect(m_pDevice.data(), nullptr, &m_context, nullptr);
+    if (m_pDevice && m_pDevice->faxPath())
+        QObject::disconnect(m_pDevice->faxPath(), nullptr, &m_context, nullptr);
     if (m_pDevice) {
         m_pDevice->setAudioHandler(nullptr);
         m_pDevice->close();
@@ -198,11 +203,25 @@ LONG QRVLine::TestModem() const
 {
     if (!m_pDevice)
         return QRVERR_NO_DEVICE;
-    if (!IsLive() || !m_pDevice->isOpen())
+    if (!IsLive())
         return QRVERR_MODEM_NO_RESPONSE;
     if (!m_pDevice->isOnHook())
         return QRVERR_LINE_BUSY;
-    return QRV_OK;
+    // The device answers for itself, open or not (a modem is asked even before it is in use).
+    switch (m_pDevice->selfTest()) {
+    case CLineDevice::SelfTest::Passed:
+        return QRV_OK;
+    case CLineDevice::SelfTest::NoResponse:
+        return QRVERR_MODEM_NO_RESPONSE;
+    case CLineDevice::SelfTest::NoVoice:
+        return QRVERR_MODEM_NO_VOICE_FAX;
+    }
+    return QRVERR_MODEM_NO_RESPONSE;
+}
+
+CLineFaxPath* QRVLine::GetFaxPath() const
+{
+    return IsLive() ? m_pDevice->faxPath() : nullptr;
 }
 
 int QRVLine::GetWaveDeviceId() const
@@ -298,7 +317,7 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
 
     const bool fax = std::any_of(m_streams.begin(), m_streams.end(),
                                  [](QRVStream* s) { return s->IsFaxStream(); });
-    if (!fax) {
+    if (!fax && !IsFaxPathOpen()) {
         for (char digit : m_digitsIn.process(in)) {
             for (QRVStream* stream : streams)
                 if (running(stream))
@@ -348,6 +367,25 @@ void QRVLine::OnConnected()
     Post(MSGID_QRV_CONNECTED, 0, m_handle);
     for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
         stream->Connected();
+    // A call that arrives as fax packets from its start has no calling tone to hear.
+    if (IsFaxPathOpen())
+        OnFaxPathOpened();
+}
+
+bool QRVLine::IsFaxPathOpen() const
+{
+    const CLineFaxPath* path = GetFaxPath();
+    return path && path->isOpen();
+}
+
+void QRVLine::OnFaxPathOpened()
+{
+    // The far end moved the call to fax packets by itself: as good as its calling tone. A fax
+    // stream that asked for the path has its answer already.
+    const bool fax = std::any_of(m_streams.begin(), m_streams.end(),
+                                 [](QRVStream* s) { return s->IsFaxStream(); });
+    if (!fax)
+        Post(MSGID_QRV_CNG, 0, 0);
 }
 
 void QRVLine::OnDisconnected(LineDisconnectMode mode)

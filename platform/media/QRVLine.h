@@ -8,8 +8,10 @@
 // and the frame it answers with comes from the first of them that has something to say (touch
 // tones being dialled, a fax, a playback or the recording beep), else silence. Touch-tone digits
 // and the fax calling tone are looked for in the incoming audio while no fax stream runs; digits
-// the device carries beside the audio (a SIP line's telephone events) arrive the same way. Each
-// second of a call's audio is told to the notify window (MSGID_QRV_LINE_SECOND).
+// the device carries beside the audio (a SIP line's telephone events) arrive the same way. A far
+// end that moves the call to the device's fax path by itself (CLineFaxPath) is told as a calling
+// tone, where no fax stream runs. Each second of a call's audio is told to the notify window
+// (MSGID_QRV_LINE_SECOND).
 //
 // The application owns the product line; streams (QRVWave, QRVFax, QRVPage) are made on it and
 // must be deleted before it. Operations answer 0 (QRV_OK) when done, else a QRVERR_ code.
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+class CLineFaxPath;
 class QRVCall;
 class QRVStream;
 
@@ -67,6 +70,8 @@ public:
     LONG GetDeviceStatus(BYTE status[4]) const;
     // The device's modem capabilities (QRVCAP_ bits, see LineTypes.h); 0 without a device.
     LONG GetModemCaps(DWORD* caps) const;
+    // How the line's device carries a fax other than as sound; null where it carries it as sound.
+    CLineFaxPath* GetFaxPath() const;
     // The line's wave device, for QRVWave::OpenPlaybackPhone; -1 without a device.
     int GetWaveDeviceId() const;
     // Tests the line's device without touching a call: QRV_OK when it responds and does voice
@@ -102,6 +107,8 @@ private:
     void OnRinging(int count);
     void OnCallerId(const QString& number, const QString& name);
     void OnConnected();
+    bool IsFaxPathOpen() const;
+    void OnFaxPathOpened();
     void OnDisconnected(LineDisconnectMode mode);
     void EndCall(bool farEndHungUp);
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;

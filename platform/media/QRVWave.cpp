@@ -390,12 +390,16 @@ void QRVWave::Record(std::span<const std::int16_t> samples)
     m_held.insert(m_held.end(), samples.begin(),
                   samples.begin() + static_cast<std::ptrdiff_t>(take));
     m_nRecorded += static_cast<std::int64_t>(take);
+    const bool silenceEnds = m_silence && m_silence->process(samples);
+    // The silence since the caller last spoke, which is dropped if it ends the recording.
+    const std::size_t silent =
+        m_silence && m_silence->heardSound() ? static_cast<std::size_t>(m_silence->silentRun()) : 0;
     // Only the line hears touch tones.
     const std::size_t cut = m_mode == Mode::RecordLine ? kToneCutSamples : 0;
     constexpr std::size_t kHold = kDigitHoldSeconds * kx::dsp::kSampleRate;
     if (m_bAfterDigit && m_held.size() > cut + kHold)
         m_bAfterDigit = false; // the caller goes on after the key: nothing to cut
-    if (!m_bAfterDigit && !WriteHeld(cut)) {
+    if (!m_bAfterDigit && !WriteHeld(std::max(cut, silent))) {
         Finish(QRV_REASON_ERROR);
         return;
     }
@@ -403,7 +407,10 @@ void QRVWave::Record(std::span<const std::int16_t> samples)
         Finish(QRV_REASON_DONE);
         return;
     }
-    if (m_silence && m_silence->process(samples)) {
+    if (silenceEnds) {
+        const std::size_t dropped = std::min(silent, m_held.size());
+        m_held.resize(m_held.size() - dropped);
+        m_nRecorded -= static_cast<std::int64_t>(dropped);
         Post(MSGID_QRV_SILENCE, 0, 0);
         Finish(QRV_REASON_DONE);
     }

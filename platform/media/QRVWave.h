@@ -19,11 +19,13 @@
 // comes within kDigitHoldSeconds of line time of the tone: the key that ended a greeting or a
 // message is not in it. To cut there, the last kToneCutMs of what was heard are written only
 // once no tone began in them, and after a tone what follows is held until the stop, or until the
-// hold has passed. A recording on the line's telephone device (OpenRecordDevice with the line's
-// wave device id) ends by itself at the first touch tone, without it: the person at the telephone
-// ends a recording with a key, as a caller ends a greeting.
-// A recording into a new file is on the disk as it is made, readable up to its last second at
-// any moment; one over an existing file replaces it whole when the recording stops
+// hold has passed. The silence that ends a recording (o1) is no part of it: silence after the
+// caller has spoken is held until sound follows, and dropped when it ends the recording. A
+// recording on the line's telephone device (OpenRecordDevice with the line's wave device id) ends
+// by itself at the first touch tone, without it: the person at the telephone ends a recording with
+// a key, as a caller ends a greeting. A recording into a new file is on the disk as it is made,
+// readable at any moment up to the last second before what is held (a tone, or the silence since
+// the caller last spoke); one over an existing file replaces it whole when the recording stops
 // (SoundFileWriter). CloseRecord after the stop releases the stream's hold on it. A file that
 // cannot be created fails StartRecord and leaves none.
 //
