@@ -55,13 +55,20 @@ QString trimmed(const std::string& value)
 // The drop list shows the transports in this order: its index is the transport.
 constexpr SipTransport kTransports[] = {SipTransport::Udp, SipTransport::Tcp, SipTransport::Tls};
 
+// A drop list's index of a choice, 0 for one it does not list.
+template <typename Choice, std::size_t N> int indexIn(const Choice (&choices)[N], Choice choice)
+{
+    const auto found = std::find(std::begin(choices), std::end(choices), choice);
+    return found == std::end(choices) ? 0 : static_cast<int>(found - std::begin(choices));
+}
+
 int transportIndex(SipTransport transport)
 {
-    for (int index = 0; index < static_cast<int>(std::size(kTransports)); ++index)
-        if (kTransports[index] == transport)
-            return index;
-    return 0;
+    return indexIn(kTransports, transport);
 }
+
+// The fax choices in the order of their drop list.
+constexpr SipFax kFaxChoices[] = {SipFax::T38Preferred, SipFax::T38Only, SipFax::AudioOnly};
 
 bool hasSpace(const QString& value)
 {
@@ -70,15 +77,16 @@ bool hasSpace(const QString& value)
 
 } // namespace
 
-CSipAccountDlg::CSipAccountDlg(CAppLine& line, std::optional<SipAccount> account, CWnd* pParent)
-    : CContextHelpDialog(IDD_SIP_ACCOUNT, pParent), m_line(line), m_bNew(!account),
+CSipAccountDlg::CSipAccountDlg(CSipLineKind& accounts, std::optional<SipAccount> account,
+                               CWnd* pParent)
+    : CContextHelpDialog(IDD_SIP_ACCOUNT, pParent), m_accounts(accounts), m_bNew(!account),
       m_account(account.value_or(SipAccount{}))
 {
     if (m_bNew)
         return;
     // A password that cannot be read (a locked keyring, its prompt dismissed) is not shown as
     // none: the field stays empty and OK keeps the stored one unless a new one is typed.
-    auto password = m_line.GetSipPassword(m_account.m_strLineName.toStdString());
+    auto password = m_accounts.ReadPassword(m_account.m_strLineName.toStdString());
     if (password)
         m_strPassword = std::move(password).value();
     else
@@ -105,12 +113,18 @@ BOOL CSipAccountDlg::OnInitDialog()
             transports->addItem(QString::fromStdString(text(id)));
         transports->setCurrentIndex(transportIndex(m_account.m_transport));
     }
+    if (auto* faxes = qobject_cast<QComboBox*>(GetDlgItem(IDC_SIP_FAX))) {
+        for (UINT id : {IDS_SIP_FAX_T38_PREFERRED, IDS_SIP_FAX_T38_ONLY, IDS_SIP_FAX_AUDIO_ONLY})
+            faxes->addItem(QString::fromStdString(text(id)));
+        faxes->setCurrentIndex(indexIn(kFaxChoices, m_account.m_fax));
+    }
     if (m_bPasswordUnread)
         SetDlgItemText(IDC_SIP_PASSWORD_NOTE, text(IDS_SIP_PASSWORD_KEPT));
     // The name is the line's: the settings, the log and the password file know it by it.
     EnableDlgItem(IDC_SIP_NAME, m_bNew ? TRUE : FALSE);
+    EnableDlgItem(IDC_SIP_REMOVE, m_bNew ? FALSE : TRUE);
     if (CSipLineDevice* sipLine =
-            m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString()))
+            m_bNew ? nullptr : m_accounts.FindLine(m_account.m_strLineName.toStdString()))
         QObject::connect(sipLine, &CSipLineDevice::statusChanged, GetWidget(),
                          [this] { ShowState(); });
     ShowState();
@@ -122,6 +136,10 @@ BOOL CSipAccountDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_SIP_TRANSPORT && HIWORD(wParam) == CBN_SELCHANGE) {
         ShowSrtpChoice();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDC_SIP_REMOVE && HIWORD(wParam) == BN_CLICKED) {
+        OnRemove();
         return TRUE;
     }
     return CContextHelpDialog::OnCommand(wParam, lParam);
@@ -141,7 +159,7 @@ void CSipAccountDlg::ShowSrtpChoice()
 void CSipAccountDlg::ShowState()
 {
     const CSipLineDevice* sipLine =
-        m_bNew ? nullptr : m_line.FindSipLine(m_account.m_strLineName.toStdString());
+        m_bNew ? nullptr : m_accounts.FindLine(m_account.m_strLineName.toStdString());
     SetDlgItemText(IDC_SIP_STATE,
                    sipLine ? stateText(sipLine->registration(), sipLine->registrationStatusCode())
                            : text(IDS_SIP_STATE_NEW));
@@ -160,6 +178,7 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
     std::string proxy = m_account.m_strOutboundProxy.toStdString();
     std::string stun = m_account.m_strStunServer.toStdString();
     int srtp = m_account.m_srtp == SipSrtp::Required ? 1 : 0;
+    int fax = indexIn(kFaxChoices, m_account.m_fax);
     DDX_Text(pDX, IDC_SIP_NAME, name);
     DDX_Text(pDX, IDC_SIP_SERVER, server);
     DDX_Text(pDX, IDC_SIP_USER, user);
@@ -172,6 +191,7 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_SIP_OUTBOUND_PROXY, proxy);
     DDX_Text(pDX, IDC_SIP_STUN_SERVER, stun);
     DDX_Check(pDX, IDC_SIP_SRTP, srtp);
+    DDX_CBIndex(pDX, IDC_SIP_FAX, fax);
     if (!pDX->m_bSaveAndValidate)
         return;
 
@@ -189,6 +209,8 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
     account.m_strStunServer = trimmed(stun);
     account.m_srtp =
         srtp && account.m_transport == SipTransport::Tls ? SipSrtp::Required : SipSrtp::Off;
+    account.m_fax =
+        kFaxChoices[fax >= 0 && fax < static_cast<int>(std::size(kFaxChoices)) ? fax : 0];
     if (account.m_strRegistrar.isEmpty()) {
         pDX->PrepareCtrl(IDC_SIP_SERVER);
         return pDX->Fail(text(IDS_SIP_SERVER_MISSING));
@@ -219,12 +241,22 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
         // A line of that name, of any kind, would hide the new one.
         CTapiLine other;
         if (other.FindLineName(account.m_strLineName.toStdString()) ||
-            m_line.FindSipAccount(account.m_strLineName.toStdString())) {
+            m_accounts.FindAccount(account.m_strLineName.toStdString())) {
             pDX->PrepareCtrl(IDC_SIP_NAME);
             return pDX->Fail(formatted(IDS_SIP_NAME_TAKEN, account.m_strLineName.toStdString()));
         }
     }
     m_account = account;
+}
+
+void CSipAccountDlg::OnRemove()
+{
+    const std::string name = m_account.m_strLineName.toStdString();
+    if (MessageBoxText(this, formatted(IDS_SIP_REMOVE_QUERY, name), 0,
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (Stored(m_accounts.RemoveAccount(name), IDS_SIP_NOT_REMOVED))
+        EndDialog(kRemoved);
 }
 
 void CSipAccountDlg::OnOK()
@@ -233,19 +265,26 @@ void CSipAccountDlg::OnOK()
         return;
     // An empty field over a password that could not be read keeps that password.
     const bool keepPassword = m_bPasswordUnread && m_strPassword.empty();
-    switch (m_line.SaveSipAccount(m_account,
-                                  keepPassword ? std::nullopt : std::optional(m_strPassword))) {
-    case CAppLine::SipAccountSaved::InUse:
-        break;
-    case CAppLine::SipAccountSaved::AfterTheCall:
+    if (Stored(m_accounts.SaveAccount(m_account,
+                                      keepPassword ? std::nullopt : std::optional(m_strPassword)),
+               IDS_SIP_NOT_SAVED))
+        EndDialog(IDOK);
+}
+
+bool CSipAccountDlg::Stored(CSipLineKind::Saved saved, UINT notStoredId)
+{
+    switch (saved) {
+    case CSipLineKind::Saved::InUse:
+        return true;
+    case CSipLineKind::Saved::AfterTheCall:
         MessageBoxId(this, IDS_SIP_AFTER_THE_CALL, 0, MB_OK | MB_ICONINFORMATION);
-        break;
-    case CAppLine::SipAccountSaved::NotSaved:
-        MessageBoxId(this, IDS_SIP_NOT_SAVED, 0, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    case CAppLine::SipAccountSaved::KeyringLocked:
+        return true;
+    case CSipLineKind::Saved::NotSaved:
+        MessageBoxId(this, notStoredId, 0, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    case CSipLineKind::Saved::KeyringLocked:
         MessageBoxId(this, IDS_SIP_KEYRING_LOCKED, 0, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    EndDialog(IDOK);
+    return false;
 }

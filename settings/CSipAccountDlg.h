@@ -8,13 +8,16 @@
 //
 // OK checks the fields (a server and a user name, host names without spaces, a port; a new
 // account's name, by default "user@server", that no other line has) and stores the account through
-// the application, which makes the lines again with it; a store that fails is reported and keeps
-// the dialog open. The password shows as dots and goes only to the account's private file. A
-// stored password that cannot be read as the dialog opens (a locked keyring) leaves the field
-// empty with a note: OK keeps that password unless a new one is typed.
+// the SIP line kind, which has the lines made again with it; a store that fails is reported and
+// keeps the dialog open. Remove Account (an existing account's) asks first, then deletes the
+// account with its password, and the lines are made again without it. The password shows as dots
+// and goes only to the account's private file. A stored password that cannot be read as the dialog
+// opens (a locked keyring) leaves the field empty with a note: OK keeps that password unless a new
+// one is typed.
 #pragma once
 
-#include "app/CAppLine.h"
+#include "platform/line/sip/CSipLineKind.h"
+#include "resources/module/OptionsIds.h"
 #include "uisupport/CContextHelpDialog.h"
 
 #include <optional>
@@ -23,12 +26,15 @@ class CSipAccountDlg : public CContextHelpDialog
 {
 public:
     // account: the account to edit; nullopt makes a new one.
-    CSipAccountDlg(CAppLine& line, std::optional<SipAccount> account, CWnd* pParent = nullptr);
+    CSipAccountDlg(CSipLineKind& accounts, std::optional<SipAccount> account,
+                   CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
 
     // After OK: the account as stored.
     const SipAccount& GetAccount() const { return m_account; }
+    // DoModal's answer after Remove Account, once the account is gone.
+    static constexpr int kRemoved = IDC_SIP_REMOVE;
 
 protected:
     BOOL OnInitDialog() override;
@@ -39,8 +45,12 @@ protected:
 private:
     void ShowState();
     void ShowSrtpChoice();
+    void OnRemove();
+    // Tells the user what the store of the account (or its removal) came to: true when the
+    // dialog ends; notStoredId is the message of a store that failed.
+    bool Stored(CSipLineKind::Saved saved, UINT notStoredId);
 
-    CAppLine& m_line;
+    CSipLineKind& m_accounts;
     const bool m_bNew;
     SipAccount m_account;
     std::string m_strPassword;

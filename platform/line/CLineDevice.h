@@ -1,9 +1,11 @@
 // CLineDevice: one telephone line as the layers above see it, whatever carries it.
 //
 // Every line the provider offers is a device of this kind: the virtual line (CVirtualLine, whose
-// far end is a program on this computer), a SIP account (CSipLine), later a voice modem. The
-// telephony interface (CTapiLine, CTapiCall) and the media framework (QRVLine) name only this
-// class; the device says what it can do (capabilities) and how its audio is paced (pacing).
+// far end is a program on this computer), a SIP account (CSipLine), a voice modem. Each kind
+// beside the virtual lines makes its own (CLineKind). The telephony interface (CTapiLine,
+// CTapiCall) and the media framework (QRVLine) name only this class; the device says what it can
+// do (capabilities). Each device keeps its own pace (the virtual line's far end, a SIP line's
+// 20 ms clock, a modem's sample clock): the media framework answers every frame it is handed.
 //
 // One call at a time. Calls come in (ringing, then caller ID, answered with answer()) or go out
 // (dial()); either side hangs up. While a call is connected, audio travels in 20 ms frames of
@@ -22,6 +24,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+
+class CLineFaxPath;
 
 class CLineDevice : public QObject
 {
@@ -43,7 +47,8 @@ public:
 
     const QString& name() const { return m_strName; }
     virtual LineCapabilities capabilities() const = 0;
-    virtual LinePacing pacing() const = 0;
+    // How the device carries a fax other than as sound (CLineFaxPath.h); null: as sound only.
+    virtual CLineFaxPath* faxPath() { return nullptr; }
 
     // Starts taking calls. Opening an open line does nothing.
     [[nodiscard]] virtual kx::Result<void, LineError> open() = 0;
@@ -62,6 +67,16 @@ public:
     virtual bool isHandsetOffHook() const = 0;
     // Whether dial() can reach anyone now (a far end waits, an account is registered).
     virtual bool canDial() const = 0;
+    // What the device answers the setup wizard's line test: whether it responds, and does voice.
+    // A device still being set up (a modem answering its first commands) is waited for; one that
+    // is closed may be opened for the test and closed again.
+    enum class SelfTest
+    {
+        Passed,
+        NoResponse,
+        NoVoice,
+    };
+    virtual SelfTest selfTest() { return isOpen() ? SelfTest::Passed : SelfTest::NoResponse; }
 
     // Offering -> Connected; the far end hears the answer.
     [[nodiscard]] virtual kx::Result<void, LineError> answer() = 0;

@@ -59,7 +59,6 @@ public:
     // Voice and pass-through bearers, every voice and fax mode; the pager, and recording on the
     // handset and hands-free.
     LineCapabilities capabilities() const override;
-    LinePacing pacing() const override { return LinePacing::FarEnd; }
 
     // Listens on the socket, replacing a stale socket file of an earlier run. Opening an open line
     // does nothing.

@@ -1,6 +1,5 @@
-// The values every line device and its users share: the audio frame, how a line's audio is paced,
-// what a line can do, the media modes a call announces, the disconnect modes of a hang-up and the
-// line's error codes.
+// The values every line device and its users share: the audio frame, what a line can do, the media
+// modes a call announces, the disconnect modes of a hang-up and the line's error codes.
 //
 // The numeric values of the media and disconnect modes are the telephony interface's own
 // (LINEMEDIAMODE_, LINEDISCONNECTMODE_), so the layers above pass them on unchanged.
@@ -16,13 +15,6 @@ inline constexpr int kLineSampleRate = 8000;
 inline constexpr int kLineFrameSamples = 160;
 inline constexpr int kLineFrameMilliseconds = 20;
 using LineAudioFrame = std::array<std::int16_t, kLineFrameSamples>;
-
-// Who sets the pace of a call's audio.
-enum class LinePacing
-{
-    FarEnd,     // one frame out for each frame the far end sends, as fast as it sends them
-    LocalClock, // a local 20 ms clock; the network's frames wait in a jitter buffer
-};
 
 // Media modes a call announces with its ring, and that a line handles.
 inline constexpr DWORD kLineMediaUnknown = 0x02;

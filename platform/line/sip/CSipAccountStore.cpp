@@ -61,6 +61,7 @@ std::vector<SipAccount> CSipAccountStore::load() const
         account.m_srtp = srtp.isEmpty() || srtp == QLatin1String(toString(SipSrtp::Off))
                              ? SipSrtp::Off
                              : SipSrtp::Required;
+        account.m_fax = sipFaxNamed(text("Fax"));
         account.m_strTlsCaFile = text("TlsCaFile");
         account.m_nKeepAliveSeconds = static_cast<int>(
             std::min<DWORD>(number("KeepAliveSeconds", kSipKeepAliveSeconds), 3600));
@@ -88,6 +89,7 @@ kx::Result<void, kx::RegistryError> CSipAccountStore::save(const SipAccount& acc
         {"OutboundProxy", account.m_strOutboundProxy},
         {"StunServer", account.m_strStunServer},
         {"Srtp", QString::fromLatin1(toString(account.m_srtp))},
+        {"Fax", QString::fromLatin1(toString(account.m_fax))},
         {"TlsCaFile", account.m_strTlsCaFile},
     };
     for (const auto& value : texts)

@@ -105,6 +105,12 @@ void CSipAudioPath::receive(const rtp_header& header, const mbuf& packet)
     mem_deref(copy);
 }
 
+void CSipAudioPath::pause()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_nPayloadType = -1;
+}
+
 void CSipAudioPath::close()
 {
     const std::lock_guard<std::mutex> lock(m_lock);

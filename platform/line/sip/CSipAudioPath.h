@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool open(int socket, bool srtpRequired);
     // Where the audio goes and in what format, from the SDP; again after a re-INVITE.
     void setPeer(const sa& remote, int payloadType, bool alaw);
+    // Sends nothing until the next setPeer (the call's media moved elsewhere); the clock goes on.
+    void pause();
     // The SRTP context the packets sent are encrypted with; the path takes the reference.
     void setSrtp(srtp* send);
     // A new stream: a fresh timestamp, sequence number and source, the marker on its first packet.

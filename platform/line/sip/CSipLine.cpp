@@ -1,19 +1,24 @@
 #include "platform/line/sip/CSipLine.h"
 
 #include "platform/line/CVirtualLine.h"
+#include "platform/line/sip/CSipFaxPath.h"
 #include "platform/line/sip/CSipStack.h"
+
+#include <unistd.h>
 
 namespace {
 
-// Ticks of silence from the network after which a connected call counts as lost.
 // What the error log says of a call the account's settings do not allow.
 QString refusalText(LineError reason)
 {
     return QStringLiteral("call refused: %1").arg(QString::fromLatin1(toString(reason)));
 }
 
-constexpr int kStallTicks = static_cast<int>(
-    std::chrono::duration_cast<std::chrono::milliseconds>(kLineStallDeadline).count() /
+// A far end that sends audio all the time (it does not hold the call) and then sends nothing for
+// this long is gone: its process ended or its network went away, and no BYE will come.
+constexpr std::chrono::seconds kFarEndLostDeadline{10};
+constexpr int kFarEndLostTicks = static_cast<int>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(kFarEndLostDeadline).count() /
     kLineFrameMilliseconds);
 
 } // namespace
@@ -24,11 +29,23 @@ CSipLine::CSipLine(const SipAccount& account, std::string password, QObject* par
 {
     m_ringClock.setInterval(kSipRingInterval);
     connect(&m_ringClock, &QTimer::timeout, this, &CSipLine::onRingClock);
+    if (carriesT38(m_account))
+        m_pFaxPath = std::make_unique<CSipFaxPath>(m_account.m_fax != SipFax::T38Only, [this] {
+            if (m_pStack && m_callState == CallState::Connected)
+                m_pStack->requestT38();
+            else
+                m_pFaxPath->refuse();
+        });
 }
 
 CSipLine::~CSipLine()
 {
     close();
+}
+
+CLineFaxPath* CSipLine::faxPath()
+{
+    return m_pFaxPath.get();
 }
 
 LineCapabilities CSipLine::capabilities() const
@@ -50,13 +67,32 @@ kx::Result<void, LineError> CSipLine::open()
     connect(stack, &CSipStack::registrationChanged, this, &CSipLine::onRegistration);
     connect(stack, &CSipStack::incomingCall, this, &CSipLine::onIncomingCall);
     connect(stack, &CSipStack::callRefused, this,
-            [this](LineError reason) { emit statusChanged(refusalText(reason)); });
+            [this](LineError reason) { emit errorOccurred(refusalText(reason)); });
+    connect(stack, &CSipStack::errorOccurred, this, &CSipLine::errorOccurred);
+    connect(stack, &CSipStack::farEndHolds, this, [this](bool holds) {
+        m_bFarEndHolds = holds;
+        m_nSilentTicks = 0;
+    });
     connect(stack, &CSipStack::farEndRinging, this, [this] { emit ringing(++m_nRingCount); });
     connect(stack, &CSipStack::established, this, &CSipLine::onEstablished);
     connect(stack, &CSipStack::closed, this, &CSipLine::onClosed);
     connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);
     connect(stack, &CSipStack::digitReceived, this, &CSipLine::digitReceived);
     connect(stack, &CSipStack::packetTapped, this, &CSipLine::packetTapped);
+    connect(stack, &CSipStack::t38Opened, this, [this](int socket, const SipT38Media& agreed) {
+        if (m_pFaxPath && m_callState == CallState::Connected)
+            m_pFaxPath->open(socket, agreed);
+        else
+            ::close(socket); // the call ended on the way
+    });
+    connect(stack, &CSipStack::t38Refused, this, [this] {
+        if (m_pFaxPath)
+            m_pFaxPath->refuse();
+    });
+    connect(stack, &CSipStack::t38Closed, this, [this] {
+        if (m_pFaxPath)
+            m_pFaxPath->close();
+    });
     if (m_nReceiveLossPercent > 0)
         stack->setReceiveLossPercent(m_nReceiveLossPercent);
     onRegistration(SipRegistration::Registering, 0);
@@ -103,7 +139,7 @@ kx::Result<void, LineError> CSipLine::dial(const QString& number)
     if (m_registration != SipRegistration::Registered)
         return kx::fail(LineError::NoFarEndWaiting);
     if (!canCarrySecureCalls(m_account)) {
-        emit statusChanged(refusalText(LineError::Insecure));
+        emit errorOccurred(refusalText(LineError::Insecure));
         return kx::fail(LineError::Insecure);
     }
     m_nRingCount = 0;
@@ -195,11 +231,16 @@ void CSipLine::onFrame(const LineAudioFrame& frame, bool fromNetwork)
 {
     if (m_callState != CallState::Connected)
         return; // a tick queued before the call ended
-    m_nSilentTicks = fromNetwork ? 0 : m_nSilentTicks + 1;
-    if (m_nSilentTicks >= kStallTicks) {
+    // A far end that holds the call may send nothing for as long as it likes; a fax by T.38
+    // sends no audio.
+    const bool faxPackets = m_pFaxPath && m_pFaxPath->isOpen();
+    m_nSilentTicks = fromNetwork || m_bFarEndHolds || faxPackets ? 0 : m_nSilentTicks + 1;
+    if (m_nSilentTicks >= kFarEndLostTicks) {
         m_pStack->hangup();
         setCallState(CallState::Idle);
-        emit farEndFailed(LineError::Stalled);
+        emit errorOccurred(QStringLiteral("the far end was lost: no audio from it for %1 s")
+                               .arg(kFarEndLostDeadline.count()));
+        emit farEndFailed(LineError::ConnectionLost);
         emit disconnected(LineDisconnectMode::Normal);
         return;
     }
@@ -220,6 +261,9 @@ void CSipLine::setCallState(CallState state)
 {
     m_callState = state;
     m_nSilentTicks = 0;
+    m_bFarEndHolds = false;
+    if (state == CallState::Idle && m_pFaxPath)
+        m_pFaxPath->close();
     if (state == CallState::Offering)
         m_ringClock.start();
     else

@@ -3,18 +3,22 @@
 // Opened, the line registers the account (CSipStack does the SIP) and takes its calls, one at a
 // time. An incoming INVITE rings the line at once and then every kSipRingInterval of the line's
 // own ring clock, so the answering rules count rings as on any line; the caller ID comes from the
-// From header. The system answers, dials, hangs up; the far end's BYE, CANCEL or final answer
+// From header. Where the account carries T.38, the line's fax path (CSipFaxPath) moves a call's
+// fax to T.38 packets, at the fax stream's request or the far end's; while it is open the
+// call's clock ticks on with silence, and the packets, not the audio, show that the far end is
+// there. The system answers, dials, hangs up; the far end's BYE, CANCEL or final answer
 // ends the call with the cause it gives (busy, no answer, unreachable).
 //
-// Audio is paced by the stack's 20 ms clock (LinePacing::LocalClock): every tick hands the audio
+// Audio is paced by the stack's 20 ms clock: every tick hands the audio
 // handler the frame due from the jitter buffer, and the handler's frame goes out at once. A
-// connected call that hears nothing from the network for kLineStallDeadline of ticks ends as lost,
-// as a stalled virtual line does. Telephone events arrive as digitReceived.
+// connected call that hears nothing from the network for 10 s while the far end does not hold it
+// ends as lost (the far end's process or network is gone), which errorOccurred says. Telephone
+// events arrive as digitReceived.
 //
 // The registration's state is reported as text ("registered", "registration refused: 403", "no
-// answer from the registrar") through statusChanged, for the panel's status line and the error
-// log, and so is a call the account's settings refuse (SRTP without the TLS transport); the
-// password is handed to the stack and never reported.
+// answer from the registrar") through statusChanged, for the panel's status line and the
+// program's log; a call the account's settings refuse (SRTP without the TLS transport) comes as
+// errorOccurred; the password is handed to the stack and never reported.
 #pragma once
 
 #include "platform/line/sip/CSipLineDevice.h"
@@ -24,6 +28,7 @@
 #include <memory>
 #include <string>
 
+class CSipFaxPath;
 class CSipStack;
 
 inline constexpr std::chrono::seconds kSipRingInterval{6};
@@ -43,7 +48,8 @@ public:
     // Voice and pass-through bearers (G.711 carries the voice band as it is), every voice and fax
     // mode; the pager and hands-free recording. There is no telephone set beside the computer.
     LineCapabilities capabilities() const override;
-    LinePacing pacing() const override { return LinePacing::LocalClock; }
+    // T.38, where the account carries it.
+    CLineFaxPath* faxPath() override;
 
     [[nodiscard]] kx::Result<void, LineError> open() override;
     void close() override;
@@ -83,6 +89,7 @@ private:
     SipAccount m_account;
     std::string m_strPassword;
     std::unique_ptr<CSipStack> m_pStack;
+    std::unique_ptr<CSipFaxPath> m_pFaxPath; // null where the account carries fax as sound
     SipRegistration m_registration = SipRegistration::Unregistered;
     int m_nRegistrationCode = 0;
     CallState m_callState = CallState::Idle;
@@ -90,6 +97,7 @@ private:
     QString m_strCallerNumber;
     QString m_strCallerName;
     QTimer m_ringClock;
-    int m_nSilentTicks = 0; // connected ticks in a row without a frame from the network
+    int m_nSilentTicks = 0;      // connected ticks in a row without a frame from the network
+    bool m_bFarEndHolds = false; // the far end's SDP says it sends nothing (it holds the call)
     int m_nReceiveLossPercent = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/line/sip/CSipAudioPath.h"
 #include "platform/line/sip/CSipThread.h"
+#include "platform/line/sip/SipT38.h"
 
 extern "C" {
 #include <re.h>
@@ -15,7 +16,8 @@ extern "C" SSL_CTX* tls_openssl_context(const struct tls* tls);
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <future>
+#include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <random>
 #include <sys/random.h>
@@ -40,10 +42,49 @@ constexpr int kStunLayer = 10;
 // The place of SRTP among them: between the socket and RTP, out of the STUN client's way.
 constexpr int kSrtpLayer = 20;
 constexpr const char* kAllow = "Allow: INVITE, ACK, BYE, CANCEL, OPTIONS\r\n";
+// After a refusal the registration is tried again after a minute, then after twice as long each
+// time, up to an hour: a registrar that bans an address for too many failures never sees more.
+constexpr std::uint32_t kFirstRetrySeconds = 60;
+constexpr std::uint32_t kLastRetrySeconds = 3600;
+// Seconds between the questions to the registrar whether it still has the registration (an
+// OPTIONS to the account's own address, which a registrar that lost it answers with 404), so that
+// a registrar that restarted is registered with again well within a minute.
+constexpr std::uint64_t kRegistrarCheckSeconds = 30;
+// How long the close waits for the registrar to take the registration back.
+constexpr std::uint64_t kUnregisterWaitMilliseconds = 1000;
+// How long a registration the registrar lost waits before it is made anew: the old one's
+// un-REGISTER, which names the same contact, goes first.
+constexpr std::uint64_t kRenewalDelayMilliseconds = 500;
+// How long the system's re-INVITE to T.38 waits for the far end's answer before the fax goes on
+// as sound; a far end that refuses says so at once.
+constexpr std::uint64_t kT38AnswerMilliseconds = 8000;
 
 std::string str(const pl& text)
 {
     return text.p ? std::string(text.p, text.l) : std::string();
+}
+
+// A message body as text, whatever part of it was read already.
+std::string bodyOf(const mbuf* body)
+{
+    if (!body)
+        return {};
+    return std::string(reinterpret_cast<const char*>(body->buf), body->end);
+}
+
+// A UDP socket on the address (any port), for a call's T.38; -1 when there is none to be had.
+int udptlSocket(const sa& local)
+{
+    const int fd = ::socket(sa_af(&local), SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sa address = local;
+    sa_set_port(&address, 0);
+    if (::bind(fd, &address.u.sa, address.len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The addresses (with their port) a "host[:port]" stands for; empty when it does not resolve.
@@ -150,6 +191,18 @@ sip_transp transportOf(SipTransport transport)
     return SIP_TRANSP_UDP;
 }
 
+// The credentials a registration answers the registrar's challenges with. libre holds it with
+// the registration, which outlives the core's pointer to it while it takes itself back; its end
+// tells the closing core that the registrar has answered (or that the wait is over).
+struct RegisterAuth
+{
+    std::string user;
+    std::string password;
+    // The challenge in hand has had its answer: one that refuses it is not answered again.
+    bool answered = false;
+    CSipStack::Core* leaving = nullptr; // the core that waits for this registration's end
+};
+
 } // namespace
 
 // Everything of one account that libre owns. Lives on the stack's thread.
@@ -166,6 +219,24 @@ struct CSipStack::Core
     std::optional<sa> stunServer;
     bool stopping = false;
     tmr keepAlive{};
+    // The registration: the credentials its challenges are answered with (one answer for each
+    // challenge), the wait before the next attempt after a refusal, the registrar's check.
+    RegisterAuth* registerAuth = nullptr; // shared with the registration's libre object
+    bool registered = false;
+    std::uint32_t retrySeconds = 0;
+    std::uint64_t nextAttemptMilliseconds = 0;
+    tmr registrationTimer{};
+    sip_dialog* checkDialog = nullptr;
+    bool checking = false;
+    tmr checkTimer{};
+    sip_lsnr* optionsListener = nullptr;
+    RegisterAuth* leavingAuth = nullptr; // the registration that takes itself back at the close
+    // The close: the un-REGISTER's wait, and what runs once everything is gone.
+    std::function<void()> closed;
+    tmr closeTimer{};
+    // Why the TLS connection to the first hop failed: the certificate's subject and OpenSSL's
+    // reason; empty when it did not.
+    std::string certificateRefusal;
 
     dnsc* dns = nullptr;
     tls* tlsContext = nullptr;
@@ -189,6 +260,7 @@ struct CSipStack::Core
     int audioPt = -1;
     int eventPt = -1;
     bool alaw = false;
+    bool farEndSends = true; // its SDP does not say it holds the call (sendonly to it, inactive)
     int lossPercent = 0;
     std::minstd_rand lossDice{12345};
     // SRTP, when the account requires it: the key this side sends with (offered, or answered
@@ -200,6 +272,20 @@ struct CSipStack::Core
     srtp* srtpIn = nullptr;
     udp_helper* srtpHelper = nullptr;
     bool tapping = false;
+    // T.38, where the account carries it: the call's UDPTL socket (its port in the m=image this
+    // side sends), whether the call's fax is offered or runs as T.38, and the session an INVITE
+    // that offers T.38 alone is answered with.
+    enum class T38
+    {
+        Audio,
+        Offered,
+        Open,
+    };
+    T38 t38 = T38::Audio;
+    int t38Socket = -1;
+    std::uint16_t t38Port = 0;
+    std::optional<SipT38Media> t38Offered;
+    tmr t38Wait{};
 
     template <typename F> void emitToOwner(F&& f)
     {
@@ -208,7 +294,28 @@ struct CSipStack::Core
 
     ~Core() { shut(); }
 
+    void report(SipRegistration state, int code)
+    {
+        CSipStack* stackOwner = owner;
+        emitToOwner(
+            [stackOwner, state, code] { emit stackOwner->registrationChanged(state, code); });
+    }
+    void reportError(const QString& text)
+    {
+        CSipStack* stackOwner = owner;
+        emitToOwner([stackOwner, text] { emit stackOwner->errorOccurred(text); });
+    }
+
     bool startTransport();
+    bool startRegistration();
+    // Drops the registration now and makes a new one after that many milliseconds.
+    void registerAgain(std::uint64_t milliseconds);
+    void onRegistrationAnswer(int err, const sip_msg* msg);
+    void checkRegistrar();
+    // Takes the registration back (waiting a second at most for the registrar), then frees
+    // everything and runs done.
+    void close(std::function<void()> done);
+    void finishClose();
     bool trustFirstHop();
     bool secure() const { return account.m_srtp == SipSrtp::Required; }
     // The far end's a=crypto that matches this side's, read into the SRTP contexts.
@@ -220,6 +327,14 @@ struct CSipStack::Core
     // The offer of an INVITE this line would take, read into the call's SDP session.
     std::optional<Offer> takeOffer(const sip_msg* msg);
     bool readRemoteSdp(mbuf* body, bool offer);
+    // This side's SDP with its media as T.38 (`media`) at the call's UDPTL port.
+    mbuf* t38Description(const SipT38Media& t38Media);
+    void offerT38();
+    // The far end's answer or offer moved the fax to T.38: the owner gets the socket.
+    void openT38(const SipT38Media& agreed);
+    // The system's offer came to nothing: the fax stays on the audio.
+    void refuseT38();
+    void onResponse(const sip_msg* msg);
     // The call is connected: the audio path starts a new stream and the owner its clock.
     void startAudio();
     void sendKeepAlive();
@@ -233,6 +348,8 @@ namespace {
 
 using Core = CSipStack::Core;
 
+void onCloseTimer(void* arg);
+
 int onAuth(char** user, char** password, const char* /*realm*/, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
@@ -242,19 +359,87 @@ int onAuth(char** user, char** password, const char* /*realm*/, void* arg)
     return err;
 }
 
+void destroyRegisterAuth(void* arg)
+{
+    auto* auth = static_cast<RegisterAuth*>(arg);
+    if (auth->leaving) {
+        Core* core = auth->leaving;
+        core->leavingAuth = nullptr;
+        tmr_start(&core->closeTimer, 0, onCloseTimer, core); // out of libre's own freeing
+    }
+    auth->~RegisterAuth();
+}
+
+RegisterAuth* makeRegisterAuth(const std::string& user, const std::string& password)
+{
+    void* memory = mem_zalloc(sizeof(RegisterAuth), destroyRegisterAuth);
+    return memory ? new (memory) RegisterAuth{user, password} : nullptr;
+}
+
+// libre asks for the credentials anew for every challenge of a registration, also for the one
+// that refuses the answer just given; a registrar that counts failures sees one answer only.
+int onRegisterAuth(char** user, char** password, const char* /*realm*/, void* arg)
+{
+    auto* auth = static_cast<RegisterAuth*>(arg);
+    if (auth->answered)
+        return EAUTH;
+    auth->answered = true;
+    int err = str_dup(user, auth->user.c_str());
+    err |= str_dup(password, auth->password.c_str());
+    return err;
+}
+
 void onRegistration(int err, const sip_msg* msg, void* arg)
 {
+    static_cast<Core*>(arg)->onRegistrationAnswer(err, msg);
+}
+
+void onRegistrationTimer(void* arg)
+{
     auto* core = static_cast<Core*>(arg);
-    SipRegistration state = SipRegistration::NoAnswer;
-    int code = 0;
-    if (!err && msg) {
-        code = msg->scode;
-        if (code < 200)
-            return;
-        state = code < 300 ? SipRegistration::Registered : SipRegistration::Refused;
+    if (core->registration) {
+        // The old registration goes first, the new one follows after the wait.
+        core->registration = static_cast<sipreg*>(mem_deref(core->registration));
+        core->registerAuth = static_cast<RegisterAuth*>(mem_deref(core->registerAuth));
+        tmr_start(&core->registrationTimer, core->nextAttemptMilliseconds, onRegistrationTimer,
+                  core);
+        return;
     }
-    CSipStack* owner = core->owner;
-    core->emitToOwner([owner, state, code] { emit owner->registrationChanged(state, code); });
+    if (!core->startRegistration()) {
+        core->report(SipRegistration::NoAnswer, 0);
+        core->registerAgain(static_cast<std::uint64_t>(kFirstRetrySeconds) * 1000);
+    }
+}
+
+void onCheckTimer(void* arg)
+{
+    static_cast<Core*>(arg)->checkRegistrar();
+}
+
+// The registrar's answer to the OPTIONS for the account's own address: one that no longer
+// knows it (404, 410, 480) lost the registration, as a registrar does when it restarts.
+void onCheckAnswer(int err, const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    core->checking = false;
+    if (err || !msg || msg->scode < 200 || core->stopping || !core->registered)
+        return;
+    if (msg->scode == 404 || msg->scode == 410 || msg->scode == 480) {
+        core->registered = false;
+        core->report(SipRegistration::Registering, 0);
+        core->registerAgain(kRenewalDelayMilliseconds);
+    }
+}
+
+// The account's own address reached through the registrar: the line is there.
+bool onOptions(const sip_msg* msg, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (pl_strcmp(&msg->met, "OPTIONS") != 0)
+        return false;
+    (void)sip_treplyf(nullptr, nullptr, core->stack, msg, false, 200, "OK",
+                      "%sContent-Length: 0\r\n\r\n", kAllow);
+    return true;
 }
 
 void onClosed(int err, const sip_msg* msg, void* arg)
@@ -287,21 +472,75 @@ void onProgress(const sip_msg* msg, void* arg)
     core->emitToOwner([owner] { emit owner->farEndRinging(); });
 }
 
-// The far end's answer to the system's offer (in its 200 OK).
+// The far end's answer to the system's offer (in its 200 OK), or to its re-INVITE to T.38.
 int onAnswer(const sip_msg* msg, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
+    if (core->established && core->t38 != Core::T38::Open) {
+        // Also an answer that came after the wait was given up: the far end runs T.38 now.
+        if (const auto media = readT38Media(bodyOf(msg->mb))) {
+            core->openT38(agreedT38Media(*media));
+            return 0;
+        }
+        if (core->t38 == Core::T38::Offered) {
+            (void)core->readRemoteSdp(msg->mb, false);
+            core->refuseT38();
+            return 0;
+        }
+    }
     core->answerUnusable = !core->readRemoteSdp(msg->mb, false);
     return core->answerUnusable ? EPROTO : 0;
 }
 
-// A re-INVITE's offer: answered with the same media, updated to the far end's new address.
+// A re-INVITE's offer: T.38, taken where the account carries it (else refused with 488, and the
+// call stays as it was); or audio, answered with the same media, updated to the far end's new
+// address, which also ends a T.38 session.
 int onOffer(mbuf** description, const sip_msg* msg, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
+    if (const auto media = readT38Media(bodyOf(msg->mb))) {
+        if (core->t38Socket < 0)
+            return EPROTO;
+        *description = core->t38Description(answeredT38Media(*media));
+        if (!*description)
+            return ENOMEM;
+        core->openT38(agreedT38Media(*media));
+        return 0;
+    }
     if (!core->readRemoteSdp(msg->mb, true))
         return EPROTO;
+    if (core->t38 == Core::T38::Open) {
+        core->t38 = Core::T38::Audio;
+        CSipStack* owner = core->owner;
+        core->emitToOwner([owner] { emit owner->t38Closed(); });
+    }
     return sdp_encode(description, core->sdp, false);
+}
+
+// Every SIP message the stack receives, to see the final answer to the system's re-INVITE to
+// T.38, which libre handles without reporting a refusal; the message is libre's to handle still.
+void onSipTrace(bool tx, sip_transp /*transport*/, const sa* /*source*/, const sa* /*destination*/,
+                const std::uint8_t* packet, std::size_t length, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (tx || !core || core->t38 != Core::T38::Offered || length < 12 ||
+        std::memcmp(packet, "SIP/2.0 ", 8) != 0)
+        return;
+    mbuf* buffer = mbuf_alloc(length);
+    if (!buffer)
+        return;
+    (void)mbuf_write_mem(buffer, packet, length);
+    buffer->pos = 0;
+    sip_msg* msg = nullptr;
+    if (sip_msg_decode(&msg, buffer) == 0)
+        core->onResponse(msg);
+    mem_deref(msg);
+    mem_deref(buffer);
+}
+
+void onT38WaitOver(void* arg)
+{
+    static_cast<Core*>(arg)->refuseT38();
 }
 
 void onIncoming(const sip_msg* msg, void* arg)
@@ -396,6 +635,41 @@ void onStunWaitOver(void* arg)
     static_cast<Core*>(arg)->onMediaMapped(ETIMEDOUT, nullptr);
 }
 
+void onCloseTimer(void* arg)
+{
+    static_cast<Core*>(arg)->finishClose();
+}
+
+// Where an OpenSSL context keeps the core whose first hop it checks.
+int coreIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+// OpenSSL's check of the first hop's certificate chain: what it refuses is kept for the user,
+// who otherwise learns only that the registrar did not answer.
+int onVerify(int ok, X509_STORE_CTX* store)
+{
+    if (ok)
+        return ok;
+    auto* ssl =
+        static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* core =
+        ssl ? static_cast<Core*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), coreIndex())) : nullptr;
+    if (!core)
+        return ok;
+    std::string subject = "(none)";
+    if (X509* certificate = X509_STORE_CTX_get_current_cert(store)) {
+        char name[256] = "";
+        X509_NAME_oneline(X509_get_subject_name(certificate), name, sizeof(name));
+        subject = name;
+    }
+    core->certificateRefusal = "the certificate " + subject + " was refused: " +
+                               X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
+    return ok;
+}
+
 } // namespace
 
 bool CSipStack::Core::startTransport()
@@ -438,7 +712,8 @@ bool CSipStack::Core::startTransport()
         serverCount = 0;
     if (dnsc_alloc(&dns, nullptr, servers, serverCount) != 0)
         return false;
-    if (sip_alloc(&stack, dns, 32, 32, 32, "Kexora", nullptr, nullptr) != 0)
+    // The stack's argument is the trace handler's.
+    if (sip_alloc(&stack, dns, 32, 32, 32, "Kexora", nullptr, this) != 0)
         return false;
     sa listen = localIp;
     sa_set_port(&listen, static_cast<std::uint16_t>(account.m_nLocalPort));
@@ -455,6 +730,17 @@ bool CSipStack::Core::startTransport()
     }
     if (err || sipsess_listen(&sessionSocket, stack, 32, onIncoming, this) != 0)
         return false;
+    sip_set_trace_handler(stack, onSipTrace);
+    if (account.m_nKeepAliveSeconds > 0 && firstHop)
+        tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,
+                  onKeepAlive, this);
+    if (sip_listen(&optionsListener, stack, true, onOptions, this) != 0)
+        return false;
+    return startRegistration();
+}
+
+bool CSipStack::Core::startRegistration()
+{
     const std::string registrar = "sip:" + domain + ";transport=" + toString(account.m_transport);
     const std::string proxy = account.m_strOutboundProxy.isEmpty()
                                   ? std::string()
@@ -463,14 +749,113 @@ bool CSipStack::Core::startTransport()
     const char* routes[] = {proxy.c_str()};
     const std::string display = account.m_strDisplayName.toStdString();
     const std::string user = account.m_strUser.toStdString();
-    if (account.m_nKeepAliveSeconds > 0 && firstHop)
-        tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,
-                  onKeepAlive, this);
+    registerAuth = makeRegisterAuth(account.authUser().toStdString(), password);
+    if (!registerAuth)
+        return false;
+    registered = false;
+    certificateRefusal.clear();
+    // The registration holds the credentials too (a reference of its own), since it outlives
+    // this pointer while it takes itself back.
     return sipreg_register(&registration, stack, registrar.c_str(), aor.c_str(),
                            display.empty() ? nullptr : display.c_str(), aor.c_str(),
                            kRegistrationExpires, user.c_str(), proxy.empty() ? nullptr : routes,
-                           proxy.empty() ? 0 : 1, 0, onAuth, this, false, onRegistration, this,
-                           nullptr, nullptr) == 0;
+                           proxy.empty() ? 0 : 1, 0, onRegisterAuth, registerAuth, true,
+                           onRegistration, this, nullptr, nullptr) == 0;
+}
+
+void CSipStack::Core::registerAgain(std::uint64_t milliseconds)
+{
+    // Never from inside the registration's own answer: libre goes on with it after that returns.
+    nextAttemptMilliseconds = milliseconds;
+    tmr_start(&registrationTimer, 0, onRegistrationTimer, this);
+}
+
+void CSipStack::Core::onRegistrationAnswer(int err, const sip_msg* msg)
+{
+    if (stopping || (!err && msg && msg->scode < 200))
+        return;
+    if (!err && msg && msg->scode < 300) {
+        registerAuth->answered = false; // the next refresh may be challenged again
+        retrySeconds = 0;
+        if (!registered && !tmr_isrunning(&checkTimer))
+            tmr_start(&checkTimer, kRegistrarCheckSeconds * 1000, onCheckTimer, this);
+        registered = true;
+        report(SipRegistration::Registered, msg->scode);
+        return;
+    }
+    registered = false;
+    if (err || !msg) {
+        // libre tries again by itself, sooner at first, later after each failure.
+        if (!certificateRefusal.empty())
+            reportError(QString::fromStdString(certificateRefusal));
+        certificateRefusal.clear();
+        report(SipRegistration::NoAnswer, 0);
+        return;
+    }
+    // A refusal (a wrong password, an unknown user) is not tried again at once: after a minute,
+    // then twice as long each time, or as soon as the account is changed (a new line).
+    retrySeconds =
+        retrySeconds == 0 ? kFirstRetrySeconds : std::min(retrySeconds * 2, kLastRetrySeconds);
+    report(SipRegistration::Refused, msg->scode);
+    registerAgain(static_cast<std::uint64_t>(retrySeconds) * 1000);
+}
+
+void CSipStack::Core::checkRegistrar()
+{
+    tmr_start(&checkTimer, kRegistrarCheckSeconds * 1000, onCheckTimer, this);
+    if (!registered || checking || stopping)
+        return;
+    if (!checkDialog) {
+        const std::string proxy = account.m_strOutboundProxy.isEmpty()
+                                      ? std::string()
+                                      : "sip:" + account.m_strOutboundProxy.toStdString() +
+                                            ";lr;transport=" + toString(account.m_transport);
+        const char* routes[] = {proxy.c_str()};
+        const std::string target = aor + ";transport=" + toString(account.m_transport);
+        if (sip_dialog_alloc(&checkDialog, target.c_str(), aor.c_str(), nullptr, aor.c_str(),
+                             proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1) != 0)
+            return;
+    }
+    checking = sip_drequestf(nullptr, stack, true, "OPTIONS", checkDialog, 0, nullptr, nullptr,
+                             onCheckAnswer, this, "Content-Length: 0\r\n\r\n") == 0;
+}
+
+void CSipStack::Core::close(std::function<void()> done)
+{
+    closed = std::move(done);
+    stopping = true;
+    tmr_cancel(&keepAlive);
+    tmr_cancel(&registrationTimer);
+    tmr_cancel(&checkTimer);
+    endCall();
+    const bool leaving = registration && stack && sipreg_registered(registration);
+    if (leaving) {
+        leavingAuth = registerAuth;
+        leavingAuth->leaving = this;
+        leavingAuth->answered = false; // the un-REGISTER's challenge has its answer
+    }
+    // The registration sends its un-REGISTER as it goes and lives on until the registrar has
+    // answered it; its credentials go with it, and their end ends the wait.
+    registration = static_cast<sipreg*>(mem_deref(registration));
+    registerAuth = static_cast<RegisterAuth*>(mem_deref(registerAuth));
+    if (!leaving || !leavingAuth)
+        return finishClose();
+    tmr_start(&closeTimer, kUnregisterWaitMilliseconds, onCloseTimer, this);
+}
+
+void CSipStack::Core::finishClose()
+{
+    tmr_cancel(&closeTimer);
+    if (leavingAuth) {
+        leavingAuth->leaving = nullptr; // freed by the forced close below, which tells nobody
+        leavingAuth = nullptr;
+    }
+    shut();
+    if (closed) {
+        const auto done = std::move(closed);
+        closed = nullptr;
+        done(); // frees this core
+    }
 }
 
 bool CSipStack::Core::trustFirstHop()
@@ -493,7 +878,8 @@ bool CSipStack::Core::trustFirstHop()
                           : X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size());
     if (named != 1)
         return false;
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_ex_data(context, coreIndex(), this);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, onVerify);
     return true;
 }
 
@@ -501,8 +887,14 @@ void CSipStack::Core::shut()
 {
     stopping = true;
     tmr_cancel(&keepAlive);
+    tmr_cancel(&registrationTimer);
+    tmr_cancel(&checkTimer);
+    tmr_cancel(&closeTimer);
     endCall();
     registration = static_cast<sipreg*>(mem_deref(registration)); // unregisters
+    registerAuth = static_cast<RegisterAuth*>(mem_deref(registerAuth));
+    checkDialog = static_cast<sip_dialog*>(mem_deref(checkDialog));
+    optionsListener = static_cast<sip_lsnr*>(mem_deref(optionsListener));
     if (sessionSocket)
         sipsess_close_all(sessionSocket);
     sessionSocket = static_cast<sipsess_sock*>(mem_deref(sessionSocket));
@@ -521,6 +913,12 @@ void CSipStack::Core::endCall()
     pendingDial.reset();
     mediaStun = static_cast<stun_keepalive*>(mem_deref(mediaStun)); // before its socket
     srtpHelper = static_cast<udp_helper*>(mem_deref(srtpHelper));
+    tmr_cancel(&t38Wait);
+    t38 = T38::Audio;
+    t38Offered.reset();
+    if (t38Socket >= 0)
+        ::close(t38Socket);
+    t38Socket = -1;
     sendSuite.reset();
     srtpIn = static_cast<srtp*>(mem_deref(srtpIn));
     localCrypto.m_key.fill(0);
@@ -534,6 +932,7 @@ void CSipStack::Core::endCall()
     answerUnusable = false;
     audioPt = -1;
     eventPt = -1;
+    farEndSends = true;
 }
 
 bool CSipStack::Core::prepareMedia()
@@ -552,6 +951,17 @@ bool CSipStack::Core::prepareMedia()
         return false;
     if (!prepareSdp(sa_port(rtp_local(rtp))))
         return false;
+    if (carriesT38(account)) {
+        t38Socket = udptlSocket(localIp);
+        sockaddr_storage own{};
+        socklen_t length = sizeof(own);
+        sa bound;
+        if (t38Socket < 0 ||
+            ::getsockname(t38Socket, reinterpret_cast<sockaddr*>(&own), &length) != 0 ||
+            sa_set_sa(&bound, reinterpret_cast<sockaddr*>(&own)) != 0)
+            return false;
+        t38Port = sa_port(&bound);
+    }
     // Without an answer the call goes on at the local address.
     if (stunServer && stun_keepalive_alloc(&mediaStun, IPPROTO_UDP, rtp_sock(rtp), kStunLayer,
                                            &*stunServer, nullptr, onStunMapped, this) == 0)
@@ -593,13 +1003,20 @@ bool CSipStack::Core::prepareSdp(std::uint16_t rtpPort)
 
 std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
 {
-    if (!readRemoteSdp(msg->mb, true))
+    // A call that offers T.38 alone (a gateway that turned a fax's audio into T.38 for this
+    // line) is a fax from its start.
+    const std::string body = bodyOf(msg->mb);
+    if (carriesT38(account) && !hasAudioMedia(body))
+        t38Offered = readT38Media(body);
+    if (!t38Offered && !readRemoteSdp(msg->mb, true))
         return std::nullopt;
     Offer offer;
+    offer.m_bT38 = t38Offered.has_value();
     offer.m_caller = callerFromHeader(str(msg->from.dname), str(msg->from.uri.user));
     offer.m_nAudioPt = audioPt;
     offer.m_bAlaw = alaw;
     offer.m_nEventPt = eventPt;
+    offer.m_bFarEndSends = farEndSends;
     offer.m_bSrtp = secure();
     offer.m_srtpSuite = localCrypto.m_suite;
     return offer;
@@ -607,7 +1024,19 @@ std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
 
 bool CSipStack::Core::readRemoteSdp(mbuf* body, bool offer)
 {
-    if (!sdp || !body || sdp_decode(sdp, body, offer) != 0)
+    if (!sdp || !body)
+        return false;
+    // libre names a format only by its a=rtpmap line, which a static payload type may go without.
+    const std::string text = withStaticRtpmaps(
+        std::string_view(reinterpret_cast<const char*>(mbuf_buf(body)), mbuf_get_left(body)));
+    mbuf* mapped = mbuf_alloc(text.size() + 1);
+    if (!mapped)
+        return false;
+    (void)mbuf_write_mem(mapped, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    mapped->pos = 0;
+    const int decoded = sdp_decode(sdp, mapped, offer);
+    mem_deref(mapped);
+    if (decoded != 0)
         return false;
     // The far end's first format that this side offers too.
     const sdp_format* audio = nullptr;
@@ -622,6 +1051,13 @@ bool CSipStack::Core::readRemoteSdp(mbuf* body, bool offer)
     alaw = std::string(audio->name) == "PCMA";
     const sdp_format* event = sdp_media_rformat(media, "telephone-event");
     eventPt = event ? event->pt : -1;
+    // libre keeps the far end's direction as this side's: it receives when the far end sends.
+    const bool sends = (sdp_media_rdir(media) & SDP_RECVONLY) != 0;
+    if (sends != farEndSends) {
+        farEndSends = sends;
+        CSipStack* stackOwner = owner;
+        emitToOwner([stackOwner, sends] { emit stackOwner->farEndHolds(!sends); });
+    }
     if (audioPath)
         audioPath->setPeer(*sdp_media_raddr(media), audioPt, alaw);
     return true;
@@ -715,6 +1151,78 @@ void CSipStack::Core::onRtp(const rtp_header* header, mbuf* packet)
         audioPath->receive(*header, *packet);
 }
 
+mbuf* CSipStack::Core::t38Description(const SipT38Media& t38Media)
+{
+    mbuf* audio = nullptr;
+    if (sdp_encode(&audio, sdp, true) != 0)
+        return nullptr;
+    const std::string text = withT38Media(bodyOf(audio), t38Media, t38Port);
+    mem_deref(audio);
+    mbuf* description = mbuf_alloc(text.size());
+    if (description && mbuf_write_str(description, text.c_str()) == 0) {
+        description->pos = 0;
+        return description;
+    }
+    mem_deref(description);
+    return nullptr;
+}
+
+void CSipStack::Core::offerT38()
+{
+    if (t38 == T38::Open) {
+        // The far end's own move came first; the owner has the path already.
+        return;
+    }
+    if (t38 == T38::Offered)
+        return;
+    mbuf* offer =
+        session && established && t38Socket >= 0 ? t38Description(offeredT38Media()) : nullptr;
+    const int err = offer ? sipsess_modify(session, offer) : EINVAL;
+    mem_deref(offer);
+    if (err) {
+        CSipStack* stackOwner = owner;
+        emitToOwner([stackOwner] { emit stackOwner->t38Refused(); });
+        return;
+    }
+    t38 = T38::Offered;
+    tmr_start(&t38Wait, kT38AnswerMilliseconds, onT38WaitOver, this);
+}
+
+void CSipStack::Core::openT38(const SipT38Media& agreed)
+{
+    tmr_cancel(&t38Wait);
+    const int socket = t38Socket >= 0 ? ::fcntl(t38Socket, F_DUPFD_CLOEXEC, 0) : -1;
+    if (socket < 0) {
+        refuseT38();
+        return;
+    }
+    t38 = T38::Open;
+    // The audio stream stops; the call's clock goes on for the fax's timers.
+    if (audioPath)
+        audioPath->pause();
+    CSipStack* stackOwner = owner;
+    emitToOwner([stackOwner, socket, agreed] { emit stackOwner->t38Opened(socket, agreed); });
+}
+
+void CSipStack::Core::refuseT38()
+{
+    tmr_cancel(&t38Wait);
+    if (t38 != T38::Offered)
+        return;
+    t38 = T38::Audio;
+    CSipStack* stackOwner = owner;
+    emitToOwner([stackOwner] { emit stackOwner->t38Refused(); });
+}
+
+void CSipStack::Core::onResponse(const sip_msg* msg)
+{
+    // A final refusal of the system's re-INVITE to T.38, in this call's dialog.
+    if (t38 == T38::Offered && session && msg->scode >= 300 && msg->scode != 401 &&
+        msg->scode != 407 && pl_strcmp(&msg->cseq.met, "INVITE") == 0 &&
+        pl_strcmp(&msg->callid, sip_dialog_callid(sipsess_dialog(session))) == 0)
+        refuseT38();
+}
+
 void CSipStack::Core::sendKeepAlive()
 {
     // The registration's own way out: the transport's socket (UDP) or its connection (TCP, TLS)
@@ -791,8 +1299,10 @@ CSipStack::~CSipStack()
     Core* core = std::exchange(m_pCore, nullptr);
     std::promise<void> gone;
     if (!m_pThread->run([core, &gone] {
-            delete core;
-            gone.set_value();
+            core->close([core, &gone] {
+                delete core;
+                gone.set_value();
+            });
         })) {
         delete core; // no loop ever ran: it holds no libre object
         return;
@@ -851,8 +1361,11 @@ void CSipStack::answer()
         if (!core.session || core.outgoing || core.established)
             return;
         mbuf* description = nullptr;
-        if (sdp_encode(&description, core.sdp, false) != 0 ||
-            sipsess_answer(core.session, 200, "OK", description, "%s", kAllow) != 0) {
+        const bool described =
+            core.t38Offered
+                ? (description = core.t38Description(answeredT38Media(*core.t38Offered))) != nullptr
+                : sdp_encode(&description, core.sdp, false) == 0;
+        if (!described || sipsess_answer(core.session, 200, "OK", description, "%s", kAllow) != 0) {
             mem_deref(description);
             core.endCall();
             CSipStack* owner = core.owner;
@@ -862,7 +1375,14 @@ void CSipStack::answer()
         mem_deref(description);
         core.established = true;
         core.startAudio();
+        if (core.t38Offered)
+            core.openT38(agreedT38Media(*std::exchange(core.t38Offered, std::nullopt)));
     });
+}
+
+void CSipStack::requestT38()
+{
+    post([](Core& core) { core.offerT38(); });
 }
 
 void CSipStack::dial(const std::string& number)

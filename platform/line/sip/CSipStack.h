@@ -13,7 +13,12 @@
 //
 // What the stack does on its own:
 //   - registers the account with digest authentication and keeps the registration fresh (libre
-//     re-registers before it expires, and again after a failure), reporting every change;
+//     re-registers before it expires, and again after a failure), reporting every change; each
+//     challenge gets one answer: a refusal (a wrong password) is tried again only after a minute,
+//     then after twice as long each time up to an hour; every 30 s it asks the registrar (an
+//     OPTIONS to the account's own address) whether it still has the registration, and
+//     registers anew when it has lost it, as a restarted registrar has; the close takes the
+//     registration back, waiting a second at most for the registrar's answer;
 //   - sends a keep-alive (CRLF CRLF) to the first hop every m_nKeepAliveSeconds over the
 //     registration's own socket or connection, so that a NAT router keeps its mapping;
 //   - answers an INVITE with 180 Ringing and reports the caller, or refuses it: 486 Busy Here
@@ -26,6 +31,12 @@
 //     an offer it cannot agree with (488) and ends a call whose answer does not agree; the TLS
 //     transport checks the first hop's certificate against the system's authorities (or the
 //     account's own), since the keys travel in the SDP;
+//   - where the account carries T.38 (not with SRTP): offers `m=image ... udptl t38` in a
+//     re-INVITE when asked (requestT38), and takes the far end's such re-INVITE, or an INVITE
+//     that offers T.38 alone; either way the call's UDPTL socket goes to the owner (t38Opened),
+//     the audio stream stops and the call's clock ticks on. A refusal (a final error, an answer
+//     with audio, no answer in time) keeps the call as it was (t38Refused); a re-INVITE back to
+//     audio ends the T.38 session (t38Closed);
 //   - paces a connected call's audio by a 20 ms clock of its own on the owner's thread: each tick
 //     takes the next frame out of the jitter buffer (the last one again for a few ticks when none
 //     is due, as after a lost packet, then silence) and reports it (frameHeard); the frame the
@@ -33,6 +44,7 @@
 #pragma once
 
 #include "platform/line/LineTypes.h"
+#include "platform/line/sip/SipT38.h"
 #include "platform/line/sip/SipTypes.h"
 
 #include <QByteArray>
@@ -63,6 +75,8 @@ public:
     void hangup();
     // The frame for the tick that reported the last frameHeard; sent before this returns.
     void sendFrame(const LineAudioFrame& frame);
+    // Offers T.38 on the connected call; t38Opened or t38Refused follows.
+    void requestT38();
 
     // What the line makes of an INVITE as a peer sent it: the caller, and the audio format,
     // telephone-event payload type and (for an account that requires SRTP) SRTP suite it would
@@ -74,8 +88,10 @@ public:
         int m_nAudioPt = -1;
         bool m_bAlaw = false;
         int m_nEventPt = -1;
+        bool m_bFarEndSends = true; // false: it holds the call (a=recvonly, a=inactive)
         bool m_bSrtp = false;
         SrtpSuite m_srtpSuite = SrtpSuite::AesCm128HmacSha1_80;
+        bool m_bT38 = false; // T.38 alone, taken as a fax call
     };
     static std::optional<Offer> readInvite(const QByteArray& message, SipSrtp srtp = SipSrtp::Off);
 
@@ -88,10 +104,15 @@ public:
 
 signals:
     void registrationChanged(SipRegistration state, int statusCode);
+    // Something went wrong that the user should be told of, in words ("the certificate ... was
+    // refused: ...").
+    void errorOccurred(const QString& text);
     // An INVITE rings (180 sent).
     void incomingCall(const QString& number, const QString& name);
     // An INVITE was refused for a reason the account's owner has to mend (488 sent).
     void callRefused(LineError reason);
+    // The far end's SDP says it sends no audio now (it holds the call), or again that it does.
+    void farEndHolds(bool holds);
     // 180 or 183 to the system's INVITE.
     void farEndRinging();
     // The call is connected (the system's 200 OK sent, or the far end's received).
@@ -103,6 +124,12 @@ signals:
     // (false: nothing arrived in time, the frame is the last one again or silence).
     void frameHeard(const LineAudioFrame& frame, bool fromNetwork);
     void digitReceived(char digit);
+    // The call's fax travels as T.38 now: on `socket` (the owner's to close), towards the far
+    // end's media, as both ends agreed it.
+    void t38Opened(int socket, const SipT38Media& agreed);
+    void t38Refused();
+    // The far end moved the call back to audio.
+    void t38Closed();
     // With the receive tap on: an SRTP packet as it came off the network, and as it reads once
     // decrypted and authenticated (empty when it did not authenticate).
     void packetTapped(const QByteArray& wire, const QByteArray& plain);

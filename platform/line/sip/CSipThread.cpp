@@ -69,16 +69,34 @@ bool CSipThread::run(std::function<void()> task)
     return true;
 }
 
+void CSipThread::runAndWait(const std::function<void()>& task)
+{
+    std::promise<void> done;
+    if (!run([&task, &done] {
+            task();
+            done.set_value();
+        })) {
+        task();
+        return;
+    }
+    done.get_future().wait();
+}
+
 void CSipThread::loop(std::promise<mqueue*>& ready)
 {
     mqueue* queue = nullptr;
-    if (libre_init() != 0 || mqueue_alloc(&queue, onQueued, nullptr) != 0) {
+    // The loop's state is this thread's own: another module of the process may run libre's loop
+    // on a thread of its own.
+    if (libre_init() != 0 || re_thread_init() != 0 ||
+        mqueue_alloc(&queue, onQueued, nullptr) != 0) {
         ready.set_value(nullptr);
-        libre_close();
+        libre_close(); // frees this thread's file descriptor table, so before the state goes
+        re_thread_close();
         return;
     }
     ready.set_value(queue);
     (void)re_main(nullptr);
     mem_deref(queue);
     libre_close();
+    re_thread_close();
 }

@@ -1,8 +1,8 @@
 // CSipThread: the thread libre's event loop runs on, shared by every SIP account of the process.
 //
-// libre keeps its state per process and runs one blocking loop (re_main), so the process has one
-// such thread while any SIP stack lives: shared() starts it for the first stack and the last
-// one's going stops it. run() hands a task to the loop through libre's thread-safe queue; tasks
+// libre runs one blocking loop (re_main) per thread, so the module has one such thread while any
+// of its SIP stacks lives: shared() starts it for the first stack and the last one's going stops
+// it. run() hands a task to the loop through libre's thread-safe queue; tasks
 // run in the order given, on the loop's thread, where alone libre's objects may be touched.
 #pragma once
 
@@ -23,6 +23,9 @@ public:
 
     // False when the loop is not running (libre could not start): the task is dropped.
     bool run(std::function<void()> task);
+    // Runs the task on the loop's thread and returns once it has run; without a running loop,
+    // runs it here (it then finds no libre object to touch).
+    void runAndWait(const std::function<void()>& task);
 
 private:
     CSipThread();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 const char* toString(SipTransport transport)
 {
@@ -20,6 +21,32 @@ const char* toString(SipTransport transport)
 const char* toString(SipSrtp srtp)
 {
     return srtp == SipSrtp::Required ? "required" : "off";
+}
+
+const char* toString(SipFax fax)
+{
+    switch (fax) {
+    case SipFax::T38Preferred:
+        return "t38-preferred";
+    case SipFax::T38Only:
+        return "t38-only";
+    case SipFax::AudioOnly:
+        return "audio-only";
+    }
+    return "t38-preferred";
+}
+
+SipFax sipFaxNamed(const QString& name)
+{
+    for (const SipFax fax : {SipFax::T38Only, SipFax::AudioOnly})
+        if (name.trimmed().compare(QLatin1String(toString(fax)), Qt::CaseInsensitive) == 0)
+            return fax;
+    return SipFax::T38Preferred;
+}
+
+bool carriesT38(const SipAccount& account)
+{
+    return account.m_fax != SipFax::AudioOnly && account.m_srtp == SipSrtp::Off;
 }
 
 bool canCarrySecureCalls(const SipAccount& account)
@@ -93,6 +120,63 @@ std::string dialUri(const std::string& number, const std::string& domain)
             user.push_back(c);
     }
     return "sip:" + user + "@" + host;
+}
+
+namespace {
+
+// The lines of an SDP, each without its line end.
+std::vector<std::string_view> sdpLines(std::string_view sdp)
+{
+    std::vector<std::string_view> lines;
+    while (!sdp.empty()) {
+        const auto end = sdp.find('\n');
+        std::string_view line = sdp.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        sdp.remove_prefix(end == std::string_view::npos ? sdp.size() : end + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string withStaticRtpmaps(std::string_view sdp)
+{
+    const auto lines = sdpLines(sdp);
+    std::string out;
+    // The static types the audio section in hand lists, less those it maps itself.
+    std::vector<std::string> unmapped;
+    const auto closeSection = [&] {
+        for (const std::string& pt : unmapped)
+            out += "a=rtpmap:" + pt + (pt == "0" ? " PCMU/8000\r\n" : " PCMA/8000\r\n");
+        unmapped.clear();
+    };
+    for (const std::string_view line : lines) {
+        if (line.rfind("m=", 0) == 0) {
+            closeSection();
+            if (line.rfind("m=audio ", 0) == 0) {
+                // m=audio PORT PROTO FORMAT...
+                std::size_t field = 0;
+                std::size_t at = 0;
+                while (at < line.size()) {
+                    const auto next = std::min(line.find(' ', at), line.size());
+                    const std::string_view word = line.substr(at, next - at);
+                    if (field++ >= 3 && (word == "0" || word == "8"))
+                        unmapped.emplace_back(word);
+                    at = next + 1;
+                }
+            }
+        } else if (line.rfind("a=rtpmap:", 0) == 0) {
+            const std::string_view rest = line.substr(9);
+            const std::string pt(rest.substr(0, rest.find(' ')));
+            std::erase(unmapped, pt);
+        }
+        out.append(line);
+        out += "\r\n";
+    }
+    closeSection();
+    return out;
 }
 
 const char* toString(SrtpSuite suite)

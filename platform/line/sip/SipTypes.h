@@ -27,6 +27,17 @@ enum class SipSrtp
     Required, // SRTP only: a call that does not agree on it is refused or ended
 };
 
+// How the account's calls carry a fax: as T.38 packets (a re-INVITE to `m=image ... udptl t38`)
+// where the far end takes them, else as sound in G.711; T.38 only, a fax the far end will not
+// take so failing; or always as sound, refusing the far end's move to T.38. An account that
+// requires SRTP carries fax as sound: UDPTL has no encryption.
+enum class SipFax
+{
+    T38Preferred,
+    T38Only,
+    AudioOnly,
+};
+
 // Home routers forget a UDP mapping after 30 s or more of silence.
 inline constexpr int kSipKeepAliveSeconds = 25;
 
@@ -51,6 +62,7 @@ struct SipAccount
     // a NAT router on the way keeps the address the registrar calls back on; 0: none.
     int m_nKeepAliveSeconds = kSipKeepAliveSeconds;
     SipSrtp m_srtp = SipSrtp::Off;
+    SipFax m_fax = SipFax::T38Preferred;
     // The PEM file of the authorities the TLS transport trusts; empty: the system's store.
     QString m_strTlsCaFile;
 
@@ -68,6 +80,12 @@ enum class SipRegistration
 
 const char* toString(SipTransport transport);
 const char* toString(SipSrtp srtp);
+// "t38-preferred", "t38-only", "audio-only": the account store's names.
+const char* toString(SipFax fax);
+// The account's choice of that name; T.38 preferred for any other.
+SipFax sipFaxNamed(const QString& name);
+// Whether the account's calls may carry a fax as T.38 packets.
+bool carriesT38(const SipAccount& account);
 // Whether the account can carry the calls it asks for: SRTP needs the TLS transport, since its
 // keys travel in the SDP.
 bool canCarrySecureCalls(const SipAccount& account);
@@ -91,6 +109,10 @@ LineDisconnectMode disconnectModeForStatus(std::uint16_t statusCode);
 // as it is; any other gets the account's domain. Characters outside the user part's safe set are
 // dropped, so a number can never add parameters or headers of its own.
 std::string dialUri(const std::string& number, const std::string& domain);
+
+// The SDP with an a=rtpmap line for every static G.711 payload type (0 PCMU, 8 PCMA) that an
+// audio section lists without one, as RFC 3551 allows and some gateways send; otherwise as it is.
+std::string withStaticRtpmaps(std::string_view sdp);
 
 // SDES (RFC 4568): the master key of one direction of an SRTP stream, as an a=crypto attribute
 // names it. Only the AES counter mode suites with HMAC-SHA1 are taken, with one key and no

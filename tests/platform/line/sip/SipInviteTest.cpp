@@ -37,6 +37,7 @@ TEST(SipInvite, TheLineTakesG711WithTelephoneEventsAndNothingElse)
         int audioPt;
         bool alaw;
         int eventPt;
+        bool farEndSends = true;
     } cases[] = {
         {"PCMU and events",
          invite("\"Ann\" <sip:5550100@pbx>",
@@ -47,6 +48,27 @@ TEST(SipInvite, TheLineTakesG711WithTelephoneEventsAndNothingElse)
          invite("<sip:bob@pbx>", "m=audio 4000 RTP/AVP 8 96\r\na=rtpmap:8 PCMA/8000\r\n"
                                  "a=rtpmap:96 telephone-event/8000\r\n"),
          true, 8, true, 96},
+        // Static payload types need no a=rtpmap (RFC 3551), and some gateways send none.
+        {"static PCMU without rtpmap", invite("<sip:gw@pbx>", "m=audio 4000 RTP/AVP 0\r\n"), true,
+         0, false, -1},
+        {"static PCMA without rtpmap, events on 100",
+         invite("<sip:gw@pbx>", "m=audio 4000 RTP/AVP 8 100\r\na=ptime:30\r\n"
+                                "a=rtpmap:100 telephone-event/8000\r\n"),
+         true, 8, true, 100},
+        // A far end that holds the call sends nothing.
+        {"held: inactive",
+         invite("<sip:h@pbx>", "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=inactive\r\n"),
+         true, 0, false, -1, false},
+        {"held: recvonly",
+         invite("<sip:h@pbx>", "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=recvonly\r\n"),
+         true, 0, false, -1, false},
+        {"sendonly: music on hold comes",
+         invite("<sip:h@pbx>", "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=sendonly\r\n"),
+         true, 0, false, -1, true},
+        {"video offered beside the audio",
+         invite("<sip:v@pbx>", "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"
+                               "m=video 4002 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\n"),
+         true, 0, false, -1},
         {"no common codec",
          invite("<sip:c@pbx>", "m=audio 4000 RTP/AVP 18\r\na=rtpmap:18 G729/8000\r\n"), false, -1,
          false, -1},
@@ -64,6 +86,7 @@ TEST(SipInvite, TheLineTakesG711WithTelephoneEventsAndNothingElse)
         EXPECT_EQ(offer->m_nAudioPt, c.audioPt);
         EXPECT_EQ(offer->m_bAlaw, c.alaw);
         EXPECT_EQ(offer->m_nEventPt, c.eventPt);
+        EXPECT_EQ(offer->m_bFarEndSends, c.farEndSends);
     }
     const auto ann = CSipStack::readInvite(cases[0].message);
     ASSERT_TRUE(ann);
@@ -122,4 +145,23 @@ TEST(SipInvite, AnAccountThatRequiresSrtpTakesOnlyAnSdesOffer)
         EXPECT_TRUE(offer->m_bSrtp);
         EXPECT_EQ(offer->m_srtpSuite, c.suite);
     }
+}
+
+TEST(SipInvite, AnInviteThatOffersT38AloneIsAFaxCallUnlessTheAccountEncrypts)
+{
+    const QByteArray t38 = invite("<sip:gateway@pbx>", "m=image 4000 udptl t38\r\n"
+                                                       "a=T38FaxVersion:0\r\n"
+                                                       "a=T38FaxUdpEC:t38UDPRedundancy\r\n");
+    const auto offer = CSipStack::readInvite(t38);
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(offer->m_bT38);
+    EXPECT_EQ(offer->m_nAudioPt, -1);
+    EXPECT_FALSE(CSipStack::readInvite(t38, SipSrtp::Required));
+    // Beside audio, the audio is taken.
+    const auto both = CSipStack::readInvite(
+        invite("<sip:b@pbx>", "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"
+                              "m=image 4002 udptl t38\r\n"));
+    ASSERT_TRUE(both);
+    EXPECT_FALSE(both->m_bT38);
+    EXPECT_EQ(both->m_nAudioPt, 0);
 }

@@ -88,18 +88,9 @@ private:
     // its Contact, granted for 300 s.
     static QByteArray okHeadersFor(const QByteArray& request)
     {
-        QByteArray reply = "SIP/2.0 200 OK\r\n";
-        for (const QByteArray& header : request.split('\n')) {
-            const QByteArray line = header.trimmed();
-            for (const char* name : {"Via:", "From:", "Call-ID:", "CSeq:"})
-                if (line.startsWith(name))
-                    reply += line + "\r\n";
-            if (line.startsWith("To:"))
-                reply += line + ";tag=r1\r\n";
-            if (line.startsWith("Contact:") && request.startsWith("REGISTER "))
-                reply += line + ";expires=300\r\n";
-        }
-        return reply;
+        return "SIP/2.0 200 OK\r\n" +
+               kx::test::answerHeadersFor(request, request.startsWith("REGISTER ") ? ";expires=300"
+                                                                                   : nullptr);
     }
 
     static QByteArray okFor(const QByteArray& request)
@@ -349,13 +340,16 @@ TEST_F(SipLineTest, AnIncomingCallRingsWithTheCallerAndCarriesAudioBothWays)
     EXPECT_GT(loudness(heard), 1000) << heard.toStdString();
 }
 
-TEST_F(SipLineTest, ACallWhoseAudioStopsArrivingEndsAsStalled)
+TEST_F(SipLineTest, ACallWhoseAudioStopsArrivingEndsAsAFarEndLost)
 {
     auto line = openLine();
     ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
     QList<LineError> failures;
     QObject::connect(line.get(), &CLineDevice::farEndFailed,
                      [&](LineError error) { failures << error; });
+    QStringList errors;
+    QObject::connect(line.get(), &CSipLine::errorOccurred,
+                     [&](const QString& text) { errors << text; });
     int heard = 0;
     line->setAudioHandler([&](const LineAudioFrame& in) {
         heard += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
@@ -369,11 +363,12 @@ TEST_F(SipLineTest, ACallWhoseAudioStopsArrivingEndsAsStalled)
     ASSERT_TRUE(line->answer().ok());
     ASSERT_TRUE(waitFor([&] { return heard > 25; }, kSipDeadline)) << "the caller's tone";
 
-    // The far end falls silent without a BYE: the line gives the call up as a stalled virtual
-    // line does, and is free for the next one.
+    // The far end falls silent without a BYE, as when its process is killed: the line gives the
+    // call up as lost (not as a stalled virtual line), says why, and is free for the next one.
     caller.pause();
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kLineStallDeadline + 15s));
-    EXPECT_EQ(failures, QList<LineError>{LineError::Stalled});
+    EXPECT_EQ(failures, QList<LineError>{LineError::ConnectionLost});
+    EXPECT_EQ(errors, QStringList{"the far end was lost: no audio from it for 10 s"});
     EXPECT_EQ(line->callState(), CallState::Idle);
     EXPECT_TRUE(line->canDial());
 }

@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -25,14 +27,21 @@
 
 namespace kx::test {
 
-// A UDP and TCP port on 127.0.0.1 that nobody uses now.
+// A UDP and TCP port on 127.0.0.1 that nobody uses now, with the TCP port after it free too (a
+// SIP peer listens for TLS there).
 inline quint16 freeLoopbackPort()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto tcpFree = [](quint16 port) {
+        QTcpServer server;
+        return server.listen(QHostAddress::LocalHost, port);
+    };
+    for (int attempt = 0; attempt < 50; ++attempt) {
         QUdpSocket probe;
         if (!probe.bind(QHostAddress::LocalHost, 0))
             continue;
-        return probe.localPort();
+        const quint16 port = probe.localPort();
+        if (port < 65535 && tcpFree(port) && tcpFree(port + 1))
+            return port;
     }
     return 0;
 }
@@ -41,6 +50,25 @@ inline quint16 freeLoopbackPort()
 inline void endWithTheTest(QProcess& process)
 {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+// The headers of an answer to the request that come from it: its Via, From, Call-ID and CSeq,
+// and its To with a tag; with the request's Contact too, followed by contactParams, when those
+// are given.
+inline QByteArray answerHeadersFor(const QByteArray& request, const char* contactParams = nullptr)
+{
+    QByteArray headers;
+    for (const QByteArray& header : request.split('\n')) {
+        const QByteArray line = header.trimmed();
+        for (const char* name : {"Via:", "From:", "Call-ID:", "CSeq:"})
+            if (line.startsWith(name))
+                headers += line + "\r\n";
+        if (line.startsWith("To:"))
+            headers += line + ";tag=r1\r\n";
+        if (contactParams && line.startsWith("Contact:"))
+            headers += line + contactParams + "\r\n";
+    }
+    return headers;
 }
 
 // A mono 8 kHz WAV of the samples, for baresip to play into its call.
@@ -94,6 +122,20 @@ inline double loudness(const QString& path)
         best = std::max(best, sum / static_cast<double>(window));
     }
     return best;
+}
+
+// A peer's configuration file written from its template, each @FIELD@ filled in.
+inline void fillTemplate(const QString& from, const QString& to,
+                         const QList<QPair<QString, QString>>& values)
+{
+    QFile in(from);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << from.toStdString();
+    QString text = QString::fromUtf8(in.readAll());
+    for (const auto& [key, value] : values)
+        text.replace(key, value);
+    QFile out(to);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << to.toStdString();
+    out.write(text.toUtf8());
 }
 
 inline void stopProcess(QProcess& process)
@@ -152,6 +194,53 @@ private:
     QTemporaryDir m_dir;
 };
 
+// rtpengine (rtpengine-daemon) on 127.0.0.1 in userspace, as the registrar's media relay and
+// T.38 gateway: kamailio drives it through its rtpengine module on the control port (the "ng"
+// protocol, bencode over UDP), its media ports are a range of its own outside the lines'. The
+// package's own configuration file is not read: its fixed command and web ports would meet those
+// of another test's rtpengine.
+class CRtpengine
+{
+public:
+    CRtpengine() : m_nControl(freeLoopbackPort())
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_dir.filePath("rtpengine.log"));
+        endWithTheTest(m_process);
+        m_process.start(QStringLiteral("rtpengine"),
+                        {"--config-file=none", "--table=-1", "--interface=127.0.0.1",
+                         QStringLiteral("--listen-ng=127.0.0.1:%1").arg(m_nControl),
+                         "--port-min=33000", "--port-max=33999", "--foreground", "--log-stderr",
+                         "--log-level=6"});
+        EXPECT_TRUE(m_process.waitForStarted(5000)) << "rtpengine does not start";
+        // It answers a ping once it listens.
+        EXPECT_TRUE(waitFor(
+            [this] {
+                QUdpSocket probe;
+                probe.writeDatagram("kx d7:command4:pinge", QHostAddress::LocalHost, m_nControl);
+                return probe.waitForReadyRead(200) &&
+                       probe.receiveDatagram().data().contains("pong");
+            },
+            std::chrono::seconds(10)))
+            << "rtpengine does not answer: " << log().toStdString();
+    }
+    ~CRtpengine() { stopProcess(m_process); }
+    CRtpengine(const CRtpengine&) = delete;
+    CRtpengine& operator=(const CRtpengine&) = delete;
+
+    quint16 control() const { return m_nControl; }
+    QString log() const
+    {
+        QFile file(m_dir.filePath("rtpengine.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    quint16 m_nControl;
+    QProcess m_process;
+};
+
 class CKamailio
 {
 public:
@@ -190,6 +279,13 @@ public:
         }
         start();
     }
+    // Relays every call's media through rtpengine, its T.38 gateway: a call to the account
+    // "second" reaches it as T.38, one from it as audio, whatever the caller offered.
+    explicit CKamailio(const CRtpengine& gateway)
+        : m_nPort(freeLoopbackPort()), m_expiry(Expiry::Normal), m_nGateway(gateway.control())
+    {
+        start();
+    }
     ~CKamailio() { stop(); }
     CKamailio(const CKamailio&) = delete;
     CKamailio& operator=(const CKamailio&) = delete;
@@ -214,6 +310,11 @@ public:
         if (m_expiry == Expiry::ShortRegistrations)
             arguments << "-A"
                       << "SHORT_REGISTRATIONS";
+        if (m_nGateway != 0)
+            arguments << "-A"
+                      << "WITH_RTPENGINE"
+                      << "-A"
+                      << QStringLiteral("RTPENGINE_SOCK=\"udp:127.0.0.1:%1\"").arg(m_nGateway);
         if (m_nTlsPort != 0)
             arguments << "-l" << tlsAddress().prepend("tls:") << "-A"
                       << "WITH_TLS"
@@ -250,6 +351,7 @@ private:
     Expiry m_expiry;
     std::unique_ptr<CTestCertificates> m_pCertificates;
     quint16 m_nTlsPort = 0;
+    quint16 m_nGateway = 0; // rtpengine's control port; 0: none
     QProcess m_process;
 };
 
@@ -322,14 +424,8 @@ private:
 
     void writeFrom(const QString& name, const QList<QPair<QString, QString>>& values)
     {
-        QFile in(QStringLiteral(KX_SIP_TEST_DIR "/baresip/") + name);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(in.readAll());
-        for (const auto& [key, value] : values)
-            text.replace(key, value);
-        QFile out(m_dir.filePath(name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text.toUtf8());
+        fillTemplate(QStringLiteral(KX_SIP_TEST_DIR "/baresip/") + name, m_dir.filePath(name),
+                     values);
     }
 
     QTemporaryDir m_dir;

@@ -48,6 +48,8 @@ protected:
         auto line = std::make_unique<CSipLine>(settings, "kexora-secret");
         QObject::connect(line.get(), &CSipLine::statusChanged,
                          [this](const QString& text) { m_status << text; });
+        QObject::connect(line.get(), &CSipLine::errorOccurred,
+                         [this](const QString& text) { m_status << text; });
         QObject::connect(line.get(), &CLineDevice::ringing, [this](int n) { m_rings << n; });
         QObject::connect(line.get(), &CLineDevice::disconnected,
                          [this](LineDisconnectMode mode) { m_disconnects << mode; });
@@ -266,14 +268,17 @@ TEST_F(SipSrtpTest, TheRegistrarMustShowACertificateTheAccountTrusts)
     const kx::test::CTestCertificates other;
     CKamailio misnamed(CKamailio::Expiry::Normal, CKamailio::Listen::AlsoTls,
                        QStringLiteral("wrong.example"));
+    // The error names the certificate and OpenSSL's reason.
     const struct
     {
         const char* what;
         const CKamailio& registrar;
         QString caFile;
+        const char* reason;
     } untrusted[] = {
-        {"signed by another authority", m_registrar, other.caFile()},
-        {"for another name", misnamed, misnamed.caFile()},
+        {"signed by another authority", m_registrar, other.caFile(),
+         "was refused: unable to get local issuer certificate"},
+        {"for another name", misnamed, misnamed.caFile(), "was refused: IP address mismatch"},
     };
     for (const auto& c : untrusted) {
         SCOPED_TRACE(c.what);
@@ -284,6 +289,9 @@ TEST_F(SipSrtpTest, TheRegistrarMustShowACertificateTheAccountTrusts)
         CSipLine line(settings, "kexora-secret");
         QObject::connect(&line, &CSipLine::statusChanged,
                          [this](const QString& text) { m_status << text; });
+        QStringList errors;
+        QObject::connect(&line, &CSipLine::errorOccurred,
+                         [&](const QString& text) { errors << text; });
         ASSERT_TRUE(line.open().ok());
         ASSERT_TRUE(
             waitFor([&] { return line.registration() == SipRegistration::NoAnswer; }, kSipDeadline))
@@ -292,5 +300,10 @@ TEST_F(SipSrtpTest, TheRegistrarMustShowACertificateTheAccountTrusts)
             << m_status.join(';').toStdString();
         EXPECT_FALSE(m_status.contains(QStringLiteral("registered")));
         EXPECT_FALSE(line.canDial());
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("the certificate /")))
+            << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().endsWith(QLatin1String(c.reason)))
+            << errors.first().toStdString();
     }
 }

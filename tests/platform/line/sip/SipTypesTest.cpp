@@ -161,3 +161,33 @@ TEST(SipAccountStore, AnSrtpValueOtherThanOffRequiresSrtp)
         EXPECT_EQ(loaded[0].m_srtp, c.srtp);
     }
 }
+
+TEST(SipAccountStore, TheFaxChoiceIsKeptAndT38PreferredUnlessNamedOtherwise)
+{
+    QTemporaryDir dir;
+    auto hive = kx::CRegistry::openFile(dir.filePath("user.db").toStdString());
+    ASSERT_TRUE(hive.ok());
+    CSipAccountStore store(*hive.value(), "SIP Accounts");
+    SipAccount account;
+    account.m_strLineName = QStringLiteral("SIP fax");
+    account.m_strRegistrar = QStringLiteral("pbx.example");
+    account.m_strUser = QStringLiteral("kexora");
+    for (const SipFax fax : {SipFax::T38Only, SipFax::AudioOnly, SipFax::T38Preferred}) {
+        SCOPED_TRACE(toString(fax));
+        account.m_fax = fax;
+        ASSERT_TRUE(store.save(account).ok());
+        const auto loaded = store.load();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].m_fax, fax);
+    }
+    for (const char* value : {"", "t38", "sometimes"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(hive.value()->setString("SIP Accounts\\SIP fax", "Fax", value).ok());
+        EXPECT_EQ(store.load().at(0).m_fax, SipFax::T38Preferred);
+    }
+    // An encrypted account carries fax as sound, whatever it asks: UDPTL has no encryption.
+    account.m_fax = SipFax::T38Only;
+    EXPECT_TRUE(carriesT38(account));
+    account.m_srtp = SipSrtp::Required;
+    EXPECT_FALSE(carriesT38(account));
+}

@@ -1,0 +1,3 @@
+#include "platform/line/CLineKind.h"
+
+CLineKind::~CLineKind() = default;
