@@ -1,6 +1,8 @@
 #include "settings/CKxWizTelDevicePage.h"
 
 #include "app/CAppLine.h"
+#include "platform/line/CLineSettings.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
 #include "settings/CKxWizard.h"
@@ -21,6 +23,30 @@ LRESULT CKxWizTelDevicePage::Activate()
         lines->setEnabled(m_wizard.m_bTelDeviceSelectable);
     }
     return Show(CKxWizard::kStepTelDevice, PSWIZB_BACK | PSWIZB_NEXT);
+}
+
+BOOL CKxWizTelDevicePage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_WIZ_NEW_SIP_ACCOUNT && HIWORD(wParam) == BN_CLICKED) {
+        NewLine();
+        return TRUE;
+    }
+    return CKxWizardPage::OnCommand(wParam, lParam);
+}
+
+void CKxWizTelDevicePage::NewLine()
+{
+    for (CLineSettings* settings : m_wizard.App().line.GetLineSettings()) {
+        if (!settings->MakesNewLines())
+            continue;
+        // The lines are made again with the new one, which the list then shows chosen.
+        if (const auto stored = settings->Configure(this, {})) {
+            m_wizard.m_strTelDevice = *stored;
+            if (auto* lines = qobject_cast<QComboBox*>(GetDlgItem(IDC_WIZ_LINES)))
+                FillTapiLineList(*lines, LoadText(IDS_WIZ_NO_LINE), m_wizard.m_strTelDevice);
+        }
+        return;
+    }
 }
 
 BOOL CKxWizTelDevicePage::Store()

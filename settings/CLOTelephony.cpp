@@ -3,6 +3,7 @@
 #include "app/CAppLine.h"
 #include "app/CAppPaths.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineSettings.h"
 #include "platform/media/QRVLine.h"
 #include "platform/registry/CProfileFile.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -15,7 +16,6 @@
 #include "resources/module/OptionsIds.h"
 #include "resources/module/SetupIds.h"
 #include "settings/COptionsHost.h"
-#include "settings/CSipAccountDlg.h"
 #include "settings/TapiLineList.h"
 #include "uisupport/MessageBox.h"
 
@@ -227,10 +227,11 @@ void CLOTelephony::OnLineConfigure()
     CTapiLine line;
     if (!line.FindLineName(GetDlgItemText(IDC_TEL_LINE)))
         return;
-    if (auto account = App().line.FindSipAccount(line.GetLineName())) {
-        EditSipAccount(std::move(account));
-        return;
-    }
+    for (CLineSettings* settings : App().line.GetLineSettings())
+        if (settings->HasLine(line.GetLineName())) {
+            EditLineSettings(*settings, line.GetLineName());
+            return;
+        }
     // The virtual lines have no settings beyond what this sheet edits.
     auto message = CResourceModuleStack::Process().Current().FormatString(
         IDS_TEL_LINE_NOTHING_TO_SET, {line.GetLineName()});
@@ -238,14 +239,15 @@ void CLOTelephony::OnLineConfigure()
         MessageBoxText(Owner(), message.value(), 0, MB_OK | MB_ICONINFORMATION);
 }
 
-void CLOTelephony::EditSipAccount(std::optional<SipAccount> account)
+void CLOTelephony::EditLineSettings(CLineSettings& settings, const std::string& strLineName)
 {
-    CSipAccountDlg dialog(App().line, std::move(account), Owner());
-    if (dialog.DoModal() != IDOK)
+    const std::optional<std::string> stored = settings.Configure(Owner(), strLineName);
+    if (!stored)
         return;
-    // The lines were made again: the list shows the account, chosen, as a new line would be.
+    // The lines were made again: the list shows the line, chosen, as a new line would be; after
+    // a removal, the first line is chosen.
     SavePageState();
-    m_strLineName = dialog.GetAccount().m_strLineName.toStdString();
+    m_strLineName = *stored;
     FillLineList();
     FillPlaybackDevices();
     SetPageModified(true);
@@ -289,7 +291,11 @@ BOOL CLOTelephony::OnPageButton(int id)
         OnLineConfigure();
         return TRUE;
     case IDC_TEL_NEW_SIP_ACCOUNT:
-        EditSipAccount(std::nullopt);
+        for (CLineSettings* settings : App().line.GetLineSettings())
+            if (settings->MakesNewLines()) {
+                EditLineSettings(*settings, {});
+                break;
+            }
         return TRUE;
     case IDC_TEL_DIALING_PROPERTIES:
         OnDialingProperties();

@@ -2,15 +2,16 @@
 // location (with its calling card and area code), the user's own number, where sounds play and
 // whether tool tips show. Everything goes to the configuration on OK, except the location, which
 // goes to the telephony interface; the dialling-rules button makes the chosen location current
-// at once. The line list is disabled while a call is in progress. Configure opens a SIP line's
-// account; New SIP Account makes one, which the list then shows chosen.
+// at once. The line list is disabled while a call is in progress. Configure opens the settings of
+// the chosen line's kind (a SIP line's account); New SIP Account makes a line of the kind that
+// makes new lines, which the list then shows chosen.
 #pragma once
 
-#include "platform/line/sip/SipTypes.h"
 #include "settings/COptionsPage.h"
 
-#include <optional>
 #include <string>
+
+class CLineSettings;
 
 class CLOTelephony : public COptionsPage
 {
@@ -43,8 +44,8 @@ private:
     void FillPlaybackDevices();
     void OnLocationChanged();
     void OnLineConfigure();
-    // The account's dialog; nullopt: a new account.
-    void EditSipAccount(std::optional<SipAccount> account);
+    // The settings of that line of the kind; an empty name: a new line.
+    void EditLineSettings(CLineSettings& settings, const std::string& strLineName);
     void OnDialingProperties();
     DWORD SelectedLocation() const;
 };

@@ -3,6 +3,7 @@
 #include "app/CAppLine.h"
 #include "app/CAppPaths.h"
 #include "app/WaveFormats.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
@@ -308,7 +309,8 @@ bool CRecordAudio::SaveTakeAs(const std::string& path)
         return false;
     if (CopyFileWithTimes(m_strFilename, temporary) != kFileOk)
         return false;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!kx::PutInPlaceDurably(QString::fromStdString(temporary), QString::fromStdString(path),
+                               kx::CDurableFile::Reporting::ByCaller)) {
         DeleteFilesMatching(temporary);
         return false;
     }

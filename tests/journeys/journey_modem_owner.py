@@ -1,0 +1,47 @@
+"""The owner reaches the answering machine over the modem line: mgetty-voice's vm, on the far
+modem of the simulated pair, keys 0 over the greeting, hears the prompt for the code, keys the
+code and '#', and hears the owner's menu; no message is left. The keys are touch tones that vm's
+modem sends into the call's sound (AT+VTS)."""
+
+import os
+
+import kxjourney
+from kxjourney import modem, tones
+from kxjourney.modem import modemsim
+
+INBOX = 1
+CODE = "2468"
+# The prompts: "Please enter your access code", the owner's menu.
+ENTER_CODE, OWNER_MENU = "A64", "A21"
+
+
+class ModemOwnerAccess(modem.ModemJourney):
+    def owner_keys_in(self, duplex):
+        pair = self.modem_pair(duplex)
+        # vm records up to 2.5 s after it has sent the code: each prompt comes 3 s in.
+        kexora = self.modem_kexora(pair, code=CODE, lead_seconds=3)
+        asked, menu = (os.path.join(pair.dir, name) for name in ("asked.rmd", "menu.rmd"))
+        caller = self.vm_caller(pair, f'run "DTMF 0" DTMFING\nrun "RECORD $1" RECORDING\n'
+                                f'run "DTMF {CODE}#" DTMFING\nrun "RECORD $2" RECORDING\n',
+                                asked, menu, config="rec_max_len 4\nrec_silence_len 0\n")
+        self.wait_caller_done(pair, caller)
+        pair.wait_line("a", "idle")
+        if duplex == "full":
+            # Half duplex: what the modem line plays is not carried yet; the owner's keys are
+            # heard all the same, so no message is taken.
+            for path, prompt in ((asked, ENTER_CODE), (menu, OWNER_MENU)):
+                heard = tones.heard(modemsim.read_rmd(path, pair.dir))
+                self.assertIn(prompt, heard, self.explain(pair, caller))
+        self.assertEqual(kexora.folder(0, INBOX), [])
+        self.assertTrue(kexora.alive())
+        self.assertEqual(kexora.terminate(), 0)
+
+    def test_the_owner_keys_in_over_a_full_duplex_modem(self):
+        self.owner_keys_in("full")
+
+    def test_the_owner_keys_in_over_a_half_duplex_modem(self):
+        self.owner_keys_in("half")
+
+
+if __name__ == "__main__":
+    kxjourney.main()
