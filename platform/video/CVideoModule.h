@@ -15,3 +15,8 @@ public:
     virtual void Resolve(kxvideo::JUXExports& table) { (void)table; }
     virtual void Resolve(kxvideo::JUX2Exports& table) { (void)table; }
 };
+
+// The function the video stack's module (kexora-video) exports, by this name: a new stack, which
+// the caller owns.
+extern "C" CVideoModule* kxCreateVideoStack();
+inline constexpr const char* kVideoStackFactoryName = "kxCreateVideoStack";

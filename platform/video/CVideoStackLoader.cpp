@@ -1,5 +1,10 @@
 #include "platform/video/CVideoStackLoader.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <iostream>
+
 namespace {
 
 CVideoStackLoader* g_pInstalled = nullptr;
@@ -8,15 +13,29 @@ CVideoStackLoader* g_pInstalled = nullptr;
 
 std::unique_ptr<CVideoModule> CVideoStackLoader::Load(const std::string& path)
 {
-    // No stack is available on this system.
-    (void)path;
-    return nullptr;
+    const QFileInfo library(QString::fromStdString(path));
+    if (library.fileName().compare(QStringLiteral("JUX20.DLL"), Qt::CaseInsensitive) != 0)
+        return nullptr; // the first generation's libraries do not exist here
+    // The module stays loaded for the process once it has been (QLibrary does not unload it),
+    // so the stack it made may be destroyed at any time.
+    QLibrary module(library.dir().filePath(QString::fromLatin1(kModuleFile)));
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!module.load()) {
+        std::cerr << "The video stack cannot be loaded: " << module.errorString().toStdString()
+                  << '\n';
+        return nullptr;
+    }
+    const auto create =
+        reinterpret_cast<decltype(&kxCreateVideoStack)>(module.resolve(kVideoStackFactoryName));
+    if (!create)
+        return nullptr;
+    return std::unique_ptr<CVideoModule>(create());
 }
 
 CVideoStackLoader& CVideoStackLoader::Installed()
 {
-    static CVideoStackLoader none;
-    return g_pInstalled ? *g_pInstalled : none;
+    static CVideoStackLoader loader;
+    return g_pInstalled ? *g_pInstalled : loader;
 }
 
 void CVideoStackLoader::Install(CVideoStackLoader* loader)

@@ -1,9 +1,12 @@
 // CVideoStackLoader: loads the video-phone stack's libraries by path.
 //
-// No video-phone stack (H.324 over the modem line, H.323 over the Internet) exists for Linux, so
-// the installed loader finds none: every Load answers null, and the panel carries on without video
-// as it does when a stack is not installed. The panel asks the installed loader; tests install a
-// scripted one (Install) that answers with modules of their own.
+// This system's stack is the second generation's: the module kexora-video, which stands for the
+// library "JUX20.DLL" in the stack's directory (the directory of the program's modules, where the
+// package installs it). The first generation's libraries ("KXC.DLL", "JUX.DLL") do not exist
+// here: Load answers null for them, as for a module that does not load (libvpx, libre or Qt
+// Multimedia missing), and the panel carries on without video. The panel asks the installed
+// loader; tests of the panel's video support install a scripted one (Install) that answers with
+// modules of their own.
 #pragma once
 
 #include "platform/video/CVideoModule.h"
@@ -14,13 +17,16 @@
 class CVideoStackLoader
 {
 public:
+    // The module file that stands for the second generation's library.
+    static constexpr const char* kModuleFile = "kexora-video.so";
+
     virtual ~CVideoStackLoader() = default;
 
     // The library at path ("<directory>/KXC.DLL", "JUX.DLL" or "JUX20.DLL"), or null when it
     // does not load.
     virtual std::unique_ptr<CVideoModule> Load(const std::string& path);
 
-    // The loader the panel uses; the default finds no stack.
+    // The loader the panel uses.
     static CVideoStackLoader& Installed();
     // Makes loader the installed one until it is replaced (null restores the default); the
     // caller keeps it alive meanwhile.

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(VideoStack, InstalledLoaderFindsNoStack)
+TEST(VideoStack, InstalledLoaderHasNoFirstGenerationAndNoStackWhereTheModuleIsNot)
 {
     for (const char* path : {"/opt/video/KXC.DLL", "/opt/video/JUX.DLL", "/opt/video/JUX20.DLL"})
         EXPECT_EQ(CVideoStackLoader::Installed().Load(path), nullptr) << path;

@@ -1,0 +1,419 @@
+#include "platform/video/CVideoStack.h"
+
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/video/CVideoCallSound.h"
+#include "platform/video/CVideoPictureSource.h"
+#include "platform/video/CVideoWindow.h"
+#include "platform/video/CVp8Encoder.h"
+#include "platform/video/CVp8Packetiser.h"
+#include "platform/video/VideoFrames.h"
+
+#include <QString>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kPanelKey = "\\ControlPanel";
+
+// The stack's refusals, as the panel reads them.
+constexpr int kDone = 0;
+constexpr int kFailed = -1;
+constexpr int kNotReachable = -10;
+
+// Where the stack listens is the computer's (the machine hive); the picture and the camera are
+// the user's choice (the user hive).
+std::string machineSetting(const char* name)
+{
+    return kxhelpGetRegistryLocalString(kPanelKey, name).value_or("");
+}
+
+std::string userSetting(const char* name)
+{
+    return kxhelpGetRegistryUserString(kPanelKey, name).value_or("");
+}
+
+void put32(std::vector<BYTE>& record, std::size_t offset, DWORD value)
+{
+    std::memcpy(record.data() + offset, &value, sizeof(value));
+}
+
+} // namespace
+
+CVideoStack::CVideoStack()
+{
+    m_sendTimer.setInterval(1000 / kFramesPerSecond);
+    connect(&m_sendTimer, &QTimer::timeout, this, [this] { SendPicture(); });
+}
+
+CVideoStack::~CVideoStack()
+{
+    Deregister();
+}
+
+std::string CVideoStack::CallUri(int nAddressType, const std::string& address)
+{
+    if (address.empty() || address.find_first_of(" \t\r\n<>\"") != std::string::npos)
+        return {};
+    switch (nAddressType) {
+    case kxvideo::kAddressNetwork:
+        return address.rfind("sip:", 0) == 0 ? address : "sip:" + address;
+    case kxvideo::kAddressEmail:
+        // An e-mail address is a SIP address at the same domain.
+        return address.find('@') == std::string::npos || address.rfind("sip:", 0) == 0
+                   ? std::string()
+                   : "sip:" + address;
+    default:
+        return {};
+    }
+}
+
+void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
+{
+    t.Register = [] { return kFailed; }; // only the registration with a callback is offered
+    t.RegisterEx = [this](HWND, kxvideo::JUX2Callback callback, void* context,
+                          const kxvideo::JUX2Identity& who) {
+        return RegisterEx(callback, context, who);
+    };
+    t.ChangeUserInfo = [this](const kxvideo::JUX2Identity& who) { return ChangeUserInfo(who); };
+    t.Deregister = [this] { Deregister(); };
+    t.InitializeH324Comm = [](int, DWORD& stack) {
+        stack = kH324Stack;
+        return kDone;
+    };
+    t.InitializeH323CommEx = [this](DWORD& stack, BOOL receive) {
+        return InitializeH323(stack, receive);
+    };
+    t.DeinitializeComm = [this](DWORD stack) { Deinitialize(stack); };
+    // No telephone line here carries video.
+    t.QueryComm = [](int) { return 0; };
+    t.CommCtl = [](DWORD, int) {};
+    t.MakeCallEx = [this](DWORD stack, std::string_view address, std::string_view, std::string_view,
+                          std::string_view, std::string_view, int type, int media, DWORD& call,
+                          int) { return MakeCall(stack, std::string(address), type, media, call); };
+    t.AnswerCall = [this](DWORD call, int choice) { return AnswerCall(call, choice); };
+    t.ChangeCall = [this](DWORD call, int media) { return ChangeCall(call, media); };
+    t.EndCall = [this](DWORD call) { return EndCall(call); };
+    t.SetVolume = [this](DWORD call, WORD value) {
+        CVideoCallSound* sound = Sound(call);
+        if (sound)
+            sound->SetVolume(value);
+        return sound ? kDone : kFailed;
+    };
+    t.SetMic = [this](DWORD call, WORD value) {
+        CVideoCallSound* sound = Sound(call);
+        if (sound)
+            sound->SetMicrophone(value);
+        return sound ? kDone : kFailed;
+    };
+    t.GetVolume = [this](DWORD call, WORD& value) {
+        CVideoCallSound* sound = Sound(call);
+        if (sound)
+            value = sound->Volume();
+        return sound ? kDone : kFailed;
+    };
+    t.GetMic = [this](DWORD call, WORD& value) {
+        CVideoCallSound* sound = Sound(call);
+        if (sound)
+            value = sound->Microphone();
+        return sound ? kDone : kFailed;
+    };
+    t.SetMuteState = [this](DWORD call, int state) {
+        CVideoCallSound* sound = Sound(call);
+        if (sound)
+            sound->SetMuted(state == kxvideo::kMuted);
+        return sound ? kDone : kFailed;
+    };
+    t.GetMuteState = [this] {
+        const CVideoCallSound* sound = Sound(m_nCall);
+        return !sound ? kFailed : sound->Muted() ? kxvideo::kMuted : kxvideo::kUnmuted;
+    };
+    t.PauseVideo = [this] {
+        m_bPaused = !m_bPaused;
+        return kDone;
+    };
+    t.GetPauseVideoSetting = [this] { return m_bPaused ? 1 : 0; };
+    t.GetShowVideoSetting = [this] { return m_pWindow && m_pWindow->isVisible() ? 1 : 0; };
+    t.MoveVideo = [this] {
+        if (m_pWindow)
+            m_pWindow->raise();
+        return kDone;
+    };
+    t.ShowVideo = [this](BOOL show) { ShowVideo(show); };
+}
+
+int CVideoStack::RegisterEx(kxvideo::JUX2Callback callback, void* context,
+                            const kxvideo::JUX2Identity& who)
+{
+    m_callback = callback;
+    m_pCallbackContext = context;
+    CVideoSipAgent::Events events;
+    events.callOffered = [this](std::uint32_t call, bool offered, int media, std::string caller) {
+        OnOffered(call, offered, media, caller);
+    };
+    events.mediaOffered = [this](std::uint32_t call, int media) {
+        if (call == m_nCall)
+            Notify(kxvideo::kNotifyOffer, OfferRecord(call, true, media, std::string()));
+    };
+    events.connected = [this](std::uint32_t call, int media) { OnConnected(call, media); };
+    events.ended = [this](std::uint32_t call, int media, CVideoSipAgent::EndReason reason) {
+        OnEnded(call, media, reason);
+    };
+    events.pictureReceived = [this](const QImage& picture) {
+        if (m_pWindow && m_nCall != 0)
+            m_pWindow->SetFarPicture(picture);
+    };
+    events.soundHeard = [this](std::vector<std::int16_t> samples) {
+        if (m_pSound)
+            m_pSound->Heard(samples);
+    };
+    events.keyFrameWanted = [this] {
+        if (m_pEncoder)
+            m_pEncoder->RequestKeyFrame();
+    };
+    m_pAgent = std::make_unique<CVideoSipAgent>(this, std::move(events));
+    return ChangeUserInfo(who);
+}
+
+int CVideoStack::ChangeUserInfo(const kxvideo::JUX2Identity& who)
+{
+    if (!m_pAgent)
+        return kFailed;
+    // The name the calls carry, and the user part of their address: the e-mail address's, else
+    // the telephone number.
+    CVideoSipAgent::Identity identity;
+    identity.m_strDisplayName = std::string(who.first);
+    if (!who.last.empty())
+        identity.m_strDisplayName +=
+            (identity.m_strDisplayName.empty() ? "" : " ") + std::string(who.last);
+    const std::string email(who.email);
+    identity.m_strUser = email.substr(0, email.find('@'));
+    if (identity.m_strUser.empty())
+        identity.m_strUser = std::string(who.number);
+    // Only what a SIP user part and a quoted display name may hold.
+    std::erase_if(identity.m_strUser, [](char c) {
+        return !(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_.!~*'()+", c));
+    });
+    std::erase_if(identity.m_strDisplayName, [](char c) {
+        return c == '"' || c == '\\' || c == '\r' || c == '\n' || c == '<' || c == '>';
+    });
+    m_pAgent->SetIdentity(std::move(identity));
+    return kDone;
+}
+
+void CVideoStack::Deregister()
+{
+    StopSending();
+    m_pSound.reset();
+    if (m_pAgent)
+        m_pAgent->Stop();
+    m_pAgent.reset();
+    m_pWindow.reset();
+    m_callback = nullptr;
+    m_bH323 = false;
+    m_nCall = 0;
+}
+
+int CVideoStack::InitializeH323(DWORD& stack, BOOL bReceiveCalls)
+{
+    if (!m_pAgent)
+        return kFailed;
+    const std::string address = machineSetting("VideoSipAddress");
+    const std::string port = machineSetting("VideoSipPort");
+    bool bPortOk = false;
+    const uint nPort = QString::fromStdString(port).toUInt(&bPortOk);
+    if (!m_pAgent->Start(address.empty() ? "0.0.0.0" : address,
+                         bPortOk && nPort < 65536 ? static_cast<std::uint16_t>(nPort)
+                                                  : kDefaultSipPort,
+                         bReceiveCalls != FALSE))
+        return kNotReachable;
+    m_bH323 = true;
+    stack = kH323Stack;
+    return kDone;
+}
+
+void CVideoStack::Deinitialize(DWORD stack)
+{
+    if (stack != kH323Stack || !m_bH323)
+        return;
+    StopSending();
+    m_pSound.reset();
+    m_pAgent->Stop();
+    m_bH323 = false;
+    m_nCall = 0;
+}
+
+int CVideoStack::MakeCall(DWORD stack, const std::string& address, int nAddressType, int nMediaType,
+                          DWORD& call)
+{
+    if (stack != kH323Stack || !m_bH323 || m_nCall != 0)
+        return kFailed;
+    const std::string uri = CallUri(nAddressType, address);
+    if (uri.empty())
+        return kFailed;
+    m_nCall = m_pAgent->Call(uri, nMediaType);
+    call = m_nCall;
+    return kDone;
+}
+
+int CVideoStack::AnswerCall(DWORD call, int nChoice)
+{
+    if (!m_pAgent || call == 0)
+        return kFailed;
+    const bool bAccept = nChoice == kxvideo::kAnswerAccept;
+    if (bAccept && m_nCall == 0)
+        m_nCall = call; // the offered call becomes the stack's
+    if (call != m_nCall && bAccept)
+        return kFailed;
+    m_pAgent->Answer(call, bAccept);
+    return kDone;
+}
+
+int CVideoStack::ChangeCall(DWORD call, int nMediaType)
+{
+    if (call == 0 || call != m_nCall)
+        return kFailed;
+    if (nMediaType != kxvideo::kMediaAudioVideo)
+        StopSending();
+    m_pAgent->ChangeMedia(call, nMediaType);
+    return kDone;
+}
+
+int CVideoStack::EndCall(DWORD call)
+{
+    if (call == 0 || call != m_nCall)
+        return kFailed;
+    StopSending();
+    m_pSound.reset();
+    m_pAgent->End(call);
+    m_nCall = 0;
+    if (m_pWindow)
+        m_pWindow->Clear();
+    return kDone;
+}
+
+void CVideoStack::ShowVideo(BOOL bShow)
+{
+    if (!bShow) {
+        if (m_pWindow)
+            m_pWindow->hide();
+        return;
+    }
+    if (!m_pWindow) {
+        m_pWindow = std::make_unique<CVideoWindow>();
+        m_nPictureKey = 0; // the self view is drawn with the next picture sent
+    }
+    m_pWindow->show();
+    m_pWindow->raise();
+}
+
+void CVideoStack::OnOffered(std::uint32_t call, bool bOffered, int nMediaType,
+                            const std::string& caller)
+{
+    if (!bOffered && call == m_nCall)
+        m_nCall = 0;
+    Notify(kxvideo::kNotifyOffer, OfferRecord(call, bOffered, nMediaType, caller));
+}
+
+void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
+{
+    if (call != m_nCall)
+        return;
+    if (!m_pSound)
+        m_pSound =
+            std::make_unique<CVideoCallSound>(m_soundCard, [this](std::vector<std::int16_t> frame) {
+                m_pAgent->SendSound(std::move(frame));
+            });
+    if (nMediaType == kxvideo::kMediaAudioVideo) {
+        if (!m_pSource)
+            m_pSource = std::make_unique<CVideoPictureSource>(
+                QString::fromStdString(userSetting("VideoPictureFile")),
+                QString::fromStdString(userSetting("VideoCamera")));
+        if (!m_pEncoder)
+            m_pEncoder = CVp8Encoder::Create(kWidth, kHeight, kFramesPerSecond, kKilobitsPerSecond);
+        m_pEncoder->RequestKeyFrame();
+        if (!m_pPacketiser)
+            m_pPacketiser = std::make_unique<CVp8Packetiser>();
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_sendTimer.start();
+    } else {
+        StopSending();
+    }
+    std::vector<BYTE> record(12, 0);
+    put32(record, 4, call);
+    put32(record, 8, static_cast<DWORD>(nMediaType));
+    Notify(kxvideo::kNotifyConnected, std::move(record));
+}
+
+void CVideoStack::OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::EndReason reason)
+{
+    if (call != m_nCall)
+        return;
+    StopSending();
+    m_pSound.reset();
+    m_nCall = 0;
+    if (m_pWindow)
+        m_pWindow->Clear();
+    std::vector<BYTE> record(16, 0);
+    put32(record, 4, call);
+    put32(record, 8, static_cast<DWORD>(nMediaType));
+    put32(record, 12, static_cast<DWORD>(reason));
+    Notify(kxvideo::kNotifyEnded, std::move(record));
+}
+
+void CVideoStack::SendPicture()
+{
+    if (!m_pSource || !m_pEncoder || m_bPaused)
+        return;
+    const QImage picture = m_pSource->Current();
+    if (picture.isNull())
+        return; // no camera: the far end's picture only
+    // A picture file, or a camera that shows the same frame again, is converted once.
+    if (picture.cacheKey() != m_nPictureKey) {
+        m_nPictureKey = picture.cacheKey();
+        m_frame = I420FromImage(picture, kWidth, kHeight);
+        if (m_pWindow)
+            m_pWindow->SetSelfPicture(ImageFromI420(m_frame.m_nWidth, m_frame.m_nHeight,
+                                                    m_frame.m_y.data(), m_frame.m_nWidth,
+                                                    m_frame.m_u.data(), m_frame.m_nWidth / 2,
+                                                    m_frame.m_v.data(), m_frame.m_nWidth / 2));
+    }
+    const std::vector<std::uint8_t> encoded = m_pEncoder->Encode(m_frame);
+    if (encoded.empty())
+        return;
+    const auto timestamp =
+        static_cast<std::uint32_t>(m_clock.elapsed() * (CVideoSipAgent::kVideoClockRate / 1000));
+    m_pAgent->SendVideo(m_pPacketiser->Packetise(encoded), timestamp);
+}
+
+CVideoCallSound* CVideoStack::Sound(DWORD call) const
+{
+    return call != 0 && call == m_nCall ? m_pSound.get() : nullptr;
+}
+
+void CVideoStack::StopSending()
+{
+    m_sendTimer.stop();
+    m_nPictureKey = 0;
+    m_pEncoder.reset();
+    m_pSource.reset();
+}
+
+void CVideoStack::Notify(WORD code, std::vector<BYTE> record)
+{
+    if (m_callback)
+        m_callback(code, 0, record.data(), record.size(), m_pCallbackContext);
+}
+
+std::vector<BYTE> CVideoStack::OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,
+                                           const std::string& caller) const
+{
+    // The caller's text follows the fields, with its terminator.
+    std::vector<BYTE> record(24 + caller.size() + 1, 0);
+    put32(record, 4, bOffered ? 1 : 0);
+    put32(record, 8, static_cast<DWORD>(nMediaType));
+    put32(record, 16, kH323Stack);
+    put32(record, 20, call);
+    std::copy(caller.begin(), caller.end(), record.begin() + 24);
+    return record;
+}

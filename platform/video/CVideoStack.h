@@ -1,0 +1,103 @@
+// CVideoStack: the second-generation video-phone stack of this system (the kexora-video module):
+// its exports and callback on SIP video calls.
+//
+// The panel loads the module where video is set up ("VideoPhonePlatform", the stack's directory)
+// and drives it through the exports it resolves (Resolve); every export is called on the
+// user-interface thread and answers at once. What happens on a call comes back through the
+// panel's callback, called from this thread's event loop, never from inside an export, since the
+// panel may open dialogs there.
+//
+// Internet calls (the H.323 side) are SIP calls of the stack's own user agent (CVideoSipAgent),
+// listening where the machine's "VideoSipAddress" and "VideoSipPort" say; calls to this computer
+// are taken only while the user's identity is reachable (the receive-calls flag of the H.323
+// side). A call goes to a SIP URI, a host, or an e-mail address taken as a SIP address. The
+// telephone line side (H.324) registers but says it cannot be used (JUX2_QueryComm): no line of
+// this system carries video.
+//
+// The picture sent comes from CVideoPictureSource (the user's "VideoPictureFile", else the camera
+// named by "VideoCamera"), encoded to VP8 at CIF 15 frames a second; the far end's picture and
+// the self view show in CVideoWindow (JUX2_ShowVideo). The call's sound plays and records on the
+// computer's sound card (CVideoCallSound), and the level and mute exports act on it while a call
+// is connected.
+#pragma once
+
+#include "platform/sound/SoundCard.h"
+#include "platform/video/CVideoModule.h"
+#include "platform/video/CVideoSipAgent.h"
+#include "platform/video/VideoFrames.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+class CVideoCallSound;
+class CVideoWindow;
+class CVideoPictureSource;
+class CVp8Encoder;
+class CVp8Packetiser;
+
+class CVideoStack : public QObject, public CVideoModule
+{
+public:
+    // The stack's two handles.
+    static constexpr DWORD kH324Stack = 0x324;
+    static constexpr DWORD kH323Stack = 0x323;
+    static constexpr int kWidth = 352;
+    static constexpr int kHeight = 288;
+    static constexpr int kFramesPerSecond = 15;
+    static constexpr int kKilobitsPerSecond = 384;
+    static constexpr std::uint16_t kDefaultSipPort = 5070;
+
+    CVideoStack();
+    ~CVideoStack() override;
+
+    using CVideoModule::Resolve;
+    void Resolve(kxvideo::JUX2Exports& table) override;
+
+    // The SIP URI for an address of the given type; empty for one that is no SIP address or
+    // holds what would change the request (spaces, angle brackets, quotes, line ends).
+    static std::string CallUri(int nAddressType, const std::string& address);
+
+private:
+    int RegisterEx(kxvideo::JUX2Callback callback, void* context, const kxvideo::JUX2Identity& who);
+    int ChangeUserInfo(const kxvideo::JUX2Identity& who);
+    void Deregister();
+    int InitializeH323(DWORD& stack, BOOL bReceiveCalls);
+    void Deinitialize(DWORD stack);
+    int MakeCall(DWORD stack, const std::string& address, int nAddressType, int nMediaType,
+                 DWORD& call);
+    int AnswerCall(DWORD call, int nChoice);
+    int ChangeCall(DWORD call, int nMediaType);
+    int EndCall(DWORD call);
+    void ShowVideo(BOOL bShow);
+
+    void OnOffered(std::uint32_t call, bool bOffered, int nMediaType, const std::string& caller);
+    void OnConnected(std::uint32_t call, int nMediaType);
+    void OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::EndReason reason);
+    // The connected call's sound, or null (no call, or another call than the one named).
+    CVideoCallSound* Sound(DWORD call) const;
+    void SendPicture();
+    void StopSending();
+    void Notify(WORD code, std::vector<BYTE> record);
+    std::vector<BYTE> OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,
+                                  const std::string& caller) const;
+
+    kxvideo::JUX2Callback m_callback = nullptr;
+    void* m_pCallbackContext = nullptr;
+    std::unique_ptr<CVideoSipAgent> m_pAgent;
+    bool m_bH323 = false;
+    std::uint32_t m_nCall = 0;
+    bool m_bPaused = false;
+    kx::sound::SoundCard m_soundCard;
+    std::unique_ptr<CVideoCallSound> m_pSound;
+    std::unique_ptr<CVideoWindow> m_pWindow;
+    std::unique_ptr<CVideoPictureSource> m_pSource;
+    std::unique_ptr<CVp8Encoder> m_pEncoder;
+    std::unique_ptr<CVp8Packetiser> m_pPacketiser;
+    qint64 m_nPictureKey = 0; // the picture m_frame was made of
+    I420Frame m_frame;
+    QTimer m_sendTimer;
+    QElapsedTimer m_clock;
+};

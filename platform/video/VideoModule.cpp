@@ -1,0 +1,10 @@
+// The video stack's module (kexora-video): the one entry point through which the panel's loader
+// makes the stack, so that libvpx, libre and Qt Multimedia's camera load with this module where
+// video is set up rather than with the program.
+#include "platform/video/CVideoModule.h"
+#include "platform/video/CVideoStack.h"
+
+CVideoModule* kxCreateVideoStack()
+{
+    return new CVideoStack;
+}

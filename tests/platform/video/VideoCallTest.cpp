@@ -1,0 +1,216 @@
+// The video stack's calls against baresip, a SIP client nobody here wrote, with its VP8 and fake
+// picture (colour bars: red, green, blue) and its snapshot of the picture it receives: the stack
+// driven through its exports as the panel drives it, its notifications recorded as the panel's
+// callback would get them.
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/video/CVideoStack.h"
+#include "tests/platform/video/VideoPeers.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using kx::test::CVideoBaresip;
+using kx::test::kCallDeadline;
+using kx::test::waitFor;
+using kx::test::windowShowsBars;
+
+struct Notification
+{
+    WORD code;
+    std::vector<BYTE> record;
+    DWORD field(std::size_t offset) const
+    {
+        DWORD value = 0;
+        if (offset + 4 <= record.size())
+            std::memcpy(&value, record.data() + offset, 4);
+        return value;
+    }
+    std::string caller() const
+    {
+        return record.size() > 24 ? std::string(reinterpret_cast<const char*>(&record[24]))
+                                  : std::string();
+    }
+};
+
+class VideoCall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_nPort = kx::test::freeLoopbackPort();
+        ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "VideoSipAddress", "127.0.0.1"));
+        ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "VideoSipPort",
+                                                 std::to_string(m_nPort)));
+        // The picture sent: yellow above, blue below.
+        QImage picture(320, 240, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 320, 120, Qt::yellow);
+        painter.fillRect(0, 120, 320, 120, Qt::blue);
+        painter.end();
+        const QString file = m_dir.filePath("me.png");
+        ASSERT_TRUE(picture.save(file));
+        ASSERT_TRUE(
+            kxhelpSetRegistryUserString("\\ControlPanel", "VideoPictureFile", file.toStdString()));
+
+        m_stack.Resolve(m_jux2);
+        ASSERT_TRUE(kxvideo::MissingRequired(m_jux2).empty());
+        const kxvideo::JUX2Identity who{"Alice", "Example", "alice@example.org", "1", "555",
+                                        "0100",  ""};
+        ASSERT_EQ(m_jux2.RegisterEx(HWND{}, &VideoCall::Record, this, who), 0);
+    }
+    void TearDown() override { m_jux2.Deregister(); }
+
+    static void Record(DWORD code, DWORD, const BYTE* record, std::size_t size, void* context)
+    {
+        auto* self = static_cast<VideoCall*>(context);
+        self->m_notifications.push_back(
+            {static_cast<WORD>(code), std::vector<BYTE>(record, record + size)});
+    }
+    // The first notification of the code after those already seen, waited for.
+    std::optional<Notification> next(WORD code)
+    {
+        std::optional<Notification> found;
+        waitFor(
+            [&] {
+                for (; m_nSeen < m_notifications.size(); ++m_nSeen) {
+                    if (m_notifications[m_nSeen].code == code) {
+                        found = m_notifications[m_nSeen++];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kCallDeadline);
+        return found;
+    }
+    DWORD startInternet(BOOL receiveCalls)
+    {
+        DWORD stack = 0;
+        EXPECT_EQ(m_jux2.InitializeH323CommEx(stack, receiveCalls), 0);
+        return stack;
+    }
+    QTemporaryDir m_dir;
+    quint16 m_nPort = 0;
+    CVideoStack m_stack;
+    kxvideo::JUX2Exports m_jux2;
+    std::vector<Notification> m_notifications;
+    std::size_t m_nSeen = 0;
+};
+
+TEST_F(VideoCall, AnInternetCallToBaresipCarriesEachSidesPicture)
+{
+    CVideoBaresip far("auto");
+    const DWORD stack = startInternet(FALSE);
+    m_jux2.ShowVideo(TRUE);
+    DWORD call = 0;
+    ASSERT_EQ(m_jux2.MakeCallEx(stack, far.address().toStdString(), "", "", "", "",
+                                kxvideo::kAddressNetwork, kxvideo::kMediaAudioVideo, call, 3),
+              0);
+    const auto connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(4), call);
+    EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudioVideo));
+
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    // The levels and the mute act on the connected call, and on no other.
+    WORD value = 0;
+    EXPECT_EQ(m_jux2.SetVolume(call, 1000), 0);
+    EXPECT_EQ(m_jux2.GetVolume(call, value), 0);
+    EXPECT_EQ(value, 1000);
+    EXPECT_EQ(m_jux2.SetMic(call, 2000), 0);
+    EXPECT_EQ(m_jux2.GetMic(call, value), 0);
+    EXPECT_EQ(value, 2000);
+    EXPECT_EQ(m_jux2.SetMuteState(call, kxvideo::kMuted), 0);
+    EXPECT_EQ(m_jux2.GetMuteState(), kxvideo::kMuted);
+    EXPECT_NE(m_jux2.SetVolume(call + 1, 1000), 0);
+    EXPECT_NE(m_jux2.GetMic(0, value), 0);
+    const QString snapshot = far.path("snapshot.png");
+    far.command("/snapshot_recv " + snapshot);
+    QImage received;
+    ASSERT_TRUE(waitFor([&] { return received.load(snapshot); }, kCallDeadline))
+        << far.log().toStdString();
+    // The picture arrives whole at the call's size: yellow above, blue below.
+    EXPECT_EQ(received.size(), QSize(CVideoStack::kWidth, CVideoStack::kHeight));
+    const QColor top = received.pixelColor(received.width() / 2, received.height() / 4);
+    const QColor bottom = received.pixelColor(received.width() / 2, received.height() * 3 / 4);
+    EXPECT_GT(top.red(), 180);
+    EXPECT_GT(top.green(), 180);
+    EXPECT_LT(top.blue(), 80);
+    EXPECT_LT(bottom.red(), 80);
+    EXPECT_GT(bottom.blue(), 180);
+
+    EXPECT_EQ(m_jux2.EndCall(call), 0);
+    EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline))
+        << far.log().toStdString();
+    EXPECT_NE(m_jux2.SetVolume(call, 1000), 0);
+}
+
+TEST_F(VideoCall, BaresipCallingTheReachableIdentityIsOfferedAndAnswered)
+{
+    CVideoBaresip far("manual");
+    const DWORD stack = startInternet(TRUE);
+    m_jux2.ShowVideo(TRUE);
+    far.command(QStringLiteral("/dial sip:alice@127.0.0.1:%1").arg(m_nPort));
+    const auto offer = next(kxvideo::kNotifyOffer);
+    ASSERT_TRUE(offer) << far.log().toStdString();
+    EXPECT_EQ(offer->field(4), 1u);
+    EXPECT_EQ(offer->field(8), DWORD(kxvideo::kMediaAudioVideo));
+    EXPECT_EQ(offer->field(16), stack);
+    EXPECT_NE(offer->caller().find("sip:bob@127.0.0.1"), std::string::npos) << offer->caller();
+    const DWORD call = offer->field(20);
+    ASSERT_EQ(m_jux2.AnswerCall(call, kxvideo::kAnswerAccept), 0);
+    const auto connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(4), call);
+    EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudioVideo));
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+
+    // The far end hangs up.
+    far.command("/hangup");
+    const auto ended = next(kxvideo::kNotifyEnded);
+    ASSERT_TRUE(ended) << far.log().toStdString();
+    EXPECT_EQ(ended->field(4), call);
+}
+
+TEST_F(VideoCall, AnIdentityThatIsNotReachableRefusesCallsUnasked)
+{
+    CVideoBaresip far("manual");
+    (void)startInternet(FALSE);
+    far.command(QStringLiteral("/dial sip:alice@127.0.0.1:%1").arg(m_nPort));
+    EXPECT_TRUE(waitFor([&] { return far.log().contains("403"); }, kCallDeadline))
+        << far.log().toStdString();
+    EXPECT_TRUE(m_notifications.empty());
+}
+
+TEST_F(VideoCall, AVoiceCallTurnsIntoAVideoCallAndBack)
+{
+    CVideoBaresip far("auto");
+    const DWORD stack = startInternet(FALSE);
+    m_jux2.ShowVideo(TRUE);
+    DWORD call = 0;
+    ASSERT_EQ(m_jux2.MakeCallEx(stack, far.address().toStdString(), "", "", "", "",
+                                kxvideo::kAddressNetwork, kxvideo::kMediaAudio, call, 3),
+              0);
+    auto connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudio));
+
+    ASSERT_EQ(m_jux2.ChangeCall(call, kxvideo::kMediaAudioVideo), 0);
+    connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudioVideo));
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+
+    ASSERT_EQ(m_jux2.ChangeCall(call, kxvideo::kMediaAudio), 0);
+    connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudio));
+    // The voice call goes on.
+    EXPECT_FALSE(far.log().contains("session closed"));
+    EXPECT_EQ(m_jux2.EndCall(call), 0);
+    EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
+}
+
+} // namespace
