@@ -16,6 +16,7 @@
 #include "panel/CControlVUMeter.h"
 #include "panel/CControlWindowArea.h"
 #include "panel/CPanelAddressList.h"
+#include "panel/CPanelControlAccessible.h"
 #include "panel/CSkinBracket.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpCpiFonts.h"
@@ -28,6 +29,7 @@
 #include "uisupport/MessageBox.h"
 #include "windows/CAddressTreeWnd.h"
 
+#include <QAccessible>
 #include <algorithm>
 #include <set>
 
@@ -92,6 +94,11 @@ CChildWnd* CControlPanel::GetControl(UINT nID) const
 
 BOOL CControlPanel::CreateCpiControls()
 {
+    static const bool bAccessible = [] {
+        QAccessible::installFactory(CPanelControlAccessible::Factory);
+        return true;
+    }();
+    (void)bAccessible;
     {
         CSkinBracket bracket;
         if (!bracket.IsOpen() ||

@@ -1,5 +1,8 @@
 #include "panel/CControlText.h"
 
+#include "panel/CPanelControlAccessible.h"
+#include "platform/win/ui/CMessageWidget.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstring>
@@ -124,6 +127,7 @@ LRESULT CControlText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else
             StopScrolling();
         Invalidate(TRUE);
+        CPanelControlAccessible::NotifyTextChanged(GetMessageWidget());
         return TRUE;
     }
     case WM_GETTEXT: {

@@ -676,6 +676,11 @@ void CPanelCommands::ReportError(const std::string& text)
     m_pDisplay->ReportError(text);
 }
 
+void CPanelCommands::ShowLineStatus(const std::string& text)
+{
+    m_pDisplay->SetLineStatus(text);
+}
+
 void CPanelCommands::RefreshStatus()
 {
     m_pDisplay->UpdateStatus();

@@ -187,6 +187,7 @@ public:
     void StopMessagePlayback() override;
     void UpdateMessageCount() override;
     BOOL HasOemServer() const override { return m_pOem != nullptr; }
+    void ShowLineStatus(const std::string& text) override;
     void PlayErrorSound(const std::string& path) override;
 
 private:

@@ -224,6 +224,8 @@ void CPanelDisplay::UpdateStatus()
         return ShowStatusLine(kStatusColour, m_strTimedText, FALSE);
     if (!m_strErrorText.empty())
         return ShowStatusLine(kErrorColour, m_strErrorText, TRUE);
+    if (!m_strLineStatus.empty())
+        return ShowStatusLine(kStatusColour, m_strLineStatus, TRUE);
     ShowStatusLine(kStatusColour, m_commands.LoadString(IDS_PANEL_STATUS_IDLE), FALSE);
     m_commands.CallKeys().StopCallButtonBlinking();
 }
@@ -231,6 +233,12 @@ void CPanelDisplay::UpdateStatus()
 void CPanelDisplay::SetStatusText(const std::string& text)
 {
     m_strStatusText = text;
+    UpdateStatus();
+}
+
+void CPanelDisplay::SetLineStatus(const std::string& text)
+{
+    m_strLineStatus = text;
     UpdateStatus();
 }
 

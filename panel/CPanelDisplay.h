@@ -2,7 +2,8 @@
 //
 // The caller display (name 5003 from the phone book where the caller ID has none, number 5002),
 // the one-line status display 5050 with its priority (a status text, then the timed call
-// duration, then the error indication, else the idle text), error reports (status line,
+// duration, then the error indication, then what keeps the line from taking calls, else the idle
+// text), error reports (status line,
 // "LastError" and the error log), the local number 5001, the fax progress as status text, the
 // ring sound with its animation 5079 and the line indicator 5000. The call handler drives these
 // through CCallPanel; missing controls are skipped.
@@ -46,6 +47,8 @@ public:
     void SetStatusTextId(UINT nId);
     const std::string& GetStatusText() const { return m_strStatusText; }
     const std::string& GetTimedText() const { return m_strTimedText; }
+    // What keeps the line from taking calls, shown in place of the idle text; empty: nothing.
+    void SetLineStatus(const std::string& text);
     void ResetCallTimer(CTime now = CTime::GetCurrentTime());
     void UpdateCallDuration(CTime now = CTime::GetCurrentTime());
 
@@ -85,6 +88,7 @@ private:
     std::string m_strStatusText;
     std::string m_strTimedText;
     std::string m_strErrorText;
+    std::string m_strLineStatus;
     UINT m_nFaxStatusId = 109;
     int m_nFaxPage = 0;
     BYTE m_nFaxPercent = 0;

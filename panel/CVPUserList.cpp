@@ -1,5 +1,6 @@
 #include "panel/CVPUserList.h"
 
+#include "platform/file/CDurableFile.h"
 #include "store/CArchive.h"
 
 #include <QFile>
@@ -56,8 +57,7 @@ BOOL CVPUserList::KeepUnreadable() const
 {
     const QString path = QString::fromStdString(m_strPath);
     const QString kept = path + QStringLiteral(".unreadable");
-    QFile::remove(kept);
-    return QFile::rename(path, kept) ? TRUE : FALSE;
+    return kx::PutInPlaceDurably(path, kept, kx::CDurableFile::Reporting::ByCaller) ? TRUE : FALSE;
 }
 
 CVPUserDetail* CVPUserList::GetAt(std::size_t index) const

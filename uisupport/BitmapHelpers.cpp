@@ -60,10 +60,11 @@ WORD bitCount(const QByteArray& dib)
 }
 
 // The pixel bytes of an uncompressed DIB: rows padded to 32 bits, as many rows as the height
-// says whatever its sign. Compressed DIBs keep their header's image size.
+// says whatever its sign. Compressed DIBs keep their header's image size; the small core header
+// has no compression field.
 qint64 imageSize(const QByteArray& dib)
 {
-    const DWORD compression = dword(dib, 16);
+    const DWORD compression = isInfoHeader(dib) ? dword(dib, 16) : BI_RGB;
     if (compression == BI_RLE8 || compression == BI_RLE4)
         return dword(dib, 20);
     const qint64 width = std::llabs(GetDibWidth(dib));
@@ -156,10 +157,14 @@ QImage DibToImage(const QByteArray& dib)
     if (!hasHeader(dib))
         return {};
     const qint64 pixels = FindDibBits(dib);
+    // A DIB whose pixels are cut short is no picture: the image reader would leave the rows it
+    // could not read as they were allocated, so each decoding would show other garbage there.
+    if (pixels > dib.size() || dib.size() - pixels < imageSize(dib))
+        return {};
     QByteArray file = fileHeader(kFileHeaderSize + dib.size(), kFileHeaderSize + pixels);
     file.append(dib);
     QImage image;
-    if (pixels > dib.size() || !image.loadFromData(file, "BMP"))
+    if (!image.loadFromData(file, "BMP"))
         return {};
     return image;
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -35,6 +36,14 @@ CHelpWindow::CHelpWindow(CHelpFile help)
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &QObject::deleteLater);
     resize(480, 400);
+}
+
+void CHelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 CHelpWindow* CHelpWindow::Current()

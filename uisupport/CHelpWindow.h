@@ -33,6 +33,10 @@ public:
     QString PageTitle() const;
     QString PageText() const;
 
+protected:
+    // Escape closes the window, as it does a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     explicit CHelpWindow(CHelpFile help);
     static CHelpWindow* Open(const std::string& helpFile);

@@ -101,11 +101,12 @@ EndpointReply CEndpointSession::Handle(const EndpointRequest& request)
         reply.status = EndpointReply::Status::BadRequest;
         return reply;
     }
-    // A handler reads the atom and deletes it. A message no handler took would leave it behind,
-    // so then the atom is deleted here, unless someone deleted it meanwhile after all.
-    auto done = [peer = m_peer, atom,
-                 references = CAtomTable::Instance().References(atom)](bool unhandled) {
-        if (unhandled && CAtomTable::Instance().References(atom) == references)
+    // A handler reads the atom while it handles the message, and may delete it. Whatever the
+    // handler did, the string lasts only as long as its message: one that no handler took, or
+    // whose handler did not want a string, would otherwise stay in the process's table for good,
+    // until the table was full. So the atom is deleted here unless the handler deleted it.
+    auto done = [peer = m_peer, atom, references = CAtomTable::Instance().References(atom)](bool) {
+        if (CAtomTable::Instance().References(atom) == references)
             GlobalDeleteAtom(atom);
         peer->ReleaseAtom();
     };

@@ -6,16 +6,14 @@
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
-
-std::chrono::milliseconds Remaining(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-}
 
 // While a peer works on our request it may send requests back (a client asking the server that
 // notifies it whether the line is off hook): this process's endpoints go on serving them. Its
@@ -27,64 +25,118 @@ kx::WaitResult WaitHoldingPosted(const std::function<bool()>& condition,
     return kx::WaitUntilForWindow(HWND{}, condition, timeout);
 }
 
-// One request over a fresh connection: connect, write, wait for the reply or the deadline.
+// One request over a fresh connection: it connects, writes the request once connected and takes
+// the reply, all from the event loop, so that several can be under way at once. Finished() says
+// when its result is known; a result asked for before then is the time-out's.
+class CExchange
+{
+public:
+    CExchange(const std::string& windowName, const EndpointRequest& request)
+        : m_sequence(request.sequence)
+    {
+        auto path = CEndpointProtocol::SocketPath(windowName);
+        if (!path) {
+            m_early = path.error();
+            return;
+        }
+        if (request.messageName.empty() ||
+            request.messageName.size() > CEndpointProtocol::kMaxName) {
+            m_early = kx::WinError::NotRegisteredMessage;
+            return;
+        }
+        if (!CEndpointServer::IsLive(path.value())) {
+            m_early = kx::WinError::WindowNotFound;
+            return;
+        }
+        QObject::connect(&m_socket, &QLocalSocket::errorOccurred, [this] { m_bFailed = true; });
+        QObject::connect(&m_socket, &QLocalSocket::connected, [this, request] {
+            m_bConnected = true;
+            m_socket.write(CEndpointProtocol::EncodeRequest(request));
+        });
+        QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] {
+            m_buffer += m_socket.readAll();
+            QByteArray body;
+            const auto take = CEndpointProtocol::TakeFrame(m_buffer, body);
+            if (take == CEndpointProtocol::Take::Frame)
+                m_reply = CEndpointProtocol::DecodeReply(body);
+            m_bMalformed = take == CEndpointProtocol::Take::Malformed ||
+                           (take == CEndpointProtocol::Take::Frame && !m_reply);
+        });
+        m_socket.connectToServer(QString::fromStdString(path.value()));
+    }
+    CExchange(const CExchange&) = delete;
+    CExchange& operator=(const CExchange&) = delete;
+
+    bool Finished() const
+    {
+        return m_early || m_reply || m_bMalformed || m_bFailed ||
+               (m_bConnected && m_socket.state() == QLocalSocket::UnconnectedState);
+    }
+
+    kx::Result<LRESULT, kx::WinError> Outcome() const
+    {
+        if (m_early)
+            return kx::fail(*m_early);
+        if (m_reply && m_reply->sequence == m_sequence) {
+            switch (m_reply->status) {
+            case EndpointReply::Status::Done:
+                return m_reply->result;
+            case EndpointReply::Status::WindowGone:
+                return kx::fail(kx::WinError::WindowNotFound);
+            case EndpointReply::Status::BadRequest:
+                return kx::fail(kx::WinError::RequestRefused);
+            }
+        }
+        if (m_reply || m_bMalformed)
+            return kx::fail(kx::WinError::ProtocolError);
+        if (!m_bConnected)
+            return kx::fail(m_bFailed ? kx::WinError::ConnectionFailed : kx::WinError::TimedOut);
+        if (!Finished())
+            return kx::fail(kx::WinError::TimedOut);
+        // Dropped without an answer: the peer refused us (another user's window) or went away.
+        return kx::fail(kx::WinError::ConnectionFailed);
+    }
+
+private:
+    std::optional<kx::WinError> m_early;
+    quint32 m_sequence;
+    QLocalSocket m_socket;
+    QByteArray m_buffer;
+    std::optional<EndpointReply> m_reply;
+    bool m_bConnected = false;
+    bool m_bFailed = false;
+    bool m_bMalformed = false;
+};
+
+// Requests to several windows at once, with one deadline for all: a window that does not answer
+// costs the others nothing.
+std::vector<kx::Result<LRESULT, kx::WinError>>
+ExchangeWithEach(const std::vector<std::string>& windowNames,
+                 const std::function<EndpointRequest()>& makeRequest,
+                 std::chrono::milliseconds timeout)
+{
+    std::vector<std::unique_ptr<CExchange>> exchanges;
+    for (const std::string& name : windowNames)
+        exchanges.push_back(std::make_unique<CExchange>(name, makeRequest()));
+    (void)WaitHoldingPosted(
+        [&] {
+            return std::all_of(exchanges.begin(), exchanges.end(),
+                               [](const auto& exchange) { return exchange->Finished(); });
+        },
+        timeout);
+    std::vector<kx::Result<LRESULT, kx::WinError>> outcomes;
+    for (const auto& exchange : exchanges)
+        outcomes.push_back(exchange->Outcome());
+    return outcomes;
+}
+
 kx::Result<LRESULT, kx::WinError> Exchange(const std::string& windowName,
                                            const EndpointRequest& request,
                                            std::chrono::milliseconds timeout)
 {
-    auto path = CEndpointProtocol::SocketPath(windowName);
-    if (!path)
-        return kx::fail(path.error());
-    if (request.messageName.empty() || request.messageName.size() > CEndpointProtocol::kMaxName)
-        return kx::fail(kx::WinError::NotRegisteredMessage);
-    if (!CEndpointServer::IsLive(path.value()))
-        return kx::fail(kx::WinError::WindowNotFound);
-
-    const QDeadlineTimer deadline(timeout);
-    QLocalSocket socket;
-    bool bFailed = false;
-    QObject::connect(&socket, &QLocalSocket::errorOccurred, [&bFailed] { bFailed = true; });
-    socket.connectToServer(QString::fromStdString(path.value()));
-    if (WaitHoldingPosted([&] { return bFailed || socket.state() == QLocalSocket::ConnectedState; },
-                          Remaining(deadline)) != kx::WaitResult::Satisfied ||
-        bFailed)
-        return kx::fail(bFailed ? kx::WinError::ConnectionFailed : kx::WinError::TimedOut);
-
-    socket.write(CEndpointProtocol::EncodeRequest(request));
-    QByteArray buffer;
-    std::optional<EndpointReply> reply;
-    bool bMalformed = false;
-    QObject::connect(&socket, &QLocalSocket::readyRead, [&] {
-        buffer += socket.readAll();
-        QByteArray body;
-        const auto take = CEndpointProtocol::TakeFrame(buffer, body);
-        if (take == CEndpointProtocol::Take::Frame)
-            reply = CEndpointProtocol::DecodeReply(body);
-        bMalformed = take == CEndpointProtocol::Take::Malformed ||
-                     (take == CEndpointProtocol::Take::Frame && !reply);
-    });
-    const kx::WaitResult waited = WaitHoldingPosted(
-        [&] {
-            return reply || bMalformed || bFailed ||
-                   socket.state() == QLocalSocket::UnconnectedState;
-        },
-        Remaining(deadline));
-    if (reply && reply->sequence == request.sequence) {
-        switch (reply->status) {
-        case EndpointReply::Status::Done:
-            return reply->result;
-        case EndpointReply::Status::WindowGone:
-            return kx::fail(kx::WinError::WindowNotFound);
-        case EndpointReply::Status::BadRequest:
-            return kx::fail(kx::WinError::RequestRefused);
-        }
-    }
-    if (reply || bMalformed)
-        return kx::fail(kx::WinError::ProtocolError);
-    if (waited == kx::WaitResult::TimedOut)
-        return kx::fail(kx::WinError::TimedOut);
-    // Dropped without an answer: the peer refused us (another user's window) or went away.
-    return kx::fail(kx::WinError::ConnectionFailed);
+    return ExchangeWithEach(
+               {windowName}, [&] { return request; }, timeout)
+        .front();
 }
 
 EndpointRequest MakeRequest(EndpointRequest::Kind kind, const std::string& messageName,
@@ -131,6 +183,17 @@ kx::Result<LRESULT, kx::WinError> CWindowClient::Send(const std::string& windowN
 {
     return Exchange(windowName,
                     MakeRequest(EndpointRequest::Kind::Send, messageName, wParam, lParam), timeout);
+}
+
+std::vector<kx::Result<LRESULT, kx::WinError>>
+CWindowClient::SendToEach(const std::vector<std::string>& windowNames,
+                          const std::string& messageName, WPARAM wParam, LPARAM lParam,
+                          std::chrono::milliseconds timeout)
+{
+    return ExchangeWithEach(
+        windowNames,
+        [&] { return MakeRequest(EndpointRequest::Kind::Send, messageName, wParam, lParam); },
+        timeout);
 }
 
 kx::Result<void, kx::WinError> CWindowClient::Post(const std::string& windowName,

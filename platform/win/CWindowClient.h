@@ -30,6 +30,11 @@ public:
                                                                 const std::string& messageName,
                                                                 WPARAM wParam, LPARAM lParam,
                                                                 std::chrono::milliseconds timeout);
+    // Sends to each window at once, with one deadline for all: the result of each, in order. A
+    // window that does not answer costs the others nothing.
+    [[nodiscard]] static std::vector<kx::Result<LRESULT, kx::WinError>>
+    SendToEach(const std::vector<std::string>& windowNames, const std::string& messageName,
+               WPARAM wParam, LPARAM lParam, std::chrono::milliseconds timeout);
     [[nodiscard]] static kx::Result<void, kx::WinError>
     Post(const std::string& windowName, const std::string& messageName, WPARAM wParam,
          LPARAM lParam, std::chrono::milliseconds timeout = kDefaultSendTimeout);

@@ -65,11 +65,10 @@ kx::Result<LRESULT, kx::WinError> SendMessageTimeout(HWND hWnd, UINT message, WP
             if (CWnd* target = CWnd::FromHandle(window))
                 target->Dispatch(message, wParam, lParam);
         }
-        // A window that does not answer in time costs the time-out, and the others still hear.
-        if (const auto name = GetRegisteredMessageName(message)) {
-            for (const std::string& window : PublishedElsewhere())
-                (void)CWindowClient::Send(window, *name, wParam, lParam, timeout);
-        }
+        // The other processes' windows hear it at once: one that does not answer in time costs
+        // the time-out once, not once for every such window.
+        if (const auto name = GetRegisteredMessageName(message))
+            (void)CWindowClient::SendToEach(PublishedElsewhere(), *name, wParam, lParam, timeout);
         return LRESULT{0};
     }
     if (const std::string* remote = CWindowTable::Instance().RemoteName(hWnd)) {
@@ -82,6 +81,39 @@ kx::Result<LRESULT, kx::WinError> SendMessageTimeout(HWND hWnd, UINT message, WP
     if (!target)
         return kx::fail(kx::WinError::WindowNotFound);
     return target->Dispatch(message, wParam, lParam);
+}
+
+std::vector<kx::Result<LRESULT, kx::WinError>> SendMessageToEach(const std::vector<HWND>& windows,
+                                                                 UINT message, WPARAM wParam,
+                                                                 LPARAM lParam,
+                                                                 std::chrono::milliseconds timeout)
+{
+    std::vector<kx::Result<LRESULT, kx::WinError>> results(
+        windows.size(), kx::Result<LRESULT, kx::WinError>(kx::fail(kx::WinError::WindowNotFound)));
+    std::vector<std::string> remoteNames;
+    std::vector<std::size_t> remoteAt;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (const std::string* remote = CWindowTable::Instance().RemoteName(windows[i])) {
+            remoteNames.push_back(*remote);
+            remoteAt.push_back(i);
+        }
+    }
+    if (!remoteNames.empty()) {
+        const auto name = GetRegisteredMessageName(message);
+        if (!name) {
+            for (const std::size_t i : remoteAt)
+                results[i] = kx::fail(kx::WinError::NotRegisteredMessage);
+        } else {
+            auto answers = CWindowClient::SendToEach(remoteNames, *name, wParam, lParam, timeout);
+            for (std::size_t n = 0; n < remoteAt.size(); ++n)
+                results[remoteAt[n]] = std::move(answers[n]);
+        }
+    }
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!CWindowTable::Instance().RemoteName(windows[i]))
+            results[i] = SendMessageTimeout(windows[i], message, wParam, lParam, timeout);
+    }
+    return results;
 }
 
 BOOL IsWindow(HWND hWnd)

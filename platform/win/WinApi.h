@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How long SendMessage waits for a window in another process before it answers 0.
 inline constexpr std::chrono::milliseconds kDefaultSendTimeout{5000};
@@ -28,6 +29,11 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 [[nodiscard]] kx::Result<LRESULT, kx::WinError>
 SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                    std::chrono::milliseconds timeout);
+// SendMessageTimeout to each of several windows: those of this process answer in turn, those of
+// other processes are asked at once, with the one time-out for all. The result of each, in order.
+[[nodiscard]] std::vector<kx::Result<LRESULT, kx::WinError>>
+SendMessageToEach(const std::vector<HWND>& windows, UINT message, WPARAM wParam, LPARAM lParam,
+                  std::chrono::milliseconds timeout);
 BOOL IsWindow(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
 

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,45 @@ bool isAutoRadio(const QWidget* control)
     return qobject_cast<const QRadioButton*>(control) &&
            (CDialogControls::ControlStyle(control) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
 }
+
+// The arrows move the focus within a group of auto radio buttons, choosing the button they
+// reach, wrapping at the ends; only the group's first button is a Tab stop.
+class RadioGroupArrows : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int step = 0;
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
+                step = 1;
+            else if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
+                step = -1;
+        }
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        QButtonGroup* group = button ? button->group() : nullptr;
+        if (step == 0 || !group)
+            return false;
+        const QList<QAbstractButton*> buttons = group->buttons();
+        const qsizetype count = buttons.size();
+        const qsizetype at = buttons.indexOf(button);
+        for (qsizetype n = 1; n < count; ++n) {
+            QAbstractButton* next = buttons[(at + step * n + count * n) % count];
+            if (next->isEnabled() && next->isVisible()) {
+                next->setFocus(Qt::OtherFocusReason);
+                next->click();
+                break;
+            }
+        }
+        return true;
+    }
+};
 
 } // namespace
 
@@ -93,6 +133,7 @@ void CDialog::ArrangeControls()
     }
     // Auto radio buttons are exclusive within their WS_GROUP run.
     QButtonGroup* group = nullptr;
+    auto* arrows = new RadioGroupArrows(GetWidget());
     for (int n = 0; n < count; ++n) {
         if (m_pReader->GetItemStyle(n) & WS_GROUP)
             group = nullptr;
@@ -103,6 +144,7 @@ void CDialog::ArrangeControls()
             group->setExclusive(true);
         }
         group->addButton(qobject_cast<QAbstractButton*>(controls[static_cast<std::size_t>(n)]));
+        controls[static_cast<std::size_t>(n)]->installEventFilter(arrows);
     }
     // A label's mnemonic moves the focus to the control after it.
     for (int n = 0; n + 1 < count; ++n) {

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,6 +109,31 @@ QWidget* createButton(DWORD style, const QString& text, QWidget* parent,
     return button;
 }
 
+// A multi-line edit of a dialog lets Tab move the focus on, as a dialog's other controls do;
+// Ctrl+Tab types the tab character instead.
+class CtrlTabTypesTab : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::ControlModifier)
+            return false;
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(watched); plain && !plain->isReadOnly())
+            plain->insertPlainText(QStringLiteral("\t"));
+        else if (auto* rich = qobject_cast<QTextEdit*>(watched); rich && !rich->isReadOnly())
+            rich->insertPlainText(QStringLiteral("\t"));
+        else
+            return false;
+        return true;
+    }
+};
+
 QWidget* createEdit(DWORD style, const QString& text, QWidget* parent,
                     const CDialogControls::Notify& notify, WORD id, bool rich)
 {
@@ -120,11 +146,15 @@ QWidget* createEdit(DWORD style, const QString& text, QWidget* parent,
             auto* edit = new QTextEdit(parent);
             edit->setPlainText(text);
             edit->setReadOnly(style & ES_READONLY);
+            edit->setTabChangesFocus(true);
+            edit->installEventFilter(new CtrlTabTypesTab(edit));
             QObject::connect(edit, &QTextEdit::textChanged, edit, changed);
             return edit;
         }
         auto* edit = new QPlainTextEdit(text, parent);
         edit->setReadOnly(style & ES_READONLY);
+        edit->setTabChangesFocus(true);
+        edit->installEventFilter(new CtrlTabTypesTab(edit));
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, changed);
         return edit;
     }
