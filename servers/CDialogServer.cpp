@@ -71,36 +71,27 @@ BOOL CDialogServer::NotifyClients(int code)
                                  m_clientTimeout);
         return TRUE;
     }
-    BOOL bResult = TRUE;
-    // A client may register or unregister while it handles the notification: the walk goes over
-    // the table as it was, and skips a client that has left it meanwhile.
+    // Every client is asked at once, also after a veto, with one time-out for all: a client that
+    // does not answer holds up the others, and the call, no longer than that. A client may
+    // register or unregister while the others answer: the walk goes over the table as it was.
     const std::vector<HWND> clients = m_hClients;
-    for (const HWND hClient : clients) {
-        if (std::find(m_hClients.begin(), m_hClients.end(), hClient) == m_hClients.end())
-            continue;
-        // Every client is asked, also after a veto.
-        if (AskClient(hClient, code))
+    const auto answers =
+        SendMessageToEach(clients, notification, static_cast<WPARAM>(code), 0, m_clientTimeout);
+    BOOL bResult = TRUE;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (!answers[i]) {
+            // A client that hangs or has gone would hold up every later event: it is told no more.
+            if (answers[i].error() != kx::WinError::WindowNotFound)
+                AppendErrorLog(std::string("A program registered for Kexora's events did not "
+                                           "answer (") +
+                               kx::toString(answers[i].error()) +
+                               "); it is no longer told of them.");
+            RemoveClient(clients[i]);
+        } else if (answers[i].value() != 0) {
             bResult = FALSE;
+        }
     }
     return bResult;
-}
-
-bool CDialogServer::AskClient(HWND hWnd, int code)
-{
-    if (!::IsWindow(hWnd)) {
-        RemoveClient(hWnd);
-        return false;
-    }
-    auto answer =
-        SendMessageTimeout(hWnd, kNotification.Id(), static_cast<WPARAM>(code), 0, m_clientTimeout);
-    if (!answer) {
-        // A client that hangs would hold up every later event: it is told no more.
-        AppendErrorLog(std::string("A program registered for Kexora's events did not answer (") +
-                       kx::toString(answer.error()) + "); it is no longer told of them.");
-        RemoveClient(hWnd);
-        return false;
-    }
-    return answer.value() != 0;
 }
 
 BOOL CDialogServer::AddClient(HWND hWnd)

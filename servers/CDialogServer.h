@@ -84,8 +84,6 @@ private:
     LRESULT OnRegisterApp(WPARAM wParam, LPARAM lParam);
     LRESULT OnTerminate();
     LRESULT OnSendFaxOpen();
-    // Asks one client, and drops it when it does not answer. TRUE when it vetoed.
-    bool AskClient(HWND hWnd, int code);
 
     CDialogServerHost& m_host;
     std::chrono::milliseconds m_clientTimeout;

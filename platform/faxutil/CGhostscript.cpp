@@ -51,8 +51,12 @@ Result<std::vector<QImage>, RenderError> CGhostscript::RenderPages(const QString
     QStringList args = CommonArguments();
     args << "-sDEVICE=pbmraw"
          << QString("-r%1x%2").arg(CFaxImage::kDpiX).arg(CFaxImage::LinesPerInch(resolution))
-         << QString("-g%1x%2").arg(CFaxImage::kWidth).arg(lines) << "-dFIXEDMEDIA"
+         << QString("-g%1x%2").arg(CFaxImage::kWidth).arg(lines)
+         << "-dFIXEDMEDIA"
+         // Each page is scaled to the fax page, PostScript as PDF: on the fixed page a larger
+         // PostScript page would otherwise lose its top.
          << "-dPDFFitPage"
+         << "-dPSFitPage"
          << "-sOutputFile=" + OutputName(out, "page-%05d.pbm") << "-f"
          << QFileInfo(document).absoluteFilePath();
     if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)

@@ -26,7 +26,7 @@ Result<std::unique_ptr<CFaxTiffReader>, ImagingError> CFaxTiffReader::Open(const
     return reader;
 }
 
-CFaxTiffReader::CFaxTiffReader(const QString& path) : m_file(path, "r") {}
+CFaxTiffReader::CFaxTiffReader(const QString& path) : m_file(path) {}
 
 int CFaxTiffReader::CountPages(const QString& path)
 {

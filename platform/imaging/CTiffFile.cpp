@@ -54,11 +54,11 @@ void NoUnmap(thandle_t, void*, toff_t) {}
 
 } // namespace
 
-CTiffFile::CTiffFile(const QString& path, const char* mode)
+CTiffFile::CTiffFile(const QString& path)
 {
     TIFFSetWarningHandler(Quiet);
     TIFFSetErrorHandler(Quiet);
-    m_tiff = TIFFOpen(QFile::encodeName(path).constData(), mode);
+    m_tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
 }
 
 CTiffFile::CTiffFile(QIODevice& device, const QString& name, const char* mode)

@@ -12,7 +12,8 @@ namespace kx {
 class CTiffFile
 {
 public:
-    CTiffFile(const QString& path, const char* mode);
+    // Reads the file at path. A file is written only through a device (a CDurableFile).
+    explicit CTiffFile(const QString& path);
     // On an open device, which stays open and is the caller's; name is only what libtiff's
     // messages call the file.
     CTiffFile(QIODevice& device, const QString& name, const char* mode);

@@ -8,10 +8,13 @@
 //                        die (end the program without answering),
 //                        offhook (ask the server "kexoraIsOffHook" first, then agree),
 //                        register (register the window NAME-late first, then agree),
-//                        leave (unregister itself first, then agree)
+//                        leave (unregister itself first, then agree),
+//                        together (agree once the log holds --expect lines: every client has
+//                        been told, so the server asked them all before any answer)
 //     --twice          register every window twice
 //     --no-register    publish the windows, but do not register them
 //     --log FILE       append "WINDOW CODE" for every notification (and "WINDOW offhook ANSWER")
+//     --expect N       with --answer together: the lines the log must hold
 //
 // Prints "register WINDOW ANSWER" for every registration, then "ready". A watchdog ends the program
 // after 60 seconds, so that a failing test never leaves it behind.
@@ -23,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -44,6 +48,7 @@ enum class Answer
     OffHook,
     Register,
     Leave,
+    Together,
 };
 
 struct Settings
@@ -51,7 +56,14 @@ struct Settings
     Answer answer = Answer::Agree;
     QString logPath;
     std::string lateName;
+    int nExpected = 0;
 };
+
+int LogLines(const Settings& settings)
+{
+    QFile log(settings.logPath);
+    return log.open(QIODevice::ReadOnly) ? static_cast<int>(log.readAll().count('\n')) : 0;
+}
 
 void Log(const Settings& settings, const std::string& line)
 {
@@ -106,6 +118,14 @@ protected:
         case Answer::Leave:
             Register(m_strName, 0);
             return 0;
+        case Answer::Together: {
+            // The other clients' lines wake the wait as they are written.
+            QFileSystemWatcher watcher({m_settings.logPath});
+            return kx::WaitUntil([this] { return LogLines(m_settings) >= m_settings.nExpected; },
+                                 kRequestTimeout) == kx::WaitResult::Satisfied
+                       ? 0
+                       : -1;
+        }
         }
         return 0;
     }
@@ -118,9 +138,9 @@ private:
 std::optional<Answer> ParseAnswer(const QString& text)
 {
     static const std::pair<const char*, Answer> kAnswers[] = {
-        {"agree", Answer::Agree}, {"veto", Answer::Veto},       {"silent", Answer::Silent},
-        {"die", Answer::Die},     {"offhook", Answer::OffHook}, {"register", Answer::Register},
-        {"leave", Answer::Leave},
+        {"agree", Answer::Agree}, {"veto", Answer::Veto},         {"silent", Answer::Silent},
+        {"die", Answer::Die},     {"offhook", Answer::OffHook},   {"register", Answer::Register},
+        {"leave", Answer::Leave}, {"together", Answer::Together},
     };
     for (const auto& [name, answer] : kAnswers) {
         if (text == QLatin1String(name))
@@ -140,7 +160,8 @@ int main(int argc, char** argv)
     const QCommandLineOption twice("twice", "Register every window twice.");
     const QCommandLineOption noRegister("no-register", "Do not register.");
     const QCommandLineOption log("log", "Notification log.", "file");
-    parser.addOptions({count, answer, twice, noRegister, log});
+    const QCommandLineOption expect("expect", "Log lines to wait for.", "n", "0");
+    parser.addOptions({count, answer, twice, noRegister, log, expect});
     parser.addPositionalArgument("name", "The window's name.");
     parser.process(app);
     const auto how = ParseAnswer(parser.value(answer));
@@ -154,6 +175,7 @@ int main(int argc, char** argv)
     Settings settings;
     settings.answer = *how;
     settings.logPath = parser.value(log);
+    settings.nExpected = parser.value(expect).toInt();
     const std::string base = parser.positionalArguments().front().toStdString();
     settings.lateName = base + "-late";
 

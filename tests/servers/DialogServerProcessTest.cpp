@@ -114,16 +114,19 @@ TEST_F(DialogServerProcessTest, AnAutoAnswerVetoLeavesTheCallUnansweredEveryClie
     const int line = Run(KEXORA_LINE_PROGRAM, {"--rings", "8", "call", "--listen", "1"});
     EXPECT_EQ(line, 1) << "the system did not answer";
     ASSERT_TRUE(WaitForExit(dying));
-    // The ring and auto-answer notifications came in the order of registration; the client that
-    // died in the first one was dropped and the walk went on.
-    ASSERT_EQ(kx::WaitUntil([&] { return Log().contains("KxAgree 2"); }, 60s),
-              kx::WaitResult::Satisfied);
+    // Every client heard the first ring (all at once, so in any order); the client that died in
+    // it was dropped, and the others were asked whether to answer.
+    ASSERT_EQ(
+        kx::WaitUntil([&] { return Log().filter(QRegularExpression(" 2$")).size() >= 3; }, 60s),
+        kx::WaitResult::Satisfied);
     const QStringList log = Log();
-    EXPECT_EQ(log.mid(0, 4), (QStringList{"KxDying 1", "KxVeto-1 1", "KxVeto-2 1", "KxAgree 1"}));
+    QStringList firstRing = log.mid(0, 4);
+    firstRing.sort();
+    EXPECT_EQ(firstRing, (QStringList{"KxAgree 1", "KxDying 1", "KxVeto-1 1", "KxVeto-2 1"}));
     EXPECT_EQ(log.count("KxDying 1"), 1);
-    const qsizetype answer = log.indexOf("KxVeto-1 2");
-    ASSERT_GE(answer, 0);
-    EXPECT_EQ(log.mid(answer, 3), (QStringList{"KxVeto-1 2", "KxVeto-2 2", "KxAgree 2"}));
+    QStringList asked = log.filter(QRegularExpression(" 2$")).mid(0, 3);
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"KxAgree 2", "KxVeto-1 2", "KxVeto-2 2"}));
     Terminate(kexora);
 }
 

@@ -135,6 +135,13 @@ protected:
             return {};
         return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
     }
+    // The clients are told at once, so they log in any order.
+    QStringList SortedRemoteLog() const
+    {
+        QStringList lines = RemoteLog();
+        lines.sort();
+        return lines;
+    }
     QStringList ClientOptions(const QString& answer) const
     {
         return {"--answer", answer, "--log", m_logPath};
@@ -228,12 +235,33 @@ TEST_F(DialogServerTest, EachAnswerOfAClientInAnotherProcess)
         ASSERT_EQ(Server().GetClients().size(), 2u);
 
         EXPECT_EQ(Server().NotifyClients(CDialogServer::kNotifyAutoAnswer), c.result);
-        EXPECT_EQ(RemoteLog(), (QStringList{"KxFirst 2", "KxSecond 2"}));
+        EXPECT_EQ(SortedRemoteLog(), (QStringList{"KxFirst 2", "KxSecond 2"}));
         EXPECT_EQ(Server().GetClients().size(), c.bStays ? 2u : 1u);
         EXPECT_EQ(Server().GetClients().back(), FindWindow("KxSecond"));
         for (const HWND client : std::vector<HWND>(Server().GetClients()))
             Server().RemoveClient(client);
     }
+}
+
+// Clients that answer only once every client has been told: the server asks them all at once,
+// so each answers and stays, where asking them in turn would wait out each one's time-out.
+TEST_F(DialogServerTest, ClientsAreToldAtOnceWithOneDeadline)
+{
+    constexpr int kClients = 4;
+    std::vector<std::unique_ptr<CClientProcess>> clients;
+    for (int i = 1; i <= kClients; ++i) {
+        clients.push_back(std::make_unique<CClientProcess>(
+            QString("KxTogether%1").arg(i),
+            ClientOptions("together") + QStringList{"--expect", QString::number(kClients)}));
+        ASSERT_TRUE(clients.back()->WaitReady());
+    }
+    ASSERT_EQ(Server().GetClients().size(), static_cast<std::size_t>(kClients));
+
+    EXPECT_EQ(Server().NotifyClients(CDialogServer::kNotifyRing), TRUE);
+    EXPECT_EQ(SortedRemoteLog(),
+              (QStringList{"KxTogether1 1", "KxTogether2 1", "KxTogether3 1", "KxTogether4 1"}));
+    EXPECT_EQ(Server().GetClients().size(), static_cast<std::size_t>(kClients))
+        << "a client was given up on before it could answer";
 }
 
 TEST_F(DialogServerTest, RegistrationFromAnotherProcessByName)
@@ -247,7 +275,7 @@ TEST_F(DialogServerTest, RegistrationFromAnotherProcessByName)
     ASSERT_EQ(Server().GetClients().size(), 3u);
 
     EXPECT_EQ(Server().NotifyClients(CDialogServer::kNotifyHandsFree), TRUE);
-    EXPECT_EQ(RemoteLog(), (QStringList{"KxMany-1 3", "KxMany-2 3", "KxMany-3 3"}));
+    EXPECT_EQ(SortedRemoteLog(), (QStringList{"KxMany-1 3", "KxMany-2 3", "KxMany-3 3"}));
 
     // A stranger's name, and a window that never registered, change nothing.
     EXPECT_EQ(CWindowClient::SendString(CDialogServer::kWindowName, "kexoraRegisterApp",
