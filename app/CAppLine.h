@@ -6,16 +6,13 @@
 // that shows or dials a number is given it when it is made.
 #pragma once
 
-#include "platform/base/Result.h"
 #include "platform/base/WinTypes.h"
-#include "platform/line/sip/CSipPasswords.h"
-#include "platform/line/sip/SipTypes.h"
 
-#include <optional>
 #include <string>
+#include <vector>
 
 class CCallLog;
-class CSipLineDevice;
+class CLineSettings;
 class CTapiLine;
 class QRVLine;
 
@@ -52,26 +49,9 @@ public:
     // The support code of a line (a LineSupport code).
     virtual int IsTapiLineSupported(const std::string& strLineName) = 0;
 
-    // The SIP accounts: the one a line stands for (nullopt: the line is no SIP account), its
-    // password (empty when it has none; an error when it cannot be read, say from a locked
-    // keyring, which the error log says too), and the running line of it (null before start-up
-    // and while it is not made), whose registration the settings show.
-    virtual std::optional<SipAccount> FindSipAccount(const std::string& strLineName) = 0;
-    virtual kx::Result<std::string, CSipPasswords::Error>
-    GetSipPassword(const std::string& strLineName) = 0;
-    virtual CSipLineDevice* FindSipLine(const std::string& strLineName) = 0;
-    // Stores a new or changed account with its password (nullopt: the password stored for it
-    // stays as it is, untouched); the lines are made again with it at once, or once the product
-    // line's call has ended.
-    enum class SipAccountSaved
-    {
-        InUse,         // the lines were made again with it
-        AfterTheCall,  // stored; the lines are made again when the call has ended
-        NotSaved,      // the hive or the password file could not be written; nothing changed
-        KeyringLocked, // the keyring is locked (or its prompt went unanswered); nothing changed
-    };
-    virtual SipAccountSaved SaveSipAccount(const SipAccount& account,
-                                           const std::optional<std::string>& password) = 0;
+    // The settings of each kind of line beside the virtual lines (SIP accounts, voice modems),
+    // which the line pages open for a line of that kind.
+    virtual const std::vector<CLineSettings*>& GetLineSettings() const = 0;
 
     // Numbers in the canonical form, dialable and displayable; FALSE leaves the result as it was.
     virtual BOOL TranslateDialableAddress(const char* pszNumber, std::string& strDialable,

@@ -27,6 +27,7 @@
 #include "app/CSaveFailureNotice.h"
 #include "platform/base/Result.h"
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/line/CLineKind.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/tapi/CTapiApp.h"
@@ -41,6 +42,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,11 +54,11 @@ class CArchive;
 class CCallLog;
 class CResourceModule;
 class CWnd;
+class CLineSettings;
 class CMailboxData;
 class CMailboxDoc;
 class CMailboxIndex;
 class CSingleInstanceLock;
-class CSipAccountStore;
 class CStoreContext;
 class CStoreServices;
 class CStoreUser;
@@ -68,15 +70,14 @@ class CRegistry;
 namespace kx::sound {
 class SoundDevice;
 }
-class CSipServices;
-
 class CKexApp : public CHaldenApp,
                 public CAppPaths,
                 public CAppLine,
                 public CAppLineCaps,
                 public CAppShell,
                 public CAppImageLists,
-                public CAppHelp
+                public CAppHelp,
+                public CLineKind::Host
 {
 public:
     enum class StartError
@@ -108,7 +109,8 @@ public:
     void SetParts(CAppParts* parts) { m_pParts = parts; }
     CAppParts* GetParts() const { return m_pParts; }
     // The phone panel's side of the store's services, installed by start-up with the panel.
-    void SetPanelServices(CAppPanel* panel) { m_pPanelServices = panel; }
+    // The panel is shown the lines' state from then on (LineStatusChanged).
+    void SetPanelServices(CAppPanel* panel);
     CAppPanel* GetPanelServices() const { return m_pPanelServices; }
 
     // Start-up. On failure the caller runs ExitInstance, which releases what start-up made.
@@ -143,6 +145,8 @@ private:
 
     CAppParts* m_pParts = nullptr;
     CAppPanel* m_pPanelServices = nullptr;
+    std::map<std::string, std::string>
+        m_lineStatus; // by line name; the lines that cannot take calls
     int m_nStartMode = -1;
     int m_nOemModeId = 0;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
@@ -237,6 +241,7 @@ public:
     void UpdateAllMailboxFrames() { m_mailboxes.UpdateAllMailboxFrames(); }
     void RefreshAllMessageViews() { m_mailboxes.RefreshAllMessageViews(); }
     void PollOpenMailboxes() { m_mailboxes.PollOpenMailboxes(); }
+    void RetryRefusedSaves() { m_mailboxes.RetryRefusedSaves(); }
     void TouchOpenMailboxes() { m_mailboxes.TouchOpenMailboxes(); }
     // Asks every visible top-level window to close (WM_CLOSE), except the main window (the
     // phone panel); before the setup wizard runs, and from the settings.
@@ -304,9 +309,10 @@ public:
     // The computer's sound device, which the program owns for its whole run; the media framework
     // plays and records on the computer through it from the telephony's start on.
     void SetSoundDevice(kx::sound::SoundDevice* device) { m_pSoundDevice = device; }
-    // The SIP stack, which the program owns for its whole run; without it a SIP account is no
-    // line (the error log says so) and its password can be neither read nor kept.
-    void SetSipServices(CSipServices* services) { m_pSipServices = services; }
+    // A kind of line beside the virtual lines, with its settings (null where it has none of its
+    // own), both the caller's for the program's whole run; installed before the telephony
+    // starts, in the order the lines are listed.
+    void AddLineKind(CLineKind& kind, CLineSettings* pSettings);
     CTapiApp* GetTapiApp() const { return m_pTapiApp.get(); }
     // The window the product line reports to (the call handler's).
     void SetLineNotifyWnd(HWND hWnd);
@@ -319,16 +325,13 @@ public:
 
     // The product line, or the placeholder line while there is none; null before start-up.
     QRVLine* GetKexoraLine() const override;
-    // Where the SIP accounts live: their key in the user hive (see CSipAccountStore) and the
-    // private directory of their passwords (see CSipPasswords).
-    static std::string SipAccountsKey();
-    static std::string SipPasswordDirectory();
-    std::optional<SipAccount> FindSipAccount(const std::string& strLineName) override;
-    kx::Result<std::string, CSipPasswords::Error>
-    GetSipPassword(const std::string& strLineName) override;
-    CSipLineDevice* FindSipLine(const std::string& strLineName) override;
-    SipAccountSaved SaveSipAccount(const SipAccount& account,
-                                   const std::optional<std::string>& password) override;
+    const std::vector<CLineSettings*>& GetLineSettings() const override { return m_lineSettings; }
+    // The line kinds' host: a change of their settings makes the lines again once the product
+    // line is free.
+    [[nodiscard]] bool RemakeLines() override;
+    // Into the program's log; a line that cannot take calls is shown on the panel's status line.
+    void LineStatusChanged(const std::string& strLineName, const std::string& text,
+                           bool bReady) override;
     BOOL GetDefaultTapiLineName(std::string& strName) override;
     BOOL OpenKexoraLine() override;
     BOOL OpenLoggedLines() override;
@@ -336,7 +339,7 @@ public:
     int GetNumLoggedLines() const { return static_cast<int>(m_pLoggedLines.size()); }
     BOOL ReinitTapiIfNeeded();
     // The idle hook of the message loop (installed by start-up, removed by the exit):
-    // re-initialises the telephony interface when it asks for it (or a SIP account changed)
+    // re-initialises the telephony interface when it asks for it (or a line's settings changed)
     // and the product line has no call, then answers the window core's own idle result.
     BOOL OnIdle(LONG lCount);
     // The phone panel's last active pop-up, owner of the line's messages; null while there is
@@ -392,14 +395,13 @@ private:
     // Ends the log's use of its file and deletes it; after the lines that write to it are closed.
     void CloseCallLog();
     std::string ReadConfiguredLineName() const;
-    // Stores the account's settings (its password as it is) and has the lines made again.
-    SipAccountSaved SaveSipAccountSettings(CSipAccountStore& accounts, const SipAccount& account);
     void InstallIdleHook();
     void RemoveIdleHook();
 
     std::unique_ptr<QRVApp> m_pMediaApp;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;
-    CSipServices* m_pSipServices = nullptr;
+    std::vector<CLineKind*> m_lineKinds;
+    std::vector<CLineSettings*> m_lineSettings;
     std::unique_ptr<CTapiApp> m_pTapiApp;
     std::unique_ptr<QRVLine> m_pPlaceholderLine;
     std::unique_ptr<CCallLog> m_pCallLog;
@@ -415,7 +417,7 @@ private:
     PickupStateQuery m_pickupQuery;
     PanelPopupQuery m_panelPopupQuery;
     bool m_bIdleHook = false;
-    bool m_bSipAccountsChanged = false; // the lines are to be made again from the accounts
+    bool m_bLineSettingsChanged = false; // the lines are to be made again from their settings
 
     // Application commands and services (CKexAppCommands.cpp)
 public:
@@ -500,7 +502,7 @@ public:
     BOOL UninstallFaxDriver() { return m_faxPrinter.UninstallFaxDriver(); }
     BOOL SelectFaxPrinter(BOOL bSelect) { return m_faxPrinter.SelectFaxPrinter(bSelect); }
     // Prints a document to the fax printer and waits for its job, with this application as
-    // the printer's host (CFaxDocumentHost).
+    // the printer's host (CKexFaxDocumentHost).
     int FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare);
 
 private:

@@ -1,20 +1,18 @@
 // CKexApp: the product line, the logged lines and the re-initialisation of the telephony
 // interface.
 
+#include "app/CAppPanel.h"
 #include "app/CKexApp.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineKind.h"
 #include "platform/line/CLineProvider.h"
-#include "platform/line/sip/CSipAccountStore.h"
-#include "platform/line/sip/CSipServices.h"
-#include "platform/registry/KxPaths.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "uisupport/ErrorLog.h"
 #include "uisupport/MessageBox.h"
 
-#include <QtGlobal>
-#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -24,96 +22,6 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
                                      LINEMEDIAMODE_AUTOMATEDVOICE | LINEMEDIAMODE_G3FAX;
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
-
-// How long the keyring may take to answer, its unlock prompt included:
-// KEXORA_KEYRING_TIMEOUT_MS when it is set (the tests keep it short), else the keeper's own.
-std::optional<std::chrono::milliseconds> keyringDeadline()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("KEXORA_KEYRING_TIMEOUT_MS", &ok);
-    return ok && ms > 0 ? std::optional(std::chrono::milliseconds(ms)) : std::nullopt;
-}
-
-// The keeper of the accounts' passwords; null without the SIP stack, which the error log says.
-std::unique_ptr<CSipPasswords> passwordStore(CSipServices* pServices,
-                                             const std::string& strLineName)
-{
-    auto store =
-        pServices ? pServices->makePasswordStore(CKexApp::SipPasswordDirectory(), keyringDeadline())
-                  : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
-    if (!store) {
-        AppendErrorLog(strLineName + ": " + store.error() + ".");
-        return nullptr;
-    }
-    return std::move(store).value();
-}
-
-// An account's password (empty when it has none), or why it cannot be read, which the error log
-// says too (never the password). Without the SIP stack it has none.
-kx::Result<std::string, CSipPasswords::Error> readPassword(CSipServices* pServices,
-                                                           const std::string& strLineName)
-{
-    const auto store = passwordStore(pServices, strLineName);
-    if (!store)
-        return std::string();
-    auto password = store->lookup(QString::fromStdString(strLineName));
-    if (!password) {
-        AppendErrorLog(strLineName + ": the password cannot be read: " +
-                       CSipPasswords::toString(password.error()));
-        return kx::fail(password.error());
-    }
-    return password.value().value_or(std::string());
-}
-
-// The share of the RTP packets the SIP lines drop as they arrive: KEXORA_SIP_RECEIVE_LOSS_PERCENT
-// when it is set (the tests' lossy network, where the machine's own loopback cannot be shaped),
-// else none.
-int sipReceiveLossPercent()
-{
-    bool ok = false;
-    const int percent = qEnvironmentVariableIntValue("KEXORA_SIP_RECEIVE_LOSS_PERCENT", &ok);
-    return ok ? std::clamp(percent, 0, 100) : 0;
-}
-
-// The SIP accounts of the user hive, each a line of its own beside the virtual lines. What their
-// registration does goes to the error log; their passwords never do. Without the SIP stack an
-// account is no line, and the error log says why.
-std::vector<std::unique_ptr<CLineDevice>> makeSipLines(CSipServices* pServices)
-{
-    std::vector<std::unique_ptr<CLineDevice>> lines;
-    auto hive = kx::CRegistry::open(kx::Hive::User);
-    if (!hive)
-        return lines;
-    const CSipAccountStore accounts(*hive.value(), CKexApp::SipAccountsKey());
-    for (const SipAccount& account : accounts.load()) {
-        const std::string name = account.m_strLineName.toStdString();
-        // A password that cannot be read now (a locked keyring) leaves the line without one: its
-        // registration is refused, which the log shows beside the reason.
-        auto password = readPassword(pServices, name);
-        auto made = pServices
-                        ? pServices->makeLine(account, password ? password.value() : std::string())
-                        : kx::fail(CSipServices::Unavailable("the SIP line is not available"));
-        if (!made) {
-            AppendErrorLog(name + ": " + made.error() + "; the account stays off.");
-            continue;
-        }
-        std::unique_ptr<CSipLineDevice> line = std::move(made).value();
-        line->setReceiveLossPercent(sipReceiveLossPercent());
-        QObject::connect(line.get(), &CSipLineDevice::statusChanged, [name](const QString& text) {
-            AppendErrorLog(name + ": " + text.toStdString());
-        });
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-std::optional<SipAccount> findAccount(const CSipAccountStore& accounts, const QString& name)
-{
-    for (SipAccount& account : accounts.load())
-        if (account.m_strLineName.compare(name, Qt::CaseInsensitive) == 0)
-            return std::move(account);
-    return std::nullopt;
-}
 
 bool logsAllLines()
 {
@@ -127,7 +35,8 @@ bool logsAllLines()
 BOOL CKexApp::StartTelephony()
 {
     auto pMedia = std::make_unique<QRVApp>();
-    pMedia->SetLineFactory([this] { return makeSipLines(m_pSipServices); });
+    for (CLineKind* kind : m_lineKinds)
+        pMedia->AddLineKind(*kind);
     if (!pMedia->Initialize(kProductName, m_strDefaultDir))
         return FALSE;
     pMedia->SetSoundDevice(m_pSoundDevice);
@@ -186,86 +95,36 @@ QRVLine* CKexApp::GetKexoraLine() const
     return m_pKexoraLine ? m_pKexoraLine.get() : m_pPlaceholderLine.get();
 }
 
-std::string CKexApp::SipAccountsKey()
+void CKexApp::AddLineKind(CLineKind& kind, CLineSettings* pSettings)
 {
-    return kxhelpGetProductKey() + "\\SIP Accounts";
+    m_lineKinds.push_back(&kind);
+    if (pSettings)
+        m_lineSettings.push_back(pSettings);
 }
 
-std::string CKexApp::SipPasswordDirectory()
+bool CKexApp::RemakeLines()
 {
-    return kx::configDirectory() + "/sip-secrets";
+    m_bLineSettingsChanged = true;
+    return ReinitTapiIfNeeded() != FALSE;
 }
 
-std::optional<SipAccount> CKexApp::FindSipAccount(const std::string& strLineName)
+void CKexApp::LineStatusChanged(const std::string& strLineName, const std::string& text,
+                                bool bReady)
 {
-    auto hive = kx::CRegistry::open(kx::Hive::User);
-    if (!hive)
-        return std::nullopt;
-    return findAccount(CSipAccountStore(*hive.value(), SipAccountsKey()),
-                       QString::fromStdString(strLineName));
+    std::fprintf(stderr, "kexora: %s: %s\n", strLineName.c_str(), text.c_str());
+    if (bReady)
+        m_lineStatus.erase(strLineName);
+    else
+        m_lineStatus[strLineName] = strLineName + ": " + text;
+    SetPanelServices(m_pPanelServices);
 }
 
-kx::Result<std::string, CSipPasswords::Error>
-CKexApp::GetSipPassword(const std::string& strLineName)
+void CKexApp::SetPanelServices(CAppPanel* panel)
 {
-    return readPassword(m_pSipServices, strLineName);
-}
-
-CSipLineDevice* CKexApp::FindSipLine(const std::string& strLineName)
-{
-    const CLineProvider* provider = m_pMediaApp ? m_pMediaApp->GetLineProvider() : nullptr;
-    if (!provider)
-        return nullptr;
-    auto line = provider->line(QString::fromStdString(strLineName));
-    return line ? qobject_cast<CSipLineDevice*>(line.value()) : nullptr;
-}
-
-CAppLine::SipAccountSaved CKexApp::SaveSipAccount(const SipAccount& account,
-                                                  const std::optional<std::string>& password)
-{
-    auto hive = kx::CRegistry::open(kx::Hive::User);
-    if (!hive)
-        return SipAccountSaved::NotSaved;
-    const auto passwords = passwordStore(m_pSipServices, account.m_strLineName.toStdString());
-    if (!passwords)
-        return SipAccountSaved::NotSaved;
-    CSipAccountStore accounts(*hive.value(), SipAccountsKey());
-    if (!password)
-        return SaveSipAccountSettings(accounts, account);
-    // The password first: an account whose settings are stored always has the password typed
-    // with them, never an older one.
-    const std::optional<SipAccount> previous = findAccount(accounts, account.m_strLineName);
-    // The password it had is read first, to be put back should the hive fail.
-    const auto previousPassword = passwords->lookup(account.m_strLineName);
-    std::optional<CSipPasswords::Error> failure;
-    if (!previousPassword)
-        failure = previousPassword.error();
-    else if (auto stored = passwords->store(account.m_strLineName, *password); !stored)
-        failure = stored.error();
-    if (failure) {
-        AppendErrorLog(account.m_strLineName.toStdString() +
-                       ": the password cannot be kept: " + CSipPasswords::toString(*failure));
-        const bool locked = *failure == CSipPasswords::Error::ServiceLocked ||
-                            *failure == CSipPasswords::Error::ServiceTimedOut;
-        return locked ? SipAccountSaved::KeyringLocked : SipAccountSaved::NotSaved;
-    }
-    const SipAccountSaved saved = SaveSipAccountSettings(accounts, account);
-    if (saved == SipAccountSaved::NotSaved) {
-        if (previousPassword.value())
-            (void)passwords->store(account.m_strLineName, *previousPassword.value());
-        else if (!previous)
-            (void)passwords->remove(account.m_strLineName);
-    }
-    return saved;
-}
-
-CAppLine::SipAccountSaved CKexApp::SaveSipAccountSettings(CSipAccountStore& accounts,
-                                                          const SipAccount& account)
-{
-    if (!accounts.save(account))
-        return SipAccountSaved::NotSaved;
-    m_bSipAccountsChanged = true;
-    return ReinitTapiIfNeeded() ? SipAccountSaved::InUse : SipAccountSaved::AfterTheCall;
+    m_pPanelServices = panel;
+    if (m_pPanelServices)
+        m_pPanelServices->ShowLineStatus(m_lineStatus.empty() ? std::string()
+                                                              : m_lineStatus.begin()->second);
 }
 
 BOOL CKexApp::GetDefaultTapiLineName(std::string& strName)
@@ -368,7 +227,7 @@ BOOL CKexApp::CloseLoggedLines()
 BOOL CKexApp::ReinitTapiIfNeeded()
 {
     if (!m_pTapiApp || !m_pMediaApp ||
-        (!m_bSipAccountsChanged && !m_pTapiApp->DoesLineRequireReinit() &&
+        (!m_bLineSettingsChanged && !m_pTapiApp->DoesLineRequireReinit() &&
          !m_pTapiApp->DoesPhoneRequireReinit()))
         return FALSE;
     // The re-initialisation waits until the product line is free: a call offered, ringing or
@@ -386,8 +245,8 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     CloseKexoraLine();
     m_pTapiApp->Shutdown();
     m_pMediaApp->Shutdown();
-    // The new provider's lines are made from the accounts as they are stored now.
-    m_bSipAccountsChanged = false;
+    // The new provider's lines are made from their settings as they are stored now.
+    m_bLineSettingsChanged = false;
     // The result is not tested: without the media framework no line opens, and the next
     // OpenKexoraLine reports that.
     m_pMediaApp->Initialize(strTitle, m_strDefaultDir);

@@ -1,7 +1,7 @@
 // CKexApp: the setup command and the fax printer's entry points.
 #include "app/CAppParts.h"
-#include "app/CFaxDocumentHost.h"
 #include "app/CKexApp.h"
+#include "app/CKexFaxDocumentHost.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
@@ -87,6 +87,6 @@ BOOL CKexApp::IsFaxPrinterBusy() const
 
 int CKexApp::FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare)
 {
-    CFaxDocumentHost host(*this);
+    CKexFaxDocumentHost host(*this);
     return m_faxPrinter.FaxDocument(host, pszFile, bWait, bPrepare);
 }

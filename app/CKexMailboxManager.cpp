@@ -14,6 +14,7 @@
 #include "app/CKexStoreServices.h"
 #include "app/CKexStoreUser.h"
 #include "app/CKexStoreViews.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/resources/CResourceModule.h"
@@ -358,6 +359,41 @@ void CKexMailboxManager::TouchOpenMailboxes()
     CWaitCursor wait;
 }
 
+void CKexMailboxManager::RetryRefusedSaves()
+{
+    if (!m_pStore)
+        return;
+    OpenStore& m = Store();
+    const auto landed = [](const QString& path) {
+        AppendErrorLog(path.toStdString() + " was saved: the disk has room again");
+    };
+    if (const auto saved = m.m_pMailboxIndex->RetryRefusedSave(); saved && *saved)
+        landed(m.m_pMailboxIndex->GetPath());
+    if (const auto saved = m.m_pMailboxData->RetryRefusedSave(); saved && *saved)
+        landed(m.m_pMailboxData->GetPath());
+    // Documents kept only for a refused save, saved since, go now: out of the list first, as
+    // their destructors may reach the manager again.
+    std::vector<std::unique_ptr<CMailboxDoc>> saved;
+    for (auto it = m.m_OpenMailboxes.begin(); it != m.m_OpenMailboxes.end();) {
+        CMailboxDoc& doc = **it;
+        if (doc.m_iLockCount == 0 && !doc.HasRefusedSave() && !doc.IsModified() &&
+            !CSaveQueue::Instance().IsPending(QString::fromStdString(doc.GetFilePath()))) {
+            saved.push_back(std::move(*it));
+            it = m.m_OpenMailboxes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    saved.clear();
+    for (const auto& doc : m.m_OpenMailboxes) {
+        const QString path = QString::fromStdString(doc->GetFilePath());
+        doc->RetryRefusedSave([landed, path](const StoreFileResult& result) {
+            if (result)
+                landed(path);
+        });
+    }
+}
+
 void CKexMailboxManager::UpdateAllMailboxFrames()
 {
     for (const auto& doc : Store().m_OpenMailboxes)
@@ -411,6 +447,11 @@ void CKexMailboxManager::CloseMailbox(DWORD mailboxId)
         return;
     if (doc->GetAutoSave())
         SaveForRelease(*doc);
+    // What the full disk refused is only in this document: it stays until the disk check lands
+    // it (RetryRefusedSaves).
+    CSaveQueue::Instance().Flush(QString::fromStdString(doc->GetFilePath()));
+    if (doc->HasRefusedSave())
+        return;
     auto it = std::find_if(Store().m_OpenMailboxes.begin(), Store().m_OpenMailboxes.end(),
                            [&](const auto& open) { return open.get() == doc; });
     // Out of the list first: the document's destructor may reach the manager again.
@@ -661,7 +702,8 @@ std::string CKexMailboxManager::MoveMailboxDirAside(DWORD mailboxId)
     QString target = dir + ".removed";
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = dir + ".removed-" + QString::number(n);
-    if (!QDir().rename(dir, target)) {
+    if (!kx::PutInPlaceDurably(dir, target, kx::CDurableFile::Reporting::ByCaller,
+                               kx::ExistingTarget::Keep)) {
         AppendErrorLog("mailbox " + std::to_string(mailboxId) +
                        ": its directory could not be moved aside; it is left as it is");
         return {};

@@ -65,13 +65,18 @@ public:
     // The call handler's timer: every open mailbox gets its poll; a walk over them.
     void PollOpenMailboxes();
     void TouchOpenMailboxes();
+    // The disk check: the saves the full disk refused (the index, the global data, open
+    // mailboxes) are tried again without asking; each that lands is told in the error log, and a
+    // mailbox kept for its refused save after its last release is released once it is saved.
+    void RetryRefusedSaves();
 
     // The open document of a mailbox, loaded on its first open; every successful open is
     // matched by one CloseMailbox of the same id. Null for an id the index does not know or a
     // mailbox that cannot be loaded.
     CMailboxDoc* OpenMailbox(DWORD mailboxId, BOOL bCheckPassword) override;
     // Releases one hold: saves the document when it saves automatically; the last release
-    // saves it again and destroys it.
+    // saves it again and destroys it, unless the full disk refused that save: the document then
+    // stays, with no holder, until RetryRefusedSaves lands it.
     void CloseMailbox(DWORD mailboxId) override;
     BOOL IsMailboxOpen(DWORD mailboxId) const override;
     // Closes every mailbox window and message viewer at once (the program ends); a text being

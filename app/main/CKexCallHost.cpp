@@ -111,3 +111,8 @@ void CKexCallHost::Beep()
 {
     MessageBeep(MB_ICONASTERISK);
 }
+
+void CKexCallHost::RetryRefusedSaves()
+{
+    m_app.RetryRefusedSaves();
+}

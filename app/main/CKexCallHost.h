@@ -39,6 +39,7 @@ public:
     void ReportError(const std::string& text) override;
     void ShowWaitCursor(BOOL show) override;
     void Beep() override;
+    void RetryRefusedSaves() override;
 
 private:
     CKexApp& m_app;

@@ -7,6 +7,8 @@
 #include "app/main/CKexMailboxViews.h"
 #include "app/main/CTerminationSignals.h"
 #include "faxview/COldFaxFileConverter.h"
+#include "platform/line/modem/CModemLineKind.h"
+#include "platform/line/sip/CSipLineKind.h"
 #include "platform/line/sip/CSipModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CShippedFiles.h"
@@ -14,6 +16,9 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/MessageBoxPresenter.h"
 #include "resources/module/PanelWindowIds.h"
+#include "settings/CModemLineSettings.h"
+#include "settings/CSipLineSettings.h"
+#include "uisupport/CErrorLogFile.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <QApplication>
@@ -45,13 +50,22 @@ int main(int argc, char** argv)
     COldFaxConverter::Install(&oldFaxConverter);
     // The windows' side of the store is made with the application's interfaces; the application
     // uses it until its exit, which runs before either goes.
-    kx::sound::CSoundCardModule soundCard(CShippedFiles::ModulePath("kexora-soundcard.so"));
+    // The error log the layers below the application report to; its path is set by start-up.
+    CErrorLogFile errorLog;
+    kx::sound::CSoundCardModule soundCard(CShippedFiles::ModulePath("kexora-soundcard.so"),
+                                          errorLog);
     CSipModule sipStack(CShippedFiles::ModulePath("kexora-sip.so"));
     CKexApp app;
     CKexMailboxViews mailboxWindows(app, app, app);
     CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
-    app.SetSipServices(&sipStack);
+    // The kinds of line beside the virtual lines, each with its own settings.
+    CSipLineKind sipLines(app, errorLog, sipStack);
+    CSipLineSettings sipSettings(sipLines);
+    app.AddLineKind(sipLines, &sipSettings);
+    CModemLineKind modemLines(app, errorLog, CModemProbe::SystemPorts());
+    CModemLineSettings modemSettings(modemLines);
+    app.AddLineKind(modemLines, &modemSettings);
     // What start-up finds damaged is told in a box, not only in the error log.
     app.SetStoreUser(&storeUser);
     CKexAppParts parts(app);

@@ -94,6 +94,8 @@ const char* toString(RegistryError error)
     switch (error) {
     case RegistryError::OpenFailed:
         return "the registry file could not be opened";
+    case RegistryError::NotAHive:
+        return "the registry file is empty or holds no registry";
     case RegistryError::Database:
         return "the registry file could not be read or written";
     case RegistryError::KeyNotFound:
@@ -139,6 +141,18 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     if (!db)
         return fail(RegistryError::OpenFailed);
     std::unique_ptr<CRegistry> pRegistry(new CRegistry(std::move(db), strPath));
+    // A hive that was there holds its key table from the day it was made: without it (an empty
+    // file, another database) it is no hive, and filling it anew would lose every setting
+    // unseen. It is left as it is.
+    if (!bFilled) {
+        Statement keys(pRegistry->m_pDb.get(),
+                       "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'");
+        const int iStep = keys.valid() ? keys.step() : SQLITE_ERROR;
+        if (iStep == SQLITE_DONE)
+            return fail(RegistryError::NotAHive);
+        if (iStep != SQLITE_ROW)
+            return fail(RegistryError::OpenFailed);
+    }
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);

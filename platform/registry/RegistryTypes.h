@@ -29,6 +29,7 @@ enum class RegistryValueType : DWORD
 enum class RegistryError
 {
     OpenFailed,    // the hive file or its directory could not be opened or created
+    NotAHive,      // the hive file was there but holds no registry (empty, or another database)
     Database,      // SQLite reported an error while reading or writing
     KeyNotFound,   // the key (or one of its parents) does not exist
     ValueNotFound, // the key exists but holds no value of that name

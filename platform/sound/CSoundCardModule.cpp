@@ -1,12 +1,13 @@
 #include "platform/sound/CSoundCardModule.h"
 
+#include "platform/base/CErrorLog.h"
+
 #include <QLibrary>
-#include <cstdio>
 
 namespace kx::sound {
 
-CSoundCardModule::CSoundCardModule(std::string strModulePath)
-    : m_strModulePath(std::move(strModulePath))
+CSoundCardModule::CSoundCardModule(std::string strModulePath, CErrorLog& errorLog)
+    : m_strModulePath(std::move(strModulePath)), m_errorLog(errorLog)
 {
 }
 
@@ -19,7 +20,9 @@ kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError> CSoundCardModule::p
     SoundDevice* pCard = Card();
     if (!pCard)
         return kx::fail(SoundError::NoSoundDevice);
-    return pCard->play(std::move(source), std::move(ended));
+    auto stream = pCard->play(std::move(source), std::move(ended));
+    NoteOpened(stream);
+    return stream;
 }
 
 kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError> CSoundCardModule::record(Sink sink,
@@ -28,7 +31,9 @@ kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError> CSoundCardModule::r
     SoundDevice* pCard = Card();
     if (!pCard)
         return kx::fail(SoundError::NoSoundDevice);
-    return pCard->record(std::move(sink), std::move(ended));
+    auto stream = pCard->record(std::move(sink), std::move(ended));
+    NoteOpened(stream);
+    return stream;
 }
 
 SoundDevice* CSoundCardModule::Card()
@@ -38,19 +43,32 @@ SoundDevice* CSoundCardModule::Card()
     m_bTried = true;
     QLibrary module(QString::fromStdString(m_strModulePath));
     if (!module.load()) {
-        std::fprintf(stderr, "kexora: the sound card cannot be used: %s\n",
-                     qPrintable(module.errorString()));
+        m_errorLog.Report("The sound card cannot be used: " + module.errorString().toStdString() +
+                          ".");
         return nullptr;
     }
     const auto create =
         reinterpret_cast<decltype(&kxCreateSoundCard)>(module.resolve(kSoundCardFactoryName));
     if (!create) {
-        std::fprintf(stderr, "kexora: the sound card cannot be used: %s is no sound-card module\n",
-                     m_strModulePath.c_str());
+        m_errorLog.Report("The sound card cannot be used: " + m_strModulePath +
+                          " is no sound-card module.");
         return nullptr;
     }
     m_pCard.reset(create());
     return m_pCard.get();
+}
+
+void CSoundCardModule::NoteOpened(const kx::Result<std::unique_ptr<Stream>, SoundError>& stream)
+{
+    if (stream.ok()) {
+        m_bFailureTold = false;
+        return;
+    }
+    if (m_bFailureTold)
+        return;
+    m_bFailureTold = true;
+    m_errorLog.Report(std::string("The sound card cannot be used: ") + toString(stream.error()) +
+                      ".");
 }
 
 } // namespace kx::sound

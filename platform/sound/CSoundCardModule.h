@@ -5,10 +5,13 @@
 // would be loaded and bound at every start, though most runs never play on the computer. The
 // module is loaded once and stays for the process (the streams it makes run its code). A module
 // that cannot be loaded is no sound device: play and record give NoSoundDevice, and the reason is
-// told once on standard error.
+// told once in the error log. A stream the card cannot open is told there too, once until a
+// stream opens again, so that a user who presses Play again and again finds one line for it.
 #pragma once
 
 #include "platform/sound/SoundDevice.h"
+
+class CErrorLog;
 
 #include <memory>
 #include <string>
@@ -18,8 +21,8 @@ namespace kx::sound {
 class CSoundCardModule : public SoundDevice
 {
 public:
-    // The module file to load on first use.
-    explicit CSoundCardModule(std::string strModulePath);
+    // The module file to load on first use; failures go to errorLog, which outlives the card.
+    CSoundCardModule(std::string strModulePath, CErrorLog& errorLog);
     ~CSoundCardModule() override;
 
     [[nodiscard]] kx::Result<std::unique_ptr<Stream>, SoundError> play(Source source,
@@ -30,9 +33,14 @@ public:
 private:
     // The sound card, loading the module on the first call; null when it cannot be loaded.
     SoundDevice* Card();
+    // Tells the log of a stream the card could not open, unless it was told since the last
+    // stream that opened.
+    void NoteOpened(const kx::Result<std::unique_ptr<Stream>, SoundError>& stream);
 
     std::string m_strModulePath;
+    CErrorLog& m_errorLog;
     bool m_bTried = false;
+    bool m_bFailureTold = false;
     std::unique_ptr<SoundDevice> m_pCard;
 };
 

@@ -65,6 +65,10 @@
 #define IDS_NO_SOUND_DEVICE 17078
 // The disk is nearly full (%d: the warning level in megabytes).
 #define IDS_DISK_SPACE_LOW 6409
+// A call rings unanswered for lack of disk space: the status line while it rings, and the error
+// log's line for each such call (%d: the warning level in megabytes).
+#define IDS_STATUS_DISK_FULL 17082
+#define IDS_ERR_DISK_FULL_UNANSWERED 17083
 // A print job to the fax printer whose pages could not be taken (%s: the document).
 #define IDS_PRINT_JOB_FILES_MISSING 17079
 // The mailbox's cover page for the fax printer's faxes is not there (%s: its path).

@@ -35,6 +35,7 @@ public:
     void UpdateMessageCount() override {}
     DWORD GetShownMailboxId() const override { return 0; }
     void ReportError(const std::string&) override {}
+    void ShowLineStatus(const std::string&) override {}
     BOOL HasOemServer() const override { return m_bOem; }
     void PlayErrorSound(const std::string& path) override { m_played.push_back(path); }
 

@@ -1,7 +1,7 @@
 // The application's side of the fax printer: installing it with the driver registration, the
 // default-printer swap, and printing a document to it with the shipped texts.
-#include "app/CFaxDocumentHost.h"
 #include "app/CKexApp.h"
+#include "app/CKexFaxDocumentHost.h"
 #include "platform/faxutil/CFaxDocumentPrinter.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -177,7 +177,7 @@ TEST_F(FaxPrinterTest, RefusedDocumentsAreReportedWithTheirPath)
 
 TEST_F(FaxPrinterTest, PrintTimeoutIsReadInSecondsAndIsTwentyWhenMissing)
 {
-    CFaxDocumentHost host(*m_pApp);
+    CKexFaxDocumentHost host(*m_pApp);
     EXPECT_EQ(host.PrintTimeout(), 20s);
     const BYTE seven[4] = {7, 0, 0, 0};
     ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "PrintTimeout", seven));

@@ -3,7 +3,9 @@
 #include "app/CKexApp.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
+#include "store/CSaveQueue.h"
 #include "tests/support/EditRecord.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestIsolation.h"
 
 #include <QDir>
@@ -93,4 +95,32 @@ TEST_F(MailboxManagerTest, TwoOpenersShareOneDocumentAndTheLastReleaseSaves)
     EXPECT_EQ(m_app->DeleteMailbox(record), 0);
     EXPECT_FALSE(QDir(m_dir.Path("data/00000003.mbx")).exists());
     EXPECT_EQ(m_app->GetMailboxIndex()->FindEntry(3), nullptr);
+}
+
+TEST_F(MailboxManagerTest, AMailboxWhoseLastSaveTheFullDiskRefusedStaysUntilTheSaveLands)
+{
+    Add(3);
+    const QString file = m_dir.Path("data/00000003.mbx/00000003.mbx");
+    const auto onDisk = [&] {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    CMailboxDoc* doc = m_app->OpenMailbox(3, FALSE);
+    ASSERT_NE(doc, nullptr);
+    {
+        kx::FileSizeLimit full(16);
+        EditRecord(*doc, [&](MAILBOX_RECORD& r) { r.strPrinter = "laser"; });
+        m_app->CloseMailbox(3);
+    }
+    // The change is only in memory: the document stays, with no holder.
+    EXPECT_TRUE(m_app->IsMailboxOpen(3));
+    ASSERT_FALSE(onDisk().isEmpty());
+    EXPECT_FALSE(onDisk().contains("laser"));
+
+    m_app->RetryRefusedSaves();
+    CSaveQueue::Instance().WaitUntilIdle();
+    EXPECT_TRUE(onDisk().contains("laser"));
+    // Saved, it goes at the next check.
+    m_app->RetryRefusedSaves();
+    EXPECT_FALSE(m_app->IsMailboxOpen(3));
 }

@@ -8,12 +8,16 @@
 #include "tests/support/ProgramEnvironment.h"
 #include "tests/support/StoredInbox.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,23 @@ protected:
         return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_mode & 0777 : 0;
     }
 
+    // Every file of the data and configuration directories: its bytes and when it was written.
+    using FileSnapshot = std::map<QString, std::pair<QByteArray, QDateTime>>;
+    FileSnapshot Snapshot() const
+    {
+        FileSnapshot files;
+        for (const char* sub : {"data", "config"}) {
+            QDirIterator it(m_dir.filePath(sub), QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+                files[file.fileName()] = {file.readAll(), QFileInfo(file).lastModified()};
+            }
+        }
+        return files;
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
@@ -136,6 +157,16 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     kexora.terminate();
     ASSERT_TRUE(waitForExit(kexora));
     EXPECT_EQ(kexora.exitCode(), 0);
+
+    // A start and a stop with no change in between write no file.
+    const FileSnapshot before = Snapshot();
+    QProcess again;
+    start(again);
+    ASSERT_TRUE(waitForOutput(again, "running"));
+    again.terminate();
+    ASSERT_TRUE(waitForExit(again));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(Snapshot(), before);
 
     // A fresh load of the mailbox from disk holds the caller's message.
     EXPECT_EQ(StoredInboxSize(QDir(m_dir.path())), 1u);

@@ -1,12 +1,14 @@
 // The application's telephone line: the product line and its placeholder, the logged lines, the
 // dialling translation shown as a table of cases, the line-support codes and the modem questions,
 // and the re-initialisation of the telephony interface.
+#include "app/CAppPanel.h"
 #include "app/CKexApp.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipLineKind.h"
 #include "platform/line/sip/CSipModule.h"
 #include "platform/line/sip/CSipPasswordStore.h"
 #include "platform/line/sip/CSipStackServices.h"
@@ -18,6 +20,7 @@
 #include "platform/win/CWnd.h"
 #include "platform/win/Wait.h"
 #include "tests/support/TestIsolation.h"
+#include "uisupport/CErrorLogFile.h"
 #include "uisupport/CScriptedMessageBoxes.h"
 #include "uisupport/ErrorLog.h"
 
@@ -29,6 +32,26 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The panel's side of the application, noting what its status line is told of the lines.
+class CLineStatusPanel : public CAppPanel
+{
+public:
+    int PlayMessage(const std::string&, CTreeObject*) override { return -1; }
+    void StopMessagePlayback() override {}
+    std::optional<DWORD> GetPlaybackPosition(const CTreeObject*) const override
+    {
+        return std::nullopt;
+    }
+    void UpdateMessageCount() override {}
+    DWORD GetShownMailboxId() const override { return 0; }
+    void ReportError(const std::string&) override {}
+    void ShowLineStatus(const std::string& text) override { m_shown.push_back(text); }
+    BOOL HasOemServer() const override { return FALSE; }
+    void PlayErrorSound(const std::string&) override {}
+
+    std::vector<std::string> m_shown;
+};
 
 // A call-log line that writes down what the application asks of it.
 class CRecordingLogLine : public CLogLineBase
@@ -70,7 +93,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.IsReady());
         m_pApp = std::make_unique<CKexApp>();
-        m_pApp->SetSipServices(&m_sipStack);
+        m_pSipLines = std::make_unique<CSipLineKind>(*m_pApp, m_errorLog, m_sipStack);
+        m_pApp->AddLineKind(*m_pSipLines, nullptr);
         ASSERT_TRUE(m_pApp->InitInstance().ok());
         // Over the resource module start-up loaded, so the texts are the test's own.
         pushStrings(false);
@@ -132,7 +156,9 @@ protected:
     }
 
     TestIsolation m_dir;
+    CErrorLogFile m_errorLog;
     CSipStackServices m_sipStack;
+    std::unique_ptr<CSipLineKind> m_pSipLines;
     std::unique_ptr<CKexApp> m_pApp;
 };
 
@@ -160,13 +186,16 @@ TEST_F(TelephonyTest, ASipAccountOfTheUserHiveIsALineBesideTheVirtualOne)
         account.m_strRegistrar = QStringLiteral("127.0.0.1:9"); // nobody answers there
         account.m_strUser = QStringLiteral("office");
         account.m_strLocalAddress = QStringLiteral("127.0.0.1");
-        ASSERT_TRUE(CSipAccountStore(*hive.value(), CKexApp::SipAccountsKey()).save(account).ok());
+        ASSERT_TRUE(
+            CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).save(account).ok());
     }
-    CSipPasswordStore passwords(CKexApp::SipPasswordDirectory());
+    CSipPasswordStore passwords(CSipLineKind::PasswordDirectory());
     ASSERT_TRUE(passwords.store(QStringLiteral("SIP Office"), "office-secret").ok());
     EXPECT_EQ(QFile(QString::fromStdString(passwords.filePath("SIP Office"))).permissions(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
+    CLineStatusPanel panel;
+    m_pApp->SetPanelServices(&panel);
     ASSERT_TRUE(m_pApp->StartTelephony());
     ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
     CTapiLine line;
@@ -178,12 +207,15 @@ TEST_F(TelephonyTest, ASipAccountOfTheUserHiveIsALineBesideTheVirtualOne)
     EXPECT_TRUE(m_pApp->OpenKexoraLine());
     EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), "SIP Office");
     EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
-    // The registration's state goes to the error log; the password never does.
+    // The panel's status line says why the line cannot take calls yet; the error log keeps
+    // only what went wrong, and never the password.
+    ASSERT_FALSE(panel.m_shown.empty());
+    EXPECT_EQ(panel.m_shown.back(), "SIP Office: registering");
     QFile log(QString::fromStdString(GetErrorLogPath()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
-    EXPECT_TRUE(logged.contains("SIP Office: registering")) << logged.toStdString();
+    const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    EXPECT_FALSE(logged.contains("registering")) << logged.toStdString();
     EXPECT_FALSE(logged.contains("office-secret"));
+    m_pApp->SetPanelServices(nullptr);
 }
 
 TEST_F(TelephonyTest, WithoutTheSipModuleAnAccountIsReportedUnavailableAndIsNoLine)
@@ -195,18 +227,23 @@ TEST_F(TelephonyTest, WithoutTheSipModuleAnAccountIsReportedUnavailableAndIsNoLi
         account.m_strLineName = QStringLiteral("SIP Office");
         account.m_strRegistrar = QStringLiteral("127.0.0.1:9");
         account.m_strUser = QStringLiteral("office");
-        ASSERT_TRUE(CSipAccountStore(*hive.value(), CKexApp::SipAccountsKey()).save(account).ok());
+        ASSERT_TRUE(
+            CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).save(account).ok());
     }
+    // The program as start-up makes it, with a SIP stack that cannot be loaded.
     CSipModule missing((m_dir.Root() + "/no-such-kexora-sip.so").toStdString());
-    m_pApp->SetSipServices(&missing);
+    m_pApp = std::make_unique<CKexApp>();
+    CSipLineKind sipLines(*m_pApp, m_errorLog, missing);
+    m_pApp->AddLineKind(sipLines, nullptr);
+    ASSERT_TRUE(m_pApp->InitInstance().ok());
 
     ASSERT_TRUE(m_pApp->StartTelephony());
     EXPECT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 1u); // the virtual line alone
-    EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
-    EXPECT_TRUE(m_pApp->FindSipAccount("SIP Office")); // the account itself stays
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "");
-    EXPECT_EQ(m_pApp->SaveSipAccount(*m_pApp->FindSipAccount("SIP Office"), "office-secret"),
-              CAppLine::SipAccountSaved::NotSaved);
+    EXPECT_EQ(sipLines.FindLine("SIP Office"), nullptr);
+    EXPECT_TRUE(sipLines.FindAccount("SIP Office")); // the account itself stays
+    EXPECT_EQ(sipLines.ReadPassword("SIP Office").value(), "");
+    EXPECT_EQ(sipLines.SaveAccount(*sipLines.FindAccount("SIP Office"), "office-secret"),
+              CSipLineKind::Saved::NotSaved);
     QFile log(QString::fromStdString(GetErrorLogPath()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
@@ -214,7 +251,6 @@ TEST_F(TelephonyTest, WithoutTheSipModuleAnAccountIsReportedUnavailableAndIsNoLi
         << logged.toStdString();
     EXPECT_TRUE(logged.contains("the account stays off.")) << logged.toStdString();
     m_pApp->StopTelephony();
-    m_pApp->SetSipServices(&m_sipStack);
 }
 
 TEST_F(TelephonyTest, ASavedSipAccountIsALineAtOnceOrOnceTheCallHasEnded)
@@ -225,56 +261,55 @@ TEST_F(TelephonyTest, ASavedSipAccountIsALineAtOnceOrOnceTheCallHasEnded)
     account.m_strRegistrar = QStringLiteral("127.0.0.1:9"); // nobody answers there
     account.m_strUser = QStringLiteral("office");
     account.m_strDisplayName = QStringLiteral("Office");
-    EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
+    EXPECT_EQ(m_pSipLines->FindLine("SIP Office"), nullptr);
     {
         // Where the password cannot be kept, the account is not stored either.
-        QFile blocker(QString::fromStdString(CKexApp::SipPasswordDirectory()));
+        QFile blocker(QString::fromStdString(CSipLineKind::PasswordDirectory()));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        EXPECT_EQ(m_pApp->SaveSipAccount(account, "office-secret"),
-                  CAppLine::SipAccountSaved::NotSaved);
-        EXPECT_FALSE(m_pApp->FindSipAccount("SIP Office"));
-        EXPECT_EQ(m_pApp->FindSipLine("SIP Office"), nullptr);
+        EXPECT_EQ(m_pSipLines->SaveAccount(account, "office-secret"),
+                  CSipLineKind::Saved::NotSaved);
+        EXPECT_FALSE(m_pSipLines->FindAccount("SIP Office"));
+        EXPECT_EQ(m_pSipLines->FindLine("SIP Office"), nullptr);
         ASSERT_TRUE(blocker.remove());
     }
-    ASSERT_EQ(m_pApp->SaveSipAccount(account, "office-secret"), CAppLine::SipAccountSaved::InUse);
-    ASSERT_NE(m_pApp->FindSipLine("sip office"), nullptr);
-    EXPECT_EQ(m_pApp->FindSipAccount("SIP Office")->m_strUser, QStringLiteral("office"));
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "office-secret");
+    ASSERT_EQ(m_pSipLines->SaveAccount(account, "office-secret"), CSipLineKind::Saved::InUse);
+    ASSERT_NE(m_pSipLines->FindLine("sip office"), nullptr);
+    EXPECT_EQ(m_pSipLines->FindAccount("SIP Office")->m_strUser, QStringLiteral("office"));
+    EXPECT_EQ(m_pSipLines->ReadPassword("SIP Office").value(), "office-secret");
     const QFile secret(QString::fromStdString(
-        CSipPasswordStore(CKexApp::SipPasswordDirectory()).filePath("SIP Office")));
+        CSipPasswordStore(CSipLineKind::PasswordDirectory()).filePath("SIP Office")));
     EXPECT_EQ(secret.permissions(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     // The product line is open again on the line it was.
     EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
     EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
-    EXPECT_EQ(m_pApp->FindSipLine(kDefaultLineName), nullptr); // a virtual line
+    EXPECT_EQ(m_pSipLines->FindLine(kDefaultLineName), nullptr); // a virtual line
 
     // Under a call the lines stay as they are; the change comes once the call has ended.
     auto pFar = ring();
     ASSERT_EQ(kx::WaitUntil([&] { return m_pApp->GetKexoraLine()->GetNumCalls() != 0; }, 5s),
               kx::WaitResult::Satisfied);
     account.m_strDisplayName = QStringLiteral("Office, changed");
-    ASSERT_EQ(m_pApp->SaveSipAccount(account, "new-secret"),
-              CAppLine::SipAccountSaved::AfterTheCall);
-    EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
+    ASSERT_EQ(m_pSipLines->SaveAccount(account, "new-secret"), CSipLineKind::Saved::AfterTheCall);
+    EXPECT_EQ(m_pSipLines->FindLine("SIP Office")->account().m_strDisplayName,
               QStringLiteral("Office"));
     EXPECT_FALSE(m_pApp->ReinitTapiIfNeeded());
     pFar->sendHangup(LineDisconnectMode::Normal);
     ASSERT_EQ(kx::WaitUntil([&] { return m_pApp->GetKexoraLine()->GetNumCalls() == 0; }, 5s),
               kx::WaitResult::Satisfied);
     EXPECT_TRUE(m_pApp->ReinitTapiIfNeeded());
-    EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
+    EXPECT_EQ(m_pSipLines->FindLine("SIP Office")->account().m_strDisplayName,
               QStringLiteral("Office, changed"));
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "new-secret");
+    EXPECT_EQ(m_pSipLines->ReadPassword("SIP Office").value(), "new-secret");
     EXPECT_FALSE(m_pApp->ReinitTapiIfNeeded()); // nothing more to take in
 
     // Saved with its password as it is (one the dialog could not read): only the settings change.
     account.m_strDisplayName = QStringLiteral("Office, again");
-    ASSERT_EQ(m_pApp->SaveSipAccount(account, std::nullopt), CAppLine::SipAccountSaved::InUse);
-    EXPECT_EQ(m_pApp->FindSipLine("SIP Office")->account().m_strDisplayName,
+    ASSERT_EQ(m_pSipLines->SaveAccount(account, std::nullopt), CSipLineKind::Saved::InUse);
+    EXPECT_EQ(m_pSipLines->FindLine("SIP Office")->account().m_strDisplayName,
               QStringLiteral("Office, again"));
-    EXPECT_EQ(m_pApp->GetSipPassword("SIP Office").value(), "new-secret");
+    EXPECT_EQ(m_pSipLines->ReadPassword("SIP Office").value(), "new-secret");
 }
 
 TEST_F(TelephonyTest, AnUnknownConfiguredLineIsReportedAndLeavesThePlaceholder)

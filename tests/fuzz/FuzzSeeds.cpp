@@ -7,10 +7,14 @@
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "platform/line/CLineFrame.h"
+#include "platform/line/sip/CUdptl.h"
+#include "platform/line/sip/SipT38.h"
 #include "platform/registry/CProfileFile.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/rtf/CRtfWriter.h"
 #include "platform/sound/SoundFileWriter.h"
+#include "platform/video/CVp8Encoder.h"
+#include "platform/video/CVp8Packetiser.h"
 #include "platform/win/CEndpointProtocol.h"
 #include "tests/store/FakeStoreHost.h"
 
@@ -80,6 +84,63 @@ bool LineFrames()
            WriteSeed("line_frames", "dial",
                      CLineFrame::handset(true) + CLineFrame::dial("555 0199") +
                          CLineFrame::flash() + CLineFrame::standby() + CLineFrame::handset(false));
+}
+
+// A run of UDPTL datagrams (each after its length byte) with redundancy, and an SDP body that
+// offers T.38 as this side does.
+bool Udptl()
+{
+    CUdptl sender(CUdptl::ErrorCorrection::Redundancy, 512);
+    QByteArray run;
+    for (const std::vector<std::uint8_t>& ifp :
+         {std::vector<std::uint8_t>{0x00}, {0x02, 0x01, 0x40, 0xFF}, {0x0C, 0x03, 0x00, 0x13}}) {
+        const std::vector<std::uint8_t> datagram = sender.encode(ifp);
+        run.append(static_cast<char>(datagram.size()));
+        run.append(reinterpret_cast<const char*>(datagram.data()),
+                   static_cast<qsizetype>(datagram.size()));
+    }
+    const std::string sdp = withT38Media("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\n"
+                                         "c=IN IP4 127.0.0.1\r\nt=0 0\r\n",
+                                         offeredT38Media(), 40000);
+    return WriteSeed("udptl", "datagrams", run) &&
+           WriteSeed("udptl", "image-media", QByteArray::fromStdString(sdp));
+}
+
+// A key frame and two frames after it of a picture in three colours, as the video stack sends
+// them (payloads of at most 200 bytes), in the fuzz target's packet records; and the same with
+// the key frame's second packet missing.
+bool Vp8Rtp()
+{
+    QImage picture(352, 288, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 118, 288, Qt::red);
+    painter.fillRect(118, 0, 117, 288, Qt::green);
+    painter.fillRect(235, 0, 117, 288, Qt::blue);
+    painter.end();
+    auto encoder = CVp8Encoder::Create(352, 288, 15, 384);
+    if (!encoder)
+        return false;
+    CVp8Packetiser packetiser(200);
+    const I420Frame frame = I420FromImage(picture, 352, 288);
+    QByteArray whole, lossy;
+    for (int i = 0; i < 3; ++i) {
+        const auto payloads = packetiser.Packetise(encoder->Encode(frame));
+        for (std::size_t p = 0; p < payloads.size(); ++p) {
+            QByteArray record;
+            const bool skipped = i == 0 && p == 2;
+            record.append(
+                static_cast<char>((p + 1 == payloads.size() ? 1 : 0) | (skipped ? 2 : 0)));
+            record.append(static_cast<char>(payloads[p].size() >> 8));
+            record.append(static_cast<char>(payloads[p].size() & 0xFF));
+            record.append(reinterpret_cast<const char*>(payloads[p].data()),
+                          static_cast<qsizetype>(payloads[p].size()));
+            if (!(i == 0 && p == 1))
+                lossy.append(record);
+            record[0] = static_cast<char>(record[0] & 1);
+            whole.append(record);
+        }
+    }
+    return WriteSeed("vp8_rtp", "call", whole) && WriteSeed("vp8_rtp", "lost-packet", lossy);
 }
 
 bool CallLog()
@@ -256,8 +317,8 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
-    bool ok = EndpointFrames() && LineFrames() && CallLog() && ProfileFile() && RichText() &&
-              FaxFiles() && SoundFiles() && StoreFiles();
+    bool ok = EndpointFrames() && LineFrames() && Udptl() && CallLog() && ProfileFile() &&
+              RichText() && FaxFiles() && SoundFiles() && StoreFiles() && Vp8Rtp();
     for (int i = 2; ok && i < argc; ++i)
         ok = DialogTemplates(QString::fromLocal8Bit(argv[i]));
     if (!ok)

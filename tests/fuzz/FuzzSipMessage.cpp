@@ -1,7 +1,8 @@
 // What a SIP peer sends the line: an INVITE with its SDP offer, read as the line reads every
 // INVITE (libre's message and SDP parsers, then the caller and the codec the line would take),
 // for an account with plain RTP and for one that requires SRTP; and every a=crypto line in it,
-// read as the SRTP key it offers. A taken offer names PCMU or PCMA; the number dialled back never
+// read as the SRTP key it offers. A taken offer names PCMU or PCMA, or is T.38 alone on a plain
+// account; the number dialled back never
 // carries more than a user part; a key that is taken reads back the same once written.
 #include "platform/line/sip/CSipStack.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -12,8 +13,10 @@ void checkOffer(const std::optional<CSipStack::Offer>& offer, SipSrtp srtp)
 {
     if (!offer)
         return;
-    kx::fuzz::Expect(offer->m_nAudioPt >= 0 && offer->m_nAudioPt < 128,
-                     "a taken offer has an audio payload type");
+    kx::fuzz::Expect(offer->m_bT38 || (offer->m_nAudioPt >= 0 && offer->m_nAudioPt < 128),
+                     "a taken offer has an audio payload type, or is T.38 alone");
+    kx::fuzz::Expect(!(offer->m_bT38 && offer->m_bSrtp),
+                     "an account that requires SRTP takes no T.38");
     kx::fuzz::Expect(offer->m_bSrtp == (srtp == SipSrtp::Required),
                      "a taken offer is secure exactly when the account requires it");
     const std::string uri = dialUri(offer->m_caller.m_strNumber.toStdString(), "registrar");

@@ -2,12 +2,14 @@
 // fresh directories while the build tree is hidden from it, it shows its panel and answers a call
 // from the installed kexora-line; the companion programs explain themselves without a warning;
 // the print queue's backend and install step work for the installed program and take jobs only
-// from users CUPS has authenticated.
+// from users CUPS has authenticated; the session service starts it again after a failure.
 #include "tests/servers/KexoraProcessFixture.h"
+#include "tests/support/SoundFiles.h"
 #include "tests/support/StoredInbox.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -154,6 +156,61 @@ TEST_F(InstalledProgram, HoldsTheDesktopEntryItsIconsAndItsDescription)
                     .contains("<launchable type=\"desktop-id\">kexora.desktop</launchable>"));
 }
 
+// No user manager runs in the test's sandbox (systemd --user needs a system booted with
+// systemd), so the unit is checked by systemd's own verifier and its start and restart rule are
+// played out here: the program it starts is killed while a caller speaks, which its Restart= counts
+// as a failure, and the program started again the same way answers the next call and has filed the
+// message the kill cut short.
+TEST_F(InstalledProgram, TheSessionServiceStartsTheProgramAgainAfterAFailure)
+{
+    const QString unit = Installed("lib/systemd/user/kexora.service");
+    const QByteArray text = Contents(unit);
+    EXPECT_TRUE(text.contains("\nExecStart=" + Installed("bin/kexora").toUtf8() + "\n"))
+        << text.constData();
+    EXPECT_TRUE(text.contains("\nRestart=on-failure\n"));
+    EXPECT_TRUE(text.contains("\nWantedBy=graphical-session.target\n"));
+    QByteArray verified;
+    EXPECT_EQ(RunWith(m_env, "systemd-analyze", {"--user", "--man=no", "verify", unit}, &verified),
+              0);
+    EXPECT_TRUE(verified.isEmpty()) << verified.constData();
+    const QByteArray autostart =
+        Contents(Installed("share/kexora-program/kexora-autostart.desktop"));
+    EXPECT_TRUE(autostart.contains("\nExec=systemctl --user start kexora.service\n"))
+        << autostart.constData();
+
+    const QRegularExpression exec("\nExecStart=(\\S+)\n");
+    const QString program = exec.match(QString::fromUtf8(text)).captured(1);
+    ASSERT_FALSE(program.isEmpty());
+    QProcess* kexora = &StartWithoutBuildTree(program);
+    ASSERT_TRUE(WaitForOutput(*kexora, "running")) << Output(*kexora).toStdString();
+    const QString voice = m_dir.Path("voice.wav");
+    ASSERT_TRUE(kx::test::WriteToneFile(voice, 440, 30000));
+    QProcess& caller = Start(Installed("bin/kexora-line"),
+                             {"--realtime", "--number", "5550100", "call", "--play", voice});
+    // The greeting has played and the recording the journal names holds two seconds of the
+    // caller's voice when the program is killed.
+    ASSERT_TRUE(WaitLooking([&] {
+        const QList<QByteArray> fields = Contents(m_dir.Path("data/INCOMING.LST")).split('\t');
+        const QString path =
+            fields.size() < 3
+                ? QString()
+                : QString::fromUtf8(fields[2]).replace("<<DefDir>>", m_dir.Path("data"));
+        return !path.isEmpty() && QFileInfo(path).size() > 2 * 8000 * 2;
+    })) << Output(*kexora).toStdString();
+    kexora->kill();
+    ASSERT_TRUE(WaitForExit(*kexora));
+    EXPECT_EQ(kexora->exitStatus(), QProcess::CrashExit); // a failure for Restart=on-failure
+    ASSERT_TRUE(WaitForExit(caller));
+
+    kexora = &StartWithoutBuildTree(program);
+    ASSERT_TRUE(WaitForOutput(*kexora, "running")) << Output(*kexora).toStdString();
+    EXPECT_EQ(Run(Installed("bin/kexora-line"), {"--number", "5550101", "call", "--listen", "8",
+                                                 "--tones", "123", "--listen", "0"}),
+              0);
+    Terminate(*kexora, Installed("bin/kexora-send"));
+    EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 2u);
+}
+
 // The backend as CUPS runs it, with the installed intake replaced by a script that keeps what it
 // was given: a job reaches the intake only through a queue that authenticates its users.
 TEST_F(InstalledProgram, PrintBackendHandsOnlyAuthenticatedQueuesJobsToTheIntake)
@@ -232,8 +289,9 @@ TEST_F(InstalledProgram, QueueInstallPutsTheQueueUnderTheAuthenticatedPolicyAndR
 
     QByteArray output;
     ASSERT_EQ(RunWith(env, step, {}, &output), 0) << output.constData();
-    EXPECT_EQ(Contents(calls), "-p Kexora_Fax -D Kexora Fax -L Kexora -E -v kexora:/authenticated "
-                               "-m raw -o printer-op-policy=authenticated\n");
+    EXPECT_EQ(Contents(calls),
+              "-p Kexora_Fax -D Kexora Fax -L Kexora -E -v kexora:/authenticated "
+              "-m raw -o printer-op-policy=authenticated -o printer-is-shared=false\n");
     // The installed backend is the prefix's, for root alone, and hands jobs to the prefix's intake.
     EXPECT_EQ(Contents(cups + "/backend/kexora"), Contents(backend));
     struct stat installed

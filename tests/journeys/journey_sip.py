@@ -81,11 +81,13 @@ class SipLine(sip.SipJourney):
         srtp = kexora.control("Encrypt calls.*", "check box", window=DIALOG)
         self.assertFalse(srtp.enabled)
         kexora.desktop.key("alt+r")
-        transport = kexora.control(role="combo box", window=DIALOG)
+        transport = kexora.control("UDP", "combo box", window=DIALOG)
         wait_until(lambda: transport.focused, what="Alt+R to reach the transport")
         kexora.desktop.key("Down")
         wait_until(lambda: transport.name == "TCP", what="TCP chosen",
                    explain=lambda: transport.name)
+        # Fax goes as T.38 where the far end takes it, unless the user chooses otherwise.
+        kexora.control(r"T\.38, else as sound \(G\.711\)", "combo box", window=DIALOG)
         # A port out of range is refused with a message, and nothing typed is lost.
         port = self.type_into(kexora, "Local port:", "70000")
         self.shot("account-new", dialog)
@@ -119,7 +121,7 @@ class SipLine(sip.SipJourney):
         kexora.control("Registered", "label", window=DIALOG)
         self.assertEqual(kexora.control("Server:", "text", window=DIALOG).text(),
                          self.registrar.address)
-        self.assertEqual(kexora.control(role="combo box", window=DIALOG).name, "TCP")
+        kexora.control("TCP", "combo box", window=DIALOG)
         # The registration went over TCP: the program holds a connection to the registrar.
         connections = subprocess.run(["ss", "-Htnp", "state", "established", "dst",
                                       self.registrar.address], capture_output=True, text=True,

@@ -1,7 +1,11 @@
 """Fax over the SIP line with the program at both ends: two programs, each with its own account at
 the registrar. A two-page document that Ghostscript made is printed to the first program's fax
 printer for the second program's number; the second program's answering machine takes the fax,
-and its pages arrive pel for pel as the first program sent them."""
+and its pages arrive pel for pel as the first program sent them: as T.38 packets, once the
+sender's re-INVITE to T.38 was taken (the registrar logs it), or as sound where the receiver's
+account takes fax as sound only and refuses the re-INVITE; and through rtpengine as the
+registrar's T.38 gateway, from a sender that sends it as sound to a receiver that gets it as
+T.38."""
 
 import os
 import subprocess
@@ -39,10 +43,39 @@ class SipFax(sip.SipJourney):
         self.desktop.type_text(text)
         wait_until(lambda: field.text() == text, what=f"'{text}' typed into {label}")
 
-    def test_a_two_page_fax_crosses_between_two_programs_pel_for_pel(self):
+    def test_a_two_page_fax_crosses_as_t38_pel_for_pel(self):
+        self.fax_crosses()
+        self.assertIn("T.38 offered by kexora", self.registrar.log())
+        self.assertIn("T.38 answered with 200", self.registrar.log())
+
+    def test_a_receiver_that_takes_fax_as_sound_only_gets_it_on_the_audio(self):
+        self.fax_crosses(receiver_fax="audio-only")
+        self.assertIn("T.38 refused with 488", self.registrar.log())
+        self.assertNotIn("T.38 answered", self.registrar.log())
+
+    def test_through_rtpengine_a_fax_sent_as_sound_arrives_as_t38(self):
+        # The registrar relays the calls through rtpengine, which gives "second" its calls as
+        # T.38 and gateways the sender's G.711 fax to it.
+        self.registrar.stop()
+        gateway = sip.Gateway(self.scratch)
+        self.addCleanup(gateway.stop)
+        self.registrar = sip.Registrar(self.scratch, gateway)
+        self.addCleanup(self.registrar.stop)
+        self.fax_crosses(sender_fax="audio-only")
+        self.assertIn("T.38 answered with 200", self.registrar.log())
+
+    def fax_crosses(self, receiver_fax=None, sender_fax=None):
+        """The document printed at the sender arrives at the receiver pel for pel; each
+        account takes fax as receiver_fax and sender_fax say (None: as set up)."""
+        def choose_fax(account, fax):
+            def choose(kexora):
+                if fax:
+                    kexora.probe("user-string", "SIP Accounts\\" + account, "Fax", fax)
+            return choose
         receiver = self.sip_kexora(account="SIP second", user="second",
-                                   password="second-secret")
-        sender = self.sip_kexora()
+                                   password="second-secret",
+                                   before_start=choose_fax("SIP second", receiver_fax))
+        sender = self.sip_kexora(before_start=choose_fax(sip.ACCOUNT, sender_fax))
         source = os.path.join(self.scratch, "figures.ps")
         with open(source, "w") as out:
             out.write(DOCUMENT)

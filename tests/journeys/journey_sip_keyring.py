@@ -71,14 +71,13 @@ class SipKeyring(sip.SipJourney):
         self.assertFalse(keyring.locked())
 
         logged = len(kexora.error_log())
+        said = len(kexora.log())
         kexora.click("OK", "push button", window=DIALOG)
         kexora.wait_no_window(DIALOG)
         kexora.click("Cancel", "push button", window=OPTIONS)
         kexora.wait_no_window(OPTIONS)
         # The lines are made again with the account as saved, and the kept password.
-        wait_until(lambda: f"{sip.ACCOUNT}: registered" in kexora.error_log()[logged:],
-                   timeout=60, what="the account to register again",
-                   explain=lambda: kexora.error_log()[logged:])
+        sip.wait_registered(kexora, self.registrar, since=said)
         self.assertNotIn("refused", kexora.error_log()[logged:])
         self.assertEqual(kexora.probe("sip-password", sip.ACCOUNT).stdout.strip(), sip.PASSWORD)
         self.assertNotIn(sip.PASSWORD, kexora.error_log())

@@ -141,6 +141,45 @@ TEST_F(ModuleDialogs, EveryEnabledControlTakesTheMouseAtItsCentre)
     }
 }
 
+// Alt+D on the Line page goes to "Dial from", as its first letter says; the mnemonic check
+// keeps every other item of the sheet off it (Defaults, which would reset the page, was on it).
+TEST_F(ModuleDialogs, TheLinePagesDialFromIsAltD)
+{
+    CDialogTemplateReader reader(IDD_LO_TELEPHONY);
+    ASSERT_TRUE(reader.IsLoaded());
+    std::optional<QChar> key;
+    for (int n = 0; n < reader.GetItemCount(); ++n) {
+        const DialogField* text = reader.GetItemText(n);
+        if (text && QString(text->text).remove('&').startsWith("Dial from"))
+            key = mnemonicOf(text->text);
+    }
+    EXPECT_EQ(key, QChar('d'));
+}
+
+// The keyboard reaches each group of radio buttons: its first button is a Tab stop (the
+// arrows then move within the group).
+TEST_F(ModuleDialogs, EveryRadioGroupIsATabStop)
+{
+    for (const CResourceName& name : DialogNames()) {
+        SCOPED_TRACE("dialog " + name.ToString());
+        CDialogTemplateReader reader(name);
+        ASSERT_TRUE(reader.IsLoaded());
+        bool bInRadioGroup = false;
+        for (int n = 0; n < reader.GetItemCount(); ++n) {
+            const DWORD style = reader.GetItemStyle(n);
+            const bool bRadio = reader.GetItemClass(n).toUpper() == "BUTTON" &&
+                                (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+            if (bRadio && (!bInRadioGroup || (style & WS_GROUP)) && (style & WS_VISIBLE)) {
+                const DialogField* text = reader.GetItemText(n);
+                EXPECT_TRUE(style & WS_TABSTOP)
+                    << "radio " << reader.GetItemId(n) << " \""
+                    << (text ? text->text.toStdString() : std::string()) << "\"";
+            }
+            bInRadioGroup = bRadio;
+        }
+    }
+}
+
 using ModuleMnemonics = ModuleTest;
 
 TEST_F(ModuleMnemonics, NoTwoItemsOfOneDialogShareAMnemonic)

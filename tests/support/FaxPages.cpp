@@ -21,11 +21,11 @@ QString toPath(const std::string& path)
 
 } // namespace
 
-bool writeFaxTiff(const std::string& path, int pages, int rows)
+bool writeFaxTiff(const std::string& path, int pages, int rows, FaxResolution resolution)
 {
     std::vector<QImage> images;
     for (int page = 0; page < pages; ++page) {
-        QImage image = CFaxImage::Blank(FaxResolution::Fine, rows);
+        QImage image = CFaxImage::Blank(resolution, rows);
         for (int row = 0; row < rows; ++row) {
             // Bit 1 is black in a blank page: bytes 20 to 59 of every odd group of ten rows.
             if ((row / 10) % 2 == 1 && row / 20 <= page)

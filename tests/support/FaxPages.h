@@ -4,6 +4,8 @@
 // tests.
 #pragma once
 
+#include "platform/imaging/CFaxImage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -15,7 +17,8 @@
 namespace kx::test {
 
 // Writes `pages` pages of `rows` rows each; page n carries n + 1 black bars so pages differ.
-bool writeFaxTiff(const std::string& path, int pages, int rows = 120);
+bool writeFaxTiff(const std::string& path, int pages, int rows = 120,
+                  FaxResolution resolution = FaxResolution::Fine);
 
 // Writes white 1-bit G4 pages of the given sizes straight through libtiff, with no check of the
 // size: for files larger than a fax page can be.

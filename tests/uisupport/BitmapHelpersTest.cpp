@@ -198,6 +198,9 @@ TEST(BitmapHelpers, Rgb32ImageIsTheReadersPictureConverted)
     for (const auto& c : cases)
         EXPECT_EQ(DibToRgb32Image(c.dib), DibToImage(c.dib).convertToFormat(QImage::Format_RGB32))
             << c.what;
+    // Rows cut short are no picture, rather than one with whatever the memory held below them.
+    EXPECT_TRUE(DibToImage(makeDib(5, 2, 8, 3, three, indices.left(10))).isNull());
+    EXPECT_TRUE(DibToRgb32Image(makeDib(5, 2, 8, 3, three, indices.left(10))).isNull());
 
     auto skin = CResourceModule::Open(CResourceModuleLocator::Resolve("sleekset.kxr"));
     ASSERT_TRUE(skin.ok());

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QTextBrowser>
 #include <set>
 
 namespace {
@@ -182,6 +183,21 @@ TEST_F(ContextHelpTest, HelpWindowShowsTopicOrIndex)
     EXPECT_FALSE(index.contains("Name"));
     EXPECT_LT(index.indexOf("Address"), index.indexOf("Mailbox"));
     EXPECT_GT(index.indexOf("Address"), 0);
+}
+
+TEST_F(ContextHelpTest, EscapeClosesTheHelpWindow)
+{
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), kNameTopic));
+    CHelpWindow* window = CHelpWindow::Current();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    // The page has the keyboard; what it leaves goes to the window.
+    auto* page = window->findChild<QTextBrowser*>();
+    ASSERT_NE(page, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page, &escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(CHelpWindow::Current(), nullptr);
 }
 
 TEST_F(ContextHelpTest, HelpAskedForInAModalDialogStandsOverItAndTakesInput)

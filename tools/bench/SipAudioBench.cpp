@@ -21,6 +21,7 @@
 // silences it for as long. Such a round measures no ordinary call: the bench says so and runs it
 // again. A SIP call that ends early without a step is a fault: the bench stops there and says who
 // ended it.
+#include "platform/line/CLineKind.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipLine.h"
 #include "platform/media/QRVApp.h"
@@ -181,16 +182,43 @@ QString endOfCall(const kx::test::CBaresip& caller)
                           : said.join(QStringLiteral("; "));
 }
 
+// What the bench's line reports goes to the standard error; its settings never change.
+class CBenchLineHost : public CLineKind::Host, public CErrorLog
+{
+public:
+    bool RemakeLines() override { return false; }
+    void Report(std::string_view text) override
+    {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+};
+
+// The bench's one SIP line, the kind of line the media framework makes it from.
+class CBenchSipLine : public CLineKind
+{
+public:
+    CBenchSipLine(CBenchLineHost& host, SipAccount account)
+        : CLineKind(host, host), m_account(std::move(account))
+    {
+    }
+    std::vector<std::unique_ptr<CLineDevice>> makeLines() override
+    {
+        std::vector<std::unique_ptr<CLineDevice>> lines;
+        lines.push_back(std::make_unique<CSipLine>(m_account, "kexora-secret"));
+        return lines;
+    }
+
+private:
+    SipAccount m_account;
+};
+
 std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, const QString& message)
 {
     QTemporaryDir dir;
+    CBenchLineHost host;
+    CBenchSipLine sipLine(host, benchAccount(registrar));
     QRVApp app;
-    const SipAccount account = benchAccount(registrar);
-    app.SetLineFactory([account] {
-        std::vector<std::unique_ptr<CLineDevice>> lines;
-        lines.push_back(std::make_unique<CSipLine>(account, "kexora-secret"));
-        return lines;
-    });
+    app.AddLineKind(sipLine);
     if (!app.Initialize("Kexora", dir.path().toStdString(), dir.path().toStdString()))
         return std::nullopt;
     CLineDevice* device = app.GetLineProvider()->line(kSipLineName).value();

@@ -83,6 +83,20 @@ class Control:
     def value(self):
         return self._acc.queryValue().currentValue
 
+    def actions(self):
+        """The names of the object's actions (a key's "Press")."""
+        try:
+            action = self._acc.queryAction()
+        except NotImplementedError:
+            return []
+        return [action.getName(i) for i in range(action.nActions)]
+
+    def do_action(self, name):
+        """Does the named action, as a screen reader's user does."""
+        action = self._acc.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index(name))
+
     def children(self):
         return [Control(c, self._atspi) for c in self._acc if c is not None]
 

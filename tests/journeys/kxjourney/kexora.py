@@ -116,10 +116,11 @@ class Kexora:
             self.process.kill()
             self.process.wait()
 
-    def setup(self, mode="answering", mailboxes=2, phone="advanced"):
+    def setup(self, mode="answering", mailboxes=2, phone="advanced", on_page=None):
         """Goes through the first-run setup wizard as a new user does, with the mouse: the phone
         ("advanced" or "basic"), the answer mode ("answering" machine or "voicemail" with the
-        number of mailboxes given), the defaults everywhere else."""
+        number of mailboxes given), the defaults everywhere else; on_page(names), when given,
+        acts on each page (the names of its controls) before Next."""
         wizard = "Kexora Setup"
         self.wait_window(wizard)
         page = None
@@ -145,6 +146,8 @@ class Kexora:
                 self.desktop.type_text(str(mailboxes))
                 wait_until(lambda: field.text() == str(mailboxes),
                            what="the number of mailboxes typed")
+            if on_page:
+                on_page(names)
             page = frozenset(names)
             self.click("Next >", "push button", window=wizard)
             wait_until(lambda: self.windows("Dialing Properties") or frozenset(

@@ -1,4 +1,4 @@
-"""The skinned phone panel, whose keys have no accessible names: their places come from the
+"""The skinned phone panel, whose keys are clicked at their places, which come from the
 layout resource of the default skin (resources/skins/sleekset/layouts.rc), in pixels of the
 panel's window; what a key or display shows is read from the screen."""
 

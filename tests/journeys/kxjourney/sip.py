@@ -97,24 +97,78 @@ def read_text(path):
         return ""
 
 
-class Registrar:
-    """kamailio on 127.0.0.1 at a port of its own, logging into folder."""
+class Gateway:
+    """rtpengine on 127.0.0.1 in userspace, the registrar's media relay and T.38 gateway, with
+    its control port and a range of media ports of its own, logging into folder. The package's
+    configuration file is not read: its fixed command and web ports would meet another test's."""
 
     def __init__(self, folder):
+        self.control = free_port()
+        self._log_path = os.path.join(folder, "rtpengine.log")
+        with open(self._log_path, "ab") as log:
+            self.process = subprocess.Popen(
+                ["rtpengine", "--config-file=none", "--table=-1", "--interface=127.0.0.1",
+                 f"--listen-ng=127.0.0.1:{self.control}", "--port-min=34000",
+                 "--port-max=34999", "--foreground", "--log-stderr", "--log-level=5"],
+                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        wait_until(self._answers, timeout=20, what="rtpengine to answer", explain=self.log)
+
+    def _answers(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"rtpengine ended at start:\n{self.log()}")
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+            probe.settimeout(0.2)
+            probe.sendto(b"kx d7:command4:pinge", ("127.0.0.1", self.control))
+            try:
+                return b"pong" in probe.recv(200)
+            except OSError:
+                return False
+
+    def log(self):
+        return read_text(self._log_path)
+
+    def stop(self):
+        stop(self.process)
+
+
+class Registrar:
+    """kamailio on 127.0.0.1 at a port of its own, logging into folder; with a gateway, every
+    call's media goes through it (tests/platform/line/sip/kamailio.cfg: the account "second"
+    gets its calls as T.38, the others as audio); defines turns on parts of its configuration
+    ("WITH_PIKE")."""
+
+    def __init__(self, folder, gateway=None, defines=()):
         self.folder = folder
+        self.defines = defines
         self.port = free_port()
         self.address = f"127.0.0.1:{self.port}"
         self._log_path = os.path.join(folder, "kamailio.log")
+        self.gateway = gateway
+        self._start()
+
+    def _start(self):
+        arguments = []
+        for define in self.defines:
+            arguments += ["-A", define]
+        if self.gateway:
+            arguments += ["-A", "WITH_RTPENGINE",
+                          "-A", f'RTPENGINE_SOCK="udp:127.0.0.1:{self.gateway.control}"']
         with open(self._log_path, "ab") as log:
             # -DD: stays a child of the journey, which stops it; -E: logs to its output.
             self.process = subprocess.Popen(
                 ["kamailio", "-f", os.path.join(SIP_TESTS, "kamailio.cfg"), "-DD", "-E",
-                 "-l", "udp:" + self.address, "-l", "tcp:" + self.address,
-                 "-P", os.path.join(folder, "kamailio.pid"), "-Y", folder, "-w", folder,
-                 "-m", "32", "-M", "8"],
+                 *arguments, "-l", "udp:" + self.address, "-l", "tcp:" + self.address,
+                 "-P", os.path.join(self.folder, "kamailio.pid"), "-Y", self.folder,
+                 "-w", self.folder, "-m", "32", "-M", "8"],
                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         # It listens once it has read its configuration.
         wait_until(self._listens, timeout=20, what="kamailio to listen", explain=self.log)
+
+    def restart(self):
+        """Stops it and starts it again at the same address: its registrations are lost, as a
+        provider's registrar loses them when it restarts."""
+        stop(self.process)
+        self._start()
 
     def _listens(self):
         if self.process.poll() is not None:
@@ -254,18 +308,24 @@ def configure_account(kexora, registrar, account=ACCOUNT, user=USER, password=PA
     kexora.probe("config-string", "TapiLineName", account)
 
 
-def wait_registered(kexora, registrar, account=ACCOUNT):
-    wait_until(lambda: f"{account}: registered" in kexora.error_log(), timeout=60,
-               what=f"the account '{account}' to register", explain=registrar.log)
+def wait_registered(kexora, registrar, account=ACCOUNT, since=0):
+    """Until the program's log says the account registered (after the first since characters);
+    the registration's progress is no error, so the error log never says it."""
+    wait_until(lambda: f"{account}: registered" in kexora.log()[since:], timeout=60,
+               what=f"the account '{account}' to register",
+               explain=lambda: kexora.log()[since:] + registrar.log())
 
 
 class SipJourney(Journey):
-    """A journey over the SIP line: a registrar for each test, and its callers."""
+    """A journey over the SIP line: a registrar for each test (with the parts of its
+    configuration that registrar_defines turns on), and its callers."""
+
+    registrar_defines = ()
 
     def setUp(self):
         super().setUp()
         self.scratch = tempfile.mkdtemp(prefix="sip-", dir=self.workdir)
-        self.registrar = Registrar(self.scratch)
+        self.registrar = Registrar(self.scratch, defines=self.registrar_defines)
         self.addCleanup(self.registrar.stop)
         self._callers = 0
 

@@ -59,9 +59,10 @@ def keyed(keys, on_ms=80, off_ms=80):
     return samples
 
 
-def write_prompts(folder, greeting_seconds=0):
+def write_prompts(folder, greeting_seconds=0, lead_seconds=0):
     """Every voice prompt and shipped greeting of the prompt list as the tones that name it; a
-    greeting goes on in silence for greeting_seconds, as a spoken one would."""
+    greeting goes on in silence for greeting_seconds, as a spoken one would. Each starts after
+    lead_seconds of silence, for a far end that starts to listen a moment late."""
     os.makedirs(folder, exist_ok=True)
     named = 0
     with open(PROMPT_LIST, encoding="utf-8") as prompts:
@@ -76,7 +77,7 @@ def write_prompts(folder, greeting_seconds=0):
                 path, keys = name, f"D{named}"
             after = greeting_seconds if keys.startswith("D") else 0
             write_samples(os.path.join(folder, path),
-                          silence(0.05) + keyed(keys) + silence(0.05 + after))
+                          silence(0.05 + lead_seconds) + keyed(keys) + silence(0.05 + after))
     return folder
 
 

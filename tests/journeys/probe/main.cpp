@@ -21,6 +21,7 @@
 //                                                        asks to be unlocked), or fails
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipLineKind.h"
 #include "platform/line/sip/CSipPasswordStore.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
@@ -176,7 +177,7 @@ int SetMailboxCode(DWORD id, const std::string& code)
 
 int PrintSipPassword(const QString& account)
 {
-    const auto password = CSipPasswordStore(CKexApp::SipPasswordDirectory()).lookup(account);
+    const auto password = CSipPasswordStore(CSipLineKind::PasswordDirectory()).lookup(account);
     if (!password || !password.value()) {
         std::fprintf(stderr, "kexora-journey-probe: no password: %s\n",
                      password ? "none is stored" : CSipPasswordStore::toString(password.error()));

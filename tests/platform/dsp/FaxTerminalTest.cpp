@@ -2,6 +2,7 @@
 #include "platform/dsp/FaxTerminal.h"
 
 #include "platform/dsp/LineAudio.h"
+#include "platform/dsp/T38FaxFrontEnd.h"
 #include "tests/support/BareFaxSender.h"
 #include "tests/support/FaxPages.h"
 
@@ -256,4 +257,82 @@ TEST(FaxTerminal, ASenderThatRefusesWhatWeTakeIsReportedAsRefusedAndLeavesNoFile
     EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::DocumentRefused)
         << receiver.value()->outcomeText();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(received)));
+}
+
+namespace {
+
+// Two T.38 front ends joined in memory: what one sends, the other receives at the next 20 ms
+// tick, each packet with the sequence number of its direction (copies keep theirs).
+struct T38Wire
+{
+    struct Packet
+    {
+        std::vector<std::uint8_t> ifp;
+        std::uint16_t sequence;
+    };
+    std::vector<Packet> toCalling, toAnswering;
+    std::uint16_t fromCalling = 0, fromAnswering = 0;
+
+    T38FaxFrontEnd::PacketSink sinkFrom(FaxRole role)
+    {
+        return [this, role](std::span<const std::uint8_t> ifp, int count) {
+            auto& queue = role == FaxRole::Calling ? toAnswering : toCalling;
+            std::uint16_t& sequence = role == FaxRole::Calling ? fromCalling : fromAnswering;
+            for (int copy = 0; copy < count; ++copy)
+                queue.push_back({{ifp.begin(), ifp.end()}, sequence});
+            ++sequence;
+        };
+    }
+};
+
+void runT38Call(FaxTerminal& calling, T38FaxFrontEnd& callingEnd, FaxTerminal& answering,
+                T38FaxFrontEnd& answeringEnd, T38Wire& wire, int maxSeconds)
+{
+    Frame silence{}, out{};
+    for (int frame = 0; frame < maxSeconds * 50 && !(calling.finished() && answering.finished());
+         ++frame) {
+        for (const auto& packet : std::exchange(wire.toCalling, {}))
+            callingEnd.receive(packet.ifp, packet.sequence);
+        for (const auto& packet : std::exchange(wire.toAnswering, {}))
+            answeringEnd.receive(packet.ifp, packet.sequence);
+        calling.process(silence, out);
+        answering.process(silence, out);
+    }
+}
+
+} // namespace
+
+TEST(FaxTerminal, OverT38PacketsPagesArrivePelForPelAtEitherResolution)
+{
+    for (const auto resolution : {kx::FaxResolution::Fine, kx::FaxResolution::Normal}) {
+        SCOPED_TRACE(resolution == kx::FaxResolution::Fine ? "fine" : "normal");
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 300, resolution));
+        T38Wire wire;
+        auto callingEnd = std::make_unique<T38FaxFrontEnd>(FaxRole::Calling, T38Options{},
+                                                           wire.sinkFrom(FaxRole::Calling));
+        auto answeringEnd = std::make_unique<T38FaxFrontEnd>(FaxRole::Answering, T38Options{},
+                                                             wire.sinkFrom(FaxRole::Answering));
+        T38FaxFrontEnd& callingPackets = *callingEnd;
+        T38FaxFrontEnd& answeringPackets = *answeringEnd;
+        Log senderLog, receiverLog;
+        auto sender = FaxTerminal::createSender({FaxRole::Calling, "+44 20 1234", ""}, sent,
+                                                eventsInto(senderLog), std::move(callingEnd));
+        auto receiver =
+            FaxTerminal::createReceiver({FaxRole::Answering, "555 0100", ""}, received,
+                                        eventsInto(receiverLog), std::move(answeringEnd));
+        ASSERT_TRUE(sender.ok() && receiver.ok());
+        runT38Call(*sender.value(), callingPackets, *receiver.value(), answeringPackets, wire, 180);
+
+        EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+            << sender.value()->outcomeText();
+        EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+            << receiver.value()->outcomeText();
+        EXPECT_EQ(senderLog.remoteId, "555 0100");
+        EXPECT_EQ(receiverLog.remoteId, "+44 20 1234");
+        EXPECT_EQ(receiverLog.pages, (std::vector<int>{1, 2}));
+        EXPECT_TRUE(kx::test::samePages(sent, received));
+    }
 }

@@ -104,8 +104,8 @@ TEST_F(MediaTest, RecordingStopsOnSilenceAfterTheBeepAndKeepsTheFile)
     EXPECT_GE(loudSamples(m_far.heard), 300u * 8);
     auto file = kx::sound::SoundFileReader::open(path("msg.wav"));
     ASSERT_TRUE(file.ok());
-    // 500 ms of voice and 1 s of silence, give or take the meter's decay.
-    EXPECT_NEAR(static_cast<double>(file.value().fileFrames()), 1.5 * 8000, 800.0);
+    // 500 ms of voice, give or take the meter's decay: the silence that ended it is left out.
+    EXPECT_NEAR(static_cast<double>(file.value().fileFrames()), 0.5 * 8000, 800.0);
 }
 
 // A caller speaks, presses 'C', speaks, presses '#' and goes on; the recording is stopped (before

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using kx::CRegistry;
 using kx::Hive;
@@ -287,17 +288,46 @@ TEST_F(RegistryTest, AHiveOpensWithAllOfItsSeedOrNoneOfIt)
     EXPECT_EQ(open(Hive::Machine)->getString("Later", "Value").value(), "x");
 }
 
-TEST_F(RegistryTest, AFileThatIsNoDatabaseFailsToOpen)
+TEST_F(RegistryTest, AFileThatIsThereButNoHiveFailsToOpenAndStaysAsItIs)
 {
-    const std::string strPath = m_dir.filePath(QStringLiteral("broken.db")).toStdString();
-    QFile file(QString::fromStdString(strPath));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
-    auto opened = CRegistry::openFile(strPath);
-    ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error(), RegistryError::OpenFailed);
-    EXPECT_EQ(QFile(QString::fromStdString(strPath)).size(), 4096);
+    // Another program's database: one table of its own.
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray otherBytes = otherFile.readAll();
+    otherFile.close();
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        RegistryError error;
+    };
+    const Case cases[] = {
+        {"an empty file", QByteArray(), RegistryError::NotAHive},
+        {"another database", otherBytes, RegistryError::NotAHive},
+        {"no database at all", QByteArray(4096, 'x'), RegistryError::OpenFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = m_dir.filePath(QStringLiteral("broken.db"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        auto opened = CRegistry::openFile(path.toStdString());
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error(), c.error);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+        file.close();
+    }
 }
 
 TEST_F(RegistryTest, TwoWriterProcessesLoseNothing)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -215,6 +216,55 @@ TEST_F(Dialog, FocusOrderIsTemplateOrder)
     dialog.ShowWindow(SW_SHOW);
     dialog.GetWidget()->activateWindow();
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; }));
+}
+
+// Tab reaches a group of radio buttons at its first button; the arrows move within it and
+// choose the button they reach.
+TEST_F(Dialog, ArrowsMoveWithinARadioGroup)
+{
+    CDialog dialog(IDD_PAGE_NUMBER);
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetWidget()->window()->activateWindow();
+    auto* first = qobject_cast<QRadioButton*>(dialog.GetDlgItem(IDC_OPTION_A));
+    auto* second = qobject_cast<QRadioButton*>(dialog.GetDlgItem(IDC_OPTION_B));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(second->focusPolicy() & Qt::TabFocus);
+    first->setChecked(true);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == first; }));
+    for (auto [key, reached] : {std::pair{Qt::Key_Down, second}, std::pair{Qt::Key_Up, first},
+                                std::pair{Qt::Key_Right, second}, std::pair{Qt::Key_Left, first}}) {
+        SCOPED_TRACE(key);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        EXPECT_EQ(QApplication::focusWidget(), reached);
+        EXPECT_TRUE(reached->isChecked());
+    }
+}
+
+// As in a dialog of the desktop: Tab leaves a multi-line edit, Ctrl+Tab types a tab into it.
+TEST_F(Dialog, TabLeavesAMultiLineEditAndCtrlTabTypesATab)
+{
+    CDialog dialog(IDD_ALL_CLASSES);
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetWidget()->activateWindow();
+    auto* edit = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(2022));
+    ASSERT_TRUE(edit);
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        edit->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; }));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, modifiers);
+        QApplication::sendEvent(edit, &tab);
+    };
+    press(Qt::NoModifier);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->toPlainText(), QString());
+    press(Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->toPlainText(), QString("\t"));
 }
 
 TEST_F(Dialog, IconAndBitmapStaticsShowTheirPictures)

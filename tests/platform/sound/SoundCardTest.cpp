@@ -1,15 +1,28 @@
 // The sound card on a computer without sound devices: playing and recording say so at once.
 #include "platform/sound/SoundCard.h"
 
+#include "platform/base/CErrorLog.h"
 #include "platform/sound/CSoundCardModule.h"
 
 #include <QMediaDevices>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using kx::sound::CSoundCardModule;
 using kx::sound::SoundCard;
 using kx::sound::SoundDevice;
 using kx::sound::SoundError;
+
+namespace {
+
+struct RecordingErrorLog : CErrorLog
+{
+    void Report(std::string_view text) override { entries.emplace_back(text); }
+    std::vector<std::string> entries;
+};
+
+} // namespace
 
 TEST(SoundCard, WithoutADeviceOpeningReportsNoSoundDeviceAtOnce)
 {
@@ -49,12 +62,14 @@ TEST(SoundCard, QtFormatsMapToTheConverterOrAreRefused)
 }
 
 // The program's sound card comes from its module; a module that cannot be loaded (missing, or
-// without the factory) is no sound device, said at once, and asked again it stays so.
-TEST(SoundCardModule, AModuleThatCannotBeLoadedIsNoSoundDevice)
+// without the factory) is no sound device, said at once, and asked again it stays so. The error
+// log hears of it once.
+TEST(SoundCardModule, AModuleThatCannotBeLoadedIsNoSoundDeviceToldOnceInTheErrorLog)
 {
     for (const char* pszPath : {"/nonexistent/kexora-soundcard.so", KX_NOT_A_SOUND_CARD_MODULE}) {
         SCOPED_TRACE(pszPath);
-        CSoundCardModule card(pszPath);
+        RecordingErrorLog log;
+        CSoundCardModule card(pszPath, log);
         bool called = false;
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto played = card.play([&](std::span<std::int16_t>) { return std::size_t{0}; },
@@ -67,5 +82,7 @@ TEST(SoundCardModule, AModuleThatCannotBeLoadedIsNoSoundDevice)
             EXPECT_EQ(recorded.error(), SoundError::NoSoundDevice);
         }
         EXPECT_FALSE(called);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].rfind("The sound card cannot be used: ", 0), 0u) << log.entries[0];
     }
 }

@@ -142,34 +142,41 @@ TEST_F(EndpointTest, KexoraSendSendsPostsAndPassesStrings)
     EXPECT_FALSE(GlobalGetAtomName(static_cast<ATOM>(window.m_received.back().wParam)));
 }
 
-TEST_F(EndpointTest, AtomsOfMessagesNoWindowTakesAreFreed)
+TEST_F(EndpointTest, AStringLastsAsLongAsItsMessageWhateverTheHandlerDid)
 {
     CWnd nobody; // handles nothing
     ASSERT_TRUE(nobody.CreateHidden("KxNobody"));
-    CRecordingWnd keeper; // handles the message, and keeps the atom for later
-    ASSERT_TRUE(keeper.CreateHidden("KxKeeper"));
-    std::vector<ATOM> kept;
-    keeper.m_onMessage = [&](UINT, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-        kept.push_back(static_cast<ATOM>(wParam));
+    CRecordingWnd ignorer; // handles the message, and leaves its string alone
+    ASSERT_TRUE(ignorer.CreateHidden("KxIgnorer"));
+    std::vector<std::string> read;
+    ignorer.m_onMessage = [&](UINT, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        read.push_back(GlobalGetAtomName(static_cast<ATOM>(wParam)).value_or(""));
         return 0;
     };
     const std::size_t before = CAtomTable::Instance().Size();
+    const auto nothingLeft = [&] {
+        return kx::WaitUntil([&] { return CAtomTable::Instance().Size() == before; }, 5s) ==
+               kx::WaitResult::Satisfied;
+    };
 
     const Finished posted = RunToEnd(KX_WIN_PEER, {"strings", "KxNobody", "KxUnhandled", "200"});
     EXPECT_EQ(posted.out, "posted 200 refused 0\n");
     // A sent message no handler takes is refused, and its atom is freed all the same.
     const Finished sent = Send({"--string", "sent text", "KxNobody", "KxUnhandled", "1"});
     EXPECT_EQ(sent.exitCode, 4) << sent.err.toStdString();
-    EXPECT_EQ(kx::WaitUntil([&] { return CAtomTable::Instance().Size() == before; }, 5s),
-              kx::WaitResult::Satisfied)
-        << CAtomTable::Instance().Size() - before << " atoms left behind";
+    EXPECT_TRUE(nothingLeft()) << CAtomTable::Instance().Size() - before << " atoms left behind";
 
-    const Finished toKeeper = RunToEnd(KX_WIN_PEER, {"strings", "KxKeeper", "KxKeep", "2"});
-    EXPECT_EQ(toKeeper.out, "posted 2 refused 0\n");
-    ASSERT_EQ(kx::WaitUntil([&] { return kept.size() == 2; }, 5s), kx::WaitResult::Satisfied);
-    EXPECT_EQ(GlobalGetAtomName(kept[1]), "flood 1");
-    for (const ATOM atom : kept)
-        GlobalDeleteAtom(atom);
+    // More strings than the process's table holds, to a handler that reads each and keeps none:
+    // the table never fills, and a string request afterwards is still taken.
+    const Finished flood = RunToEnd(KX_WIN_PEER, {"strings", "KxIgnorer", "KxIgnored", "20000"});
+    EXPECT_EQ(flood.out, "posted 20000 refused 0\n");
+    ASSERT_EQ(kx::WaitUntil([&] { return read.size() == 20000; }, 30s), kx::WaitResult::Satisfied);
+    EXPECT_EQ(read[19999], "flood 19999");
+    EXPECT_TRUE(nothingLeft()) << CAtomTable::Instance().Size() - before << " atoms left behind";
+    const Finished after = Send({"--string", "still taken", "KxIgnorer", "KxIgnored", "1"});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(read.back(), "still taken");
+    EXPECT_TRUE(nothingLeft());
 }
 
 TEST_F(EndpointTest, APeerFloodingAnEndpointIsBoundedAndOthersAreStillServed)

@@ -1,4 +1,4 @@
-#include "app/CFaxDocumentHost.h"
+#include "app/CKexFaxDocumentHost.h"
 
 #include "app/CKexApp.h"
 #include "platform/kxhelp/kxhelp.h"
@@ -7,14 +7,14 @@
 #include "resources/module/FaxPrinterIds.h"
 #include "uisupport/MessageBox.h"
 
-CFaxDocumentHost::CFaxDocumentHost(CKexApp& app) : m_app(app) {}
+CKexFaxDocumentHost::CKexFaxDocumentHost(CKexApp& app) : m_app(app) {}
 
-bool CFaxDocumentHost::SelectFaxPrinter(bool select)
+bool CKexFaxDocumentHost::SelectFaxPrinter(bool select)
 {
     return m_app.SelectFaxPrinter(select ? TRUE : FALSE) != FALSE;
 }
 
-void CFaxDocumentHost::QueuePrintJobKind(WORD kind)
+void CKexFaxDocumentHost::QueuePrintJobKind(WORD kind)
 {
     if (const CKexFaxPrinter::PrintJobKindQueue& queue =
             m_app.GetFaxPrinter().GetPrintJobKindQueue();
@@ -22,7 +22,7 @@ void CFaxDocumentHost::QueuePrintJobKind(WORD kind)
         queue.push(kind);
 }
 
-void CFaxDocumentHost::WithdrawPrintJobKind()
+void CKexFaxDocumentHost::WithdrawPrintJobKind()
 {
     if (const CKexFaxPrinter::PrintJobKindQueue& queue =
             m_app.GetFaxPrinter().GetPrintJobKindQueue();
@@ -30,35 +30,35 @@ void CFaxDocumentHost::WithdrawPrintJobKind()
         queue.withdraw();
 }
 
-void CFaxDocumentHost::Idle()
+void CKexFaxDocumentHost::Idle()
 {
     m_app.OnIdle(0);
 }
 
-void CFaxDocumentHost::ShowPrintError(UINT stringId, const std::string& path)
+void CKexFaxDocumentHost::ShowPrintError(UINT stringId, const std::string& path)
 {
     MessageBoxText(m_app.GetPanelPopup(), FormatString(stringId, path), 0, MB_ICONEXCLAMATION);
 }
 
-bool CFaxDocumentHost::AskWaitLonger(const std::string& fileName)
+bool CKexFaxDocumentHost::AskWaitLonger(const std::string& fileName)
 {
     return MessageBoxText(m_app.GetPanelPopup(), FormatString(IDS_PRINT_WAIT_LONGER, fileName),
                           IDS_APPLICATION_TITLE, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void CFaxDocumentHost::ShowJobNotFinished(const std::string& fileName)
+void CKexFaxDocumentHost::ShowJobNotFinished(const std::string& fileName)
 {
     // The job began and never ended: the document was not printed.
     ShowPrintError(IDS_PRINT_FAILED, fileName);
 }
 
-std::chrono::milliseconds CFaxDocumentHost::PrintTimeout()
+std::chrono::milliseconds CKexFaxDocumentHost::PrintTimeout()
 {
     const std::optional<DWORD> seconds = kxhelpGetRegistryLocalDWord("", "PrintTimeout");
     return seconds ? std::chrono::seconds(*seconds) : kDefaultPrintTimeout;
 }
 
-std::string CFaxDocumentHost::FormatString(UINT stringId, const std::string& text)
+std::string CKexFaxDocumentHost::FormatString(UINT stringId, const std::string& text)
 {
     const std::string format =
         CResourceModuleStack::Process().Current().LoadString(stringId).value_or(std::string());

@@ -1,4 +1,4 @@
-// CFaxDocumentHost: what the application gives the fax document printer while it prints a
+// CKexFaxDocumentHost: what the application gives the fax document printer while it prints a
 // document to the fax printer (CKexApp::FaxDocument): the default-printer swap of the
 // application, the dialog server's queue of job kinds (through the hooks start-up installs),
 // one idle call of the application, the messages and the question to the user through the
@@ -14,12 +14,12 @@
 class CKexApp;
 class CWnd;
 
-class CFaxDocumentHost : public kx::IFaxDocumentHost
+class CKexFaxDocumentHost : public kx::IFaxDocumentHost
 {
 public:
     static constexpr std::chrono::seconds kDefaultPrintTimeout{20};
 
-    explicit CFaxDocumentHost(CKexApp& app);
+    explicit CKexFaxDocumentHost(CKexApp& app);
 
     bool SelectFaxPrinter(bool select) override;
     void QueuePrintJobKind(WORD kind) override;
