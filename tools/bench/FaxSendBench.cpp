@@ -1,0 +1,257 @@
+// kexora-bench-faxsend: the processor time of the kexora program sending a fax from its Outbox,
+// measured from outside, against spandsp's fax terminals alone (BareFaxLoop), per second of line
+// time, for a fax of 20 pages and one of 2, in alternated rounds; like for like: the program
+// (one end) against the loop's sending terminal (one end), and the program with kexora-line
+// (both ends) against the loop's two terminals (both ends).
+//
+// Each round queues the fax in the Outbox of the program's first mailbox while the program is
+// stopped (a child of the bench's own, --queue, which opens the store as the program does), then
+// starts the program (KexoraProgram) with kexora-line waiting to answer its call and receive the
+// fax. The program sends at its first check of the Outbox, a minute after its start. Its
+// processor time (every thread, from its process clock) counts from the last reading before
+// the call began (kexora-line's recording of the call appears) until the program has gone quiet
+// after the call, so the filing of the sent fax counts too; its start and the wait before the
+// call do not.
+#include "app/CKexApp.h"
+#include "store/CFax.h"
+#include "store/CFolder.h"
+#include "store/CMailboxData.h"
+#include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
+#include "store/CMsgAddress.h"
+#include "store/COutgoing.h"
+#include "store/CStoreContext.h"
+#include "store/CStoreHost.h"
+#include "tools/bench/BareFaxLoop.h"
+#include "tools/bench/BenchCommandLine.h"
+#include "tools/bench/KexoraProgram.h"
+#include "tools/bench/LetterPages.h"
+#include "tools/bench/LineTimeRecording.h"
+#include "tools/bench/ProcessorTime.h"
+#include "tools/bench/RoundFigures.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const char* const kDescription =
+    R"(The kexora program's processor time sending a fax from its Outbox to kexora-line,
+against spandsp's fax terminals alone in one loop, per second of line time, for 20 pages and
+2 pages, in alternated rounds (min / median of the rounds' ratios): the program against the
+loop's sending terminal (one end against one end), and the program with kexora-line against the
+loop's two terminals (both ends against both). A round waits a minute for the program's first
+check of its Outbox.)";
+
+// The child: the pages queued as a fax to 5550199 in the Outbox of the store's first mailbox.
+int QueueFax(const QString& pages)
+{
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "kexora-bench-faxsend --queue: %s\n", what);
+        return 1;
+    };
+    CKexApp app;
+    if (!app.InitInstance() || !app.OpenMessageStore())
+        return fail("the store does not open");
+    if (app.GetMailboxIndex()->GetEntries().empty())
+        return fail("the store has no mailbox");
+    const DWORD id = app.GetMailboxIndex()->GetEntries().front()->m_dwMailboxId;
+    CMailboxDoc* mailbox = app.OpenMailbox(id, FALSE);
+    if (mailbox == nullptr)
+        return fail("the mailbox does not open");
+    const CTime now = CTime::GetCurrentTime();
+    auto message = mailbox->NewOutgoing(CFolder::kOutbox, CMsgAddress::kTypeFax, "", now);
+    message->SetSubject("Bench");
+    auto address = std::make_unique<CMsgAddress>();
+    address->m_strName = "Far end";
+    address->m_strAddress = "5550199";
+    address->m_dwType = CMsgAddress::kTypeFax;
+    address->m_dwKind = 0x80000000;
+    address->m_wStatus = COutgoing::kStatusQueued;
+    address->SetSendTime(now);
+    message->AddRecipient(std::move(address));
+    message->UpdateGroupId();
+    COMPONENT_IDS ids{static_cast<DWORD>(app.GetMailboxData()->NextComponentId()),
+                      message->GetHeader()->dwMessageId};
+    auto fax = std::make_unique<CFax>(ids);
+    // The name is reserved by an empty file of it.
+    const std::optional<std::string> copy = mailbox->GetUniqueFilename("TIF");
+    if (!copy || !QFile::remove(QString::fromStdString(*copy)) ||
+        !QFile::copy(pages, QString::fromStdString(*copy)))
+        return fail("the pages cannot be copied into the mailbox");
+    fax->SetPath(*copy);
+    message->AddChild(std::move(fax));
+    message->SetStatus(COutgoing::kStatusQueued, COutgoing::kScopeMessage);
+    const bool added = mailbox->AddNewMessage(std::move(message)) != nullptr;
+    mailbox->UpdateNextSendTime();
+    app.CloseMailbox(id);
+    app.CloseMessageStore();
+    return added ? 0 : fail("the fax cannot be added to the Outbox");
+}
+
+struct ProgramRun
+{
+    double programSeconds = 0;
+    double farEndSeconds = 0;
+    double lineSeconds = 0;
+};
+
+// One round: the fax queued, the program started with kexora-line waiting for its call, the fax
+// sent and the program quiet after it; the program stopped again.
+std::optional<ProgramRun> Send(KexoraProgram& program, const QString& document)
+{
+    QProcess queue;
+    queue.setProcessEnvironment(program.environment());
+    queue.setProcessChannelMode(QProcess::ForwardedChannels);
+    queue.start(QCoreApplication::applicationFilePath(), {"--queue", document});
+    if (!queue.waitForFinished(120000) || queue.exitCode() != 0 || !program.start())
+        return std::nullopt;
+    const LineTimeRecording heard;
+    const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
+    QProcess far;
+    far.setProcessEnvironment(program.environment());
+    far.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    far.setStandardOutputFile(QProcess::nullDevice());
+    far.start(QStringLiteral(KEXORA_LINE_PROGRAM),
+              {"--record", heard.path(), "answer", "--receive-fax",
+               QFileInfo(document).dir().filePath("received.tif")});
+    // The program's processor time until the call begins; its wait before costs nothing more.
+    std::optional<double> before = program.processorSeconds();
+    while (before && !QFileInfo::exists(heard.path())) {
+        if (far.waitForFinished(20))
+            return std::nullopt;
+        before = program.processorSeconds();
+    }
+    if (!before || !far.waitForFinished(600000) || far.exitStatus() != QProcess::NormalExit ||
+        far.exitCode() != 0)
+        return std::nullopt;
+    ProgramRun run;
+    run.farEndSeconds = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    // Quiet: under a millisecond of processor time in a second, the idle clock's ticks.
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    std::optional<double> now = program.processorSeconds();
+    while (now && !deadline.hasExpired()) {
+        if (program.endsWithin(1000))
+            return std::nullopt;
+        const auto later = program.processorSeconds();
+        if (!later)
+            return std::nullopt;
+        const bool quiet = *later - *now < 0.001;
+        now = later;
+        if (quiet)
+            break;
+    }
+    if (!now || deadline.hasExpired() || !program.stop())
+        return std::nullopt;
+    run.programSeconds = *now - *before;
+    const std::optional<double> lineSeconds = heard.seconds();
+    if (!lineSeconds)
+        return std::nullopt;
+    run.lineSeconds = *lineSeconds;
+    return run;
+}
+
+struct Ratios
+{
+    std::vector<double> oneEnd, bothEnds;
+    std::vector<double> programMs, senderMs, bothMs, loopMs, programLine, loopLine;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--queue") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        return QueueFax(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication application(argc, argv);
+    const int rounds =
+        ParseBenchCommandLine(application, kDescription, {{"rounds", "Rounds (default 7).", 7}})[0];
+
+    const double loadBefore = LoadAverage();
+    QTemporaryDir root;
+    const int sizes[] = {20, 2};
+    QString documents[2];
+    for (int i = 0; i < 2; ++i) {
+        documents[i] = root.filePath(QStringLiteral("pages%1.tif").arg(sizes[i]));
+        if (!WriteLetterPages(documents[i], sizes[i])) {
+            std::fprintf(stderr, "kexora-bench-faxsend: cannot write the pages\n");
+            return 1;
+        }
+    }
+    KexoraProgram program(root);
+    if (!program.makeData()) {
+        std::fprintf(stderr, "kexora-bench-faxsend: kexora did not start (%s)\n",
+                     qPrintable(program.logPath()));
+        return 1;
+    }
+    Ratios ratios[2];
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            std::optional<BareFaxRun> bare;
+            std::optional<ProgramRun> run;
+            const auto runBare = [&] {
+                bare = RunBareFaxLoop(documents[i].toStdString(),
+                                      root.filePath("bare.tif").toStdString());
+            };
+            // Alternated: the loop first in one round, last in the next.
+            if (round % 2 == 0)
+                runBare();
+            run = Send(program, documents[i]);
+            if (round % 2 == 1)
+                runBare();
+            if (!bare || !run) {
+                std::fprintf(stderr,
+                             "kexora-bench-faxsend: a fax of %d pages did not go through "
+                             "(round %d; %s)\n",
+                             sizes[i], round + 1, qPrintable(program.logPath()));
+                return 1;
+            }
+            const double loop = bare->bothSeconds() / bare->lineSeconds;
+            const double sender = bare->senderSeconds / bare->lineSeconds;
+            const double ours = run->programSeconds / run->lineSeconds;
+            const double both = (run->programSeconds + run->farEndSeconds) / run->lineSeconds;
+            Ratios& r = ratios[i];
+            r.oneEnd.push_back(ours / sender);
+            r.bothEnds.push_back(both / loop);
+            r.programMs.push_back(ours * 1000);
+            r.senderMs.push_back(sender * 1000);
+            r.bothMs.push_back(both * 1000);
+            r.loopMs.push_back(loop * 1000);
+            r.programLine.push_back(run->lineSeconds);
+            r.loopLine.push_back(bare->lineSeconds);
+        }
+    }
+    std::printf("kexora sending to kexora-line, %d alternated rounds, min / median, per second "
+                "of line time; load average %.2f before, %.2f after\n",
+                rounds, loadBefore, LoadAverage());
+    for (int i = 0; i < 2; ++i) {
+        const Ratios& r = ratios[i];
+        const auto show = [](const char* what, const std::vector<double>& values,
+                             const char* unit) {
+            const RoundFigures f = FiguresOf(values);
+            std::printf("    %-52s %.2f / %.2f%s\n", what, f.min, f.median, unit);
+        };
+        std::printf("  %d pages (A4, fine, G4):\n", sizes[i]);
+        show("line time, kexora:", r.programLine, " s");
+        show("line time, the loop:", r.loopLine, " s");
+        show("kexora, processor ms a line second:", r.programMs, " ms");
+        show("spandsp's sending terminal alone:", r.senderMs, " ms");
+        show("kexora and kexora-line:", r.bothMs, " ms");
+        show("spandsp's two terminals alone:", r.loopMs, " ms");
+        show("one end: kexora / sending terminal (goal 1.50):", r.oneEnd, " times");
+        show("both ends: with kexora-line / loop (goal 1.50):", r.bothEnds, " times");
+    }
+    return 0;
+}
