@@ -91,11 +91,13 @@ int QueueFax(const QString& pages)
     fax->SetPath(*copy);
     message->AddChild(std::move(fax));
     message->SetStatus(COutgoing::kStatusQueued, COutgoing::kScopeMessage);
-    const bool added = mailbox->AddNewMessage(std::move(message)) != nullptr;
+    auto* added = dynamic_cast<COutgoing*>(mailbox->AddNewMessage(std::move(message)));
+    // Made ready to go (its pages and any cover page) as the program readies what it queues.
+    const bool prepared = added != nullptr && added->PrepareForTransmission(nullptr);
     mailbox->UpdateNextSendTime();
     app.CloseMailbox(id);
     app.CloseMessageStore();
-    return added ? 0 : fail("the fax cannot be added to the Outbox");
+    return prepared ? 0 : fail("the fax cannot be queued in the Outbox");
 }
 
 struct ProgramRun
