@@ -22,16 +22,14 @@
 #include "store/COutgoing.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
-#include "tools/bench/BareFaxLoop.h"
 #include "tools/bench/BenchCommandLine.h"
+#include "tools/bench/FaxEndFigures.h"
 #include "tools/bench/KexoraProgram.h"
 #include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/ProcessorTime.h"
-#include "tools/bench/RoundFigures.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +38,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -100,16 +97,9 @@ int QueueFax(const QString& pages)
     return prepared ? 0 : fail("the fax cannot be queued in the Outbox");
 }
 
-struct ProgramRun
-{
-    double programSeconds = 0;
-    double farEndSeconds = 0;
-    double lineSeconds = 0;
-};
-
 // One round: the fax queued, the program started with kexora-line waiting for its call, the fax
 // sent and the program quiet after it; the program stopped again.
-std::optional<ProgramRun> Send(KexoraProgram& program, const QString& document)
+std::optional<FaxProgramRun> Send(KexoraProgram& program, const QString& document)
 {
     QProcess queue;
     queue.setProcessEnvironment(program.environment());
@@ -136,37 +126,13 @@ std::optional<ProgramRun> Send(KexoraProgram& program, const QString& document)
     if (!before || !far.waitForFinished(600000) || far.exitStatus() != QProcess::NormalExit ||
         far.exitCode() != 0)
         return std::nullopt;
-    ProgramRun run;
-    run.farEndSeconds = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
-    // Quiet: under a millisecond of processor time in a second, the idle clock's ticks.
-    const QDeadlineTimer deadline(std::chrono::seconds(60));
-    std::optional<double> now = program.processorSeconds();
-    while (now && !deadline.hasExpired()) {
-        if (program.endsWithin(1000))
-            return std::nullopt;
-        const auto later = program.processorSeconds();
-        if (!later)
-            return std::nullopt;
-        const bool quiet = *later - *now < 0.001;
-        now = later;
-        if (quiet)
-            break;
-    }
-    if (!now || deadline.hasExpired() || !program.stop())
+    const double farEndSeconds = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    // The filing of the fax counts too.
+    const std::optional<double> after = program.processorSecondsOnceQuiet([] { return true; });
+    if (!program.stop())
         return std::nullopt;
-    run.programSeconds = *now - *before;
-    const std::optional<double> lineSeconds = heard.seconds();
-    if (!lineSeconds)
-        return std::nullopt;
-    run.lineSeconds = *lineSeconds;
-    return run;
+    return CompletedRun(before, after, farEndSeconds, heard);
 }
-
-struct Ratios
-{
-    std::vector<double> oneEnd, bothEnds;
-    std::vector<double> programMs, senderMs, bothMs, loopMs, programLine, loopLine;
-};
 
 } // namespace
 
@@ -181,79 +147,14 @@ int main(int argc, char** argv)
     const int rounds =
         ParseBenchCommandLine(application, kDescription, {{"rounds", "Rounds (default 7).", 7}})[0];
 
-    const double loadBefore = LoadAverage();
     QTemporaryDir root;
-    const int sizes[] = {20, 2};
-    QString documents[2];
-    for (int i = 0; i < 2; ++i) {
-        documents[i] = root.filePath(QStringLiteral("pages%1.tif").arg(sizes[i]));
-        if (!WriteLetterPages(documents[i], sizes[i])) {
-            std::fprintf(stderr, "kexora-bench-faxsend: cannot write the pages\n");
-            return 1;
-        }
-    }
     KexoraProgram program(root);
     if (!program.makeData()) {
         std::fprintf(stderr, "kexora-bench-faxsend: kexora did not start (%s)\n",
                      qPrintable(program.logPath()));
         return 1;
     }
-    Ratios ratios[2];
-    for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < 2; ++i) {
-            std::optional<BareFaxRun> bare;
-            std::optional<ProgramRun> run;
-            const auto runBare = [&] {
-                bare = RunBareFaxLoop(documents[i].toStdString(),
-                                      root.filePath("bare.tif").toStdString());
-            };
-            // Alternated: the loop first in one round, last in the next.
-            if (round % 2 == 0)
-                runBare();
-            run = Send(program, documents[i]);
-            if (round % 2 == 1)
-                runBare();
-            if (!bare || !run) {
-                std::fprintf(stderr,
-                             "kexora-bench-faxsend: a fax of %d pages did not go through "
-                             "(round %d; %s)\n",
-                             sizes[i], round + 1, qPrintable(program.logPath()));
-                return 1;
-            }
-            const double loop = bare->bothSeconds() / bare->lineSeconds;
-            const double sender = bare->senderSeconds / bare->lineSeconds;
-            const double ours = run->programSeconds / run->lineSeconds;
-            const double both = (run->programSeconds + run->farEndSeconds) / run->lineSeconds;
-            Ratios& r = ratios[i];
-            r.oneEnd.push_back(ours / sender);
-            r.bothEnds.push_back(both / loop);
-            r.programMs.push_back(ours * 1000);
-            r.senderMs.push_back(sender * 1000);
-            r.bothMs.push_back(both * 1000);
-            r.loopMs.push_back(loop * 1000);
-            r.programLine.push_back(run->lineSeconds);
-            r.loopLine.push_back(bare->lineSeconds);
-        }
-    }
-    std::printf("kexora sending to kexora-line, %d alternated rounds, min / median, per second "
-                "of line time; load average %.2f before, %.2f after\n",
-                rounds, loadBefore, LoadAverage());
-    for (int i = 0; i < 2; ++i) {
-        const Ratios& r = ratios[i];
-        const auto show = [](const char* what, const std::vector<double>& values,
-                             const char* unit) {
-            const RoundFigures f = FiguresOf(values);
-            std::printf("    %-52s %.2f / %.2f%s\n", what, f.min, f.median, unit);
-        };
-        std::printf("  %d pages (A4, fine, G4):\n", sizes[i]);
-        show("line time, kexora:", r.programLine, " s");
-        show("line time, the loop:", r.loopLine, " s");
-        show("kexora, processor ms a line second:", r.programMs, " ms");
-        show("spandsp's sending terminal alone:", r.senderMs, " ms");
-        show("kexora and kexora-line:", r.bothMs, " ms");
-        show("spandsp's two terminals alone:", r.loopMs, " ms");
-        show("one end: kexora / sending terminal (goal 1.50):", r.oneEnd, " times");
-        show("both ends: with kexora-line / loop (goal 1.50):", r.bothEnds, " times");
-    }
-    return 0;
+    return FaxEndFigures::Run("kexora-bench-faxsend", "kexora sending to kexora-line",
+                              FaxProgramPart::Sending, rounds, root.path(),
+                              [&](const QString& document) { return Send(program, document); });
 }

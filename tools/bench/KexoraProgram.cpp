@@ -70,3 +70,21 @@ std::optional<double> KexoraProgram::processorSeconds() const
         return std::nullopt;
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
+
+std::optional<double> KexoraProgram::processorSecondsOnceQuiet(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    std::optional<double> now = processorSeconds();
+    while (now && !deadline.hasExpired()) {
+        if (m_kexora.waitForFinished(1000))
+            return std::nullopt;
+        const std::optional<double> later = processorSeconds();
+        if (!later)
+            return std::nullopt;
+        const bool quiet = *later - *now < 0.001;
+        now = later;
+        if (quiet && done())
+            return now;
+    }
+    return std::nullopt;
+}

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 class KexoraProgram
@@ -28,8 +29,10 @@ public:
     QByteArray log() const;
     // The processor time of every thread of the running program, dead ones included.
     std::optional<double> processorSeconds() const;
-    // Whether it ends within the time given (a wait that returns early when it does).
-    bool endsWithin(int ms) { return m_kexora.waitForFinished(ms); }
+    // Its processor time once it has gone quiet (under a millisecond of processor time in a
+    // second, the idle clock's ticks) with `done` holding; nothing when it ended, or did not go
+    // quiet within a minute.
+    std::optional<double> processorSecondsOnceQuiet(const std::function<bool()>& done);
 
 private:
     QProcessEnvironment m_env;
