@@ -12,6 +12,7 @@
 #include "platform/win/WinApi.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr std::size_t kCallsKept = 8;
@@ -273,6 +274,15 @@ LONG QRVLine::Hangup()
 {
     if (!IsOpen())
         return QRVERR_NO_DEVICE;
+    m_bConnected = false;
+    // The hang-ups that follow the far end's are for the call that ended: a call offered since
+    // (a caller who rang straight back), before its second ring, is not the application's to
+    // end, and rings on.
+    if (m_bFarEndEnded && m_pDevice->callState() == CLineDevice::CallState::Offering) {
+        EndStreams(false);
+        return QRV_OK;
+    }
+    m_bFarEndEnded = false;
     const bool hadCall = m_pDevice->callState() != CLineDevice::CallState::Idle;
     EndCall(false);
     if (hadCall)
@@ -343,6 +353,8 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
 
 void QRVLine::OnRinging(int count)
 {
+    if (count > 1)
+        m_bFarEndEnded = false; // the application has had the call's first ring
     if (count <= 1 || m_calls.empty()) {
         m_calls.push_back(std::make_unique<QRVCall>(m_pDevice->mediaMode()));
         if (m_calls.size() > kCallsKept)
@@ -361,6 +373,8 @@ void QRVLine::OnCallerId(const QString& number, const QString& name)
 
 void QRVLine::OnConnected()
 {
+    m_bConnected = true;
+    m_bFarEndEnded = false;
     m_digitsIn.reset();
     m_nCallFrames = 0;
     Post(MSGID_QRV_LINE_STATE, 1, 0);
@@ -390,18 +404,22 @@ void QRVLine::OnFaxPathOpened()
 
 void QRVLine::OnDisconnected(LineDisconnectMode mode)
 {
-    for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
-        stream->OnCallEnded(true);
-    m_digitsOut = kx::dsp::DtmfGenerator();
+    m_bFarEndEnded = std::exchange(m_bConnected, false);
+    EndStreams(true);
     Post(MSGID_QRV_DISCONNECTED, static_cast<WPARAM>(mode), m_handle);
     Post(MSGID_QRV_LINE_STATE, 0, 0);
 }
 
-void QRVLine::EndCall(bool farEndHungUp)
+void QRVLine::EndStreams(bool farEndHungUp)
 {
     for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
         stream->OnCallEnded(farEndHungUp);
     m_digitsOut = kx::dsp::DtmfGenerator(); // digits not yet sounded are dropped
+}
+
+void QRVLine::EndCall(bool farEndHungUp)
+{
+    EndStreams(farEndHungUp);
     if (IsLive())
         m_pDevice->hangup();
 }

@@ -89,7 +89,9 @@ public:
     // Dials touch tones on the connected call, after those still sounding.
     LONG GenerateDigits(const std::string& digits);
     LONG Flash();
-    // Ends the call; streams still running on it stop. Without a call it does nothing.
+    // Ends the call; streams still running on it stop. Without a call it does nothing. After the
+    // far end ended the connected call, it is for that call: one offered since, before its
+    // second ring, rings on.
     LONG Hangup();
     // Non-zero while no call is connected.
     BOOL IsOnHook() const;
@@ -110,6 +112,8 @@ private:
     bool IsFaxPathOpen() const;
     void OnFaxPathOpened();
     void OnDisconnected(LineDisconnectMode mode);
+    // The running streams end with the call, and digits not yet sounded are dropped.
+    void EndStreams(bool farEndHungUp);
     void EndCall(bool farEndHungUp);
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
     bool IsLive() const;
@@ -130,4 +134,8 @@ private:
     std::unique_ptr<kx::dsp::FaxToneDetector> m_faxTone;
     std::deque<std::unique_ptr<QRVCall>> m_calls; // the newest last
     std::int64_t m_nCallFrames = 0;               // audio frames of the connected call
+    bool m_bConnected = false;                    // the call is connected
+    // The far end ended the connected call, and the application has not yet hung up after it on
+    // a free line, nor heard a second ring of a call offered since.
+    bool m_bFarEndEnded = false;
 };

@@ -84,7 +84,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         send(invite);
-        const QString ok = awaitFinal(QStringLiteral("INVITE"));
+        const QString ok = awaitFinal(QStringLiteral("INVITE"), callId);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (!ok.startsWith(QStringLiteral("SIP/2.0 200"))) {
             m_strLastAnswer = ok;
@@ -98,7 +98,7 @@ public:
         const QString route = routeOf(ok);
         send(request(QStringLiteral("ACK"), remote, callId, from, to, 1, route, {}));
         send(request(QStringLiteral("BYE"), remote, callId, from, to, 2, route, {}));
-        if (!awaitFinal(QStringLiteral("BYE")).startsWith(QStringLiteral("SIP/2.0 200")))
+        if (!awaitFinal(QStringLiteral("BYE"), callId).startsWith(QStringLiteral("SIP/2.0 200")))
             return std::nullopt;
         return ms;
     }
@@ -135,8 +135,10 @@ private:
             .arg(body);
     }
 
-    // The first final answer (200 and up) to the method; empty when none came in time.
-    QString awaitFinal(const QString& method)
+    // The first final answer (200 and up) to the method in the call; empty when none came in
+    // time. The registrar repeats a refusal the sender does not acknowledge: one of an earlier
+    // call that comes again is not this call's answer.
+    QString awaitFinal(const QString& method, const QString& callId)
     {
         QString final;
         (void)kx::WaitUntil(
@@ -145,7 +147,8 @@ private:
                     const QString reply = QString::fromUtf8(m_socket.receiveDatagram().data());
                     if (reply.startsWith(QStringLiteral("SIP/2.0 ")) &&
                         reply.mid(8, 3).toInt() >= 200 &&
-                        headerOf(reply, QStringLiteral("CSeq:")).endsWith(method))
+                        headerOf(reply, QStringLiteral("CSeq:")).endsWith(method) &&
+                        headerOf(reply, QStringLiteral("Call-ID:")).mid(8).trimmed() == callId)
                         final = reply;
                 }
                 return !final.isEmpty();
