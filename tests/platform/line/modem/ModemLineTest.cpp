@@ -361,6 +361,7 @@ class ModemFaxTest : public ModemLineTest
 {
 protected:
     // A page of text lines as efix makes it, at fine (204x196) or normal (204x98) resolution.
+    // The tests' pages take efax more than a second each to send: it divides by that time.
     QString page(const QString& name, const QString& text, bool fine, const char* size)
     {
         const QString textFile = m_dir.filePath(name + ".txt");
@@ -432,8 +433,8 @@ TEST_P(ModemFaxTest, AFaxFromEfaxIsAnsweredInVoiceTakenInClassOneAndArrivesPelFo
         SCOPED_TRACE(fine ? "fine" : "normal");
         openFaxLine();
         const QStringList sent = {
-            page("one.tif", "First page\nof the fax from efax\n", fine, "215x60mm"),
-            page("two.tif", "Second page\n0123456789 ABCDEFG\n", fine, "215x60mm")};
+            page("one.tif", "First page\nof the fax from efax\n", fine, "215x120mm"),
+            page("two.tif", "Second page\n0123456789 ABCDEFG\n", fine, "215x120mm")};
         const QString received = m_dir.filePath("received.tif");
         startEfax(QStringList{"-t", "201"} + sent);
         ASSERT_EQ(kx::WaitUntil([&] { return m_line->ringCount() >= 1; }, kDeadline),
@@ -482,9 +483,9 @@ TEST_P(ModemFaxTest, AFaxDialledInClassOneReachesEfaxPelForPel)
         // Two pages in one file, as the fax stream sends a list of documents.
         {
             const QString one =
-                page("one.tif", "First page\nfrom the modem line\n", fine, "215x60mm");
+                page("one.tif", "First page\nfrom the modem line\n", fine, "215x120mm");
             const QString two =
-                page("two.tif", "Second page\nZYXWVU 9876543210\n", fine, "215x60mm");
+                page("two.tif", "Second page\nZYXWVU 9876543210\n", fine, "215x120mm");
             ASSERT_TRUE(
                 FaxPageMerger::merge({one.toStdString(), two.toStdString()}, sent.toStdString())
                     .ok());
