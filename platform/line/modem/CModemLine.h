@@ -15,8 +15,9 @@
 // (AT+VTX), paced by a 20 ms clock of the line's own, the handler hearing silence, until it has
 // answered kQuietFramesToRecord frames of silence, and the modem records again. The data is
 // DLE-shielded both ways (ModemVoice). DLE events: busy tone and dial tone end the call as the far
-// end's hang-up; H and h are the handset beside the modem lifted and put down; while the modem
-// plays, and so sends no sound, the touch tones it reports are the line's digitReceived.
+// end's hang-up; H and h (in command mode too) are the handset beside the modem lifted and put
+// down; while the modem plays, and so sends no sound, the touch tones it reports are the line's
+// digitReceived.
 //
 // hangup() ends the voice stream (DLE !) and hangs up (ATH). A modem that stops answering a
 // command ends the call and is reported as failed; a port that vanishes (an unplugged USB modem)
@@ -157,6 +158,7 @@ private:
     void endCall(std::optional<LineDisconnectMode> farEnd);
     void portLost();
     void failSetUp(Trouble trouble);
+    void setHandsetOffHook(bool offHook);
     void setCallState(CallState state);
 
     ModemSettings m_settings;
@@ -174,6 +176,7 @@ private:
     Mode m_mode = Mode::Command;
     QByteArray m_output;
     QByteArray m_lineText;
+    bool m_bTextDle = false; // a DLE came last in command mode: the next byte is its event
     std::vector<QString> m_info;
     std::deque<Command> m_commands;
     bool m_bWaiting = false; // the front command is sent and waits for its result

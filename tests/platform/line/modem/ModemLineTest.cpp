@@ -207,6 +207,26 @@ TEST_P(ModemLineTest, TheModemKindMakesALineOfEachModemFound)
     EXPECT_NE(host.reports.back().find("ready"), std::string::npos) << host.reports.back();
 }
 
+// The telephone beside the modem, lifted and put down while no call is up: the modem reports it
+// between its result codes, and the line tells it.
+TEST_P(ModemLineTest, TheHandsetLiftedWithoutACallIsSeen)
+{
+    openLine();
+    std::vector<bool> changes;
+    QObject::connect(m_line.get(), &CLineDevice::handsetChanged,
+                     [&](bool offHook) { changes.push_back(offHook); });
+    ASSERT_TRUE(control("handset a up").startsWith("OK"));
+    ASSERT_EQ(kx::WaitUntil([&] { return m_line->isHandsetOffHook(); }, kDeadline),
+              kx::WaitResult::Satisfied);
+    ASSERT_TRUE(control("handset a down").startsWith("OK"));
+    ASSERT_EQ(kx::WaitUntil([&] { return !m_line->isHandsetOffHook(); }, kDeadline),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    // The events were no part of a command's answer: the modem still does what it is told.
+    CAtPort far(m_dir.filePath("modem-b"));
+    callTheFarEnd(far);
+}
+
 // The setup wizard's line test as the media framework runs it, on a modem the provider found and
 // nobody has opened yet: the modem is asked, and let go again.
 TEST_P(ModemLineTest, TheWizardsLineTestAsksAModemNotInUse)
