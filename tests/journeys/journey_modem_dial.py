@@ -7,7 +7,6 @@ duplex."""
 
 import kxjourney
 from kxjourney import modem, wait_until
-from kxjourney.modem import modemsim
 from kxjourney.panel import CALL_KEY, IN_CALL, PHONE_LAYOUT, Panel
 
 FAR_NUMBER = "202"
@@ -16,13 +15,6 @@ IN_CALL_LAYOUT = PHONE_LAYOUT + IN_CALL
 
 
 class ModemDial(modem.ModemJourney):
-    def far_modem(self, pair):
-        far = modemsim.AtPort(pair.port["b"])
-        self.addCleanup(far.close)
-        far.command("ATE0")
-        far.command("AT+FCLASS=8")
-        return far
-
     def dial_out(self, duplex):
         pair = self.modem_pair(duplex)
         kexora = self.modem_kexora(pair)
