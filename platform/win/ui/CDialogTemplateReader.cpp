@@ -7,9 +7,11 @@
 #include "platform/win/ui/DialogConstants.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 
@@ -227,12 +229,15 @@ void CDialogTemplateReader::JoinLabels(const CWidgetWnd& target) const
         QWidget* control = FindItemWindow(n, target);
         auto* label = qobject_cast<QLabel*>(previous);
         auto* group = qobject_cast<QGroupBox*>(previous);
+        // A check box that switches the field after it on ("Cover page:") is that field's label.
+        auto* check = qobject_cast<QCheckBox*>(previous);
         previous = control;
-        if (!control || (!label && !group))
+        if (!control || (!label && !group && !check))
             continue;
-        // A group box's title always has its mnemonics; a label's unless it says otherwise.
+        // Group boxes and check boxes always have their mnemonics; a label unless it says
+        // otherwise.
         const bool prefix = !label || !(GetItemStyle(n - 1) & SS_NOPREFIX);
-        const QString text = label ? label->text() : group->title();
+        const QString text = label ? label->text() : group ? group->title() : check->text();
         if (label && prefix && text.contains('&'))
             label->setBuddy(control);
         const bool captioned = qobject_cast<QAbstractButton*>(control) ||
@@ -240,8 +245,12 @@ void CDialogTemplateReader::JoinLabels(const CWidgetWnd& target) const
         if (captioned || !control->accessibleName().isEmpty())
             continue;
         const QString name = (prefix ? withoutMnemonic(text) : text).trimmed();
-        if (!name.isEmpty())
-            control->setAccessibleName(name);
+        if (name.isEmpty())
+            continue;
+        control->setAccessibleName(name);
+        // An editable combo box is reached through its edit.
+        if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
     }
 }
 
