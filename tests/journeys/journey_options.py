@@ -22,7 +22,7 @@ class Options(kxjourney.Journey):
         # code is the dialing location's, shown and not typed into.
         self.open_options(kexora)
         area = kexora.control("Area code:", "text", window=OPTIONS)
-        self.assertFalse(area.has_state("editable"), area.states())
+        self.assertTrue(area.has_state("read only"), area.states())
         kxjourney.show_page(kexora, "Mailboxes", OPTIONS)
         kxjourney.show_page(kexora, "Line", OPTIONS)
         number = kexora.click("Your number:", "text", window=OPTIONS)

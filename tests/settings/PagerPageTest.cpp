@@ -193,7 +193,7 @@ TEST_F(PagerPageTest, LeavingAndComingBackWithoutAChangeKeepsRevertOff)
         SetNumber(number);
         RunOnPage("Pager", [&](SheetDriver& sheet) {
             EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
-            ASSERT_TRUE(sheet.Page("Greeting"));
+            ASSERT_TRUE(sheet.Page("Messages"));
             ASSERT_TRUE(sheet.Page("Pager"));
             EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
         });
