@@ -136,7 +136,7 @@ TEST_F(InstalledProgram, CompanionProgramsExplainThemselvesWithoutAWarning)
         EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: "));
         EXPECT_EQ(process.readAllStandardError(), QByteArray());
         EXPECT_TRUE(
-            QFileInfo::exists(Installed(QStringLiteral("share/man/man1/%1.1").arg(program))));
+            QFileInfo::exists(Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))));
     }
     EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man1/kexora.1")));
 }
