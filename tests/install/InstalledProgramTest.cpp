@@ -138,7 +138,7 @@ TEST_F(InstalledProgram, CompanionProgramsExplainThemselvesWithoutAWarning)
         EXPECT_TRUE(
             QFileInfo::exists(Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))));
     }
-    EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man1/kexora.1")));
+    EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man1/kexora.1.gz")));
 }
 
 TEST_F(InstalledProgram, HoldsTheDesktopEntryItsIconsAndItsDescription)
