@@ -79,9 +79,6 @@ void writeInt(CMailboxDoc::WindowPlacement& placement, std::size_t at, std::int3
     std::memcpy(placement.data() + at, &value, sizeof value);
 }
 
-// The normal rectangle a new mailbox document holds until its window is first closed.
-const QRect kNeverPlaced(QPoint(100, 100), QPoint(599, 399));
-
 // Only one window at a time stands in as the main window through activation.
 bool s_bActivating = false;
 
@@ -194,29 +191,13 @@ bool CMailboxFrame::ApplyLayout()
     const std::int32_t right = readInt(placement, kPlacementNormal + 8);
     const std::int32_t bottom = readInt(placement, kPlacementNormal + 12);
     const QRect normal(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect desk = screen ? screen->availableGeometry() : QRect();
-    // A stored rectangle that lies off every screen or is no rectangle is not used, nor the
-    // document's own before the window was ever closed: a first window is sized to a good part
-    // of the screen and centred on it. A stored one is kept inside the work area.
-    if (normal != kNeverPlaced && normal.width() >= 200 && normal.height() >= 150 &&
-        (!screen || screen->virtualGeometry().intersects(normal))) {
-        QRect placed = normal;
-        if (desk.isValid()) {
-            placed.setSize(placed.size().boundedTo(desk.size()));
-            placed.moveRight(std::min(placed.right(), desk.right()));
-            placed.moveBottom(std::min(placed.bottom(), desk.bottom()));
-            placed.moveLeft(std::max(placed.left(), desk.left()));
-            placed.moveTop(std::max(placed.top(), desk.top()));
-        }
-        window->setGeometry(placed);
-    } else if (!window->isVisible()) {
-        QSize size(800, 560);
-        if (desk.isValid())
-            size = size.boundedTo(desk.size() * 9 / 10);
-        window->resize(size);
-        CenterWindow(nullptr);
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // A stored rectangle that lies off every screen or is no rectangle is not used.
+    if (normal.width() >= 200 && normal.height() >= 150 &&
+        (!screen || screen->virtualGeometry().intersects(normal)))
+        window->setGeometry(normal);
+    else if (!window->isVisible())
+        window->resize(640, 480);
 
     const int width = m_pSplitter->width();
     auto valid = [](const PanePair& pane) {

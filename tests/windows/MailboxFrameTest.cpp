@@ -405,25 +405,6 @@ TEST_F(MailboxFrameTest, LayoutValuesSurviveCloseAndReload)
     }
 }
 
-TEST_F(MailboxFrameTest, AFirstWindowIsCentredAndALaterOneKeptInsideTheWorkArea)
-{
-    CMailboxDoc& doc = MakeMailbox(12, "Anna");
-    CMailboxFrame& frame = OpenFrame(doc);
-    QWidget* window = frame.GetWidget();
-    const QRect desk = window->screen()->availableGeometry();
-    EXPECT_TRUE(desk.contains(window->frameGeometry())) << window->frameGeometry().x();
-    EXPECT_GT(window->width(), 500);
-    EXPECT_LE((window->frameGeometry().center() - desk.center()).manhattanLength(), 40);
-
-    // Left half off the bottom right of the screen, it opens again inside it, as large.
-    window->setGeometry(desk.right() - 200, desk.bottom() - 100, 400, 300);
-    frame.SendMessage(WM_CLOSE);
-    CMailboxFrame& again = OpenFrame(doc);
-    EXPECT_TRUE(desk.contains(again.GetWidget()->geometry()));
-    EXPECT_EQ(again.GetWidget()->size(), QSize(400, 300));
-    again.SendMessage(WM_CLOSE);
-}
-
 TEST_F(MailboxFrameTest, TheInformationWindowFirstOpensBesideTheFrameAndLaterWhereItWasLeft)
 {
     CMailboxDoc& doc = MakeMailbox(12, "Anna");
