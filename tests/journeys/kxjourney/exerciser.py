@@ -21,7 +21,7 @@ class Exerciser:
     """Clicks every enabled control of a window once and waits for its answer: a check box
     toggles (and is set back), a radio button is chosen, an edit takes the focus, a button opens
     a window (closed again) or changes what the page shows (a second click sets a renamed button
-    back). Every control a screen reader reaches, on the page and in each window a button opens,
+    back; a button named "..." must open a window). Every control a screen reader reaches, on the page and in each window a button opens,
     must have a name."""
 
     def __init__(self, journey, kexora, unseen=()):
@@ -89,9 +89,12 @@ class Exerciser:
             windows = self.window_ids()
             state = page_state(self.kexora, window)
             name = control.name
+            # A button whose name ends in "..." opens a window: nothing else is its answer (a
+            # change on the page may come first, and the window after it).
+            opens = name.endswith("...")
             desktop.click(x, y)
             wait_until(lambda: self.window_ids() - windows
-                       or page_state(self.kexora, window) != state, what=what)
+                       or (not opens and page_state(self.kexora, window) != state), what=what)
             self.close_new_windows(windows)
             now = self.find(window, place)
             if now is not None and now.name != name:  # Play became Stop
