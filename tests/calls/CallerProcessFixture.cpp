@@ -11,6 +11,7 @@
 #include "store/CMsgAddress.h"
 #include "tests/support/SoundFiles.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kx::test {
@@ -194,6 +195,13 @@ std::vector<CallerProcessFixture::StoredMessage> CallerProcessFixture::Stored(DW
     }
     app.ExitInstance();
     return stored;
+}
+
+std::string CallerProcessFixture::SoundPath(const std::string& soundFile) const
+{
+    return QFileInfo(QString::fromStdString(soundFile)).isAbsolute()
+               ? soundFile
+               : m_dir.Path("data").toStdString() + '/' + soundFile;
 }
 
 } // namespace kx::test

@@ -85,6 +85,8 @@ protected:
         std::vector<std::string> recipients; // "name/address" of an outgoing message's
     };
     std::vector<StoredMessage> Stored(DWORD mailbox, DWORD folder);
+    // Where one of a stored message's sound files is: a relative name is in the data directory.
+    std::string SoundPath(const std::string& soundFile) const;
 
     // Tokens of what a call heard: "A2", "D1", "#".
     static QStringList Tokens(const QString& digits);
