@@ -117,7 +117,9 @@ class SipFax(sip.SipJourney):
                      if "fax_image" in p]
             return parts[0] if parts else None
 
-        wait_until(received, timeout=240, what="the fax sent and in the receiver's Inbox",
+        # A fax as sound may break off on a loaded machine; the Outbox then tries it again after
+        # the mailbox's five minutes between retries, as it does for a user.
+        wait_until(received, timeout=540, what="the fax sent and in the receiver's Inbox",
                    explain=lambda: f"{sender.mailboxes()}\n{receiver.mailboxes()}\n"
                    f"{sender.error_log()}{receiver.error_log()}")
         sent_pages = faxes.pels(self.stored(sender, self.sent_document(sender)["fax_image"]))
