@@ -150,14 +150,6 @@ QStringList CallerProcessFixture::Tokens(const QString& digits)
     return tokens;
 }
 
-QString CallerProcessFixture::Voice(int seconds)
-{
-    const QString path = m_dir.Path(QString("voice-%1.wav").arg(seconds));
-    if (!QFile::exists(path))
-        WriteTone(path, 440, seconds * 1000);
-    return path;
-}
-
 std::vector<CallerProcessFixture::StoredMessage> CallerProcessFixture::Stored(DWORD mailbox,
                                                                               DWORD folder)
 {

@@ -70,9 +70,6 @@ protected:
     // Steps from the answer: each key after the prompt before it has begun.
     static QStringList Keys(std::initializer_list<const char*> keys);
 
-    // A steady tone of the given length: the caller's voice.
-    QString Voice(int seconds);
-
     // The program's messages as its next start loads them (after it ended): the subject and the
     // seconds of sound of each message in a mailbox's folder.
     struct StoredMessage
