@@ -102,7 +102,13 @@ int CFaxDriverCallback::ChooseRecipients(FAX_JOB_CONTEXT& context,
     }
     CFaxRecipientChooser::Choice choice;
     int result = kx::kFaxAnswerCancelled;
-    if (g_pChooser->Choose(data ? data->hwndParent : 0, shown, coverPage, useCover, choice)) {
+    CFaxRecipientChooser::Document document;
+    if (data) {
+        document.strTitle = ReadText(data->szDocumentName);
+        document.dwPages = data->dwPages;
+    }
+    if (g_pChooser->Choose(data ? data->hwndParent : 0, document, shown, coverPage, useCover,
+                           choice)) {
         context.idMailbox = static_cast<LONG>(choice.mailboxId);
         context.pRecipients = std::make_unique<CAddressList>();
         context.pCopies = std::make_unique<CAddressList>();

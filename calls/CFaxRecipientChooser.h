@@ -24,10 +24,17 @@ public:
         std::string strNote;
     };
 
+    // The printed document the choice is for, as the dialog names it.
+    struct Document
+    {
+        std::string strTitle;
+        DWORD dwPages = 0;
+    };
+
     virtual ~CFaxRecipientChooser() = default;
 
-    // Shows the choice modally over the printing side's window (0: none of this process),
-    // preset with the mailbox, its cover page and whether to use it. TRUE on OK.
-    virtual BOOL Choose(std::uintptr_t parent, DWORD mailboxId, const std::string& coverPage,
-                        BOOL useCoverPage, Choice& choice) = 0;
+    // Shows the choice for the document modally over the printing side's window (0: none of
+    // this process), preset with the mailbox, its cover page and whether to use it. TRUE on OK.
+    virtual BOOL Choose(std::uintptr_t parent, const Document& document, DWORD mailboxId,
+                        const std::string& coverPage, BOOL useCoverPage, Choice& choice) = 0;
 };

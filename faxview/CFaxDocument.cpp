@@ -1,7 +1,6 @@
 #include "faxview/CFaxDocument.h"
 
 #include "faxview/CFaxView.h"
-#include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxViewIds.h"
@@ -39,31 +38,33 @@ CFaxDocument::~CFaxDocument()
 BOOL CFaxDocument::OnOpenDocument(const std::string& path)
 {
     SetPathName(path);
+    return TakeWorkingCopy(path);
+}
+
+BOOL CFaxDocument::TakeWorkingCopy(const std::string& from)
+{
+    QFile source(QString::fromStdString(from));
+    if (!source.open(QIODevice::ReadOnly))
+        return FALSE;
     auto work =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kexfax-XXXXXX.tif"));
     // QTemporaryFile makes the file readable and writable by the user only.
     if (!work->open())
         return FALSE;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty() || work->write(chunk) != chunk.size())
+            return FALSE;
+    }
+    if (source.error() != QFileDevice::NoError || !work->flush())
+        return FALSE;
+    work->setFileTime(source.fileTime(QFileDevice::FileAccessTime), QFileDevice::FileAccessTime);
+    work->setFileTime(source.fileTime(QFileDevice::FileModificationTime),
+                      QFileDevice::FileModificationTime);
     work->close();
     m_strWorkFile = work->fileName().toStdString();
     m_pWorkFile = std::move(work);
-    return CopyFileKeepTimes(path, m_strWorkFile);
-}
-
-BOOL CFaxDocument::CopyFileKeepTimes(const std::string& from, const std::string& to)
-{
-    QFile source(QString::fromStdString(from));
-    if (!source.exists())
-        return FALSE;
-    const QDateTime accessed = source.fileTime(QFileDevice::FileAccessTime);
-    const QDateTime modified = source.fileTime(QFileDevice::FileModificationTime);
-    if (!kx::CopyFileDurably(source.fileName(), QString::fromStdString(to)))
-        return FALSE;
-    QFile copy(QString::fromStdString(to));
-    if (copy.open(QIODevice::ReadWrite)) {
-        copy.setFileTime(accessed, QFileDevice::FileAccessTime);
-        copy.setFileTime(modified, QFileDevice::FileModificationTime);
-    }
     return TRUE;
 }
 

@@ -120,8 +120,11 @@ public:
     // that name only when the new one is complete.
     BOOL ExportPage(const std::string& path, int nPage);
 
-    // Copies a file with its access and modification times, replacing the target atomically.
-    static BOOL CopyFileKeepTimes(const std::string& from, const std::string& to);
+    // Makes a copy of the file, with its access and modification times, the working copy the
+    // pages are read from. The working copy is scratch, gone with the document: it is written
+    // without the flushes a saved file gets, into a new temporary file that replaces the old
+    // one only once it is whole, so that a copy that fails leaves the document as it was.
+    BOOL TakeWorkingCopy(const std::string& from);
 
     // The views, in the order they were added; the first is the one that edits.
     void AddFaxView(CFaxView* pView);

@@ -72,7 +72,7 @@ void CFaxDocument::OnApply()
     {
         CWaitCursor wait;
         // The working copy follows the fax only once the fax is written whole.
-        if (!OnSaveDocument(GetPathName()) || !CopyFileKeepTimes(GetPathName(), m_strWorkFile)) {
+        if (!OnSaveDocument(GetPathName()) || !TakeWorkingCopy(GetPathName())) {
             MessageBoxId(nullptr, IDS_FAX_SAVE_FAILED, IDS_APPLICATION_TITLE,
                          MB_OK | MB_ICONEXCLAMATION);
             return;

@@ -331,9 +331,9 @@ void CPanelDisplay::BringToFront(BOOL bForce)
         }
         return false;
     };
-    // Nothing to do when the user already works in the panel or one of its windows.
-    if (ownedByPanel(QApplication::activeWindow()) ||
-        ownedByPanel(QApplication::activeModalWidget()))
+    // Nothing to do when the user already works in the panel or one of its windows; a dialog of
+    // the panel's that is open behind another program's window comes forward with the panel.
+    if (ownedByPanel(QApplication::activeWindow()))
         return;
     widget->showNormal();
     // The panel's own pop-up (a dialog it opened) comes to the front in its place, the last

@@ -5,6 +5,8 @@
 #include "platform/win/WinMessages.h"
 #include "servers/COemServerHost.h"
 
+#include <utility>
+
 namespace {
 
 // Phone-key codes of "HALDEN_PHONE_MSG".
@@ -231,10 +233,24 @@ BOOL CInfraredDialogServer::EnsureRegistered()
     return m_nModeId != 0 ? TRUE : FALSE;
 }
 
+BOOL CInfraredDialogServer::AnswersReportedSubmode(WPARAM wParam, LPARAM lParam)
+{
+    using namespace std::chrono_literals;
+    constexpr auto kAnswerTime = 1s;
+    const int reported = std::exchange(m_nReportedSubmode, -1);
+    if (reported < 0 || lParam != m_nModeId || static_cast<int>(wParam) != reported ||
+        std::chrono::steady_clock::now() - m_reported > kAnswerTime)
+        return FALSE;
+    m_submode = reported;
+    return TRUE;
+}
+
 LRESULT CInfraredDialogServer::OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam)
 {
     if (!EnsureRegistered())
         return 0;
+    if (AnswersReportedSubmode(wParam, lParam))
+        return m_submode;
     if (lParam == m_nModeId && wParam < 2) {
         m_bTeravuPxaClientMode = TRUE;
         if (wParam == 1) {

@@ -26,6 +26,7 @@
 #include "servers/COemServerApp.h"
 #include "servers/CServerMessage.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -170,6 +171,10 @@ protected:
     virtual LRESULT OnTeravuPxaPermitOsd(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnTeravuPxaUpdateOsd(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnTeravuPxaClientMode(WPARAM wParam, LPARAM lParam);
+    // The manager's answer to the submode just reported to it (a mode message repeating that
+    // submode at once): taken as it is, it orders nothing. A key press whose call was vetoed would
+    // otherwise be pressed again by the answer, and the veto asked twice.
+    BOOL AnswersReportedSubmode(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnKXQX_Dial_NameOnList(WPARAM wParam, LPARAM lParam);
     // Dials the first person with the display name: a DialByNameResult.
@@ -251,6 +256,9 @@ protected:
     BOOL m_bOsdPermitted = FALSE;
     int m_nDisplayMode = 2;
     BOOL m_bTeravuPxaClientMode = FALSE;
+    // The submode last reported to the manager, and when: its answer comes at once.
+    int m_nReportedSubmode = -1;
+    std::chrono::steady_clock::time_point m_reported;
     int m_nPrevIrStatus = 0;
     int m_nIrStatus = 0;
     BOOL m_bPlayingOne = FALSE;

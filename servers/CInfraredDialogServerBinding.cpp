@@ -70,8 +70,11 @@ void CInfraredDialogServer::SetCurrentSubmode(int nSubmode, BOOL bActivate)
     if (m_submode == 0 && IsPlaying())
         StopAll();
     // A change the manager ordered itself is not reported back to it.
-    if ((bActivate || nSubmode != m_submode) && !m_bTeravuPxaClientMode)
+    if ((bActivate || nSubmode != m_submode) && !m_bTeravuPxaClientMode) {
         m_pxa.PxaNotifyClientMode(m_nModeId, nSubmode);
+        m_nReportedSubmode = nSubmode;
+        m_reported = std::chrono::steady_clock::now();
+    }
     m_submode = nSubmode;
     m_bTeravuPxaClientMode = FALSE;
     if (AsksDisplayPermission())

@@ -70,6 +70,8 @@ LRESULT CKeyboardDialogServer::OnTeravuPxaClientMode(WPARAM wParam, LPARAM lPara
 {
     if (!EnsureRegistered())
         return 0;
+    if (AnswersReportedSubmode(wParam, lParam))
+        return m_submode;
     if (wParam != 0 || lParam != m_nModeId) {
         const LRESULT submode = CInfraredDialogServer::OnTeravuPxaClientMode(wParam, lParam);
         // In the answering-machine submode the keyboard plays the new messages at once.

@@ -62,6 +62,10 @@ public:
         BOOL bUseCoverPage = FALSE;
         CAddressList recipients;
         CAddressList copies;
+        // The printed document the recipients are chosen for, which the dialog names; empty for
+        // a message's recipients.
+        std::string strDocument;
+        DWORD dwDocumentPages = 0;
     };
     struct ReplyAddress
     {

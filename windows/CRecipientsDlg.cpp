@@ -122,6 +122,13 @@ BOOL CRecipientsDlg::OnInitDialog()
 {
     CContextHelpDialog::OnInitDialog();
     m_bShowing = TRUE;
+    if (!m_strDocument.empty()) {
+        const UINT title =
+            m_dwDocumentPages == 1 ? IDS_RECIPIENTS_OF_PRINTED_PAGE : IDS_RECIPIENTS_OF_PRINTED;
+        GetWidget()->setWindowTitle(QString::fromStdString(LoadResourceText(title))
+                                        .replace("%s", QString::fromStdString(m_strDocument))
+                                        .replace("%d", QString::number(m_dwDocumentPages)));
+    }
     const struct
     {
         CTreeCtrl& tree;

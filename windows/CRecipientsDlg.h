@@ -52,6 +52,9 @@ public:
     BOOL m_bCoverPage = TRUE;
     std::string m_strCoverPageFile;
     std::string m_strNote;
+    // A printed document the recipients are for: the title names it and its pages.
+    std::string m_strDocument;
+    DWORD m_dwDocumentPages = 0;
 
     // What the details pane shows: the tree (control id, 0 none) and its item.
     int GetCurrentTree() const { return m_nCurrentTree; }

@@ -147,6 +147,8 @@ BOOL CWindowsStoreUser::EditRecipients(QObject*, Recipients& recipients)
     dlg.m_strNote = recipients.strNote;
     dlg.m_strCoverPageFile = recipients.strCoverPageFile;
     dlg.m_bCoverPage = recipients.bUseCoverPage;
+    dlg.m_strDocument = recipients.strDocument;
+    dlg.m_dwDocumentPages = recipients.dwDocumentPages;
     CopyAddressList(recipients.recipients, dlg.m_list1, TRUE);
     CopyAddressList(recipients.copies, dlg.m_list2, TRUE);
     if (dlg.DoModal() != IDOK)

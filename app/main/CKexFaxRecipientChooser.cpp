@@ -4,10 +4,13 @@
 #include "store/CStoreContext.h"
 #include "store/CStoreUser.h"
 
-BOOL CKexFaxRecipientChooser::Choose(std::uintptr_t, DWORD mailboxId, const std::string& coverPage,
-                                     BOOL useCoverPage, Choice& choice)
+BOOL CKexFaxRecipientChooser::Choose(std::uintptr_t, const Document& document, DWORD mailboxId,
+                                     const std::string& coverPage, BOOL useCoverPage,
+                                     Choice& choice)
 {
     CStoreUser::Recipients recipients;
+    recipients.strDocument = document.strTitle;
+    recipients.dwDocumentPages = document.dwPages;
     recipients.dwMailboxId = mailboxId;
     recipients.bFixedSender = FALSE;
     recipients.strCoverPageFile = coverPage;

@@ -12,8 +12,8 @@ class CKexFaxRecipientChooser : public CFaxRecipientChooser
 public:
     explicit CKexFaxRecipientChooser(CKexApp& app) : m_app(app) {}
 
-    BOOL Choose(std::uintptr_t parent, DWORD mailboxId, const std::string& coverPage,
-                BOOL useCoverPage, Choice& choice) override;
+    BOOL Choose(std::uintptr_t parent, const Document& document, DWORD mailboxId,
+                const std::string& coverPage, BOOL useCoverPage, Choice& choice) override;
 
 private:
     CKexApp& m_app;

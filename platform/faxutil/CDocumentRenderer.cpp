@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -27,6 +28,38 @@ constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
 
 const QStringList kOfficeSuffixes = {"doc", "docx", "odt",  "ott", "wpd", "wps", "xls", "xlsx",
                                      "ods", "ppt",  "pptx", "odp", "odg", "pub", "vsd"};
+
+// The office kinds by their content, for a document whose name says nothing (a print job, a
+// copy of standard input): the types LibreOffice reads, and those they are kinds of.
+const QStringList kOfficeTypes = {"application/vnd.oasis.opendocument.text",
+                                  "application/vnd.oasis.opendocument.text-template",
+                                  "application/vnd.oasis.opendocument.spreadsheet",
+                                  "application/vnd.oasis.opendocument.presentation",
+                                  "application/vnd.oasis.opendocument.graphics",
+                                  "application/vnd.openxmlformats-officedocument.wordprocessingml."
+                                  "document",
+                                  "application/vnd.openxmlformats-officedocument.spreadsheetml."
+                                  "sheet",
+                                  "application/vnd.openxmlformats-officedocument.presentationml."
+                                  "presentation",
+                                  "application/msword",
+                                  "application/vnd.ms-excel",
+                                  "application/vnd.ms-powerpoint",
+                                  "application/vnd.ms-works",
+                                  "application/vnd.wordperfect",
+                                  "application/x-mspublisher",
+                                  "application/vnd.visio"};
+
+// The office type of a document by its content alone, or an invalid type.
+QMimeType OfficeType(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    for (const QString& office : kOfficeTypes) {
+        if (type.inherits(office))
+            return type;
+    }
+    return {};
+}
 
 // No black pel on the page.
 bool IsBlank(const QImage& page)
@@ -60,7 +93,7 @@ DocumentKind CDocumentRenderer::Detect(const QString& path)
         return DocumentKind::PostScript;
     if (head.trimmed().startsWith("{\\rtf"))
         return DocumentKind::RichText;
-    if (kOfficeSuffixes.contains(QFileInfo(path).suffix().toLower()))
+    if (kOfficeSuffixes.contains(QFileInfo(path).suffix().toLower()) || OfficeType(path).isValid())
         return DocumentKind::Office;
     if ((head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) &&
         ReadFaxPages(path))
@@ -164,6 +197,14 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::RenderOffice(const QStr
     QTemporaryDir out;
     if (!out.isValid())
         return fail(RenderError::CannotWrite);
+    // LibreOffice goes by a document's name as much as by its content: a document whose name has
+    // no office suffix (a print job) is given to it as a copy named after its type.
+    QString input = QFileInfo(path).absoluteFilePath();
+    if (!kOfficeSuffixes.contains(QFileInfo(path).suffix().toLower())) {
+        input = out.filePath("document." + OfficeType(path).preferredSuffix());
+        if (!QFile::copy(path, input))
+            return fail(RenderError::CannotWrite);
+    }
     // A profile of its own, so that a running LibreOffice of the user is not disturbed.
     QStringList args = {"-env:UserInstallation=" +
                             QUrl::fromLocalFile(out.filePath("profile")).toString(),
@@ -172,10 +213,10 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::RenderOffice(const QStr
                         "pdf",
                         "--outdir",
                         out.path(),
-                        QFileInfo(path).absoluteFilePath()};
+                        input};
     if (auto run = CConverterProcess::Run(office, args, kOfficeTimeout); !run)
         return fail(run.error());
-    QString pdf = out.filePath(QFileInfo(path).completeBaseName() + ".pdf");
+    QString pdf = out.filePath(QFileInfo(input).completeBaseName() + ".pdf");
     if (!QFileInfo::exists(pdf))
         return fail(RenderError::ConverterFailed);
     auto document = Render(pdf, resolution);

@@ -2,8 +2,8 @@
 // rendition. Plain text and rich text are painted with Qt, pictures through Qt's image readers,
 // PDF and PostScript through Ghostscript, office documents through LibreOffice (to PDF first)
 // when it is installed. A fax TIFF whose pages a fax can carry passes as it is. The kind is taken
-// from the file's contents, the office kinds from the file name. A document none of whose pages
-// has a mark on it is refused: faxing it would send white paper.
+// from the file's contents (the office kinds also from the file name). A document none of whose
+// pages has a mark on it is refused: faxing it would send white paper.
 #pragma once
 
 #include "platform/base/Result.h"

@@ -64,7 +64,19 @@ void CFaxDriver::RemoveJobListener(int id)
 LRESULT CFaxDriver::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kProcessJob) {
-        ProcessJob(static_cast<int>(wParam));
+        // One job's recipients at a time, in the order the jobs came: a job announced while
+        // another's dialog is open waits for it, and the next one is taken when it is over.
+        if (m_nRunning != 0)
+            return 0;
+        m_nRunning = static_cast<int>(wParam);
+        ProcessJob(m_nRunning);
+        m_nRunning = 0;
+        for (const auto& [serial, job] : m_jobs) {
+            if (!job.bProcessed) {
+                PostMessage(kProcessJob, static_cast<WPARAM>(serial), 0);
+                break;
+            }
+        }
         return 0;
     }
     if (message == WM_TIMER) {
@@ -128,7 +140,9 @@ void CFaxDriver::ProcessJob(int serial)
     } else {
         if (job.pContext == nullptr)
             Call(kFaxJobBegin, job, nullptr); // begun while a trap was set that did not capture
-        FAX_RECIPIENT_REQUEST recipients{0, 0};
+        FAX_RECIPIENT_REQUEST recipients{};
+        CopyToField(recipients.szDocumentName, job.spool.title.toStdString());
+        recipients.dwPages = static_cast<DWORD>(job.spool.pages);
         if (Call(kFaxJobRecipients, job, &recipients) == kFaxAnswerRecipientsChosen) {
             FAX_JOB_FILES files{};
             CopyToField(files.szDocumentName, job.spool.title.toStdString());

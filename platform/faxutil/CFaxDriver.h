@@ -6,10 +6,11 @@
 // message "kexoraAllocPrintJob" (the job id as a string); the driver answers at once and then,
 // in its own time, runs the job through the registered callback: request 0 (a job begins), 4
 // (choose the recipients), 2 (the job's files) and, after "kexoraDeallocPrintJob", 1 (the job
-// ends), and removes the job from the spool. A job printed inside this process (PrintDocument)
-// runs the same way before the call returns. While a trap is set the next job is captured
-// instead: its pages are copied to a file of their own whose path goes into the trap record.
-// Listeners hear when a job begins and ends (the wait of printing a document listens).
+// ends), and removes the job from the spool. Jobs run one at a time, in the order announced. A job
+// printed inside this process (PrintDocument) runs the same way before the call returns. While a
+// trap is set the next job is captured instead: its pages are copied to a file of their own whose
+// path goes into the trap record. Listeners hear when a job begins and ends (the wait of printing a
+// document listens).
 #pragma once
 
 #include "platform/base/Result.h"
@@ -79,6 +80,7 @@ private:
     UINT m_uDeallocMessage = 0;
     std::map<int, Job> m_jobs; // by serial
     int m_nNextSerial = 1;
+    int m_nRunning = 0; // the serial of the job whose recipients are being chosen
     FAX_TRAP_RECORD* m_pTrap = nullptr;
     std::map<int, JobListener> m_listeners;
     int m_nNextListener = 1;

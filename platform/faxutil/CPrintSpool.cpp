@@ -1,6 +1,7 @@
 #include "platform/faxutil/CPrintSpool.h"
 
 #include "platform/file/CDurableFile.h"
+#include "platform/imaging/CFaxTiffReader.h"
 #include "platform/win/RuntimeDirectory.h"
 
 #include <QDir>
@@ -52,6 +53,7 @@ Result<SpoolJob, SpoolError> CPrintSpool::Create(const RenderedDocument& documen
     job.directory = dir.path();
     job.id = QFileInfo(job.directory).fileName();
     job.title = document.title;
+    job.pages = static_cast<int>(document.pages.size());
     job.faxFile = dir.filePath(kFaxName);
     job.textFile = dir.filePath(kTextName);
     if (!CDocumentRenderer::WriteFiles(document, job.faxFile, job.textFile, FaxCompression::G3))
@@ -83,6 +85,7 @@ Result<SpoolJob, SpoolError> CPrintSpool::Open(const QString& id)
     if (!description.open(QIODevice::ReadOnly))
         return fail(SpoolError::NoSuchJob);
     job.title = QString::fromUtf8(description.read(4096));
+    job.pages = CFaxTiffReader::CountPages(job.faxFile);
     return job;
 }
 

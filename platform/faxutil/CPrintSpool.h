@@ -42,6 +42,7 @@ struct SpoolJob
     QString id;
     QString directory;
     QString title;
+    int pages = 0;
     QString faxFile;
     QString textFile;
 };

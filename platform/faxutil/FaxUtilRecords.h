@@ -117,12 +117,15 @@ static_assert(offsetof(FAX_JOB_FILES, szDocumentName) == 4);
 static_assert(offsetof(FAX_JOB_FILES, szTextFile) == 264);
 static_assert(offsetof(FAX_JOB_FILES, szFaxFile) == 524);
 
-// Data of request 4: the printing side's window, parent of the recipient dialog. A job from
-// another program has no window of this process: the value is then 0.
+// Data of request 4: the printing side's window, parent of the recipient dialog (a job from
+// another program has no window of this process: the value is then 0), and the printed document,
+// which the dialog names: its title and its number of pages.
 struct FAX_RECIPIENT_REQUEST
 {
     DWORD dwReserved;
     std::uintptr_t hwndParent;
+    char szDocumentName[kFaxPathSize];
+    DWORD dwPages;
 };
 
 using FaxDriverCallbackFn = int (*)(FAX_DRIVER_REQUEST* request);

@@ -1,6 +1,7 @@
 #include "platform/imaging/CFaxImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -206,6 +207,33 @@ QImage CFaxImage::ScaledToGrey(const QImage& page, QSize size)
             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Measured in units that make both grids whole: a pel is w units wide and h high, a pixel
     // of the result W wide and H high, so a pel falls into at most two columns and two rows.
+    // Where each pel falls across the columns is the same on every row: column[sx] is its first
+    // column and the units it holds there, the rest (if any) in the next.
+    struct PelColumn
+    {
+        int x;
+        std::uint32_t left;
+    };
+    std::vector<PelColumn> column(static_cast<std::size_t>(W));
+    for (int sx = 0; sx < W; ++sx) {
+        const std::int64_t left = static_cast<std::int64_t>(sx) * w;
+        const int x = static_cast<int>(left / W);
+        column[static_cast<std::size_t>(sx)] = {
+            x, static_cast<std::uint32_t>(
+                   std::min<std::int64_t>(w, static_cast<std::int64_t>(x + 1) * W - left))};
+    }
+    // A byte whose eight pels lie whole in one column adds its black pels there at once; the
+    // others (-1) go pel by pel.
+    const int rowBytes = (W + 7) / 8;
+    std::vector<int> wholeColumn(static_cast<std::size_t>(rowBytes), -1);
+    for (int byte = 0; byte < rowBytes && byte * 8 + 7 < W; ++byte) {
+        const PelColumn* pels = column.data() + static_cast<std::size_t>(byte) * 8;
+        const bool whole = std::all_of(pels, pels + 8, [&](const PelColumn& pel) {
+            return pel.x == pels[0].x && pel.left == static_cast<std::uint32_t>(w);
+        });
+        if (whole)
+            wholeColumn[static_cast<std::size_t>(byte)] = pels[0].x;
+    }
     const QImage src = BlackIsOne(page);
     std::vector<std::uint32_t> black(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int sy = 0; sy < H; ++sy) {
@@ -215,27 +243,34 @@ QImage CFaxImage::ScaledToGrey(const QImage& page, QSize size)
         const std::uint32_t upper = static_cast<std::uint32_t>(
             std::min<std::int64_t>(h, static_cast<std::int64_t>(y + 1) * H - top));
         const std::uint32_t lower = static_cast<std::uint32_t>(h) - upper;
+        const std::uint32_t wholeUpper = static_cast<std::uint32_t>(w) * upper;
+        const std::uint32_t wholeLower = static_cast<std::uint32_t>(w) * lower;
         std::uint32_t* first = black.data() + static_cast<std::size_t>(y) * w;
         std::uint32_t* second = lower != 0 ? first + w : nullptr;
-        for (int byte = 0; byte < (W + 7) / 8; ++byte) {
-            if (row[byte] == 0)
+        for (int byte = 0; byte < rowBytes; ++byte) {
+            const uchar bits = row[byte];
+            if (bits == 0)
                 continue; // eight white pels, the most common case by far
+            if (const int x = wholeColumn[static_cast<std::size_t>(byte)]; x >= 0) {
+                const auto count = static_cast<std::uint32_t>(std::popcount(bits));
+                first[x] += count * wholeUpper;
+                if (second)
+                    second[x] += count * wholeLower;
+                continue;
+            }
             for (int bit = 0; bit < 8; ++bit) {
                 const int sx = byte * 8 + bit;
-                if (sx >= W || !((row[byte] >> (7 - bit)) & 1))
+                if (sx >= W || !((bits >> (7 - bit)) & 1))
                     continue;
-                const std::int64_t left = static_cast<std::int64_t>(sx) * w;
-                const int x = static_cast<int>(left / W);
-                const std::uint32_t leftPart = static_cast<std::uint32_t>(
-                    std::min<std::int64_t>(w, static_cast<std::int64_t>(x + 1) * W - left));
-                const std::uint32_t rightPart = static_cast<std::uint32_t>(w) - leftPart;
-                first[x] += leftPart * upper;
+                const PelColumn& pel = column[static_cast<std::size_t>(sx)];
+                const std::uint32_t rightPart = static_cast<std::uint32_t>(w) - pel.left;
+                first[pel.x] += pel.left * upper;
                 if (rightPart != 0)
-                    first[x + 1] += rightPart * upper;
+                    first[pel.x + 1] += rightPart * upper;
                 if (second) {
-                    second[x] += leftPart * lower;
+                    second[pel.x] += pel.left * lower;
                     if (rightPart != 0)
-                        second[x + 1] += rightPart * lower;
+                        second[pel.x + 1] += rightPart * lower;
                 }
             }
         }

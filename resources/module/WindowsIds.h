@@ -170,6 +170,9 @@
 #define IDS_ENTRY_TYPED 1608
 #define IDS_NO_RECIPIENT 6478
 #define IDS_RECIPIENT_MAILBOX_GONE 6507
+// The dialog's title when it is for a printed document: its title and pages.
+#define IDS_RECIPIENTS_OF_PRINTED 6509
+#define IDS_RECIPIENTS_OF_PRINTED_PAGE 6510
 #define IDS_RECIPIENT_NOT_DIALABLE 6491
 #define IDS_RECIPIENT_NO_EMAIL 6412
 

@@ -33,11 +33,13 @@ public:
     DWORD m_dwShownMailbox = 0;
     std::string m_strCoverPage;
     BOOL m_bUseCoverPage = FALSE;
+    Document m_document;
 
-    BOOL Choose(std::uintptr_t, DWORD mailboxId, const std::string& coverPage, BOOL useCoverPage,
-                Choice& choice) override
+    BOOL Choose(std::uintptr_t, const Document& document, DWORD mailboxId,
+                const std::string& coverPage, BOOL useCoverPage, Choice& choice) override
     {
         ++m_nAsked;
+        m_document = document;
         m_dwShownMailbox = mailboxId;
         m_strCoverPage = coverPage;
         m_bUseCoverPage = useCoverPage;
@@ -124,17 +126,22 @@ TEST_F(FaxPrinterCallbackTest, AChosenJobBecomesAnOutboxFaxAndACancelledOneMakes
     // Cancelled: the job's files make no message.
     EXPECT_EQ(request(kFaxJobBegin), kFaxAnswerBegun);
     m_chooser.m_bChoose = false;
-    FAX_RECIPIENT_REQUEST parent{0, 0};
+    FAX_RECIPIENT_REQUEST parent{};
     EXPECT_EQ(request(kFaxJobRecipients, &parent), kFaxAnswerCancelled);
     FAX_JOB_FILES files = jobFiles(fax, text);
     EXPECT_EQ(request(kFaxJobFiles, &files), kFaxAnswerNoMailbox);
     EXPECT_TRUE(outbox().empty());
 
-    // Chosen twice (the second choice replaces the first), then made.
+    // Chosen twice (the second choice replaces the first), then made; the chooser names the
+    // printed document.
     m_chooser.m_bChoose = true;
+    CopyToField(parent.szDocumentName, "Report");
+    parent.dwPages = 3;
     EXPECT_EQ(request(kFaxJobRecipients, &parent), kFaxAnswerRecipientsChosen);
     EXPECT_EQ(request(kFaxJobRecipients, &parent), kFaxAnswerRecipientsChosen);
     EXPECT_EQ(m_chooser.m_dwShownMailbox, m_panel.m_dwShownMailbox);
+    EXPECT_EQ(m_chooser.m_document.strTitle, "Report");
+    EXPECT_EQ(m_chooser.m_document.dwPages, 3u);
     ASSERT_EQ(context()->pRecipients->size(), 1u);
     EXPECT_EQ(request(kFaxJobFiles, &files), kFaxAnswerMessageMade);
     EXPECT_EQ(context()->pRecipients, nullptr) << "the recipients moved into the message";
@@ -161,7 +168,7 @@ TEST_F(FaxPrinterCallbackTest, AChosenJobBecomesAnOutboxFaxAndACancelledOneMakes
 TEST_F(FaxPrinterCallbackTest, AJobWhosePagesAreMissingIsRefusedAndLeavesNoOutboxEntry)
 {
     EXPECT_EQ(request(kFaxJobBegin), kFaxAnswerBegun);
-    FAX_RECIPIENT_REQUEST parent{0, 0};
+    FAX_RECIPIENT_REQUEST parent{};
     EXPECT_EQ(request(kFaxJobRecipients, &parent), kFaxAnswerRecipientsChosen);
     FAX_JOB_FILES files = jobFiles(m_dir.Path("gone.tif"), m_dir.Path("gone.txt"));
     EXPECT_EQ(request(kFaxJobFiles, &files), CFaxDriverCallback::kAnswerFilesMissing);
@@ -195,7 +202,7 @@ TEST_F(FaxPrinterCallbackTest, AStoredCoverPageFollowsTheShippedOnesAndOneFoundN
         {gone + "Default Cover Page.kxp", shipped, TRUE},
         {gone + "Letterhead.kxp", gone + "Letterhead.kxp", FALSE},
     };
-    FAX_RECIPIENT_REQUEST parent{0, 0};
+    FAX_RECIPIENT_REQUEST parent{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         m_panel.m_log.clear();

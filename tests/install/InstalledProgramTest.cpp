@@ -219,8 +219,13 @@ TEST_F(InstalledProgram, PrintBackendHandsOnlyAuthenticatedQueuesJobsToTheIntake
     {
         QFile script(intake);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            QStringLiteral("#!/bin/sh\n{ echo \"$@\"; cat; } >'%1'\n").arg(received).toUtf8());
+        // A job titled "Unknown" is one it cannot convert, as kexora-print says so.
+        script.write(QStringLiteral("#!/bin/sh\n{ echo \"$@\"; cat; } >'%1'\n"
+                                    "[ \"$2\" = Unknown ] || exit 0\n"
+                                    "echo 'kexora-print: documents of this kind cannot be turned "
+                                    "into fax pages' >&2\nexit 3\n")
+                         .arg(received)
+                         .toUtf8());
     }
     ASSERT_EQ(::chmod(QFile::encodeName(intake).constData(), 0755), 0);
     const QString user = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
@@ -230,16 +235,23 @@ TEST_F(InstalledProgram, PrintBackendHandsOnlyAuthenticatedQueuesJobsToTheIntake
         const char* device; // the queue's device URI, as CUPS hands it to the backend
         QString user;
         bool handed;
+        QString title = "Letter";
+        // What the backend tells CUPS when it ends the job.
+        const char* reason = "ERROR: ";
     } cases[] = {
-        {"kexora:/authenticated", user, true},
+        {"kexora:/authenticated", user, true, "Letter", "INFO: the fax is in Kexora"},
         {"kexora:/", user, false}, // a queue of an older install, which took any user's word
         {nullptr, user, false},
         {"kexora:/authenticated", "-rf", false},
         {"kexora:/authenticated", "no such user", false},
         {"kexora:/authenticated", "nosuchuser-kx", false},
+        // The intake's own reason, whatever it is, goes to the job's status.
+        {"kexora:/authenticated", user, true, "Unknown",
+         "ERROR: documents of this kind cannot be turned into fax pages\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.device ? c.device : "(none)") + " " + c.user.toStdString());
+        SCOPED_TRACE(std::string(c.device ? c.device : "(none)") + " " + c.user.toStdString() +
+                     " " + c.title.toStdString());
         QFile::remove(received);
         QProcessEnvironment env;
         env.insert("PATH", "/usr/sbin:/usr/bin:/sbin:/bin");
@@ -247,13 +259,14 @@ TEST_F(InstalledProgram, PrintBackendHandsOnlyAuthenticatedQueuesJobsToTheIntake
             env.insert("DEVICE_URI", c.device);
         QByteArray log;
         const int status = RunWith(env, Installed("libexec/kexora/kexora-fax-backend"),
-                                   {"7", c.user, "Letter", "1", ""}, &log, "%!PS\n");
-        EXPECT_EQ(status, c.handed ? 0 : 5) << log.constData();
+                                   {"7", c.user, c.title, "1", ""}, &log, "%!PS\n");
+        const bool taken = c.handed && c.title == "Letter";
+        EXPECT_EQ(status, taken ? 0 : 5) << log.constData();
         EXPECT_EQ(QFileInfo::exists(received), c.handed);
-        if (c.handed)
-            EXPECT_EQ(Contents(received), QByteArray("--title Letter -\n%!PS\n"));
-        else
-            EXPECT_TRUE(log.startsWith("ERROR: ")) << log.constData();
+        if (c.handed) {
+            EXPECT_EQ(Contents(received), "--title " + c.title.toUtf8() + " -\n%!PS\n");
+        }
+        EXPECT_TRUE(log.startsWith(c.reason)) << log.constData();
     }
     QByteArray listing;
     EXPECT_EQ(RunWith(QProcessEnvironment(), Installed("libexec/kexora/kexora-fax-backend"), {},

@@ -8,6 +8,8 @@ import subprocess
 
 import kxjourney
 
+# The recipients dialog of a printed document.
+RECIPIENTS = r"Recipients - .*"
 OUTBOX = 2
 SENT_MAIL = 3
 
@@ -63,8 +65,8 @@ class FaxPrinterNewRecipient(kxjourney.Journey):
 
     def choose_new_address(self, kexora, keep_in_phone_book):
         """The recipient dialog of the print job: a new address typed in, then OK."""
-        kexora.wait_window("Recipients")
-        kexora.click("New Entry...", "push button", window="Recipients")
+        kexora.wait_window(RECIPIENTS)
+        kexora.click("New Entry...", "push button", window=RECIPIENTS)
         kexora.wait_window("New Address")
         kexora.click("First name:", "text", window="New Address")
         self.desktop.type_text("Nora")
@@ -78,9 +80,9 @@ class FaxPrinterNewRecipient(kxjourney.Journey):
         self.shot("new-address", kexora.wait_window("New Address"))
         kexora.click("OK", "push button", window="New Address")
         kexora.wait_no_window("New Address")
-        self.shot("recipients", kexora.wait_window("Recipients"))
-        kexora.click("OK", "push button", window="Recipients")
-        kexora.wait_no_window("Recipients")
+        self.shot("recipients", kexora.wait_window(RECIPIENTS))
+        kexora.click("OK", "push button", window=RECIPIENTS)
+        kexora.wait_no_window(RECIPIENTS)
 
     def print_to_new_address(self, keep_in_phone_book):
         kexora, printer = self.start_and_print()

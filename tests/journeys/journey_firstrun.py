@@ -59,6 +59,34 @@ class FirstRun(kxjourney.Journey):
         kexora.setup(mode="answering")
         self.assertEqual(kexora.terminate(), 0)
 
+    def test_fax_printer_page_goes_on_with_return(self):
+        """Return takes the wizard's fax printer page on, as it does every page, whichever way
+        the calls are answered."""
+        wizard = "Kexora Setup"
+        for mode in ("answering", "voicemail"):
+            with self.subTest(mode=mode):
+                kexora = self.start_kexora()
+                pressed = []
+
+                def on_page(names):
+                    if "The fax printer" not in names:
+                        return
+                    self.shot(f"fax-printer-page-{mode}", kexora.wait_window(wizard))
+                    shown = lambda: {c.name for c in kexora.accessible.find_all(window=wizard)}
+                    # The user's choice first, by mouse: the keyboard's focus is on it.
+                    kexora.choose("Make the fax printer my default printer", window=wizard)
+                    self.desktop.key("Return")
+                    wait_until(lambda: "The fax printer" not in shown(), timeout=20,
+                               what="the page after the fax printer's, by Return")
+                    pressed.append(mode)
+                    # Back to it, for the wizard's walk to go on from there.
+                    kexora.click("< Back", "push button", window=wizard)
+                    wait_until(lambda: "The fax printer" in shown(), what="the page again")
+
+                kexora.setup(mode=mode, mailboxes=2, on_page=on_page)
+                self.assertEqual(pressed, [mode])
+                self.assertEqual(kexora.terminate(), 0)
+
 
 if __name__ == "__main__":
     kxjourney.main()

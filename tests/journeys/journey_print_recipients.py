@@ -8,7 +8,8 @@ import os
 import kxjourney
 from kxjourney import wait_until
 
-RECIPIENTS = "Recipients"
+# The recipients dialog of a printed document, which names the document and its pages.
+RECIPIENTS = r"Recipients - .*"
 NEW_ADDRESS = "New Address"
 
 
@@ -45,6 +46,7 @@ class PrintRecipients(kxjourney.Journey):
             f.write("Dear Bob,\nthe figures for December.\n")
         printing = kexora.start_companion("print", "--title", "December figures", letter)
         dialog = kexora.wait_window(RECIPIENTS)
+        self.assertEqual(dialog.title, "Recipients - December figures (1 page)")
 
         # A recipient who is not in the phone book, typed in.
         kexora.click("New Entry...", "push button", window=RECIPIENTS)

@@ -15,7 +15,8 @@ from kxjourney import faxes, sip, wait_until
 
 INBOX = 1
 SENT = 3
-RECIPIENTS = "Recipients"
+# The recipients dialog of the printed document.
+RECIPIENTS = r"Recipients - .*"
 NEW_ADDRESS = "New Address"
 TITLE = "Quarterly figures"
 

@@ -15,6 +15,7 @@
 #include "windows/CTreeWnd.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -174,4 +175,27 @@ TEST_F(PanelOemHostTest, ActivatingTheProgramTellsTheManagerItsSubmodeAgain)
     EXPECT_EQ(
         m_device->Calls("PxaNotifyClientMode"),
         (std::vector<std::string>{"PxaNotifyClientMode(7,1,0)", "PxaNotifyClientMode(7,1,0)"}));
+}
+
+// The device's off-hook key while a client program vetoes going off hook: the panel's switch to
+// the phone layout is reported to the manager, whose answer repeats that submode; the answer
+// orders nothing, so the veto is asked once for the key. An order of the manager's own after it
+// still goes off hook.
+TEST_F(PanelOemHostTest, AVetoedOffHookKeyIsAskedOnceWhenTheManagerAnswersTheSwitch)
+{
+    m_panel->SwitchLayout(6100, 0);
+    m_device->ClearCalls();
+    m_calls.result = 1;
+    const auto asked = [this] {
+        return std::count(m_calls.log.begin(), m_calls.log.end(), "GoHandsFree 1");
+    };
+    Send(Server::PhoneMsg(), 5, 0);
+    EXPECT_EQ(m_device->Calls("PxaNotifyClientMode"),
+              std::vector<std::string>{"PxaNotifyClientMode(7,0,0)"});
+    Send(Server::PxaClientModeMsg(), 0, 7);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(m_server->GetSubmode(), 0);
+
+    Send(Server::PxaClientModeMsg(), 0, 7);
+    EXPECT_EQ(asked(), 2);
 }

@@ -1,17 +1,18 @@
 // kexora-bench-faxview: what the fax viewer costs against libtiff on the same pages, in the same
-// run, in alternating runs. Two figures, each the min and median of the runs' ratios (baseline
-// time / viewer time, so 1.0 is as fast as the baseline and higher is faster):
+// run, in alternating runs. Two figures, each the min and median of the runs' ratios:
 //  - decoding old received-fax pages into page images with the converter's T.4 decoder, against
-//    libtiff decoding the same pages stored as a G3 TIFF into page images;
-//  - the viewer's first render of a page (opening the fax, decoding the page, laying it out and
-//    painting the view), against a libtiff read of the page plus a QImage scale to the size shown.
+//    libtiff decoding the same pages stored as a G3 TIFF into page images (libtiff time / decoder
+//    time, so higher is faster);
+//  - the viewer's first page (opening the fax, decoding the page, laying it out, reducing it and
+//    painting the view), against what a lean program does to show the same page at the same
+//    size: a libtiff read of the page's rows and one box reduction of them to grey (viewer time /
+//    baseline time, goal within 1.5).
 // kexora-bench-faxview --grab DIR | --compare DIR: writes the viewer's page at several zooms, each
 // beside Qt's smooth scaling of it, or compares the pictures drawn now with those in DIR.
 #include "faxview/CFaxDocument.h"
 #include "faxview/CFaxView.h"
 #include "faxview/CT4Decoder.h"
 #include "platform/imaging/CFaxImage.h"
-#include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
 #include "tests/support/FaxPages.h"
 #include "tools/bench/PictureGrabs.h"
@@ -21,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <tiffio.h>
@@ -58,15 +61,58 @@ double ViewerDecode(const QByteArray& data)
     return elapsed;
 }
 
-double LibtiffRender(const QString& fax, QSize shown)
+// The baseline of the first page: libtiff's rows of the page, each added as it is read into the
+// row of grey it falls in, every output pixel the share of white in its box of the page.
+double LibtiffBoxReduce(const QString& fax, QSize shown)
 {
     QElapsedTimer timer;
     timer.start();
-    auto reader = CFaxTiffReader::Open(fax);
-    QImage page = reader.value()->ReadPage(0).value();
-    QImage scaled = page.convertToFormat(QImage::Format_Grayscale8)
-                        .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return scaled.isNull() ? 0.0 : static_cast<double>(timer.nsecsElapsed());
+    TIFF* tif = TIFFOpen(fax.toUtf8().constData(), "r");
+    if (tif == nullptr)
+        return 0.0;
+    uint32_t width = 0, lines = 0;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &lines);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const int outWidth = shown.width(), outHeight = shown.height();
+    std::vector<int> column(width);
+    for (uint32_t x = 0; x < width; ++x)
+        column[x] = static_cast<int>(std::uint64_t(x) * std::uint64_t(outWidth) / width);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+    std::vector<int> ones(static_cast<std::size_t>(outWidth));
+    QImage grey(shown, QImage::Format_Grayscale8);
+    const int boxWidth = std::max(1, static_cast<int>(width) / std::max(outWidth, 1));
+    int outY = 0, rowsIn = 0;
+    for (uint32_t y = 0; y < lines; ++y) {
+        TIFFReadScanline(tif, row.data(), y, 0);
+        for (uint32_t x = 0; x < width; x += 8) {
+            const std::uint8_t bits = row[x / 8];
+            if (bits == 0)
+                continue;
+            const uint32_t last = std::min(x + 7, width - 1);
+            if (column[x] == column[last])
+                ones[static_cast<std::size_t>(column[x])] += std::popcount(bits);
+            else
+                for (uint32_t b = x; b <= last; ++b)
+                    ones[static_cast<std::size_t>(column[b])] += (bits >> (7 - (b - x))) & 1;
+        }
+        ++rowsIn;
+        if (outY<outHeight&& static_cast<int>(std::uint64_t(y + 1) * std::uint64_t(outHeight) /
+                                              lines)>
+                outY) {
+            uchar* out = grey.scanLine(outY++);
+            for (int x = 0; x < outWidth; ++x) {
+                const int share = 255 * ones[static_cast<std::size_t>(x)] / (boxWidth * rowsIn);
+                out[x] = static_cast<uchar>(
+                    photometric == PHOTOMETRIC_MINISWHITE ? 255 - std::min(share, 255) : share);
+            }
+            std::fill(ones.begin(), ones.end(), 0);
+            rowsIn = 0;
+        }
+    }
+    TIFFClose(tif);
+    return grey.isNull() ? 0.0 : static_cast<double>(timer.nsecsElapsed());
 }
 
 double ViewerRender(const QString& fax, QSize& shown)
@@ -142,9 +188,14 @@ int main(int argc, char** argv)
     std::vector<double> decode;
     for (int run = 0; run < runs; ++run) {
         double ours = 0, base = 0;
+        // Alternated: libtiff first in one run, the decoder first in the next.
         for (int i = 0; i < pages; ++i) {
-            base += LibtiffDecode(tiffs[static_cast<std::size_t>(i)]);
-            ours += ViewerDecode(streams[static_cast<std::size_t>(i)]);
+            const auto index = static_cast<std::size_t>(i);
+            if (run % 2 == 0)
+                base += LibtiffDecode(tiffs[index]);
+            ours += ViewerDecode(streams[index]);
+            if (run % 2 == 1)
+                base += LibtiffDecode(tiffs[index]);
         }
         decode.push_back(base / ours);
     }
@@ -153,24 +204,35 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the fax could not be written\n");
         return 1;
     }
+    // One first show, not counted, gives the size the page is shown at.
+    QSize shown;
+    ViewerRender(fax, shown);
     std::vector<double> render, viewerMs, libtiffMs;
     for (int run = 0; run < runs; ++run) {
-        QSize shown;
-        const double ours = ViewerRender(fax, shown);
-        const double base = LibtiffRender(fax, shown);
-        render.push_back(base / ours);
+        double base = 0;
+        if (run % 2 == 0)
+            base = LibtiffBoxReduce(fax, shown);
+        QSize size;
+        const double ours = ViewerRender(fax, size);
+        if (run % 2 == 1)
+            base = LibtiffBoxReduce(fax, shown);
+        if (ours <= 0 || base <= 0 || size != shown) {
+            std::fprintf(stderr, "the page was not shown\n");
+            return 1;
+        }
+        render.push_back(ours / base);
         viewerMs.push_back(ours / 1e6);
         libtiffMs.push_back(base / 1e6);
     }
     std::printf("T.4 decoding, libtiff time / decoder time over %d pages: min %.2f, median %.2f "
                 "(goal >= 0.8)\n",
                 pages, FiguresOf(decode).min, FiguresOf(decode).median);
-    std::printf("first render: viewer min %.2f ms, median %.2f ms; libtiff read and scale min %.2f "
-                "ms, median %.2f ms\n",
-                FiguresOf(viewerMs).min, FiguresOf(viewerMs).median, FiguresOf(libtiffMs).min,
-                FiguresOf(libtiffMs).median);
-    std::printf("first render, libtiff read and scale time / viewer time: min %.2f, median %.2f "
-                "(goal >= 1)\n",
+    std::printf("first page at %dx%d: viewer min %.2f ms, median %.2f ms; libtiff read and box "
+                "reduction min %.2f ms, median %.2f ms\n",
+                shown.width(), shown.height(), FiguresOf(viewerMs).min, FiguresOf(viewerMs).median,
+                FiguresOf(libtiffMs).min, FiguresOf(libtiffMs).median);
+    std::printf("first page, viewer time / libtiff read and box reduction: min %.2f, median %.2f "
+                "(goal: within 1.5)\n",
                 FiguresOf(render).min, FiguresOf(render).median);
     return 0;
 }

@@ -3,9 +3,13 @@
 // built through the store in a temporary data directory, against a plain QTreeView over a
 // QStandardItemModel of the same rows (the same texts, icons and bold unread rows under one
 // root, each message with its part under it, all expanded: the rows the window shows), in
-// alternating rounds:
-//  - opening the window until its message pane has painted for the first time, against making
-//    the model and the view and showing it until its first paint (goal: within 1.5 times);
+// rounds whose order alternates:
+//  - opening the window until its message pane has painted for the first time, the mailbox
+//    already open, against making the model and the view and showing it until its first paint
+//    (goal: within 1.5 times);
+//  - the wait a user meets when the mailbox is not open yet: its load from its file, then the
+//    window until its first paint, against a plain read of the same file's bytes, then the plain
+//    view until its first paint (goal: within 1.5 times);
 //  - one page of scrolling down the message pane and its repaint, against the same on the plain
 //    view (goal: within one frame, 16 ms).
 // Prints min / median of each side and of the ratios of the rounds.
@@ -20,6 +24,7 @@
 #include "store/CFolder.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxDoc.h"
+#include "store/CMailboxIndex.h"
 #include "tests/support/FaxPages.h"
 #include "tools/bench/PictureGrabs.h"
 #include "tools/bench/RoundFigures.h"
@@ -42,6 +47,7 @@
 namespace {
 
 constexpr DWORD kMailbox = 2;
+constexpr int kPages = 20; // of scrolling
 
 struct Figures
 {
@@ -239,7 +245,6 @@ int main(int argc, char** argv)
     const bool bGrab = mode == QStringLiteral("--grab") || mode == QStringLiteral("--compare");
     const int messages = argc > 1 && !bGrab ? std::max(1, std::atoi(argv[1])) : 10000;
     const int rounds = argc > 2 && !bGrab ? std::max(1, std::atoi(argv[2])) : 7;
-    constexpr int kPages = 20;
 
     QTemporaryDir dir;
     qputenv("KEXORA_DATA_DIR", dir.filePath("data").toUtf8());
@@ -287,51 +292,118 @@ int main(int argc, char** argv)
         return status;
     }
 
+    const QString file =
+        QString::fromStdString(app.GetMailboxIndex()->GetMailboxFilename(kMailbox));
+    app.CloseMailbox(kMailbox); // on its file, for the loads to read
+    doc = app.OpenMailbox(kMailbox, FALSE);
+    if (doc == nullptr) {
+        std::fprintf(stderr, "kexora-bench-mailboxwindow: the mailbox does not open again\n");
+        return 1;
+    }
+    doc->SetCurrentFolder(static_cast<int>(CFolder::kInbox));
+
+    // The window on the open mailbox, once its list has painted.
+    const auto openWindow = [&]() -> CMailboxFrame* {
+        g_painted->Reset();
+        CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
+        if (frame == nullptr) {
+            std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
+            std::exit(1);
+        }
+        RunUntilPainted(frame->GetMessageTree()->GetWidget()->viewport(), 0);
+        return frame;
+    };
+    const auto closeWindow = [](CMailboxFrame* frame) {
+        frame->DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto scrollPages = [](QAbstractItemView& view) {
+        double worst = 0;
+        for (int page = 0; page < kPages; ++page)
+            worst = std::max(worst, ScrollOnePage(view));
+        return worst;
+    };
+
+    // A first window, not counted, reads the rows the window shows and its pane's size.
     Row rows;
     QSize paneSize;
-    Figures open, scroll;
-    for (int round = 0; round < rounds; ++round) {
-        // The mailbox window (the first round also reads its rows and the pane's size).
-        {
-            g_painted->Reset();
-            QElapsedTimer timer;
-            timer.start();
-            CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
-            if (frame == nullptr) {
-                std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
-                return 1;
-            }
-            QTreeWidget* pane = frame->GetMessageTree()->GetWidget();
-            RunUntilPainted(pane->viewport(), 0);
-            open.ours.push_back(Milliseconds(timer));
-            if (rows.children.empty()) {
-                CTreeCtrl& tree = *frame->GetMessageTree();
-                rows = RowOf(tree, tree.GetRootItem());
-                paneSize = pane->size();
-            }
-            double worst = 0;
-            for (int page = 0; page < kPages; ++page)
-                worst = std::max(worst, ScrollOnePage(*pane));
-            scroll.ours.push_back(worst);
-            frame->DestroyWindow();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        CMailboxFrame* frame = openWindow();
+        CTreeCtrl& tree = *frame->GetMessageTree();
+        rows = RowOf(tree, tree.GetRootItem());
+        paneSize = tree.GetWidget()->size();
+        closeWindow(frame);
+    }
+
+    Figures open, load, scroll;
+    // The window, the mailbox open: the time to its first paint, then the scrolling.
+    const auto window = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        CMailboxFrame* frame = openWindow();
+        open.ours.push_back(Milliseconds(timer));
+        scroll.ours.push_back(scrollPages(*frame->GetMessageTree()->GetWidget()));
+        closeWindow(frame);
+    };
+    // The mailbox closed first: its load from the file, then the window.
+    const auto loadAndWindow = [&] {
+        app.CloseMailbox(kMailbox);
+        QElapsedTimer timer;
+        timer.start();
+        doc = app.OpenMailbox(kMailbox, FALSE);
+        if (doc == nullptr) {
+            std::fprintf(stderr, "kexora-bench-mailboxwindow: the mailbox does not load\n");
+            std::exit(1);
         }
-        // The plain view of the same rows.
-        {
-            g_painted->Reset();
-            QElapsedTimer timer;
-            timer.start();
-            std::unique_ptr<QTreeView> view = OpenPlainView(rows, paneSize);
-            open.base.push_back(Milliseconds(timer));
-            double worst = 0;
-            for (int page = 0; page < kPages; ++page)
-                worst = std::max(worst, ScrollOnePage(*view));
-            scroll.base.push_back(worst);
+        doc->SetCurrentFolder(static_cast<int>(CFolder::kInbox));
+        CMailboxFrame* frame = openWindow();
+        load.ours.push_back(Milliseconds(timer));
+        closeWindow(frame);
+    };
+    const auto plainView = [&] {
+        g_painted->Reset();
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QTreeView> view = OpenPlainView(rows, paneSize);
+        open.base.push_back(Milliseconds(timer));
+        scroll.base.push_back(scrollPages(*view));
+    };
+    // A plain read of the mailbox's file into a buffer of its size, then the plain view.
+    const auto readAndPlainView = [&] {
+        g_painted->Reset();
+        QElapsedTimer timer;
+        timer.start();
+        QFile in(file);
+        QByteArray bytes;
+        if (in.open(QIODevice::ReadOnly))
+            bytes = in.readAll();
+        std::unique_ptr<QTreeView> view = OpenPlainView(rows, paneSize);
+        load.base.push_back(Milliseconds(timer));
+        if (bytes.isEmpty()) {
+            std::fprintf(stderr, "kexora-bench-mailboxwindow: the mailbox's file is empty\n");
+            std::exit(1);
+        }
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // Alternated: the window first in one round, the plain view first in the next.
+        if (round % 2 == 0) {
+            window();
+            loadAndWindow();
+            plainView();
+            readAndPlainView();
+        } else {
+            readAndPlainView();
+            plainView();
+            loadAndWindow();
+            window();
         }
     }
     std::printf("Inbox of %d messages, %d rounds, the pane %dx%d\n", messages, rounds,
                 paneSize.width(), paneSize.height());
-    open.Print("open to the first paint of the messages", "within 1.5");
+    open.Print("open to the first paint of the messages, the mailbox open", "within 1.5");
+    load.Print("the mailbox's load from its file and the window to its first paint, against a "
+               "plain read of the file and the plain view",
+               "within 1.5");
     scroll.Print("one page of scrolling, the slowest of 20 pages", "within 16 ms");
     app.CloseMailbox(kMailbox);
     app.CloseMessageStore();

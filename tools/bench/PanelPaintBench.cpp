@@ -1,9 +1,9 @@
 // kexora-bench-panel [repaints] [rounds]: what a full repaint of the phone panel's layout 6000
 // costs (the background and every control of the default skin, rendered into an image) against
 // one drawImage of the layout's background, measured side by side in alternating rounds in a
-// temporary data directory: the repaint of an unchanged panel (as when its window is uncovered;
-// goal: within 2) and the repaint after the whole panel was invalidated, every control painted
-// again. Prints min / median of the times per repaint and of the rounds' ratios.
+// temporary data directory: the repaint after the whole panel was invalidated, every control
+// painted again (goal: within 2), and the repaint of an unchanged panel (as when its window is
+// uncovered). Prints min / median of the times per repaint and of the rounds' ratios.
 //
 // kexora-bench-panel --grab DIR | --compare DIR: writes the panel's pictures in a set of states
 // (every layout with sample texts, meters and lamps, keys held down, the call animations) to DIR,
@@ -162,24 +162,30 @@ int main(int argc, char** argv)
     widget->render(&target); // the first paint hands out the see-through backgrounds
 
     std::vector<double> full, again, base;
-    for (int round = 0; round < rounds; ++round) {
+    const auto timed = [repaints](const auto& repaint) {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < repaints; ++i)
-            widget->render(&target);
-        full.push_back(static_cast<double>(timer.nsecsElapsed()) / repaints);
-        timer.restart();
-        for (int i = 0; i < repaints; ++i) {
-            panel.Invalidate();
-            widget->render(&target);
-        }
-        again.push_back(static_cast<double>(timer.nsecsElapsed()) / repaints);
-        timer.restart();
-        for (int i = 0; i < repaints; ++i) {
-            QPainter painter(&target);
-            painter.drawImage(QPoint(0, 0), background);
-        }
-        base.push_back(static_cast<double>(timer.nsecsElapsed()) / repaints);
+            repaint();
+        return static_cast<double>(timer.nsecsElapsed()) / repaints;
+    };
+    const auto blit = [&] {
+        QPainter painter(&target);
+        painter.drawImage(QPoint(0, 0), background);
+    };
+    const auto invalidated = [&] {
+        panel.Invalidate();
+        widget->render(&target);
+    };
+    const auto unchanged = [&] { widget->render(&target); };
+    for (int round = 0; round < rounds; ++round) {
+        // Alternated: the background's blit first in one round, last in the next.
+        if (round % 2 == 0)
+            base.push_back(timed(blit));
+        again.push_back(timed(invalidated));
+        full.push_back(timed(unchanged));
+        if (round % 2 == 1)
+            base.push_back(timed(blit));
     }
     auto ratios = [&base](const std::vector<double>& times) {
         std::vector<double> out;
@@ -199,10 +205,10 @@ int main(int argc, char** argv)
     };
     std::printf("layout 6000, %zu controls, %d repaints x %d rounds\n", panel.GetControlCount(),
                 repaints, rounds);
-    row("full repaint of the unchanged panel:", full);
     row("full repaint, every control painted again:", again);
+    row("full repaint of the unchanged panel:", full);
     row("one drawImage of the background:", base);
-    ratio("ratio, unchanged panel:", ratios(full), "(goal: within 2)");
-    ratio("ratio, every control painted again:", ratios(again), "");
+    ratio("ratio, every control painted again:", ratios(again), "(goal: within 2)");
+    ratio("ratio, unchanged panel:", ratios(full), "");
     return 0;
 }

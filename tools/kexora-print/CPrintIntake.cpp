@@ -5,6 +5,7 @@
 #include "platform/faxutil/CPrintSpool.h"
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/win/CWindowClient.h"
+#include "platform/win/RuntimeDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +31,9 @@ int IntakeFailure::ExitCode() const
 {
     switch (error) {
     case IntakeError::NotRunning:
-    case IntakeError::Refused:
         return 4;
+    case IntakeError::Refused:
+        return 6;
     case IntakeError::CannotRead:
         return 2;
     case IntakeError::CannotRender:
@@ -46,9 +48,13 @@ Result<void, IntakeFailure> CPrintIntake::Print(const QString& input, QString ti
 {
     const std::string window = CFaxDriver::kWindowName;
     const std::string program = GetFaxApplicationProgram();
-    const std::string notRunning = "Kexora is not running: start " +
-                                   (program.empty() ? std::string("it") : program) +
-                                   ", then print again";
+    // Where the running system would be found: a system started with another runtime folder
+    // (or none) is not this one.
+    const auto folder = RuntimeDirectory();
+    const std::string notRunning =
+        "Kexora is not running (looked in " +
+        (folder ? folder.value() : std::string("no runtime folder: ") + toString(folder.error())) +
+        "): start " + (program.empty() ? std::string("it") : program) + ", then print again";
     if (!CWindowClient::Exists(window))
         return fail(Refusal(IntakeError::NotRunning, notRunning));
 

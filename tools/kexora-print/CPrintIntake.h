@@ -25,6 +25,8 @@ struct IntakeFailure
 {
     IntakeError error;
     std::string detail;
+    // kexora-print's exit status, which the print queue's backend goes by: 2 unreadable, 3 not
+    // convertible, 4 no running system, 5 the spool failed, 6 the system refused the job.
     int ExitCode() const;
 };
 

@@ -40,14 +40,16 @@ KEY_RELEASED = b"\x04"
 
 def free_port():
     """A port on 127.0.0.1 that nobody uses now, for UDP and TCP alike (baresip and kamailio
-    listen on both)."""
+    listen on both), whose next port is free for TCP too (baresip's TLS listens there)."""
     while True:
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
             udp.bind(("127.0.0.1", 0))
             port = udp.getsockname()[1]
-            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp:
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp, \
+                    socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tls:
                 try:
                     tcp.bind(("127.0.0.1", port))
+                    tls.bind(("127.0.0.1", port + 1))
                 except OSError:
                     continue
                 return port

@@ -16,7 +16,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace kx;
 using namespace kxtest;
@@ -35,6 +38,12 @@ struct Recorder
     bool busyDuringJob = false;
     bool contextFreed = false;
     HFAXDRIVER handle = 0;
+    // Each recipients request: the document it names; how deep requests were nested; what runs
+    // while the first one is open (as the user reads its dialog).
+    std::vector<std::string> recipientsFor;
+    int depth = 0;
+    int deepest = 0;
+    std::function<void()> whileChoosing;
 };
 Recorder g_recorder;
 int g_context = 0;
@@ -46,9 +55,17 @@ int TestCallback(FAX_DRIVER_REQUEST* request)
     case kFaxJobBegin:
         request->pContext = &g_context;
         return kFaxAnswerBegun;
-    case kFaxJobRecipients:
+    case kFaxJobRecipients: {
         g_recorder.busyDuringJob = IsFaxDriverBusy(g_recorder.handle) != FALSE;
+        const auto* shown = static_cast<FAX_RECIPIENT_REQUEST*>(request->pData);
+        g_recorder.recipientsFor.push_back(std::string(shown->szDocumentName) + " (" +
+                                           std::to_string(shown->dwPages) + ")");
+        g_recorder.deepest = std::max(g_recorder.deepest, ++g_recorder.depth);
+        if (auto choosing = std::exchange(g_recorder.whileChoosing, nullptr))
+            choosing();
+        --g_recorder.depth;
         return g_recorder.recipientsAnswer;
+    }
     case kFaxJobFiles: {
         auto* files = static_cast<FAX_JOB_FILES*>(request->pData);
         g_recorder.title = files->szDocumentName;
@@ -134,6 +151,40 @@ TEST_F(FaxDriverTest, PrintedPdfReachesTheCallbackWithBeginFilesAndEnd)
     EXPECT_TRUE(g_recorder.busyDuringJob);
     EXPECT_TRUE(g_recorder.contextFreed);
     EXPECT_FALSE(IsFaxDriverBusy(g_recorder.handle));
+    EXPECT_TRUE(SpoolJobs().isEmpty());
+}
+
+// Jobs printed while the first one's recipients are being chosen wait for it: each request names
+// its document, one at a time, in the order the jobs were printed.
+TEST_F(FaxDriverTest, JobsPrintedTogetherAskForTheirRecipientsOneAtATimeInOrder)
+{
+    Register();
+    QTemporaryDir dir;
+    const std::vector<std::pair<QString, int>> jobs = {{"First", 1}, {"Second", 2}, {"Third", 3}};
+    for (const auto& [title, pages] : jobs)
+        ASSERT_TRUE(kx::test::writeFaxTiff(dir.filePath(title + ".tif").toStdString(), pages));
+    const auto print = [&](const QString& title) {
+        QProcess intake;
+        intake.start(KX_PRINT_PROGRAM, {"--title", title, dir.filePath(title + ".tif")});
+        EXPECT_EQ(WaitUntil([&] { return intake.state() == QProcess::NotRunning; }, 60s),
+                  WaitResult::Satisfied);
+        EXPECT_EQ(intake.exitCode(), 0) << intake.readAllStandardError().constData();
+    };
+    g_recorder.whileChoosing = [&] {
+        print("Second");
+        print("Third");
+    };
+    print("First");
+    EXPECT_EQ(WaitUntil(
+                  [] {
+                      return std::count(g_recorder.requests.begin(), g_recorder.requests.end(),
+                                        kFaxJobEnd) == 3;
+                  },
+                  60s),
+              WaitResult::Satisfied);
+    EXPECT_EQ(g_recorder.recipientsFor,
+              (std::vector<std::string>{"First (1)", "Second (2)", "Third (3)"}));
+    EXPECT_EQ(g_recorder.deepest, 1);
     EXPECT_TRUE(SpoolJobs().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // Documents to fax pages: text, rich text, pictures and PDF; page counts, printing of fax pages
 // and document titles.
 #include "FaxTestSupport.h"
+#include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxPagePrinter.h"
 #include "platform/faxutil/FaxPrint.h"
 #include "platform/faxutil/FaxUtil.h"
@@ -168,6 +169,36 @@ TEST(FaxImages, FailuresHaveTheirCodes)
     EXPECT_EQ(Generate(dir.filePath("a.pdf")).result, kFaxImagesConverterMissing);
     WriteFile(dir.filePath("letter.odt"), "PK\x03\x04 not really");
     EXPECT_EQ(Generate(dir.filePath("letter.odt")).result, kFaxImagesConverterMissing);
+}
+
+// A print job's file has no name to tell its kind: office documents are known by their content,
+// and a nameless one still goes to LibreOffice (missing here, behind an empty PATH).
+TEST(FaxImages, OfficeDocumentsAreKnownByTheirContent)
+{
+    QTemporaryDir dir;
+    // The start of an OpenDocument text: a zip whose first entry is its stored type.
+    const QByteArray odt = QByteArray("PK\x03\x04") + QByteArray(22, '\0') +
+                           QByteArray("\x08\0\0\0", 4) + "mimetype" +
+                           "application/vnd.oasis.opendocument.text";
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        DocumentKind kind;
+    } cases[] = {
+        {"job-1", odt, DocumentKind::Office},
+        {"letter.odt", odt, DocumentKind::Office},
+        {"job-2", "Dear Bob,\n", DocumentKind::PlainText},
+        {"job-3", QByteArray("PK\x03\x04") + QByteArray(40, '\0'), DocumentKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.filePath(c.name), c.data);
+        EXPECT_EQ(CDocumentRenderer::Detect(dir.filePath(c.name)), c.kind);
+    }
+    QTemporaryDir emptyPath;
+    CHiddenPath hidden(emptyPath.path());
+    EXPECT_EQ(Generate(dir.filePath("job-1")).result, kFaxImagesConverterMissing);
 }
 
 TEST(FaxImages, FaxPagesPrintOnePageASheet)

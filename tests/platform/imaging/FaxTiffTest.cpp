@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -346,6 +349,54 @@ TEST(FaxImage, AReducedPageShowsTheShareOfWhiteInEachArea)
     }
     // Not smaller: Qt's smooth scaling itself.
     EXPECT_EQ(CFaxImage::ScaledToGrey(dot, QSize(8, 8)).size(), QSize(8, 8));
+}
+
+// The reduced page pixel by pixel: the black part of each pixel's area, summed over the pels
+// that overlap it, in the units that make both grids whole.
+QImage GreyByArea(const QImage& page, QSize size)
+{
+    const std::int64_t W = page.width(), H = page.height(), w = size.width(), h = size.height();
+    const auto overlap = [](std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1) {
+        return std::max<std::int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+    };
+    QImage grey(size, QImage::Format_Grayscale8);
+    for (std::int64_t y = 0; y < h; ++y)
+        for (std::int64_t x = 0; x < w; ++x) {
+            std::uint64_t black = 0;
+            for (std::int64_t sy = y * H / h; sy < H && sy * h < (y + 1) * H; ++sy)
+                for (std::int64_t sx = x * W / w; sx < W && sx * w < (x + 1) * W; ++sx)
+                    if (page.pixelIndex(int(sx), int(sy)) == 1)
+                        black += std::uint64_t(overlap(sx * w, (sx + 1) * w, x * W, (x + 1) * W) *
+                                               overlap(sy * h, (sy + 1) * h, y * H, (y + 1) * H));
+            const std::uint64_t area = std::uint64_t(W * H);
+            grey.scanLine(int(y))[x] = uchar(255 - (255 * black + area / 2) / area);
+        }
+    return grey;
+}
+
+TEST(FaxImage, AReducedPageIsExactlyItsShareOfWhiteAtEverySize)
+{
+    // Speckles with black runs and solid blocks, on a width that leaves a part byte at the end;
+    // sizes that divide it, that do not, that keep one dimension, and a single pixel.
+    QImage page = MonoPage(203, 97);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const bool block = (x / 16 + y / 16) % 3 == 0;
+            page.setPixel(x, y, block || (seed >> 16) % 5 == 0 ? 1 : 0);
+        }
+    for (const QSize size : {QSize(101, 48), QSize(29, 97), QSize(203, 31), QSize(64, 40),
+                             QSize(7, 5), QSize(1, 1), QSize(200, 96)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage ours = CFaxImage::ScaledToGrey(page, size);
+        const QImage expected = GreyByArea(page, size);
+        ASSERT_EQ(ours.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            ASSERT_EQ(0, std::memcmp(ours.constScanLine(y), expected.constScanLine(y),
+                                     static_cast<std::size_t>(size.width())))
+                << "row " << y;
+    }
 }
 
 TEST(FaxImage, PagesBecomeOneBitBitmapsThatReadBack)
