@@ -240,9 +240,7 @@ public:
     void SetStoreViews(CStoreViews* views) { m_mailboxes.SetStoreViews(views); }
     void UpdateAllMailboxFrames() { m_mailboxes.UpdateAllMailboxFrames(); }
     void RefreshAllMessageViews() { m_mailboxes.RefreshAllMessageViews(); }
-    void PollOpenMailboxes() { m_mailboxes.PollOpenMailboxes(); }
     void RetryRefusedSaves() { m_mailboxes.RetryRefusedSaves(); }
-    void TouchOpenMailboxes() { m_mailboxes.TouchOpenMailboxes(); }
     // Asks every visible top-level window to close (WM_CLOSE), except the main window (the
     // phone panel); before the setup wizard runs, and from the settings.
     void CloseThreadWindows() override;

@@ -35,7 +35,6 @@
 #include "store/MailboxUpgrade.h"
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
-#include "uisupport/CWaitCursor.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QCoreApplication>
@@ -345,18 +344,6 @@ void CKexMailboxManager::RefreshAllMessageViews()
         for (const auto& folder : doc->GetFolders())
             folder->RefreshMessages();
     }
-}
-
-void CKexMailboxManager::PollOpenMailboxes()
-{
-    CWaitCursor wait;
-    for (const auto& doc : Store().m_OpenMailboxes)
-        doc->Update(0);
-}
-
-void CKexMailboxManager::TouchOpenMailboxes()
-{
-    CWaitCursor wait;
 }
 
 void CKexMailboxManager::RetryRefusedSaves()

@@ -62,9 +62,6 @@ public:
     void UpdateAllMailboxFrames() override;
     // Every open message viewer of every open mailbox shows its message anew.
     void RefreshAllMessageViews() override;
-    // The call handler's timer: every open mailbox gets its poll; a walk over them.
-    void PollOpenMailboxes();
-    void TouchOpenMailboxes();
     // The disk check: the saves the full disk refused (the index, the global data, open
     // mailboxes) are tried again without asking; each that lands is told in the error log, and a
     // mailbox kept for its refused save after its last release is released once it is saved.

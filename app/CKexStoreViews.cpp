@@ -2,12 +2,12 @@
 
 #include "platform/faxutil/FaxPrint.h"
 #include "platform/rtf/CRtfReader.h"
+#include "platform/win/Wait.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
 #include "store/CMsgComponent.h"
 #include "uisupport/ErrorLog.h"
 
-#include <QCoreApplication>
 #include <QPrinter>
 #include <QTextDocument>
 
@@ -45,7 +45,7 @@ BOOL CKexStoreViews::ShowComponent(CMsgComponent& component, ComponentView)
 
 void CKexStoreViews::RunIdleOnce()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    (void)kx::WaitForQueuedWork();
 }
 
 BOOL CKexStoreViews::PrintFaxPages(const std::string& printer, const std::string& tiffPath)

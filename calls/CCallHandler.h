@@ -127,8 +127,6 @@ public:
     BOOL IsCallScreening() const { return m_bCallScreening; }
     // Stops the hold audio's repeat timer.
     void KillHoldTimer();
-    void SetSuppressHangup(BOOL on) { m_bSuppressHangup = on; }
-    void SetIgnoreStreamRequests(BOOL on) { m_bIgnoreStreamRequests = on; }
     CTime GetLastHangupTime() const { return m_timeLastHangup; }
     void SetLastHangupTime(CTime time) { m_timeLastHangup = time; }
 

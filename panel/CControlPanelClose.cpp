@@ -17,6 +17,7 @@
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CChildWnd.h"
@@ -69,10 +70,10 @@ bool isVisibleWindow(HWND hWnd)
     return window && window->IsWindowVisible();
 }
 
+// The message just posted to a pop-up has been handled when this returns.
 void dispatchWaitingMessages()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    (void)kx::WaitForQueuedWork();
 }
 
 } // namespace

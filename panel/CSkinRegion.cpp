@@ -16,13 +16,6 @@ qint32 ReadLong(const QByteArray& data, qsizetype offset)
     return qFromLittleEndian<qint32>(data.constData() + offset);
 }
 
-void AppendLong(QByteArray& data, qint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    data.append(bytes, 4);
-}
-
 // Cuts the runs of the transparent colour from column x; false when the column has none.
 bool CutColumn(QRegion& region, const QImage& image, int x, QRgb transparent)
 {
@@ -70,25 +63,6 @@ std::optional<QRegion> CSkinRegion::FromRegionData(const QByteArray& data)
         region += QRect(left, top, right - left, bottom - top);
     }
     return region;
-}
-
-QByteArray CSkinRegion::ToRegionData(const QRegion& region)
-{
-    QByteArray data;
-    const QRect bounds = region.boundingRect();
-    AppendLong(data, kHeaderSize);
-    AppendLong(data, kRectangles);
-    AppendLong(data, static_cast<qint32>(region.rectCount()));
-    AppendLong(data, static_cast<qint32>(region.rectCount() * 16));
-    for (int value : {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-                      bounds.top() + bounds.height()})
-        AppendLong(data, value);
-    for (const QRect& rect : region) {
-        for (int value :
-             {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()})
-            AppendLong(data, value);
-    }
-    return data;
 }
 
 QRegion CSkinRegion::Build(QSize client, const std::array<QSize, 4>& corners,

@@ -21,8 +21,6 @@ class CSkinRegion
 public:
     // The region of REGION data; nullopt for data that does not hold a whole, sound region.
     static std::optional<QRegion> FromRegionData(const QByteArray& data);
-    // REGION data for a region (used by the skin generator and the tests).
-    static QByteArray ToRegionData(const QRegion& region);
 
     // corners: top-left, top-right, bottom-left, bottom-right as (horizontal, vertical) radius;
     // (0, 0) leaves the corner square. background and transparent: the scan, when both are given.

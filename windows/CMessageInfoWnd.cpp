@@ -151,12 +151,6 @@ void CMessageInfoWnd::ShowIfLayout()
     }
 }
 
-void CMessageInfoWnd::HideWindow()
-{
-    if (IsWindow() && IsWindowVisible())
-        ShowWindow(SW_HIDE);
-}
-
 void CMessageInfoWnd::SetLayout(CDialogTemplateReader* layout)
 {
     if (layout != m_pLayout) {

@@ -30,7 +30,6 @@ public:
     BOOL Create(CWnd& mailboxWindow);
     BOOL ShowMessage(CMessage* message);
     void ShowIfLayout();
-    void HideWindow();
 
     // The template id of the layout shown, 0 for none.
     WORD GetLayoutId() const;

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <dlfcn.h>
 
 namespace kx::oem {
 
@@ -68,42 +67,10 @@ Result<COemModule, OemLoadError> COemModule::Open(std::string_view fileName)
     if (liesUnder(real, data) || liesUnder(canonical(QString::fromStdString(dir)), data))
         return fail(OemLoadError::InDataDirectory);
     // The resolved absolute path, so that the loader's own search never takes part.
-    void* handle = dlopen(real.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    auto library = CModuleLibrary::Load(real.toStdString(), CModuleLibrary::Unload::WithOwner);
+    if (!library)
         return fail(OemLoadError::CannotLoad);
-    return COemModule(handle, real.toStdString());
-}
-
-COemModule::COemModule(void* handle, std::string path)
-    : m_handle(handle), m_strPath(std::move(path))
-{
-}
-
-COemModule::COemModule(COemModule&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_strPath(std::move(other.m_strPath))
-{
-}
-
-COemModule& COemModule::operator=(COemModule&& other) noexcept
-{
-    if (this != &other) {
-        if (m_handle)
-            dlclose(m_handle);
-        m_handle = std::exchange(other.m_handle, nullptr);
-        m_strPath = std::move(other.m_strPath);
-    }
-    return *this;
-}
-
-COemModule::~COemModule()
-{
-    if (m_handle)
-        dlclose(m_handle);
-}
-
-void* COemModule::Find(const char* name) const
-{
-    return m_handle ? dlsym(m_handle, name) : nullptr;
+    return COemModule(std::move(library).value());
 }
 
 } // namespace kx::oem

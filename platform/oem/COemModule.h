@@ -7,10 +7,12 @@
 // library when it is destroyed; entry points found through it are valid only that long.
 #pragma once
 
+#include "platform/base/CModuleLibrary.h"
 #include "platform/base/Result.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kx::oem {
 
@@ -33,22 +35,14 @@ public:
     // Loads the library of that file name from the device directory.
     [[nodiscard]] static Result<COemModule, OemLoadError> Open(std::string_view fileName);
 
-    COemModule(COemModule&& other) noexcept;
-    COemModule& operator=(COemModule&& other) noexcept;
-    COemModule(const COemModule&) = delete;
-    COemModule& operator=(const COemModule&) = delete;
-    ~COemModule();
-
     // An export's address, or null.
-    void* Find(const char* name) const;
-    template <typename F> F Find(const char* name) const { return reinterpret_cast<F>(Find(name)); }
-    const std::string& GetPath() const { return m_strPath; }
+    template <typename F> F Find(const char* name) const { return m_library.Find<F>(name); }
+    const std::string& GetPath() const { return m_library.GetPath(); }
 
 private:
-    COemModule(void* handle, std::string path);
+    explicit COemModule(CModuleLibrary library) : m_library(std::move(library)) {}
 
-    void* m_handle = nullptr;
-    std::string m_strPath;
+    CModuleLibrary m_library;
 };
 
 } // namespace kx::oem

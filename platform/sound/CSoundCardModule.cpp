@@ -1,8 +1,7 @@
 #include "platform/sound/CSoundCardModule.h"
 
 #include "platform/base/CErrorLog.h"
-
-#include <QLibrary>
+#include "platform/base/CModuleLibrary.h"
 
 namespace kx::sound {
 
@@ -11,7 +10,7 @@ CSoundCardModule::CSoundCardModule(std::string strModulePath, CErrorLog& errorLo
 {
 }
 
-// The card goes; the module stays loaded (QLibrary does not unload it).
+// The card goes; the module stays loaded.
 CSoundCardModule::~CSoundCardModule() = default;
 
 kx::Result<std::unique_ptr<SoundDevice::Stream>, SoundError> CSoundCardModule::play(Source source,
@@ -41,14 +40,12 @@ SoundDevice* CSoundCardModule::Card()
     if (m_bTried)
         return m_pCard.get();
     m_bTried = true;
-    QLibrary module(QString::fromStdString(m_strModulePath));
-    if (!module.load()) {
-        m_errorLog.Report("The sound card cannot be used: " + module.errorString().toStdString() +
-                          ".");
+    auto module = kx::CModuleLibrary::Load(m_strModulePath, kx::CModuleLibrary::Unload::Never);
+    if (!module) {
+        m_errorLog.Report("The sound card cannot be used: " + module.error() + ".");
         return nullptr;
     }
-    const auto create =
-        reinterpret_cast<decltype(&kxCreateSoundCard)>(module.resolve(kSoundCardFactoryName));
+    const auto create = module.value().Find<decltype(&kxCreateSoundCard)>(kSoundCardFactoryName);
     if (!create) {
         m_errorLog.Report("The sound card cannot be used: " + m_strModulePath +
                           " is no sound-card module.");

@@ -1,8 +1,9 @@
 #include "platform/video/CVideoStackLoader.h"
 
+#include "platform/base/CModuleLibrary.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <iostream>
 
 namespace {
@@ -16,17 +17,16 @@ std::unique_ptr<CVideoModule> CVideoStackLoader::Load(const std::string& path)
     const QFileInfo library(QString::fromStdString(path));
     if (library.fileName().compare(QStringLiteral("JUX20.DLL"), Qt::CaseInsensitive) != 0)
         return nullptr; // the first generation's libraries do not exist here
-    // The module stays loaded for the process once it has been (QLibrary does not unload it),
-    // so the stack it made may be destroyed at any time.
-    QLibrary module(library.dir().filePath(QString::fromLatin1(kModuleFile)));
-    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!module.load()) {
-        std::cerr << "The video stack cannot be loaded: " << module.errorString().toStdString()
-                  << '\n';
+    // The module stays loaded for the process once it has been, so the stack it made may be
+    // destroyed at any time.
+    auto module = kx::CModuleLibrary::Load(
+        library.dir().filePath(QString::fromLatin1(kModuleFile)).toStdString(),
+        kx::CModuleLibrary::Unload::Never);
+    if (!module) {
+        std::cerr << "The video stack cannot be loaded: " << module.error() << '\n';
         return nullptr;
     }
-    const auto create =
-        reinterpret_cast<decltype(&kxCreateVideoStack)>(module.resolve(kVideoStackFactoryName));
+    const auto create = module.value().Find<decltype(&kxCreateVideoStack)>(kVideoStackFactoryName);
     if (!create)
         return nullptr;
     return std::unique_ptr<CVideoModule>(create());

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <memory>
 
 namespace kx {
 
@@ -30,6 +31,26 @@ public:
     ~WindowFilterGuard() { CMessageQueue::Instance().PopWindowFilter(); }
     WindowFilterGuard(const WindowFilterGuard&) = delete;
     WindowFilterGuard& operator=(const WindowFilterGuard&) = delete;
+};
+
+// Reached once Qt delivers its event, which is posted behind everything pending.
+class CQueuedWorkMarker : public QObject
+{
+public:
+    static constexpr QEvent::Type kType = QEvent::User;
+    bool IsReached() const { return m_bReached; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kType)
+            return QObject::event(event);
+        m_bReached = true;
+        return true;
+    }
+
+private:
+    bool m_bReached = false;
 };
 
 WaitResult RunWait(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
@@ -78,6 +99,18 @@ const char* toString(WaitResult result)
 WaitResult WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     return RunWait(condition, timeout);
+}
+
+WaitResult WaitForQueuedWork()
+{
+    // A task behind the queued messages posts a marker behind Qt's pending events; Qt's repaint
+    // requests wait at low priority, so the marker does too.
+    auto marker = std::make_shared<CQueuedWorkMarker>();
+    PostTask([marker] {
+        QCoreApplication::postEvent(marker.get(), new QEvent(CQueuedWorkMarker::kType),
+                                    Qt::LowEventPriority);
+    });
+    return RunWait([&marker] { return marker->IsReached(); }, kWaitForever);
 }
 
 WaitResult WaitUntilForWindow(HWND window, const std::function<bool()>& condition,

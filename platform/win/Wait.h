@@ -35,6 +35,11 @@ WaitResult WaitUntil(const std::function<bool()>& condition, std::chrono::millis
 WaitResult WaitUntilForWindow(HWND window, const std::function<bool()>& condition,
                               std::chrono::milliseconds timeout);
 
+// Runs the event loop until what was queued before the call has been handled: the window
+// messages posted so far, in their order, and then the events Qt had pending, the repaints among
+// them. For the program's own queued work, which always ends; never for an answer from outside.
+WaitResult WaitForQueuedWork();
+
 // How many waits are running inside each other (0 in the plain message loop).
 int WaitDepth();
 

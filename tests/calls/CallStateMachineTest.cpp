@@ -105,16 +105,6 @@ TEST_F(CallStateMachineTest, TransitionsRunInTheOrderTheTableGives)
          [&] { go(3); },
          {"end 2", "begin 3"},
          3},
-        {"a hang-up while suppressed is not queued",
-         [&] {
-             m_handler->SetSuppressHangup(TRUE);
-             m_handler->SwitchStates(CH_STATE_HANGUP);
-             EXPECT_FALSE(m_handler->IsTransitionPending());
-             m_handler->SetSuppressHangup(FALSE);
-             m_handler->PerformStateTransition();
-         },
-         {},
-         2},
         {"a state queued in End is dropped",
          [&] {
              m_states[2]->onEnd = [](CCallHandler& h) { h.SwitchStates(5); };

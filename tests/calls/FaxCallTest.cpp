@@ -537,14 +537,3 @@ TEST_F(FaxCallTest, StoppingAPagerCallFailsItsAttemptAndLeavesNoStream)
     EXPECT_EQ(m_handler->GoHangup(), 0);
     EXPECT_TRUE(m_handler->IsIdle());
 }
-
-TEST_F(FaxCallTest, WhileACallIsTakenOverAFaxReceptionStartsNothing)
-{
-    ASSERT_TRUE(m_handler->SetActiveMailbox(1));
-    m_handler->SetIgnoreStreamRequests(TRUE);
-    EXPECT_EQ(m_handler->InputFaxFile(), 0);
-    EXPECT_FALSE(m_handler->IsStreamInProgress());
-    EXPECT_TRUE(m_handler->GetFaxFilename().empty());
-    m_handler->SetIgnoreStreamRequests(FALSE);
-    m_handler->SetActiveMailbox(CCallHandler::kNoMailbox);
-}

@@ -1,6 +1,6 @@
 // Live calls over the virtual line: the speakerphone on a sound device the test drives, hold with
-// its music, mute, the handset, the hang-up reset, and dialling; each step read back from the
-// line's audio mode and from what the far end hears.
+// its music, mute, the handset, the hang-up reset, dialling, and the call taken from the answering
+// machine; each step read back from the line's audio mode and from what the far end hears.
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
@@ -9,6 +9,7 @@
 #include "tests/support/FakeSoundDevice.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
+#include <QFile>
 #include <algorithm>
 #include <functional>
 
@@ -240,5 +241,59 @@ TEST_F(LiveCallTest, TheHoldAudioRepeatsAsTheLineSays)
         }
         ASSERT_EQ(m_handler->GoHold(FALSE), 0);
         EXPECT_TRUE(m_clock.m_running.empty()) << "taking the call back stops timer 2";
+    }
+}
+
+TEST_F(LiveCallTest, TakingTheCallFromTheAnsweringMachineStopsWhatItWasDoing)
+{
+    // The machine answers at the first ring with the answering machine's greeting.
+    const std::string greeting = "Answering Machine Greeting.wav";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(KX_PROMPT_DIR) + "/" + greeting),
+                            QString::fromStdString(kxhelpGetDefaultDirectory() + "/" + greeting)));
+    ASSERT_TRUE(kxhelpSetConfigInt("", "DefaultMailboxId", 1));
+    ASSERT_TRUE(kxhelpSetConfigInt("", "OperationMode", 2));
+    ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, "AnswerRings", 1));
+    QRVLine& line = *m_app->GetKexoraLine();
+
+    // Where the call is when the user takes it; each stop there would otherwise start the next
+    // step of the machine's own (the beep and the recording, the saved message and goodbye, the
+    // fax reception).
+    struct Case
+    {
+        const char* where;
+        std::function<bool()> reach;
+    };
+    CCallHandler& h = *m_handler;
+    const std::vector<Case> cases = {
+        {"the greeting plays", [&] { return h.IsStreamInProgress() && !h.IsRecording(); }},
+        {"the caller is recorded", [&] { return h.IsRecording() == TRUE; }},
+        {"the fax prompt plays",
+         [&] {
+             h.SwitchStates(CH_STATE_WAIT_FOR_FAX);
+             h.PerformStateTransition();
+             return h.IsCurrentState(CH_STATE_WAIT_FOR_FAX) && h.IsStreamInProgress();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // Each case is a call of its own from the far end.
+        m_far.ready = false;
+        ASSERT_TRUE(m_far.line.open(socketPath()).ok());
+        ASSERT_TRUE(kx::test::waitFor([&] { return m_far.ready; }));
+        m_far.line.sendRing(1, kLineMediaInteractiveVoice);
+        ASSERT_TRUE(kx::test::waitFor([&] { return !line.IsOnHook() && h.IsStreamInProgress(); }));
+        m_far.line.sendAudio(LineAudioFrame{}); // the line's time runs
+        ASSERT_TRUE(kx::test::waitFor(c.reach, 20s));
+
+        EXPECT_EQ(h.GoHandsFree(TRUE, FALSE), 0);
+        EXPECT_TRUE(h.IsCurrentState(CH_STATE_HANDS_FREE));
+        EXPECT_FALSE(h.IsRecording());
+        EXPECT_TRUE(h.GetFaxFilename().empty());
+        EXPECT_EQ(classify(listen()), Heard::Voice) << "the user, not the machine, is heard";
+        EXPECT_FALSE(line.IsOnHook());
+
+        EXPECT_EQ(h.GoHangup(), 0);
+        ASSERT_TRUE(kx::test::waitFor([&] { return line.IsOnHook() && h.IsIdle(); }));
+        m_far.line.close();
     }
 }

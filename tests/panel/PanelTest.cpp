@@ -18,6 +18,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/SkinRegionData.h"
 #include "tests/support/WaitFor.h"
 
 #include <QGuiApplication>
@@ -202,7 +203,7 @@ TEST(SkinRegion, TransparentRunsAreCutFromTheEdgeColumnsWithTheirEndingPixel)
 TEST(SkinRegion, RegionDataRoundTripsAndDamagedDataIsRefused)
 {
     const QRegion shape = QRegion(0, 0, 50, 20) + QRegion(10, 20, 30, 10);
-    const QByteArray data = CSkinRegion::ToRegionData(shape);
+    const QByteArray data = kx::test::SkinRegionData(shape);
     ASSERT_EQ(CSkinRegion::FromRegionData(data), shape);
     EXPECT_FALSE(CSkinRegion::FromRegionData(data.left(40)));
     QByteArray huge = data;
@@ -387,7 +388,7 @@ TEST_F(Panel, ShapeIsTheBuildersRegionAndARegionResourceWins)
     const QRegion shape = QRegion(0, 0, 200, 50) + QRegion(50, 50, 100, 50);
     QFile region(m_dir.Path("region.bin"));
     ASSERT_TRUE(region.open(QIODevice::WriteOnly));
-    region.write(CSkinRegion::ToRegionData(shape));
+    region.write(kx::test::SkinRegionData(shape));
     region.close();
     InstallSkin("Sleekset Advanced",
                 FixtureSkin("6000 REGION \"" + region.fileName().toUtf8() + "\"\n"),

@@ -93,8 +93,6 @@ kx::Result<void, LineError> CSipLine::open()
         if (m_pFaxPath)
             m_pFaxPath->close();
     });
-    if (m_nReceiveLossPercent > 0)
-        stack->setReceiveLossPercent(m_nReceiveLossPercent);
     onRegistration(SipRegistration::Registering, 0);
     stack->start();
     return {};
@@ -165,13 +163,6 @@ kx::Result<void, LineError> CSipLine::flash()
     if (m_callState == CallState::Idle)
         return kx::fail(LineError::NoCall);
     return kx::fail(LineError::WrongCallState);
-}
-
-void CSipLine::setReceiveLossPercent(int percent)
-{
-    m_nReceiveLossPercent = percent;
-    if (m_pStack)
-        m_pStack->setReceiveLossPercent(percent);
 }
 
 void CSipLine::setReceiveTap(bool on)

@@ -69,8 +69,6 @@ public:
     // SIP has no hook flash: refused while connected.
     [[nodiscard]] kx::Result<void, LineError> flash() override;
 
-    // See CSipStack::setReceiveLossPercent.
-    void setReceiveLossPercent(int percent) override;
     // Test-only: see CSipStack::setReceiveTap; the packets come as packetTapped.
     void setReceiveTap(bool on);
 
@@ -99,5 +97,4 @@ private:
     QTimer m_ringClock;
     int m_nSilentTicks = 0;      // connected ticks in a row without a frame from the network
     bool m_bFarEndHolds = false; // the far end's SDP says it sends nothing (it holds the call)
-    int m_nReceiveLossPercent = 0;
 };

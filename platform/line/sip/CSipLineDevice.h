@@ -23,10 +23,6 @@ public:
     // The registrar's status code of a refusal; 0 otherwise.
     virtual int registrationStatusCode() const = 0;
 
-    // Test-only: drops this share of the RTP packets received (0 to 100), also after the line
-    // opens again.
-    virtual void setReceiveLossPercent(int percent) = 0;
-
 signals:
     // The registration's state changed (registration() tells it); the text says it in words.
     void statusChanged(const QString& text);

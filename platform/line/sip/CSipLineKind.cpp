@@ -6,7 +6,6 @@
 #include "platform/registry/KxPaths.h"
 
 #include <QtGlobal>
-#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -18,16 +17,6 @@ std::optional<std::chrono::milliseconds> keyringDeadline()
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("KEXORA_KEYRING_TIMEOUT_MS", &ok);
     return ok && ms > 0 ? std::optional(std::chrono::milliseconds(ms)) : std::nullopt;
-}
-
-// The share of the RTP packets the SIP lines drop as they arrive: KEXORA_SIP_RECEIVE_LOSS_PERCENT
-// when it is set (the tests' lossy network, where the machine's own loopback cannot be shaped),
-// else none.
-int receiveLossPercent()
-{
-    bool ok = false;
-    const int percent = qEnvironmentVariableIntValue("KEXORA_SIP_RECEIVE_LOSS_PERCENT", &ok);
-    return ok ? std::clamp(percent, 0, 100) : 0;
 }
 
 std::optional<SipAccount> findAccount(const CSipAccountStore& accounts, const QString& name)
@@ -76,7 +65,6 @@ std::vector<std::unique_ptr<CLineDevice>> CSipLineKind::makeLines()
             continue;
         }
         std::unique_ptr<CSipLineDevice> line = std::move(made).value();
-        line->setReceiveLossPercent(receiveLossPercent());
         // The registration's progress is no error; a refusal, or no answer, is.
         CSipLineDevice* device = line.get();
         QObject::connect(

@@ -1,10 +1,10 @@
 #include "platform/line/sip/CSipModule.h"
 
-#include <QLibrary>
+#include "platform/base/CModuleLibrary.h"
 
 CSipModule::CSipModule(std::string strModulePath) : m_strModulePath(std::move(strModulePath)) {}
 
-// The stack goes; the module stays loaded (QLibrary does not unload it).
+// The stack goes; the module stays loaded.
 CSipModule::~CSipModule() = default;
 
 kx::Result<std::unique_ptr<CSipLineDevice>, CSipServices::Unavailable>
@@ -31,16 +31,13 @@ CSipServices* CSipModule::Stack()
     if (m_bTried)
         return m_pStack.get();
     m_bTried = true;
-    QLibrary module(QString::fromStdString(m_strModulePath));
-    // Every symbol the module takes from the program is bound now, so that a module that does
-    // not fit the program fails here rather than in the middle of a call.
-    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!module.load()) {
-        m_strUnavailable = "the SIP line cannot be loaded: " + module.errorString().toStdString();
+    auto module = kx::CModuleLibrary::Load(m_strModulePath, kx::CModuleLibrary::Unload::Never);
+    if (!module) {
+        m_strUnavailable = "the SIP line cannot be loaded: " + module.error();
         return nullptr;
     }
     const auto create =
-        reinterpret_cast<decltype(&kxCreateSipServices)>(module.resolve(kSipServicesFactoryName));
+        module.value().Find<decltype(&kxCreateSipServices)>(kSipServicesFactoryName);
     if (!create) {
         m_strUnavailable =
             "the SIP line cannot be loaded: " + m_strModulePath + " is no SIP module";

@@ -19,7 +19,6 @@ extern "C" SSL_CTX* tls_openssl_context(const struct tls* tls);
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
-#include <random>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -261,8 +260,6 @@ struct CSipStack::Core
     int eventPt = -1;
     bool alaw = false;
     bool farEndSends = true; // its SDP does not say it holds the call (sendonly to it, inactive)
-    int lossPercent = 0;
-    std::minstd_rand lossDice{12345};
     // SRTP, when the account requires it: the key this side sends with (offered, or answered
     // with the suite and tag the far end chose), the suite of the sending context that the audio
     // path holds, and the receiving context, which the audio socket's helper applies to every RTP
@@ -1132,8 +1129,6 @@ void CSipStack::Core::onRtp(const rtp_header* header, mbuf* packet)
 {
     if (!session || !audioPath)
         return;
-    if (lossPercent > 0 && static_cast<int>(lossDice() % 100) < lossPercent)
-        return;
     if (header->pt == eventPt && events) {
         int event = 0;
         bool end = false;
@@ -1416,9 +1411,4 @@ void CSipStack::sendFrame(const LineAudioFrame& frame)
 void CSipStack::setReceiveTap(bool on)
 {
     post([on](Core& core) { core.tapping = on; });
-}
-
-void CSipStack::setReceiveLossPercent(int percent)
-{
-    post([percent](Core& core) { core.lossPercent = std::clamp(percent, 0, 100); });
 }

@@ -95,9 +95,6 @@ public:
     };
     static std::optional<Offer> readInvite(const QByteArray& message, SipSrtp srtp = SipSrtp::Off);
 
-    // Test-only: drops this share of the RTP packets received (0 to 100), to show what the call
-    // does on a lossy network where the machine does not allow shaping the loopback.
-    void setReceiveLossPercent(int percent);
     // Test-only: reports every SRTP packet received (packetTapped), to show what the network
     // carries of an SRTP call.
     void setReceiveTap(bool on);

@@ -15,7 +15,9 @@ import os
 import re
 import socket
 import subprocess
+import sys
 import tempfile
+import threading
 
 from . import tones
 from .journey import Journey
@@ -181,6 +183,37 @@ class Registrar:
 
     def log(self):
         return read_text(self._log_path)
+
+    def stop(self):
+        stop(self.process)
+
+
+class LossyRelay:
+    """A lossy stretch of network in front of the registrar (tests/platform/line/sip/
+    lossy_relay.py): a caller started through it (`start_caller(..., through=relay)`) registers
+    and dials at its address, and that share of the RTP it sends into its calls is lost on the
+    way, as the seeded dice draw; what it hears passes whole."""
+
+    def __init__(self, registrar, loss_percent):
+        self.process = subprocess.Popen(
+            [sys.executable, "-u", os.path.join(SIP_TESTS, "lossy_relay.py"), registrar.address,
+             "--loss", str(loss_percent)],
+            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        first = self.process.stdout.readline().split()
+        if first[:1] != ["sip"]:
+            raise AssertionError(f"the lossy relay did not start: {first}")
+        self.address = first[1]
+        self._lost = 0
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            if line.startswith("lost "):
+                self._lost = int(line.split()[1])
+
+    def lost(self):
+        """The RTP datagrams dropped so far."""
+        return self._lost
 
     def stop(self):
         stop(self.process)
@@ -359,13 +392,14 @@ class SipJourney(Journey):
         folder = tones.write_prompts(os.path.join(self.workdir, "prompts"), greeting_seconds=4)
         return {"KEXORA_PROMPT_DIR": folder}
 
-    def start_caller(self, sound, answer_mode="manual", dial=USER):
+    def start_caller(self, sound, answer_mode="manual", dial=USER, through=None):
         """baresip playing sound; it calls the user dial through the registrar (None: it calls
-        nobody and waits)."""
+        nobody and waits), or through a LossyRelay in front of it."""
         self._callers += 1
         folder = os.path.join(self.scratch, f"baresip{self._callers}")
         os.makedirs(folder)
-        commands = [f"/dial sip:{dial}@{self.registrar.address}"] if dial else []
-        caller = Caller(folder, self.registrar, sound, answer_mode, commands)
+        registrar = through or self.registrar
+        commands = [f"/dial sip:{dial}@{registrar.address}"] if dial else []
+        caller = Caller(folder, registrar, sound, answer_mode, commands)
         self.addCleanup(caller.stop)
         return caller

@@ -1,10 +1,13 @@
-// The wait helper: conditions, deadlines, depth, and waits for one window's messages.
+// The wait helper: conditions, deadlines, depth, waits for one window's messages, and the wait for
+// the work queued before it.
 #include "platform/win/Wait.h"
 
 #include "RecordingWnd.h"
 #include "WinTestFixture.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -77,4 +80,49 @@ TEST_F(WaitTest, SentMessageHandlerMayWaitForItsOwnMessages)
         return result == kx::WaitResult::Satisfied ? 1 : -1;
     };
     EXPECT_EQ(window.SendMessage(WM_USER + 1), 1);
+}
+
+namespace {
+
+// Counts the events Qt delivers to it, as a widget counts its repaints.
+class CCountingObject : public QObject
+{
+public:
+    int m_nEvents = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QObject::event(event);
+        ++m_nEvents;
+        return true;
+    }
+};
+
+// A repaint request as Qt queues one for a widget: at low priority.
+void requestRepaint(CCountingObject& target)
+{
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+} // namespace
+
+TEST_F(WaitTest, AWaitForQueuedWorkEndsWithTheMessagesAndRepaintsBeforeItDone)
+{
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreateHidden());
+    CCountingObject widget;
+    window.m_onMessage = [&widget](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_USER + 2)
+            requestRepaint(widget); // the message's handler asks for a repaint
+        return std::nullopt;
+    };
+    requestRepaint(widget);
+    window.PostMessage(WM_USER + 1);
+    window.PostMessage(WM_USER + 2);
+
+    EXPECT_EQ(kx::WaitForQueuedWork(), kx::WaitResult::Satisfied);
+    EXPECT_EQ(window.Messages(), (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(widget.m_nEvents, 2);
 }

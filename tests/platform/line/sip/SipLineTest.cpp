@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using kx::test::CBaresip;
 using kx::test::CKamailio;
+using kx::test::CLossyRelay;
 using kx::test::loudness;
 using kx::test::toneSamples;
 using kx::test::waitFor;
@@ -428,7 +429,7 @@ TEST_F(SipLineTest, AudioAndTouchTonesGetThroughWhenOnePacketInTwentyIsLost)
 {
     auto line = openLine();
     ASSERT_TRUE(waitFor([&] { return line->canDial(); }, kSipDeadline));
-    line->setReceiveLossPercent(5);
+    CLossyRelay network(m_registrar, 5);
     int frames = 0;
     int loud = 0;
     // The media layer's receiver hears each key once: a lost packet neither splits a tone in two
@@ -449,12 +450,13 @@ TEST_F(SipLineTest, AudioAndTouchTonesGetThroughWhenOnePacketInTwentyIsLost)
     sound.insert(sound.end(), pressed.begin(), pressed.end());
     CBaresip caller(m_registrar, writeWav(m_dir.filePath("sound.wav"), sound),
                     QStringLiteral("manual"),
-                    {QStringLiteral("/dial sip:kexora@%1").arg(m_registrar.address())});
+                    {QStringLiteral("/dial sip:kexora@%1").arg(network.address())}, {}, &network);
     ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Offering; }, kSipDeadline))
         << caller.log().toStdString();
     ASSERT_TRUE(line->answer().ok());
     ASSERT_TRUE(waitFor([&] { return !m_disconnects.isEmpty(); }, kSipDeadline))
         << caller.log().toStdString();
+    EXPECT_GT(network.lost(), 3) << "the network lost packets of the call";
     // The call is not taken for lost, and what arrives is the caller's sound, not silence.
     EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
     EXPECT_GT(loud, 150) << "frames: " << frames;

@@ -362,13 +362,55 @@ struct BaresipMedia
     bool m_bSrtp = false; // requires SRTP (SDES) for every call, as "mediaenc=srtp-mand"
 };
 
+// A lossy stretch of network between baresip and the registrar (lossy_relay.py beside this
+// file): a baresip that registers and dials through address() has that share of the RTP it
+// sends to the calls it makes lost on the way, as the seeded dice draw; what it hears passes
+// whole.
+class CLossyRelay
+{
+public:
+    CLossyRelay(const CKamailio& registrar, int lossPercent)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith("sip "))
+                    m_strAddress = line.mid(4);
+                else if (line.startsWith("lost "))
+                    m_nLost = line.section(' ', 1, 1).toInt();
+            }
+        });
+        endWithTheTest(m_process);
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral(KX_SIP_TEST_DIR "/lossy_relay.py"), registrar.address(),
+                         QStringLiteral("--loss"), QString::number(lossPercent)});
+        EXPECT_TRUE(waitFor([this] { return !m_strAddress.isEmpty(); }, std::chrono::seconds(20)))
+            << "the relay does not listen";
+    }
+    ~CLossyRelay() { stopProcess(m_process); }
+    CLossyRelay(const CLossyRelay&) = delete;
+    CLossyRelay& operator=(const CLossyRelay&) = delete;
+
+    const QString& address() const { return m_strAddress; }
+    // The RTP datagrams dropped so far.
+    int lost() const { return m_nLost; }
+
+private:
+    QProcess m_process;
+    QString m_strAddress;
+    int m_nLost = 0;
+};
+
 // baresip as the account "caller" ("Test Caller"): it plays sourceWav into every call and
-// records what it hears under recordings(). answerMode "auto" answers the calls it gets.
+// records what it hears under recordings(). answerMode "auto" answers the calls it gets. With a
+// relay, its SIP goes to the registrar through it, and so does the audio of the calls it makes.
 class CBaresip
 {
 public:
     CBaresip(const CKamailio& registrar, const QString& sourceWav, const QString& answerMode,
-             const QStringList& commands = {}, BaresipMedia media = {})
+             const QStringList& commands = {}, BaresipMedia media = {},
+             const CLossyRelay* relay = nullptr)
         : m_nPort(freeLoopbackPort())
     {
         QDir().mkpath(recordings());
@@ -379,8 +421,9 @@ public:
                    {"@RECORDINGS@", recordings()},
                    {"@CAFILE@", media.m_bTls ? "sip_cafile\t\t" + registrar.caFile() : ""}});
         writeFrom(QStringLiteral("accounts"),
-                  {{"@REGISTRAR@",
-                    media.m_bTls ? registrar.tlsAddress() + ";transport=tls" : registrar.address()},
+                  {{"@REGISTRAR@", media.m_bTls ? registrar.tlsAddress() + ";transport=tls"
+                                   : relay      ? relay->address()
+                                                : registrar.address()},
                    {"@ANSWERMODE@", answerMode},
                    {"@MEDIAENC@", media.m_bSrtp ? ";mediaenc=srtp-mand" : ""}});
         // Line-buffered, so its log shows each event as it happens.
