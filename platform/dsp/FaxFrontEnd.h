@@ -40,6 +40,8 @@ public:
     // The modems the engine may offer over this front end (spandsp's T30_SUPPORT_ modem bits):
     // V.27ter, V.29 and V.17 unless the carrier is slower.
     virtual int modems() const;
+    // Whether the engine may offer error correction (ECM) over this front end.
+    virtual bool errorCorrection() const { return true; }
 
 protected:
     explicit FaxFrontEnd(FaxRole role) : m_role(role) {}

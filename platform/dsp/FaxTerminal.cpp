@@ -68,6 +68,7 @@ FaxTerminal::FaxTerminal(const Settings& settings, bool sending, Events events,
         t30_set_tx_page_header_info(t30, settings.headerInfo.substr(0, 50).c_str());
     offerCapabilities(t30);
     t30_set_supported_modems(t30, m_pFrontEnd->modems());
+    t30_set_ecm_capability(t30, m_pFrontEnd->errorCorrection() ? TRUE : FALSE);
     t30_set_phase_b_handler(t30, &onPhaseB, this);
     t30_set_phase_d_handler(t30, &onPhaseD, this);
     t30_set_phase_e_handler(t30, &onPhaseE, this);

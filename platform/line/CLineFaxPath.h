@@ -34,6 +34,10 @@ public:
     virtual bool audioAllowed() const = 0;
     // A front end on the open path for the call's fax; its packets travel while the call does.
     virtual std::unique_ptr<kx::dsp::FaxFrontEnd> makeFrontEnd(kx::dsp::FaxRole role) = 0;
+    // Set while the fax stream dials its call: a device that dials a fax call otherwise than a
+    // voice call (a modem in its fax class) does so, and the path opens as the call connects.
+    // Others dial as ever and are asked for the path once the call is up.
+    virtual void setDiallingFax(bool /*fax*/) {}
 
 signals:
     void opened();

@@ -119,11 +119,16 @@ LONG QRVFax::Start()
 {
     if (!m_makeTerminal || m_bStarted || IsStopped())
         return QRVERR_BAD_STATE;
+    CLineFaxPath* path = m_pLine->GetFaxPath();
+    if (path)
+        path->setDiallingFax(true);
     const LONG started = StartOnCall(m_strDialNumber, m_bConnected);
+    if (path)
+        path->setDiallingFax(false);
     if (started != QRV_OK)
         return started;
     m_bStarted = true;
-    m_pPath = m_pLine->GetFaxPath();
+    m_pPath = path;
     if (m_pPath) {
         QObject::connect(m_pPath, &CLineFaxPath::opened, &m_context, [this] { OnPathOpened(); });
         QObject::connect(m_pPath, &CLineFaxPath::refused, &m_context, [this] { OnPathRefused(); });

@@ -277,7 +277,10 @@ void CSimVoiceModem::produceAudio(std::span<std::int16_t> frame)
 {
     switch (m_mode) {
     case Mode::Fax:
-        m_fax->produceAudio(frame);
+        if (!m_holdComputer && !m_faxPending.empty())
+            faxBytes(std::exchange(m_faxPending, std::string()));
+        if (m_fax)
+            m_fax->produceAudio(frame);
         return;
     case Mode::Dialing:
         if (m_dialReturnsAtOnce && m_exchange.state(m_line) != "dialing")
@@ -920,6 +923,7 @@ void CSimVoiceModem::leaveFax()
     m_fax.reset();
     m_class = 0;
     m_holdComputer = false;
+    m_faxPending.clear();
     changeMode(Mode::Command);
     updateReading();
 }
@@ -932,8 +936,18 @@ void CSimVoiceModem::faxBytes(std::string_view bytes)
             return;
         }
         if (!m_fax->inCommandMode()) {
-            m_fax->fromComputer(bytes);
-            return;
+            // Data for the T.31 modem goes in slices, and no more of it once the modem holds
+            // the computer back: what was read already waits for the modem to take it.
+            constexpr std::size_t kSlice = 256;
+            const std::size_t n =
+                m_holdComputer || !m_faxPending.empty() ? 0 : std::min(bytes.size(), kSlice);
+            if (n == 0) {
+                m_faxPending.append(bytes);
+                return;
+            }
+            m_fax->fromComputer(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+            continue;
         }
         const std::size_t cr = bytes.find('\r');
         if (cr == std::string_view::npos) {
@@ -990,6 +1004,7 @@ void CSimVoiceModem::faxHangUp()
 
 void CSimVoiceModem::faxHoldComputer(bool hold)
 {
+    // spandsp tells from inside its own calls: what waits goes to it on the next frame.
     m_holdComputer = hold;
     updateReading();
 }

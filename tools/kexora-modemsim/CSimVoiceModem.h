@@ -164,6 +164,7 @@ private:
     bool m_dle = false;
     bool m_playEnding = false;
     bool m_holdComputer = false; // the T.31 modem's buffer is full
+    std::string m_faxPending;    // data read for it meanwhile, which it takes once it has room
     bool m_playFull = false;     // a second of audio waits to be played
 
     std::optional<kx::dsp::DtmfReceiver> m_dtmf;

@@ -59,7 +59,7 @@ QByteArray dialString(const QString& number)
 
 CModemLine::CModemLine(ModemSettings settings, QObject* parent)
     : CLineDevice(settings.m_strLineName, parent), m_settings(std::move(settings)),
-      m_pDialect(&modemDialectOf({}))
+      m_pDialect(&modemDialectOf({})), m_faxPath(*this)
 {
     m_commandTimer.setSingleShot(true);
     connect(&m_commandTimer, &QTimer::timeout, this, &CModemLine::onCommandTimeout);
@@ -71,6 +71,12 @@ CModemLine::CModemLine(ModemSettings settings, QObject* parent)
     m_playTimer.setInterval(kLineFrameMilliseconds);
     m_playTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_playTimer, &QTimer::timeout, this, &CModemLine::onPlayTick);
+    m_faxClock.setInterval(kLineFrameMilliseconds);
+    m_faxClock.setTimerType(Qt::PreciseTimer);
+    connect(&m_faxClock, &QTimer::timeout, this, [this] {
+        if (m_mode == Mode::Fax && m_callState == CallState::Connected)
+            (void)runAudioHandler(LineAudioFrame{});
+    });
     m_reopenTimer.setInterval(kReopenMs);
     connect(&m_reopenTimer, &QTimer::timeout, this, [this] {
         if (openPort()) {
@@ -120,6 +126,8 @@ void CModemLine::close()
     if (m_port.isOpen() && m_mode == Mode::Voice) {
         write(modemDleCode('!'));
     }
+    if (const auto abort = m_faxPath.close(); abort && m_port.isOpen())
+        (void)::write(m_port.fd(), abort->constData(), abort->size());
     if (m_port.isOpen() && hadCall) {
         // The modem hangs up on the next command; nobody waits for its answer any more.
         const QByteArray hangup = "\rATH\r";
@@ -128,6 +136,8 @@ void CModemLine::close()
     m_bOpen = false;
     m_reopenTimer.stop();
     m_playTimer.stop();
+    m_faxClock.stop();
+    m_bFaxClass = false;
     m_commandTimer.stop();
     m_ringsGoneTimer.stop();
     m_commands.clear();
@@ -175,36 +185,50 @@ kx::Result<void, LineError> CModemLine::dial(const QString& number)
     m_strCallerNumber.clear();
     m_strCallerName.clear();
     setCallState(CallState::Dialling);
-    send(
-        "ATD" + dialString(number),
-        [this](Result result, const std::vector<QString>&) {
-            if (m_callState != CallState::Dialling)
-                return; // hung up while it dialled
-            switch (result) {
-            case Result::Ok:
-            case Result::Vcon:
-            case Result::Connect:
-                setCallState(CallState::Connected);
-                emit connected();
-                startVoice();
-                return;
-            case Result::Busy:
-                endCall(LineDisconnectMode::Busy);
-                return;
-            case Result::NoAnswer:
-                endCall(LineDisconnectMode::NoAnswer);
-                return;
-            case Result::Error:
-            case Result::NoCarrier:
-            case Result::NoDialtone:
-            case Result::TimedOut:
-                endCall(LineDisconnectMode::Unreachable);
-                return;
-            }
-        },
-        kDialMs);
+    if (m_faxPath.diallingFax())
+        m_faxPath.dial(dialString(number));
+    else
+        send(
+            "ATD" + dialString(number),
+            [this](Result result, const std::vector<QString>&) { onDialled(result); }, kDialMs);
     emit callStartedOrEndedBySystem();
     return {};
+}
+
+void CModemLine::onDialled(Result result)
+{
+    if (m_callState != CallState::Dialling)
+        return; // hung up while it dialled
+    switch (result) {
+    case Result::Ok:
+    case Result::Vcon:
+    case Result::Connect:
+        if (m_bFaxClass) {
+            // In Class 1 only CONNECT is a fax machine on the line.
+            if (result != Result::Connect)
+                return endCall(LineDisconnectMode::Unreachable);
+            m_faxPath.dialled();
+            setCallState(CallState::Connected);
+            emit connected();
+            return;
+        }
+        setCallState(CallState::Connected);
+        emit connected();
+        startVoice();
+        return;
+    case Result::Busy:
+        endCall(LineDisconnectMode::Busy);
+        return;
+    case Result::NoAnswer:
+        endCall(LineDisconnectMode::NoAnswer);
+        return;
+    case Result::Error:
+    case Result::NoCarrier:
+    case Result::NoDialtone:
+    case Result::TimedOut:
+        endCall(LineDisconnectMode::Unreachable);
+        return;
+    }
 }
 
 void CModemLine::hangup()
@@ -406,7 +430,7 @@ void CModemLine::send(const QByteArray& command, Done done, int timeoutMs)
 
 void CModemLine::sendNext()
 {
-    if (m_bWaiting || m_commands.empty() || !m_port.isOpen() || m_mode == Mode::Voice)
+    if (m_bWaiting || m_commands.empty() || !m_port.isOpen() || m_mode != Mode::Command)
         return;
     m_bWaiting = true;
     m_info.clear();
@@ -452,10 +476,17 @@ void CModemLine::onReadable()
         return;
     }
     const QByteArray bytes(buffer, n);
-    if (m_mode == Mode::Voice)
+    switch (m_mode) {
+    case Mode::Voice:
         readVoice(bytes);
-    else
+        return;
+    case Mode::Fax:
+        m_faxPath.fromModem(bytes);
+        return;
+    case Mode::Command:
         readCommandText(bytes);
+        return;
+    }
 }
 
 void CModemLine::readCommandText(const QByteArray& bytes)
@@ -469,6 +500,10 @@ void CModemLine::readCommandText(const QByteArray& bytes)
                 onLine(line);
             if (m_mode == Mode::Voice) {
                 readVoice(bytes.mid(i + 1));
+                return;
+            }
+            if (m_mode == Mode::Fax) {
+                m_faxPath.fromModem(bytes.mid(i + 1));
                 return;
             }
             if (!m_port.isOpen())
@@ -552,6 +587,8 @@ void CModemLine::onUnsolicited(const QString& line)
 
 void CModemLine::startVoice()
 {
+    if (m_bFaxClass)
+        return; // the call went to fax before its voice stream began
     m_playTimer.stop();
     const QByteArray command = m_bFullDuplex ? "AT+VTR" : "AT+VRX";
     send(command, [this](Result result, const std::vector<QString>&) {
@@ -669,6 +706,11 @@ void CModemLine::onVoiceEvent(char event)
         if (m_callState == CallState::Connected && !m_bVoiceStopping)
             endCall(LineDisconnectMode::Normal);
         return;
+    case 'c':
+        // The fax calling tone: while the modem plays, its report is all there is of it.
+        if (m_stream == Stream::Play)
+            m_faxPath.onCallingTone();
+        return;
     case 'H':
         m_bHandsetOffHook = true;
         emit handsetChanged(true);
@@ -718,10 +760,41 @@ void CModemLine::endCall(std::optional<LineDisconnectMode> farEnd)
     if (was == CallState::Dialling && m_bWaiting && !m_commands.empty() &&
         m_commands.front().m_text.startsWith("ATD"))
         write("\r"); // any character ends the dialling: NO CARRIER, which nobody waits for now
-    if (was == CallState::Connected || was == CallState::Dialling)
+    const std::optional<QByteArray> faxAbort = m_faxPath.close();
+    if (m_bFaxClass)
+        leaveFax(faxAbort);
+    else if (was == CallState::Connected || was == CallState::Dialling)
         stopVoice([this] { send(m_bHasVls ? "AT+VLS=0" : "ATH", [](Result, const auto&) {}); });
     if (farEnd)
         emit disconnected(*farEnd);
+}
+
+void CModemLine::enterFax()
+{
+    m_mode = Mode::Fax;
+    m_faxClock.start();
+}
+
+void CModemLine::leaveFax(const std::optional<QByteArray>& abort)
+{
+    m_faxClock.stop();
+    const bool ownedByFax = m_mode == Mode::Fax;
+    m_mode = Mode::Command;
+    m_bFaxClass = false;
+    if (ownedByFax && abort) {
+        // The modem ends what it sends or waits for, with one result, which the empty command
+        // waits for before the hang-up goes.
+        write(*abort);
+        m_commands.push_front({QByteArray(), kCommandMs, [](Result, const auto&) {}});
+        m_bWaiting = true;
+        m_info.clear();
+        m_commandTimer.start(kCommandMs);
+    }
+    const auto ignore = [](Result, const std::vector<QString>&) {};
+    send("ATH", ignore);
+    send("AT+FCLASS=8", ignore);
+    send("AT+VSM=" + QByteArray::number(m_format.m_nId) + ",8000", ignore);
+    sendNext();
 }
 
 void CModemLine::onCommandTimeout()
@@ -749,6 +822,9 @@ void CModemLine::portLost()
     m_commandTimer.stop();
     m_ringsGoneTimer.stop();
     m_playTimer.stop();
+    m_faxClock.stop();
+    (void)m_faxPath.close();
+    m_bFaxClass = false;
     m_commands.clear();
     m_bWaiting = false;
     m_mode = Mode::Command;

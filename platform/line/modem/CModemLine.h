@@ -18,12 +18,17 @@
 // end's hang-up; H and h are the handset beside the modem lifted and put down; while the modem
 // plays, and so sends no sound, the touch tones it reports are the line's digitReceived.
 //
+// A fax goes in the modem's Class 1 (CModemFaxPath): asked for on a voice call, heard as the fax
+// calling tone while the modem plays, or dialled as fax; the line's time goes on in 20 ms frames
+// of silence to the audio handler meanwhile, which is what the fax's engine runs on.
+//
 // hangup() ends the voice stream (DLE !) and hangs up (ATH). A modem that stops answering a
 // command ends the call and is reported as failed; a port that vanishes (an unplugged USB modem)
 // ends the call as lost, and the line opens the port again when it comes back.
 #pragma once
 
 #include "platform/line/CLineDevice.h"
+#include "platform/line/modem/CModemFaxPath.h"
 #include "platform/line/modem/CModemPort.h"
 #include "platform/line/modem/ModemDialect.h"
 #include "platform/line/modem/ModemVoice.h"
@@ -101,6 +106,7 @@ public:
     [[nodiscard]] kx::Result<void, LineError> dial(const QString& number) override;
     void hangup() override;
     [[nodiscard]] kx::Result<void, LineError> flash() override;
+    CLineFaxPath* faxPath() override { return &m_faxPath; }
 
     const ModemSettings& settings() const { return m_settings; }
     // Whether the modem has been set up for voice and waits for calls.
@@ -115,10 +121,13 @@ signals:
     void readyChanged(bool ready);
 
 private:
+    friend class CModemFaxPath;
+
     enum class Mode
     {
         Command, // text lines: results and unsolicited RING and caller ID
         Voice,   // DLE-shielded samples and events
+        Fax,     // Class 1: the fax path's front end owns the port
     };
     // Which voice stream the modem runs while in Mode::Voice.
     enum class Stream
@@ -154,6 +163,12 @@ private:
     void onPlayTick();
     void writeFrame(const LineAudioFrame& frame);
     void stopVoice(std::function<void()> then);
+    void onDialled(Result result);
+    // The fax path opened: its front end has the port, and the line's time runs on.
+    void enterFax();
+    // The call in Class 1 ends: the modem stops what it does (`abort`, see
+    // CModemFaxPath::close), hangs up and is put back in voice mode.
+    void leaveFax(const std::optional<QByteArray>& abort);
     void endCall(std::optional<LineDisconnectMode> farEnd);
     void portLost();
     void failSetUp(Trouble trouble);
@@ -167,6 +182,7 @@ private:
     QTimer m_ringsGoneTimer;
     QTimer m_reopenTimer;
     QTimer m_playTimer;
+    QTimer m_faxClock; // a frame of line time every 20 ms while the modem carries a fax
     bool m_bOpen = false;
     bool m_bReady = false;
     Trouble m_trouble = Trouble::None;
@@ -195,4 +211,6 @@ private:
     Stream m_stream = Stream::Duplex;
     int m_nQuietFrames = 0;
     std::function<void()> m_afterVoice;
+    bool m_bFaxClass = false; // the modem was put in Class 1 for the call
+    CModemFaxPath m_faxPath;
 };

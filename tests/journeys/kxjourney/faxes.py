@@ -28,7 +28,10 @@ def pels(path):
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), "rb") as page:
                 data = page.read()
-            # "P4", the width and the height, each ended by one blank; then the pels.
-            header = re.match(rb"P4\s(\d+)\s(\d+)\s", data)
+            # "P4", the width and the height, each ended by one blank (comment lines may stand
+            # between them, as ImageMagick writes a TIFF's description); then the pels.
+            header = re.match(rb"P4\s(?:#[^\n]*\n\s*)*(\d+)\s(?:#[^\n]*\n\s*)*(\d+)\s", data)
+            if not header:
+                raise AssertionError(f"{path}: not a fax page to ImageMagick: {data[:60]!r}")
             pages.append((int(header.group(1)), int(header.group(2)), data[header.end():]))
         return pages

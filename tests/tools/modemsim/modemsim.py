@@ -344,12 +344,12 @@ def wait_process(proc, what, deadline=DEADLINE):
     return proc.returncode
 
 
-def text_page(text, path):
-    """A short fax page (full width, 4 cm) with `text` on it, as efax sends it."""
+def text_page(text, path, size="215x40mm"):
+    """A fax page (full width, 4 cm unless `size` says) with `text` on it, as efax sends it."""
     with open(path + ".txt", "w") as f:
         f.write(text)
     with open(path, "wb") as out:
-        subprocess.run(["efix", "-itext", "-otiffg3", "-p", "215x40mm", path + ".txt"],
+        subprocess.run(["efix", "-itext", "-otiffg3", "-p", size, path + ".txt"],
                        stdout=out, stderr=subprocess.DEVNULL, check=True)
 
 

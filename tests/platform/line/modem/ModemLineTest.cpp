@@ -1,14 +1,19 @@
 // The modem line against the simulated modem pair (kexora-modemsim): the line on port a, the far
 // end on port b driven by its own AT commands, the exchange by the simulator's control socket.
+#include "platform/dsp/FaxTerminal.h"
+#include "platform/imaging/CFaxTiffReader.h"
 #include "platform/line/modem/CModemLine.h"
 #include "platform/line/modem/CModemLineKind.h"
 #include "platform/line/modem/CModemProbe.h"
+#include "platform/media/FaxPageMerger.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/Wait.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -322,6 +327,245 @@ TEST_P(ModemLineTest, AnUnpluggedModemEndsTheCallAndTheLineComesBackWithIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Duplex, ModemLineTest, ::testing::Values("full", "half"));
+
+namespace {
+
+using kx::dsp::FaxRole;
+using kx::dsp::FaxTerminal;
+
+constexpr auto kFaxDeadline = 180s;
+// efax writes its header line over the top of each page it sends.
+constexpr int kEfaxHeaderRows = 32;
+
+std::vector<QImage> pagesOf(const QString& path)
+{
+    std::vector<QImage> pages;
+    auto reader = kx::CFaxTiffReader::Open(path);
+    if (!reader)
+        return pages;
+    for (int n = 0; n < reader.value()->PageCount(); ++n)
+        if (auto page = reader.value()->ReadPage(n))
+            pages.push_back(page.value().convertToFormat(QImage::Format_Mono));
+    return pages;
+}
+
+// The rows of a page from `top` down.
+QImage below(const QImage& page, int top)
+{
+    return page.copy(0, top, page.width(), page.height() - top);
+}
+
+// The fax class of the modem line against efax on the far modem: the line's fax path with a fax
+// terminal on the front end it makes, wired as the media framework's fax stream wires it.
+class ModemFaxTest : public ModemLineTest
+{
+protected:
+    // A page of text lines as efix makes it, at fine (204x196) or normal (204x98) resolution.
+    // The tests' pages take efax more than a second each to send: it divides by that time.
+    QString page(const QString& name, const QString& text, bool fine, const char* size)
+    {
+        const QString textFile = m_dir.filePath(name + ".txt");
+        QFile out(textFile);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        out.close();
+        QProcess efix;
+        efix.setStandardOutputFile(m_dir.filePath(name));
+        efix.start("efix",
+                   {"-itext", "-otiffg3", "-r", fine ? "204x196" : "204x98", "-p", size, textFile});
+        EXPECT_TRUE(efix.waitForFinished(30000));
+        return m_dir.filePath(name);
+    }
+    void startEfax(const QStringList& arguments)
+    {
+        m_efax.setWorkingDirectory(m_dir.path());
+        m_efax.setProcessChannelMode(QProcess::MergedChannels);
+        m_efax.start("efax", QStringList{"-d", m_dir.filePath("modem-b"), "-o1", "-v", "ewinchrt"} +
+                                 arguments);
+        ASSERT_TRUE(m_efax.waitForStarted());
+    }
+    bool efaxDone()
+    {
+        return kx::WaitUntil([&] { return m_efax.state() == QProcess::NotRunning; },
+                             kFaxDeadline) == kx::WaitResult::Satisfied;
+    }
+    QString efaxSaid() { return QString::fromLocal8Bit(m_efax.readAll()).right(3000); }
+    // The line's audio drives the terminal, as the fax stream does.
+    void openFaxLine()
+    {
+        openLine();
+        m_line->setAudioHandler([this](const LineAudioFrame& in) {
+            LineAudioFrame out{};
+            ++m_nFrames;
+            if (m_terminal)
+                m_terminal->process(in, out);
+            return out;
+        });
+    }
+    bool terminalFinished()
+    {
+        return kx::WaitUntil([&] { return m_terminal && m_terminal->finished(); }, kFaxDeadline) ==
+               kx::WaitResult::Satisfied;
+    }
+    // After the fax the line hangs up and the modem is back in voice mode for the next call.
+    void hangUpToVoice()
+    {
+        m_line->hangup();
+        EXPECT_EQ(kx::WaitUntil(
+                      [&] {
+                          const QString status = control("status a");
+                          return status.contains("line=idle") && status.contains("class=8");
+                      },
+                      kDeadline),
+                  kx::WaitResult::Satisfied)
+            << control("status a").toStdString();
+    }
+
+    QProcess m_efax;
+    std::unique_ptr<FaxTerminal> m_terminal;
+};
+
+} // namespace
+
+TEST_P(ModemFaxTest, AFaxFromEfaxIsAnsweredInVoiceTakenInClassOneAndArrivesPelForPel)
+{
+    for (const bool fine : {false, true}) {
+        SCOPED_TRACE(fine ? "fine" : "normal");
+        openFaxLine();
+        const QStringList sent = {
+            page("one.tif", "First page\nof the fax from efax\n", fine, "215x120mm"),
+            page("two.tif", "Second page\n0123456789 ABCDEFG\n", fine, "215x120mm")};
+        const QString received = m_dir.filePath("received.tif");
+        startEfax(QStringList{"-t", "201"} + sent);
+        ASSERT_EQ(kx::WaitUntil([&] { return m_line->ringCount() >= 1; }, kDeadline),
+                  kx::WaitResult::Satisfied);
+        ASSERT_TRUE(m_line->answer().ok());
+        CLineFaxPath* path = m_line->faxPath();
+        ASSERT_TRUE(path);
+        QObject context;
+        QObject::connect(path, &CLineFaxPath::opened, &context, [&] {
+            auto terminal =
+                FaxTerminal::createReceiver({FaxRole::Answering, "201", ""}, received.toStdString(),
+                                            {}, path->makeFrontEnd(FaxRole::Answering));
+            ASSERT_TRUE(terminal.ok());
+            m_terminal = std::move(terminal).value();
+        });
+        // The fax stream asks once the fax calling tone is heard; here once the call is up.
+        path->request();
+        ASSERT_TRUE(terminalFinished()) << efaxSaid().toStdString();
+        EXPECT_EQ(m_terminal->outcome(), FaxTerminal::Outcome::Done) << m_terminal->outcomeText();
+        ASSERT_TRUE(efaxDone());
+        EXPECT_EQ(m_efax.exitCode(), 0) << efaxSaid().toStdString();
+        const std::vector<QImage> got = pagesOf(received);
+        ASSERT_EQ(got.size(), 2u);
+        for (int n = 0; n < 2; ++n) {
+            const std::vector<QImage> expected = pagesOf(sent[n]);
+            ASSERT_EQ(expected.size(), 1u);
+            // efax's page may be longer by its header: the two are lined up at their feet.
+            const int offset = got[n].height() - expected[0].height();
+            ASSERT_GE(offset, 0);
+            ASSERT_EQ(got[n].width(), expected[0].width());
+            const int top = std::max(0, kEfaxHeaderRows - offset);
+            EXPECT_TRUE(below(got[n], offset + top) == below(expected[0], top)) << "page " << n + 1;
+        }
+        hangUpToVoice();
+        m_terminal.reset();
+        m_line.reset();
+    }
+}
+
+TEST_P(ModemFaxTest, AFaxDialledInClassOneReachesEfaxPelForPel)
+{
+    for (const bool fine : {true, false}) {
+        SCOPED_TRACE(fine ? "fine" : "normal");
+        openFaxLine();
+        const QString sent = m_dir.filePath("sent.tif");
+        // Two pages in one file, as the fax stream sends a list of documents.
+        {
+            const QString one =
+                page("one.tif", "First page\nfrom the modem line\n", fine, "215x120mm");
+            const QString two =
+                page("two.tif", "Second page\nZYXWVU 9876543210\n", fine, "215x120mm");
+            ASSERT_TRUE(
+                FaxPageMerger::merge({one.toStdString(), two.toStdString()}, sent.toStdString())
+                    .ok());
+        }
+        CLineFaxPath* path = m_line->faxPath();
+        QObject context;
+        QObject::connect(m_line.get(), &CLineDevice::connected, &context, [&] {
+            ASSERT_TRUE(path->isOpen());
+            auto terminal =
+                FaxTerminal::createSender({FaxRole::Calling, "201", ""}, sent.toStdString(), {},
+                                          path->makeFrontEnd(FaxRole::Calling));
+            ASSERT_TRUE(terminal.ok());
+            m_terminal = std::move(terminal).value();
+        });
+        path->setDiallingFax(true);
+        ASSERT_TRUE(m_line->dial("202").ok());
+        path->setDiallingFax(false);
+        ASSERT_EQ(
+            kx::WaitUntil([&] { return control("status b").contains("line=ringing"); }, kDeadline),
+            kx::WaitResult::Satisfied);
+        QDir(m_dir.path()).remove("received.001");
+        QDir(m_dir.path()).remove("received.002");
+        startEfax({"-r", "received"});
+        ASSERT_TRUE(terminalFinished()) << efaxSaid().toStdString();
+        EXPECT_EQ(m_terminal->outcome(), FaxTerminal::Outcome::Done) << m_terminal->outcomeText();
+        ASSERT_TRUE(efaxDone());
+        EXPECT_EQ(m_efax.exitCode(), 0) << efaxSaid().toStdString();
+        const std::vector<QImage> expected = pagesOf(sent);
+        ASSERT_EQ(expected.size(), 2u);
+        for (int n = 0; n < 2; ++n) {
+            const std::vector<QImage> got = pagesOf(
+                m_dir.filePath(QStringLiteral("received.%1").arg(n + 1, 3, 10, QChar('0'))));
+            ASSERT_EQ(got.size(), 1u) << "page " << n + 1;
+            EXPECT_TRUE(got[0] == expected[n]) << "page " << n + 1;
+        }
+        hangUpToVoice();
+        m_terminal.reset();
+        m_line.reset();
+    }
+}
+
+TEST_P(ModemFaxTest, AFarModemLostMidPageEndsTheFaxAsFailedAndTheLineTakesCallsAgain)
+{
+    openFaxLine();
+    QString text;
+    for (int n = 0; n < 60; ++n)
+        text += QStringLiteral("Line %1 of a long page that is still on its way\n").arg(n);
+    const QString sent = page("long.tif", text, true, "215x297mm");
+    const QString received = m_dir.filePath("received.tif");
+    startEfax({"-l", "202", "-t", "201", sent});
+    ASSERT_EQ(kx::WaitUntil([&] { return m_line->ringCount() >= 1; }, kDeadline),
+              kx::WaitResult::Satisfied);
+    ASSERT_TRUE(m_line->answer().ok());
+    CLineFaxPath* path = m_line->faxPath();
+    QObject context;
+    bool met = false;
+    QObject::connect(path, &CLineFaxPath::opened, &context, [&] {
+        m_terminal = std::move(
+            FaxTerminal::createReceiver({FaxRole::Answering, "201", ""}, received.toStdString(),
+                                        {[&](const std::string&) { met = true; }, {}, {}},
+                                        path->makeFrontEnd(FaxRole::Answering))
+                .value());
+    });
+    path->request();
+    ASSERT_EQ(kx::WaitUntil([&] { return met; }, kFaxDeadline), kx::WaitResult::Satisfied);
+    // Some seconds of line time on, the page is under way: the far modem goes.
+    const int at = m_nFrames;
+    ASSERT_EQ(kx::WaitUntil([&] { return m_nFrames > at + 300; }, kFaxDeadline),
+              kx::WaitResult::Satisfied);
+    ASSERT_FALSE(m_terminal->finished());
+    ASSERT_TRUE(control("unplug b").startsWith("OK"));
+    ASSERT_TRUE(terminalFinished());
+    EXPECT_EQ(m_terminal->outcome(), FaxTerminal::Outcome::TransferFailed)
+        << m_terminal->outcomeText();
+    EXPECT_EQ(m_terminal->pages(), 0);
+    hangUpToVoice();
+    EXPECT_TRUE(m_line->isReady());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fax, ModemFaxTest, ::testing::Values("full"));
 
 // Ports that are no usable modem: each is refused with its cause, none hangs the line.
 TEST(ModemLineFaults, AHeldPortASilentOneAndOneWithoutVoiceAreEachToldApart)

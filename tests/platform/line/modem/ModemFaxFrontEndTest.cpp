@@ -1,0 +1,271 @@
+// The Class 1 front end against spandsp's T.31 modem: the terminal's engine drives the modem
+// through its AT commands, the modem's audio meets a soft fax machine (spandsp's fax_state_t
+// behind an audio terminal), all in one loop on line time, as fast as the machine runs.
+#include "platform/dsp/FaxTerminal.h"
+#include "platform/dsp/LineAudio.h"
+#include "platform/line/modem/CModemFaxFrontEnd.h"
+#include "tests/support/FaxPages.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <spandsp.h>
+
+using kx::dsp::FaxRole;
+using kx::dsp::FaxTerminal;
+
+namespace {
+
+constexpr int kAllModems = T30_SUPPORT_V27TER | T30_SUPPORT_V29 | T30_SUPPORT_V17;
+
+// spandsp's T.31 modem on a pretend serial port: what the host writes waits while the modem
+// holds it back (its CTS), what it answers is collected for the host to read.
+class T31Modem
+{
+public:
+    T31Modem()
+    {
+        m_state = t31_init(nullptr, &T31Modem::onAtTx, this, &T31Modem::onControl, this, nullptr,
+                           nullptr);
+        t31_set_transmit_on_idle(m_state, TRUE);
+        write("ATE0+FCLASS=1\r");
+        feed();
+        m_toHost.clear();
+    }
+    ~T31Modem() { t31_free(m_state); }
+    T31Modem(const T31Modem&) = delete;
+    T31Modem& operator=(const T31Modem&) = delete;
+
+    void write(const QByteArray& bytes)
+    {
+        m_fromHost += bytes;
+        m_nDataReceives += static_cast<int>(bytes.count("AT+FRM="));
+        if (bytes.startsWith("AT"))
+            m_commands += bytes;
+    }
+    bool wrote(const char* command) const { return m_commands.contains(command); }
+    // How many times the host asked to receive image data (the training check, then each page).
+    int dataReceives() const { return m_nDataReceives; }
+    QByteArray read() { return std::exchange(m_toHost, QByteArray()); }
+    bool dialled() const { return m_bDialled; }
+
+    // One block of line time: the far end's audio in, the modem's out; then what waits for it
+    // from the host, as much as it takes.
+    void step(const kx::dsp::Frame& in, kx::dsp::Frame& out)
+    {
+        for (const int event : std::exchange(m_events, {}))
+            t31_call_event(m_state, event);
+        kx::dsp::Frame copy = in;
+        t31_rx(m_state, copy.data(), static_cast<int>(copy.size()));
+        const int n = t31_tx(m_state, out.data(), static_cast<int>(out.size()));
+        std::fill(out.begin() + std::max(n, 0), out.end(), std::int16_t{0});
+        feed();
+    }
+
+private:
+    void feed()
+    {
+        while (!m_fromHost.isEmpty() && !m_bHeld) {
+            // A command line goes whole.
+            const qsizetype end = m_fromHost.indexOf('\r');
+            const qsizetype n = m_fromHost.startsWith("AT") && end >= 0
+                                    ? end + 1
+                                    : std::min<qsizetype>(m_fromHost.size(), 64);
+            const QByteArray piece = m_fromHost.left(n);
+            m_fromHost.remove(0, n);
+            t31_at_rx(m_state, piece.constData(), static_cast<int>(piece.size()));
+            if (m_fromHost.startsWith("AT"))
+                break; // the next command once this one is answered
+        }
+    }
+
+    static int onAtTx(at_state_t*, void* user, const std::uint8_t* buf, std::size_t len)
+    {
+        static_cast<T31Modem*>(user)->m_toHost +=
+            QByteArray(reinterpret_cast<const char*>(buf), static_cast<qsizetype>(len));
+        return static_cast<int>(len);
+    }
+    static int onControl(t31_state_t*, void* user, int op, const char* num)
+    {
+        auto* self = static_cast<T31Modem*>(user);
+        // The far end takes a call at once; the events reach the modem on its next block.
+        if (op == AT_MODEM_CONTROL_CALL) {
+            self->m_bDialled = true;
+            self->m_events.push_back(AT_CALL_EVENT_CONNECTED);
+        } else if (op == AT_MODEM_CONTROL_ANSWER) {
+            self->m_events.push_back(AT_CALL_EVENT_ANSWERED);
+        } else if (op == AT_MODEM_CONTROL_CTS) {
+            self->m_bHeld = num == nullptr;
+        }
+        return 0;
+    }
+
+    t31_state_t* m_state;
+    QByteArray m_fromHost;
+    QByteArray m_toHost;
+    QByteArray m_commands;
+    std::vector<int> m_events;
+    bool m_bHeld = false;
+    bool m_bDialled = false;
+    int m_nDataReceives = 0;
+};
+
+struct Call
+{
+    T31Modem modem;
+    std::unique_ptr<FaxTerminal> program; // on the Class 1 front end
+    std::unique_ptr<FaxTerminal> peer;    // the soft fax machine on the modem's audio
+    CModemFaxFrontEnd* frontEnd = nullptr;
+    std::vector<int> programPages;
+    bool lineDead = false; // the line carries nothing more either way
+
+    // The program's terminal on a front end over the modem. Calling: it dials in Class 1 first
+    // and the front end takes the modem over at the dial's CONNECT, as the modem line does.
+    std::unique_ptr<CModemFaxFrontEnd> frontEndFor(FaxRole role, int modems)
+    {
+        auto start = CModemFaxFrontEnd::Start::Command;
+        QByteArray early;
+        if (role == FaxRole::Calling) {
+            modem.write("ATD5550100\r");
+            kx::dsp::Frame in{}, out{};
+            for (int i = 0; i < 50 * 30 && !early.contains("CONNECT\r\n"); ++i) {
+                kx::dsp::Frame peerOut;
+                peer->process(out, peerOut);
+                in = peerOut;
+                modem.step(in, out);
+                early += modem.read();
+            }
+            early = early.mid(early.indexOf("CONNECT\r\n") + 9);
+            start = CModemFaxFrontEnd::Start::HdlcReceiving;
+        }
+        auto made = std::make_unique<CModemFaxFrontEnd>(
+            role, modems, start, [this](const QByteArray& bytes) { modem.write(bytes); });
+        frontEnd = made.get();
+        frontEnd->fromModem(early);
+        return made;
+    }
+
+    // Runs the line until both ends have finished or `seconds` of line time have passed; with
+    // `cutAtBytes` >= 0 the line goes dead that many bytes into the first page's data.
+    void run(int seconds, qsizetype cutAtBytes = -1)
+    {
+        kx::dsp::Frame toPeer{}, fromPeer{};
+        qsizetype heard = 0; // of the first page
+        for (int i = 0; i < seconds * 50; ++i) {
+            kx::dsp::Frame peerOut, modemOut, programOut;
+            peer->process(lineDead ? kx::dsp::Frame{} : toPeer, peerOut);
+            fromPeer = lineDead ? kx::dsp::Frame{} : peerOut;
+            modem.step(fromPeer, modemOut);
+            toPeer = modemOut;
+            program->process(kx::dsp::Frame{}, programOut);
+            const QByteArray bytes = modem.read();
+            if (modem.dataReceives() == 2)
+                heard += bytes.size();
+            if (cutAtBytes >= 0 && heard >= cutAtBytes)
+                lineDead = true;
+            frontEnd->fromModem(bytes);
+            if (program->finished() && peer->finished())
+                return;
+        }
+    }
+};
+
+struct Case
+{
+    const char* name;
+    FaxRole programRole;
+    bool programSends;
+    kx::FaxResolution resolution;
+};
+
+} // namespace
+
+TEST(ModemFaxFrontEnd, PagesCrossPelForPelEitherWayAtEitherResolution)
+{
+    const Case cases[] = {
+        {"program answers and receives, standard", FaxRole::Answering, false,
+         kx::FaxResolution::Normal},
+        {"program answers and receives, fine", FaxRole::Answering, false, kx::FaxResolution::Fine},
+        {"program dials and sends, standard", FaxRole::Calling, true, kx::FaxResolution::Normal},
+        {"program dials and sends, fine", FaxRole::Calling, true, kx::FaxResolution::Fine},
+        {"program answers and sends", FaxRole::Answering, true, kx::FaxResolution::Fine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 200, c.resolution));
+        Call call;
+        const FaxRole peerRole =
+            c.programRole == FaxRole::Calling ? FaxRole::Answering : FaxRole::Calling;
+        FaxTerminal::Events programEvents{
+            {}, [&call](int page) { call.programPages.push_back(page); }, {}};
+        auto peer = c.programSends
+                        ? FaxTerminal::createReceiver({peerRole, "peer", ""}, received, {})
+                        : FaxTerminal::createSender({peerRole, "peer", ""}, sent, {});
+        ASSERT_TRUE(peer.ok());
+        call.peer = std::move(peer).value();
+        auto frontEnd = call.frontEndFor(c.programRole, kAllModems);
+        auto program = c.programSends
+                           ? FaxTerminal::createSender({c.programRole, "program", ""}, sent,
+                                                       programEvents, std::move(frontEnd))
+                           : FaxTerminal::createReceiver({c.programRole, "program", ""}, received,
+                                                         programEvents, std::move(frontEnd));
+        ASSERT_TRUE(program.ok());
+        call.program = std::move(program).value();
+        call.run(240);
+
+        EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::Done)
+            << call.program->outcomeText();
+        EXPECT_EQ(call.peer->outcome(), FaxTerminal::Outcome::Done) << call.peer->outcomeText();
+        EXPECT_EQ(call.programPages, (std::vector<int>{1, 2}));
+        EXPECT_EQ(call.program->remoteId(), "peer");
+        EXPECT_EQ(call.modem.dialled(), c.programRole == FaxRole::Calling);
+        EXPECT_TRUE(kx::test::samePages(sent, received));
+    }
+}
+
+TEST(ModemFaxFrontEnd, OnlyTheModulationsTheModemListsAreOffered)
+{
+    // A modem without V.17 gets the fax at V.29: the engine offers what the modem listed.
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("out.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 1));
+    const int modems = CModemFaxFrontEnd::modemsOf({"24,48,72,96"});
+    EXPECT_EQ(modems, T30_SUPPORT_V27TER | T30_SUPPORT_V29);
+    EXPECT_EQ(CModemFaxFrontEnd::modemsOf({"24,48,72,73,74,96,97,98,121,122,145,146"}), kAllModems);
+    Call call;
+    call.peer = std::move(
+        FaxTerminal::createReceiver({FaxRole::Answering, "peer", ""}, received, {}).value());
+    call.program = std::move(FaxTerminal::createSender({FaxRole::Calling, "program", ""}, sent, {},
+                                                       call.frontEndFor(FaxRole::Calling, modems))
+                                 .value());
+    call.run(240);
+    EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::Done) << call.program->outcomeText();
+    EXPECT_TRUE(call.modem.wrote("AT+FTM=96"));
+    EXPECT_FALSE(call.modem.wrote("AT+FTM=14"));
+    EXPECT_TRUE(kx::test::samePages(sent, received));
+}
+
+TEST(ModemFaxFrontEnd, CarrierLostMidPageEndsTheFaxAsFailedNotHanging)
+{
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("out.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 600));
+    Call call;
+    call.peer =
+        std::move(FaxTerminal::createSender({FaxRole::Calling, "peer", ""}, sent, {}).value());
+    call.program =
+        std::move(FaxTerminal::createReceiver({FaxRole::Answering, "program", ""}, received, {},
+                                              call.frontEndFor(FaxRole::Answering, kAllModems))
+                      .value());
+    // Well into the first page's data (the set-up frames and the training check come first).
+    call.run(300, 400);
+    ASSERT_TRUE(call.lineDead);
+    EXPECT_TRUE(call.program->finished());
+    EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::TransferFailed)
+        << call.program->outcomeText();
+    EXPECT_EQ(call.program->pages(), 0);
+}
