@@ -21,16 +21,26 @@ struct Translation
     LINETRANSLATEOUTPUT output;
 };
 
+// The configured line (else line 0); FALSE when there is none.
+BOOL findLine(CTapiLine& line)
+{
+    return line.FindLineName(kxhelpGetConfigString("", "TapiLineName", "")) ||
+           line.FindLineIndex(0);
+}
+
 // Canonicalises the number and translates it on the configured line (else line 0), with the
-// calling card of that name when there is one. Nothing when there is no line.
+// calling card of that name when there is one; an address that line dials as written is not
+// made a number. Nothing when there is no line.
 std::optional<Translation> translate(const char* pszNumber, const char* pszCallingCard)
 {
-    std::string strCanonical = kxhelpTranslateDialString(pszNumber ? pszNumber : "");
+    const std::string strWritten = pszNumber ? pszNumber : "";
+    CTapiLine line;
+    if (!findLine(line))
+        return std::nullopt;
+    std::string strCanonical =
+        line.DialsAsWritten(strWritten) ? strWritten : kxhelpTranslateDialString(strWritten);
     if (strCanonical.size() > kMaxCanonical)
         strCanonical.resize(kMaxCanonical);
-    CTapiLine line;
-    if (!line.FindLineName(kxhelpGetConfigString("", "TapiLineName", "")) && !line.FindLineIndex(0))
-        return std::nullopt;
     CTapiCallingCard card;
     const bool bCard = pszCallingCard && card.FindCallingCardName(pszCallingCard);
     Translation translation{0, {}};
@@ -60,6 +70,14 @@ BOOL CKexApp::TranslateDialableAddress(const char* pszNumber, std::string& strDi
         return FALSE;
     strDialable = translation->output.strDialableString;
     return TRUE;
+}
+
+BOOL CKexApp::IsDialable(const std::string& strText)
+{
+    if (kxhelpCountDialableCharacters(strText) > 0)
+        return TRUE;
+    CTapiLine line;
+    return findLine(line) && line.DialsAsWritten(strText) ? TRUE : FALSE;
 }
 
 BOOL CKexApp::TranslateDisplayableAddress(const char* pszNumber, std::string& strDisplayable,

@@ -34,6 +34,8 @@
 #include "store/CMailboxDoc.h"
 #include "store/CStoreContext.h"
 
+#include <algorithm>
+
 CCallHandler::CCallHandler(CCallHost& host)
     : m_host(host), m_streamDeadline([](std::chrono::milliseconds length) {
           return length + std::chrono::seconds(5);
@@ -458,20 +460,41 @@ void CCallHandler::OnLineDisconnected(WPARAM mode, LPARAM line)
 
 void CCallHandler::HandleDisconnect(WPARAM mode)
 {
+    // A conversation's failure is the user's to see; a fax's or a pager's transport reports its
+    // own.
+    const bool conversation = IsCurrentState(CH_STATE_HANDS_FREE) ||
+                              IsCurrentState(CH_STATE_PICKUP) || IsCurrentState(CH_STATE_ON_HOLD);
     if (mode & static_cast<WPARAM>(LineDisconnectMode::Busy)) {
         GoHangup();
+        if (conversation)
+            ShowCallFailure(mode);
         if (m_pPanel)
             m_pPanel->ReportRedialBusy();
         return;
     }
-    if (IsCurrentState(CH_STATE_HANDS_FREE) || IsCurrentState(CH_STATE_PICKUP) ||
-        IsCurrentState(CH_STATE_ON_HOLD)) {
+    if (conversation) {
         GoHangup();
+        ShowCallFailure(mode);
     } else if (mode & static_cast<WPARAM>(LineDisconnectMode::Normal)) {
         // Two silences: the voice menu saves what it recorded, then says goodbye.
         SendMessage(MSGID_QRV_SILENCE);
         SendMessage(MSGID_QRV_SILENCE);
     }
+}
+
+void CCallHandler::ShowCallFailure(WPARAM mode)
+{
+    UINT id = 0;
+    if (mode & static_cast<WPARAM>(LineDisconnectMode::Busy))
+        id = IDS_CALL_FAILED_BUSY;
+    else if (mode & static_cast<WPARAM>(LineDisconnectMode::NoAnswer))
+        id = IDS_CALL_FAILED_NO_ANSWER;
+    else if (mode & static_cast<WPARAM>(LineDisconnectMode::Unreachable))
+        id = IDS_CALL_FAILED_UNREACHABLE;
+    if (id == 0 || !m_pPanel)
+        return;
+    m_pPanel->SetStatusTextId(id);
+    m_dwCallFailureTick = std::max<std::int64_t>(m_pClock->TickMs(), 1);
 }
 
 void CCallHandler::ResetCallerStrings()

@@ -338,6 +338,9 @@ private:
     void OnLineDisconnected(WPARAM mode, LPARAM line);
     // The far end's hang-up of the call (its disconnect mode), as the current state takes it.
     void HandleDisconnect(WPARAM mode);
+    // A call placed here that was not put through (busy, no answer, not reached): its cause on
+    // the panel's status line until the call handler's clock clears it, or another call begins.
+    void ShowCallFailure(WPARAM mode);
     void OnDialRequest(LPARAM block);
     // Stops what the call was doing (greeting, recording, fax, pager), its reactions held off.
     // FALSE when the handler went meanwhile.
@@ -416,9 +419,10 @@ private:
     std::deque<WORD> m_aDtmfQueue;
     BOOL m_bAutoAnswerEnabled = TRUE;
     BOOL m_bCallScreening = FALSE;
-    std::int64_t m_dwLastRingTick = 0; // the clock's tick of the last ring; 0 none
-    BOOL m_bCheckingOutgoing = FALSE;  // an outgoing check runs
-    BOOL m_bRunningQueue = FALSE;      // CheckOutgoingQueue runs
+    std::int64_t m_dwLastRingTick = 0;    // the clock's tick of the last ring; 0 none
+    std::int64_t m_dwCallFailureTick = 0; // the clock's tick of the shown call failure; 0 none
+    BOOL m_bCheckingOutgoing = FALSE;     // an outgoing check runs
+    BOOL m_bRunningQueue = FALSE;         // CheckOutgoingQueue runs
     BOOL m_bDiskWarningShown = FALSE;
     int m_nOemDisplayCountdown = 5;
     std::string m_strDialNumber;

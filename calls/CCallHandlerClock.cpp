@@ -31,6 +31,8 @@ constexpr UINT kOemDisplay = 8;
 constexpr std::int64_t kRingGapMs = 6500;
 constexpr int kRingGapSeconds = (kRingGapMs + 999) / 1000;
 constexpr std::int64_t kHangupGapSeconds = 5;
+// How long the status line names the cause of a call that was not put through.
+constexpr std::int64_t kCallFailureShownMs = 10000;
 // As long as the virtual line waits for a far end that sends nothing.
 constexpr int kStalledCallSeconds = 30;
 
@@ -108,6 +110,13 @@ void CCallHandler::OnTick()
         else
             m_pPanel->UpdateCallDuration();
         m_pPanel->PollAutoRedial();
+    }
+    if (m_dwCallFailureTick != 0 &&
+        (!idle || m_pClock->TickMs() - m_dwCallFailureTick > kCallFailureShownMs)) {
+        // Shown long enough, or another call has the status line now.
+        if (idle && m_pPanel)
+            m_pPanel->ClearStatusText();
+        m_dwCallFailureTick = 0;
     }
     if (idle && m_dwLastRingTick != 0 && m_pClock->TickMs() - m_dwLastRingTick > kRingGapMs) {
         // The caller stopped ringing without being answered.

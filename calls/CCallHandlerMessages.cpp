@@ -4,6 +4,7 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
+#include "platform/calllog/CallLogTypes.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
@@ -147,13 +148,16 @@ BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
     if (!FileExists(m_strAudioFilename))
         return FALSE;
     if (!HoldsSound(m_strAudioFilename)) {
+        // Silence is no message: the call log says none was left.
         DeleteAudioFile();
+        m_host.EndCallLogActivity(CCallHost::kActivityMessage, arNothingKept);
         return TRUE;
     }
     CreateNewMessage();
     if (!m_pNewMessage) {
         m_host.ReportError("A recording could not be filed, no mailbox is active; it stays in " +
                            m_strAudioFilename);
+        m_host.EndCallLogActivity(CCallHost::kActivityMessage, arFailed);
         m_strAudioFilename.clear();
         return TRUE;
     }
@@ -166,6 +170,7 @@ BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
     audio->UpdateDuration();
     audio->m_nDuration = std::max<DWORD>(audio->m_nDuration, 1);
     m_pNewMessage->AddChild(std::move(audio));
+    m_host.EndCallLogActivity(CCallHost::kActivityMessage, arDone);
     if (save)
         SaveNewMessage();
     if (m_pServers && m_pServers->HasOemServer() && m_pPanel &&

@@ -160,9 +160,9 @@ void CLogLine::UpdateCallLogInfo(CLogCall* pCall)
     info.dwAddressId = call.dwAddressID;
 }
 
-void CLogLine::Store(CLogCall& call, CLOGACTIVITYINFO* activity)
+void CLogLine::Store(CLOGINFO& info, CLOGACTIVITYINFO* activity)
 {
-    auto stored = m_log.Update(call.m_info, activity);
+    auto stored = m_log.Update(info, activity);
     // A call's record is stored at each of its changes: one line in the error log for a log
     // that keeps failing, another once it stored again and failed anew.
     if (stored) {
@@ -185,7 +185,7 @@ void CLogLine::OnBusy(CLogCall& call)
     call.m_info.dwResult = crBusy;
     if (CCallPanel* panel = m_panel ? m_panel() : nullptr)
         panel->EndSingleDigitDialling();
-    Store(call);
+    Store(call.m_info);
     call.m_nLogState = CLogCall::kBusy;
 }
 
@@ -215,23 +215,23 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             info.dwResult = crNotAnswered;
             begin();
             UpdateCallLogInfo(call);
-            Store(*call);
+            Store(call->m_info);
             break;
         case LINECALLSTATE_PROCEEDING:
             call->m_nLogState = CLogCall::kProceeding;
-            Store(*call);
+            Store(call->m_info);
             break;
         case LINECALLSTATE_CONNECTED:
             begin();
             info.dwResult = info.dwDirection == kCallIncoming ? crAnswered : crCompleted;
             UpdateCallLogInfo(call);
-            Store(*call);
+            Store(call->m_info);
             call->m_nLogState = CLogCall::kConnected;
             if (m_pending.dwActivity != 0) {
                 info.dwActivities |= m_pending.dwActivity;
                 call->m_activity = m_pending;
                 m_pending = CLOGACTIVITYINFO{};
-                Store(*call, &call->m_activity);
+                Store(call->m_info, &call->m_activity);
             }
             break;
         case LINECALLSTATE_BUSY:
@@ -251,7 +251,11 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             if (ourOutgoing && info.szNumber[0] == '\0' && info.dwEntry != 0)
                 (void)m_log.Delete(info); // a dial that never had a number
             else
-                Store(*call);
+                Store(call->m_info);
+            // An activity may end after its call: a caller's message is judged once the caller
+            // has hung up.
+            m_ended = info;
+            m_endedActivity = call->m_activity;
             call->m_nLogState = CLogCall::kIdle;
             m_bLineOwnerKexora = FALSE;
             m_host.SetDialedNumber("", "");
@@ -281,14 +285,28 @@ void CLogLine::LogCallActivityStart(CTapiCall* pCall, DWORD dwActivity)
     call->m_info.dwActivities |= dwActivity;
     const LONG now = Now();
     call->m_activity = CLOGACTIVITYINFO{dwActivity, now, now, 0, 0, 0};
-    Store(*call, &call->m_activity);
+    Store(call->m_info, &call->m_activity);
 }
 
 void CLogLine::LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult)
 {
     auto* call = dynamic_cast<CLogCall*>(pCall);
     if (!call) {
-        m_pending = CLOGACTIVITYINFO{};
+        if (m_pending.dwActivity != 0) {
+            m_pending = CLOGACTIVITYINFO{};
+            return;
+        }
+        // The activity outlasted its call: it ends on the call's stored record.
+        CLOGACTIVITYINFO& activity = m_endedActivity;
+        if (activity.dwActivity != dwActivity || activity.dwEntry == 0 || m_ended.dwEntry == 0)
+            return;
+        m_ended.dwActivities |= dwActivity;
+        activity.tEnd = Now();
+        activity.dwDuration =
+            static_cast<DWORD>(std::max<LONG>(0, activity.tEnd - activity.tStart));
+        activity.dwResult = dwResult;
+        Store(m_ended, &activity);
+        m_endedActivity = CLOGACTIVITYINFO{};
         return;
     }
     if (call->IsDeallocated())
@@ -304,5 +322,5 @@ void CLogLine::LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwRe
     activity.tEnd = Now();
     activity.dwDuration = static_cast<DWORD>(std::max<LONG>(0, activity.tEnd - activity.tStart));
     activity.dwResult = dwResult;
-    Store(*call, &activity);
+    Store(call->m_info, &activity);
 }

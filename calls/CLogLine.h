@@ -47,7 +47,7 @@ protected:
     void OnLineCallInfo(CTapiCall* pCall) override;
 
 private:
-    void Store(CLogCall& call, CLOGACTIVITYINFO* activity = nullptr);
+    void Store(CLOGINFO& info, CLOGACTIVITYINFO* activity = nullptr);
     void OnBusy(CLogCall& call);
     BOOL IsOwnLine() const;
 
@@ -58,4 +58,7 @@ private:
     BOOL m_bLineOwnerKexora = FALSE;
     BOOL m_bStoreFailureTold = FALSE; // since the last record stored
     CLOGACTIVITYINFO m_pending;       // dwActivity 0: none
+    // The last call that went idle, with its last activity, for an activity that ends later.
+    CLOGINFO m_ended;
+    CLOGACTIVITYINFO m_endedActivity; // dwActivity 0: none
 };

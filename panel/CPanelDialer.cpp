@@ -9,6 +9,7 @@
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelOemServer.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/tapi/CAddressTranslator.h"
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CChildWnd.h"
@@ -218,6 +219,9 @@ void CPanelDialer::CancelSingleDigitDialing()
 
 std::string CPanelDialer::FormatDialString(std::string_view text, WORD languageId)
 {
+    // An address is shown as the user wrote it; only numbers take the telephone's form.
+    if (CAddressTranslator::IsNetworkAddress(text))
+        return std::string(text.substr(0, 255));
     if (languageId != kUsEnglish) {
         std::string translated = kxhelpTranslateDialString(text);
         if (translated.size() > 255)
@@ -294,11 +298,15 @@ void CPanelDialer::ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL 
         oem->NotifyToPM(0);
     // The outcome of a call placed here decides the automatic redial.
     panel.NotePanelCallPlaced();
+    // The call log names the call by what was dialled from its first state on, even when it
+    // is never put through.
+    app.line.SetLineOwnerKexora(TRUE);
     const int result = calls ? calls->Dial(address.m_strAddress, bVideo, bNoQuestion) : -1;
     if (result == 0) {
         showParty();
     } else {
         // Not placed: the next dial names its call afresh.
+        app.line.SetLineOwnerKexora(FALSE);
         app.line.SetDialedNumber({}, {});
         if (panel.IsPersistentDialActive())
             panel.UpdatePersistentDial(0);
@@ -362,7 +370,7 @@ void CPanelDialer::OnDialEntry()
         std::string strDisplayable = address.m_strAddress;
         m_commands.App().line.TranslateDisplayableAddress(address.m_strAddress.c_str(),
                                                           strDisplayable, FALSE, nullptr);
-        if (kxhelpCountDialableCharacters(strDisplayable) == 0)
+        if (!m_commands.App().line.IsDialable(strDisplayable))
             return m_commands.Refuse(IDS_PANEL_NOT_DIALABLE, FALSE);
     }
     m_commands.Panel().SwitchLayout(kPhoneLayout, 0);

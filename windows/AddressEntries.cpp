@@ -109,7 +109,7 @@ bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& addre
     case CMsgAddress::kTypeVoice: {
         std::string dialable;
         line.TranslateDisplayableAddress(address.m_strAddress.c_str(), dialable, FALSE, nullptr);
-        return kxhelpCountDialableCharacters(dialable) > 0;
+        return line.IsDialable(dialable) != FALSE;
     }
     case CMsgAddress::kTypeEmailEntry:
     case CMsgAddress::kTypeMailboxEmail:

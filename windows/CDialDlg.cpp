@@ -202,7 +202,7 @@ void CDialDlg::UpdateFromAddress()
     if (GetDlgItemText(IDC_DIAL_NUMBER) != m_address.m_strAddress)
         SetDlgItemText(IDC_DIAL_NUMBER, m_address.m_strAddress);
     m_tollBox.UpdateDialString(m_address.m_strAddress);
-    EnableDlgItem(IDOK, kxhelpCountDialableCharacters(GetDlgItemText(IDC_DIAL_STRING)) != 0);
+    EnableDlgItem(IDOK, m_app.line.IsDialable(GetDlgItemText(IDC_DIAL_STRING)));
     m_bUpdating = FALSE;
 }
 

@@ -17,6 +17,12 @@ inline constexpr DWORD crNotConnected = 3; // an outgoing call that did not conn
 inline constexpr DWORD crAnswered = 4;     // an incoming call was answered
 inline constexpr DWORD crNotAnswered = 5;  // an incoming call that nobody answered
 
+// Activity results (CLOGACTIVITYINFO::dwResult). Readers that know only the first two take any
+// other value for a failure.
+inline constexpr DWORD arDone = 0;
+inline constexpr DWORD arFailed = 1;
+inline constexpr DWORD arNothingKept = 2; // done, but nothing came of it (a caller left silence)
+
 // Directions (CLOGINFO::dwDirection).
 inline constexpr DWORD kCallOutgoing = 1;
 inline constexpr DWORD kCallIncoming = 0;
@@ -46,8 +52,8 @@ struct CLOGACTIVITYINFO
     LONG tStart = 0;
     LONG tEnd = 0;
     DWORD dwDuration = 0;
-    DWORD dwResult = 0; // 0 success, 1 failure
-    DWORD dwEntry = 0;  // the log's entry of the activity; 0 until stored
+    DWORD dwResult = arDone;
+    DWORD dwEntry = 0; // the log's entry of the activity; 0 until stored
 };
 #pragma pack(pop)
 

@@ -44,6 +44,9 @@ struct LineCapabilities
     DWORD m_dwBearerModes = 0;
     DWORD m_dwMediaModes = 0;
     DWORD m_dwModemCaps = 0;
+    // Whether the line dials network addresses ("user", "user@host:port", "sip:" URIs) as
+    // written, beside telephone numbers.
+    bool m_bNetworkAddresses = false;
 };
 
 // How a call ended, as the side that did not hang up hears it.

@@ -4,6 +4,8 @@
 #include "platform/tapi/CTapiCallingCard.h"
 #include "platform/tapi/CTapiLocation.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -103,6 +105,30 @@ std::string CAddressTranslator::DialCharacters(std::string_view text)
             dial += 'W';
     }
     return dial;
+}
+
+bool CAddressTranslator::IsNetworkAddress(std::string_view text)
+{
+    const std::string_view word = trimmed(text);
+    if (word.empty() || word.find_first_of(" \t") != std::string_view::npos)
+        return false;
+    const auto startsWith = [word](std::string_view scheme) {
+        return word.size() > scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), word.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    const auto first = static_cast<unsigned char>(word.front());
+    return startsWith("sip:") || startsWith("sips:") || word.find('@') != std::string_view::npos ||
+           std::isalpha(first);
+}
+
+LONG CAddressTranslator::AsWritten(std::string_view address, LINETRANSLATEOUTPUT& output)
+{
+    output = LINETRANSLATEOUTPUT();
+    output.strDialableString = std::string(trimmed(address));
+    output.strDisplayableString = output.strDialableString;
+    return LINEERR_OK;
 }
 
 std::optional<CAddressTranslator::CanonicalAddress>

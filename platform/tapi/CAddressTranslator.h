@@ -50,4 +50,11 @@ public:
 
     // The characters of a text that a line can dial: digits, '*', '#', ',', 'W' and '@'.
     static std::string DialCharacters(std::string_view text);
+
+    // Whether the text is a network address rather than a telephone number: one word (blanks
+    // around it aside) that is a "sip:" or "sips:" URI, holds an '@' ("user@host:port"), or
+    // starts with a letter ("user"). A number with letters in it ("1-800-FLOWERS") is a number.
+    static bool IsNetworkAddress(std::string_view text);
+    // The address dialled and shown as written, blanks around it aside: LINEERR_OK.
+    static LONG AsWritten(std::string_view address, LINETRANSLATEOUTPUT& output);
 };

@@ -89,11 +89,21 @@ LONG CTapiLine::GetDevCaps(LINEDEVCAPS& caps) const
     return LINEERR_OK;
 }
 
+BOOL CTapiLine::DialsAsWritten(std::string_view address) const
+{
+    return m_pDevice && m_pDevice->capabilities().m_bNetworkAddresses &&
+                   CAddressTranslator::IsNetworkAddress(address)
+               ? TRUE
+               : FALSE;
+}
+
 LONG CTapiLine::TranslateAddress(std::string_view address, const CTapiCallingCard* pCard,
                                  DWORD /*dwFlags*/, LINETRANSLATEOUTPUT& output) const
 {
     if (!m_pDevice)
         return LINEERR_BADDEVICEID;
+    if (DialsAsWritten(address))
+        return CAddressTranslator::AsWritten(address, output);
     CTapiLocation location;
     const bool bFound = location.FindLocationCurrent();
     return CAddressTranslator::Translate(address, CLocationCodes::Current(),

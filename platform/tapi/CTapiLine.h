@@ -53,7 +53,11 @@ public:
 
     LONG GetDevCaps(LINEDEVCAPS& caps) const;
 
-    // Translates a canonical address with the current location (see CAddressTranslator).
+    // Whether the line dials the address as written: a network address (see
+    // CAddressTranslator::IsNetworkAddress) on a line that dials those.
+    BOOL DialsAsWritten(std::string_view address) const;
+    // Translates a canonical address with the current location (see CAddressTranslator); an
+    // address the line dials as written is dialled and shown as it is, blanks around it aside.
     // dwFlags are accepted for compatibility; none changes the result.
     LONG TranslateAddress(std::string_view address, const CTapiCallingCard* pCard, DWORD dwFlags,
                           LINETRANSLATEOUTPUT& output) const;

@@ -61,6 +61,10 @@
 #define IDS_SEND_GIVEN_UP 17076
 // A received fax that kept none of its pages (%s: the sender).
 #define IDS_FAX_RECEIVE_NOTHING 17077
+// A call placed here that was not put through, by the far end's answer.
+#define IDS_CALL_FAILED_BUSY 17084
+#define IDS_CALL_FAILED_NO_ANSWER 17085
+#define IDS_CALL_FAILED_UNREACHABLE 17086
 // Hands-free without a sound device on the computer.
 #define IDS_NO_SOUND_DEVICE 17078
 // The disk is nearly full (%d: the warning level in megabytes).

@@ -30,3 +30,5 @@
 #define IDS_CALLLOG_ACTIVITY_PAGER 18716
 // An activity that failed: "%s (failed)".
 #define IDS_CALLLOG_ACTIVITY_FAILED 18717
+// A caller's message that held only silence, so none was filed.
+#define IDS_CALLLOG_ACTIVITY_NO_MESSAGE 18718

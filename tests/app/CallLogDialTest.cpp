@@ -187,6 +187,14 @@ TEST_F(CallLogDialTest, TheCallLogKeyShowsTheLogAndThePanelsCloseClosesItFirst)
     missed.tEnd = missed.tStart + 3725;
     missed.dwDuration = 3725;
     logCall(log, missed);
+    // A caller who left only silence: answered, and no message.
+    CLOGINFO silent = entry("5550111", "");
+    silent.dwDirection = kCallIncoming;
+    silent.dwResult = crAnswered;
+    silent.tStart = in.tStart - 3600;
+    silent.tEnd = silent.tStart + 20;
+    silent.dwDuration = 20;
+    logCall(log, silent, 0x08, arNothingKept);
 
     CWnd* panel = m_parts.GetPanel();
     ASSERT_NE(panel, nullptr);
@@ -195,7 +203,7 @@ TEST_F(CallLogDialTest, TheCallLogKeyShowsTheLogAndThePanelsCloseClosesItFirst)
     ASSERT_NE(window, nullptr);
     auto* list = qobject_cast<QTreeWidget*>(window->GetDlgItem(IDC_CALLLOG_LIST));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
     const auto row = [&](int n) {
         QStringList texts;
         for (int column = 1; column < list->columnCount(); ++column)
@@ -208,6 +216,7 @@ TEST_F(CallLogDialTest, TheCallLogKeyShowsTheLogAndThePanelsCloseClosesItFirst)
               (QStringList{"Outgoing, busy", "5550123", "Bureau", "0:00", "Fax sent (failed)"}));
     EXPECT_EQ(row(2), (QStringList{"Incoming", "+1 (206) 5550100", "Ada Lovelace", "1:15",
                                    "Fax received"}));
+    EXPECT_EQ(row(3), (QStringList{"Incoming", "5550111", "", "0:20", "No message left"}));
     QWidget* callBack = window->GetDlgItem(IDC_CALLLOG_DIAL);
     EXPECT_FALSE(callBack->isEnabled()) << "nothing chosen";
     list->topLevelItem(0)->setSelected(true);

@@ -1,6 +1,7 @@
 // Calls from outside through the real program: what a caller hears, how long the line is held,
 // and what the mailboxes keep afterwards.
 #include "app/CKexApp.h"
+#include "calls/CCallHost.h"
 #include "platform/calllog/CCallLog.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CFolder.h"
@@ -13,6 +14,7 @@
 #include "tests/support/FaxPages.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -61,17 +63,32 @@ TEST_F(CallerProcessTest, AMessageIsFiledUnderTheCallerAndSilenceIsNoMessage)
     EXPECT_EQ(silent.exitCode, 0) << silent.output.toStdString();
     // The silent caller was recorded for the recorder's lead silence, then let go.
     EXPECT_LT(silent.lineSeconds, 20) << silent.Tones().toStdString();
+    // Another hangs up in silence while the recorder waits: the recording is judged after the
+    // call has gone.
+    const CallerReport gone = Call({"--listen", "5"});
+    EXPECT_EQ(gone.exitCode, 0) << gone.output.toStdString();
     Terminate(kexora);
 
     const auto inbox = Stored(0, CFolder::kInbox);
-    ASSERT_EQ(inbox.size(), 1u) << "the silent call left a message";
+    ASSERT_EQ(inbox.size(), 1u) << "a silent call left a message";
     EXPECT_EQ(inbox[0].subject, "Ada Lovelace (5550100)");
     EXPECT_GE(inbox[0].seconds, 3u);
-    // Both calls are in the call log.
+    // The calls are in the call log, newest first: the talker's message recorded, the silent
+    // callers' none.
     CCallLog log(CKexApp::kProductName, m_dir.Path("data").toStdString() + '/');
     auto calls = log.View();
     ASSERT_TRUE(calls);
-    EXPECT_EQ(calls.value().size(), 2u);
+    ASSERT_EQ(calls.value().size(), 3u);
+    const auto messageResult = [](const CCallLogEntry& entry) {
+        for (const CLOGACTIVITYINFO& activity : entry.activities) {
+            if (activity.dwActivity == CCallHost::kActivityMessage)
+                return std::optional<DWORD>(activity.dwResult);
+        }
+        return std::optional<DWORD>();
+    };
+    EXPECT_EQ(messageResult(calls.value()[2]), arDone);
+    EXPECT_EQ(messageResult(calls.value()[1]), arNothingKept);
+    EXPECT_EQ(messageResult(calls.value()[0]), arNothingKept);
 }
 
 TEST_F(CallerProcessTest, WrongCodesLockTheTelephoneAccessAcrossCallsAndShortCodesAreRefused)

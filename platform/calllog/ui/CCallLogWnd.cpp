@@ -45,23 +45,48 @@ QString Duration(DWORD seconds)
     return hours ? QStringLiteral("%1:%2").arg(hours).arg(minutesSeconds) : minutesSeconds;
 }
 
-// The activities in bit order; one that failed says so.
+// The activities in bit order; one that failed says so, and a caller's message that only held
+// silence says that no message was left.
 QString Activities(const CCallLogEntry& entry)
 {
-    static constexpr std::pair<DWORD, UINT> kTexts[] = {
-        {0x01, IDS_CALLLOG_ACTIVITY_CONVERSATION},  {0x02, IDS_CALLLOG_ACTIVITY_FAX_SENT},
-        {0x04, IDS_CALLLOG_ACTIVITY_FAX_RECEIVED},  {0x08, IDS_CALLLOG_ACTIVITY_MESSAGE},
-        {0x10, IDS_CALLLOG_ACTIVITY_REMOTE_ACCESS}, {0x20, IDS_CALLLOG_ACTIVITY_PAGER},
+    struct ActivityText
+    {
+        DWORD dwBit;
+        UINT nDone;
+        UINT nNothingKept; // 0: such an activity always keeps what it did
+    };
+    static constexpr ActivityText kTexts[] = {
+        {0x01, IDS_CALLLOG_ACTIVITY_CONVERSATION, 0},
+        {0x02, IDS_CALLLOG_ACTIVITY_FAX_SENT, 0},
+        {0x04, IDS_CALLLOG_ACTIVITY_FAX_RECEIVED, 0},
+        {0x08, IDS_CALLLOG_ACTIVITY_MESSAGE, IDS_CALLLOG_ACTIVITY_NO_MESSAGE},
+        {0x10, IDS_CALLLOG_ACTIVITY_REMOTE_ACCESS, 0},
+        {0x20, IDS_CALLLOG_ACTIVITY_PAGER, 0},
     };
     QStringList texts;
-    for (const auto& [bit, id] : kTexts) {
-        if (!(entry.info.dwActivities & bit))
+    for (const ActivityText& kind : kTexts) {
+        if (!(entry.info.dwActivities & kind.dwBit))
             continue;
         bool failed = false;
-        for (const CLOGACTIVITYINFO& activity : entry.activities)
-            failed = failed || (activity.dwActivity == bit && activity.dwResult != 0);
-        texts << (failed ? Text(IDS_CALLLOG_ACTIVITY_FAILED).replace(QLatin1String("%s"), Text(id))
-                         : Text(id));
+        bool nothingKept = false;
+        bool kept = false;
+        for (const CLOGACTIVITYINFO& activity : entry.activities) {
+            if (activity.dwActivity != kind.dwBit)
+                continue;
+            if (activity.dwResult == arNothingKept && kind.nNothingKept != 0)
+                nothingKept = true;
+            else if (activity.dwResult != arDone)
+                failed = true;
+            else
+                kept = true;
+        }
+        if (failed)
+            texts
+                << Text(IDS_CALLLOG_ACTIVITY_FAILED).replace(QLatin1String("%s"), Text(kind.nDone));
+        else if (nothingKept && !kept)
+            texts << Text(kind.nNothingKept);
+        else
+            texts << Text(kind.nDone);
     }
     return texts.join(QStringLiteral(", "));
 }

@@ -55,6 +55,7 @@ LineCapabilities CSipLine::capabilities() const
     caps.m_dwMediaModes =
         kLineMediaUnknown | kLineMediaInteractiveVoice | kLineMediaAutomatedVoice | kLineMediaG3Fax;
     caps.m_dwModemCaps = QRVCAP_PAGER | QRVCAP_RECORD_HANDSFREE;
+    caps.m_bNetworkAddresses = true;
     return caps;
 }
 
@@ -73,7 +74,9 @@ kx::Result<void, LineError> CSipLine::open()
         m_bFarEndHolds = holds;
         m_nSilentTicks = 0;
     });
-    connect(stack, &CSipStack::farEndRinging, this, [this] { emit ringing(++m_nRingCount); });
+    // The far end's ringing counts the rings of the system's call; it is no call coming in, which
+    // is what ringing reports.
+    connect(stack, &CSipStack::farEndRinging, this, [this] { ++m_nRingCount; });
     connect(stack, &CSipStack::established, this, &CSipLine::onEstablished);
     connect(stack, &CSipStack::closed, this, &CSipLine::onClosed);
     connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);

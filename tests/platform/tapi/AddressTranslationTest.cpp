@@ -122,4 +122,33 @@ TEST(CanonicalAddress, PartsAreCountryAreaAndNumberAsWritten)
     }
 }
 
+TEST(NetworkAddress, AddressesAreTakenAsWrittenAndNumbersStayNumbers)
+{
+    struct Case
+    {
+        const char* pszText;
+        bool bAddress;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"twinkle", true},
+             {"twinkle@127.0.0.1:5141", true},
+             {" sip:twinkle@example.org ", true},
+             {"SIPS:twinkle@example.org", true},
+             {"5550100@127.0.0.1", true},
+             {"5550100", false},
+             {"+1 (425) 555-1212", false},
+             {"1-800-FLOWERS", false},
+             {"*67 555-1212", false},
+             {"John Smith", false},
+             {"", false},
+         }) {
+        SCOPED_TRACE(c.pszText);
+        EXPECT_EQ(CAddressTranslator::IsNetworkAddress(c.pszText), c.bAddress);
+    }
+    LINETRANSLATEOUTPUT output;
+    EXPECT_EQ(CAddressTranslator::AsWritten("  twinkle@127.0.0.1:5141 ", output), LINEERR_OK);
+    EXPECT_EQ(output.strDialableString, "twinkle@127.0.0.1:5141");
+    EXPECT_EQ(output.strDisplayableString, "twinkle@127.0.0.1:5141");
+}
+
 } // namespace

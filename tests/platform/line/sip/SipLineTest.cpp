@@ -497,6 +497,9 @@ TEST_F(SipLineTest, AnOutgoingCallIsAnsweredOrEndsWithTheFarEndsCause)
     EXPECT_EQ(line->callState(), CallState::Dialling);
     ASSERT_TRUE(waitFor([&] { return line->callState() == CallState::Connected; }, kSipDeadline))
         << callee.log().toStdString();
+    // The far end rang before it answered; that is no call coming in.
+    EXPECT_GE(line->ringCount(), 1);
+    EXPECT_TRUE(m_rings.isEmpty());
     line->hangup();
     EXPECT_TRUE(waitFor([&] { return callee.logShows("session closed"); }, kSipDeadline))
         << callee.log().toStdString();
