@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     CSipLineKind sipLines(app, errorLog, sipStack);
     CSipLineSettings sipSettings(sipLines);
     app.AddLineKind(sipLines, &sipSettings);
-    CModemLineKind modemLines(app, errorLog, CModemProbe::SystemPorts());
+    CModemLineKind modemLines(app, errorLog, CModemPortWatcher::System());
     CModemLineSettings modemSettings(modemLines);
     app.AddLineKind(modemLines, &modemSettings);
     // What start-up finds damaged is told in a box, not only in the error log.

@@ -11,61 +11,20 @@ properties, as a user does, and waits for the real retry."""
 import os
 
 import kxjourney
-from kxjourney import sip, wait_until
+from kxjourney import pager, sip, wait_until
 
-OPTIONS = "Options"
-SHEET = "Mailbox Properties.*"
 OUTBOX = 2
 PAGE_SUBJECT = "Pager notice"
 
 
 class SipBusyRetry(sip.SipJourney):
-    def retype(self, kexora, label, text):
-        field = kexora.click(label, "text", window=SHEET)
-        self.desktop.key("ctrl+a")
-        self.desktop.type_text(text)
-        wait_until(lambda: field.text() == text, what=f"'{text}' typed at {label}")
-
-    def page_the_owner_at(self, kexora, number):
-        """Options > Mailboxes > Properties: the pager's number and a page for every voice
-        message, a minute between retries."""
-        kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
-        kexora.wait_window(OPTIONS)
-        own = kexora.click("Your number:", "text", window=OPTIONS)
-        self.desktop.type_text(sip.NUMBERS[sip.USER])
-        wait_until(lambda: own.text() == sip.NUMBERS[sip.USER], what="the own number typed")
-        kxjourney.show_page(kexora, "Mailboxes", OPTIONS)
-        kexora.click("Properties...", "push button", window=OPTIONS)
-        sheet = kexora.wait_window(SHEET)
-        kxjourney.show_page(kexora, "Pager", SHEET)
-        # The number's field is a telephone-number picture (country, area code, number): Home
-        # and two Tabs reach the number's section, whose second place the caret then stands on
-        # with a three-digit area code; Left moves it to the first.
-        field = kexora.click("Pager number:", "text", window=SHEET)
-        self.desktop.key("Home", "Tab", "Tab", "Left")
-        self.desktop.type_text(number)
-        shown = f"{number[:3]}-{number[3:]}"
-        wait_until(lambda: field.text().endswith(shown), what=f"{shown} typed as the pager's",
-                   explain=field.text)
-        if not kexora.control("Voice messages", "check box", window=SHEET).checked:
-            kexora.choose("Voice messages", window=SHEET)
-        self.shot("sip-pager-page", sheet)
-        kxjourney.show_page(kexora, "Fax", SHEET)
-        if not kexora.control("Try again later", "check box", window=SHEET).checked:
-            kexora.choose("Try again later", window=SHEET)
-        self.retype(kexora, "Minutes between retries:", "1")
-        self.shot("sip-retry-fax-page", sheet)
-        kexora.click("OK", "push button", window=SHEET)
-        kexora.wait_no_window(SHEET)
-        kexora.click("OK", "push button", window=OPTIONS)
-        kexora.wait_no_window(OPTIONS)
-
     def pages_waiting(self, kexora):
         return [m for m in kexora.folder(0, OUTBOX) or [] if m["subject"] == PAGE_SUBJECT]
 
     def test_a_busy_telephone_gets_the_page_at_the_next_attempt(self):
         kexora = self.sip_kexora()
-        self.page_the_owner_at(kexora, sip.NUMBERS[sip.CALLER_USER])
+        pager.page_the_owner_at(self, kexora, sip.NUMBERS[sip.USER], sip.NUMBERS[sip.CALLER_USER],
+                                "sip")
 
         telephone = self.start_caller(sip.write_caller_sound(
             os.path.join(self.scratch, "message.wav")), answer_mode="manual")

@@ -25,27 +25,21 @@
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipLine.h"
 #include "platform/media/QRVApp.h"
-#include "platform/media/QRVBlock.h"
-#include "platform/media/QRVLine.h"
-#include "platform/media/QRVTypes.h"
-#include "platform/media/QRVWave.h"
 #include "platform/win/Wait.h"
 #include "tests/platform/line/sip/SipPeers.h"
 #include "tools/bench/BenchCommandLine.h"
-#include "tools/bench/CBenchWindow.h"
+#include "tools/bench/CBenchLineHost.h"
+#include "tools/bench/MessageRecording.h"
 #include "tools/bench/ProcessorTime.h"
 #include "tools/bench/RoundFigures.h"
 #include "tools/bench/ToneFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <sndfile.h>
 #include <time.h>
 #include <vector>
 
@@ -80,16 +74,6 @@ double wallClockLead()
     return double(wall.tv_sec - monotonic.tv_sec) + double(wall.tv_nsec - monotonic.tv_nsec) / 1e9;
 }
 
-double soundSeconds(const QString& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return 0;
-    sf_close(file);
-    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
-}
-
 SipAccount benchAccount(const kx::test::CKamailio& registrar)
 {
     SipAccount account;
@@ -101,73 +85,12 @@ SipAccount benchAccount(const kx::test::CKamailio& registrar)
     return account;
 }
 
-struct Recorded
+// A message over the SIP line, and how its call went.
+struct Recorded : RecordedMessage
 {
-    double cpuSeconds = 0;
-    double messageSeconds = 0;
     double wallClockStep = 0; // seconds the wall clock was set forward (or back) in the round
-    QString endedBy;          // who ended a SIP call, as the line and baresip tell
-    double perMinute() const { return cpuSeconds / (messageSeconds / 60); }
+    QString endedBy;          // who ended the call, as the line and baresip tell
 };
-
-// The media framework on a line (already initialised in app) answering the first ring and
-// recording until the far end, which callIn starts, hangs up.
-std::optional<Recorded> recordOn(const std::string& lineName, const QString& file,
-                                 const std::function<void()>& callIn)
-{
-    CBenchWindow window;
-    if (!window.CreateHidden().ok())
-        return std::nullopt;
-    auto line = QRVLine::New(lineName);
-    if (!line || !line->Open(window.GetSafeHwnd(), 4, 0x2E))
-        return std::nullopt;
-    std::unique_ptr<QRVWave> wave;
-    double start = 0, spent = -1;
-    window.onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == MSGID_QRV_RING && !wave) {
-            start = ProcessorSeconds(RUSAGE_SELF);
-            wave = QRVWave::New(line.get());
-            if (line->Pickup(0) != QRV_OK ||
-                wave->OpenRecord(line.get(), file.toStdString(), "", 0, FALSE, 0, 0, 0,
-                                 window.GetSafeHwnd()) != QRV_OK ||
-                wave->StartRecord() != QRV_OK)
-                spent = 0;
-        } else if (message == MSGID_QRV_STREAM_STOPPED && wave && lParam == wave->GetHandle()) {
-            spent = ProcessorSeconds(RUSAGE_SELF) - start;
-        } else if (message == MSGID_QRV_CALLER_ID) {
-            QRVBlock::Free(wParam);
-        }
-    };
-    callIn();
-    if (kx::WaitUntil([&] { return spent >= 0; }, 30min) != kx::WaitResult::Satisfied || spent <= 0)
-        return std::nullopt;
-    wave->CloseRecord();
-    wave.reset();
-    line->Hangup();
-    line.reset();
-    Recorded recorded;
-    recorded.cpuSeconds = spent;
-    recorded.messageSeconds = soundSeconds(file);
-    return recorded;
-}
-
-std::optional<Recorded> overTheVirtualLine(const QString& message)
-{
-    QTemporaryDir dir;
-    QRVApp app;
-    if (!app.Initialize("Kexora", dir.path().toStdString(), dir.path().toStdString()))
-        return std::nullopt;
-    QProcess far;
-    far.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    far.setStandardOutputFile(QProcess::nullDevice());
-    auto recorded = recordOn(kDefaultLineName, dir.filePath("message.wav"), [&] {
-        far.start(QStringLiteral(KEXORA_LINE_PROGRAM),
-                  {"--runtime-dir", dir.path(), "--realtime", "call", "--play", message});
-    });
-    (void)kx::WaitUntil([&] { return far.state() == QProcess::NotRunning; }, 30s);
-    app.Shutdown();
-    return recorded;
-}
 
 // What baresip's log says of the end of its call: the lines that name its cause and its end.
 QString endOfCall(const kx::test::CBaresip& caller)
@@ -181,17 +104,6 @@ QString endOfCall(const kx::test::CBaresip& caller)
     return said.isEmpty() ? QStringLiteral("its log says nothing of it")
                           : said.join(QStringLiteral("; "));
 }
-
-// What the bench's line reports goes to the standard error; its settings never change.
-class CBenchLineHost : public CLineKind::Host, public CErrorLog
-{
-public:
-    bool RemakeLines() override { return false; }
-    void Report(std::string_view text) override
-    {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    }
-};
 
 // The bench's one SIP line, the kind of line the media framework makes it from.
 class CBenchSipLine : public CLineKind
@@ -233,14 +145,18 @@ std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, con
                      [&farEndHungUp](LineDisconnectMode) { farEndHungUp = true; });
     const double leadBefore = wallClockLead();
     std::unique_ptr<kx::test::CBaresip> caller;
-    auto recorded = recordOn(kSipLineName.toStdString(), dir.filePath("message.wav"), [&] {
-        if (kx::WaitUntil([&] { return device->canDial(); }, 15s) != kx::WaitResult::Satisfied)
-            return;
-        caller = std::make_unique<kx::test::CBaresip>(
-            registrar, message, QStringLiteral("manual"),
-            QStringList{QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
-    });
-    if (recorded) {
+    const auto taken =
+        RecordMessageOn(kSipLineName.toStdString(), dir.filePath("message.wav"), [&] {
+            if (kx::WaitUntil([&] { return device->canDial(); }, 15s) != kx::WaitResult::Satisfied)
+                return;
+            caller = std::make_unique<kx::test::CBaresip>(
+                registrar, message, QStringLiteral("manual"),
+                QStringList{QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
+        });
+    std::optional<Recorded> recorded;
+    if (taken) {
+        recorded.emplace();
+        static_cast<RecordedMessage&>(*recorded) = *taken;
         recorded->wallClockStep = wallClockLead() - leadBefore;
         if (!lineFailure.isEmpty())
             recorded->endedBy = QStringLiteral("the line (%1)").arg(lineFailure);
@@ -283,7 +199,7 @@ std::optional<Pacing> paceOfOneCall(const kx::test::CKamailio& registrar, const 
     const double leadBefore = wallClockLead();
     kx::test::CBaresip caller(registrar, sound, QStringLiteral("manual"),
                               {QStringLiteral("/dial sip:kexora@%1").arg(registrar.address())});
-    const auto length = std::chrono::seconds(int(soundSeconds(sound)));
+    const auto length = std::chrono::seconds(int(SoundSeconds(sound)));
     if (kx::WaitUntil([&] { return ended; }, length + 60s) != kx::WaitResult::Satisfied ||
         arrivals.size() < 2)
         return std::nullopt;
@@ -338,10 +254,11 @@ int main(int argc, char** argv)
 
     std::vector<double> sipPerMinute, virtualPerMinute, ratios;
     for (int round = 0; round < rounds; ++round) {
-        std::optional<Recorded> sip, virt;
+        std::optional<Recorded> sip;
+        std::optional<RecordedMessage> virt;
         // Alternated: the virtual line first in one round, last in the next.
         if (round % 2 == 0)
-            virt = overTheVirtualLine(message);
+            virt = RecordMessageOverTheVirtualLine(KEXORA_LINE_PROGRAM, message);
         for (int attempt = 0; attempt <= kSteppedRoundRetries; ++attempt) {
             sip = overTheSipLine(registrar, message);
             if (!sip || std::abs(sip->wallClockStep) < kWallClockStepSeconds)
@@ -353,7 +270,7 @@ int main(int argc, char** argv)
                 return Fail("the wall clock was set during every SIP call of a round");
         }
         if (round % 2 == 1)
-            virt = overTheVirtualLine(message);
+            virt = RecordMessageOverTheVirtualLine(KEXORA_LINE_PROGRAM, message);
         if (!sip || !virt)
             return Fail(!sip ? "no message over the SIP line" : "no message over the virtual line");
         if (sip->messageSeconds < messageSeconds - kShortRecordingSeconds) {

@@ -293,6 +293,7 @@ bool CModemLine::openPort()
     m_mode = Mode::Command;
     m_output.clear();
     m_lineText.clear();
+    m_bTextDle = false;
     return true;
 }
 
@@ -493,6 +494,17 @@ void CModemLine::readCommandText(const QByteArray& bytes)
 {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
+        if (m_bTextDle) {
+            // The modem reports the handset beside it in command mode too (DLE H, DLE h).
+            m_bTextDle = false;
+            if (c == 'H' || c == 'h')
+                setHandsetOffHook(c == 'H');
+            continue;
+        }
+        if (c == kModemDle) {
+            m_bTextDle = true;
+            continue;
+        }
         if (c == '\r' || c == '\n') {
             const QString line = QString::fromLatin1(m_lineText).trimmed();
             m_lineText.clear();
@@ -508,7 +520,7 @@ void CModemLine::readCommandText(const QByteArray& bytes)
             }
             if (!m_port.isOpen())
                 return;
-        } else if (c != kModemDle && m_lineText.size() < 512) {
+        } else if (m_lineText.size() < 512) {
             // What is longer than a line of a modem is garbage; it is cut, never kept growing.
             m_lineText.append(c);
         }
@@ -712,12 +724,8 @@ void CModemLine::onVoiceEvent(char event)
             m_faxPath.onCallingTone();
         return;
     case 'H':
-        m_bHandsetOffHook = true;
-        emit handsetChanged(true);
-        return;
     case 'h':
-        m_bHandsetOffHook = false;
-        emit handsetChanged(false);
+        setHandsetOffHook(event == 'H');
         return;
     default:
         // While the modem records, touch tones and the fax calling tone are in the audio, where
@@ -833,6 +841,7 @@ void CModemLine::portLost()
     m_trouble = Trouble::Port;
     m_portError = CModemPort::Error::NotThere;
     emit farEndFailed(LineError::ConnectionLost);
+    setHandsetOffHook(false); // the telephone went with the modem
     if (was != CallState::Idle) {
         setCallState(CallState::Idle);
         emit disconnected(LineDisconnectMode::Normal);
@@ -840,6 +849,14 @@ void CModemLine::portLost()
     emit readyChanged(false);
     if (m_bOpen)
         m_reopenTimer.start();
+}
+
+void CModemLine::setHandsetOffHook(bool offHook)
+{
+    if (offHook == m_bHandsetOffHook)
+        return;
+    m_bHandsetOffHook = offHook;
+    emit handsetChanged(offHook);
 }
 
 void CModemLine::setCallState(CallState state)

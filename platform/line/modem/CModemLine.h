@@ -15,8 +15,9 @@
 // (AT+VTX), paced by a 20 ms clock of the line's own, the handler hearing silence, until it has
 // answered kQuietFramesToRecord frames of silence, and the modem records again. The data is
 // DLE-shielded both ways (ModemVoice). DLE events: busy tone and dial tone end the call as the far
-// end's hang-up; H and h are the handset beside the modem lifted and put down; while the modem
-// plays, and so sends no sound, the touch tones it reports are the line's digitReceived.
+// end's hang-up; H and h (in command mode too) are the handset beside the modem lifted and put
+// down; while the modem plays, and so sends no sound, the touch tones it reports are the line's
+// digitReceived.
 //
 // A fax goes in the modem's Class 1 (CModemFaxPath): asked for on a voice call, heard as the fax
 // calling tone while the modem plays, or dialled as fax; the line's time goes on in 20 ms frames
@@ -172,6 +173,7 @@ private:
     void endCall(std::optional<LineDisconnectMode> farEnd);
     void portLost();
     void failSetUp(Trouble trouble);
+    void setHandsetOffHook(bool offHook);
     void setCallState(CallState state);
 
     ModemSettings m_settings;
@@ -190,6 +192,7 @@ private:
     Mode m_mode = Mode::Command;
     QByteArray m_output;
     QByteArray m_lineText;
+    bool m_bTextDle = false; // a DLE came last in command mode: the next byte is its event
     std::vector<QString> m_info;
     std::deque<Command> m_commands;
     bool m_bWaiting = false; // the front command is sent and waits for its result

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -17,18 +18,72 @@ std::string keyOf(const QString& lineName)
 
 } // namespace
 
-CModemLineKind::CModemLineKind(Host& host, CErrorLog& errorLog, const QStringList& ports,
-                               const QString& lockDir)
-    : CLineKind(host, errorLog), m_strLockDir(lockDir)
+CModemLineKind::CModemLineKind(Host& host, CErrorLog& errorLog,
+                               std::unique_ptr<CModemPortWatcher> ports, const QString& lockDir)
+    : CLineKind(host, errorLog), m_strLockDir(lockDir), m_pPorts(std::move(ports))
 {
     QObject::connect(&m_probe, &CModemProbe::finished, [this] { OnProbed(); });
-    m_probe.start(ports, lockDir);
+    QObject::connect(m_pPorts.get(), &CModemPortWatcher::portsChanged,
+                     [this] { OnPortsChanged(); });
+    m_known = m_pPorts->ports();
+    m_waiting = m_known;
+    ProbeWaiting();
+}
+
+void CModemLineKind::OnPortsChanged()
+{
+    const QStringList now = m_pPorts->ports();
+    for (const QString& port : now)
+        if (!m_known.contains(port) && !m_waiting.contains(port))
+            m_waiting.append(port);
+    m_waiting.removeIf([&](const QString& port) { return !now.contains(port); });
+    std::erase_if(m_found,
+                  [&](const CModemProbe::Found& found) { return !now.contains(found.m_strPort); });
+    m_known = now;
+    ProbeWaiting();
+    RemakeIfChanged();
+}
+
+void CModemLineKind::ProbeWaiting()
+{
+    if (m_bProbing || m_waiting.isEmpty())
+        return;
+    // Once the lines are made, a stored modem's port is its line's: a probe would take it over.
+    const std::vector<ModemSettings> modems = m_bMade ? Load() : std::vector<ModemSettings>();
+    QStringList ports;
+    for (const QString& port : std::exchange(m_waiting, {})) {
+        const QString canonical = QFileInfo(port).canonicalFilePath();
+        const bool stored = std::any_of(modems.begin(), modems.end(), [&](const auto& modem) {
+            return modem.m_strPort == port ||
+                   (!canonical.isEmpty() &&
+                    QFileInfo(modem.m_strPort).canonicalFilePath() == canonical);
+        });
+        if (!stored)
+            ports.append(port);
+    }
+    if (ports.isEmpty())
+        return;
+    m_bProbing = true;
+    m_probe.start(ports, m_strLockDir);
 }
 
 void CModemLineKind::OnProbed()
 {
-    std::vector<QString> found;
+    m_bProbing = false;
     for (const CModemProbe::Found& modem : m_probe.found())
+        if (m_known.contains(modem.m_strPort))
+            m_found.push_back(modem);
+    std::sort(m_found.begin(), m_found.end(), [this](const auto& a, const auto& b) {
+        return m_known.indexOf(a.m_strPort) < m_known.indexOf(b.m_strPort);
+    });
+    ProbeWaiting();
+    RemakeIfChanged();
+}
+
+void CModemLineKind::RemakeIfChanged()
+{
+    std::vector<QString> found;
+    for (const CModemProbe::Found& modem : m_found)
         found.push_back(modem.m_strPort);
     // Lines not made yet take the modems when they are; the same modems need nothing new.
     if (m_bMade && found != m_madePorts)
@@ -71,7 +126,7 @@ std::vector<ModemSettings> CModemLineKind::Load() const
         const QString canonicalA = QFileInfo(a).canonicalFilePath();
         return a == b || (!canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath());
     };
-    for (const CModemProbe::Found& found : m_probe.found()) {
+    for (const CModemProbe::Found& found : m_found) {
         if (std::any_of(modems.begin(), modems.end(),
                         [&](const ModemSettings& m) { return same(m.m_strPort, found.m_strPort); }))
             continue;
@@ -115,7 +170,7 @@ std::vector<std::unique_ptr<CLineDevice>> CModemLineKind::makeLines()
     m_lines.clear();
     m_bMade = true;
     m_madePorts.clear();
-    for (const CModemProbe::Found& found : m_probe.found())
+    for (const CModemProbe::Found& found : m_found)
         m_madePorts.push_back(found.m_strPort);
     for (ModemSettings& modem : Load()) {
         auto line = std::make_unique<CModemLine>(std::move(modem));

@@ -4,9 +4,12 @@
 // Init (the user's own commands after the reset), Country (T.35 code in hexadecimal for AT+GCI;
 // empty: as the modem is).
 //
-// Beside them, every port of the computer that has a modem on it (CModemProbe, run once as the
-// kind is made, without blocking) is a line named after the modem's model, with the default
-// settings; a modem found after the lines were made has them made again.
+// Beside them, every port of the computer that has a modem on it is a line named after the
+// modem's model, with the default settings. The ports are probed (CModemProbe, without blocking)
+// as the kind is made, and each port that comes later (CModemPortWatcher: a modem plugged in) as
+// it comes; the port of a stored modem is its line's alone and never probed. A modem found, or a
+// found one whose port went, has the lines made again; a stored modem whose port went stays a
+// line, which tells that its port is not there and takes the port again when it comes back.
 //
 // What a modem's set-up finds wrong (a port another program holds, one the user may not open, a
 // modem that does not answer or has no voice mode) goes to the error log with the cause and the
@@ -15,6 +18,7 @@
 
 #include "platform/line/CLineKind.h"
 #include "platform/line/modem/CModemLine.h"
+#include "platform/line/modem/CModemPortWatcher.h"
 #include "platform/line/modem/CModemProbe.h"
 #include "platform/registry/CRegistry.h"
 
@@ -24,8 +28,8 @@
 class CModemLineKind : public CLineKind
 {
 public:
-    // ports: the serial ports to look for modems on (normally CModemProbe::SystemPorts()).
-    CModemLineKind(Host& host, CErrorLog& errorLog, const QStringList& ports,
+    // ports: the serial ports to look for modems on (normally CModemPortWatcher::System()).
+    CModemLineKind(Host& host, CErrorLog& errorLog, std::unique_ptr<CModemPortWatcher> ports,
                    const QString& lockDir = {});
     ~CModemLineKind() override;
 
@@ -44,10 +48,19 @@ public:
     static std::string TroubleText(const CModemLine& line);
 
 private:
+    void OnPortsChanged();
+    void ProbeWaiting();
     void OnProbed();
+    // The lines are made again where the modems found are not those the lines were made with.
+    void RemakeIfChanged();
 
     QString m_strLockDir;
+    std::unique_ptr<CModemPortWatcher> m_pPorts;
     CModemProbe m_probe;
+    bool m_bProbing = false;
+    QStringList m_known;                     // the ports there were when last looked
+    QStringList m_waiting;                   // ports that came and wait for a probe
+    std::vector<CModemProbe::Found> m_found; // in the order of m_known
     bool m_bMade = false;
     std::vector<QString> m_madePorts; // the found modems' ports the last makeLines used
     std::vector<QPointer<CModemLine>> m_lines;

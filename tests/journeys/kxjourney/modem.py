@@ -4,10 +4,11 @@ nobody here wrote, on its far modem.
 
 `ModemJourney` is the base of a journey over the modem line: `self.modem_pair(duplex)` starts a
 pair (the exchange sends the caller ID CALLER_NAME / CALLER_NUMBER to the program's line),
-`self.modem_kexora(pair)` sets up an answering machine whose line is the modem on port a, and
-`self.vm_caller(pair, script, ...)` runs a vm shell script on port b. The prompts are touch tones
-that name them (kxjourney.tones), each a little way in (a second unless a journey asks more),
-since vm starts to record 0.4 to 2.5 s after its previous command (its commands' pace)."""
+`self.modem_kexora(pair)` sets up an answering machine whose line is the modem on port a,
+`self.vm_caller(pair, script, ...)` runs a vm shell script on port b, and `self.far_modem(pair)`
+drives port b by AT commands of the journey's own. The prompts are touch tones that name them
+(kxjourney.tones), each a little way in (a second unless a journey asks more), since vm starts to
+record 0.4 to 2.5 s after its previous command (its commands' pace)."""
 
 import os
 import sys
@@ -44,8 +45,9 @@ echo "caller done"
 
 
 class ModemJourney(Journey):
-    def modem_pair(self, duplex):
-        pair = modemsim.ModemPair("--ring-cycle-ms", "1500", "--duplex", duplex,
+    def modem_pair(self, duplex, *options):
+        """The pair in that duplex; options go to kexora-modemsim."""
+        pair = modemsim.ModemPair("--ring-cycle-ms", "1500", "--duplex", duplex, *options,
                                   workdir=os.path.join(self.workdir, "modems"))
         self.addCleanup(pair.close)
         pair.command(f"callerid a {CALLER_NUMBER} {CALLER_NAME}")
@@ -74,6 +76,14 @@ class ModemJourney(Journey):
     def wait_modem_ready(self, kexora, pair, times):
         wait_until(lambda: kexora.error_log().count(f"{LINE}: the modem is ready") >= times,
                    timeout=60, what="the modem set up", explain=pair.read_log)
+
+    def far_modem(self, pair):
+        """The far modem (port b) driven by the journey's own AT commands, in voice mode."""
+        far = modemsim.AtPort(pair.port["b"])
+        self.addCleanup(far.close)
+        far.command("ATE0")
+        far.command("AT+FCLASS=8")
+        return far
 
     def vm_caller(self, pair, steps, *arguments, config=""):
         """Starts vm on port b with a shell script: SCRIPT_START, the steps, SCRIPT_END; the

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
@@ -103,6 +104,17 @@ protected:
         EXPECT_EQ(kx::WaitUntil([&] { return m_control.canReadLine(); }, kDeadline),
                   kx::WaitResult::Satisfied);
         return QString::fromLatin1(m_control.readLine()).trimmed();
+    }
+    // The simulator's ports of those names that are there, watched as the system's are.
+    std::unique_ptr<CModemPortWatcher> portsIn(const QStringList& names)
+    {
+        return std::make_unique<CModemPortWatcher>(QStringList{m_dir.path()}, [this, names] {
+            QStringList ports;
+            for (const QString& name : names)
+                if (QFileInfo::exists(m_dir.filePath(name)))
+                    ports.append(m_dir.filePath(name));
+            return ports;
+        });
     }
     // The line on port a, set up and ready.
     void openLine()
@@ -196,7 +208,7 @@ TEST_P(ModemLineTest, TheModemKindMakesALineOfEachModemFound)
         int remade = 0;
         std::vector<std::string> reports;
     } host;
-    CModemLineKind kind(host, host, {m_dir.filePath("modem-a")}, m_dir.path());
+    CModemLineKind kind(host, host, portsIn({"modem-a"}), m_dir.path());
     // Made before the probe has finished: no line yet; the modem found has the lines made again.
     EXPECT_TRUE(kind.makeLines().empty());
     ASSERT_EQ(kx::WaitUntil([&] { return host.remade == 1; }, kDeadline),
@@ -212,6 +224,66 @@ TEST_P(ModemLineTest, TheModemKindMakesALineOfEachModemFound)
     EXPECT_NE(host.reports.back().find("ready"), std::string::npos) << host.reports.back();
 }
 
+// Modems plugged in and taken away while the program runs: each found is a line, each gone is
+// no longer one; the line in use on the port that stays is left alone.
+TEST_P(ModemLineTest, AModemPluggedInLaterIsFoundAndOneTakenAwayIsLetGo)
+{
+    struct : CLineKind::Host, CErrorLog
+    {
+        bool RemakeLines() override { return ++remade, true; }
+        void Report(std::string_view) override {}
+        int remade = 0;
+    } host;
+    ASSERT_TRUE(control("unplug b").startsWith("OK"));
+    CModemLineKind kind(host, host, portsIn({"modem-a", "modem-b"}), m_dir.path());
+    EXPECT_TRUE(kind.makeLines().empty());
+    ASSERT_EQ(kx::WaitUntil([&] { return host.remade == 1; }, kDeadline),
+              kx::WaitResult::Satisfied);
+    auto lines = kind.makeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines[0]->open().ok());
+    ASSERT_EQ(kx::WaitUntil([&] { return lines[0]->canDial(); }, kDeadline),
+              kx::WaitResult::Satisfied);
+
+    // The simulator makes port b now: the modem on it is found, beside the one in use.
+    ASSERT_TRUE(control("plug b").startsWith("OK"));
+    ASSERT_EQ(kx::WaitUntil([&] { return host.remade == 2; }, kDeadline),
+              kx::WaitResult::Satisfied);
+    EXPECT_TRUE(lines[0]->canDial());
+    const auto both = kind.makeLines();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0]->name(), "MODEMSIM V.253");
+    EXPECT_EQ(both[1]->name(), "MODEMSIM V.253 2");
+    EXPECT_EQ(kind.Load()[1].m_strPort, m_dir.filePath("modem-b"));
+
+    ASSERT_TRUE(control("unplug b").startsWith("OK"));
+    ASSERT_EQ(kx::WaitUntil([&] { return host.remade == 3; }, kDeadline),
+              kx::WaitResult::Satisfied);
+    const std::vector<ModemSettings> left = kind.Load();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].m_strPort, m_dir.filePath("modem-a"));
+}
+
+// The telephone beside the modem, lifted and put down while no call is up: the modem reports it
+// between its result codes, and the line tells it.
+TEST_P(ModemLineTest, TheHandsetLiftedWithoutACallIsSeen)
+{
+    openLine();
+    std::vector<bool> changes;
+    QObject::connect(m_line.get(), &CLineDevice::handsetChanged,
+                     [&](bool offHook) { changes.push_back(offHook); });
+    ASSERT_TRUE(control("handset a up").startsWith("OK"));
+    ASSERT_EQ(kx::WaitUntil([&] { return m_line->isHandsetOffHook(); }, kDeadline),
+              kx::WaitResult::Satisfied);
+    ASSERT_TRUE(control("handset a down").startsWith("OK"));
+    ASSERT_EQ(kx::WaitUntil([&] { return !m_line->isHandsetOffHook(); }, kDeadline),
+              kx::WaitResult::Satisfied);
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    // The events were no part of a command's answer: the modem still does what it is told.
+    CAtPort far(m_dir.filePath("modem-b"));
+    callTheFarEnd(far);
+}
+
 // The setup wizard's line test as the media framework runs it, on a modem the provider found and
 // nobody has opened yet: the modem is asked, and let go again.
 TEST_P(ModemLineTest, TheWizardsLineTestAsksAModemNotInUse)
@@ -221,7 +293,7 @@ TEST_P(ModemLineTest, TheWizardsLineTestAsksAModemNotInUse)
         bool RemakeLines() override { return false; }
         void Report(std::string_view) override {}
     } host;
-    CModemLineKind kind(host, host, {m_dir.filePath("modem-a")}, m_dir.path());
+    CModemLineKind kind(host, host, portsIn({"modem-a"}), m_dir.path());
     ASSERT_EQ(kx::WaitUntil([&] { return !kind.Load().empty(); }, kDeadline),
               kx::WaitResult::Satisfied);
     QRVApp app;
