@@ -403,6 +403,8 @@ int CCallHandler::InputAudioFile(const std::string& path, BOOL playBeep)
     if (m_pStreamAudioIn && m_pStreamAudioIn->OpenRecord(
                                 line, path, quality, maxSeconds, playBeep, kMessageSilence,
                                 kMessageLeadSilence, kMessageThreshold, GetSafeHwnd()) == QRV_OK) {
+        // A key the caller presses while speaking is not played back to whoever hears it.
+        m_pStreamAudioIn->SetKeyTones(QRVWave::KeyTones::Cut);
         m_bIgnoreDtmf = TRUE;
         started = m_pStreamAudioIn->StartRecord() == QRV_OK;
         m_bIgnoreDtmf = FALSE;

@@ -107,12 +107,10 @@ void CLOTelephony::SavePageState()
 
 BOOL CLOTelephony::ValidatePage()
 {
-    if (GetDlgItem(IDC_TEL_AREA_CODE)) {
-        const std::string area = GetDlgItemText(IDC_TEL_AREA_CODE);
-        if (!area.empty() && kxhelpCountDialableCharacters(area) == 0)
-            return Refuse(IDC_TEL_AREA_CODE, IDS_TEL_AREA_CODE_INVALID);
-    }
-    if (kxhelpCountDialableCharacters(GetDlgItemText(IDC_TEL_LOCAL_NUMBER)) == 0)
+    // The own number may stay empty (the setup wizard lets it be skipped, and no line needs it
+    // to take calls); what is typed must be a number.
+    const std::string number = GetDlgItemText(IDC_TEL_LOCAL_NUMBER);
+    if (!number.empty() && kxhelpCountDialableCharacters(number) == 0)
         return Refuse(IDC_TEL_LOCAL_NUMBER, IDS_TEL_NUMBER_INVALID);
     const std::string line = GetDlgItemText(IDC_TEL_LINE).substr(0, kMaxLineName);
     if (line != text(IDS_WIZ_NO_LINE)) {

@@ -221,7 +221,8 @@ void CMOPager::Exchange(CDataExchange* pDX)
         return;
     if (pDX->m_bSaveAndValidate)
         m_strPagerNumber = trimTrailingBlanks(m_editNumber.GetDisplay().toStdString());
-    ShowNumber();
+    else
+        ShowNumber(); // shown afresh only on the way in: a change of the edit is a change
     ShowDialedNumber();
     if (!pDX->m_bSaveAndValidate) {
         // Whole hours: a stored interval that is not one is taken down to the hour.

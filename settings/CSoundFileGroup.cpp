@@ -8,9 +8,11 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CDialog.h"
 #include "resources/module/OptionsIds.h"
+#include "resources/module/SetupIds.h"
 #include "resources/module/StoreIds.h"
 #include "settings/CRecordAudio.h"
 #include "uisupport/FileUtils.h"
+#include "uisupport/MessageBox.h"
 #include "windows/FileDialogs.h"
 
 #include <QAbstractButton>
@@ -116,9 +118,16 @@ void CSoundFileGroup::Play()
     std::unique_ptr<QRVWave> wave = QRVWave::New(m_app.line.GetKexoraLine());
     if (!wave)
         return;
-    if (wave->OpenPlaybackDevice(-1, GetFile(), 0, m_page.GetSafeHwnd()) != QRV_OK ||
-        wave->Play() != QRV_OK)
+    LONG result = wave->OpenPlaybackDevice(-1, GetFile(), 0, m_page.GetSafeHwnd());
+    if (result == QRV_OK)
+        result = wave->Play();
+    if (result != QRV_OK) {
+        // A computer without a sound device says so, rather than playing nothing.
+        MessageBoxId(Owner(),
+                     result == QRVERR_NO_DEVICE ? IDS_RA_NO_SOUND_DEVICE : IDS_RA_PLAY_FAILED, 0,
+                     MB_OK | MB_ICONWARNING);
         return;
+    }
     m_pWave = std::move(wave);
     m_strPlayCaption = m_page.GetDlgItemText(m_controls.play);
     m_page.SetDlgItemText(m_controls.play, CResourceModuleStack::Process()

@@ -111,8 +111,10 @@ std::string CFax::Describe() const
 {
     if (m_bCoverPage)
         return Context().Host().LoadString(IDS_COVER_PAGE);
-    return FormatStoreString(Context(), IDS_FAX_PAGES,
-                             {FormatArg(storefiles::CountPages(m_strFaxFilename))}, 31);
+    const int pages = storefiles::CountPages(m_strFaxFilename);
+    if (pages == 1)
+        return Context().Host().LoadString(IDS_FAX_ONE_PAGE);
+    return FormatStoreString(Context(), IDS_FAX_PAGES, {FormatArg(pages)}, 31);
 }
 
 BOOL CFax::OnCommand(UINT id, int* result)

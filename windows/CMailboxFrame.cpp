@@ -1,6 +1,7 @@
 #include "windows/CMailboxFrame.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
@@ -153,6 +154,14 @@ BOOL CMailboxFrame::OnCreateClient(QMainWindow& window)
     m_pSplitter->addWidget(m_pMessageView);
     m_pFolderView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
+    // The panes as a screen reader names them.
+    const auto name = [](CTreeCtrlView& view, UINT id) {
+        if (QTreeWidget* tree = view.GetTreeCtrl().GetWidget())
+            tree->setAccessibleName(QString::fromStdString(
+                CResourceModuleStack::Process().Current().LoadString(id).value_or("")));
+    };
+    name(*m_pFolderView, IDS_FOLDER_PANE_NAME);
+    name(*m_pMessageView, IDS_MESSAGE_PANE_NAME);
     // A large folder formats the texts of the rows shown, not of all its messages. While a
     // refill waits for the pane to be unlocked, the rows may name messages that are gone: they
     // show no text until then.

@@ -1,9 +1,11 @@
 #include "windows/CWordPadView.h"
 
 #include "platform/file/CDurableFile.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/rtf/CRtfFile.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/DialogIds.h"
+#include "resources/module/StoreIds.h"
 #include "uisupport/MessageBox.h"
 #include "windows/CFontDialog.h"
 #include "windows/CRichTextEdit.h"
@@ -47,6 +49,9 @@ BOOL CWordPadView::Create(const QString& path, Access access, HWND parent)
     if (!m_doc.OnOpenDocument(path, *pEdit->document()))
         return FALSE;
     pEdit->setReadOnly(access == Access::ReadOnly);
+    // A screen reader names the editor as the message names its part: "Text".
+    pEdit->setAccessibleName(QString::fromStdString(
+        CResourceModuleStack::Process().Current().LoadString(IDS_TEXT_SINGLE_PART).value_or("")));
     m_pEdit = pEdit.get();
     WrapChanged();
     QObject::connect(m_pEdit->document(), &QTextDocument::contentsChanged, m_pEdit,

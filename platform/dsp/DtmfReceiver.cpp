@@ -32,6 +32,13 @@ std::string DtmfReceiver::process(std::span<const std::int16_t> samples)
     }
 }
 
+bool DtmfReceiver::hearsTone() const
+{
+    // The digit being heard; else 'x' while one may be starting, or 0.
+    const int status = dtmf_rx_status(m_state.get());
+    return status != 0 && status != 'x';
+}
+
 void DtmfReceiver::reset()
 {
     // A fresh receiver is the only way spandsp offers to drop a half-heard digit.

@@ -329,11 +329,18 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
                                  [](QRVStream* s) { return s->IsFaxStream(); });
     if (!fax && !IsFaxPathOpen()) {
         for (char digit : m_digitsIn.process(in)) {
+            m_bToneSounding = true;
             for (QRVStream* stream : streams)
                 if (running(stream))
                     stream->OnDigitHeard();
             if (const WPARAM code = QRVDigitCode(digit))
                 Post(MSGID_QRV_DTMF, code, 0);
+        }
+        if (m_bToneSounding && !m_digitsIn.hearsTone()) {
+            m_bToneSounding = false;
+            for (QRVStream* stream : streams)
+                if (running(stream))
+                    stream->OnToneEnded();
         }
         if (m_faxTone->process(in))
             Post(MSGID_QRV_CNG, 0, 0);
@@ -376,6 +383,7 @@ void QRVLine::OnConnected()
     m_bConnected = true;
     m_bFarEndEnded = false;
     m_digitsIn.reset();
+    m_bToneSounding = false;
     m_nCallFrames = 0;
     Post(MSGID_QRV_LINE_STATE, 1, 0);
     Post(MSGID_QRV_CONNECTED, 0, m_handle);

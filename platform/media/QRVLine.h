@@ -7,11 +7,11 @@
 // line's audio: every frame the far end sends is fed to the streams and detectors of this line,
 // and the frame it answers with comes from the first of them that has something to say (touch
 // tones being dialled, a fax, a playback or the recording beep), else silence. Touch-tone digits
-// and the fax calling tone are looked for in the incoming audio while no fax stream runs; digits
-// the device carries beside the audio (a SIP line's telephone events) arrive the same way. A far
-// end that moves the call to the device's fax path by itself (CLineFaxPath) is told as a calling
-// tone, where no fax stream runs. Each second of a call's audio is told to the notify window
-// (MSGID_QRV_LINE_SECOND).
+// and the fax calling tone are looked for in the incoming audio while no fax stream runs, and
+// the running streams are told where each touch tone began and ended; digits the device carries
+// beside the audio (a SIP line's telephone events) arrive the same way. A far end that moves the
+// call to the device's fax path by itself (CLineFaxPath) is told as a calling tone, where no fax
+// stream runs. Each second of a call's audio is told to the notify window (MSGID_QRV_LINE_SECOND).
 //
 // The application owns the product line; streams (QRVWave, QRVFax, QRVPage) are made on it and
 // must be deleted before it. Operations answer 0 (QRV_OK) when done, else a QRVERR_ code.
@@ -131,6 +131,7 @@ private:
     std::vector<QRVStream*> m_streams; // running streams, in the order they started
     kx::dsp::DtmfGenerator m_digitsOut;
     kx::dsp::DtmfReceiver m_digitsIn;
+    bool m_bToneSounding = false; // a digit was heard and its tone has not ended yet
     std::unique_ptr<kx::dsp::FaxToneDetector> m_faxTone;
     std::deque<std::unique_ptr<QRVCall>> m_calls; // the newest last
     std::int64_t m_nCallFrames = 0;               // audio frames of the connected call

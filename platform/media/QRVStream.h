@@ -53,6 +53,9 @@ protected:
     // A touch tone was found in the frame just handed in: its tone began a detection delay
     // before the frame's end.
     virtual void OnDigitHeard() {}
+    // The touch tone heard last ended in the frame just handed in, or a detection delay before
+    // it.
+    virtual void OnToneEnded() {}
     // The line's call was connected: the dial was answered.
     void Connected();
     // Whether the stream carries a fax over the line (touch tones and fax tones are not looked

@@ -370,14 +370,27 @@ void QRVWave::OnDigitHeard()
 {
     if (m_mode != Mode::RecordLine || m_phase != Phase::Running)
         return;
-    // Only the last tone may be cut: what came before it stays.
+    // A key straight after another: the earlier tone ran into this one.
+    if (m_bToneSounding)
+        DropTone(kToneCutSamples);
+    // Only the last tone may end the recording: what came before it stays.
     if (m_bAfterDigit && !WriteHeld(kToneCutSamples)) {
         Finish(QRV_REASON_ERROR);
         return;
     }
     m_bAfterDigit = true;
+    m_bToneSounding = true;
+    m_nToneAt = m_held.size() - std::min(m_held.size(), kToneCutSamples);
     if (m_bEndAtKey)
         Finish(QRV_REASON_DONE, true);
+}
+
+void QRVWave::OnToneEnded()
+{
+    if (m_mode != Mode::RecordLine || m_phase != Phase::Running || !m_bToneSounding)
+        return;
+    DropTone(0);
+    m_bToneSounding = false;
 }
 
 void QRVWave::Record(std::span<const std::int16_t> samples)
@@ -397,8 +410,10 @@ void QRVWave::Record(std::span<const std::int16_t> samples)
     // Only the line hears touch tones.
     const std::size_t cut = m_mode == Mode::RecordLine ? kToneCutSamples : 0;
     constexpr std::size_t kHold = kDigitHoldSeconds * kx::dsp::kSampleRate;
-    if (m_bAfterDigit && m_held.size() > cut + kHold)
-        m_bAfterDigit = false; // the caller goes on after the key: nothing to cut
+    // A tone being cut is held whole, however long the key is held.
+    const bool cuttingTone = m_bToneSounding && m_keyTones == KeyTones::Cut;
+    if (m_bAfterDigit && !cuttingTone && m_held.size() > m_nToneAt + kHold)
+        m_bAfterDigit = false; // the caller goes on after the key: nothing more to cut
     if (!m_bAfterDigit && !WriteHeld(std::max(cut, silent))) {
         Finish(QRV_REASON_ERROR);
         return;
@@ -426,6 +441,16 @@ bool QRVWave::WriteHeld(std::size_t keep)
     return written;
 }
 
+void QRVWave::DropTone(std::size_t keep)
+{
+    if (m_keyTones != KeyTones::Cut || !m_bAfterDigit || m_held.size() <= m_nToneAt + keep)
+        return;
+    const std::size_t count = m_held.size() - keep - m_nToneAt;
+    const auto from = m_held.begin() + static_cast<std::ptrdiff_t>(m_nToneAt);
+    m_held.erase(from, from + static_cast<std::ptrdiff_t>(count));
+    m_nRecorded -= static_cast<std::int64_t>(count);
+}
+
 // The one place a running stream ends: the recording is committed without the tone that ended
 // it, the device let go and the stream-stopped message posted.
 void QRVWave::Finish(WPARAM reason, bool cutTone)
@@ -438,6 +463,8 @@ void QRVWave::Finish(WPARAM reason, bool cutTone)
         m_deviceStream.reset();
     }
     if (m_writer) {
+        if (m_bToneSounding)
+            DropTone(0); // the recording ended during a tone
         const bool whole = (cutTone && m_bAfterDigit) || WriteHeld(0);
         m_held.clear();
         if (!m_writer->commit().ok() || !whole)

@@ -15,19 +15,23 @@
 //   o2          seconds of silence before the caller has spoken that end it (0: as o1);
 //   o3          the silence threshold in tens of dB below 0 dBm0 (4: -40 dBm0; 0: -40 dBm0).
 // A recording that ends on silence posts MSGID_QRV_SILENCE before its stream-stopped message.
-// StopBeforeTone stops a recording on the line where the touch tone heard last began, when it
-// comes within kDigitHoldSeconds of line time of the tone: the key that ended a greeting or a
-// message is not in it. To cut there, the last kToneCutMs of what was heard are written only
-// once no tone began in them, and after a tone what follows is held until the stop, or until the
-// hold has passed. The silence that ends a recording (o1) is no part of it: silence after the
-// caller has spoken is held until sound follows, and dropped when it ends the recording. A
-// recording on the line's telephone device (OpenRecordDevice with the line's wave device id) ends
-// by itself at the first touch tone, without it: the person at the telephone ends a recording with
-// a key, as a caller ends a greeting. A recording into a new file is on the disk as it is made,
-// readable at any moment up to the last second before what is held (a tone, or the silence since
-// the caller last spoke); one over an existing file replaces it whole when the recording stops
-// (SoundFileWriter). CloseRecord after the stop releases the stream's hold on it. A file that
-// cannot be created fails StartRecord and leaves none.
+// StopBeforeTone stops a recording on the line where the touch tone heard last began, when it comes
+// within kDigitHoldSeconds of line time of the tone: the key that ended a greeting or a message is
+// not in it. To cut there, the last kToneCutMs of what was heard are written only once no tone
+// began in them, and after a tone what follows is held until the stop, or until the hold has
+// passed. A recording told to cut key tones (SetKeyTones) also leaves out every other touch tone it
+// hears, from where it began to where it ended (however long the key is held; the hold counts from
+// its end), and keeps what came before and after: a key the caller presses while speaking is not in
+// the message. Otherwise (a conversation) the tones that did not end it stay. The silence that ends
+// a recording (o1) is no part of it: silence after the caller has spoken is held until sound
+// follows, and dropped when it ends the recording. A recording on the line's telephone device
+// (OpenRecordDevice with the line's wave device id) ends by itself at the first touch tone, without
+// it: the person at the telephone ends a recording with a key, as a caller ends a greeting. A
+// recording into a new file is on the disk as it is made, readable at any moment up to the last
+// second before what is held (a tone, or the silence since the caller last spoke); one over an
+// existing file replaces it whole when the recording stops (SoundFileWriter). CloseRecord after the
+// stop releases the stream's hold on it. A file that cannot be created fails StartRecord and leaves
+// none.
 //
 // How a stream ends, and the reason its stream-stopped message carries:
 //   playback  played to the end: 0; Stop: 0 (what played is whole); the call ended, or the
@@ -75,6 +79,14 @@ public:
     // Records from the computer's microphone (device -1) or the line's telephone device.
     LONG OpenRecordDevice(int device, const std::string& file, const std::string& quality,
                           DWORD maxSeconds, HWND window);
+    // What a recording on the line does with the touch tones it hears that do not end it.
+    enum class KeyTones
+    {
+        Kept,
+        Cut
+    };
+    // Before StartRecord; a recording keeps them unless told.
+    void SetKeyTones(KeyTones keys) { m_keyTones = keys; }
     LONG StartRecord();
     LONG CloseRecord();
 
@@ -118,11 +130,15 @@ private:
     bool OnLineOutput(LineAudioFrame& out) override;
     void OnCallEnded(bool farEndHungUp) override;
     void OnDigitHeard() override;
+    void OnToneEnded() override;
 
     std::size_t ReadPlaylist(std::span<std::int16_t> out);
     void Record(std::span<const std::int16_t> samples);
     // Writes what is held but the last keep samples; false when the file could not be written.
     bool WriteHeld(std::size_t keep);
+    // When key tones are cut: leaves out what was held from the last tone's start but the last
+    // keep samples.
+    void DropTone(std::size_t keep);
     // cutTone: leave out what was held since the last touch tone.
     void Finish(WPARAM reason, bool cutTone = false);
     // Opening on the line: the stream is still closed and has a line (the one given, if any).
@@ -149,8 +165,11 @@ private:
     std::int64_t m_nMaxSamples = 0;
     std::int64_t m_nRecorded = 0;     // written and held
     std::vector<std::int16_t> m_held; // heard, not yet written
-    bool m_bAfterDigit = false;       // a tone began at the start of m_held
+    bool m_bAfterDigit = false;       // a tone began at m_nToneAt in m_held
+    bool m_bToneSounding = false;     // and has not ended yet
+    std::size_t m_nToneAt = 0;        // where the tone began; once cut, where it was
     bool m_bEndAtKey = false;         // a telephone-device recording: a key ends it
+    KeyTones m_keyTones = KeyTones::Kept;
     std::int64_t m_nSamplesPlayed = 0;
     std::optional<kx::dsp::ToneGenerator> m_beep;
     std::optional<kx::dsp::SilenceDetector> m_silence;

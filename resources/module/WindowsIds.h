@@ -193,6 +193,8 @@
 // The list windows of the phone panel: the texts of an empty list, and the name and number
 // fields of a person without a number to dial.
 #define IDS_LIST_EMPTY 1605
+#define IDS_FOLDER_PANE_NAME 9696
+#define IDS_MESSAGE_PANE_NAME 9697
 #define IDS_ADDRESS_LIST_EMPTY 1609
 #define IDS_ADDRESS_LIST_FILTERED 1635
 #define IDS_NO_NUMBER_NAME 6458

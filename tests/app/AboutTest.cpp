@@ -111,10 +111,10 @@ TEST(OsReleaseText, NameVersionAndPrettyName)
     }
 }
 
-TEST_F(AboutTest, VersionTextsComeFromTheResourceModule)
+TEST_F(AboutTest, VersionTextsComeFromTheResourceModuleWithTheBuildsVersion)
 {
-    EXPECT_EQ(FormatProductVersion(2), "Version 1.0");
-    EXPECT_EQ(FormatProductVersion(3), "1.0.0");
+    EXPECT_EQ(FormatProductVersion(2), "Version " KX_PROJECT_VERSION);
+    EXPECT_EQ(FormatProductVersion(3), KX_PROJECT_VERSION ".0");
     EXPECT_EQ(FormatOsVersion().rfind("Linux (", 0), 0u) << FormatOsVersion();
     EXPECT_NE(FormatOsVersionLong().find(", kernel "), std::string::npos) << FormatOsVersionLong();
 }
@@ -190,13 +190,13 @@ TEST_F(AboutTest, ExtendedAboutListsTheInstalledModules)
     CExtendedAboutDlg dialog;
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_PRODUCT_NAME), "Marbek Kexora");
-    EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_VERSION), "Version 1.0");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_VERSION), "Version " KX_PROJECT_VERSION);
     EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_RELEASE_TYPE), "Release");
     EXPECT_FALSE(dialog.GetDlgItemText(IDC_ABOUT_COPYRIGHT).empty());
     auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(IDC_ABOUT_MODULES));
     ASSERT_NE(list, nullptr);
     ASSERT_GE(list->count(), 2);
-    EXPECT_EQ(list->item(0)->text().toStdString(), "kexora.kxr 1.0.0");
+    EXPECT_EQ(list->item(0)->text().toStdString(), "kexora.kxr " KX_PROJECT_VERSION ".0");
     // A module that is not installed gives no line.
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename",
                                              m_dir.Path("missing.kxr").toStdString()));

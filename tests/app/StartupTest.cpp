@@ -6,6 +6,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 #include "tests/support/ProgramEnvironment.h"
+#include "tests/support/SoundFiles.h"
 #include "tests/support/StoredInbox.h"
 
 #include <QDateTime>
@@ -145,11 +146,13 @@ TEST_F(StartupTest, AnswersACallAndKeepsTheMessageOverItsEnd)
     }
 
     // A caller leaves a message on the answering machine.
+    const QString voice = m_dir.filePath("voice.wav");
+    ASSERT_TRUE(kx::test::WriteToneFile(voice, 440, 2000));
     QProcess caller;
     caller.setProcessEnvironment(m_env);
     caller.setProcessChannelMode(QProcess::MergedChannels);
     caller.start(KEXORA_LINE_PROGRAM, {"--number", "5550100", "--name", "Ada Lovelace", "call",
-                                       "--listen", "8", "--tones", "123", "--listen", "0"});
+                                       "--listen", "8", "--play", voice, "--listen", "0"});
     ASSERT_TRUE(kx::WaitUntil([&] { return caller.state() == QProcess::NotRunning; },
                               std::chrono::seconds(90)) == kx::WaitResult::Satisfied);
     EXPECT_EQ(caller.exitCode(), 0) << caller.readAll().constData();

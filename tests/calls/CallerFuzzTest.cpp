@@ -10,7 +10,6 @@
 #include "store/CFolder.h"
 #include "tests/calls/CallerProcessFixture.h"
 
-#include <QFileInfo>
 #include <random>
 
 namespace {
@@ -135,10 +134,7 @@ protected:
                 SCOPED_TRACE("mailbox " + std::to_string(id) + " folder " + std::to_string(folder));
                 for (const StoredMessage& message : Stored(id, folder)) {
                     for (const std::string& file : message.soundFiles) {
-                        const std::string path =
-                            QFileInfo(QString::fromStdString(file)).isAbsolute()
-                                ? file
-                                : m_dir.Path("data").toStdString() + '/' + file;
+                        const std::string path = SoundPath(file);
                         EXPECT_TRUE(kx::sound::SoundFileReader::open(path).ok())
                             << message.subject << ": " << path;
                     }

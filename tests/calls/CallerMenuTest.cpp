@@ -1,10 +1,16 @@
 // The voice menus as a caller and an owner hear them through the real program: what each key
-// does is what its prompt says, an owner who goes quiet is told goodbye, and new faxes can be
-// forwarded to a telephone number.
+// does is what its prompt says, a message keeps what the caller said and nothing else, an owner
+// who goes quiet is told goodbye, and new faxes can be forwarded to a telephone number.
+#include "platform/dsp/DtmfReceiver.h"
+#include "platform/dsp/LineAudio.h"
+#include "platform/sound/SoundFileReader.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMsgAddress.h"
 #include "tests/calls/CallerProcessFixture.h"
+
+#include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -18,6 +24,33 @@ protected:
     {
         const qsizetype at = call.heard.indexOf(prompt);
         return at < 0 ? QStringList() : call.heard.mid(at + 1);
+    }
+
+    // The sound of a stored message's file.
+    std::vector<std::int16_t> Sound(const std::string& soundFile) const
+    {
+        auto reader = kx::sound::SoundFileReader::open(SoundPath(soundFile));
+        if (!reader.ok())
+            return {};
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(reader.value().fileFrames()));
+        samples.resize(reader.value().read(samples));
+        return samples;
+    }
+
+    // Seconds of sound: the frames loud as the caller's voice is, not silence nor line noise.
+    static double LoudSeconds(const std::vector<std::int16_t>& samples)
+    {
+        constexpr std::size_t kFrame = kx::dsp::kFrameSamples;
+        std::size_t loud = 0;
+        for (std::size_t at = 0; at + kFrame <= samples.size(); at += kFrame) {
+            const long sum = std::accumulate(
+                samples.begin() + static_cast<std::ptrdiff_t>(at),
+                samples.begin() + static_cast<std::ptrdiff_t>(at + kFrame), 0L,
+                [](long total, std::int16_t s) { return total + std::abs(static_cast<long>(s)); });
+            if (sum / static_cast<long>(kFrame) > 1000)
+                ++loud;
+        }
+        return static_cast<double>(loud * kFrame) / kx::dsp::kSampleRate;
     }
 };
 
@@ -49,6 +82,26 @@ TEST_F(CallerMenuTest, AMessageEndedBySilenceKeepsNoneOfTheSilence)
     // The 3 s of talk and the moment before it; not the 5 s of silence that ended it.
     EXPECT_GE(inbox[0].seconds, 3u);
     EXPECT_LE(inbox[0].seconds, 4u);
+}
+
+TEST_F(CallerMenuTest, AKeyTheCallerPressesWhileLeavingAMessageIsNotInIt)
+{
+    Prepare(Mode::AnsweringMachine, {});
+    QProcess& kexora = StartKexora();
+    // '#' is no command while the answering machine records.
+    const CallerReport caller = Call(
+        {"--listen", "1", "--play", Voice(2), "--tones", "#", "--play", Voice(2), "--listen", "0"});
+    EXPECT_EQ(caller.exitCode, 0) << caller.output.toStdString();
+    Terminate(kexora);
+    const auto inbox = Stored(0, CFolder::kInbox);
+    ASSERT_EQ(inbox.size(), 1u);
+    ASSERT_EQ(inbox[0].soundFiles.size(), 1u);
+    const std::vector<std::int16_t> sound = Sound(inbox[0].soundFiles[0]);
+    // Played back to the owner, it sends no touch tone down the line.
+    kx::dsp::DtmfReceiver keys;
+    EXPECT_EQ(keys.process(sound), "");
+    // Both halves of what the caller said, less the short margin cut before the key.
+    EXPECT_NEAR(LoudSeconds(sound), 3.95, 0.12);
 }
 
 TEST_F(CallerMenuTest, AnOwnerWhoKeysNothingForAMinuteHearsGoodbye)

@@ -11,6 +11,7 @@
 #include "store/CMsgAddress.h"
 #include "tests/support/SoundFiles.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kx::test {
@@ -149,14 +150,6 @@ QStringList CallerProcessFixture::Tokens(const QString& digits)
     return tokens;
 }
 
-QString CallerProcessFixture::Voice(int seconds)
-{
-    const QString path = m_dir.Path(QString("voice-%1.wav").arg(seconds));
-    if (!QFile::exists(path))
-        WriteTone(path, 440, seconds * 1000);
-    return path;
-}
-
 std::vector<CallerProcessFixture::StoredMessage> CallerProcessFixture::Stored(DWORD mailbox,
                                                                               DWORD folder)
 {
@@ -194,6 +187,13 @@ std::vector<CallerProcessFixture::StoredMessage> CallerProcessFixture::Stored(DW
     }
     app.ExitInstance();
     return stored;
+}
+
+std::string CallerProcessFixture::SoundPath(const std::string& soundFile) const
+{
+    return QFileInfo(QString::fromStdString(soundFile)).isAbsolute()
+               ? soundFile
+               : m_dir.Path("data").toStdString() + '/' + soundFile;
 }
 
 } // namespace kx::test

@@ -70,9 +70,6 @@ protected:
     // Steps from the answer: each key after the prompt before it has begun.
     static QStringList Keys(std::initializer_list<const char*> keys);
 
-    // A steady tone of the given length: the caller's voice.
-    QString Voice(int seconds);
-
     // The program's messages as its next start loads them (after it ended): the subject and the
     // seconds of sound of each message in a mailbox's folder.
     struct StoredMessage
@@ -85,6 +82,8 @@ protected:
         std::vector<std::string> recipients; // "name/address" of an outgoing message's
     };
     std::vector<StoredMessage> Stored(DWORD mailbox, DWORD folder);
+    // Where one of a stored message's sound files is: a relative name is in the data directory.
+    std::string SoundPath(const std::string& soundFile) const;
 
     // Tokens of what a call heard: "A2", "D1", "#".
     static QStringList Tokens(const QString& digits);

@@ -90,7 +90,7 @@ TEST_F(InstalledProgram, RunsFromItsPrefixAloneAndAnswersACall)
 
     // A caller leaves a message: the greeting and the prompts are the installed ones.
     EXPECT_EQ(Run(Installed("bin/kexora-line"), {"--number", "5550100", "call", "--listen", "8",
-                                                 "--tones", "123", "--listen", "0"}),
+                                                 "--play", Voice(2), "--listen", "0"}),
               0);
     Terminate(kexora, Installed("bin/kexora-send"));
     EXPECT_FALSE(Output(kexora).contains("cannot be found")) << Output(kexora).toStdString();
@@ -136,9 +136,9 @@ TEST_F(InstalledProgram, CompanionProgramsExplainThemselvesWithoutAWarning)
         EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: "));
         EXPECT_EQ(process.readAllStandardError(), QByteArray());
         EXPECT_TRUE(
-            QFileInfo::exists(Installed(QStringLiteral("share/man/man1/%1.1").arg(program))));
+            QFileInfo::exists(Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))));
     }
-    EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man1/kexora.1")));
+    EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man1/kexora.1.gz")));
 }
 
 TEST_F(InstalledProgram, HoldsTheDesktopEntryItsIconsAndItsDescription)
@@ -183,10 +183,8 @@ TEST_F(InstalledProgram, TheSessionServiceStartsTheProgramAgainAfterAFailure)
     ASSERT_FALSE(program.isEmpty());
     QProcess* kexora = &StartWithoutBuildTree(program);
     ASSERT_TRUE(WaitForOutput(*kexora, "running")) << Output(*kexora).toStdString();
-    const QString voice = m_dir.Path("voice.wav");
-    ASSERT_TRUE(kx::test::WriteToneFile(voice, 440, 30000));
     QProcess& caller = Start(Installed("bin/kexora-line"),
-                             {"--realtime", "--number", "5550100", "call", "--play", voice});
+                             {"--realtime", "--number", "5550100", "call", "--play", Voice(30)});
     // The greeting has played and the recording the journal names holds two seconds of the
     // caller's voice when the program is killed.
     ASSERT_TRUE(WaitLooking([&] {
@@ -205,7 +203,7 @@ TEST_F(InstalledProgram, TheSessionServiceStartsTheProgramAgainAfterAFailure)
     kexora = &StartWithoutBuildTree(program);
     ASSERT_TRUE(WaitForOutput(*kexora, "running")) << Output(*kexora).toStdString();
     EXPECT_EQ(Run(Installed("bin/kexora-line"), {"--number", "5550101", "call", "--listen", "8",
-                                                 "--tones", "123", "--listen", "0"}),
+                                                 "--play", Voice(2), "--listen", "0"}),
               0);
     Terminate(*kexora, Installed("bin/kexora-send"));
     EXPECT_EQ(StoredInboxSize(QDir(m_dir.Root())), 2u);

@@ -10,6 +10,7 @@ import shutil
 
 import kxjourney
 from kxjourney import wait_until
+from kxjourney.phone import write_voice
 
 
 class DamagedFiles(kxjourney.Journey):
@@ -42,9 +43,11 @@ class DamagedFiles(kxjourney.Journey):
         first = self.configured()
         kexora = self.start_kexora(root=first)
         kexora.wait_window(".*Kexora")  # the line takes calls once the panel shows
+        voice = os.path.join(self.workdir, "voice.wav")
+        write_voice(voice, 2, "C")
         for _ in range(3):
             result = kexora.line("--number", "5550100", "--name", "Ada", "call", "--listen", "8",
-                                 "--tones", "123", "--listen", "0", timeout=300)
+                                 "--play", voice, "--listen", "0", timeout=300)
             self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(kexora.terminate(), 0)
         self.assertEqual(len(kexora.folder(0, 1)), 3)

@@ -15,15 +15,11 @@ class MailboxProperties(kxjourney.Journey):
         kexora.setup(mode="answering")
         kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
         kexora.wait_window("Options")
-        # The Line page keeps the user on it until the own number is given.
-        number = kexora.click("Your number:", "text", window="Options")
-        kexora.desktop.type_text("5550199")
-        kxjourney.wait_until(lambda: number.text() == "5550199", what="the own number typed")
         kxjourney.show_page(kexora, "Mailboxes", "Options")
         kexora.click("Properties...", "push button", window="Options")
         sheet = kexora.wait_window(SHEET)
-        # Without a sound device Play plays nothing, and says nothing, as it should.
-        exerciser = kxjourney.Exerciser(self, kexora, unseen={"Play"})
+        # Without a sound device Play says so in a message.
+        exerciser = kxjourney.Exerciser(self, kexora)
         for name in kxjourney.pages(kexora, SHEET):
             kxjourney.show_page(kexora, name, SHEET)
             self.shot(f"mailbox-{name}", sheet)
@@ -33,8 +29,8 @@ class MailboxProperties(kxjourney.Journey):
         self.assertTrue(kexora.alive())
 
     def open_sheet(self, kexora, number=None):
-        """Options > Mailboxes > Properties...; the own number typed on the Line page first,
-        which the sheet asks for until it is given."""
+        """Options > Mailboxes > Properties...; the own number typed on the Line page first
+        when one is given."""
         kexora.press_panel_key(kxjourney.panel.OPTIONS, kxjourney.panel.PHONE_LAYOUT)
         kexora.wait_window("Options")
         if number:

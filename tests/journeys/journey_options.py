@@ -18,9 +18,13 @@ class Options(kxjourney.Journey):
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
 
-        # The Line page keeps the user on it until the own number is given (the wizard left it
-        # empty); given and stored once, Revert brings it back after Defaults.
+        # The wizard left the own number empty: every page can still be reached, and the area
+        # code is the dialing location's, shown and not typed into.
         self.open_options(kexora)
+        area = kexora.control("Area code:", "text", window=OPTIONS)
+        self.assertTrue(area.has_state("read only"), area.states())
+        kxjourney.show_page(kexora, "Mailboxes", OPTIONS)
+        kxjourney.show_page(kexora, "Line", OPTIONS)
         number = kexora.click("Your number:", "text", window=OPTIONS)
         kexora.desktop.type_text("5550199")
         wait_until(lambda: number.text() == "5550199", what="the own number typed")
@@ -31,8 +35,8 @@ class Options(kxjourney.Journey):
         window = self.open_options(kexora)
         names = kxjourney.pages(kexora, OPTIONS)
         self.assertIn("Mailboxes", names)
-        # Without a sound device Play plays nothing, and says nothing, as it should.
-        exerciser = kxjourney.Exerciser(self, kexora, unseen={"Play"})
+        # Without a sound device Play says so in a message.
+        exerciser = kxjourney.Exerciser(self, kexora)
         for name in names:
             kxjourney.show_page(kexora, name, OPTIONS)
             self.shot(f"options-{name}", window)

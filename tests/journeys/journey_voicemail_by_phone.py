@@ -1,13 +1,13 @@
 """Voice mail with two mailboxes as callers and an owner use it by telephone: a caller keys a
 mailbox and leaves a message; its owner calls in with the code, hears the message, forwards it to
 the other mailbox, deletes it and records a new greeting that ends with '#'; the next caller for
-that mailbox hears the owner's greeting, and no touch tone in it. The voices carry a marker key
-(kxjourney.phone): 'C' the caller's message, 'D' the owner's greeting."""
+that mailbox hears the owner's greeting, and no touch tone in it. Each voice has a pitch of its
+own (kxjourney.phone): 'C' the caller's message, 'D' the owner's greeting."""
 
 import os
 
 import kxjourney
-from kxjourney.phone import call, heard, start_with_code, write_voice
+from kxjourney.phone import call, heard, start_with_code, voice_heard, write_voice
 
 INBOX, DELETED = 1, 7
 CODE = "2468"
@@ -19,6 +19,8 @@ class VoiceMailByPhone(kxjourney.Journey):
         other = [b for b in boxes if b != owner][0]
         message = os.path.join(self.workdir, "message.wav")
         greeting = os.path.join(self.workdir, "greeting.wav")
+        owner_heard = os.path.join(self.workdir, "owner-heard.wav")
+        next_heard = os.path.join(self.workdir, "next-heard.wav")
         write_voice(message, 3, "C")
         write_voice(greeting, 3, "D")
 
@@ -33,16 +35,16 @@ class VoiceMailByPhone(kxjourney.Journey):
         # greeting recorded by phone, ended with '#'.
         owner_call = call(kexora, 1, str(owner), 2, "0", 4, CODE + "#", 4, "1", 25, "2", 3, "2",
                           3, str(other), 4, "2", 3, "4", 4, "3", 3, "1", 3, "2", 7, greeting,
-                          "#", 4)
-        self.assertIn("C", heard(owner_call), owner_call.stdout)
+                          "#", 4, record=owner_heard)
+        self.assertTrue(voice_heard(owner_heard, "C"), owner_call.stdout)
         kxjourney.wait_until(lambda: len(kexora.folder(other, INBOX) or []) == 1,
                              what="the forwarded message in the other mailbox")
         self.assertEqual(kexora.folder(owner, INBOX), [])
         self.assertEqual(len(kexora.folder(owner, DELETED) or []), 1)
 
         # The next caller for the owner's mailbox hears the owner's greeting and no '#'.
-        next_call = call(kexora, 1, str(owner), 8)
-        self.assertIn("D", heard(next_call), next_call.stdout)
+        next_call = call(kexora, 1, str(owner), 8, record=next_heard)
+        self.assertTrue(voice_heard(next_heard, "D"), next_call.stdout)
         self.assertNotIn("#", heard(next_call), next_call.stdout)
         self.assertEqual(kexora.terminate(), 0)
 

@@ -161,8 +161,8 @@ TEST_F(DialogServerProcessTest, StartReachesAnUnregisteredClientAndExitTheRegist
 TEST_F(DialogServerProcessTest, SecondStartRaisesThePanelAndTerminateKeepsTheMessage)
 {
     QProcess& kexora = StartKexora();
-    EXPECT_EQ(Run(KEXORA_LINE_PROGRAM, {"--number", "5550100", "call", "--listen", "8", "--tones",
-                                        "123", "--listen", "0"}),
+    EXPECT_EQ(Run(KEXORA_LINE_PROGRAM, {"--number", "5550100", "call", "--listen", "8", "--play",
+                                        Voice(2), "--listen", "0"}),
               0);
 
     QProcess& second = Start(KEXORA_EXE, {});

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win/Wait.h"
+#include "tests/support/SoundFiles.h"
 #include "tests/support/TestIsolation.h"
 
 #include <QDir>
@@ -51,6 +52,16 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_env.insert(variable, path);
         qputenv(variable, path.toUtf8());
+    }
+
+    // A steady tone of the given length, as a file to play: a caller's voice.
+    QString Voice(int seconds)
+    {
+        const QString path = m_dir.Path(QString("voice-%1.wav").arg(seconds));
+        if (!QFile::exists(path)) {
+            EXPECT_TRUE(WriteToneFile(path, 440, seconds * 1000)) << path.toStdString();
+        }
+        return path;
     }
 
     // Starts a program with the test's environment, or the one given.

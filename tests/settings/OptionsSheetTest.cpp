@@ -552,8 +552,9 @@ TEST_F(OptionsSheetTest, TheTelephonyPageRefusesANumberWithoutDigitsAndLocksTheL
 {
     SetCurrentLocation(1, "212");
     m_host.m_bInCall = TRUE;
+    // An empty number is no reason to keep the user on the page: the wizard lets it be skipped.
     const std::vector<std::pair<std::string, std::string>> entries = {
-        {"", Text(IDS_TEL_NUMBER_INVALID)},
+        {"", ""},
         {"---", Text(IDS_TEL_NUMBER_INVALID)},
         {"555 0100", ""},
     };
@@ -575,12 +576,12 @@ TEST_F(OptionsSheetTest, TheTelephonyPageRefusesANumberWithoutDigitsAndLocksTheL
             EXPECT_EQ(boxes.Shown()[0].strText, message);
         }
     }
-    CScriptedMessageBoxes boxes;
+    // The area code is the location's, shown and not edited here.
     RunSheet([&](SheetDriver& sheet) {
-        sheet.Type(IDC_TEL_AREA_CODE, "abc");
-        sheet.Click(IDOK);
-        EXPECT_TRUE(sheet.IsOpen());
+        const auto* area = qobject_cast<const QLineEdit*>(sheet.Control(IDC_TEL_AREA_CODE));
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->isReadOnly());
+        EXPECT_EQ(sheet.Text(IDC_TEL_AREA_CODE), "212");
+        sheet.Click(IDCANCEL);
     });
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].strText, Text(IDS_TEL_AREA_CODE_INVALID));
 }

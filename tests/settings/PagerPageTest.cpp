@@ -186,6 +186,20 @@ TEST_F(PagerPageTest, AnEmptyNumberShowsTheMaskWithTheCountryCode)
     });
 }
 
+TEST_F(PagerPageTest, LeavingAndComingBackWithoutAChangeKeepsRevertOff)
+{
+    for (const std::string number : {"", "+1 (212) 555-0100"}) {
+        SCOPED_TRACE(number);
+        SetNumber(number);
+        RunOnPage("Pager", [&](SheetDriver& sheet) {
+            EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
+            ASSERT_TRUE(sheet.Page("Messages"));
+            ASSERT_TRUE(sheet.Page("Pager"));
+            EXPECT_FALSE(sheet.Enabled(IDC_MBX_REVERT));
+        });
+    }
+}
+
 TEST_F(PagerPageTest, TheCallerIdSwitchStaysOffWhereCallerIdIsDisabled)
 {
     const BYTE on[4] = {1, 0, 0, 0};

@@ -12,6 +12,7 @@
 #include "store/CTextMsg.h"
 #include "store/StoreClasses.h"
 #include "tests/support/EditRecord.h"
+#include "tests/support/FaxPages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,6 +53,7 @@ protected:
         });
         m_host->m_Open[3] = m_doc.get();
         m_host->m_Strings[9604] = "%d pages";
+        m_host->m_Strings[9690] = "1 page";
         m_host->m_Strings[1606] = "Cover page";
         m_host->m_Strings[9640] = "Text";
         m_host->m_Strings[9641] = "Text %d of %d";
@@ -126,6 +128,17 @@ TEST_F(ComponentTest, FaxRecordsOfEveryVersion)
     auto old = Load<CFax>(ComponentPart(7, 10) + S("/faxes/A.TIF") + W(9), 2);
     EXPECT_FALSE(old->m_bCoverPage);
     EXPECT_EQ(old->GetDescription(), "0 pages");
+}
+
+TEST_F(ComponentTest, AFaxPartCountsItsPagesInWords)
+{
+    for (const int pages : {1, 2}) {
+        SCOPED_TRACE(pages);
+        const std::string path = DataPath(QStringLiteral("pages.tif")).toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(path, pages));
+        auto fax = Load<CFax>(ComponentPart(7, 10) + S(path.c_str()) + W(0) + W(0), 3);
+        EXPECT_EQ(fax->GetDescription(), pages == 1 ? "1 page" : "2 pages");
+    }
 }
 
 TEST_F(ComponentTest, DocumentRecordsOfEveryVersion)

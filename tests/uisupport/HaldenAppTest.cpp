@@ -87,8 +87,8 @@ TEST_F(HaldenAppTest, VersionInfoOfAModule)
 {
     CVersionInfo info(CResourceModuleLocator::Resolve("kexora.kxr"));
     EXPECT_TRUE(info.HasVersion());
-    EXPECT_EQ(info.GetProductMajor(), 1);
-    EXPECT_EQ(info.GetProductMinor(), 0);
+    EXPECT_EQ(info.GetProductMajor(), KX_VERSION_MAJOR);
+    EXPECT_EQ(info.GetProductMinor(), KX_VERSION_MINOR);
     EXPECT_EQ(info.GetProductBuild(), 0);
     EXPECT_FALSE(info.IsPreRelease());
     EXPECT_EQ(info.GetLanguage(), 0x409);

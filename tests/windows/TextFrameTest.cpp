@@ -96,7 +96,8 @@ TEST_F(TextFrameTest, ToolBarMenuAndReadOnlyOutsideDrafts)
         // Titled as a text, not by its file's name.
         EXPECT_EQ(child->GetActiveView()->GetDocument()->GetTitle(), "Text");
         EXPECT_EQ(child->GetToolBar().GetWidget()->actions().size(), 8);
-        EXPECT_EQ(MenuBarTexts(), (std::vector<std::string>{"&Message", "&Text", "&Edit", "F&ormat",
+        // Alt+T, Alt+C and Alt+S belong to the header's To..., Cc... and Subject.
+        EXPECT_EQ(MenuBarTexts(), (std::vector<std::string>{"&Message", "Te&xt", "&Edit", "F&ormat",
                                                             "&Part", "&View"}));
         EXPECT_EQ(Edit()->isReadOnly(), !c.bEditable);
         Edit()->selectAll();
@@ -177,7 +178,7 @@ TEST_F(TextFrameTest, MenuFollowsTheActivePartAndTheLastClosingRestoresTheViewer
     ASSERT_NE(dynamic_cast<CFaxFrame*>(faxChild), nullptr);
     EXPECT_EQ(MenuBarTexts()[1], "&Fax");
     textChild->MDIActivate();
-    EXPECT_EQ(MenuBarTexts()[1], "&Text");
+    EXPECT_EQ(MenuBarTexts()[1], "Te&xt");
     faxChild->SendMessage(WM_CLOSE);
     textChild->SendMessage(WM_CLOSE);
     EXPECT_EQ(MenuBarTexts(), (std::vector<std::string>{"&Message", "&Part", "&View"}));

@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -145,12 +144,6 @@ void CDialog::ArrangeControls()
         }
         group->addButton(qobject_cast<QAbstractButton*>(controls[static_cast<std::size_t>(n)]));
         controls[static_cast<std::size_t>(n)]->installEventFilter(arrows);
-    }
-    // A label's mnemonic moves the focus to the control after it.
-    for (int n = 0; n + 1 < count; ++n) {
-        auto* label = qobject_cast<QLabel*>(controls[static_cast<std::size_t>(n)]);
-        if (label && !(m_pReader->GetItemStyle(n) & SS_NOPREFIX) && label->text().contains('&'))
-            label->setBuddy(controls[static_cast<std::size_t>(n) + 1]);
     }
 }
 

@@ -6,8 +6,12 @@
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 
@@ -198,7 +202,56 @@ int CDialogTemplateReader::CreateItems(CWidgetWnd& target, BOOL b3d)
     int created = 0;
     for (int n = 0; n < GetItemCount(); ++n)
         created += CreateItem(n, target, b3d) ? 1 : 0;
+    JoinLabels(target);
     return created;
+}
+
+namespace {
+
+// A caption as a screen reader says it: "&&" is an ampersand, a single "&" marks the mnemonic.
+QString withoutMnemonic(const QString& text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+} // namespace
+
+void CDialogTemplateReader::JoinLabels(const CWidgetWnd& target) const
+{
+    QWidget* previous = nullptr;
+    for (int n = 0; n < GetItemCount(); ++n) {
+        QWidget* control = FindItemWindow(n, target);
+        auto* label = qobject_cast<QLabel*>(previous);
+        auto* group = qobject_cast<QGroupBox*>(previous);
+        // A check box that switches the field after it on ("Cover page:") is that field's label.
+        auto* check = qobject_cast<QCheckBox*>(previous);
+        previous = control;
+        if (!control || (!label && !group && !check))
+            continue;
+        // Group boxes and check boxes always have their mnemonics; a label unless it says
+        // otherwise.
+        const bool prefix = !label || !(GetItemStyle(n - 1) & SS_NOPREFIX);
+        const QString text = label ? label->text() : group ? group->title() : check->text();
+        if (label && prefix && text.contains('&'))
+            label->setBuddy(control);
+        const bool captioned = qobject_cast<QAbstractButton*>(control) ||
+                               qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control);
+        if (captioned || !control->accessibleName().isEmpty())
+            continue;
+        const QString name = (prefix ? withoutMnemonic(text) : text).trimmed();
+        if (name.isEmpty())
+            continue;
+        control->setAccessibleName(name);
+        // An editable combo box is reached through its edit.
+        if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+    }
 }
 
 QWidget* CDialogTemplateReader::FindItemWindow(int n, const CWidgetWnd& target) const

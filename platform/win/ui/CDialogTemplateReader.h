@@ -71,6 +71,9 @@ public:
     const CDialogUnits* GetUnits();
 
     BOOL CreateItem(int n, CWidgetWnd& target, BOOL b3d = FALSE);
+    // Every item, then each label joined to the control after it: a label's mnemonic moves the
+    // focus to that control, and a control without a text of its own (an edit, a list) is named
+    // for screen readers by the label, group box or check box before it.
     int CreateItems(CWidgetWnd& target, BOOL b3d = FALSE);
     // The target's control for item n: by id, or for an item without id (0xFFFF) the first
     // control without id, from the top of the stacking order, of the same class (case ignored)
@@ -84,6 +87,7 @@ public:
 private:
     void Load();
     const DialogItem* Item(int n) const;
+    void JoinLabels(const CWidgetWnd& target) const;
 
     CResourceName m_id;
     std::optional<CDialogTemplate> m_template;

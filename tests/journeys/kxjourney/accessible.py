@@ -11,6 +11,11 @@ from .wait import wait_until
 
 _pyatspi = None
 
+# What a screen reader's user comes to by Tab and must hear named.
+NAMED_ROLES = {"push button", "check box", "toggle button", "radio button", "text",
+               "password text", "combo box", "list", "tree", "tree table", "table", "slider",
+               "spin button", "page tab"}
+
 
 def _atspi(env):
     global _pyatspi
@@ -166,6 +171,19 @@ class AccessibleApp:
             frames = [c for c in root.children() if re.fullmatch(window, c.name)]
             return [f for frame in frames for f in frame.find_all(name, role, showing)]
         return root.find_all(name, role, showing)
+
+    def nameless(self, window):
+        """The controls of the window a user can reach with Tab that a screen reader cannot name:
+        without a name, or with one that has no word in it ("...")."""
+        found = []
+        for control in self.find_all(window=window):
+            try:
+                if (control.role in NAMED_ROLES and control.has_state("focusable")
+                        and not re.search(r"\w", control.name)):
+                    found.append(control)
+            except Exception:  # gone while it was looked at
+                continue
+        return found
 
     def wait(self, name=None, role=None, window=None, timeout=60):
         """The one control that matches, once it is there."""

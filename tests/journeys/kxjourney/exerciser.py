@@ -21,7 +21,8 @@ class Exerciser:
     """Clicks every enabled control of a window once and waits for its answer: a check box
     toggles (and is set back), a radio button is chosen, an edit takes the focus, a button opens
     a window (closed again) or changes what the page shows (a second click sets a renamed button
-    back)."""
+    back; a button named "..." must open a window). Every control a screen reader reaches, on the page and in each window a button opens,
+    must have a name."""
 
     def __init__(self, journey, kexora, unseen=()):
         """unseen: names of buttons whose answer cannot be seen on the journey's desktop (Play,
@@ -38,6 +39,7 @@ class Exerciser:
     def close_new_windows(self, before):
         for window in [w for w in self.kexora.windows() if w.id not in before]:
             self.journey.shot(f"opened-{re.sub(r'[^A-Za-z0-9]+', '-', window.title)}", window)
+            self.check_names(re.escape(window.title))
             self.kexora.desktop.activate(window)
             self.kexora.desktop.key("Escape")
             try:
@@ -48,6 +50,10 @@ class Exerciser:
                 self.kexora.desktop.key("alt+F4")
                 wait_until(lambda: window.id not in self.window_ids(),
                            what=f"'{window.title}' to close")
+
+    def check_names(self, window):
+        self.journey.assertEqual(self.kexora.accessible.nameless(window), [],
+                                 f"controls of '{window}' without a name")
 
     def find(self, window, place):
         """The control at that place now (a page may make its controls again)."""
@@ -83,9 +89,12 @@ class Exerciser:
             windows = self.window_ids()
             state = page_state(self.kexora, window)
             name = control.name
+            # A button whose name ends in "..." opens a window: nothing else is its answer (a
+            # change on the page may come first, and the window after it).
+            opens = name.endswith("...")
             desktop.click(x, y)
             wait_until(lambda: self.window_ids() - windows
-                       or page_state(self.kexora, window) != state, what=what)
+                       or (not opens and page_state(self.kexora, window) != state), what=what)
             self.close_new_windows(windows)
             now = self.find(window, place)
             if now is not None and now.name != name:  # Play became Stop
@@ -97,6 +106,7 @@ class Exerciser:
         looked for again after each click, which may enable, disable or make others."""
         count = 0
         self.page = shown_page(self.kexora, window)
+        self.check_names(window)
         while True:
             todo = []
             for control in self.kexora.accessible.find_all(window=window):

@@ -1,28 +1,49 @@
 """Calls by telephone as the journeys make them with kexora-line: a caller's voice as a sound
-file, the steps of a call written short, and the touch tones the caller heard from the program.
+file, the steps of a call written short, the touch tones the caller heard from the program, and
+whose voice a recording of the call holds.
 
-A voice is a steady tone with one touch-tone key sounding in its middle; the program's menus take
-no action on the keys A to D, so such a key marks a recording without steering the call, and
-kexora-line reports it when the recording is played back to a later caller."""
+A voice is a steady tone at a pitch of its own, named by a letter: the program leaves every key's
+tone out of what it records, so a voice is told from another by its pitch, which voice_heard finds
+in what kexora-line recorded of a later call."""
 
 import math
 import os
 
-from .tones import KEYS, RATE, write_samples
+from .tones import RATE, read_samples, write_samples
 
 
-def write_voice(path, seconds, marker):
-    """A voice of the given length with the marker key sounding for 120 ms in its middle."""
-    low, high = KEYS[marker]
-    samples = []
-    for n in range(int(seconds * RATE)):
-        t = n / RATE
-        if abs(t - seconds / 2) < 0.06:
-            value = 0.25 * (math.sin(2 * math.pi * low * t) + math.sin(2 * math.pi * high * t))
-        else:
-            value = 0.3 * math.sin(2 * math.pi * 440 * t)
-        samples.append(int(value * 32767))
+# The pitch of each named voice, away from the touch-tone and 440 Hz bands.
+PITCHES = {"C": 523, "D": 659}
+FRAME = 160  # 20 ms
+
+
+def write_voice(path, seconds, name):
+    """A voice of the given length at the pitch of its name."""
+    pitch = PITCHES[name]
+    samples = [int(0.3 * math.sin(2 * math.pi * pitch * n / RATE) * 32767)
+               for n in range(int(seconds * RATE))]
     write_samples(path, samples)
+
+
+def voice_heard(recording, name, seconds=1.0):
+    """Whether a recording of what a far end heard (kexora-line --record) holds that many
+    seconds of the named voice: 20 ms frames whose sound is nearly all at its pitch."""
+    pitch = PITCHES[name]
+    samples = read_samples(recording)
+    coefficient = 2 * math.cos(2 * math.pi * pitch / RATE)
+    frames = 0
+    for start in range(0, len(samples) - FRAME + 1, FRAME):
+        frame = samples[start:start + FRAME]
+        energy = sum(x * x for x in frame)
+        if energy < FRAME * 100 * 100:
+            continue  # silence
+        before, previous = 0.0, 0.0
+        for x in frame:
+            before, previous = x + coefficient * before - previous, before
+        power = before * before + previous * previous - coefficient * before * previous
+        if power / (energy * FRAME / 2) > 0.6:
+            frames += 1
+    return frames * FRAME >= seconds * RATE
 
 
 def steps(*script):
@@ -64,10 +85,12 @@ def start_with_code(journey, mode, code, mailboxes=2):
     return kexora, boxes, owner
 
 
-def call(kexora, *script, number="5550100", name="Journey Caller"):
-    """One call of kexora-line to the program with the steps of the script (see steps)."""
-    result = kexora.line("--number", number, "--name", name, "call", *steps(*script),
-                         timeout=300)
+def call(kexora, *script, number="5550100", name="Journey Caller", record=None):
+    """One call of kexora-line to the program with the steps of the script (see steps); with
+    record, what the caller heard is recorded into that file."""
+    recording = ["--record", record] if record else []
+    result = kexora.line("--number", number, "--name", name, *recording, "call",
+                         *steps(*script), timeout=300)
     if result.returncode != 0:
         raise AssertionError(f"the call failed: {result.stderr}")
     return result

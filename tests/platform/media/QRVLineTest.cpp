@@ -108,13 +108,13 @@ TEST_F(MediaTest, RecordingStopsOnSilenceAfterTheBeepAndKeepsTheFile)
     EXPECT_NEAR(static_cast<double>(file.value().fileFrames()), 0.5 * 8000, 800.0);
 }
 
-// A caller speaks, presses 'C', speaks, presses '#' and goes on; the recording is stopped (before
-// the last tone, or plainly) once the '#' has arrived and the given time more has passed, or, on
-// the line's telephone device, ends by itself. What the file holds: its samples and the digits a
-// receiver finds in them.
+// A caller speaks, presses 'C' (held for markerMs), speaks, presses '#' and goes on; the recording
+// keeps or cuts the key tones it hears and is stopped (before the last tone, or plainly) once the
+// '#' has arrived and the given time more has passed, or, on the line's telephone device, ends by
+// itself. What the file holds: its samples and the digits a receiver finds in them.
 class ToneCutTest : public MediaTest
 {
-protected:
+public:
     enum class Ending
     {
         StopBeforeTone,
@@ -122,7 +122,9 @@ protected:
         ByItselfOnTheTelephone,
     };
 
-    std::string RecordUntilKey(int stopAfterSeconds, Ending ending, std::size_t& samplesKept)
+protected:
+    std::string RecordUntilKey(int stopAfterSeconds, Ending ending, std::size_t& samplesKept,
+                               QRVWave::KeyTones keys = QRVWave::KeyTones::Kept, int markerMs = 80)
     {
         answeredCall();
         auto wave = QRVWave::New(m_line.get());
@@ -132,10 +134,11 @@ protected:
                                 : wave->OpenRecord(m_line.get(), path("msg.wav"), "", 60, FALSE, 0,
                                                    0, 4, m_window.GetSafeHwnd());
         EXPECT_EQ(opened, QRV_OK);
+        wave->SetKeyTones(keys);
         EXPECT_EQ(wave->StartRecord(), QRV_OK);
         // A second of voice, the key 'C' (which no menu takes), another second, then '#'.
         kx::dsp::ToneGenerator voice(700, -15, 1000);
-        kx::dsp::DtmfGenerator marker;
+        kx::dsp::DtmfGenerator marker(markerMs);
         EXPECT_TRUE(marker.queue("C").ok());
         kx::dsp::ToneGenerator voice2(600, -15, 1000);
         kx::dsp::DtmfGenerator key;
@@ -205,6 +208,45 @@ TEST_F(ToneCutTest, ARecordingStoppedPlainlyKeepsTheToneItHeard)
     std::size_t kept = 0;
     EXPECT_EQ(RecordUntilKey(0, Ending::Stop, kept), "C#");
 }
+
+// A recording that cuts key tones: none is left, and the voice around them is, less the short
+// margins the cut takes before and after each tone; when it goes on after the '#', so is what
+// followed.
+struct KeyToneCase
+{
+    const char* name;
+    int stopAfterSeconds;
+    ToneCutTest::Ending ending;
+    int markerMs;
+    double kept;
+};
+
+class KeyToneCutTest : public ToneCutTest, public ::testing::WithParamInterface<KeyToneCase>
+{
+};
+
+constexpr double kTwoSecondsOfVoice = 2 * 8000;
+
+TEST_P(KeyToneCutTest, LeavesNoToneAndAllTheVoiceAroundIt)
+{
+    const KeyToneCase& c = GetParam();
+    std::size_t kept = 0;
+    EXPECT_EQ(
+        RecordUntilKey(c.stopAfterSeconds, c.ending, kept, QRVWave::KeyTones::Cut, c.markerMs), "");
+    EXPECT_NEAR(static_cast<double>(kept), c.kept, 600.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, KeyToneCutTest,
+    ::testing::Values(
+        KeyToneCase{"TheKeyEndsIt", 0, ToneCutTest::Ending::StopBeforeTone, 80, kTwoSecondsOfVoice},
+        KeyToneCase{"ItEndsDuringTheKey", 0, ToneCutTest::Ending::Stop, 80, kTwoSecondsOfVoice},
+        KeyToneCase{"ItGoesOnLongAfterTheKey", QRVWave::kDigitHoldSeconds + 1,
+                    ToneCutTest::Ending::Stop, 80,
+                    kTwoSecondsOfVoice + (QRVWave::kDigitHoldSeconds + 1) * 8000},
+        KeyToneCase{"AKeyIsHeldLongerThanTheHold", 0, ToneCutTest::Ending::StopBeforeTone,
+                    (QRVWave::kDigitHoldSeconds + 1) * 1000, kTwoSecondsOfVoice}),
+    [](const ::testing::TestParamInfo<KeyToneCase>& tested) { return tested.param.name; });
 
 TEST_F(MediaTest, LineEventsNameCallsAndTheLineByHandlesThatAreNeverReused)
 {

@@ -7,9 +7,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 
@@ -68,6 +70,35 @@ TEST_F(DialogTemplateReader, MissingOrDamagedTemplateLeavesItNotLoaded)
     EXPECT_FALSE(damaged.MapPos(point));
     EXPECT_EQ(point, QPoint(4, 8));
     EXPECT_EQ(damaged.CreateItems(m_target), 0);
+}
+
+TEST_F(DialogTemplateReader, TheItemBeforeAControlWithoutCaptionNamesIt)
+{
+    CDialogTemplateReader reader(IDD_LABELLED);
+    ASSERT_GT(reader.CreateItems(m_target), 0);
+    const auto name = [&](int id) {
+        QWidget* control = CDialogControls::FindControl(m_target.GetWidget(), WORD(id));
+        QAccessibleInterface* face =
+            control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+        return face ? face->text(QAccessible::Name) : QStringLiteral("(none)");
+    };
+    const std::vector<std::pair<int, QString>> cases = {
+        {IDC_FIRST, "Name:"},           {IDC_SECOND, "Number:"},   {IDC_LIST, "Mailboxes"},
+        {IDC_COMBO, "Print on:"},       {IDC_BROWSE, "Browse..."}, {IDC_PLAIN, ""},
+        {IDC_LITERAL, "Fish && chips"},
+    };
+    for (const auto& [id, expected] : cases) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(name(id), expected);
+    }
+    // The editable combo box's edit has the name too; the mnemonic's label is the edit's buddy.
+    auto* combo =
+        qobject_cast<QComboBox*>(CDialogControls::FindControl(m_target.GetWidget(), IDC_COMBO));
+    ASSERT_TRUE(combo && combo->lineEdit());
+    EXPECT_EQ(combo->lineEdit()->accessibleName(), QString("Print on:"));
+    auto* label = qobject_cast<QLabel*>(reader.FindItemWindow(0, m_target));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), CDialogControls::FindControl(m_target.GetWidget(), IDC_FIRST));
 }
 
 TEST_F(DialogTemplateReader, ItemsWithoutIdAreToldApartByText)

@@ -54,8 +54,10 @@ TEST(ResourceModule, ResourceModuleHoldsTitleAndVersion)
     EXPECT_EQ(translation.language, 0x409);
     EXPECT_EQ(translation.codePage, 1200);
     EXPECT_EQ(version.value().QueryString(0x409, 1200, "ProductName"), "Marbek Kexora");
-    EXPECT_EQ(version.value().m_fixed.dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(version.value().m_fixed.dwFileVersionLS, 0x00000001u);
+    // The project's version, as the build gives it.
+    EXPECT_EQ(version.value().m_fixed.dwFileVersionMS,
+              (DWORD(KX_VERSION_MAJOR) << 16) | DWORD(KX_VERSION_MINOR));
+    EXPECT_EQ(version.value().m_fixed.dwFileVersionLS, 0u);
 }
 
 TEST(ResourceModule, TestSkinHoldsWhatAPanelLayoutNeeds)
