@@ -1,6 +1,8 @@
 // The Class 1 front end against spandsp's T.31 modem: the terminal's engine drives the modem
 // through its AT commands, the modem's audio meets a soft fax machine (spandsp's fax_state_t
 // behind an audio terminal), all in one loop on line time, as fast as the machine runs.
+// The T.31 modem's own state is open to the test, which frees what spandsp's t31_free leaves.
+#define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/LineAudio.h"
 #include "platform/line/modem/CModemFaxFrontEnd.h"
@@ -31,7 +33,13 @@ public:
         feed();
         m_toHost.clear();
     }
-    ~T31Modem() { t31_free(m_state); }
+    ~T31Modem()
+    {
+        // t31_init makes a receive queue that t31_free does not free.
+        queue_free(m_state->rx_queue);
+        m_state->rx_queue = nullptr;
+        t31_free(m_state);
+    }
     T31Modem(const T31Modem&) = delete;
     T31Modem& operator=(const T31Modem&) = delete;
 
