@@ -331,17 +331,20 @@ void CPanelDisplay::BringToFront(BOOL bForce)
         }
         return false;
     };
-    // Nothing to do when the user already works in the panel or one of its windows; a dialog of
-    // the panel's that is open behind another program's window comes forward with the panel.
-    if (ownedByPanel(QApplication::activeWindow()))
-        return;
     widget->showNormal();
-    // The panel's own pop-up (a dialog it opened) comes to the front in its place, the last
-    // one opened on top.
+    // The window the user works in stays the one in front when it is the panel's. Otherwise the
+    // panel's own pop-up (a dialog it opened) comes to the front in its place, the last one
+    // opened on top. The active window is asked to the front again rather than taken as being
+    // there: another program that has just taken the focus is known here only once the window
+    // system's focus change has been read, and a second start can come before that.
     QWidget* front = widget;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != widget && top->isVisible() && ownedByPanel(top))
-            front = top;
+    if (QWidget* active = QApplication::activeWindow(); ownedByPanel(active)) {
+        front = active;
+    } else {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != widget && top->isVisible() && ownedByPanel(top))
+                front = top;
+        }
     }
     front->raise();
     front->activateWindow();
