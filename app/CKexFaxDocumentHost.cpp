@@ -14,22 +14,6 @@ bool CKexFaxDocumentHost::SelectFaxPrinter(bool select)
     return m_app.SelectFaxPrinter(select ? TRUE : FALSE) != FALSE;
 }
 
-void CKexFaxDocumentHost::QueuePrintJobKind(WORD kind)
-{
-    if (const CKexFaxPrinter::PrintJobKindQueue& queue =
-            m_app.GetFaxPrinter().GetPrintJobKindQueue();
-        queue.push)
-        queue.push(kind);
-}
-
-void CKexFaxDocumentHost::WithdrawPrintJobKind()
-{
-    if (const CKexFaxPrinter::PrintJobKindQueue& queue =
-            m_app.GetFaxPrinter().GetPrintJobKindQueue();
-        queue.withdraw)
-        queue.withdraw();
-}
-
 void CKexFaxDocumentHost::Idle()
 {
     m_app.OnIdle(0);

@@ -22,8 +22,6 @@ public:
     explicit CKexFaxDocumentHost(CKexApp& app);
 
     bool SelectFaxPrinter(bool select) override;
-    void QueuePrintJobKind(WORD kind) override;
-    void WithdrawPrintJobKind() override;
     void Idle() override;
     void ShowPrintError(UINT stringId, const std::string& path) override;
     bool AskWaitLonger(const std::string& fileName) override;

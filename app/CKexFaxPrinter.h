@@ -5,13 +5,12 @@
 //
 // CKexApp keeps the entry points the rest of the program names (InstallFaxDriver,
 // UninstallFaxDriver, SelectFaxPrinter, FaxDocument, IsFaxPrinterBusy) and forwards them here;
-// start-up installs the call handling's callback and the dialog server's queue of job kinds.
+// start-up installs the call handling's callback.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 #include "platform/faxutil/FaxUtil.h"
 
-#include <functional>
 #include <string>
 
 namespace kx {
@@ -21,20 +20,10 @@ class IFaxDocumentHost;
 class CKexFaxPrinter
 {
 public:
-    // The dialog server's queue of job kinds for the next print job, installed by start-up
-    // once the server exists; without it nothing is queued.
-    struct PrintJobKindQueue
-    {
-        std::function<void(WORD kind)> push;
-        std::function<void()> withdraw;
-    };
-
     explicit CKexFaxPrinter(std::string strProductName);
     CKexFaxPrinter(const CKexFaxPrinter&) = delete;
     CKexFaxPrinter& operator=(const CKexFaxPrinter&) = delete;
 
-    void SetPrintJobKindQueue(PrintJobKindQueue queue) { m_printJobKinds = std::move(queue); }
-    const PrintJobKindQueue& GetPrintJobKindQueue() const { return m_printJobKinds; }
     // The call handling's callback that turns the fax printer's jobs into faxes; installed
     // before the driver is registered.
     void SetFaxDriverCallback(kx::FaxDriverCallbackFn pfnCallback)
@@ -72,7 +61,6 @@ private:
     kx::HFAXDRIVER m_hFaxDriver = 0;
     int m_nPendingPrintJobs = 0;
     kx::FaxDriverCallbackFn m_pfnFaxDriverCallback = nullptr;
-    PrintJobKindQueue m_printJobKinds;
     std::string m_strPrintIntake;
     // While the fax printer is the default: the printer that was the default before, and the
     // fax printer's name as it was made the default.

@@ -32,8 +32,6 @@ public:
     // Loads both skin modules, or the one named as both; TRUE when both are loaded.
     BOOL LoadSkinModules(const char* pszModule = nullptr);
     BOOL FreeSkinModules();
-    std::shared_ptr<const CResourceModule> GetAdvancedSkin() const { return m_pAdvancedSkin; }
-    std::shared_ptr<const CResourceModule> GetBasicSkin() const { return m_pBasicSkin; }
 
     // The advanced skin installs the fax printer, or, the first time, asks the setup wizard
     // first (which calls the switch again); the basic skin removes it. The panel then gets the

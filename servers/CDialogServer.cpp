@@ -180,24 +180,3 @@ LRESULT CDialogServer::OnTerminate()
     PostMessage(kDestroyPanel);
     return TRUE;
 }
-
-void CDialogServer::QueuePrintJobKind(WORD kind)
-{
-    m_printJobKinds.push_back(kind);
-}
-
-WORD CDialogServer::TakePrintJobKind()
-{
-    if (m_printJobKinds.empty())
-        return 0;
-    const WORD kind = m_printJobKinds.front();
-    m_printJobKinds.pop_front();
-    return kind;
-}
-
-void CDialogServer::WithdrawPrintJobKind()
-{
-    // The kind queued last is the one of the job that did not begin.
-    if (!m_printJobKinds.empty())
-        m_printJobKinds.pop_back();
-}

@@ -24,7 +24,6 @@
 #include "platform/win/WinApi.h"
 
 #include <chrono>
-#include <deque>
 #include <vector>
 
 class CDialogServerHost;
@@ -70,13 +69,6 @@ public:
     BOOL RemoveClient(HWND hWnd);
     const std::vector<HWND>& GetClients() const { return m_hClients; }
 
-    // The kinds of the next print jobs, first in first out: the fax document printer queues one
-    // before it prints (2: the job is to be prepared) and withdraws it when its job never began;
-    // the job that begins next takes it (0 when none is queued).
-    void QueuePrintJobKind(WORD kind);
-    WORD TakePrintJobKind();
-    void WithdrawPrintJobKind();
-
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -88,5 +80,4 @@ private:
     CDialogServerHost& m_host;
     std::chrono::milliseconds m_clientTimeout;
     std::vector<HWND> m_hClients;
-    std::deque<WORD> m_printJobKinds;
 };

@@ -594,12 +594,6 @@ void CMailboxDoc::DeleteAllFolders()
     m_Folders.clear();
 }
 
-void CMailboxDoc::RefreshFolders()
-{
-    for (const auto& folder : m_Folders)
-        folder->RefreshAllMessages();
-}
-
 CFolder* CMailboxDoc::GetFolder(DWORD folderType) const
 {
     for (const auto& folder : m_Folders) {

@@ -124,10 +124,8 @@ public:
     static DWORD GetDefaultMailboxId();
 
     void UpdateUnreadFlag();
-    // Hooks the mailbox manager calls after an open and on its poll; a mailbox has nothing to do
-    // there.
+    // The hook the mailbox manager calls after an open; a mailbox has nothing to do there.
     int OnOpened() { return 0; }
-    void Update(int) {}
 
     // The record in place, for reading; it changes through SetRecord and the setters below.
     const MAILBOX_RECORD* GetRecordPtr() const { return &m_Rec; }
@@ -138,7 +136,6 @@ public:
     void CreateStandardFolders();
     void AddFolder(std::unique_ptr<CFolder> folder);
     void DeleteAllFolders();
-    void RefreshFolders();
     CFolder* GetFolder(DWORD folderType) const;
     const FolderList& GetFolders() const { return m_Folders; }
 

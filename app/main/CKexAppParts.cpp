@@ -305,11 +305,6 @@ BOOL CKexAppParts::CreateDialogServer()
     }
     m_pDialogServer = std::move(server);
     m_callServers.SetDialogServer(m_pDialogServer.get());
-    // The fax document printer tells the server the kind of the job it prints next.
-    CDialogServer* dialogServer = m_pDialogServer.get();
-    m_app.GetFaxPrinter().SetPrintJobKindQueue(
-        {[dialogServer](WORD kind) { dialogServer->QueuePrintJobKind(kind); },
-         [dialogServer] { dialogServer->WithdrawPrintJobKind(); }});
     return TRUE;
 }
 
@@ -325,7 +320,6 @@ void CKexAppParts::DestroyDialogServer()
         return;
     if (m_pDialogServer->IsWindow())
         m_pDialogServer->NotifyClients(CDialogServer::kNotifyExit);
-    m_app.GetFaxPrinter().SetPrintJobKindQueue({});
     m_callServers.SetDialogServer(nullptr);
     m_pDialogServer.reset();
 }

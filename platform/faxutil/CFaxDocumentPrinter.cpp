@@ -21,7 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr WORD kPrepareJobKind = 2;
 constexpr milliseconds kStartTimeout{10000};
 constexpr milliseconds kExitGrace{2000};
 
@@ -86,7 +85,7 @@ std::string CFaxDocumentPrinter::FindIntake()
     return QStandardPaths::findExecutable("kexora-print").toStdString();
 }
 
-int CFaxDocumentPrinter::FaxDocument(const std::string& path, BOOL /*wait*/, BOOL prepare)
+int CFaxDocumentPrinter::FaxDocument(const std::string& path, BOOL /*wait*/, BOOL /*prepare*/)
 {
     if (m_nPendingPrintJobs > 0)
         return kFaxDocumentBusy;
@@ -95,21 +94,17 @@ int CFaxDocumentPrinter::FaxDocument(const std::string& path, BOOL /*wait*/, BOO
         --m_nPendingPrintJobs;
         return kFaxDocumentNoDefault;
     }
-    int result = PrintAndWait(path, prepare != FALSE);
+    int result = PrintAndWait(path);
     m_host.SelectFaxPrinter(false);
     --m_nPendingPrintJobs;
     return result;
 }
 
-int CFaxDocumentPrinter::PrintAndWait(const std::string& path, bool prepare)
+int CFaxDocumentPrinter::PrintAndWait(const std::string& path)
 {
     if (m_pDriver == nullptr || m_strIntake.empty())
         return kFaxDocumentNoPrinter;
-    if (prepare)
-        m_host.QueuePrintJobKind(kPrepareJobKind);
     auto refuse = [&](UINT message, int result) {
-        if (prepare)
-            m_host.WithdrawPrintJobKind();
         m_host.ShowPrintError(message, path);
         return result;
     };
@@ -174,8 +169,6 @@ int CFaxDocumentPrinter::PrintAndWait(const std::string& path, bool prepare)
             }
             if (begun || ended)
                 continue; // the job began while the question was open
-            if (prepare)
-                m_host.WithdrawPrintJobKind();
             result = kFaxDocumentNotStarted;
             break;
         }

@@ -7,8 +7,8 @@
 // stay responsive. Before the job begins it has the deadline "PrintTimeout"; when that passes the
 // user is asked whether to wait 20 seconds more. Once the job has begun it has a deadline too, so
 // that a job that never ends cannot hold the system for ever. The host (the application object)
-// supplies the messages, the question, the default-printer swap and the dialog server's job-kind
-// queue through IFaxDocumentHost. One document at a time.
+// supplies the messages, the question and the default-printer swap through IFaxDocumentHost.
+// One document at a time.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -53,8 +53,8 @@ public:
     CFaxDocumentPrinter(IFaxDocumentHost& host, CFaxDriver* driver, std::string intakeProgram,
                         FaxDocumentTimes times = {});
 
-    // The application's FaxDocument: the wait argument does not change anything, the operation
-    // always waits. prepare queues job kind 2 at the dialog server for the job.
+    // The application's FaxDocument: neither the wait argument nor prepare changes anything,
+    // the operation always waits and no job of the fax printer reads a kind.
     int FaxDocument(const std::string& path, BOOL wait, BOOL prepare);
     int PendingPrintJobs() const { return m_nPendingPrintJobs; }
 
@@ -62,7 +62,7 @@ public:
     static std::string FindIntake();
 
 private:
-    int PrintAndWait(const std::string& path, bool prepare);
+    int PrintAndWait(const std::string& path);
 
     IFaxDocumentHost& m_host;
     CFaxDriver* m_pDriver;

@@ -1,7 +1,7 @@
 // IFaxDocumentHost: what CFaxDocumentPrinter asks of the program while it prints a document to
-// the fax printer: the messages and the question to the user, the default-printer swap, the
-// dialog server's job-kind queue and the idle call. The application object implements it and
-// lends it to the printer for the printer's lifetime; it is called only during FaxDocument.
+// the fax printer: the messages and the question to the user, the default-printer swap and the
+// idle call. The application object implements it and lends it to the printer for the printer's
+// lifetime; it is called only during FaxDocument.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -16,9 +16,6 @@ class IFaxDocumentHost
 public:
     virtual ~IFaxDocumentHost() = default;
     virtual bool SelectFaxPrinter(bool select) = 0;
-    // The dialog server's queue of job kinds for the next print job.
-    virtual void QueuePrintJobKind(WORD kind) = 0;
-    virtual void WithdrawPrintJobKind() = 0;
     // One idle call of the application (count 0), before the wait.
     virtual void Idle() = 0;
     // The message of a failure (3200, 3202, 3203), formatted with the document's path.

@@ -127,10 +127,6 @@ TEST_F(FaxPrinterTest, AJobThatNeverBeginsAsksWhetherToWaitWithTheFileNameAndThe
     ASSERT_TRUE(m_pApp->InstallFaxDriver(0));
     const BYTE noSeconds[4] = {0, 0, 0, 0};
     ASSERT_TRUE(kxhelpSetRegistryLocalBinary("", "PrintTimeout", noSeconds));
-    std::vector<std::string> queued;
-    m_pApp->GetFaxPrinter().SetPrintJobKindQueue(
-        {[&](WORD kind) { queued.push_back("queue " + std::to_string(kind)); },
-         [&] { queued.push_back("withdraw"); }});
     CBoxesWithWork boxes;
     int nSecond = 0;
     boxes.whileShown = [&] {
@@ -147,7 +143,6 @@ TEST_F(FaxPrinterTest, AJobThatNeverBeginsAsksWhetherToWaitWithTheFileNameAndThe
     EXPECT_EQ(boxes.Shown()[0].strCaption, "Marbek Kexora"); // string 0xE000
     EXPECT_EQ(boxes.Shown()[0].Buttons(), MB_YESNO);
     EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONQUESTION);
-    EXPECT_EQ(queued, (std::vector<std::string>{"queue 2", "withdraw"}));
     EXPECT_EQ(kxhelpGetDefaultPrinter(), "Office Laser");
     EXPECT_EQ(m_pApp->GetFaxPrinter().GetPendingPrintJobs(), 0);
 }

@@ -179,23 +179,23 @@ TEST_F(SharedResourcesTest, ImageListsLoadOnFirstUseFromStartUpsModule)
 
 TEST_F(SharedResourcesTest, SkinModulesFromTheRegistryOrByName)
 {
+    const auto errorLog = [this] {
+        auto text = ReadErrorLog(m_app.GetErrorLogPath());
+        return text ? text.value() : std::string();
+    };
     EXPECT_TRUE(m_app.LoadSkinModules()) << "start-up installs the default skin under both names";
-    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "missing.kxr"));
+    EXPECT_EQ(errorLog(), "");
+    ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "gone.kxr"));
     EXPECT_FALSE(m_app.LoadSkinModules()); // the basic one is missing
-    EXPECT_NE(m_app.GetSkins().GetAdvancedSkin(), nullptr);
-    EXPECT_EQ(m_app.GetSkins().GetBasicSkin(), nullptr);
+    EXPECT_NE(errorLog().find("skin module gone.kxr"), std::string::npos) << errorLog();
 
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename", "testskin.kxr"));
     EXPECT_TRUE(m_app.LoadSkinModules());
-    EXPECT_TRUE(m_app.GetSkins().GetBasicSkin()->HasString(2107));
 
-    EXPECT_FALSE(m_app.LoadSkinModules("missing.kxr"));
-    EXPECT_EQ(m_app.GetSkins().GetAdvancedSkin(), nullptr);
+    EXPECT_FALSE(m_app.LoadSkinModules("missing.kxr")) << "a module by name stands for both";
+    EXPECT_NE(errorLog().find("skin module missing.kxr"), std::string::npos) << errorLog();
     EXPECT_TRUE(m_app.LoadSkinModules("testskin.kxr"));
-    EXPECT_EQ(m_app.GetSkins().GetAdvancedSkin(), m_app.GetSkins().GetBasicSkin());
-
     EXPECT_TRUE(m_app.FreeSkinModules());
-    EXPECT_EQ(m_app.GetSkins().GetAdvancedSkin(), nullptr);
 }
 
 TEST_F(SharedResourcesTest, MapiStaysOffAndSaysWhy)

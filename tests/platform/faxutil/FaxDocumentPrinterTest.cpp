@@ -50,8 +50,6 @@ public:
         log.push_back(select ? "select" : "restore");
         return !select || selectWorks;
     }
-    void QueuePrintJobKind(WORD kind) override { log.push_back("queue " + std::to_string(kind)); }
-    void WithdrawPrintJobKind() override { log.push_back("withdraw"); }
     void Idle() override
     {
         if (onIdle)
@@ -124,7 +122,7 @@ TEST_F(FaxDocumentPrinterTest, PrintsThroughTheIntakeAndWaitsForTheJobsEnd)
     EXPECT_EQ(printer.FaxDocument(m_letter, TRUE, TRUE), kFaxDocumentPrinted);
     EXPECT_EQ(g_requests,
               (std::vector<DWORD>{kFaxJobBegin, kFaxJobRecipients, kFaxJobFiles, kFaxJobEnd}));
-    EXPECT_EQ(m_host.log, (std::vector<std::string>{"select", "queue 2", "restore"}));
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"select", "restore"}));
     EXPECT_EQ(printer.PendingPrintJobs(), 0);
 }
 
@@ -148,8 +146,8 @@ TEST_F(FaxDocumentPrinterTest, AJobThatNeverStartsIsAFailureAfterTheUserStopsWai
     CFaxDocumentPrinter printer = Printer(NoJobIntake());
     m_host.answers = {true, false}; // wait 20 seconds (here 60 ms) more once, then stop
     EXPECT_EQ(printer.FaxDocument(m_letter, TRUE, TRUE), kFaxDocumentNotStarted);
-    EXPECT_EQ(m_host.log, (std::vector<std::string>{"select", "queue 2", "ask letter.txt",
-                                                    "ask letter.txt", "withdraw", "restore"}));
+    EXPECT_EQ(m_host.log,
+              (std::vector<std::string>{"select", "ask letter.txt", "ask letter.txt", "restore"}));
     // Yes gives the fixed extra time, not "PrintTimeout" again.
     EXPECT_EQ(m_host.timeoutReads, 1);
     EXPECT_EQ(printer.PendingPrintJobs(), 0);
@@ -205,32 +203,32 @@ TEST_F(FaxDocumentPrinterTest, RefusalsRestoreThePrinterAndTheCount)
          KX_PRINT_PROGRAM,
          true,
          kFaxDocumentNoAssociation,
-         {"select", "queue 2", "withdraw", "error 3202", "restore"}},
+         {"select", "error 3202", "restore"}},
         {"missing file",
          m_letter + ".gone",
          KX_PRINT_PROGRAM,
          true,
          kFaxDocumentNoPrinter,
-         {"select", "queue 2", "withdraw", "error 3200", "restore"}},
+         {"select", "error 3200", "restore"}},
         {"intake missing",
          m_letter,
          "/no/such/kexora-print",
          true,
          kFaxDocumentNoPrinter,
-         {"select", "queue 2", "withdraw", "error 3200", "restore"}},
+         {"select", "error 3200", "restore"}},
         {"no intake at all", m_letter, "", true, kFaxDocumentNoPrinter, {"select", "restore"}},
         {"locked with flock",
          flocked,
          KX_PRINT_PROGRAM,
          true,
          kFaxDocumentSharing,
-         {"select", "queue 2", "withdraw", "error 3203", "restore"}},
+         {"select", "error 3203", "restore"}},
         {"locked with a record lock",
          recordLocked,
          KX_PRINT_PROGRAM,
          true,
          kFaxDocumentSharing,
-         {"select", "queue 2", "withdraw", "error 3203", "restore"}},
+         {"select", "error 3203", "restore"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
