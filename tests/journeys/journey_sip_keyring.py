@@ -13,7 +13,7 @@ OPTIONS = "Options"
 DIALOG = "SIP Account"
 NOTE = "The stored password could not be read from the keyring.*"
 # How long the program waits for the keyring's answer, its prompt included.
-KEYRING_DEADLINE_MS = 15000
+KEYRING_DEADLINE_S = 60
 
 
 class SipKeyring(sip.SipJourney):
@@ -32,7 +32,7 @@ class SipKeyring(sip.SipJourney):
         password and the account registers with it."""
         keyring = Keyring(self.desktop, self.workdir)
         self.addCleanup(keyring.stop)
-        kexora = self.sip_kexora(env={"KEXORA_KEYRING_TIMEOUT_MS": str(KEYRING_DEADLINE_MS)})
+        kexora = self.sip_kexora()
         self.assertFalse(os.path.exists(sip.secret_path(kexora)),
                          "the keyring holds the password, no file")
         keyring.lock()
@@ -40,7 +40,7 @@ class SipKeyring(sip.SipJourney):
         # Nobody answers the prompt: the dialog opens at the deadline, and the prompt stays for
         # the user, who dismisses it later; the keyring goes on serving.
         self.open_account(kexora)
-        dialog = kexora.wait_window(DIALOG, timeout=KEYRING_DEADLINE_MS / 1000 + 60)
+        dialog = kexora.wait_window(DIALOG, timeout=KEYRING_DEADLINE_S + 60)
         kexora.control(NOTE, "label", window=DIALOG)
         self.shot("password-unread", dialog)
         keyring.wait_prompt()

@@ -81,7 +81,6 @@ kx::Result<void, LineError> CSipLine::open()
     connect(stack, &CSipStack::closed, this, &CSipLine::onClosed);
     connect(stack, &CSipStack::frameHeard, this, &CSipLine::onFrame);
     connect(stack, &CSipStack::digitReceived, this, &CSipLine::digitReceived);
-    connect(stack, &CSipStack::packetTapped, this, &CSipLine::packetTapped);
     connect(stack, &CSipStack::t38Opened, this, [this](int socket, const SipT38Media& agreed) {
         if (m_pFaxPath && m_callState == CallState::Connected)
             m_pFaxPath->open(socket, agreed);
@@ -166,12 +165,6 @@ kx::Result<void, LineError> CSipLine::flash()
     if (m_callState == CallState::Idle)
         return kx::fail(LineError::NoCall);
     return kx::fail(LineError::WrongCallState);
-}
-
-void CSipLine::setReceiveTap(bool on)
-{
-    if (m_pStack)
-        m_pStack->setReceiveTap(on);
 }
 
 void CSipLine::onRegistration(SipRegistration state, int statusCode)

@@ -69,12 +69,6 @@ public:
     // SIP has no hook flash: refused while connected.
     [[nodiscard]] kx::Result<void, LineError> flash() override;
 
-    // Test-only: see CSipStack::setReceiveTap; the packets come as packetTapped.
-    void setReceiveTap(bool on);
-
-signals:
-    void packetTapped(const QByteArray& wire, const QByteArray& plain);
-
 private:
     void onRegistration(SipRegistration state, int statusCode);
     void onIncomingCall(const QString& number, const QString& name);

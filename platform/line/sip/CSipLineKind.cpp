@@ -5,19 +5,7 @@
 #include "platform/line/sip/CSipServices.h"
 #include "platform/registry/KxPaths.h"
 
-#include <QtGlobal>
-#include <chrono>
-
 namespace {
-
-// How long the keyring may take to answer, its unlock prompt included:
-// KEXORA_KEYRING_TIMEOUT_MS when it is set (the tests keep it short), else the keeper's own.
-std::optional<std::chrono::milliseconds> keyringDeadline()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("KEXORA_KEYRING_TIMEOUT_MS", &ok);
-    return ok && ms > 0 ? std::optional(std::chrono::milliseconds(ms)) : std::nullopt;
-}
 
 std::optional<SipAccount> findAccount(const CSipAccountStore& accounts, const QString& name)
 {
@@ -192,7 +180,7 @@ CSipLineKind::Saved CSipLineKind::RemoveAccount(const std::string& strLineName)
 // The keeper of the accounts' passwords; null without the SIP stack, which the error log says.
 std::unique_ptr<CSipPasswords> CSipLineKind::PasswordStore(const std::string& strLineName)
 {
-    auto store = m_services.makePasswordStore(PasswordDirectory(), keyringDeadline());
+    auto store = m_services.makePasswordStore(PasswordDirectory());
     if (!store) {
         errorLog().Report(strLineName + ": " + store.error() + ".");
         return nullptr;

@@ -17,13 +17,12 @@ CSipModule::makeLine(const SipAccount& account, std::string password)
 }
 
 kx::Result<std::unique_ptr<CSipPasswords>, CSipServices::Unavailable>
-CSipModule::makePasswordStore(std::string directory,
-                              std::optional<std::chrono::milliseconds> deadline)
+CSipModule::makePasswordStore(std::string directory)
 {
     CSipServices* pStack = Stack();
     if (!pStack)
         return kx::fail(m_strUnavailable);
-    return pStack->makePasswordStore(std::move(directory), deadline);
+    return pStack->makePasswordStore(std::move(directory));
 }
 
 CSipServices* CSipModule::Stack()

@@ -23,8 +23,7 @@ public:
     [[nodiscard]] kx::Result<std::unique_ptr<CSipLineDevice>, Unavailable>
     makeLine(const SipAccount& account, std::string password) override;
     [[nodiscard]] kx::Result<std::unique_ptr<CSipPasswords>, Unavailable>
-    makePasswordStore(std::string directory,
-                      std::optional<std::chrono::milliseconds> deadline) override;
+    makePasswordStore(std::string directory) override;
 
 private:
     // The stack, loading the module on the first call; null when it cannot be loaded, the reason

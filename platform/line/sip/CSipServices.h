@@ -12,9 +12,7 @@
 #include "platform/line/sip/CSipLineDevice.h"
 #include "platform/line/sip/CSipPasswords.h"
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 
 class CSipServices
@@ -28,8 +26,7 @@ public:
     // A closed line of the account, which opens with the password given.
     [[nodiscard]] virtual kx::Result<std::unique_ptr<CSipLineDevice>, Unavailable>
     makeLine(const SipAccount& account, std::string password) = 0;
-    // The passwords kept under the directory (normally "<configuration directory>/sip-secrets"),
-    // the keyring given that long to answer (nullopt: the keeper's own time).
+    // The passwords kept under the directory (normally "<configuration directory>/sip-secrets").
     [[nodiscard]] virtual kx::Result<std::unique_ptr<CSipPasswords>, Unavailable>
-    makePasswordStore(std::string directory, std::optional<std::chrono::milliseconds> deadline) = 0;
+    makePasswordStore(std::string directory) = 0;
 };

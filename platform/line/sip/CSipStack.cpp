@@ -268,7 +268,6 @@ struct CSipStack::Core
     std::optional<SrtpSuite> sendSuite;
     srtp* srtpIn = nullptr;
     udp_helper* srtpHelper = nullptr;
-    bool tapping = false;
     // T.38, where the account carries it: the call's UDPTL socket (its port in the m=image this
     // side sends), whether the call's fax is offered or runs as T.38, and the session an INVITE
     // that offers T.38 alone is answered with.
@@ -598,18 +597,7 @@ bool onSrtpReceive(sa* /*source*/, mbuf* packet, void* arg)
     auto* core = static_cast<Core*>(arg);
     if (!isRtp(packet))
         return false;
-    const auto bytes = [](const mbuf* buffer) {
-        return QByteArray(reinterpret_cast<const char*>(mbuf_buf(buffer)),
-                          static_cast<qsizetype>(mbuf_get_left(buffer)));
-    };
-    const QByteArray wire = core->tapping ? bytes(packet) : QByteArray();
-    const bool dropped = !core->srtpIn || srtp_decrypt(core->srtpIn, packet) != 0;
-    if (core->tapping) {
-        const QByteArray plain = dropped ? QByteArray() : bytes(packet);
-        CSipStack* owner = core->owner;
-        core->emitToOwner([owner, wire, plain] { emit owner->packetTapped(wire, plain); });
-    }
-    return dropped;
+    return !core->srtpIn || srtp_decrypt(core->srtpIn, packet) != 0;
 }
 
 void onRtpPacket(const sa* /*source*/, const rtp_header* header, mbuf* packet, void* arg)
@@ -1406,9 +1394,4 @@ void CSipStack::hangup()
 void CSipStack::sendFrame(const LineAudioFrame& frame)
 {
     m_pAudio->send(frame);
-}
-
-void CSipStack::setReceiveTap(bool on)
-{
-    post([on](Core& core) { core.tapping = on; });
 }

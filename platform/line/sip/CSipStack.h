@@ -95,10 +95,6 @@ public:
     };
     static std::optional<Offer> readInvite(const QByteArray& message, SipSrtp srtp = SipSrtp::Off);
 
-    // Test-only: reports every SRTP packet received (packetTapped), to show what the network
-    // carries of an SRTP call.
-    void setReceiveTap(bool on);
-
 signals:
     void registrationChanged(SipRegistration state, int statusCode);
     // Something went wrong that the user should be told of, in words ("the certificate ... was
@@ -127,9 +123,6 @@ signals:
     void t38Refused();
     // The far end moved the call back to audio.
     void t38Closed();
-    // With the receive tap on: an SRTP packet as it came off the network, and as it reads once
-    // decrypted and authenticated (empty when it did not authenticate).
-    void packetTapped(const QByteArray& wire, const QByteArray& plain);
 
 public:
     // The account's libre objects (CSipStack.cpp); public only for libre's C callbacks there.

@@ -11,9 +11,8 @@ CSipStackServices::makeLine(const SipAccount& account, std::string password)
 }
 
 kx::Result<std::unique_ptr<CSipPasswords>, CSipServices::Unavailable>
-CSipStackServices::makePasswordStore(std::string directory,
-                                     std::optional<std::chrono::milliseconds> deadline)
+CSipStackServices::makePasswordStore(std::string directory)
 {
-    return std::unique_ptr<CSipPasswords>(std::make_unique<CSipPasswordStore>(
-        std::move(directory), deadline.value_or(CSipPasswordStore::kDefaultDeadline)));
+    return std::unique_ptr<CSipPasswords>(
+        std::make_unique<CSipPasswordStore>(std::move(directory)));
 }

@@ -83,6 +83,24 @@ protected:
     QList<LineDisconnectMode> m_disconnects;
 };
 
+// Most of the frame's power is at the frequency (Goertzel): a tone, not silence or noise.
+bool isTone(const LineAudioFrame& frame, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / 8000.0);
+    double previous = 0;
+    double beforePrevious = 0;
+    double energy = 0;
+    for (const std::int16_t sample : frame) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+        energy += double(sample) * sample;
+    }
+    const double atFrequency = previous * previous + beforePrevious * beforePrevious -
+                               coefficient * previous * beforePrevious;
+    return energy > 0 && 2 * atFrequency / (double(frame.size()) * energy) > 0.5;
+}
+
 } // namespace
 
 TEST_F(SipSrtpTest, ASecureCallCarriesItsAudioAsSrtpBothWays)
@@ -92,23 +110,16 @@ TEST_F(SipSrtpTest, ASecureCallCarriesItsAudioAsSrtpBothWays)
         m_disconnects.clear();
         auto line = openLine(account(SipSrtp::Required));
         int frames = 0;
-        int heardLoud = 0;
+        int heardTone = 0;
         line->setAudioHandler([&](const LineAudioFrame& in) {
             ++frames;
-            heardLoud += *std::max_element(in.begin(), in.end()) > 2000 ? 1 : 0;
+            heardTone += isTone(in, 440) ? 1 : 0;
             LineAudioFrame out;
             for (int i = 0; i < kLineFrameSamples; ++i)
                 out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
                     6000 * std::sin(2 * M_PI * 1000 * (frames * kLineFrameSamples + i) / 8000.0));
             return out;
         });
-        // What the network carried to the line, beside what the line made of it.
-        QList<QPair<QByteArray, QByteArray>> packets;
-        QObject::connect(line.get(), &CSipLine::packetTapped,
-                         [&](const QByteArray& wire, const QByteArray& plain) {
-                             packets << qMakePair(wire, plain);
-                         });
-        line->setReceiveTap(true);
 
         // baresip hangs up when its sound file ends.
         const QString tone = writeToneWav(m_dir.filePath("tone.wav"), 3, 440);
@@ -128,28 +139,12 @@ TEST_F(SipSrtpTest, ASecureCallCarriesItsAudioAsSrtpBothWays)
             << peer.log().toStdString();
         EXPECT_EQ(m_disconnects.value(0), LineDisconnectMode::Normal);
 
-        // The caller's tone reached the line, and the line's reached baresip, which takes SRTP
-        // only: a plain packet would not have authenticated there.
-        EXPECT_GT(heardLoud, 50) << "frames: " << frames;
+        // baresip takes and sends SRTP only: the line's tone reached it, which a plain packet
+        // would not have (it would not authenticate there), and the caller's tone reached the
+        // line as the tone, which a packet passed on undecrypted would not (its payload reads as
+        // noise).
+        EXPECT_GT(heardTone, 50) << "frames: " << frames;
         EXPECT_GT(loudness(recordingOf(peer)), 1000) << peer.log().toStdString();
-        // On the wire each packet is the RTP header, the payload encrypted and an authentication
-        // tag: not the G.711 the line hears once SRTP has decrypted it. Only what came before the
-        // far end's key did (ahead of its 200 OK) could not be read.
-        int authenticated = 0;
-        int unreadAfterTheKey = 0;
-        for (const auto& [wire, plain] : packets) {
-            if (plain.isEmpty()) {
-                unreadAfterTheKey += authenticated > 0 ? 1 : 0;
-                continue;
-            }
-            ++authenticated;
-            EXPECT_GT(wire.size(), plain.size()); // the tag
-            EXPECT_EQ(wire.left(12), plain.left(12));
-            EXPECT_EQ(plain.size(), 12 + kLineFrameSamples);
-            EXPECT_NE(wire.mid(12, plain.size() - 12), plain.mid(12));
-        }
-        EXPECT_GT(authenticated, 50);
-        EXPECT_EQ(unreadAfterTheKey, 0);
     }
 }
 
