@@ -168,7 +168,6 @@ public:
     const std::string& GetDefaultDirectory();
 
     bool IsStoring() const { return m_bStoring; }
-    bool IsLoading() const { return !m_bStoring; }
     bool failed() const { return m_error != ArchiveError::None; }
     ArchiveError error() const { return m_error; }
     // Marks the archive failed, for a record whose content no valid file holds.

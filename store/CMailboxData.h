@@ -28,8 +28,6 @@ public:
     [[nodiscard]] StoreFileResult Save();
     // A save the full disk refused, tried again without asking anyone; nothing when none was.
     [[nodiscard]] std::optional<StoreFileResult> RetryRefusedSave();
-    // The caller has decided to start afresh over a file that could not be loaded.
-    void ForgetDamagedFile() { m_bKeepDamagedFile = FALSE; }
 
     LONG NextMessageId();
     LONG NextComponentId();

@@ -178,13 +178,6 @@ int CMailboxIndex::RemoveEntry(DWORD id)
     return 0;
 }
 
-void CMailboxIndex::RemoveAll()
-{
-    m_Entries.clear();
-    m_iCurrent = -1;
-    m_bModified = TRUE;
-}
-
 void CMailboxIndex::SetUnread(DWORD id, BOOL flag)
 {
     CMailboxIndexEntry* entry = FindEntry(id);

@@ -33,7 +33,6 @@ public:
     [[nodiscard]] StoreFileResult Save();
     // A save the full disk refused, tried again without asking anyone; nothing when none was.
     [[nodiscard]] std::optional<StoreFileResult> RetryRefusedSave();
-    void ForgetDamagedFile() { m_bKeepDamagedFile = FALSE; }
     const QString& GetPath() const { return m_strPath; }
     void Serialize(CArchive& ar);
 
@@ -49,7 +48,6 @@ public:
 
     int AddEntry(std::unique_ptr<CMailboxIndexEntry> entry);
     int RemoveEntry(DWORD id);
-    void RemoveAll();
     void SetUnread(DWORD id, BOOL flag);
     void SetUnsent(DWORD id, BOOL flag);
     void SetNextSendTime(DWORD id, CTime time);

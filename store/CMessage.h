@@ -56,7 +56,6 @@ public:
     void SetSubject(const std::string& subject);
     const std::string& GetSubject() const { return m_strSubject; }
     std::string GetOriginatorText() const;
-    std::string GetOriginatorAddress() const { return m_Header.originator.m_strAddress; }
     std::string FormatRecipients() const;
     std::string FormatCopyRecipients() const;
     DWORD GetTransportTypes() const;
@@ -81,10 +80,6 @@ public:
     void AddCopyRecipient(std::unique_ptr<CMsgAddress> address)
     {
         AddTo(m_CopyRecipients, std::move(address));
-    }
-    BOOL RemoveCopyRecipient(CMsgAddress* address)
-    {
-        return DetachCopyRecipient(address) != nullptr;
     }
     std::unique_ptr<CMsgAddress> DetachCopyRecipient(CMsgAddress* address)
     {

@@ -55,8 +55,6 @@ public:
     // The attached record, with its chosen entry; FALSE when none is attached.
     BOOL GetPersonRecord(ADDR_RECORD& record) const;
     const ADDR_RECORD& GetStoredRecord() const { return m_Record.get(); }
-    // The stored record's share, for a save that keeps it without copying its bytes.
-    const SharedPersonRecord& GetSharedRecord() const { return m_Record; }
     void SetPhoneAddress(const std::string& country, const std::string& area,
                          const std::string& number, const std::string& extension);
     void SetCallerIdNumber(const std::string& number);

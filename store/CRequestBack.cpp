@@ -141,12 +141,6 @@ void CRequestBack::SetNumber(DWORD number)
     Refresh();
 }
 
-void CRequestBack::SetName(const std::string& name)
-{
-    m_Record.strName = name;
-    Refresh();
-}
-
 void CRequestBack::Refresh()
 {
     CMessage::Refresh();

@@ -61,8 +61,6 @@ public:
     void GetRecordCopy(REQUESTBACK_RECORD& record) const { record = m_Record; }
     void SetRecord(const REQUESTBACK_RECORD& record);
     void SetNumber(DWORD number);
-    void SetName(const std::string& name);
-    void SetTime(CTime time) { m_Record.timePrepared = time; }
     void SetValue(DWORD value) { m_Record.dwValueF = value; }
 
 protected:

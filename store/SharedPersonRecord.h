@@ -27,7 +27,6 @@ public:
     // The record, with dwSelectedEntry 0.
     const ADDR_RECORD& get() const { return m_pRecord ? *m_pRecord : Zero(); }
     const ADDR_RECORD* operator->() const { return &get(); }
-    bool IsZero() const { return m_pRecord == nullptr; }
     // The owner of the bytes, for whoever must keep them alive without copying them (a save's
     // snapshot); null for the record that is all zero.
     const std::shared_ptr<const ADDR_RECORD>& Owner() const { return m_pRecord; }

@@ -34,8 +34,6 @@ public:
     // The application object of this process, or null.
     static CHaldenApp* GetApp();
 
-    const std::string& GetAppName() const { return m_strAppName; }
-
     // Resource modules.
     [[nodiscard]] BOOL LoadResourceLibrary(const std::string& fileName);
     BOOL FreeResourceLibrary();

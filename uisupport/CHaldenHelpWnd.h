@@ -27,7 +27,6 @@ public:
     ~CHaldenHelpWnd() override;
 
     void SetHelpStringId(UINT nId) { m_nHelpStringId = nId; }
-    UINT GetHelpStringId() const { return m_nHelpStringId; }
 
     // Starts the balloon (draws it and sets the balloon timer); nothing while it is active.
     void ShowBalloon();
@@ -35,8 +34,6 @@ public:
     BOOL HideBalloon();
     BOOL IsBalloonActive() const { return m_bActive; }
     BOOL IsBalloonDrawn() const { return m_bDrawn; }
-    // Where the balloon was drawn, in the top-level window's coordinates.
-    const QRect& GetBalloonRect() const { return m_balloonRect; }
 
     // The balloon's place for a text of the size, the pointer at (x, y) of an area of the given
     // size: 5 left of and 2 below the pointer's hot spot, kept 5 pixels inside the area.

@@ -31,7 +31,6 @@ public:
     const std::string& GetString(std::string_view name) const;
 
     WORD GetLanguage() const { return m_wLanguage; }
-    WORD GetCodePage() const { return m_wCodePage; }
 
 private:
     std::string m_strPath;

@@ -493,18 +493,6 @@ CDocument* CComponentFrame::OpenText(CMsgComponent& component)
     return document;
 }
 
-BOOL CComponentFrame::SaveText(CMsgComponent& component)
-{
-    auto* text = dynamic_cast<CTextMsg*>(&component);
-    CWaitCursor wait;
-    CDocument* document = text ? FindOpenDocument(text->GetTextRecord().strRtfFilename) : nullptr;
-    if (!document)
-        return FALSE;
-    document->OnSaveDocument(document->GetPathName());
-    RefreshMessage();
-    return TRUE;
-}
-
 void CComponentFrame::CloseComponent(CMsgComponent* component)
 {
     if (!component)

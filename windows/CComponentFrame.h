@@ -66,7 +66,6 @@ public:
     CDocument* OpenDocFile(CMsgComponent& component);
     CDocument* OpenTextImage(CMsgComponent& component);
     CDocument* OpenText(CMsgComponent& component);
-    BOOL SaveText(CMsgComponent& component);
     void CloseComponent(CMsgComponent* component) override;
     // A document of this frame is closing (its view tells the frame).
     void OnDocumentClosed(CDocument* document);

@@ -67,11 +67,6 @@ Qt::Alignment AlignmentOf(const QString& name)
 
 } // namespace
 
-const char* CCoverPage::FieldName(int field)
-{
-    return field >= 0 && field < COVERPAGE_DATA::FieldCount ? kFieldNames[field] : "";
-}
-
 Result<CCoverPage, CoverPageError> CCoverPage::Load(const QString& path)
 {
     QFile file(path);

@@ -49,7 +49,6 @@ public:
 
     // "{Field}" replaced by the field's value; unknown names stay as written.
     static QString FillFields(const QString& text, const COVERPAGE_DATA* data);
-    static const char* FieldName(int field);
 
 private:
     struct Item

@@ -38,7 +38,6 @@ public:
     BOOL Initialize(const std::string& productName, const std::string& dataDir,
                     const std::string& runtimeDir = {}, const QStringList& lineNames = {});
     void Shutdown();
-    bool IsInitialized() const { return m_pProvider != nullptr; }
 
     // A kind of line beside the virtual lines (SIP accounts, voice modems), whose lines every
     // Initialize makes afresh, after those of the kinds added before it. The kind stays the
@@ -54,7 +53,6 @@ public:
     std::chrono::milliseconds GetNoAnswerTimeout() const { return m_noAnswerTimeout; }
 
     CLineProvider* GetLineProvider() const { return m_pProvider.get(); }
-    const std::string& GetDataDir() const { return m_strDataDir; }
     const std::string& GetProductName() const { return m_strProductName; }
 
     // The initialised application object, or null.

@@ -36,7 +36,6 @@ public:
 
     virtual LONG Stop() = 0;
     bool IsStopped() const { return m_bStopped; }
-    QRVLine* GetLine() const { return m_pLine; }
 
 protected:
     explicit QRVStream(QRVLine* line);

@@ -35,7 +35,6 @@ public:
 
     const CResourceModule& Current() const { return *m_current; }
     std::shared_ptr<const CResourceModule> CurrentShared() const { return m_current; }
-    const CResourceModule& ProgramModule() const { return *m_program; }
     std::size_t Depth() const { return m_stack.size(); }
     const ResourceFault& LastError() const { return m_lastError; }
 

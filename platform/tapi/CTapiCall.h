@@ -23,7 +23,6 @@ public:
     CTapiCall(const CTapiCall&) = delete;
     CTapiCall& operator=(const CTapiCall&) = delete;
 
-    CTapiLine& GetLine() const { return m_line; }
     DWORD GetCallState() const { return m_dwCallState; }
     // An idle call is deallocated: the line deletes it once its handlers have run.
     BOOL IsDeallocated() const { return m_dwCallState == LINECALLSTATE_IDLE ? TRUE : FALSE; }

@@ -77,7 +77,6 @@ public:
     // Ends the following of calls; a live call goes idle first.
     LONG lineClose();
     BOOL IsOpen() const { return m_bOpen ? TRUE : FALSE; }
-    DWORD GetPrivilege() const { return m_dwPrivilege; }
     // Kept for the callers that ask; every call state and call-information change is reported.
     LONG lineSetStatusMessages(DWORD dwLineStates, DWORD dwAddressStates);
 

@@ -15,7 +15,6 @@ class CTapiPhone
 public:
     // TRUE when a line of that name (compared without regard to case) exists.
     BOOL FindPhoneName(std::string_view name);
-    const std::string& GetPhoneName() const { return m_strName; }
     LONG GetPhoneCaps(PHONECAPS& caps) const;
 
 private:

@@ -65,9 +65,3 @@ void CManualTimerClock::CancelAll(HWND hWnd)
 {
     std::erase_if(m_entries, [&](const Entry& e) { return e.hWnd == hWnd; });
 }
-
-bool CManualTimerClock::IsScheduled(HWND hWnd, UINT_PTR id) const
-{
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&](const Entry& e) { return e.hWnd == hWnd && e.id == id; });
-}

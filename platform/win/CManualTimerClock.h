@@ -34,7 +34,6 @@ public:
     void Schedule(HWND hWnd, UINT_PTR id, UINT elapse);
     bool Cancel(HWND hWnd, UINT_PTR id);
     void CancelAll(HWND hWnd);
-    bool IsScheduled(HWND hWnd, UINT_PTR id) const;
 
 private:
     struct Entry

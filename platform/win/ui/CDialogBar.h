@@ -23,7 +23,6 @@ public:
     // be read.
     BOOL CreateBar(CFrameWnd& frame, UINT nIDBar);
     QDockWidget* GetDock() const { return m_pDock; }
-    UINT GetBarId() const { return m_nIDBar; }
     CFrameWnd* GetFrame() const { return m_pFrame; }
 
 protected:

@@ -22,8 +22,6 @@ public:
     // template without one.
     static QFont TemplateFont(const CDialogTemplate& dialogTemplate);
 
-    int BaseX() const { return m_cxChar; }
-    int BaseY() const { return m_cyChar; }
     QPoint MapPoint(int x, int y) const;
     QSize MapSize(int cx, int cy) const;
     QRect MapRect(int x, int y, int cx, int cy) const;

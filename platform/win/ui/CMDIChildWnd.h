@@ -50,9 +50,6 @@ public:
     // (pActivate is the child itself then), FALSE for the one that loses it (pActivate the
     // child that gains it, or null when none does).
     virtual void OnUpdateFrameMenu(BOOL bActivate, CMDIChildWnd* pActivate, const CMenu* pMenuAlt);
-    // The menu shown while the child is active, made from the frame's own menu and the shared
-    // menu (ComposeChildFrameMenu); null when the frame has no menu.
-    const CMenu* GetPrivateMenu() const { return m_pPrivateMenu.get(); }
     void SetPrivateMenu(std::unique_ptr<CMenu> menu);
     // The shared menu of the view's document template, or null.
     const CMenu* GetSharedMenu() const;

@@ -49,14 +49,12 @@ public:
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const { return GetPage(m_nActive); }
-    int GetActiveIndex() const { return m_nActive; }
     // Leaves the current page (which may refuse) and shows the page of that index.
     BOOL SetActivePage(int index);
     QTabBar* GetTabControl() const { return m_pTabRow; }
     QWidget* GetDlgItem(int id) const;
 
     void SetWizardMode() { m_bWizard = true; }
-    bool IsWizardMode() const { return m_bWizard; }
     void SetWizardButtons(DWORD flags);
 
     // Modeless: creates the sheet's window and shows it.

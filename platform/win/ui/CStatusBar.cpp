@@ -37,19 +37,6 @@ BOOL CStatusBar::Create(QMainWindow& window, const std::vector<UINT>& indicators
     return TRUE;
 }
 
-void CStatusBar::SetPaneText(int nIndex, const std::string& text)
-{
-    if (nIndex >= 0 && nIndex < static_cast<int>(m_panes.size()))
-        m_panes[static_cast<std::size_t>(nIndex)]->setText(QString::fromStdString(text));
-}
-
-std::string CStatusBar::GetPaneText(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= static_cast<int>(m_panes.size()))
-        return {};
-    return m_panes[static_cast<std::size_t>(nIndex)]->text().toStdString();
-}
-
 void CStatusBar::Show(BOOL bShow)
 {
     if (m_pBar)

@@ -19,8 +19,6 @@ class CStatusBar
 public:
     BOOL Create(QMainWindow& window, const std::vector<UINT>& indicators, UINT nIDIdleText);
     QStatusBar* GetWidget() const { return m_pBar; }
-    void SetPaneText(int nIndex, const std::string& text);
-    std::string GetPaneText(int nIndex) const;
     void Show(BOOL bShow);
     BOOL IsVisible() const;
 

@@ -24,7 +24,6 @@ public:
     // call before the sheet is created. FALSE when the template cannot be read (the sheet then
     // keeps the default layout).
     BOOL SetLayoutTemplate(WORD templateId, WORD pageAreaId);
-    const CDialogTemplateReader* GetLayoutTemplate() const { return m_pLayout.get(); }
 
 protected:
     int OnCreate() override;

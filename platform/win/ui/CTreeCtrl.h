@@ -144,7 +144,6 @@ public:
     // The owner holds the mouse: moves and the release of the left button go to handler.
     void SetCapture(MouseHandler handler);
     void ReleaseCapture();
-    bool HasCapture() const { return static_cast<bool>(m_capture); }
 
 protected:
     // Hands a notification to the owner's handler.
