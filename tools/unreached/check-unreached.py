@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Lists the public member functions of the program's own folders that nothing in the program
-calls: the only callers, if any, are tests.
+calls: the only callers, if any, are tests, benchmarks or companion tools.
 
-A name counts as reached when any source outside tests/ uses it in code (a call, a member
-pointer, a slot in a connect) other than inside the function's own definition. The match is by
-name, not by type: a name that another class's code calls counts as reached for every class that
-declares it. So the list can miss an operation whose name is common, never lists one that is
-called. Overrides are reached through their base and are not listed.
+It reads what the compiler made: the objects linked into `kexora` and the modules it loads (from
+the build's build.ninja) and the symbols their code and data refer to. A member that one of them
+refers to, other than from its own body, is reached. A member declared and defined nowhere is not,
+whichever other class has an operation of that name. Where the objects keep no trace of a call
+the sources are read by name: a member defined in line in its header (the optimiser puts the call
+in line), one called through the vtable, and one defined out of line that only its own class's
+code calls (the call may have been put in line within its file). Overrides are reached through
+their base and are not listed.
 
 Every name listed must stand in the accepted list (accepted.txt beside this script) with the
 reason it has no caller; a listed name that is missing from it, or an accepted name that is
 reached now or gone, fails the check.
 
-usage: check-unreached.py [--root DIR] [--accepted FILE] [--list]
-  --list  prints what is unreached, accepted or not, and does not fail
+usage: check-unreached.py [--root DIR] [--build DIR] [--accepted FILE] [--list]
+  --build  the build directory, built (default: build/ of the root)
+  --list   prints what is unreached, accepted or not, and does not fail
 """
 
 import argparse
@@ -21,8 +25,12 @@ import os
 import re
 import sys
 
-CHECKED_FOLDERS = ("app", "calls", "panel", "windows", "settings", "servers", "faxview")
-SKIPPED_FOLDERS = {"tests", ".git", ".ci"}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_objects import ProgramSymbols  # noqa: E402
+
+CHECKED_FOLDERS = ("app", "calls", "panel", "windows", "settings", "servers", "faxview", "store",
+                   "platform", "uisupport")
+SKIPPED_FOLDERS = {"tests", "tools", ".git", ".ci"}
 SOURCE_SUFFIXES = (".h", ".cpp")
 KEYWORDS = {
     "if", "for", "while", "switch", "return", "sizeof", "alignof", "decltype", "static_cast",
@@ -81,6 +89,7 @@ class FileScan:
         self.t = tokens
         self.declarations = []  # (class, name, line)
         self.uses = []  # (name, owner) where owner is "Class::Name" or None
+        self.header_definitions = set()  # "Class::Name" defined outside its class in a header
 
     # --- helpers ---------------------------------------------------------------------------
 
@@ -209,6 +218,8 @@ class FileScan:
                 owner_class = "::".join(qualifiers) if qualifiers else class_name
                 owner = (owner_class + "::" + name) if owner_class else None
                 self.statement(stmt, class_name, access, owner, has_body=True)
+                if qualifiers and self.path.endswith(".h"):
+                    self.header_definitions.add(owner)  # defined in line outside its class
             self.record_uses(i, end, owner)
             return end
         # An initialiser or a lambda outside any function.
@@ -240,7 +251,11 @@ class FileScan:
             return
         if paren < 0:
             return
-        # Default arguments and what follows the parameter list are code.
+        # Default arguments and what follows the parameter list are code, the member's own.
+        if owner is None and class_name is not None:
+            declared = self.declared_name(stmt, paren)
+            if declared and not declared[0]:
+                owner = class_name + "::" + declared[1]
         for tok, _ in stmt[paren + 1:]:
             if is_identifier(tok) and tok not in KEYWORDS:
                 self.uses.append((tok, owner))
@@ -257,25 +272,26 @@ class FileScan:
             return
         if "=" in tail and any(w in ("delete", "default") for w in tail[tail.index("="):]):
             return
-        self.declarations.append((class_name, name, stmt[paren - 1][1]))
+        # A call through the vtable leaves no trace of the function in the caller's object.
+        virtual = "virtual" in words[:paren] or tail[-2:] == ["=", "0"]
+        self.declarations.append((class_name, name, stmt[paren - 1][1], has_body, virtual))
 
 
 def source_files(root):
+    """The program's own sources: tests, the companion tools and the benchmarks are left out."""
     for folder, dirs, files in os.walk(root):
         rel = os.path.relpath(folder, root)
-        top = rel.split(os.sep)[0]
-        if top in SKIPPED_FOLDERS or top.startswith("build") or (rel == "." and False):
-            dirs[:] = []
-            continue
-        dirs[:] = [d for d in dirs if not (rel == "." and (d in SKIPPED_FOLDERS or d.startswith("build")))]
+        if rel == ".":
+            dirs[:] = [d for d in dirs if d not in SKIPPED_FOLDERS and not d.startswith("build")]
         for name in files:
             if name.endswith(SOURCE_SUFFIXES):
                 yield os.path.join(folder, name)
 
 
-def scan(root):
+def scan(root, symbols):
     declarations = []
     uses = {}
+    in_line = set()
     for path in sorted(source_files(root)):
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
@@ -283,14 +299,27 @@ def scan(root):
         file_scan.parse()
         rel = file_scan.path
         if rel.split(os.sep)[0] in CHECKED_FOLDERS and rel.endswith(".h"):
-            declarations.extend((c, n, rel, line) for c, n, line in file_scan.declarations)
+            declarations.extend((rel, *declaration) for declaration in file_scan.declarations)
         for name, owner in file_scan.uses:
             uses.setdefault(name, set()).add(owner)
+        in_line |= file_scan.header_definitions
     unreached = {}
-    for class_name, name, path, line in declarations:
-        owners = uses.get(name, set()) - {class_name + "::" + name}
-        if not owners:
-            unreached.setdefault(class_name + "::" + name, (path, line))
+    for path, class_name, name, line, has_body, virtual in declarations:
+        key = class_name + "::" + name
+        if key in symbols.referenced:
+            continue
+        others = uses.get(name, set()) - {key}
+        if has_body or virtual or key in in_line:
+            # Put in line or called through the vtable: the objects keep no trace of the call,
+            # so any use of the name in the program's code stands for one.
+            if others:
+                continue
+        elif key in symbols.defined:
+            # Defined out of line but called only from its own class's code, where the optimiser
+            # may have put the call in line.
+            if any(owner and owner.startswith(class_name + "::") for owner in others):
+                continue
+        unreached.setdefault(key, (path, line))
     return unreached
 
 
@@ -318,11 +347,20 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.normpath(os.path.join(here, "..", "..")))
+    parser.add_argument("--build", help="the build directory (default: build/ of the root)")
     parser.add_argument("--accepted", default=os.path.join(here, "accepted.txt"))
     parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
 
-    unreached = scan(args.root)
+    build = args.build or os.path.join(args.root, "build")
+    if not os.path.exists(os.path.join(build, "build.ninja")):
+        print(f"check-unreached: no build in {build}: build the program first", file=sys.stderr)
+        return 2
+    symbols = ProgramSymbols(build)
+    if not symbols.programs:
+        print(f"check-unreached: {build}/build.ninja links no program", file=sys.stderr)
+        return 2
+    unreached = scan(args.root, symbols)
     if args.list:
         for name in sorted(unreached):
             path, line = unreached[name]
