@@ -183,12 +183,6 @@ CFolder* CFolder::GetNextSubfolder(Position& position) const
     return folder;
 }
 
-void CFolder::RefreshAllMessages()
-{
-    for (Position pos = GetFirstMessagePosition(); pos != kEnd;)
-        GetNextMessage(pos)->Refresh();
-}
-
 void CFolder::RefreshMessages()
 {
     for (Position pos = GetFirstSubfolderPosition(); pos != kEnd;)

@@ -73,7 +73,6 @@ public:
     CMessage* GetNextMessage(Position& position) const;
     Position GetFirstSubfolderPosition() const;
     CFolder* GetNextSubfolder(Position& position) const;
-    void RefreshAllMessages();
     // The open viewer of every message, in the sub-folders first, shows its message anew.
     void RefreshMessages();
 
