@@ -97,12 +97,14 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
         CVideoCallSound* sound = Sound(call);
         if (sound)
             sound->SetVolume(value);
+        ShowLevels();
         return sound ? kDone : kFailed;
     };
     t.SetMic = [this](DWORD call, WORD value) {
         CVideoCallSound* sound = Sound(call);
         if (sound)
             sound->SetMicrophone(value);
+        ShowLevels();
         return sound ? kDone : kFailed;
     };
     t.GetVolume = [this](DWORD call, WORD& value) {
@@ -121,6 +123,7 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
         CVideoCallSound* sound = Sound(call);
         if (sound)
             sound->SetMuted(state == kxvideo::kMuted);
+        ShowLevels();
         return sound ? kDone : kFailed;
     };
     t.GetMuteState = [this] {
@@ -152,7 +155,7 @@ int CVideoStack::RegisterEx(kxvideo::JUX2Callback callback, void* context,
     };
     events.mediaOffered = [this](std::uint32_t call, int media) {
         if (call == m_nCall)
-            Notify(kxvideo::kNotifyOffer, OfferRecord(call, true, media, std::string()));
+            Notify(kxvideo::kNotifyOffer, 0, OfferRecord(call, true, media, std::string()));
     };
     events.connected = [this](std::uint32_t call, int media) { OnConnected(call, media); };
     events.ended = [this](std::uint32_t call, int media, CVideoSipAgent::EndReason reason) {
@@ -240,6 +243,7 @@ void CVideoStack::Deinitialize(DWORD stack)
     m_pAgent->Stop();
     m_bH323 = false;
     m_nCall = 0;
+    ShowLevels();
 }
 
 int CVideoStack::MakeCall(DWORD stack, const std::string& address, int nAddressType, int nMediaType,
@@ -288,6 +292,7 @@ int CVideoStack::EndCall(DWORD call)
     m_nCall = 0;
     if (m_pWindow)
         m_pWindow->Clear();
+    ShowLevels();
     return kDone;
 }
 
@@ -299,8 +304,30 @@ void CVideoStack::ShowVideo(BOOL bShow)
         return;
     }
     if (!m_pWindow) {
-        m_pWindow = std::make_unique<CVideoWindow>();
+        // What the user changes in the window acts on the call and is told to the panel.
+        CVideoWindow::Changes changes;
+        changes.volume = [this](std::uint16_t value) {
+            if (CVideoCallSound* sound = Sound(m_nCall)) {
+                sound->SetVolume(value);
+                Notify(kxvideo::kNotifySpeakerVolume, DWORD(value) << 16);
+            }
+        };
+        changes.microphone = [this](std::uint16_t value) {
+            if (CVideoCallSound* sound = Sound(m_nCall)) {
+                sound->SetMicrophone(value);
+                Notify(kxvideo::kNotifyMicrophoneGain, DWORD(value) << 16);
+            }
+        };
+        changes.mute = [this](bool bMuted) {
+            if (CVideoCallSound* sound = Sound(m_nCall)) {
+                sound->SetMuted(bMuted);
+                Notify(kxvideo::kNotifyMute,
+                       static_cast<DWORD>(bMuted ? kxvideo::kMuted : kxvideo::kUnmuted));
+            }
+        };
+        m_pWindow = std::make_unique<CVideoWindow>(std::move(changes));
         m_nPictureKey = 0; // the self view is drawn with the next picture sent
+        ShowLevels();
     }
     m_pWindow->show();
     m_pWindow->raise();
@@ -311,7 +338,7 @@ void CVideoStack::OnOffered(std::uint32_t call, bool bOffered, int nMediaType,
 {
     if (!bOffered && call == m_nCall)
         m_nCall = 0;
-    Notify(kxvideo::kNotifyOffer, OfferRecord(call, bOffered, nMediaType, caller));
+    Notify(kxvideo::kNotifyOffer, 0, OfferRecord(call, bOffered, nMediaType, caller));
 }
 
 void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
@@ -323,6 +350,7 @@ void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
             std::make_unique<CVideoCallSound>(m_soundCard, [this](std::vector<std::int16_t> frame) {
                 m_pAgent->SendSound(std::move(frame));
             });
+    ShowLevels();
     if (nMediaType == kxvideo::kMediaAudioVideo) {
         if (!m_pSource)
             m_pSource = std::make_unique<CVideoPictureSource>(
@@ -337,12 +365,15 @@ void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
             m_clock.start();
         m_sendTimer.start();
     } else {
+        // A voice call: the window keeps no picture of the video that ended.
         StopSending();
+        if (m_pWindow)
+            m_pWindow->Clear();
     }
     std::vector<BYTE> record(12, 0);
     put32(record, 4, call);
     put32(record, 8, static_cast<DWORD>(nMediaType));
-    Notify(kxvideo::kNotifyConnected, std::move(record));
+    Notify(kxvideo::kNotifyConnected, 0, std::move(record));
 }
 
 void CVideoStack::OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::EndReason reason)
@@ -354,11 +385,12 @@ void CVideoStack::OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::En
     m_nCall = 0;
     if (m_pWindow)
         m_pWindow->Clear();
+    ShowLevels();
     std::vector<BYTE> record(16, 0);
     put32(record, 4, call);
     put32(record, 8, static_cast<DWORD>(nMediaType));
     put32(record, 12, static_cast<DWORD>(reason));
-    Notify(kxvideo::kNotifyEnded, std::move(record));
+    Notify(kxvideo::kNotifyEnded, 0, std::move(record));
 }
 
 void CVideoStack::SendPicture()
@@ -399,10 +431,20 @@ void CVideoStack::StopSending()
     m_pSource.reset();
 }
 
-void CVideoStack::Notify(WORD code, std::vector<BYTE> record)
+void CVideoStack::Notify(WORD code, DWORD param, std::vector<BYTE> record)
 {
     if (m_callback)
-        m_callback(code, 0, record.data(), record.size(), m_pCallbackContext);
+        m_callback(code, param, record.data(), record.size(), m_pCallbackContext);
+}
+
+void CVideoStack::ShowLevels()
+{
+    if (!m_pWindow)
+        return;
+    if (const CVideoCallSound* sound = Sound(m_nCall))
+        m_pWindow->ShowLevels(sound->Volume(), sound->Microphone(), sound->Muted());
+    else
+        m_pWindow->ShowNoLevels();
 }
 
 std::vector<BYTE> CVideoStack::OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,

@@ -18,7 +18,8 @@
 // named by "VideoCamera"), encoded to VP8 at CIF 15 frames a second; the far end's picture and
 // the self view show in CVideoWindow (JUX2_ShowVideo). The call's sound plays and records on the
 // computer's sound card (CVideoCallSound), and the level and mute exports act on it while a call
-// is connected.
+// is connected; so do the window's level controls, whose changes the panel is told of (speaker
+// volume, microphone gain, mute).
 #pragma once
 
 #include "platform/sound/SoundCard.h"
@@ -80,7 +81,9 @@ private:
     CVideoCallSound* Sound(DWORD call) const;
     void SendPicture();
     void StopSending();
-    void Notify(WORD code, std::vector<BYTE> record);
+    void Notify(WORD code, DWORD param, std::vector<BYTE> record = {});
+    // The window's level controls follow the connected call's sound.
+    void ShowLevels();
     std::vector<BYTE> OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,
                                   const std::string& caller) const;
 
