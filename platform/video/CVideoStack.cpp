@@ -1,6 +1,9 @@
 #include "platform/video/CVideoStack.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipLineKind.h"
+#include "platform/registry/CRegistry.h"
 #include "platform/video/CVideoCallSound.h"
 #include "platform/video/CVideoPictureSource.h"
 #include "platform/video/CVideoWindow.h"
@@ -39,7 +42,7 @@ void put32(std::vector<BYTE>& record, std::size_t offset, DWORD value)
 
 } // namespace
 
-CVideoStack::CVideoStack()
+CVideoStack::CVideoStack(std::unique_ptr<CSipServices> sip) : m_pSip(std::move(sip))
 {
     m_sendTimer.setInterval(1000 / kFramesPerSecond);
     connect(&m_sendTimer, &QTimer::timeout, this, [this] { SendPicture(); });
@@ -67,6 +70,23 @@ std::string CVideoStack::CallUri(int nAddressType, const std::string& address)
     }
 }
 
+std::string CVideoStack::TelephoneNumber(std::string_view country, std::string_view area,
+                                         std::string_view number)
+{
+    const auto digits = [](std::string_view text) {
+        std::string kept;
+        for (const char c : text)
+            if (c >= '0' && c <= '9')
+                kept.push_back(c);
+        return kept;
+    };
+    const std::string countryDigits = digits(country);
+    const std::string numberDigits = digits(number);
+    if (countryDigits.empty() || numberDigits.empty())
+        return {};
+    return "+" + countryDigits + digits(area) + numberDigits;
+}
+
 void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
 {
     t.Register = [] { return kFailed; }; // only the registration with a callback is offered
@@ -87,9 +107,13 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
     // No telephone line here carries video.
     t.QueryComm = [](int) { return 0; };
     t.CommCtl = [](DWORD, int) {};
-    t.MakeCallEx = [this](DWORD stack, std::string_view address, std::string_view, std::string_view,
-                          std::string_view, std::string_view, int type, int media, DWORD& call,
-                          int) { return MakeCall(stack, std::string(address), type, media, call); };
+    t.MakeCallEx = [this](DWORD stack, std::string_view address, std::string_view country,
+                          std::string_view area, std::string_view number, std::string_view,
+                          int type, int media, DWORD& call, int) {
+        return type == kxvideo::kAddressTelephone
+                   ? MakeTelephoneCall(stack, TelephoneNumber(country, area, number), media, call)
+                   : MakeCall(stack, std::string(address), type, media, call);
+    };
     t.AnswerCall = [this](DWORD call, int choice) { return AnswerCall(call, choice); };
     t.ChangeCall = [this](DWORD call, int media) { return ChangeCall(call, media); };
     t.EndCall = [this](DWORD call) { return EndCall(call); };
@@ -257,6 +281,55 @@ int CVideoStack::MakeCall(DWORD stack, const std::string& address, int nAddressT
     m_nCall = m_pAgent->Call(uri, nMediaType);
     call = m_nCall;
     return kDone;
+}
+
+int CVideoStack::MakeTelephoneCall(DWORD stack, const std::string& number, int nMediaType,
+                                   DWORD& call)
+{
+    if (stack != kH323Stack || !m_bH323 || m_nCall != 0 || number.empty())
+        return kFailed;
+    std::string password;
+    const std::optional<SipAccount> account = TelephoneAccount(password);
+    // Only over UDP, the one transport the stack's agent has.
+    if (!account || account->m_transport != SipTransport::Udp)
+        return kFailed;
+    const std::string registrar = account->m_strRegistrar.toStdString();
+    CVideoSipAgent::Account through;
+    through.m_strAor = dialUri(account->m_strUser.toStdString(), registrar);
+    through.m_strUser = account->m_strUser.toStdString();
+    through.m_strAuthUser = account->authUser().toStdString();
+    through.m_strPassword = std::move(password);
+    through.m_strOutboundProxy = account->m_strOutboundProxy.toStdString();
+    m_nCall = m_pAgent->Call(dialUri(number, registrar), nMediaType, std::move(through));
+    call = m_nCall;
+    return kDone;
+}
+
+std::optional<SipAccount> CVideoStack::TelephoneAccount(std::string& password)
+{
+    auto hive = kx::CRegistry::open(kx::Hive::User);
+    if (!hive)
+        return std::nullopt;
+    const std::vector<SipAccount> accounts =
+        CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).load();
+    if (accounts.empty())
+        return std::nullopt;
+    // The product line's account, when the product line is one.
+    const QString productLine = QString::fromStdString(kxhelpGetConfigString(
+        "", "TapiLineName", kxhelpGetRegistryLocalString("", "TapiLineName").value_or("")));
+    auto chosen = std::find_if(accounts.begin(), accounts.end(), [&](const SipAccount& account) {
+        return account.m_strLineName.compare(productLine, Qt::CaseInsensitive) == 0;
+    });
+    if (chosen == accounts.end())
+        chosen = accounts.begin();
+    auto keeper = m_pSip->makePasswordStore(CSipLineKind::PasswordDirectory(), std::nullopt);
+    if (!keeper)
+        return std::nullopt;
+    auto stored = keeper.value()->lookup(chosen->m_strLineName);
+    if (!stored)
+        return std::nullopt;
+    password = stored.value().value_or(std::string());
+    return *chosen;
 }
 
 int CVideoStack::AnswerCall(DWORD call, int nChoice)
