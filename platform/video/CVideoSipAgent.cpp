@@ -506,7 +506,7 @@ std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType,
         mbuf* offer = nullptr;
         const std::string& name = core.identity.m_strDisplayName;
         // Through an account the call is the account's; else the identity's, from this computer.
-        const std::string user = core.account                    ? core.account->m_strUser
+        const std::string user = core.account                      ? core.account->m_strUser
                                  : core.identity.m_strUser.empty() ? std::string("kexora")
                                                                    : core.identity.m_strUser;
         const std::string from = core.account ? core.account->m_strAor : core.fromUri;
@@ -517,11 +517,11 @@ std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType,
         int err = sdp_encode(&offer, core.sdp, true);
         if (!err)
             err = sipsess_connect(&core.session, core.sessionSocket, uri.c_str(),
-                                  name.empty() ? nullptr : name.c_str(), from.c_str(),
-                                  user.c_str(), proxy.empty() ? nullptr : routes,
-                                  proxy.empty() ? 0 : 1, "application/sdp", offer, onAuth, &core,
-                                  false, onOffer, onAnswer, nullptr, onEstablished, nullptr,
-                                  nullptr, onClosed, &core, "%s", kAllow);
+                                  name.empty() ? nullptr : name.c_str(), from.c_str(), user.c_str(),
+                                  proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1,
+                                  "application/sdp", offer, onAuth, &core, false, onOffer, onAnswer,
+                                  nullptr, onEstablished, nullptr, nullptr, onClosed, &core, "%s",
+                                  kAllow);
         mem_deref(offer);
         if (err)
             fail(EndReason::Unreachable);

@@ -72,7 +72,8 @@ protected:
             return;
         auto hive = kx::CRegistry::open(kx::Hive::User);
         ASSERT_TRUE(hive);
-        EXPECT_TRUE(CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).remove("Provider"));
+        EXPECT_TRUE(
+            CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).remove("Provider"));
         for (const auto& [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", m_sessionBus},
                                           std::pair{"XDG_RUNTIME_DIR", m_runtimeDir}}) {
             if (value)
@@ -127,8 +128,8 @@ protected:
         auto hive = kx::CRegistry::open(kx::Hive::User);
         ASSERT_TRUE(hive);
         ASSERT_TRUE(CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).save(account));
-        auto keeper = CSipStackServices().makePasswordStore(CSipLineKind::PasswordDirectory(),
-                                                            std::nullopt);
+        auto keeper =
+            CSipStackServices().makePasswordStore(CSipLineKind::PasswordDirectory(), std::nullopt);
         ASSERT_TRUE(keeper);
         ASSERT_TRUE(keeper.value()->store(account.m_strLineName, password));
     }

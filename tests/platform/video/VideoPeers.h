@@ -26,11 +26,10 @@ public:
                              {"@CONSOLE_PORT@", QString::number(m_nConsolePort)},
                              {"@SOURCE@", writeToneWav(m_dir.filePath("tone.wav"), 120, 440)}});
         writeFrom("accounts",
-                  {{"@DOMAIN@", registrar.isEmpty()
-                                    ? QStringLiteral("127.0.0.1:%1").arg(m_nPort)
-                                    : registrar},
-                   {"@REGISTRATION@", registrar.isEmpty() ? "regint=0;"
-                                                          : "auth_pass=bob-secret;regint=3600;"},
+                  {{"@DOMAIN@",
+                    registrar.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(m_nPort) : registrar},
+                   {"@REGISTRATION@",
+                    registrar.isEmpty() ? "regint=0;" : "auth_pass=bob-secret;regint=3600;"},
                    {"@ANSWERMODE@", answerMode}});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
