@@ -322,7 +322,7 @@ std::optional<SipAccount> CVideoStack::TelephoneAccount(std::string& password)
     });
     if (chosen == accounts.end())
         chosen = accounts.begin();
-    auto keeper = m_pSip->makePasswordStore(CSipLineKind::PasswordDirectory(), std::nullopt);
+    auto keeper = m_pSip->makePasswordStore(CSipLineKind::PasswordDirectory());
     if (!keeper)
         return std::nullopt;
     auto stored = keeper.value()->lookup(chosen->m_strLineName);

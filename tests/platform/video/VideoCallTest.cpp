@@ -128,8 +128,7 @@ protected:
         auto hive = kx::CRegistry::open(kx::Hive::User);
         ASSERT_TRUE(hive);
         ASSERT_TRUE(CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).save(account));
-        auto keeper =
-            CSipStackServices().makePasswordStore(CSipLineKind::PasswordDirectory(), std::nullopt);
+        auto keeper = CSipStackServices().makePasswordStore(CSipLineKind::PasswordDirectory());
         ASSERT_TRUE(keeper);
         ASSERT_TRUE(keeper.value()->store(account.m_strLineName, password));
     }
