@@ -249,22 +249,28 @@ bool CModemFaxFrontEnd::advance()
         }
         return false;
     case State::HdlcSending:
-        if (m_bTxNew) {
-            m_bTxNew = false;
-            if (m_tx.type != T30_MODEM_V21) {
-                // The engine wants something else than frames: the carrier goes first.
-                m_write(modemDleCode(kModemEtx));
-                m_bTxNew = true;
-                command({}, Command::DropCarrier);
-                return true;
-            }
+    case State::FrameSending: {
+        const bool framed = m_state == State::FrameSending;
+        if (std::exchange(m_bTxNew, false) &&
+            !(framed ? isFast(m_tx.type) && m_tx.hdlc : m_tx.type == T30_MODEM_V21)) {
+            // The engine wants something else than these frames: the carrier goes first.
+            endFrames();
+            m_bTxNew = true;
+            command({}, Command::DropCarrier);
+            return true;
         }
         if (m_frames.empty())
             return false;
         if (!m_frames.front()) {
             m_frames.pop_front();
-            m_write(modemDleCode(kModemEtx));
+            endFrames();
             command({}, Command::EndHdlc);
+            return true;
+        }
+        if (framed) {
+            sendFramed(*m_frames.front());
+            m_frames.pop_front();
+            stepDone();
             return true;
         }
         // After a DCS the training check follows (the frame's third octet is its FCF, with the
@@ -275,26 +281,7 @@ bool CModemFaxFrontEnd::advance()
         m_frames.pop_front();
         command({}, Command::SendFrame);
         return true;
-    case State::FrameSending:
-        if (std::exchange(m_bTxNew, false) && !(isFast(m_tx.type) && m_tx.hdlc)) {
-            // The engine wants something else than frames at this rate: the carrier goes first.
-            endFramed();
-            m_bTxNew = true;
-            command({}, Command::DropCarrier);
-            return true;
-        }
-        if (m_frames.empty())
-            return false;
-        if (!m_frames.front()) {
-            m_frames.pop_front();
-            endFramed();
-            command({}, Command::EndHdlc);
-            return true;
-        }
-        sendFramed(*m_frames.front());
-        m_frames.pop_front();
-        stepDone();
-        return true;
+    }
     case State::HdlcReceiving:
     case State::DataReceiving:
         return false;
@@ -610,10 +597,10 @@ void CModemFaxFrontEnd::sendFramed(const QByteArray& frame)
     m_write(shieldModemData(framedBytes(4 * frame.size() + m_tx.bitRate / 40 + 64)));
 }
 
-void CModemFaxFrontEnd::endFramed()
+void CModemFaxFrontEnd::endFrames()
 {
     QByteArray flags;
-    for (int i = 0; i < kClosingFlags; ++i) {
+    for (int i = 0; m_state == State::FrameSending && i < kClosingFlags; ++i) {
         const int octet = hdlc_tx_get_byte(m_framer);
         if (octet >= 0)
             flags.append(static_cast<char>(bit_reverse8(static_cast<std::uint8_t>(octet))));

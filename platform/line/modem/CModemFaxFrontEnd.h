@@ -13,8 +13,9 @@
 // T.31 gives: the first bit on the line is the least significant of each octet.
 //
 // The modem works one way at a time: a wish to send while the modem waits for a carrier aborts
-// the wait (a character does, the modem answers OK). A modulation the modem refuses sends nothing
-// and T.30 falls back as it does after a failed training; a carrier lost mid-page ends the page
+// the wait (a character does, the modem answers OK). Where the modem refuses the modulation of
+// the training check, a short burst of V.21 flags goes in its place; the far end answers it with
+// FTT, and T.30 falls back as after any failed training. A carrier lost mid-page ends the page
 // as the engine ends one that stopped, and the engine's own timers end the call when the far end
 // says no more. All of them run on the line's time given to process. The engine's wishes are
 // taken up after it returns, never from inside its callbacks.
@@ -125,8 +126,9 @@ private:
     void readLine(char c);
     void sendData();
     void sendFramed(const QByteArray& frame);
-    // The framer's closing flags, then DLE ETX: the carrier goes once the modem has sent them.
-    void endFramed();
+    // DLE ETX, after the framer's closing flags where the frames are framed here: the carrier
+    // goes once the modem has sent what it holds.
+    void endFrames();
     QByteArray framedBytes(qsizetype most);
     static void onFramerEmpty(void* user);
     void frameReceived(bool ok);
