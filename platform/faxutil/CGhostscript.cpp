@@ -1,7 +1,7 @@
 #include "platform/faxutil/CGhostscript.h"
 
 #include "platform/faxutil/CConverterProcess.h"
-#include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/faxutil/FaxPaper.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +36,8 @@ bool CGhostscript::IsInstalled()
     return !CConverterProcess::Find("gs").isEmpty();
 }
 
-Result<std::vector<QImage>, RenderError> CGhostscript::RenderPages(const QString& document,
-                                                                   FaxResolution resolution)
+Result<FaxPaper, RenderError> CGhostscript::FirstPagePaper(const QString& document,
+                                                           FaxPaper unstated)
 {
     QString gs = CConverterProcess::Find("gs");
     if (gs.isEmpty())
@@ -47,7 +47,34 @@ Result<std::vector<QImage>, RenderError> CGhostscript::RenderPages(const QString
     QTemporaryDir out;
     if (!out.isValid())
         return fail(RenderError::CannotWrite);
-    const int lines = CFaxPageRenderer::PageLines(resolution);
+    // The first page at one pel a point, on its own paper: the picture's size is the page's.
+    QStringList args = CommonArguments();
+    args << "-sDEVICE=pbmraw"
+         << "-r72"
+         << "-sPAPERSIZE=" + PaperName(unstated) << "-dFirstPage=1"
+         << "-dLastPage=1"
+         << "-sOutputFile=" + OutputName(out, "first.pbm") << "-f"
+         << QFileInfo(document).absoluteFilePath();
+    if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)
+        return fail(run.error());
+    const QImage first(out.filePath("first.pbm"), "PBM");
+    if (first.isNull())
+        return fail(RenderError::NoPages);
+    return PaperOfPage(QSizeF(first.size()));
+}
+
+Result<std::vector<QImage>, RenderError>
+CGhostscript::RenderPages(const QString& document, FaxResolution resolution, FaxPaper paper)
+{
+    QString gs = CConverterProcess::Find("gs");
+    if (gs.isEmpty())
+        return fail(RenderError::GhostscriptMissing);
+    if (!QFileInfo(document).isFile())
+        return fail(RenderError::CannotRead);
+    QTemporaryDir out;
+    if (!out.isValid())
+        return fail(RenderError::CannotWrite);
+    const int lines = PaperLines(paper, resolution);
     QStringList args = CommonArguments();
     args << "-sDEVICE=pbmraw"
          << QString("-r%1x%2").arg(CFaxImage::kDpiX).arg(CFaxImage::LinesPerInch(resolution))
