@@ -41,6 +41,7 @@ struct CVideoSipAgent::Core
 
     // The call.
     std::uint32_t call = 0;
+    std::optional<Account> account; // the account the call goes through
     sipsess* session = nullptr;
     bool outgoing = false;
     bool answered = false; // the system's 200 OK sent, its ACK not yet come
@@ -124,6 +125,16 @@ CVideoSipAgent::EndReason reasonOf(int err, const sip_msg* msg)
     default:
         return R::Unreachable;
     }
+}
+
+int onAuth(char** user, char** password, const char* /*realm*/, void* arg)
+{
+    auto* core = static_cast<Core*>(arg);
+    if (!core->account)
+        return EAUTH; // a direct call has no credentials to give
+    int err = str_dup(user, core->account->m_strAuthUser.c_str());
+    err |= str_dup(password, core->account->m_strPassword.c_str());
+    return err;
 }
 
 int onAnswer(const sip_msg* msg, void* arg)
@@ -350,6 +361,7 @@ void Core::endCall()
     decoder.reset();
     depacketiser = CVp8Depacketiser();
     call = 0;
+    account.reset();
     outgoing = answered = established = videoOfferPending = videoOn = rtcpStarted = false;
     videoPt = -1;
     audioPt = -1;
@@ -470,10 +482,11 @@ void CVideoSipAgent::SetIdentity(Identity identity)
     Post([identity = std::move(identity)](Core& core) { core.identity = identity; });
 }
 
-std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType)
+std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType,
+                                   std::optional<Account> account)
 {
     const std::uint32_t handle = m_pCore->nextCall++;
-    Post([handle, uri, mediaType](Core& core) {
+    Post([handle, uri, mediaType, account = std::move(account)](Core& core) mutable {
         const auto fail = [&core, handle](EndReason reason) {
             core.endCall();
             auto f = core.events.ended;
@@ -489,17 +502,26 @@ std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType)
         }
         core.call = handle;
         core.outgoing = true;
+        core.account = std::move(account);
         mbuf* offer = nullptr;
         const std::string& name = core.identity.m_strDisplayName;
-        const std::string user =
-            core.identity.m_strUser.empty() ? "kexora" : core.identity.m_strUser;
+        // Through an account the call is the account's; else the identity's, from this computer.
+        const std::string user = core.account                      ? core.account->m_strUser
+                                 : core.identity.m_strUser.empty() ? std::string("kexora")
+                                                                   : core.identity.m_strUser;
+        const std::string from = core.account ? core.account->m_strAor : core.fromUri;
+        const std::string proxy = core.account && !core.account->m_strOutboundProxy.empty()
+                                      ? "sip:" + core.account->m_strOutboundProxy + ";lr"
+                                      : std::string();
+        const char* routes[] = {proxy.c_str()};
         int err = sdp_encode(&offer, core.sdp, true);
         if (!err)
             err = sipsess_connect(&core.session, core.sessionSocket, uri.c_str(),
-                                  name.empty() ? nullptr : name.c_str(), core.fromUri.c_str(),
-                                  user.c_str(), nullptr, 0, "application/sdp", offer, nullptr,
-                                  nullptr, false, onOffer, onAnswer, nullptr, onEstablished,
-                                  nullptr, nullptr, onClosed, &core, "%s", kAllow);
+                                  name.empty() ? nullptr : name.c_str(), from.c_str(), user.c_str(),
+                                  proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1,
+                                  "application/sdp", offer, onAuth, &core, false, onOffer, onAnswer,
+                                  nullptr, onEstablished, nullptr, nullptr, onClosed, &core, "%s",
+                                  kAllow);
         mem_deref(offer);
         if (err)
             fail(EndReason::Unreachable);

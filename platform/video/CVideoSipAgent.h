@@ -5,7 +5,9 @@
 // calls are posted to it and return at once, and what happens comes back through the Events,
 // queued to the owner's thread (the context object's). One call at a time: an INVITE while a call
 // is up is refused (486). Incoming calls are taken only when the owner said so at start (the
-// user's identity is reachable); otherwise every INVITE out of a dialog is refused (403).
+// user's identity is reachable); otherwise every INVITE out of a dialog is refused (403). A call
+// goes straight to the address called, from this computer's address, or through a SIP account
+// (the account's address of record, its outbound proxy, its credentials for the challenge).
 //
 // Video: what the far end sends is put together (CVp8Depacketiser), decoded (CVp8Decoder) and
 // handed over as pictures; a lost frame asks the far end for a key frame by RTCP PLI (at most
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,17 @@ public:
         std::string m_strDisplayName;
         std::string m_strUser;
     };
+    // The SIP account a call goes through: its address of record (the call's From), the user and
+    // password its provider's challenge is answered with, and its outbound proxy (host[:port];
+    // empty: none). The password is kept only while the call lasts.
+    struct Account
+    {
+        std::string m_strAor;
+        std::string m_strUser;
+        std::string m_strAuthUser;
+        std::string m_strPassword;
+        std::string m_strOutboundProxy;
+    };
     static constexpr int kKeyFrameRequestMs = 500;
     static constexpr std::uint32_t kVideoClockRate = 90000;
 
@@ -75,8 +89,9 @@ public:
     void Stop();
     void SetIdentity(Identity identity);
 
-    // A new call to the SIP URI; its handle.
-    std::uint32_t Call(const std::string& uri, int mediaType);
+    // A new call to the SIP URI, straight or through the account; its handle.
+    std::uint32_t Call(const std::string& uri, int mediaType,
+                       std::optional<Account> account = std::nullopt);
     void Answer(std::uint32_t call, bool bAccept);
     void ChangeMedia(std::uint32_t call, int mediaType);
     void End(std::uint32_t call);

@@ -1,6 +1,9 @@
 #include "platform/video/CVideoStack.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipLineKind.h"
+#include "platform/registry/CRegistry.h"
 #include "platform/video/CVideoCallSound.h"
 #include "platform/video/CVideoPictureSource.h"
 #include "platform/video/CVideoWindow.h"
@@ -39,7 +42,7 @@ void put32(std::vector<BYTE>& record, std::size_t offset, DWORD value)
 
 } // namespace
 
-CVideoStack::CVideoStack()
+CVideoStack::CVideoStack(std::unique_ptr<CSipServices> sip) : m_pSip(std::move(sip))
 {
     m_sendTimer.setInterval(1000 / kFramesPerSecond);
     connect(&m_sendTimer, &QTimer::timeout, this, [this] { SendPicture(); });
@@ -67,6 +70,23 @@ std::string CVideoStack::CallUri(int nAddressType, const std::string& address)
     }
 }
 
+std::string CVideoStack::TelephoneNumber(std::string_view country, std::string_view area,
+                                         std::string_view number)
+{
+    const auto digits = [](std::string_view text) {
+        std::string kept;
+        for (const char c : text)
+            if (c >= '0' && c <= '9')
+                kept.push_back(c);
+        return kept;
+    };
+    const std::string countryDigits = digits(country);
+    const std::string numberDigits = digits(number);
+    if (countryDigits.empty() || numberDigits.empty())
+        return {};
+    return "+" + countryDigits + digits(area) + numberDigits;
+}
+
 void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
 {
     t.Register = [] { return kFailed; }; // only the registration with a callback is offered
@@ -87,9 +107,13 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
     // No telephone line here carries video.
     t.QueryComm = [](int) { return 0; };
     t.CommCtl = [](DWORD, int) {};
-    t.MakeCallEx = [this](DWORD stack, std::string_view address, std::string_view, std::string_view,
-                          std::string_view, std::string_view, int type, int media, DWORD& call,
-                          int) { return MakeCall(stack, std::string(address), type, media, call); };
+    t.MakeCallEx = [this](DWORD stack, std::string_view address, std::string_view country,
+                          std::string_view area, std::string_view number, std::string_view,
+                          int type, int media, DWORD& call, int) {
+        return type == kxvideo::kAddressTelephone
+                   ? MakeTelephoneCall(stack, TelephoneNumber(country, area, number), media, call)
+                   : MakeCall(stack, std::string(address), type, media, call);
+    };
     t.AnswerCall = [this](DWORD call, int choice) { return AnswerCall(call, choice); };
     t.ChangeCall = [this](DWORD call, int media) { return ChangeCall(call, media); };
     t.EndCall = [this](DWORD call) { return EndCall(call); };
@@ -97,12 +121,14 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
         CVideoCallSound* sound = Sound(call);
         if (sound)
             sound->SetVolume(value);
+        ShowLevels();
         return sound ? kDone : kFailed;
     };
     t.SetMic = [this](DWORD call, WORD value) {
         CVideoCallSound* sound = Sound(call);
         if (sound)
             sound->SetMicrophone(value);
+        ShowLevels();
         return sound ? kDone : kFailed;
     };
     t.GetVolume = [this](DWORD call, WORD& value) {
@@ -121,6 +147,7 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
         CVideoCallSound* sound = Sound(call);
         if (sound)
             sound->SetMuted(state == kxvideo::kMuted);
+        ShowLevels();
         return sound ? kDone : kFailed;
     };
     t.GetMuteState = [this] {
@@ -152,7 +179,7 @@ int CVideoStack::RegisterEx(kxvideo::JUX2Callback callback, void* context,
     };
     events.mediaOffered = [this](std::uint32_t call, int media) {
         if (call == m_nCall)
-            Notify(kxvideo::kNotifyOffer, OfferRecord(call, true, media, std::string()));
+            Notify(kxvideo::kNotifyOffer, 0, OfferRecord(call, true, media, std::string()));
     };
     events.connected = [this](std::uint32_t call, int media) { OnConnected(call, media); };
     events.ended = [this](std::uint32_t call, int media, CVideoSipAgent::EndReason reason) {
@@ -240,6 +267,7 @@ void CVideoStack::Deinitialize(DWORD stack)
     m_pAgent->Stop();
     m_bH323 = false;
     m_nCall = 0;
+    ShowLevels();
 }
 
 int CVideoStack::MakeCall(DWORD stack, const std::string& address, int nAddressType, int nMediaType,
@@ -253,6 +281,55 @@ int CVideoStack::MakeCall(DWORD stack, const std::string& address, int nAddressT
     m_nCall = m_pAgent->Call(uri, nMediaType);
     call = m_nCall;
     return kDone;
+}
+
+int CVideoStack::MakeTelephoneCall(DWORD stack, const std::string& number, int nMediaType,
+                                   DWORD& call)
+{
+    if (stack != kH323Stack || !m_bH323 || m_nCall != 0 || number.empty())
+        return kFailed;
+    std::string password;
+    const std::optional<SipAccount> account = TelephoneAccount(password);
+    // Only over UDP, the one transport the stack's agent has.
+    if (!account || account->m_transport != SipTransport::Udp)
+        return kFailed;
+    const std::string registrar = account->m_strRegistrar.toStdString();
+    CVideoSipAgent::Account through;
+    through.m_strAor = dialUri(account->m_strUser.toStdString(), registrar);
+    through.m_strUser = account->m_strUser.toStdString();
+    through.m_strAuthUser = account->authUser().toStdString();
+    through.m_strPassword = std::move(password);
+    through.m_strOutboundProxy = account->m_strOutboundProxy.toStdString();
+    m_nCall = m_pAgent->Call(dialUri(number, registrar), nMediaType, std::move(through));
+    call = m_nCall;
+    return kDone;
+}
+
+std::optional<SipAccount> CVideoStack::TelephoneAccount(std::string& password)
+{
+    auto hive = kx::CRegistry::open(kx::Hive::User);
+    if (!hive)
+        return std::nullopt;
+    const std::vector<SipAccount> accounts =
+        CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).load();
+    if (accounts.empty())
+        return std::nullopt;
+    // The product line's account, when the product line is one.
+    const QString productLine = QString::fromStdString(kxhelpGetConfigString(
+        "", "TapiLineName", kxhelpGetRegistryLocalString("", "TapiLineName").value_or("")));
+    auto chosen = std::find_if(accounts.begin(), accounts.end(), [&](const SipAccount& account) {
+        return account.m_strLineName.compare(productLine, Qt::CaseInsensitive) == 0;
+    });
+    if (chosen == accounts.end())
+        chosen = accounts.begin();
+    auto keeper = m_pSip->makePasswordStore(CSipLineKind::PasswordDirectory(), std::nullopt);
+    if (!keeper)
+        return std::nullopt;
+    auto stored = keeper.value()->lookup(chosen->m_strLineName);
+    if (!stored)
+        return std::nullopt;
+    password = stored.value().value_or(std::string());
+    return *chosen;
 }
 
 int CVideoStack::AnswerCall(DWORD call, int nChoice)
@@ -288,6 +365,7 @@ int CVideoStack::EndCall(DWORD call)
     m_nCall = 0;
     if (m_pWindow)
         m_pWindow->Clear();
+    ShowLevels();
     return kDone;
 }
 
@@ -299,8 +377,30 @@ void CVideoStack::ShowVideo(BOOL bShow)
         return;
     }
     if (!m_pWindow) {
-        m_pWindow = std::make_unique<CVideoWindow>();
+        // What the user changes in the window acts on the call and is told to the panel.
+        CVideoWindow::Changes changes;
+        changes.volume = [this](std::uint16_t value) {
+            if (CVideoCallSound* sound = Sound(m_nCall)) {
+                sound->SetVolume(value);
+                Notify(kxvideo::kNotifySpeakerVolume, DWORD(value) << 16);
+            }
+        };
+        changes.microphone = [this](std::uint16_t value) {
+            if (CVideoCallSound* sound = Sound(m_nCall)) {
+                sound->SetMicrophone(value);
+                Notify(kxvideo::kNotifyMicrophoneGain, DWORD(value) << 16);
+            }
+        };
+        changes.mute = [this](bool bMuted) {
+            if (CVideoCallSound* sound = Sound(m_nCall)) {
+                sound->SetMuted(bMuted);
+                Notify(kxvideo::kNotifyMute,
+                       static_cast<DWORD>(bMuted ? kxvideo::kMuted : kxvideo::kUnmuted));
+            }
+        };
+        m_pWindow = std::make_unique<CVideoWindow>(std::move(changes));
         m_nPictureKey = 0; // the self view is drawn with the next picture sent
+        ShowLevels();
     }
     m_pWindow->show();
     m_pWindow->raise();
@@ -311,7 +411,7 @@ void CVideoStack::OnOffered(std::uint32_t call, bool bOffered, int nMediaType,
 {
     if (!bOffered && call == m_nCall)
         m_nCall = 0;
-    Notify(kxvideo::kNotifyOffer, OfferRecord(call, bOffered, nMediaType, caller));
+    Notify(kxvideo::kNotifyOffer, 0, OfferRecord(call, bOffered, nMediaType, caller));
 }
 
 void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
@@ -323,6 +423,7 @@ void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
             std::make_unique<CVideoCallSound>(m_soundCard, [this](std::vector<std::int16_t> frame) {
                 m_pAgent->SendSound(std::move(frame));
             });
+    ShowLevels();
     if (nMediaType == kxvideo::kMediaAudioVideo) {
         if (!m_pSource)
             m_pSource = std::make_unique<CVideoPictureSource>(
@@ -337,12 +438,15 @@ void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
             m_clock.start();
         m_sendTimer.start();
     } else {
+        // A voice call: the window keeps no picture of the video that ended.
         StopSending();
+        if (m_pWindow)
+            m_pWindow->Clear();
     }
     std::vector<BYTE> record(12, 0);
     put32(record, 4, call);
     put32(record, 8, static_cast<DWORD>(nMediaType));
-    Notify(kxvideo::kNotifyConnected, std::move(record));
+    Notify(kxvideo::kNotifyConnected, 0, std::move(record));
 }
 
 void CVideoStack::OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::EndReason reason)
@@ -354,11 +458,12 @@ void CVideoStack::OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::En
     m_nCall = 0;
     if (m_pWindow)
         m_pWindow->Clear();
+    ShowLevels();
     std::vector<BYTE> record(16, 0);
     put32(record, 4, call);
     put32(record, 8, static_cast<DWORD>(nMediaType));
     put32(record, 12, static_cast<DWORD>(reason));
-    Notify(kxvideo::kNotifyEnded, std::move(record));
+    Notify(kxvideo::kNotifyEnded, 0, std::move(record));
 }
 
 void CVideoStack::SendPicture()
@@ -399,10 +504,20 @@ void CVideoStack::StopSending()
     m_pSource.reset();
 }
 
-void CVideoStack::Notify(WORD code, std::vector<BYTE> record)
+void CVideoStack::Notify(WORD code, DWORD param, std::vector<BYTE> record)
 {
     if (m_callback)
-        m_callback(code, 0, record.data(), record.size(), m_pCallbackContext);
+        m_callback(code, param, record.data(), record.size(), m_pCallbackContext);
+}
+
+void CVideoStack::ShowLevels()
+{
+    if (!m_pWindow)
+        return;
+    if (const CVideoCallSound* sound = Sound(m_nCall))
+        m_pWindow->ShowLevels(sound->Volume(), sound->Microphone(), sound->Muted());
+    else
+        m_pWindow->ShowNoLevels();
 }
 
 std::vector<BYTE> CVideoStack::OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,

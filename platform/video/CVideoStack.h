@@ -10,7 +10,9 @@
 // Internet calls (the H.323 side) are SIP calls of the stack's own user agent (CVideoSipAgent),
 // listening where the machine's "VideoSipAddress" and "VideoSipPort" say; calls to this computer
 // are taken only while the user's identity is reachable (the receive-calls flag of the H.323
-// side). A call goes to a SIP URI, a host, or an e-mail address taken as a SIP address. The
+// side). A call goes to a SIP URI, a host, or an e-mail address taken as a SIP address; a call to
+// a telephone number goes through the user's SIP account (the product line's, else the first),
+// as sip:+COUNTRYAREANUMBER@registrar with the account's password from its keeper. The
 // telephone line side (H.324) registers but says it cannot be used (JUX2_QueryComm): no line of
 // this system carries video.
 //
@@ -18,9 +20,12 @@
 // named by "VideoCamera"), encoded to VP8 at CIF 15 frames a second; the far end's picture and
 // the self view show in CVideoWindow (JUX2_ShowVideo). The call's sound plays and records on the
 // computer's sound card (CVideoCallSound), and the level and mute exports act on it while a call
-// is connected.
+// is connected; so do the window's level controls, whose changes the panel is told of (speaker
+// volume, microphone gain, mute).
 #pragma once
 
+#include "platform/line/sip/CSipServices.h"
+#include "platform/line/sip/SipTypes.h"
 #include "platform/sound/SoundCard.h"
 #include "platform/video/CVideoModule.h"
 #include "platform/video/CVideoSipAgent.h"
@@ -30,6 +35,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CVideoCallSound;
@@ -50,7 +56,8 @@ public:
     static constexpr int kKilobitsPerSecond = 384;
     static constexpr std::uint16_t kDefaultSipPort = 5070;
 
-    CVideoStack();
+    // sip: the SIP stack's services, whose password keeper holds the SIP account's password.
+    explicit CVideoStack(std::unique_ptr<CSipServices> sip);
     ~CVideoStack() override;
 
     using CVideoModule::Resolve;
@@ -59,6 +66,10 @@ public:
     // The SIP URI for an address of the given type; empty for one that is no SIP address or
     // holds what would change the request (spaces, angle brackets, quotes, line ends).
     static std::string CallUri(int nAddressType, const std::string& address);
+    // The number a telephone address is dialled as through a SIP account: "+", the country code,
+    // the area code and the number, their digits only; empty without a country code or a number.
+    static std::string TelephoneNumber(std::string_view country, std::string_view area,
+                                       std::string_view number);
 
 private:
     int RegisterEx(kxvideo::JUX2Callback callback, void* context, const kxvideo::JUX2Identity& who);
@@ -68,6 +79,10 @@ private:
     void Deinitialize(DWORD stack);
     int MakeCall(DWORD stack, const std::string& address, int nAddressType, int nMediaType,
                  DWORD& call);
+    int MakeTelephoneCall(DWORD stack, const std::string& number, int nMediaType, DWORD& call);
+    // The SIP account calls to telephone numbers go through, with its password; nullopt without
+    // one (or where its password cannot be read).
+    std::optional<SipAccount> TelephoneAccount(std::string& password);
     int AnswerCall(DWORD call, int nChoice);
     int ChangeCall(DWORD call, int nMediaType);
     int EndCall(DWORD call);
@@ -80,10 +95,13 @@ private:
     CVideoCallSound* Sound(DWORD call) const;
     void SendPicture();
     void StopSending();
-    void Notify(WORD code, std::vector<BYTE> record);
+    void Notify(WORD code, DWORD param, std::vector<BYTE> record = {});
+    // The window's level controls follow the connected call's sound.
+    void ShowLevels();
     std::vector<BYTE> OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,
                                   const std::string& caller) const;
 
+    std::unique_ptr<CSipServices> m_pSip;
     kxvideo::JUX2Callback m_callback = nullptr;
     void* m_pCallbackContext = nullptr;
     std::unique_ptr<CVideoSipAgent> m_pAgent;

@@ -6,8 +6,11 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "tests/platform/video/VideoPeers.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QPainter>
+#include <QSlider>
+#include <QTest>
 
 namespace kx::test {
 namespace {
@@ -40,26 +43,39 @@ protected:
         m_video->InitVideoSupport();
     }
 
+    // An Internet video call from the panel to baresip, up and showing its picture.
+    void CallWithVideo(CVideoBaresip& far)
+    {
+        StartOwnStack();
+        ASSERT_FALSE(m_video->MarbekVideoFailed());
+        ASSERT_TRUE(m_video->ConnectToInternet());
+        ASSERT_TRUE(
+            kxhelpSetConfigInt(kxhelpGetCurrentConfigurationName(), "EnableVPDirectDial", 1));
+        m_fake.dialPromptResult = CVideoPhone::kDialVideo;
+        CMsgAddress address;
+        address.m_strName = "Bob";
+        address.m_strAddress = far.address().toStdString();
+        address.m_dwKind = 0x110000;
+        ASSERT_TRUE(m_video->JUX2MakeH323Call(&address));
+        ASSERT_TRUE(waitFor([&] { return m_video->IsInternetCallActive(); }, kCallDeadline))
+            << far.log().toStdString();
+        ASSERT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    }
+    static std::optional<int> StoredPercent(const char* name)
+    {
+        const auto bytes = kxhelpGetRegistryUserBinary("\\ControlPanel", name);
+        if (!bytes || bytes->size() != 2)
+            return std::nullopt;
+        return (*bytes)[0] | ((*bytes)[1] << 8);
+    }
+
     quint16 m_nPort = 0;
 };
 
 TEST_F(VideoStackCall, AnInternetVideoCallFromThePanelReachesBaresipAndShowsItsPicture)
 {
     CVideoBaresip far("auto");
-    StartOwnStack();
-    ASSERT_FALSE(m_video->MarbekVideoFailed())
-        << (m_boxes.Shown().empty() ? std::string() : m_boxes.Shown().back().strText);
-    ASSERT_TRUE(m_video->ConnectToInternet());
-    ASSERT_TRUE(kxhelpSetConfigInt(kxhelpGetCurrentConfigurationName(), "EnableVPDirectDial", 1));
-    m_fake.dialPromptResult = CVideoPhone::kDialVideo;
-    CMsgAddress address;
-    address.m_strName = "Bob";
-    address.m_strAddress = far.address().toStdString();
-    address.m_dwKind = 0x110000;
-    ASSERT_TRUE(m_video->JUX2MakeH323Call(&address));
-    ASSERT_TRUE(waitFor([&] { return m_video->IsInternetCallActive(); }, kCallDeadline))
-        << far.log().toStdString();
-    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline));
+    ASSERT_NO_FATAL_FAILURE(CallWithVideo(far));
     const QString snapshot = far.path("snapshot.png");
     far.command("/snapshot_recv " + snapshot);
     QImage received;
@@ -71,6 +87,65 @@ TEST_F(VideoStackCall, AnInternetVideoCallFromThePanelReachesBaresipAndShowsItsP
 
     m_video->HangupH323Call();
     EXPECT_FALSE(m_video->HasH323Call());
+    EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
+    m_video->EndVideoSupport();
+}
+
+TEST_F(VideoStackCall, LevelsChangedInTheVideoWindowReachTheCallAndThePanel)
+{
+    CVideoBaresip far("auto");
+    ASSERT_NO_FATAL_FAILURE(CallWithVideo(far));
+    QWidget* window = videoWindow();
+    ASSERT_NE(window, nullptr);
+    QSlider* speaker = nullptr;
+    QSlider* microphone = nullptr;
+    for (auto* slider : window->findChildren<QSlider*>()) {
+        if (slider->accessibleName() == "Speaker volume")
+            speaker = slider;
+        else if (slider->accessibleName() == "Microphone gain")
+            microphone = slider;
+    }
+    auto* mute = window->findChild<QCheckBox*>();
+    ASSERT_TRUE(speaker && microphone && mute);
+    ASSERT_TRUE(speaker->isEnabled());
+
+    // The panel's level reaches the window, and the window's the call and the panel.
+    EXPECT_TRUE(m_video->SetMarbekVolume(32768));
+    EXPECT_EQ(speaker->value(), 32768);
+    QTest::keyClick(speaker, Qt::Key_End);
+    EXPECT_EQ(m_video->GetMarbekVolume(), 65535u);
+    EXPECT_EQ(StoredPercent("VideoSpeakerVolume"), 100);
+    QTest::keyClick(microphone, Qt::Key_Home);
+    EXPECT_EQ(m_video->GetMarbekMicGain(), 0u);
+    EXPECT_EQ(StoredPercent("VideoMicrophoneGain"), 0);
+    QTest::keyClick(microphone, Qt::Key_PageUp);
+    EXPECT_EQ(StoredPercent("VideoMicrophoneGain"), 10);
+
+    QTest::mouseClick(mute, Qt::LeftButton, Qt::NoModifier, QPoint(4, mute->height() / 2));
+    EXPECT_TRUE(m_fake.muteShown);
+    QTest::mouseClick(mute, Qt::LeftButton, Qt::NoModifier, QPoint(4, mute->height() / 2));
+    EXPECT_FALSE(m_fake.muteShown);
+
+    // Without a call the levels cannot be changed there.
+    m_video->HangupH323Call();
+    EXPECT_FALSE(speaker->isEnabled());
+    m_video->EndVideoSupport();
+}
+
+TEST_F(VideoStackCall, TheFarEndStoppingItsVideoLeavesTheVoiceCallUp)
+{
+    CVideoBaresip far("auto");
+    ASSERT_NO_FATAL_FAILURE(CallWithVideo(far));
+    // baresip's re-INVITE that stops its video.
+    far.command("/video_dir inactive");
+    ASSERT_TRUE(waitFor([] { return videoWindow() == nullptr; }, kCallDeadline))
+        << far.log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return m_fake.has("ShowVideoKeys 0"); }, kCallDeadline));
+    EXPECT_TRUE(m_fake.has("Notice " + Text(IDS_VIDEO_NOTICE_AUDIO)));
+    EXPECT_TRUE(m_video->IsInternetCallActive());
+    EXPECT_FALSE(far.log().contains("session closed"));
+    // The voice call goes on until the user ends it.
+    m_video->HangupH323Call();
     EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
     m_video->EndVideoSupport();
 }

@@ -11,6 +11,7 @@
 // end's answer (the stack's connected notification) to the first picture of the far end shown
 // in the window is the second figure.
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipStackServices.h"
 #include "platform/video/CVideoStack.h"
 #include "platform/win/Wait.h"
 #include "tests/platform/video/VideoPeers.h"
@@ -67,7 +68,7 @@ struct Recorder
 std::optional<Round> oneCall(int seconds)
 {
     kx::test::CVideoBaresip far(QStringLiteral("auto"));
-    CVideoStack stack;
+    CVideoStack stack(std::make_unique<CSipStackServices>());
     kxvideo::JUX2Exports jux2;
     stack.Resolve(jux2);
     Recorder recorder;

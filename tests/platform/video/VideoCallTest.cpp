@@ -3,6 +3,10 @@
 // driven through its exports as the panel drives it, its notifications recorded as the panel's
 // callback would get them.
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/sip/CSipAccountStore.h"
+#include "platform/line/sip/CSipLineKind.h"
+#include "platform/line/sip/CSipStackServices.h"
+#include "platform/registry/CRegistry.h"
 #include "platform/video/CVideoStack.h"
 #include "tests/platform/video/VideoPeers.h"
 
@@ -12,6 +16,7 @@
 namespace {
 
 using kx::test::CVideoBaresip;
+using kx::test::CVideoProvider;
 using kx::test::kCallDeadline;
 using kx::test::waitFor;
 using kx::test::windowShowsBars;
@@ -60,7 +65,23 @@ protected:
                                         "0100",  ""};
         ASSERT_EQ(m_jux2.RegisterEx(HWND{}, &VideoCall::Record, this, who), 0);
     }
-    void TearDown() override { m_jux2.Deregister(); }
+    void TearDown() override
+    {
+        m_jux2.Deregister();
+        if (!m_bAccount)
+            return;
+        auto hive = kx::CRegistry::open(kx::Hive::User);
+        ASSERT_TRUE(hive);
+        EXPECT_TRUE(
+            CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).remove("Provider"));
+        for (const auto& [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", m_sessionBus},
+                                          std::pair{"XDG_RUNTIME_DIR", m_runtimeDir}}) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
 
     static void Record(DWORD code, DWORD, const BYTE* record, std::size_t size, void* context)
     {
@@ -85,6 +106,38 @@ protected:
             kCallDeadline);
         return found;
     }
+    // The user's SIP account "Provider" at the registrar, as the account settings store it: the
+    // settings in the user hive, the password in its keeper (a private file here: no keyring).
+    void addAccount(const QString& registrar, const std::string& password)
+    {
+        if (!m_bAccount) {
+            const auto read = [](const char* name) {
+                return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                       : std::nullopt;
+            };
+            m_sessionBus = read("DBUS_SESSION_BUS_ADDRESS");
+            m_runtimeDir = read("XDG_RUNTIME_DIR");
+        }
+        m_bAccount = true;
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+        SipAccount account;
+        account.m_strLineName = "Provider";
+        account.m_strRegistrar = registrar;
+        account.m_strUser = "kexora";
+        auto hive = kx::CRegistry::open(kx::Hive::User);
+        ASSERT_TRUE(hive);
+        ASSERT_TRUE(CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).save(account));
+        auto keeper =
+            CSipStackServices().makePasswordStore(CSipLineKind::PasswordDirectory(), std::nullopt);
+        ASSERT_TRUE(keeper);
+        ASSERT_TRUE(keeper.value()->store(account.m_strLineName, password));
+    }
+    int callNumber(DWORD stack, DWORD& call)
+    {
+        return m_jux2.MakeCallEx(stack, "1 (555) 0100", "1", "555", "0100", "",
+                                 kxvideo::kAddressTelephone, kxvideo::kMediaAudioVideo, call, 3);
+    }
     DWORD startInternet(BOOL receiveCalls)
     {
         DWORD stack = 0;
@@ -93,8 +146,11 @@ protected:
     }
     QTemporaryDir m_dir;
     quint16 m_nPort = 0;
-    CVideoStack m_stack;
+    CVideoStack m_stack{std::make_unique<CSipStackServices>()};
     kxvideo::JUX2Exports m_jux2;
+    bool m_bAccount = false; // the account "Provider" made, with the environment it changed
+    std::optional<QByteArray> m_sessionBus;
+    std::optional<QByteArray> m_runtimeDir;
     std::vector<Notification> m_notifications;
     std::size_t m_nSeen = 0;
 };
@@ -211,6 +267,46 @@ TEST_F(VideoCall, AVoiceCallTurnsIntoAVideoCallAndBack)
     EXPECT_FALSE(far.log().contains("session closed"));
     EXPECT_EQ(m_jux2.EndCall(call), 0);
     EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
+}
+
+TEST_F(VideoCall, ACallToATelephoneNumberGoesThroughTheSipAccountWithItsPassword)
+{
+    CVideoProvider provider;
+    CVideoBaresip far("auto", provider.address());
+    ASSERT_TRUE(waitFor([&] { return far.log().contains("200 OK"); }, kCallDeadline))
+        << far.log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(addAccount(provider.address(), "kexora-secret"));
+    const DWORD stack = startInternet(FALSE);
+    m_jux2.ShowVideo(TRUE);
+    DWORD call = 0;
+    ASSERT_EQ(callNumber(stack, call), 0);
+    const auto connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << provider.log().toStdString() << far.log().toStdString();
+    EXPECT_EQ(connected->field(4), call);
+    EXPECT_TRUE(waitFor(
+        [&] { return provider.log().contains("authenticated INVITE from kexora to +15550100"); },
+        kCallDeadline));
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    EXPECT_EQ(m_jux2.EndCall(call), 0);
+    EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
+}
+
+TEST_F(VideoCall, ATelephoneNumberWithAWrongPasswordOrNoAccountIsNotReached)
+{
+    CVideoProvider provider;
+    const DWORD stack = startInternet(FALSE);
+    DWORD call = 0;
+    // No SIP account: refused at once.
+    EXPECT_NE(callNumber(stack, call), 0);
+
+    ASSERT_NO_FATAL_FAILURE(addAccount(provider.address(), "not-the-password"));
+    ASSERT_EQ(callNumber(stack, call), 0);
+    const auto ended = next(kxvideo::kNotifyEnded);
+    ASSERT_TRUE(ended) << provider.log().toStdString();
+    EXPECT_EQ(ended->field(4), call);
+    EXPECT_TRUE(waitFor([&] { return provider.log().contains("challenged INVITE from kexora"); },
+                        kCallDeadline));
+    EXPECT_FALSE(provider.log().contains("authenticated INVITE"));
 }
 
 } // namespace

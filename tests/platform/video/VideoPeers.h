@@ -6,6 +6,7 @@
 #include "tests/platform/line/sip/SipPeers.h"
 
 #include <QApplication>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <QWidget>
 
@@ -13,18 +14,23 @@ namespace kx::test {
 
 inline constexpr auto kCallDeadline = std::chrono::seconds(20);
 
-// baresip as the far end, on its own ports, with a console that takes commands by UDP.
+// baresip as the far end "bob", on its own ports, with a console that takes commands by UDP;
+// reached straight at address(), or registered at the provider given (password "bob-secret").
 class CVideoBaresip
 {
 public:
-    explicit CVideoBaresip(const QString& answerMode)
+    explicit CVideoBaresip(const QString& answerMode, const QString& registrar = QString())
         : m_nPort(freeLoopbackPort()), m_nConsolePort(freeLoopbackPort())
     {
         writeFrom("config", {{"@SIP_PORT@", QString::number(m_nPort)},
                              {"@CONSOLE_PORT@", QString::number(m_nConsolePort)},
                              {"@SOURCE@", writeToneWav(m_dir.filePath("tone.wav"), 120, 440)}});
         writeFrom("accounts",
-                  {{"@SIP_PORT@", QString::number(m_nPort)}, {"@ANSWERMODE@", answerMode}});
+                  {{"@DOMAIN@",
+                    registrar.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(m_nPort) : registrar},
+                   {"@REGISTRATION@",
+                    registrar.isEmpty() ? "regint=0;" : "auth_pass=bob-secret;regint=3600;"},
+                   {"@ANSWERMODE@", answerMode}});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             m_strLog += QString::fromUtf8(m_process.readAllStandardOutput());
@@ -58,6 +64,50 @@ private:
     QTemporaryDir m_dir;
     quint16 m_nPort;
     quint16 m_nConsolePort;
+    QProcess m_process;
+    QString m_strLog;
+};
+
+// kamailio as the SIP provider of tests/platform/video/kamailio.cfg: the accounts "kexora" and
+// "bob" (at +15550100), every new call challenged for the caller's password.
+class CVideoProvider
+{
+public:
+    CVideoProvider() : m_nPort(freeLoopbackPort())
+    {
+        const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
+        // Its output comes through a pipe, whose every line wakes the test's waits.
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            m_strLog += QString::fromUtf8(m_process.readAllStandardOutput());
+        });
+        endWithTheTest(m_process);
+        // -DD: stays a child of the test; -E: logs to its output.
+        m_process.start("kamailio", {"-f", KX_VIDEO_TEST_DIR "/kamailio.cfg", "-DD", "-E", "-l",
+                                     "udp:" + listen, "-l", "tcp:" + listen, "-P",
+                                     m_dir.filePath("kamailio.pid"), "-Y", m_dir.path(), "-w",
+                                     m_dir.path(), "-m", "32", "-M", "8"});
+        EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
+        // It listens once it has read its configuration: until then each try to connect is
+        // refused, and the refusal (an event) wakes the wait for the next try.
+        QTcpSocket probe;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                if (probe.state() == QAbstractSocket::UnconnectedState)
+                    probe.connectToHost(QHostAddress::LocalHost, m_nPort);
+                return probe.state() == QAbstractSocket::ConnectedState;
+            },
+            kCallDeadline))
+            << "kamailio does not listen";
+    }
+    ~CVideoProvider() { stopProcess(m_process); }
+
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_nPort); }
+    const QString& log() const { return m_strLog; }
+
+private:
+    QTemporaryDir m_dir;
+    quint16 m_nPort;
     QProcess m_process;
     QString m_strLog;
 };
