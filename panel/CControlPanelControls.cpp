@@ -107,6 +107,8 @@ BOOL CControlPanel::CreateCpiControls()
             return FALSE;
         }
     }
+    // One bracket around the whole creation: each step's own finds the skin open.
+    CSkinBracket bracket;
     for (UINT nLayout : kLayouts)
         CreateTemplateControls(nLayout);
     InitializeCpiControls();

@@ -97,6 +97,8 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
     if (nLayout == m_nCurrentLayout)
         return;
     CWaitCursor wait;
+    // One bracket around the switch: each step's own finds the skin open.
+    CSkinBracket skin;
     if (!LayoutExists(nLayout)) {
         // A missing layout falls back to the phone family with the same in-call offset, else to
         // the phone layout itself; each is asked for directly, so a skin that lacks them both
@@ -123,6 +125,9 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
         CSkinBracket bracket;
         size = CDialogTemplateReader(static_cast<WORD>(nLayout)).GetSize();
     }
+    // The whole panel is painted again: marked so before the controls move and show, what
+    // each of them marks adds nothing to the region to paint.
+    Invalidate();
     if (nOldLayout != kNoLayout)
         HideChildControls(nOldLayout);
     ShowChildControls(nLayout);
@@ -249,11 +254,7 @@ BOOL CControlPanel::CalcWindowRegion(QRegion& region, const QRect& client)
         if (std::sscanf(text->c_str(), "%d,%d,%d", &r, &g, &b) == 3)
             transparent = qRgb(r & 0xFF, g & 0xFF, b & 0xFF);
     }
-    QImage background;
-    QByteArray dib;
-    DibPalette palette;
-    if (LoadDibWithPalette(module, nLayout, dib, palette))
-        background = DibToImage(dib);
+    const QImage& background = Background();
     region = CSkinRegion::Build(client.size(), corners, background.isNull() ? nullptr : &background,
                                 transparent);
     return TRUE;
@@ -296,7 +297,7 @@ const QImage& CControlPanel::Background()
     QImage image;
     if (m_nCurrentLayout <= 0xFFFF &&
         LoadDibWithPalette(bracket.Module(), static_cast<WORD>(m_nCurrentLayout), dib, palette))
-        image = DibToImage(dib).convertToFormat(QImage::Format_RGB32);
+        image = DibToRgb32Image(dib);
     m_pBackground = std::make_unique<QImage>(std::move(image));
     m_nBackgroundLayout = m_nCurrentLayout;
     return *m_pBackground;

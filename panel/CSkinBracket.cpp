@@ -39,23 +39,47 @@ std::shared_ptr<const CResourceModule> openSkin(const std::string& file)
     return cached.module;
 }
 
+// The skin of the outermost bracket open now, and how many are open inside it.
+struct OpenSkin
+{
+    std::shared_ptr<const CResourceModule> module;
+    int nOpen = 0;
+};
+
+OpenSkin& openBrackets()
+{
+    static OpenSkin open;
+    return open;
+}
+
 } // namespace
 
 CSkinBracket::CSkinBracket()
 {
-    const std::string file = CurrentSkinFile();
-    if (file.empty())
-        return;
-    if (auto module = openSkin(file)) {
-        CResourceModuleStack::Process().PushModule(std::move(module));
-        m_bOpen = true;
+    OpenSkin& open = openBrackets();
+    std::shared_ptr<const CResourceModule> module = open.module;
+    if (!module) {
+        const std::string file = CurrentSkinFile();
+        if (file.empty())
+            return;
+        module = openSkin(file);
+        if (!module)
+            return;
     }
+    if (open.nOpen++ == 0)
+        open.module = module;
+    CResourceModuleStack::Process().PushModule(std::move(module));
+    m_bOpen = true;
 }
 
 CSkinBracket::~CSkinBracket()
 {
-    if (m_bOpen)
-        CResourceModuleStack::Process().FreeResourceLibrary();
+    if (!m_bOpen)
+        return;
+    CResourceModuleStack::Process().FreeResourceLibrary();
+    OpenSkin& open = openBrackets();
+    if (--open.nOpen == 0)
+        open.module.reset();
 }
 
 const CResourceModule& CSkinBracket::Module() const

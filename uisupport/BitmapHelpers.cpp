@@ -135,8 +135,10 @@ BOOL CreateDibPalette(const QByteArray& dib, DibPalette& palette)
     if (count == 0 || dib.size() < table + static_cast<qsizetype>(count) * entry)
         return FALSE;
     const auto* p = reinterpret_cast<const unsigned char*>(dib.constData() + table);
+    palette.resize(static_cast<qsizetype>(count));
+    QRgb* colour = palette.data();
     for (UINT i = 0; i < count; ++i, p += entry)
-        palette.append(qRgb(p[2], p[1], p[0]));
+        colour[i] = qRgb(p[2], p[1], p[0]);
     return TRUE;
 }
 
@@ -199,7 +201,15 @@ QImage DibToRgb32Image(const QByteArray& dib)
         // A positive height stores the bottom row first.
         const unsigned char* source = pixels + (height > 0 ? rows - 1 - y : y) * stride;
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (LONG x = 0; x < width; ++x)
+        // Four at a time: the pictures are decoded at every start.
+        LONG x = 0;
+        for (; x + 4 <= width; x += 4) {
+            target[x] = table[source[x]];
+            target[x + 1] = table[source[x + 1]];
+            target[x + 2] = table[source[x + 2]];
+            target[x + 3] = table[source[x + 3]];
+        }
+        for (; x < width; ++x)
             target[x] = table[source[x]];
     }
     return image;

@@ -4,13 +4,32 @@
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+#include <cstdlib>
+#include <map>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace kx {
 
 namespace {
 
-std::string resolve(const char* pszOverride, const char* pszXdg, const char* pszHomeRelative)
+// A directory is asked for at every look-up of a hive: it is kept while the variables it is made
+// of (the override, the XDG base and the home) stay as they were when it was made.
+struct Resolved
+{
+    std::string strOverride;
+    std::string strXdg;
+    std::string strHome;
+    std::string strDir;
+};
+
+const char* variable(const char* pszName)
+{
+    const char* pszValue = std::getenv(pszName);
+    return pszValue ? pszValue : "";
+}
+
+std::string resolveAnew(const char* pszOverride, const char* pszXdg, const char* pszHomeRelative)
 {
     QString strDir = qEnvironmentVariable(pszOverride);
     if (strDir.isEmpty()) {
@@ -21,6 +40,21 @@ std::string resolve(const char* pszOverride, const char* pszXdg, const char* psz
     }
     // cleanPath gives '/' separators and drops a trailing one (but keeps a lone "/").
     return QDir::cleanPath(strDir).toStdString();
+}
+
+std::string resolve(const char* pszOverride, const char* pszXdg, const char* pszHomeRelative)
+{
+    thread_local std::map<std::string_view, Resolved> kept;
+    const char* pszOverrideValue = variable(pszOverride);
+    const char* pszXdgValue = variable(pszXdg);
+    const char* pszHomeValue = variable("HOME");
+    const auto found = kept.find(pszOverride);
+    if (found != kept.end() && found->second.strOverride == pszOverrideValue &&
+        found->second.strXdg == pszXdgValue && found->second.strHome == pszHomeValue)
+        return found->second.strDir;
+    std::string strDir = resolveAnew(pszOverride, pszXdg, pszHomeRelative);
+    kept[pszOverride] = Resolved{pszOverrideValue, pszXdgValue, pszHomeValue, strDir};
+    return strDir;
 }
 
 } // namespace

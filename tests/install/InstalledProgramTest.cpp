@@ -139,6 +139,7 @@ TEST_F(InstalledProgram, CompanionProgramsExplainThemselvesWithoutAWarning)
             QFileInfo::exists(Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))));
     }
     EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man1/kexora.1.gz")));
+    EXPECT_TRUE(QFileInfo::exists(Installed("share/man/man8/kexora-install-cups-queue.8.gz")));
 }
 
 TEST_F(InstalledProgram, HoldsTheDesktopEntryItsIconsAndItsDescription)

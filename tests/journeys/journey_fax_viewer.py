@@ -120,8 +120,7 @@ class FaxViewer(kxjourney.Journey):
 
     def cells(self, kexora, mailbox, name):
         """The message tree's items of that name as they show now."""
-        return [c for c in kexora.accessible.find_all(name, "table cell", window=mailbox.title)
-                if c.extents()[0] > mailbox.x + mailbox.width // 3]
+        return kexora.message_cells(mailbox, name)
 
     def test_print_to_a_file_and_preview_from_the_tool_bar(self):
         """The viewer's tool-bar Print opens the print dialog, which prints the fax into a PDF

@@ -23,10 +23,8 @@ class ForwardVoice(kxjourney.Journey):
         self.assertEqual(call.returncode, 0, call.stderr)
         mailbox = kexora.open_mailbox_window()
         message = kexora.message_cell(mailbox, r"\d+ sec")
-        message = max((c for c in kexora.accessible.find_all(None, "table cell",
-                                                               window=mailbox.title)
-                       if c.extents()[1] < message.extents()[1]
-                       and c.extents()[0] > mailbox.x + mailbox.width // 3),
+        message = max((c for c in kexora.message_cells(mailbox)
+                       if c.extents()[1] < message.extents()[1]),
                       key=lambda c: c.extents()[1])
         before = set(w.id for w in kexora.windows())
         self.desktop.double_click(*message.centre())

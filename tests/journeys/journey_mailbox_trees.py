@@ -20,9 +20,7 @@ class MailboxTrees(kxjourney.Journey):
             self.assertEqual(call.returncode, 0, call.stderr)
         mailbox = kexora.open_mailbox_window()
         def message_tree():
-            trees = kexora.accessible.find_all(None, "tree", window=mailbox.title)
-            right = max(trees, key=lambda t: t.extents()[0])
-            return sorted(right.find_all(None, "table cell"), key=lambda c: c.extents()[1])
+            return sorted(kexora.message_cells(mailbox), key=lambda c: c.extents()[1])
 
         def message_tree_root():
             cells = message_tree()
@@ -30,18 +28,13 @@ class MailboxTrees(kxjourney.Journey):
 
         for folder in ("Drafts", "Outbox", "Inbox", "Deleted", "Drafts"):
             with self.subTest(folder=folder):
-                cells = [c for c in kexora.accessible.find_all(folder, "table cell",
-                                                                 window=mailbox.title)
-                         if c.extents()[0] < mailbox.x + mailbox.width // 3]
-                self.desktop.click(*cells[0].centre())
+                self.desktop.click(*kexora.folder_cell(mailbox, folder).centre())
                 kxjourney.wait_until(lambda: message_tree_root() == folder, timeout=10,
                                      what=f"the messages of {folder}",
                                      explain=lambda: f"shown: {message_tree_root()}")
 
         # Message Information on, then the Inbox's two messages clicked in turn.
-        inbox = [c for c in kexora.accessible.find_all("Inbox", "table cell", window=mailbox.title)
-                 if c.extents()[0] < mailbox.x + mailbox.width // 3]
-        self.desktop.click(*inbox[0].centre())
+        self.desktop.click(*kexora.folder_cell(mailbox, "Inbox").centre())
         kxjourney.wait_until(lambda: message_tree_root() == "Inbox", timeout=10,
                              what="the Inbox's messages")
         kexora.keys_to(mailbox, "ctrl+i")

@@ -1,5 +1,5 @@
 """The compact call-log layout's keys say what they do: the layout key's tip, and the terminal key
-without a terminal program says what to set up."""
+without a terminal program says to install one."""
 
 import kxjourney
 from kxjourney.panel import (CALL_LOG_LAYOUT, CALL_LOG_LAYOUT_KEY, TERMINAL_KEY,
@@ -17,7 +17,7 @@ class PanelCompact(kxjourney.Journey):
         kexora.desktop.move(x + width // 2, y + height // 2)
         kexora.control("Compact layout with the call log", "tool tip")
         panel.click(TERMINAL_KEY, CALL_LOG_LAYOUT)
-        kexora.control("No terminal program is set up.*", "label")
+        kexora.control("No terminal program was found. Install a terminal emulator.*", "label")
         self.shot("no-terminal")
 
 

@@ -111,9 +111,7 @@ class PrintRecipients(kxjourney.Journey):
         mailbox = kexora.open_mailbox_window()
         self.desktop.click(*kexora.folder_cell(mailbox, "Outbox").centre())
         kexora.message_cell(mailbox, ".*December figures")
-        parts = [c for c in kexora.accessible.find_all("December figures", "table cell",
-                                                       window=mailbox.title)
-                 if c.extents()[0] > mailbox.x + mailbox.width // 3]
+        parts = kexora.message_cells(mailbox, "December figures")
         self.desktop.double_click(*max(parts, key=lambda c: c.extents()[1]).centre())
         viewer = kexora.wait_window(r"December figures - \[Fax 2 - Page 1 of 1\]")
         self.shot("printed-document", viewer)

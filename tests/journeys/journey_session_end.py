@@ -27,10 +27,8 @@ class SessionEnd(kxjourney.Journey):
         kexora.wait_window(r".*\[Fax 1 - Page 1 of \d+\]")
         # The voice message is the item just above its sound part.
         sound = kexora.message_cell(mailbox, r"\d+ sec")
-        voice_message = max((c for c in kexora.accessible.find_all(None, "table cell",
-                                                                    window=mailbox.title)
-                             if c.extents()[1] < sound.extents()[1]
-                             and c.extents()[0] > mailbox.x + mailbox.width // 3),
+        voice_message = max((c for c in kexora.message_cells(mailbox)
+                             if c.extents()[1] < sound.extents()[1]),
                             key=lambda c: c.extents()[1])
         before = len(kexora.windows())
         self.desktop.double_click(*voice_message.centre())

@@ -45,10 +45,8 @@ class WindowClosing(kxjourney.Journey):
             with self.subTest(window="viewer", how=how):
                 # The message is the item above its sound part.
                 sound = kexora.message_cell(mailbox, r"\d+ sec")
-                message = max((c for c in kexora.accessible.find_all(None, "table cell",
-                                                                      window=mailbox.title)
-                               if c.extents()[1] < sound.extents()[1]
-                               and c.extents()[0] > mailbox.x + mailbox.width // 3),
+                message = max((c for c in kexora.message_cells(mailbox)
+                               if c.extents()[1] < sound.extents()[1]),
                               key=lambda c: c.extents()[1])
                 before = {w.id for w in kexora.windows()}
                 self.desktop.double_click(*message.centre())

@@ -8,8 +8,10 @@
 #include "panel/CControlTable.h"
 #include "panel/CControlText.h"
 #include "panel/CControlVUMeter.h"
+#include "panel/CSkinBracket.h"
 #include "platform/resources/CDialogTemplate.h"
 #include "platform/resources/CResourceModuleLocator.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "uisupport/BitmapHelpers.h"
 
 #include <QPainter>
@@ -196,6 +198,27 @@ TEST_F(DefaultSkinPanel, TheBasicPhoneShowsEveryLayoutAndWritesItsPicture)
 {
     UseDefaultSkin(kSkins[1].pszName);
     ShowEveryLayout(kSkins[1], "basic-layout");
+}
+
+TEST_F(DefaultSkinPanel, ASkinChangeIsReadByTheNextBracketOpenedOutsideAnyOther)
+{
+    std::shared_ptr<const CResourceModule> advanced;
+    {
+        CSkinBracket outer;
+        ASSERT_TRUE(outer.IsOpen());
+        advanced = outer.ModuleShared();
+        UseDefaultSkin(kSkins[1].pszName);
+        for (int i = 0; i < 2; ++i) {
+            CSkinBracket inner;
+            EXPECT_EQ(inner.ModuleShared(), advanced) << "a bracket inside another keeps its skin";
+        }
+        EXPECT_EQ(&CResourceModuleStack::Process().Current(), advanced.get());
+    }
+    EXPECT_NE(&CResourceModuleStack::Process().Current(), advanced.get());
+    CSkinBracket after;
+    ASSERT_TRUE(after.IsOpen());
+    EXPECT_NE(after.ModuleShared(), advanced) << "the change is read once no bracket is open";
+    EXPECT_EQ(after.Module().Name(), OpenSkin(kSkins[1].pszModule)->Name());
 }
 
 void DefaultSkinPanel::ShowEveryLayout(const ShippedSkin& shipped, const QString& prefix)

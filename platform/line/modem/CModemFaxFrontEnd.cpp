@@ -14,6 +14,10 @@ namespace {
 constexpr const char* kGapCommand = "AT+FTS=8";
 // What breaks off a receive command: any character does.
 constexpr char kAbort = 0x18;
+// Back-to-back flags that tell the engine the far end's framing has begun.
+constexpr int kFramingFlags = 5;
+// Flag octets after the last frame, so that it ends whole before the carrier goes.
+constexpr int kClosingFlags = 3;
 
 bool isFast(int type)
 {
@@ -42,6 +46,18 @@ CModemFaxFrontEnd::CModemFaxFrontEnd(kx::dsp::FaxRole role, int modems, Start st
                      this, &onSendHdlc, this);
     if (!m_t30)
         throw std::bad_alloc();
+    // The framer and the engine's own frame handler: the deframer's frames and its reports of
+    // framing go to the engine as they would from a soft modem.
+    m_framer = hdlc_tx_init(nullptr, FALSE, 1, FALSE, &onFramerEmpty, this);
+    m_deframer = hdlc_rx_init(nullptr, FALSE, TRUE, kFramingFlags, &t30_hdlc_accept, m_t30);
+    if (!m_framer || !m_deframer) {
+        if (m_framer)
+            hdlc_tx_free(m_framer);
+        if (m_deframer)
+            hdlc_rx_free(m_deframer);
+        t30_free(m_t30);
+        throw std::bad_alloc();
+    }
     if (start == Start::HdlcReceiving) {
         // The dial's CONNECT: the modem heard the far end's flags and reads its first frame.
         m_bAnswered = true;
@@ -55,6 +71,8 @@ CModemFaxFrontEnd::CModemFaxFrontEnd(kx::dsp::FaxRole role, int modems, Start st
 CModemFaxFrontEnd::~CModemFaxFrontEnd()
 {
     m_write = nullptr;
+    hdlc_tx_free(m_framer);
+    hdlc_rx_free(m_deframer);
     t30_free(m_t30);
 }
 
@@ -100,6 +118,7 @@ QByteArray CModemFaxFrontEnd::abortBytes() const
                    ? QByteArray(1, kAbort)
                    : QByteArray();
     case State::HdlcSending:
+    case State::FrameSending:
         return modemDleCode(kModemEtx);
     case State::HdlcReceiving:
     case State::DataReceiving:
@@ -199,10 +218,11 @@ bool CModemFaxFrontEnd::advance()
     switch (m_state) {
     case State::Idle:
         if (std::exchange(m_bRefusedTraining, false)) {
-            // What the far end answers to a training it could not hear, and what makes T.30
-            // try the next slower modulation.
-            static const std::uint8_t ftt[] = {0xFF, 0x13, T30_FTT};
-            t30_hdlc_accept(m_t30, ftt, static_cast<int>(sizeof ftt), TRUE);
+            // In place of the training the far end was promised it hears a burst of V.21 flags
+            // that carries no frame: the training check did not come, and it answers FTT, which
+            // makes T.30 try the next slower modulation. Left without a carrier, a receiver
+            // would wait longer for the training than the engine waits for its answer.
+            command("AT+FTH=3", Command::StandIn);
             return true;
         }
         if (m_bTxNew)
@@ -229,22 +249,28 @@ bool CModemFaxFrontEnd::advance()
         }
         return false;
     case State::HdlcSending:
-        if (m_bTxNew) {
-            m_bTxNew = false;
-            if (m_tx.type != T30_MODEM_V21 && !(isFast(m_tx.type) && m_tx.hdlc)) {
-                // The engine wants something else than frames: the carrier goes first.
-                m_write(modemDleCode(kModemEtx));
-                m_bTxNew = true;
-                command({}, Command::DropCarrier);
-                return true;
-            }
+    case State::FrameSending: {
+        const bool framed = m_state == State::FrameSending;
+        if (std::exchange(m_bTxNew, false) &&
+            !(framed ? isFast(m_tx.type) && m_tx.hdlc : m_tx.type == T30_MODEM_V21)) {
+            // The engine wants something else than these frames: the carrier goes first.
+            endFrames();
+            m_bTxNew = true;
+            command({}, Command::DropCarrier);
+            return true;
         }
         if (m_frames.empty())
             return false;
         if (!m_frames.front()) {
             m_frames.pop_front();
-            m_write(modemDleCode(kModemEtx));
+            endFrames();
             command({}, Command::EndHdlc);
+            return true;
+        }
+        if (framed) {
+            sendFramed(*m_frames.front());
+            m_frames.pop_front();
+            stepDone();
             return true;
         }
         // After a DCS the training check follows (the frame's third octet is its FCF, with the
@@ -255,6 +281,7 @@ bool CModemFaxFrontEnd::advance()
         m_frames.pop_front();
         command({}, Command::SendFrame);
         return true;
+    }
     case State::HdlcReceiving:
     case State::DataReceiving:
         return false;
@@ -298,8 +325,8 @@ bool CModemFaxFrontEnd::startTransmit()
         if (wish.type == T30_MODEM_V21)
             command("AT+FTH=3", Command::SendHdlc);
         else if (wish.hdlc)
-            command("AT+FTH=" + modulation(wish.type, wish.bitRate, wish.shortTrain),
-                    Command::SendHdlc);
+            command("AT+FTM=" + modulation(wish.type, wish.bitRate, wish.shortTrain),
+                    Command::SendFrames);
         else
             command("AT+FTM=" + modulation(wish.type, wish.bitRate, wish.shortTrain),
                     Command::SendData);
@@ -322,14 +349,12 @@ bool CModemFaxFrontEnd::startReceive()
         return true;
     case T30_MODEM_V27TER:
     case T30_MODEM_V29:
-    case T30_MODEM_V17: {
-        const QByteArray code = modulation(m_rx.type, m_rx.bitRate, m_rx.shortTrain);
-        if (m_rx.hdlc)
-            command("AT+FRH=" + code, Command::ReceiveHdlc);
-        else
-            command("AT+FRM=" + code, Command::ReceiveData);
+    case T30_MODEM_V17:
+        // With ECM the data are frames, which the front end takes out of the bits.
+        m_bRxFramed = m_rx.hdlc;
+        command("AT+FRM=" + modulation(m_rx.type, m_rx.bitRate, m_rx.shortTrain),
+                Command::ReceiveData);
         return true;
-    }
     default:
         return false;
     }
@@ -390,7 +415,17 @@ void CModemFaxFrontEnd::readData(const QByteArray& bytes, qsizetype& at)
             data.append(c);
         }
     }
-    if (m_state == State::DataReceiving) {
+    if (m_state == State::DataReceiving && m_bRxFramed) {
+        // The modem gives the first bit of the line as the least significant of each octet, the
+        // deframer takes the most significant first.
+        if (!data.isEmpty()) {
+            auto* octets = reinterpret_cast<std::uint8_t*>(data.data());
+            bit_reverse(octets, octets, static_cast<int>(data.size()));
+            hdlc_rx_put(m_deframer, octets, static_cast<int>(data.size()));
+        }
+        if (ended)
+            command({}, Command::DataResult);
+    } else if (m_state == State::DataReceiving) {
         if (!data.isEmpty())
             t30_non_ecm_put_chunk(m_t30, reinterpret_cast<const std::uint8_t*>(data.constData()),
                                   static_cast<int>(data.size()));
@@ -425,6 +460,12 @@ void CModemFaxFrontEnd::onCommandResult(Command asked, Result result)
     case Command::Gap:
         m_bGapDone = true;
         return;
+    case Command::StandIn:
+        if (result == Result::Connect) {
+            m_write(modemDleCode(kModemEtx));
+            command({}, Command::DropCarrier);
+        }
+        return;
     case Command::DropCarrier:
         return;
     case Command::Abort:
@@ -436,6 +477,16 @@ void CModemFaxFrontEnd::onCommandResult(Command asked, Result result)
         else
             m_bTxRefused = true; // the frames are dropped as the far end would miss them
         return;
+    case Command::SendFrames:
+        if (result != Result::Connect) {
+            m_bTxRefused = true;
+            return;
+        }
+        // The far end's receiver trains and then finds its framing in 200 ms of flags.
+        hdlc_tx_restart(m_framer);
+        hdlc_tx_flags(m_framer, std::max(m_tx.bitRate / 40, kFramingFlags));
+        setState(State::FrameSending);
+        return;
     case Command::SendFrame:
         // CONNECT: the modem takes the next frame; OK: that was the last, the carrier is off.
         if (result == Result::Connect)
@@ -446,9 +497,9 @@ void CModemFaxFrontEnd::onCommandResult(Command asked, Result result)
         return;
     case Command::SendData:
         if (result != Result::Connect) {
-            // The modem refuses the modulation: nothing goes, and the engine hears what the far
-            // end would answer to a training that did not come. Refused for a page, after the
-            // training went, the far end's answer to the missing page does the same.
+            // The modem refuses the modulation: nothing goes, and the far end is made to answer
+            // the training that did not come. Refused for a page, after the training went, the
+            // far end's answer to the missing page moves the engine on.
             stepDone();
             m_bRefusedTraining = m_bDcsSent;
             return;
@@ -466,8 +517,6 @@ void CModemFaxFrontEnd::onCommandResult(Command asked, Result result)
         m_received.clear();
         m_bDle = false;
         setState(State::HdlcReceiving);
-        if (isFast(m_rx.type))
-            t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_TRAINING_SUCCEEDED, TRUE);
         t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_CARRIER_UP, TRUE);
         t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_FRAMING_OK, TRUE);
         return;
@@ -485,9 +534,15 @@ void CModemFaxFrontEnd::onCommandResult(Command asked, Result result)
             return;
         }
         m_bRxCarrier = true;
-        m_bRxData = true;
         m_bDle = false;
         setState(State::DataReceiving);
+        if (m_bRxFramed) {
+            hdlc_rx_restart(m_deframer);
+            t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_TRAINING_SUCCEEDED, TRUE);
+            t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_CARRIER_UP, TRUE);
+            return;
+        }
+        m_bRxData = true;
         t30_non_ecm_put_bit(m_t30, SIG_STATUS_CARRIER_UP);
         t30_non_ecm_put_bit(m_t30, SIG_STATUS_TRAINING_SUCCEEDED);
         return;
@@ -512,6 +567,45 @@ void CModemFaxFrontEnd::sendData()
     }
     m_write(out + modemDleCode(kModemEtx));
     command({}, Command::EndData);
+}
+
+void CModemFaxFrontEnd::onFramerEmpty(void* user)
+{
+    static_cast<CModemFaxFrontEnd*>(user)->m_bFramerEmpty = true;
+}
+
+// The framer's octets in the modem's bit order, until it has taken its frame or `most` came.
+QByteArray CModemFaxFrontEnd::framedBytes(qsizetype most)
+{
+    QByteArray out;
+    while (!m_bFramerEmpty && out.size() < most) {
+        const int octet = hdlc_tx_get_byte(m_framer);
+        if (octet < 0)
+            break;
+        out.append(static_cast<char>(bit_reverse8(static_cast<std::uint8_t>(octet))));
+    }
+    return out;
+}
+
+void CModemFaxFrontEnd::sendFramed(const QByteArray& frame)
+{
+    m_bFramerEmpty = false;
+    if (hdlc_tx_frame(m_framer, reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                      static_cast<std::size_t>(frame.size())) != 0)
+        return; // longer than any of T.30's frames: it goes missing, and the far end asks again
+    // The preamble's flags first, once; then the frame, bit-stuffed, with its check octets.
+    m_write(shieldModemData(framedBytes(4 * frame.size() + m_tx.bitRate / 40 + 64)));
+}
+
+void CModemFaxFrontEnd::endFrames()
+{
+    QByteArray flags;
+    for (int i = 0; m_state == State::FrameSending && i < kClosingFlags; ++i) {
+        const int octet = hdlc_tx_get_byte(m_framer);
+        if (octet >= 0)
+            flags.append(static_cast<char>(bit_reverse8(static_cast<std::uint8_t>(octet))));
+    }
+    m_write(shieldModemData(flags) + modemDleCode(kModemEtx));
 }
 
 void CModemFaxFrontEnd::frameReceived(bool ok)

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
+#include <vector>
 
 CDialogTemplateReader::CDialogTemplateReader(WORD id) : m_id(id)
 {
@@ -220,10 +221,66 @@ QString withoutMnemonic(const QString& text)
     return plain;
 }
 
+void setName(QWidget* control, const QString& name)
+{
+    control->setAccessibleName(name);
+    // An editable combo box is reached through its edit.
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(name);
+}
+
 } // namespace
+
+bool CDialogTemplateReader::IsHeaderLabel(int n, const CWidgetWnd& target) const
+{
+    auto* label = qobject_cast<QLabel*>(FindItemWindow(n, target));
+    return label && (GetItemStyle(n) & WS_VISIBLE) && !label->text().trimmed().isEmpty();
+}
+
+void CDialogTemplateReader::NameColumns(const CWidgetWnd& target) const
+{
+    const int count = GetItemCount();
+    for (int first = 0; first < count;) {
+        // A header row: two or more labels side by side on one line.
+        int fields = first;
+        while (fields < count && IsHeaderLabel(fields, target) && Item(fields)->y == Item(first)->y)
+            ++fields;
+        if (fields - first < 2) {
+            first = fields > first ? fields : first + 1;
+            continue;
+        }
+        // The fields under it, up to the next label or group box.
+        int end = fields;
+        while (end < count) {
+            QWidget* control = FindItemWindow(end, target);
+            if (qobject_cast<QLabel*>(control) || qobject_cast<QGroupBox*>(control))
+                break;
+            ++end;
+        }
+        for (int header = first; header < fields; ++header) {
+            const auto* label = qobject_cast<QLabel*>(FindItemWindow(header, target));
+            const bool prefix = !(GetItemStyle(header) & SS_NOPREFIX);
+            const QString title =
+                (prefix ? withoutMnemonic(label->text()) : label->text()).trimmed();
+            std::vector<QWidget*> column;
+            for (int n = fields; n < end; ++n) {
+                QWidget* control = FindItemWindow(n, target);
+                if (control && Item(n)->x == Item(header)->x && Item(n)->y > Item(header)->y &&
+                    !qobject_cast<QAbstractButton*>(control) && control->accessibleName().isEmpty())
+                    column.push_back(control);
+            }
+            for (std::size_t row = 0; row < column.size(); ++row)
+                setName(column[row], column.size() > 1
+                                         ? QStringLiteral("%1 %2").arg(title).arg(row + 1)
+                                         : title);
+        }
+        first = end;
+    }
+}
 
 void CDialogTemplateReader::JoinLabels(const CWidgetWnd& target) const
 {
+    NameColumns(target);
     QWidget* previous = nullptr;
     for (int n = 0; n < GetItemCount(); ++n) {
         QWidget* control = FindItemWindow(n, target);
@@ -247,10 +304,7 @@ void CDialogTemplateReader::JoinLabels(const CWidgetWnd& target) const
         const QString name = (prefix ? withoutMnemonic(text) : text).trimmed();
         if (name.isEmpty())
             continue;
-        control->setAccessibleName(name);
-        // An editable combo box is reached through its edit.
-        if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
-            combo->lineEdit()->setAccessibleName(name);
+        setName(control, name);
     }
 }
 

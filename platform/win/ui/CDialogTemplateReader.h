@@ -73,7 +73,9 @@ public:
     BOOL CreateItem(int n, CWidgetWnd& target, BOOL b3d = FALSE);
     // Every item, then each label joined to the control after it: a label's mnemonic moves the
     // focus to that control, and a control without a text of its own (an edit, a list) is named
-    // for screen readers by the label, group box or check box before it.
+    // for screen readers by the label, group box or check box before it. In a grid (a row of two
+    // or more labels, then fields under them) a field is named by the label at the top of its
+    // column, with its row's number when the column has more than one ("Number 2").
     int CreateItems(CWidgetWnd& target, BOOL b3d = FALSE);
     // The target's control for item n: by id, or for an item without id (0xFFFF) the first
     // control without id, from the top of the stacking order, of the same class (case ignored)
@@ -88,6 +90,9 @@ private:
     void Load();
     const DialogItem* Item(int n) const;
     void JoinLabels(const CWidgetWnd& target) const;
+    void NameColumns(const CWidgetWnd& target) const;
+    // A visible label with a text of its own, as a column's header may be.
+    bool IsHeaderLabel(int n, const CWidgetWnd& target) const;
 
     CResourceName m_id;
     std::optional<CDialogTemplate> m_template;

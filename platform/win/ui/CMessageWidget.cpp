@@ -93,7 +93,8 @@ void CMessageWidget::UpdateInParent(const QRect& rect)
 
 void CMessageWidget::MarkStale(const QRect& rect)
 {
-    if (m_bKeepsPicture)
+    // Before there is a picture its first paint draws it whole.
+    if (m_bKeepsPicture && !m_picture.isNull())
         m_staleRegion += rect;
 }
 
@@ -146,18 +147,23 @@ void CMessageWidget::PaintKeptPicture(QPaintEvent* event)
 }
 
 // What Qt repaints by itself when a widget moves, changes size, shows, hides or is enabled or
-// disabled, the parent repaints for a widget it paints.
+// disabled, the parent repaints for a widget it paints. A hidden widget's move or new size
+// changes nothing on the screen (its show repaints where it then is), as with Qt's own.
 void CMessageWidget::moveEvent(QMoveEvent* event)
 {
-    UpdateInParent(QRect(event->oldPos(), size()));
-    UpdateInParent(geometry());
+    if (isVisible()) {
+        UpdateInParent(QRect(event->oldPos(), size()));
+        UpdateInParent(geometry());
+    }
     QWidget::moveEvent(event);
 }
 
 void CMessageWidget::resizeEvent(QResizeEvent* event)
 {
-    UpdateInParent(QRect(pos(), event->oldSize()));
-    UpdateInParent(geometry());
+    if (isVisible()) {
+        UpdateInParent(QRect(pos(), event->oldSize()));
+        UpdateInParent(geometry());
+    }
     QWidget::resizeEvent(event);
 }
 

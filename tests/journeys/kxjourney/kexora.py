@@ -209,20 +209,28 @@ class Kexora:
         pixels = self.desktop.pixels(window.x + x + w // 4, window.y + y + h // 4, w // 2, h // 2)
         return sum(pixels) / max(len(pixels), 1) < 128
 
+    def pane_cells(self, mailbox, pane, name=None):
+        """The items that show now, of that name, in one of the mailbox window's trees, found
+        by the tree's name ("Folders" or "Messages")."""
+        trees = [c for c in self.accessible.find_all(pane, window=re.escape(mailbox.title))
+                 if c.role in ("tree table", "tree", "table")]
+        return [cell for tree in trees for cell in tree.find_all(name, "table cell")]
+
     def folder_cell(self, mailbox, name):
-        """A folder's item in the mailbox window's folder tree (the left one)."""
-        cells = [c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
-                 if c.extents()[0] < mailbox.x + mailbox.width // 3]
+        """A folder's item in the mailbox window's folder tree."""
+        cells = self.pane_cells(mailbox, "Folders", name)
         assert cells, f"no folder '{name}' in {mailbox.title}"
         return cells[0]
 
+    def message_cells(self, mailbox, name=None):
+        """The items of the mailbox window's message tree that show now."""
+        return self.pane_cells(mailbox, "Messages", name)
+
     def message_cell(self, mailbox, name):
-        """An item of the mailbox window's message tree (the right one), once it shows."""
+        """An item of the mailbox window's message tree, once it shows."""
         found = []
-        wait_until(lambda: found.extend(
-            c for c in self.accessible.find_all(name, "table cell", window=mailbox.title)
-            if c.extents()[0] > mailbox.x + mailbox.width // 3) or found,
-            what=f"'{name}' among the messages")
+        wait_until(lambda: found.extend(self.message_cells(mailbox, name)) or found,
+                   what=f"'{name}' among the messages")
         return found[0]
 
     def open_draft_text(self, mailbox, subject, text):

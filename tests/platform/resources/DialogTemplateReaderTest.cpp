@@ -83,9 +83,17 @@ TEST_F(DialogTemplateReader, TheItemBeforeAControlWithoutCaptionNamesIt)
         return face ? face->text(QAccessible::Name) : QStringLiteral("(none)");
     };
     const std::vector<std::pair<int, QString>> cases = {
-        {IDC_FIRST, "Name:"},           {IDC_SECOND, "Number:"},   {IDC_LIST, "Mailboxes"},
-        {IDC_COMBO, "Print on:"},       {IDC_BROWSE, "Browse..."}, {IDC_PLAIN, ""},
+        {IDC_FIRST, "Name:"},
+        {IDC_SECOND, "Number:"},
+        {IDC_LIST, "Mailboxes"},
+        {IDC_COMBO, "Print on:"},
+        {IDC_BROWSE, "Browse..."},
+        {IDC_PLAIN, ""},
         {IDC_LITERAL, "Fish && chips"},
+        {IDC_GRID_LABEL_0, "Label 1"},
+        {IDC_GRID_ADDRESS_0, "Address 1"},
+        {IDC_GRID_LABEL_1, "Label 2"},
+        {IDC_GRID_ADDRESS_1, "Address 2"},
     };
     for (const auto& [id, expected] : cases) {
         SCOPED_TRACE(id);

@@ -3,6 +3,7 @@
 // behind an audio terminal), all in one loop on line time, as fast as the machine runs.
 // The T.31 modem's own state is open to the test, which frees what spandsp's t31_free leaves.
 #define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
+#include "platform/dsp/AudioFaxFrontEnd.h"
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/LineAudio.h"
 #include "platform/line/modem/CModemFaxFrontEnd.h"
@@ -43,17 +44,56 @@ public:
     T31Modem(const T31Modem&) = delete;
     T31Modem& operator=(const T31Modem&) = delete;
 
+    // Where the line is spoilt: a few octets well into the first page's data, after the
+    // training check, on their way to the modem or from it.
+    enum class Damage
+    {
+        None,
+        ToModem,
+        ToHost,
+    };
+    void damage(Damage where) { m_damage = where; }
+
     void write(const QByteArray& bytes)
     {
-        m_fromHost += bytes;
+        if (bytes.startsWith("AT+FTM=") &&
+            std::find(m_refused.begin(), m_refused.end(), bytes.trimmed()) != m_refused.end()) {
+            m_toHost += "\r\n" + m_refusal + "\r\n";
+            m_commands += bytes;
+            return;
+        }
+        QByteArray data = bytes;
+        if (m_damage == Damage::ToModem && m_nDataSends == 2)
+            spoil(data, 0);
+        m_fromHost += data;
         m_nDataReceives += static_cast<int>(bytes.count("AT+FRM="));
+        m_nDataSends += static_cast<int>(bytes.count("AT+FTM="));
         if (bytes.startsWith("AT"))
             m_commands += bytes;
+    }
+    // The modem answers `refusal` to these AT+FTM commands, as one that lists a rate it cannot
+    // send.
+    void refuse(const std::vector<QByteArray>& commands, const QByteArray& refusal)
+    {
+        m_refused = commands;
+        m_refusal = refusal;
     }
     bool wrote(const char* command) const { return m_commands.contains(command); }
     // How many times the host asked to receive image data (the training check, then each page).
     int dataReceives() const { return m_nDataReceives; }
-    QByteArray read() { return std::exchange(m_toHost, QByteArray()); }
+    int dataSends() const { return m_nDataSends; }
+    QByteArray read()
+    {
+        QByteArray bytes = std::exchange(m_toHost, QByteArray());
+        if (m_damage == Damage::ToHost && m_nDataReceives == 2) {
+            const qsizetype connect = bytes.indexOf("CONNECT\r\n");
+            if (m_nSpoilSeen < 0 && connect >= 0)
+                m_nSpoilSeen = 0;
+            spoil(bytes, connect >= 0 ? connect + 9 : 0);
+        }
+        return bytes;
+    }
+    bool damaged() const { return m_nSpoilt > 0; }
     bool dialled() const { return m_bDialled; }
 
     // One block of line time: the far end's audio in, the modem's out; then what waits for it
@@ -70,6 +110,25 @@ public:
     }
 
 private:
+    // Turns octets 600 to 607 of the data to others (never a DLE, nor what follows one, so the
+    // shielding stays whole): well past the preamble, and more than the gap between two frames.
+    void spoil(QByteArray& data, qsizetype from)
+    {
+        if (m_damage == Damage::ToModem && m_nSpoilSeen < 0)
+            m_nSpoilSeen = 0;
+        for (qsizetype i = from; i < data.size() && m_nSpoilSeen >= 0; ++i) {
+            const auto c = static_cast<std::uint8_t>(data[i]);
+            const bool afterDle = i > 0 ? data[i - 1] == 0x10 : m_bLastDle;
+            if (++m_nSpoilSeen > 600 && m_nSpoilt < 8 && c != 0x10 && !afterDle &&
+                (c ^ 0x55) != 0x10) {
+                data[i] = static_cast<char>(c ^ 0x55);
+                ++m_nSpoilt;
+            }
+        }
+        if (!data.isEmpty())
+            m_bLastDle = data.back() == 0x10;
+    }
+
     void feed()
     {
         while (!m_fromHost.isEmpty() && !m_bHeld) {
@@ -115,6 +174,13 @@ private:
     bool m_bHeld = false;
     bool m_bDialled = false;
     int m_nDataReceives = 0;
+    int m_nDataSends = 0;
+    std::vector<QByteArray> m_refused;
+    QByteArray m_refusal;
+    Damage m_damage = Damage::None;
+    qsizetype m_nSpoilSeen = -1; // octets of the spoilt data seen; -1 before it began
+    int m_nSpoilt = 0;
+    bool m_bLastDle = false;
 };
 
 struct Call
@@ -122,9 +188,24 @@ struct Call
     T31Modem modem;
     std::unique_ptr<FaxTerminal> program; // on the Class 1 front end
     std::unique_ptr<FaxTerminal> peer;    // the soft fax machine on the modem's audio
+    t30_state_s* peerEngine = nullptr;
     CModemFaxFrontEnd* frontEnd = nullptr;
     std::vector<int> programPages;
     bool lineDead = false; // the line carries nothing more either way
+
+    // The soft fax machine, sending the file at `path` or receiving into it.
+    bool makePeer(FaxRole role, bool sends, const std::string& path)
+    {
+        auto audio = std::make_unique<kx::dsp::AudioFaxFrontEnd>(role);
+        peerEngine = audio->t30();
+        auto made =
+            sends ? FaxTerminal::createSender({role, "peer", ""}, path, {}, std::move(audio))
+                  : FaxTerminal::createReceiver({role, "peer", ""}, path, {}, std::move(audio));
+        if (!made.ok())
+            return false;
+        peer = std::move(made).value();
+        return true;
+    }
 
     // The program's terminal on a front end over the modem. Calling: it dials in Class 1 first
     // and the front end takes the modem over at the dial's CONNECT, as the modem line does.
@@ -183,7 +264,15 @@ struct Case
     FaxRole programRole;
     bool programSends;
     kx::FaxResolution resolution;
+    bool errorCorrection; // the peer offers ECM (the program always does)
 };
+
+t30_stats_t statsOf(t30_state_s* engine)
+{
+    t30_stats_t stats;
+    t30_get_transfer_statistics(engine, &stats);
+    return stats;
+}
 
 } // namespace
 
@@ -191,11 +280,18 @@ TEST(ModemFaxFrontEnd, PagesCrossPelForPelEitherWayAtEitherResolution)
 {
     const Case cases[] = {
         {"program answers and receives, standard", FaxRole::Answering, false,
-         kx::FaxResolution::Normal},
-        {"program answers and receives, fine", FaxRole::Answering, false, kx::FaxResolution::Fine},
-        {"program dials and sends, standard", FaxRole::Calling, true, kx::FaxResolution::Normal},
-        {"program dials and sends, fine", FaxRole::Calling, true, kx::FaxResolution::Fine},
-        {"program answers and sends", FaxRole::Answering, true, kx::FaxResolution::Fine},
+         kx::FaxResolution::Normal, false},
+        {"program answers and receives, fine", FaxRole::Answering, false, kx::FaxResolution::Fine,
+         false},
+        {"program dials and sends, standard", FaxRole::Calling, true, kx::FaxResolution::Normal,
+         false},
+        {"program dials and sends, fine", FaxRole::Calling, true, kx::FaxResolution::Fine, false},
+        {"program answers and sends", FaxRole::Answering, true, kx::FaxResolution::Fine, false},
+        {"ECM: program answers and receives", FaxRole::Answering, false, kx::FaxResolution::Fine,
+         true},
+        {"ECM: program dials and sends", FaxRole::Calling, true, kx::FaxResolution::Normal, true},
+        {"ECM: program answers and sends", FaxRole::Answering, true, kx::FaxResolution::Normal,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,11 +304,9 @@ TEST(ModemFaxFrontEnd, PagesCrossPelForPelEitherWayAtEitherResolution)
             c.programRole == FaxRole::Calling ? FaxRole::Answering : FaxRole::Calling;
         FaxTerminal::Events programEvents{
             {}, [&call](int page) { call.programPages.push_back(page); }, {}};
-        auto peer = c.programSends
-                        ? FaxTerminal::createReceiver({peerRole, "peer", ""}, received, {})
-                        : FaxTerminal::createSender({peerRole, "peer", ""}, sent, {});
-        ASSERT_TRUE(peer.ok());
-        call.peer = std::move(peer).value();
+        ASSERT_TRUE(call.makePeer(peerRole, !c.programSends, c.programSends ? received : sent));
+        if (!c.errorCorrection)
+            t30_set_ecm_capability(call.peerEngine, FALSE);
         auto frontEnd = call.frontEndFor(c.programRole, kAllModems);
         auto program = c.programSends
                            ? FaxTerminal::createSender({c.programRole, "program", ""}, sent,
@@ -229,6 +323,80 @@ TEST(ModemFaxFrontEnd, PagesCrossPelForPelEitherWayAtEitherResolution)
         EXPECT_EQ(call.programPages, (std::vector<int>{1, 2}));
         EXPECT_EQ(call.program->remoteId(), "peer");
         EXPECT_EQ(call.modem.dialled(), c.programRole == FaxRole::Calling);
+        EXPECT_EQ(statsOf(call.frontEnd->t30()).error_correcting_mode != 0, c.errorCorrection);
+        EXPECT_TRUE(kx::test::samePages(sent, received));
+    }
+}
+
+TEST(ModemFaxFrontEnd, EcmFrameSpoiltOnTheLineIsAskedForAgainAndThePageArrivesWhole)
+{
+    struct DamageCase
+    {
+        const char* name;
+        bool programSends;
+        T31Modem::Damage where;
+    };
+    const DamageCase cases[] = {
+        {"program sends, its frames spoilt", true, T31Modem::Damage::ToModem},
+        {"program receives, the peer's frames spoilt", false, T31Modem::Damage::ToHost},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 600));
+        Call call;
+        call.modem.damage(c.where);
+        // The program dials to send and answers to receive, as the modem line does.
+        const FaxRole role = c.programSends ? FaxRole::Calling : FaxRole::Answering;
+        ASSERT_TRUE(call.makePeer(c.programSends ? FaxRole::Answering : FaxRole::Calling,
+                                  !c.programSends, c.programSends ? received : sent));
+        auto frontEnd = call.frontEndFor(role, kAllModems);
+        call.program =
+            std::move(c.programSends ? FaxTerminal::createSender({role, "program", ""}, sent, {},
+                                                                 std::move(frontEnd))
+                                     : FaxTerminal::createReceiver({role, "program", ""}, received,
+                                                                   {}, std::move(frontEnd)))
+                .value();
+        call.run(240);
+        EXPECT_TRUE(call.modem.damaged());
+        EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::Done)
+            << call.program->outcomeText();
+        EXPECT_EQ(call.peer->outcome(), FaxTerminal::Outcome::Done) << call.peer->outcomeText();
+        EXPECT_TRUE(statsOf(call.frontEnd->t30()).error_correcting_mode);
+        // The training check, the first page, the spoilt frames asked for again, the second page.
+        EXPECT_EQ(call.modem.dataSends() + call.modem.dataReceives(), 4);
+        EXPECT_TRUE(kx::test::samePages(sent, received));
+    }
+}
+
+TEST(ModemFaxFrontEnd, ModulationTheModemRefusesFallsBackToTheNextSlower)
+{
+    // The modem listed V.17 but will not send it: the engine steps down through V.17's rates and
+    // the fax goes at V.29.
+    for (const QByteArray refusal : {"ERROR", "+FCERROR"}) {
+        SCOPED_TRACE(refusal.constData());
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2));
+        Call call;
+        call.modem.refuse({"AT+FTM=145", "AT+FTM=146", "AT+FTM=121", "AT+FTM=122", "AT+FTM=97",
+                           "AT+FTM=98", "AT+FTM=73", "AT+FTM=74"},
+                          refusal);
+        ASSERT_TRUE(call.makePeer(FaxRole::Answering, false, received));
+        call.program =
+            std::move(FaxTerminal::createSender({FaxRole::Calling, "program", ""}, sent, {},
+                                                call.frontEndFor(FaxRole::Calling, kAllModems))
+                          .value());
+        call.run(240);
+        EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::Done)
+            << call.program->outcomeText();
+        EXPECT_EQ(call.peer->outcome(), FaxTerminal::Outcome::Done) << call.peer->outcomeText();
+        EXPECT_TRUE(call.modem.wrote("AT+FTM=145"));
+        EXPECT_TRUE(call.modem.wrote("AT+FTM=121"));
+        EXPECT_TRUE(call.modem.wrote("AT+FTM=96"));
         EXPECT_TRUE(kx::test::samePages(sent, received));
     }
 }
@@ -258,22 +426,25 @@ TEST(ModemFaxFrontEnd, OnlyTheModulationsTheModemListsAreOffered)
 
 TEST(ModemFaxFrontEnd, CarrierLostMidPageEndsTheFaxAsFailedNotHanging)
 {
-    QTemporaryDir dir;
-    const std::string sent = dir.filePath("out.tif").toStdString();
-    const std::string received = dir.filePath("in.tif").toStdString();
-    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 600));
-    Call call;
-    call.peer =
-        std::move(FaxTerminal::createSender({FaxRole::Calling, "peer", ""}, sent, {}).value());
-    call.program =
-        std::move(FaxTerminal::createReceiver({FaxRole::Answering, "program", ""}, received, {},
-                                              call.frontEndFor(FaxRole::Answering, kAllModems))
-                      .value());
-    // Well into the first page's data (the set-up frames and the training check come first).
-    call.run(300, 400);
-    ASSERT_TRUE(call.lineDead);
-    EXPECT_TRUE(call.program->finished());
-    EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::TransferFailed)
-        << call.program->outcomeText();
-    EXPECT_EQ(call.program->pages(), 0);
+    for (const bool errorCorrection : {false, true}) {
+        SCOPED_TRACE(errorCorrection ? "ECM" : "no ECM");
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 600));
+        Call call;
+        ASSERT_TRUE(call.makePeer(FaxRole::Calling, true, sent));
+        t30_set_ecm_capability(call.peerEngine, errorCorrection ? TRUE : FALSE);
+        call.program =
+            std::move(FaxTerminal::createReceiver({FaxRole::Answering, "program", ""}, received, {},
+                                                  call.frontEndFor(FaxRole::Answering, kAllModems))
+                          .value());
+        // Well into the first page's data (the set-up frames and the training check come first).
+        call.run(300, 400);
+        ASSERT_TRUE(call.lineDead);
+        EXPECT_TRUE(call.program->finished());
+        EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::TransferFailed)
+            << call.program->outcomeText();
+        EXPECT_EQ(call.program->pages(), 0);
+    }
 }
