@@ -1,6 +1,7 @@
 #include "platform/faxutil/CCoverPage.h"
 
 #include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/faxutil/FaxPaper.h"
 #include "platform/resources/CShippedFiles.h"
 
 #include <QFile>
@@ -185,7 +186,7 @@ void CCoverPage::Paint(QPainter& painter, const COVERPAGE_DATA* data) const
 
 QImage CCoverPage::Render(const COVERPAGE_DATA& data, FaxResolution resolution) const
 {
-    QImage canvas = CFaxPageRenderer::Canvas(resolution);
+    QImage canvas = CFaxPageRenderer::Canvas(resolution, FaxPaper::Letter);
     {
         QPainter painter(&canvas);
         CFaxPageRenderer::ScalePainter(painter, resolution);
@@ -196,7 +197,7 @@ QImage CCoverPage::Render(const COVERPAGE_DATA& data, FaxResolution resolution) 
 
 void CCoverPage::DrawThumbnail(QPainter& painter, const QRectF& target) const
 {
-    QSizeF page = CFaxPageRenderer::PageSizePt();
+    QSizeF page = PaperSizePt(FaxPaper::Letter);
     QSizeF size = page.scaled(target.size(), Qt::KeepAspectRatio);
     QRectF paper(target.topLeft() + QPointF((target.width() - size.width()) / 2,
                                             (target.height() - size.height()) / 2),

@@ -2,9 +2,10 @@
 //
 // A template is a small JSON document: {"kexoraCoverPage": 1, "name": ..., "items": [...]}, each
 // item a "text" (rect, font, size, bold, italic, align, text), a "line" (from, to, width) or a
-// "rect" (rect, width, fill), in points on the Letter fax page. Texts name the fields of
-// COVERPAGE_DATA in braces ("To: {RecipientName}"); a cover page replaces them by the message's
-// values, a thumbnail shows the field names. Templates are read only; the caller owns the files.
+// "rect" (rect, width, fill), in points on the Letter fax page, whatever the paper of the document
+// they go with. Texts name the fields of COVERPAGE_DATA in braces ("To: {RecipientName}"); a cover
+// page replaces them by the message's values, a thumbnail shows the field names. Templates are read
+// only; the caller owns the files.
 #pragma once
 
 #include "platform/base/Result.h"

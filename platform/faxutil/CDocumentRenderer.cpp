@@ -3,6 +3,7 @@
 #include "platform/faxutil/CConverterProcess.h"
 #include "platform/faxutil/CFaxPageRenderer.h"
 #include "platform/faxutil/CGhostscript.h"
+#include "platform/faxutil/FaxPaper.h"
 #include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/rtf/CRtfFile.h"
@@ -111,6 +112,7 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::Render(const QString& p
 {
     RenderedDocument document;
     document.title = QFileInfo(path).fileName();
+    const FaxPaper userPaper = UserPaper();
     switch (Detect(path)) {
     case DocumentKind::Unknown:
         return QFileInfo(path).isReadable() ? fail(RenderError::UnknownType)
@@ -120,7 +122,7 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::Render(const QString& p
         if (!data)
             return fail(data.error());
         document.text = CRtfFile::DecodeText(data.value());
-        document.pages = CFaxPageRenderer::RenderPlainText(document.text, resolution);
+        document.pages = CFaxPageRenderer::RenderPlainText(document.text, resolution, userPaper);
         break;
     }
     case DocumentKind::RichText: {
@@ -128,12 +130,16 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::Render(const QString& p
         if (auto read = CRtfReader::ReadFile(path, doc); !read)
             return fail(RenderError::CannotRead);
         document.text = doc.toPlainText();
-        document.pages = CFaxPageRenderer::RenderDocument(doc, resolution);
+        document.pages = CFaxPageRenderer::RenderDocument(doc, resolution, userPaper);
         break;
     }
     case DocumentKind::Pdf:
     case DocumentKind::PostScript: {
-        auto pages = CGhostscript::RenderPages(path, resolution);
+        // Sent on the paper the document was written for.
+        auto paper = CGhostscript::FirstPagePaper(path, userPaper);
+        if (!paper)
+            return fail(paper.error());
+        auto pages = CGhostscript::RenderPages(path, resolution, paper.value());
         if (!pages)
             return fail(pages.error());
         document.pages = std::move(pages.value());
@@ -145,7 +151,7 @@ Result<RenderedDocument, RenderError> CDocumentRenderer::Render(const QString& p
         QImageReader reader(path);
         QImage frame;
         while (reader.read(&frame))
-            document.pages.push_back(CFaxPageRenderer::RenderPicture(frame, resolution));
+            document.pages.push_back(CFaxPageRenderer::RenderPicture(frame, resolution, userPaper));
         if (document.pages.empty())
             return fail(RenderError::CannotRead);
         break;

@@ -12,27 +12,15 @@ namespace kx {
 
 namespace {
 
-constexpr qreal kPageHeightIn = 11.0;
-
 // The canvas reports 72 dpi, so that fonts measured on it have as many pels as points; the
 // painter's scale then makes fax pels of them.
 constexpr int kPointsPerMetre = 2835;
 
 } // namespace
 
-QSizeF CFaxPageRenderer::PageSizePt()
+QImage CFaxPageRenderer::Canvas(FaxResolution resolution, FaxPaper paper)
 {
-    return {CFaxImage::kWidth * 72.0 / CFaxImage::kDpiX, kPageHeightIn * 72.0};
-}
-
-int CFaxPageRenderer::PageLines(FaxResolution resolution)
-{
-    return static_cast<int>(kPageHeightIn * CFaxImage::LinesPerInch(resolution));
-}
-
-QImage CFaxPageRenderer::Canvas(FaxResolution resolution)
-{
-    QImage canvas(CFaxImage::kWidth, PageLines(resolution), QImage::Format_RGB32);
+    QImage canvas(CFaxImage::kWidth, PaperLines(paper, resolution), QImage::Format_RGB32);
     canvas.setDotsPerMeterX(kPointsPerMetre);
     canvas.setDotsPerMeterY(kPointsPerMetre);
     canvas.fill(Qt::white);
@@ -45,13 +33,13 @@ void CFaxPageRenderer::ScalePainter(QPainter& painter, FaxResolution resolution)
 }
 
 std::vector<QImage> CFaxPageRenderer::RenderDocument(const QTextDocument& source,
-                                                     FaxResolution resolution)
+                                                     FaxResolution resolution, FaxPaper paper)
 {
     std::unique_ptr<QTextDocument> doc(source.clone());
-    QImage canvas = Canvas(resolution);
+    QImage canvas = Canvas(resolution, paper);
     doc->documentLayout()->setPaintDevice(&canvas);
     doc->setDocumentMargin(0);
-    const QSizeF page = PageSizePt();
+    const QSizeF page = PaperSizePt(paper);
     const QSizeF body(page.width() - 2 * kMarginPt, page.height() - 2 * kMarginPt);
     doc->setPageSize(body);
 
@@ -76,7 +64,8 @@ std::vector<QImage> CFaxPageRenderer::RenderDocument(const QTextDocument& source
     return pages;
 }
 
-std::vector<QImage> CFaxPageRenderer::RenderPlainText(const QString& text, FaxResolution resolution)
+std::vector<QImage> CFaxPageRenderer::RenderPlainText(const QString& text, FaxResolution resolution,
+                                                      FaxPaper paper)
 {
     QTextDocument doc;
     doc.setDefaultFont(CRtfFile::PlainTextFont());
@@ -102,13 +91,14 @@ std::vector<QImage> CFaxPageRenderer::RenderPlainText(const QString& text, FaxRe
             sheet.chop(1);
         cursor.insertText(sheet);
     }
-    return RenderDocument(doc, resolution);
+    return RenderDocument(doc, resolution, paper);
 }
 
-QImage CFaxPageRenderer::RenderPicture(const QImage& picture, FaxResolution resolution)
+QImage CFaxPageRenderer::RenderPicture(const QImage& picture, FaxResolution resolution,
+                                       FaxPaper paper)
 {
-    QImage canvas = Canvas(resolution);
-    const QSizeF page = PageSizePt();
+    QImage canvas = Canvas(resolution, paper);
+    const QSizeF page = PaperSizePt(paper);
     const QRectF body(kMarginPt, kMarginPt, page.width() - 2 * kMarginPt,
                       page.height() - 2 * kMarginPt);
     // The picture's printed size from its own resolution, shrunk to the margins when larger.

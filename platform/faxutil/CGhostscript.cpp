@@ -1,7 +1,7 @@
 #include "platform/faxutil/CGhostscript.h"
 
 #include "platform/faxutil/CConverterProcess.h"
-#include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/faxutil/FaxPaper.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +24,22 @@ QString OutputName(const QTemporaryDir& dir, const QString& name)
     return path + '/' + name;
 }
 
-QStringList CommonArguments()
+// Runs gs on the document with the arguments that choose its device and output (into out).
+Result<void, RenderError> RunGhostscript(const QString& document, const QTemporaryDir& out,
+                                         const QStringList& device)
 {
-    return {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dNOINTERPOLATE"};
+    QString gs = CConverterProcess::Find("gs");
+    if (gs.isEmpty())
+        return fail(RenderError::GhostscriptMissing);
+    if (!QFileInfo(document).isFile())
+        return fail(RenderError::CannotRead);
+    if (!out.isValid())
+        return fail(RenderError::CannotWrite);
+    QStringList args = {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-dNOINTERPOLATE"};
+    args << device << "-f" << QFileInfo(document).absoluteFilePath();
+    if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)
+        return fail(run.error());
+    return {};
 }
 
 } // namespace
@@ -36,30 +49,39 @@ bool CGhostscript::IsInstalled()
     return !CConverterProcess::Find("gs").isEmpty();
 }
 
-Result<std::vector<QImage>, RenderError> CGhostscript::RenderPages(const QString& document,
-                                                                   FaxResolution resolution)
+Result<FaxPaper, RenderError> CGhostscript::FirstPagePaper(const QString& document,
+                                                           FaxPaper unstated)
 {
-    QString gs = CConverterProcess::Find("gs");
-    if (gs.isEmpty())
-        return fail(RenderError::GhostscriptMissing);
-    if (!QFileInfo(document).isFile())
-        return fail(RenderError::CannotRead);
+    // The first page at one pel a point, on its own paper: the picture's size is the page's.
     QTemporaryDir out;
-    if (!out.isValid())
-        return fail(RenderError::CannotWrite);
-    const int lines = CFaxPageRenderer::PageLines(resolution);
-    QStringList args = CommonArguments();
-    args << "-sDEVICE=pbmraw"
-         << QString("-r%1x%2").arg(CFaxImage::kDpiX).arg(CFaxImage::LinesPerInch(resolution))
-         << QString("-g%1x%2").arg(CFaxImage::kWidth).arg(lines)
-         << "-dFIXEDMEDIA"
-         // Each page is scaled to the fax page, PostScript as PDF: on the fixed page a larger
-         // PostScript page would otherwise lose its top.
-         << "-dPDFFitPage"
-         << "-dPSFitPage"
-         << "-sOutputFile=" + OutputName(out, "page-%05d.pbm") << "-f"
-         << QFileInfo(document).absoluteFilePath();
-    if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)
+    if (auto run = RunGhostscript(document, out,
+                                  {"-sDEVICE=pbmraw", "-r72", "-sPAPERSIZE=" + PaperName(unstated),
+                                   "-dFirstPage=1", "-dLastPage=1",
+                                   "-sOutputFile=" + OutputName(out, "first.pbm")});
+        !run)
+        return fail(run.error());
+    const QImage first(out.filePath("first.pbm"), "PBM");
+    if (first.isNull())
+        return fail(RenderError::NoPages);
+    return PaperOfPage(QSizeF(first.size()));
+}
+
+Result<std::vector<QImage>, RenderError>
+CGhostscript::RenderPages(const QString& document, FaxResolution resolution, FaxPaper paper)
+{
+    QTemporaryDir out;
+    const QStringList device = {
+        "-sDEVICE=pbmraw",
+        QString("-r%1x%2").arg(CFaxImage::kDpiX).arg(CFaxImage::LinesPerInch(resolution)),
+        QString("-g%1x%2").arg(CFaxImage::kWidth).arg(PaperLines(paper, resolution)),
+        "-dFIXEDMEDIA",
+        // Each page is scaled to the fax page, PostScript as PDF: on the fixed page a larger
+        // PostScript page would otherwise lose its top.
+        "-dPDFFitPage",
+        "-dPSFitPage",
+        "-sOutputFile=" + OutputName(out, "page-%05d.pbm"),
+    };
+    if (auto run = RunGhostscript(document, out, device); !run)
         return fail(run.error());
 
     std::vector<QImage> pages;
@@ -77,17 +99,10 @@ Result<std::vector<QImage>, RenderError> CGhostscript::RenderPages(const QString
 
 Result<QString, RenderError> CGhostscript::ExtractText(const QString& document)
 {
-    QString gs = CConverterProcess::Find("gs");
-    if (gs.isEmpty())
-        return fail(RenderError::GhostscriptMissing);
     QTemporaryDir out;
-    if (!out.isValid())
-        return fail(RenderError::CannotWrite);
-    QStringList args = CommonArguments();
-    args << "-sDEVICE=txtwrite"
-         << "-sOutputFile=" + OutputName(out, "text.txt") << "-f"
-         << QFileInfo(document).absoluteFilePath();
-    if (auto run = CConverterProcess::Run(gs, args, kTimeout); !run)
+    if (auto run = RunGhostscript(
+            document, out, {"-sDEVICE=txtwrite", "-sOutputFile=" + OutputName(out, "text.txt")});
+        !run)
         return fail(run.error());
     QFile text(out.filePath("text.txt"));
     if (!text.open(QIODevice::ReadOnly))

@@ -5,6 +5,7 @@
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/CFaxDriver.h"
 #include "platform/faxutil/CFaxPageRenderer.h"
+#include "platform/faxutil/FaxPaper.h"
 #include "platform/file/CDurableFile.h"
 #include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/CFaxTiffWriter.h"
@@ -175,7 +176,7 @@ BOOL FaxPrintTextDocument(HFAXDRIVER handle, const QTextDocument& document,
         return FALSE;
     RenderedDocument rendered;
     rendered.title = QString::fromStdString(title);
-    rendered.pages = CFaxPageRenderer::RenderDocument(document, FaxResolution::Fine);
+    rendered.pages = CFaxPageRenderer::RenderDocument(document, FaxResolution::Fine, UserPaper());
     rendered.text = document.toPlainText();
     return driver->PrintDocument(rendered) ? TRUE : FALSE;
 }

@@ -303,7 +303,8 @@ TEST_F(InstalledProgram, QueueInstallPutsTheQueueUnderTheAuthenticatedPolicyAndR
     ASSERT_EQ(RunWith(env, step, {}, &output), 0) << output.constData();
     EXPECT_EQ(Contents(calls),
               "-p Kexora_Fax -D Kexora Fax -L Kexora -E -v kexora:/authenticated "
-              "-m raw -o printer-op-policy=authenticated -o printer-is-shared=false\n");
+              "-m raw -o printer-op-policy=authenticated -o printer-is-shared=false "
+              "-o job-cancel-after-default=2147483647\n");
     // The installed backend is the prefix's, for root alone, and hands jobs to the prefix's intake.
     EXPECT_EQ(Contents(cups + "/backend/kexora"), Contents(backend));
     struct stat installed

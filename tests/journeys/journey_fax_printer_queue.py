@@ -1,19 +1,20 @@
 """Printing to the "Kexora Fax" queue of a real CUPS (the journey's own cupsd, the queue set up by
 the installed kexora-install-cups-queue, jobs printed with lp): jobs printed while Kexora is not
 running wait in the queue, its status saying why and where the program was looked for, and reach
-Kexora once it runs; jobs printed together ask for their recipients one at a time, in the order
+Kexora once it runs, however long that takes; jobs printed together ask for their recipients one at a time, in the order
 printed, each dialog naming its document and pages; a program started without a session runtime
 folder (its fallback in the user's cache) is found; an office document, which a CUPS job carries
-without its file name, is known by its content; a job that cannot become a fax is ended with the
-real reason."""
+without its file name, is known by its content; an A4 PDF becomes A4-length fax pages whatever the
+paper the job runs with; a job that cannot become a fax is ended with the real reason."""
 
+import glob
 import os
 import re
 import subprocess
 import zipfile
 
 import kxjourney
-from kxjourney import cups, wait_until
+from kxjourney import cups, faxes, wait_until
 
 BUILD = os.environ["KX_BUILD_TREE"]
 # Any recipients dialog of a printed document, and the one of a given document.
@@ -22,6 +23,15 @@ RECIPIENTS = r"Recipients - .*"
 
 def recipients_of(title, pages):
     return re.escape(f"Recipients - {title} ({pages} page{'' if pages == 1 else 's'})")
+
+
+def write_pdf(path, paper, text):
+    """One page of text in PDF on the given paper, written by Ghostscript."""
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", f"-sPAPERSIZE={paper}",
+                    "-dFIXEDMEDIA", f"-sOutputFile={path}", "-c",
+                    f"/Helvetica findfont 36 scalefont setfont 72 760 moveto ({text}) show showpage"],
+                   check=True, capture_output=True)
+    return path
 
 
 def write_odt(path, text):
@@ -95,6 +105,10 @@ class FaxPrinterQueue(kxjourney.Journey):
                                    r"kexora-runtime")
         self.assertEqual(self.cups.jobs(), jobs, "the jobs wait in the queue")
         self.assertEqual(self.cups.jobs("completed"), [])
+        # However long: CUPS would cancel them after its own limit of three hours.
+        for job in jobs:
+            self.assertEqual(self.cups.job_attribute(job, "job-cancel-after"),
+                             "integer: 2147483647")
 
         # Kexora starts: the jobs reach it and their dialogs come one after another, in order.
         kexora = self.start_kexora(root=root)
@@ -129,6 +143,19 @@ class FaxPrinterQueue(kxjourney.Journey):
         job = self.cups.lp("-t", "Minutes", odt)
         dialog = kexora.wait_window(recipients_of("Minutes", 1), timeout=240)
         self.shot("office-document", dialog)
+        self.wait_for_job_end(job)
+        kexora.click("Cancel", "push button", window=re.escape(dialog.title))
+        kexora.wait_no_window(re.escape(dialog.title))
+
+        # An A4 PDF: its page, waiting in the program's spool while the program asks for the
+        # recipients, is A4's length (297 mm of fine lines), not Letter's.
+        pdf = write_pdf(os.path.join(self.workdir, "a4.pdf"), "a4", "Terms of delivery")
+        job = self.cups.lp("-t", "Terms", pdf)
+        dialog = kexora.wait_window(recipients_of("Terms", 1), timeout=120)
+        spooled = glob.glob(os.path.join(root, "home", ".cache", "kexora-runtime", "print", "*",
+                                         "pages.tif"))
+        self.assertEqual(len(spooled), 1, spooled)
+        self.assertEqual([(w, h) for w, h, _ in faxes.pels(spooled[0])], [(1728, 2292)])
         self.wait_for_job_end(job)
         kexora.click("Cancel", "push button", window=re.escape(dialog.title))
         kexora.wait_no_window(re.escape(dialog.title))

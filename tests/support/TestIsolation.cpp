@@ -6,6 +6,9 @@ TestIsolation::TestIsolation(DataDirectory data)
 {
     if (!m_dir.isValid())
         return;
+    // Fax pages come out on the same paper whatever the machine's own paper says; a test of
+    // another paper sets its own.
+    qputenv("PAPERSIZE", "letter");
     const struct
     {
         const char* variable;

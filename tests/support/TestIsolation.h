@@ -1,6 +1,7 @@
 // Gives each test process directories of its own: the runtime directory (named windows, locks,
-// the virtual line's sockets), the data directory and the configuration directories. Test programs
-// run in parallel, and without this two of them would meet under one window name or one registry.
+// the virtual line's sockets), the data directory and the configuration directories; and Letter
+// as the user's paper (PAPERSIZE). Test programs run in parallel, and without this two of them
+// would meet under one window name or one registry, or page on the machine's own paper.
 // A fixture that needs fresh directories per test holds one of its own.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -37,8 +38,32 @@ QString defaultLockDir()
                                                           : QStringLiteral("/var/lock");
 }
 
-// The process that holds a lock file, or 0 where it holds none (gone, unreadable text).
-pid_t lockOwner(const QString& path)
+// Whether the process has the device open. Process ids are given out again once their process
+// has gone, so the lock of a program that was killed can come to name an unrelated process:
+// where that process's open files can be read and none is the device, it does not hold the port.
+// A process whose files cannot be read (another user's) is taken at its lock's word.
+bool holdsDevice(pid_t pid, const QString& device)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    DIR* dir = ::opendir(QFile::encodeName(fds).constData());
+    if (!dir)
+        return errno != ENOENT;
+    bool holds = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.' &&
+            QFileInfo(fds + u'/' + QString::fromLatin1(entry->d_name)).canonicalFilePath() ==
+                device) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return holds;
+}
+
+// The process that holds a lock file on the device, or 0 where it holds none (gone, unreadable
+// text, a process id given to another process since).
+pid_t lockOwner(const QString& path, const QString& device)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -48,9 +73,9 @@ pid_t lockOwner(const QString& path)
     const long pid = text.toLong(&ok);
     if (!ok || pid <= 0)
         return 0;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
-        return static_cast<pid_t>(pid);
-    return 0;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return 0;
+    return holdsDevice(static_cast<pid_t>(pid), device) ? static_cast<pid_t>(pid) : 0;
 }
 
 } // namespace
@@ -95,10 +120,11 @@ kx::Result<void, CModemPort::Error> CModemPort::open(const QString& path, int sp
     if (!QFileInfo::exists(path))
         return kx::fail(Error::NotThere);
     const QString lock = lockPath(lockDir.isEmpty() ? defaultLockDir() : lockDir, path);
-    if (lockOwner(lock) != 0 && lockOwner(lock) != ::getpid())
+    if (const pid_t owner = lockOwner(lock, QFileInfo(path).canonicalFilePath());
+        owner != 0 && owner != ::getpid())
         return kx::fail(Error::HeldByOther);
-    // A stale lock (its process gone) is removed; a new one is made exclusively, so two programs
-    // starting at once cannot both take the port.
+    // A stale lock (its process gone, or not holding the device) is removed; a new one is made
+    // exclusively, so two programs starting at once cannot both take the port.
     QFile::remove(lock);
     const QByteArray lockFile = lock.toLocal8Bit();
     const int lockFd = ::open(lockFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

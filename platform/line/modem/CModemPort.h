@@ -6,8 +6,9 @@
 //
 // A port another program holds (a live lock, the port exclusive already, busy) or the user may not
 // open (not in the port's group, normally dialout) is refused with the cause, which toString words
-// with its remedy. The lock of a process that has gone is stale and taken over. Closing (and the
-// destructor) releases the port and removes the lock.
+// with its remedy. The lock of a process that has gone, or of one that has not the port open (its
+// process id given out again since), is stale and taken over. Closing (and the destructor)
+// releases the port and removes the lock.
 #pragma once
 
 #include "platform/base/Result.h"

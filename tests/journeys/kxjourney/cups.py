@@ -13,6 +13,7 @@ import os
 import pwd
 import re
 import subprocess
+import urllib.parse
 
 from .sip import read_text, stop
 from .wait import wait_until
@@ -94,6 +95,13 @@ class Cups:
         """The ids of the queue's jobs, which="not-completed" or "completed"."""
         listing = self.run("lpstat", "-W", which, "-o", "Kexora_Fax").stdout
         return [int(n) for n in re.findall(r"^Kexora_Fax-(\d+)", listing, re.M)]
+
+    def job_attribute(self, job, name):
+        """One attribute of a job as ipptool reads it from the server ("integer: 5"), or None."""
+        host = urllib.parse.quote(self.socket, safe="")
+        listed = self.run("ipptool", "-tv", f"ipp://{host}/jobs/{job}", "get-job-attributes.test")
+        found = re.search(rf"^\s*{re.escape(name)} \((\w+)\) = (.*)$", listed.stdout, re.M)
+        return f"{found.group(1)}: {found.group(2)}" if found else None
 
     def job_messages(self, job):
         """The error log's lines of one job, as the backend reported it."""

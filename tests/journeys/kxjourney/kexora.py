@@ -55,6 +55,8 @@ class Kexora:
             path = os.path.join(root, sub)
             os.makedirs(path, mode=0o700, exist_ok=True)
             self.env[name] = path
+        # Pages on the same paper whatever the machine's own paper says.
+        self.env["PAPERSIZE"] = "letter"
         self.process = None
         self._log_path = os.path.join(root, "kexora.log")
 

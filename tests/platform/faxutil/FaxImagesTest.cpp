@@ -5,6 +5,7 @@
 #include "platform/faxutil/CFaxPagePrinter.h"
 #include "platform/faxutil/FaxPrint.h"
 #include "platform/faxutil/FaxUtil.h"
+#include "tests/support/EnvGuard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -46,20 +47,6 @@ QByteArray ReadAll(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Restores PATH when a test has hidden the converters.
-class CHiddenPath
-{
-public:
-    explicit CHiddenPath(const QString& dir) : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", dir.toUtf8());
-    }
-    ~CHiddenPath() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-};
 
 } // namespace
 
@@ -154,6 +141,52 @@ TEST(FaxImages, PdfBecomesPagesThroughGhostscript)
     QFile::remove(g.text);
 }
 
+// Text, rich text and pictures are sent on the user's paper, PDF on the paper of its first page;
+// a Letter page is 11 inches of fine lines, an A4 page 297 mm.
+TEST(FaxImages, PagesAreOnTheUsersPaperOrTheDocuments)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("note.txt"), "A short note\n");
+    WriteFile(dir.filePath("memo.rtf"), "{\\rtf1{\\fonttbl{\\f0 Sans;}}\\f0 Memo\\par}");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(dir.filePath("photo.png")));
+    const bool gs = !QStandardPaths::findExecutable("gs").isEmpty();
+    if (gs) {
+        WritePdf(dir.filePath("a4.pdf"), 2, QPageSize::A4);
+        WritePdf(dir.filePath("letter.pdf"), 1, QPageSize::Letter);
+    }
+    const struct
+    {
+        const char* document;
+        const char* papersize;
+        unsigned lines;
+    } cases[] = {
+        {"note.txt", "a4", 2292},   {"note.txt", "letter", 2156}, {"note.txt", "legal", 2156},
+        {"memo.rtf", "a4", 2292},   {"photo.png", "a4", 2292},    {"photo.png", "letter", 2156},
+        {"a4.pdf", "letter", 2292}, {"a4.pdf", "a4", 2292},       {"letter.pdf", "a4", 2156},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " with PAPERSIZE=" + c.papersize);
+        if (QString(c.document).endsWith(".pdf") && !gs)
+            continue;
+        EnvGuard papersize("PAPERSIZE", c.papersize);
+        Generated g = Generate(dir.filePath(c.document));
+        ASSERT_EQ(g.result, 0);
+        const std::vector<TiffPage> pages = readTiffPages(g.tiff);
+        ASSERT_FALSE(pages.empty());
+        for (const TiffPage& page : pages) {
+            EXPECT_EQ(page.width, 1728u);
+            EXPECT_EQ(page.length, c.lines);
+        }
+        // The page's ink stays on it: the bottom inch is as white as the top.
+        const int last = static_cast<int>(pages.size()) - 1;
+        EXPECT_EQ(BlackPels(g.tiff, last, 0, static_cast<int>(c.lines) - 190, 1728, 190), 0);
+        QFile::remove(g.tiff);
+        QFile::remove(g.text);
+    }
+}
+
 TEST(FaxImages, FailuresHaveTheirCodes)
 {
     QTemporaryDir dir;
@@ -165,7 +198,7 @@ TEST(FaxImages, FailuresHaveTheirCodes)
 
     WritePdf(dir.filePath("a.pdf"), 1);
     QTemporaryDir emptyPath;
-    CHiddenPath hidden(emptyPath.path());
+    EnvGuard hidden("PATH", QFile::encodeName(emptyPath.path()));
     EXPECT_EQ(Generate(dir.filePath("a.pdf")).result, kFaxImagesConverterMissing);
     WriteFile(dir.filePath("letter.odt"), "PK\x03\x04 not really");
     EXPECT_EQ(Generate(dir.filePath("letter.odt")).result, kFaxImagesConverterMissing);
@@ -197,7 +230,7 @@ TEST(FaxImages, OfficeDocumentsAreKnownByTheirContent)
         EXPECT_EQ(CDocumentRenderer::Detect(dir.filePath(c.name)), c.kind);
     }
     QTemporaryDir emptyPath;
-    CHiddenPath hidden(emptyPath.path());
+    EnvGuard hidden("PATH", QFile::encodeName(emptyPath.path()));
     EXPECT_EQ(Generate(dir.filePath("job-1")).result, kFaxImagesConverterMissing);
 }
 

@@ -21,10 +21,10 @@ QString UseRuntimeDirectory()
     return dir.path();
 }
 
-void WritePdf(const QString& path, int pages)
+void WritePdf(const QString& path, int pages, QPageSize::PageSizeId size)
 {
     QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::Letter));
+    pdf.setPageSize(QPageSize(size));
     pdf.setResolution(72);
     QPainter painter(&pdf);
     QFont font("Sans Serif");

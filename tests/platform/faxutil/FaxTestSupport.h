@@ -5,6 +5,7 @@
 
 #include "tests/support/FaxPages.h"
 
+#include <QPageSize>
 #include <QString>
 
 namespace kxtest {
@@ -12,8 +13,8 @@ namespace kxtest {
 // Points XDG_RUNTIME_DIR at a fresh directory, once for the test program; answers it.
 QString UseRuntimeDirectory();
 
-// A PDF of the given number of Letter pages, each with its number in large type.
-void WritePdf(const QString& path, int pages);
+// A PDF of the given number of pages (Letter unless told), each with its number in large type.
+void WritePdf(const QString& path, int pages, QPageSize::PageSizeId size = QPageSize::Letter);
 void WriteFile(const QString& path, const QByteArray& data);
 
 using kx::test::readTiffPages;

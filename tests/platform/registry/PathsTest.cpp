@@ -1,36 +1,11 @@
 #include "platform/registry/KxPaths.h"
+#include "tests/support/EnvGuard.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets an environment variable for the test's duration and restores it afterwards.
-class EnvGuard
-{
-public:
-    EnvGuard(const char* pszName, const QByteArray& value)
-        : m_pszName(pszName), m_bHad(qEnvironmentVariableIsSet(pszName)), m_old(qgetenv(pszName))
-    {
-        if (value.isNull())
-            qunsetenv(pszName);
-        else
-            qputenv(pszName, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_bHad)
-            qputenv(m_pszName, m_old);
-        else
-            qunsetenv(m_pszName);
-    }
-
-private:
-    const char* m_pszName;
-    bool m_bHad;
-    QByteArray m_old;
-};
 
 TEST(KxPaths, OverridesComeFirstThenXdgThenHome)
 {

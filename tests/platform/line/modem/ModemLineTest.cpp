@@ -168,6 +168,44 @@ protected:
     std::optional<LineError> m_failure;
 };
 
+// Another program with the port: a process that holds the device open, as a terminal program
+// does (or none open at all), with its lock in the lock directory.
+class CPortHolder
+{
+public:
+    CPortHolder(const QString& lockDir, const QString& port, bool holdsPort)
+    {
+        m_process.start(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         holdsPort ? QStringLiteral("exec 3<>\"$0\"; exec cat") : "exec cat",
+                         port});
+        m_bStarted = m_process.waitForStarted();
+        const QString device = QFileInfo(port).canonicalFilePath();
+        const QString held = QStringLiteral("/proc/%1/fd/3").arg(m_process.processId());
+        if (holdsPort)
+            m_bStarted =
+                m_bStarted &&
+                kx::WaitUntil([&] { return QFileInfo(held).canonicalFilePath() == device; },
+                              kDeadline) == kx::WaitResult::Satisfied;
+        m_lock.setFileName(CModemPort::lockPath(lockDir, port));
+        if (m_lock.open(QIODevice::WriteOnly))
+            m_lock.write(QByteArray::number(m_process.processId()).rightJustified(10, ' ') + '\n');
+        m_lock.close();
+    }
+    ~CPortHolder()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool started() const { return m_bStarted; }
+    bool lockThere() const { return m_lock.exists(); }
+
+private:
+    QProcess m_process;
+    QFile m_lock;
+    bool m_bStarted = false;
+};
+
 } // namespace
 
 TEST_P(ModemLineTest, TheProbeFindsTheModemsByTheirModelAndLeavesSilentAndHeldPortsAlone)
@@ -176,11 +214,9 @@ TEST_P(ModemLineTest, TheProbeFindsTheModemsByTheirModelAndLeavesSilentAndHeldPo
     int slave = -1;
     char silent[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, silent, nullptr, nullptr), 0);
-    // Port b held by another program: its lock names a live process (the first one).
-    QFile lock(CModemPort::lockPath(m_dir.path(), m_dir.filePath("modem-b")));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("         1\n");
-    lock.close();
+    // Port b held by another program, with its lock.
+    CPortHolder other(m_dir.path(), m_dir.filePath("modem-b"), true);
+    ASSERT_TRUE(other.started());
     CModemProbe probe;
     bool finished = false;
     QObject::connect(&probe, &CModemProbe::finished, [&] { finished = true; });
@@ -191,7 +227,7 @@ TEST_P(ModemLineTest, TheProbeFindsTheModemsByTheirModelAndLeavesSilentAndHeldPo
     ASSERT_EQ(probe.found().size(), 1u);
     EXPECT_EQ(probe.found()[0].m_strPort, m_dir.filePath("modem-a"));
     EXPECT_EQ(probe.found()[0].m_strModel, "MODEMSIM V.253");
-    EXPECT_TRUE(lock.exists()); // the other program's lock is untouched
+    EXPECT_TRUE(other.lockThere()); // the other program's lock is untouched
     // The probe let the port go: the line takes it.
     openLine();
     EXPECT_EQ(m_line->selfTest(), CLineDevice::SelfTest::Passed);
@@ -727,19 +763,28 @@ TEST(ModemLineFaults, AHeldPortASilentOneAndOneWithoutVoiceAreEachToldApart)
     settings.m_strPort = QString::fromLocal8Bit(name);
     settings.m_strLockDir = dir.path();
 
-    // Held: a lock of a live process (the first one, always there).
+    // Held: the lock of a live process that has the port open.
     {
-        QFile lock(CModemPort::lockPath(dir.path(), settings.m_strPort));
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write("         1\n");
-        lock.close();
+        CPortHolder other(dir.path(), settings.m_strPort, true);
+        ASSERT_TRUE(other.started());
         CModemPort port;
         auto opened = port.open(settings.m_strPort, 115200, dir.path());
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error(), CModemPort::Error::HeldByOther);
         EXPECT_TRUE(std::string(CModemPort::toString(opened.error())).find("ID_MM_DEVICE_IGNORE") !=
                     std::string::npos);
-        ASSERT_TRUE(lock.remove());
+        EXPECT_TRUE(other.lockThere());
+    }
+    // Stale: the lock of a program killed long ago whose process id now belongs to a process
+    // that has not the port open. The port is taken, and its lock is the line's own.
+    {
+        CPortHolder unrelated(dir.path(), settings.m_strPort, false);
+        ASSERT_TRUE(unrelated.started());
+        CModemPort port;
+        ASSERT_TRUE(port.open(settings.m_strPort, 115200, dir.path()).ok());
+        QFile lock(CModemPort::lockPath(dir.path(), settings.m_strPort));
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lock.readAll().trimmed().toLongLong(), static_cast<qint64>(::getpid()));
     }
     // Silent: nothing answers; and one that answers everything but voice mode.
     for (const bool answers : {false, true}) {
