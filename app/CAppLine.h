@@ -61,6 +61,8 @@ public:
     // Whether the line can dial the text (a number as written or as translated for display): a
     // digit to dial, or a network address on a line that dials those as written.
     virtual BOOL IsDialable(const std::string& strText) = 0;
+    // Whether the text is a network address that the line dials as written ("alice@host").
+    virtual BOOL DialsAsWritten(const std::string& strText) = 0;
     // The current telephony location's codes; FALSE when there is none.
     virtual BOOL GetCurrentCityCode(std::string& strCode) = 0;
     virtual BOOL GetCurrentCountryCode(std::string& strCode) = 0;

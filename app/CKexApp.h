@@ -368,6 +368,7 @@ public:
     BOOL TranslateDisplayableAddress(const char* pszNumber, std::string& strDisplayable,
                                      BOOL bStripAccessCode, const char* pszCallingCard) override;
     BOOL IsDialable(const std::string& strText) override;
+    BOOL DialsAsWritten(const std::string& strText) override;
 
     int IsTapiLineSupported(const std::string& strLineName) override;
     // The support code of a line's capabilities (null: none could be had).

@@ -74,8 +74,11 @@ BOOL CKexApp::TranslateDialableAddress(const char* pszNumber, std::string& strDi
 
 BOOL CKexApp::IsDialable(const std::string& strText)
 {
-    if (kxhelpCountDialableCharacters(strText) > 0)
-        return TRUE;
+    return kxhelpCountDialableCharacters(strText) > 0 || DialsAsWritten(strText);
+}
+
+BOOL CKexApp::DialsAsWritten(const std::string& strText)
+{
     CTapiLine line;
     return findLine(line) && line.DialsAsWritten(strText) ? TRUE : FALSE;
 }

@@ -79,6 +79,8 @@ UINT CControlText::AdjustedFormat(int nTextWidth) const
         nFormat &= width - 4 >= nTextWidth ? ~DT_RIGHT : ~DT_CENTER;
     if ((nFormat & DT_CENTER) && width - 4 < nTextWidth)
         nFormat &= ~DT_CENTER;
+    if ((nFormat & DT_END_ELLIPSIS) && width - 4 < nTextWidth)
+        nFormat &= ~(DT_CENTER | DT_RIGHT);
     return nFormat;
 }
 
@@ -102,8 +104,11 @@ void CControlText::OnPaint(QPainter& dc)
     flags |= (nFormat & DT_VCENTER) ? Qt::AlignVCenter : Qt::AlignTop;
     if (!(nFormat & DT_SINGLELINE) && (nFormat & DT_WORDBREAK))
         flags |= Qt::TextWordWrap;
+    QString shown = QString::fromStdString(text);
+    if ((nFormat & DT_END_ELLIPSIS) && !m_bMarquee)
+        shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, rect.width());
     dc.setPen(ColorRefToQColor(m_crText));
-    dc.drawText(rect, flags, QString::fromStdString(text));
+    dc.drawText(rect, flags, shown);
 }
 
 BOOL CControlText::OnEraseBkgnd(QPainter& dc)

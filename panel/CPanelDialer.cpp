@@ -252,7 +252,7 @@ void CPanelDialer::ShowDialString(const std::string& text)
         oem->DisplayIRInformation();
     }
     if (CChildWnd* line = m_commands.Panel().GetControl(kNumberLine)) {
-        line->SetWindowText(shown);
+        CPanelDisplay::SetNumberLineText(*line, shown);
         line->Invalidate(FALSE);
         line->UpdateWindow();
     }

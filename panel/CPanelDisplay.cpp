@@ -13,6 +13,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CStringFormatter.h"
+#include "platform/tapi/CAddressTranslator.h"
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/ColorRef.h"
 #include "resources/module/CallIds.h"
@@ -123,9 +124,19 @@ void CPanelDisplay::SetCallerIdNumber(const std::string& text)
     kxhelpGetConfigLineInt(kxhelpGetCurrentConfigurationName(), IncomingLine(), "CallerIdDisplay",
                            1, nDisplay);
     if (nDisplay != 0 || text.empty()) {
-        control->SetWindowText(text);
+        SetNumberLineText(*control, text);
         repaint(control);
     }
+}
+
+void CPanelDisplay::SetNumberLineText(CChildWnd& control, const std::string& text)
+{
+    if (auto* line = dynamic_cast<CControlText*>(&control)) {
+        const UINT nFormat = line->GetFormat() & ~DT_END_ELLIPSIS;
+        line->SetFormat(CAddressTranslator::IsNetworkAddress(text) ? nFormat | DT_END_ELLIPSIS
+                                                                   : nFormat);
+    }
+    control.SetWindowText(text);
 }
 
 std::string CPanelDisplay::LookUpCaller(const std::string& number)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class CChildWnd;
 class CMsgAddress;
 class CPanelCommands;
 class QRVWave;
@@ -39,6 +40,9 @@ public:
     void SetCallerIdName(const std::string& text);
     void SetCallerIdNumber(const std::string& text);
     const CMsgAddress* GetCallerAddress() const { return m_pCallerAddress.get(); }
+    // Puts a number or an address on the number line 5002: a number too long for it shows its
+    // end (the digits last dialled), an address its start, its end cut with an ellipsis.
+    static void SetNumberLineText(CChildWnd& control, const std::string& text);
 
     // Status line.
     void UpdateStatus();

@@ -1,6 +1,7 @@
 #include "store/CMsgAddress.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/tapi/CAddressTranslator.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -194,9 +195,16 @@ void CMsgAddress::UpdateAddressFromRecord(const CStoreContext& context)
         return;
     }
     std::string country = m_Record->GetText(entry + L::kPhoneCountry, L::kPhoneCountryWidth);
+    const std::string area = m_Record->GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
+    m_dwKind = kKindNumberFromPhone;
+    if (country.empty() && area.empty() && CAddressTranslator::IsNetworkAddress(number)) {
+        // A network address ("alice@host") typed in as the number, with no codes of its own to
+        // make it a telephone number: the address as written.
+        m_strAddress = number;
+        return;
+    }
     if (country.empty())
         country = context.Host().GetCurrentCountryCode();
-    const std::string area = m_Record->GetText(entry + L::kPhoneArea, L::kPhoneAreaWidth);
     if (country.empty()) {
         // No country code to write, not even the location's: the number as typed, which is
         // dialled as a number of the current location.
@@ -207,7 +215,6 @@ void CMsgAddress::UpdateAddressFromRecord(const CStoreContext& context)
                 ? FormatStoreString(context, IDS_PHONE_WITHOUT_AREA, {country, number}, 255)
                 : FormatStoreString(context, IDS_PHONE_WITH_AREA, {country, area, number}, 255);
     }
-    m_dwKind = kKindNumberFromPhone;
 }
 
 void CMsgAddress::UpdateTypeFromRecord()

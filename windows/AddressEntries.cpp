@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::size_t kEmailLabelWidth = L::kEmailEntrySize - L::kEmailTextWidth;
 
-// The list data of the entry a record chooses, or kTypedEntry when it chooses none.
-int chosenEntry(const ADDR_RECORD& record)
+} // namespace
+
+int ChosenEntry(const ADDR_RECORD& record)
 {
     const DWORD offset = record.dwSelectedEntry;
     if (record.GetDword(L::kEmailSelected) != 0 && IsEmailEntryOffset(offset))
@@ -30,7 +31,16 @@ int chosenEntry(const ADDR_RECORD& record)
     return kTypedEntry;
 }
 
-} // namespace
+std::string EmailText(const ADDR_RECORD& record, std::size_t nIndex)
+{
+    return record.GetText(L::kEmailEntries + nIndex * L::kEmailEntrySize, L::kEmailTextWidth);
+}
+
+std::string EmailLabel(const ADDR_RECORD& record, std::size_t nIndex)
+{
+    return record.GetText(L::kEmailEntries + nIndex * L::kEmailEntrySize + L::kEmailTextWidth,
+                          kEmailLabelWidth);
+}
 
 bool FillEntries(QComboBox& entries, const CMsgAddress& address, const std::string& typedText)
 {
@@ -39,10 +49,8 @@ bool FillEntries(QComboBox& entries, const CMsgAddress& address, const std::stri
     const bool bRecord = address.GetPersonRecord(record);
     if (bRecord) {
         for (std::size_t i = 0; i < L::kEmailCount; ++i) {
-            const std::size_t at = L::kEmailEntries + i * L::kEmailEntrySize;
-            const std::string text = record.GetText(at, L::kEmailTextWidth);
-            const std::string label = record.GetText(at + L::kEmailTextWidth, kEmailLabelWidth);
-            if (!text.empty() && !label.empty())
+            const std::string label = EmailLabel(record, i);
+            if (!EmailText(record, i).empty() && !label.empty())
                 entries.addItem(QString::fromStdString(label),
                                 kFirstEmailEntry + static_cast<int>(i));
         }
@@ -55,7 +63,7 @@ bool FillEntries(QComboBox& entries, const CMsgAddress& address, const std::stri
         }
     }
     if (bRecord && !(address.m_dwKind & kTypedByHand) && entries.count() > 0) {
-        const int chosen = entries.findData(chosenEntry(record));
+        const int chosen = entries.findData(ChosenEntry(record));
         entries.setCurrentIndex(chosen >= 0 ? chosen : 0);
         return true;
     }

@@ -24,6 +24,11 @@ inline constexpr int kTypedEntry = -1;
 inline constexpr int kFirstEmailEntry = 8;
 inline constexpr DWORD kTypedByHand = 0x80000000;
 
+// The list data of the entry a record chooses, or kTypedEntry when it chooses none.
+int ChosenEntry(const ADDR_RECORD& record);
+// The text and the label of a person's e-mail entry of that index (0 to 4).
+std::string EmailText(const ADDR_RECORD& record, std::size_t nIndex);
+std::string EmailLabel(const ADDR_RECORD& record, std::size_t nIndex);
 // Fills the list with the person's labelled entries, e-mail first. An address chosen from the
 // list selects its entry and answers TRUE; a typed one (or one without entries) gets the typed
 // item (typedText), selected, and answers FALSE.

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace L = AddrRecordLayout;
 
@@ -165,20 +166,26 @@ void CDialDlg::SelectPerson(DWORD dwPersonId)
     entries->setEnabled(true);
     ADDR_RECORD stored;
     m_address.GetPersonRecord(stored);
-    int nSelect = 0;
+    // Each item carries its entry (as the address dialogs' lists do): two entries with one
+    // label stay apart.
     for (std::size_t i = 0; i < L::kPhoneCount; ++i) {
         const std::size_t entry = PhoneEntry(i);
         const std::string label = stored.GetText(entry + L::kPhoneText, L::kPhoneTextWidth);
         const std::string number = stored.GetText(entry + L::kPhoneNumber, L::kPhoneNumberWidth);
-        if (label.empty() || number.empty())
-            continue;
-        // The item carries its entry: two entries with one label stay apart.
-        if (stored.GetDword(L::kEmailSelected) == 0 && stored.dwSelectedEntry == entry)
-            nSelect = entries->count();
-        entries->addItem(QString::fromStdString(label), static_cast<int>(i));
+        if (!label.empty() && !number.empty())
+            entries->addItem(QString::fromStdString(label), static_cast<int>(i));
+    }
+    // After them the e-mail entries that hold an address the line dials ("alice@host" on a
+    // SIP line).
+    for (std::size_t i = 0; i < L::kEmailCount; ++i) {
+        const std::string label = addressentries::EmailLabel(stored, i);
+        if (!label.empty() && m_app.line.DialsAsWritten(addressentries::EmailText(stored, i)))
+            entries->addItem(QString::fromStdString(label),
+                             addressentries::kFirstEmailEntry + static_cast<int>(i));
     }
     if (entries->count() > 0)
-        entries->setCurrentIndex(nSelect);
+        entries->setCurrentIndex(
+            std::max(entries->findData(addressentries::ChosenEntry(stored)), 0));
     EnableTollBoxForEntry();
     OnSelChangeEntry();
 }
@@ -247,11 +254,8 @@ void CDialDlg::OnSelChangeEntry()
         return;
     const auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_DIAL_ENTRIES));
     const QVariant index = entries ? entries->currentData() : QVariant();
-    if (index.isValid()) {
-        record.SetDword(L::kEmailSelected, 0);
-        record.dwSelectedEntry = static_cast<DWORD>(PhoneEntry(index.toUInt()));
-        m_address.SetPersonRecord(m_app.mailboxes.GetStoreContext(), &record);
-    }
+    if (index.isValid())
+        addressentries::ChooseEntry(m_app.mailboxes.GetStoreContext(), m_address, index.toInt());
     EnableTollBoxForEntry();
     UpdateFromAddress();
 }

@@ -1,7 +1,9 @@
 """On a SIP line the user dials SIP addresses: the panel's Dial dialog shows each form of address
 as it was typed and lets it be dialled; an address typed there reaches baresip through the
 registrar, and the redial key calls it again; an address nobody has fails, and the panel's status
-line says why. The call log's window lists each call under the address dialled."""
+line says why. The call log's window lists each call under the address dialled. A person of the
+phone book is called at an address kept in a phone entry or in an e-mail entry, each chosen in the
+Dial dialog."""
 
 import os
 
@@ -106,6 +108,68 @@ class SipAddress(sip.SipJourney):
                    what="the calls in the call log under their addresses",
                    explain=lambda: str(cells()))
         self.shot("call-log-sip-addresses", log)
+        self.assertTrue(kexora.alive())
+        self.assertEqual(kexora.terminate(), 0)
+
+
+    def choose_person(self, kexora):
+        """Clicks the phone book's person in the Dial dialog; their first entry is chosen."""
+        kexora.desktop.click(*kexora.control(".*Caller.*", "table cell", window="Dial").centre())
+        entries = kexora.control(role="combo box", window="Dial")
+        wait_until(lambda: entries.name == "Mobile", what="the person's phone entry chosen",
+                   explain=lambda: entries.name)
+        return entries
+
+    def test_a_person_is_called_at_the_addresses_of_their_entries(self):
+        registrar = self.registrar.address
+        address = f"{sip.CALLER_USER}@{registrar}"
+
+        def person(kexora):
+            # A phone entry with the bare user name, an e-mail entry with the whole address.
+            kexora.probe("person", "Carol", "Caller", "phone", "Mobile", sip.CALLER_USER,
+                         "email", "SIP", address)
+
+        kexora = self.sip_kexora(before_start=person)
+        panel = Panel(kexora)
+        sound = sip.write_samples(os.path.join(self.scratch, "answer.wav"), sip.voice(60))
+        telephone = self.start_caller(sound, answer_mode="auto", dial=None)
+        telephone.wait_registered()
+
+        panel.click(DIAL_DIALOG_KEY)
+        dialog = kexora.wait_window("Dial")
+        entries = self.choose_person(kexora)
+        # The phone entry's user name dials as written, with no country code before it.
+        self.shows_as_written(kexora, sip.CALLER_USER)
+        # The e-mail entry follows the phone entries in the list, chosen by the keyboard.
+        kexora.desktop.click(*entries.centre())
+        kexora.desktop.key("Escape")
+        wait_until(lambda: entries.focused, what="the entry list focused")
+        kexora.desktop.key("Down")
+        wait_until(lambda: entries.name == "SIP", what="the e-mail entry chosen",
+                   explain=lambda: entries.name)
+        self.shows_as_written(kexora, address)
+        self.shot("dial-person-address", dialog)
+        kexora.click("Dial", "push button", window="Dial")
+        kexora.wait_no_window("Dial")
+        wait_until(lambda: telephone.log().count("Call established") == 1, timeout=60,
+                   what="baresip to answer the e-mail entry's address", explain=telephone.log)
+        # The number line shows the address, too long for it, from its start.
+        wait_until(lambda: address in self.labels(kexora, PANEL_TITLE),
+                   what="the address on the panel's display",
+                   explain=lambda: str(self.labels(kexora, PANEL_TITLE)))
+        self.shot("panel-person-address-call", panel.window())
+        self.hang_up(panel, telephone, 1)
+
+        # The phone entry's user name reaches baresip as well.
+        panel.click(DIAL_DIALOG_KEY)
+        kexora.wait_window("Dial")
+        self.choose_person(kexora)
+        self.shows_as_written(kexora, sip.CALLER_USER)
+        kexora.click("Dial", "push button", window="Dial")
+        kexora.wait_no_window("Dial")
+        wait_until(lambda: telephone.log().count("Call established") == 2, timeout=60,
+                   what="baresip to answer the phone entry's user name", explain=telephone.log)
+        self.hang_up(panel, telephone, 2)
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 

@@ -11,6 +11,7 @@
 #include "panel/CControlToggleButton.h"
 #include "panel/CControlVUMeter.h"
 #include "panel/CControlWindowArea.h"
+#include "panel/CPanelDisplay.h"
 #include "platform/win/ui/WindowInput.h"
 
 #include <QApplication>
@@ -406,6 +407,23 @@ TEST_F(ControlKit, TextChoosesCentreOrRightAndRunsAMarqueeWhenTooWide)
     text.SetWindowText("short");
     EXPECT_FALSE(text.IsScrolling());
     EXPECT_EQ(text.GetWindowText(), "short");
+}
+
+TEST_F(ControlKit, NumberLineShowsAnAddressFromItsStartAndANumberFromItsEnd)
+{
+    CControlText text;
+    Make(text, {0, 0, 100, 20}, 5002);
+    text.SetFormat(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_WORDBREAK | DT_SINGLELINE);
+    // One after the other, so that what an address set does not stay for a number.
+    const std::pair<const char*, UINT> cases[] = {
+        {"alice@host.example.org:5060", 0}, {"1 206 555 0123", DT_RIGHT}, {"sip:bob@host", 0}};
+    for (const auto& [shown, tooWide] : cases) {
+        SCOPED_TRACE(shown);
+        CPanelDisplay::SetNumberLineText(text, shown);
+        EXPECT_EQ(text.GetWindowText(), shown);
+        EXPECT_EQ(text.AdjustedFormat(50) & (DT_CENTER | DT_RIGHT), DT_CENTER);
+        EXPECT_EQ(text.AdjustedFormat(500) & (DT_CENTER | DT_RIGHT), tooWide);
+    }
 }
 
 TEST_F(ControlKit, AnimationStepsForwardBackwardAndRefusesBadFrames)

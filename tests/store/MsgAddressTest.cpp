@@ -223,13 +223,14 @@ ADDR_RECORD EmailRecord(const char* email, int index)
     return record;
 }
 
-ADDR_RECORD PhoneRecord(const char* country, const char* area, DWORD kind)
+ADDR_RECORD PhoneRecord(const char* country, const char* area, DWORD kind,
+                        const char* number = "5551234")
 {
     ADDR_RECORD record;
     const std::size_t at = 2810 + 104 * 2;
     std::memcpy(record.bytes.data() + at, country, strlen(country));
     std::memcpy(record.bytes.data() + at + 6, area, strlen(area));
-    std::memcpy(record.bytes.data() + at + 13, "5551234", 7);
+    std::memcpy(record.bytes.data() + at + 13, number, strlen(number));
     std::memcpy(record.bytes.data() + at + 35, "Home", 4);
     record.SetDword(at + 100, kind);
     record.dwSelectedEntry = static_cast<DWORD>(at);
@@ -257,6 +258,18 @@ TEST_F(MsgAddressTest, AttachedRecordGivesNameAddressFlagsAndType)
         {"e-mail address", EmailRecord("anna@example.org", 0), "anna@example.org", 0x140000, 8, 20},
         {"number without area", PhoneRecord("44", "", 1), "+44 5551234", 0x4000000, 2, 1},
         {"number without country", PhoneRecord("", "206", 3), "+1 (206) 5551234", 0x4000000, 4, 24},
+        // A network address in a phone entry without codes of its own is kept as written.
+        {"address", PhoneRecord("", "", 0, "alice@10.0.0.1:5060"), "alice@10.0.0.1:5060", 0x4000000,
+         4, 0},
+        {"user name", PhoneRecord("", "", 0, "twinkle"), "twinkle", 0x4000000, 4, 0},
+        {"address URI", PhoneRecord("", "", 1, "sip:fax@host"), "sip:fax@host", 0x4000000, 2, 1},
+        // Codes or digits first make it a telephone number.
+        {"word with an area code", PhoneRecord("", "800", 0, "FLOWERS"), "+1 (800) FLOWERS",
+         0x4000000, 4, 0},
+        {"word with a country code", PhoneRecord("44", "", 0, "FLOWERS"), "+44 FLOWERS", 0x4000000,
+         4, 0},
+        {"number with letters", PhoneRecord("", "", 0, "1-800-FLOWERS"), "+1 1-800-FLOWERS",
+         0x4000000, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -223,9 +223,11 @@ class Caller:
     """baresip as the account "caller", in a folder of its own: it plays sound into every call,
     records what it hears under recordings, runs the given commands at its start (say
     "/dial sip:kexora@..."), and takes commands and key presses on its console (command,
-    press); answer_mode "auto" answers the calls it gets."""
+    press); answer_mode "auto" answers the calls it gets. account_params add to its account
+    (";ptime=30"), config lines to its configuration ("module vp8.so")."""
 
-    def __init__(self, folder, registrar, sound, answer_mode="manual", commands=()):
+    def __init__(self, folder, registrar, sound, answer_mode="manual", commands=(),
+                 account_params="", config=()):
         self.folder = folder
         self.recordings = os.path.join(folder, "recordings")
         os.makedirs(self.recordings)
@@ -233,9 +235,11 @@ class Caller:
         fill("config", os.path.join(folder, "config"),
              {"@SIP_PORT@": str(free_port()), "@CONSOLE_PORT@": str(self.console_port),
               "@SOURCE@": sound, "@RECORDINGS@": self.recordings, "@CAFILE@": ""})
+        with open(os.path.join(folder, "config"), "a") as more:
+            more.writelines(line + "\n" for line in config)
         fill("accounts", os.path.join(folder, "accounts"),
              {"@REGISTRAR@": registrar.address, "@ANSWERMODE@": answer_mode,
-              "@MEDIAENC@": ""})
+              "@MEDIAENC@": account_params})
         self._log_path = os.path.join(folder, "baresip.log")
         arguments = []
         for command in commands:
@@ -392,14 +396,16 @@ class SipJourney(Journey):
         folder = tones.write_prompts(os.path.join(self.workdir, "prompts"), greeting_seconds=4)
         return {"KEXORA_PROMPT_DIR": folder}
 
-    def start_caller(self, sound, answer_mode="manual", dial=USER, through=None):
+    def start_caller(self, sound, answer_mode="manual", dial=USER, through=None,
+                     account_params="", config=()):
         """baresip playing sound; it calls the user dial through the registrar (None: it calls
-        nobody and waits), or through a LossyRelay in front of it."""
+        nobody and waits), or through a LossyRelay in front of it; account_params and config
+        as Caller takes them."""
         self._callers += 1
         folder = os.path.join(self.scratch, f"baresip{self._callers}")
         os.makedirs(folder)
         registrar = through or self.registrar
         commands = [f"/dial sip:{dial}@{registrar.address}"] if dial else []
-        caller = Caller(folder, registrar, sound, answer_mode, commands)
+        caller = Caller(folder, registrar, sound, answer_mode, commands, account_params, config)
         self.addCleanup(caller.stop)
         return caller

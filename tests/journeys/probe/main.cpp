@@ -14,12 +14,17 @@
 //   kexora-journey-probe read-user-dword SUBKEY NAME     prints it, or fails when absent
 //   kexora-journey-probe mailbox-code ID CODE            a mailbox's password, as its owner sets
 //                                                        it (while the program is not running)
+//   kexora-journey-probe person FIRST LAST KIND LABEL TEXT [KIND LABEL TEXT]...
+//                                                        a person in the phone book (while the
+//                                                        program is not running), KIND "phone"
+//                                                        (TEXT its number) or "email"
 //   kexora-journey-probe mailboxes                       every mailbox as JSON (a sound part
 //                                                        with its seconds)
 //   kexora-journey-probe sip-password ACCOUNT            prints the SIP account's password as
 //                                                        the program reads it (a locked keyring
 //                                                        asks to be unlocked), or fails
 #include "app/CKexApp.h"
+#include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/sip/CSipLineKind.h"
 #include "platform/line/sip/CSipPasswordStore.h"
@@ -175,6 +180,53 @@ int SetMailboxCode(DWORD id, const std::string& code)
     return done ? 0 : 1;
 }
 
+int Usage()
+{
+    std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
+               " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
+               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
+               " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
+               " | mailbox-code ID CODE | person FIRST LAST KIND LABEL TEXT..."
+               " | mailboxes | sip-password ACCOUNT\n",
+               stderr);
+    return 2;
+}
+
+// The person of that name with its entries, each a (kind, label, text) triple, as the person
+// dialog stores one.
+int AddPerson(const QStringList& args)
+{
+    namespace L = AddrRecordLayout;
+    ADDR_RECORD record;
+    record.SetDword(L::kEntryId, L::kNewPerson);
+    SetRecordText(record, L::kNamePart1, L::kNameWidth, args[1].toStdString());
+    SetRecordText(record, L::kNamePart2, L::kNameWidth, args[2].toStdString());
+    std::size_t phones = 0;
+    std::size_t emails = 0;
+    for (qsizetype i = 3; i + 2 < args.size(); i += 3) {
+        const std::string label = args[i + 1].toStdString();
+        const std::string text = args[i + 2].toStdString();
+        if (args[i] == "phone" && phones < L::kPhoneCount) {
+            const std::size_t at = L::kPhoneEntries + phones++ * L::kPhoneEntrySize;
+            SetRecordText(record, at + L::kPhoneNumber, L::kPhoneNumberWidth, text);
+            SetRecordText(record, at + L::kPhoneText, L::kPhoneTextWidth, label);
+        } else if (args[i] == "email" && emails < L::kEmailCount) {
+            const std::size_t at = L::kEmailEntries + emails++ * L::kEmailEntrySize;
+            SetRecordText(record, at, L::kEmailTextWidth, text);
+            SetRecordText(record, at + L::kEmailTextWidth, L::kEmailEntrySize - L::kEmailTextWidth,
+                          label);
+        } else {
+            return Usage();
+        }
+    }
+    CKexApp app;
+    const bool done = app.InitInstance() && CAddressBook::Process().AddToPhoneBook({}, record).ok();
+    app.ExitInstance();
+    if (!done)
+        std::fputs("kexora-journey-probe: the person could not be stored\n", stderr);
+    return done ? 0 : 1;
+}
+
 int PrintSipPassword(const QString& account)
 {
     const auto password = CSipPasswordStore(CSipLineKind::PasswordDirectory()).lookup(account);
@@ -185,17 +237,6 @@ int PrintSipPassword(const QString& account)
     }
     std::printf("%s\n", password.value()->c_str());
     return 0;
-}
-
-int Usage()
-{
-    std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
-               " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
-               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
-               " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
-               " | mailbox-code ID CODE | mailboxes | sip-password ACCOUNT\n",
-               stderr);
-    return 2;
 }
 
 int Set(BOOL done)
@@ -245,6 +286,8 @@ int main(int argc, char** argv)
         return PrintUserDword(arg(1), arg(2));
     if (command == "mailbox-code" && args.size() == 3)
         return SetMailboxCode(args[1].toUInt(), arg(2));
+    if (command == "person" && args.size() >= 6 && args.size() % 3 == 0)
+        return AddPerson(args);
     if (command == "sip-password" && args.size() == 2)
         return PrintSipPassword(args[1]);
     return Usage();
