@@ -4,6 +4,11 @@ CLineDevice::CLineDevice(const QString& name, QObject* parent) : QObject(parent)
 
 CLineDevice::~CLineDevice() = default;
 
+kx::Result<void, LineError> CLineDevice::startLocalAudio(LocalAudio /*direction*/)
+{
+    return kx::fail(LineError::NoLocalDevice);
+}
+
 void CLineDevice::setAudioHandler(AudioHandler handler)
 {
     m_audioHandler = std::move(handler);

@@ -87,6 +87,18 @@ public:
     // Connected: the far end hears a hook flash.
     [[nodiscard]] virtual kx::Result<void, LineError> flash() = 0;
 
+    // The device's own telephone set (a modem's handset, QRVCAP_TELEPHONE_HANDSET in the
+    // capabilities) played or recorded on while no call is up: the audio travels through the
+    // audio handler as on a call, the set's microphone in and the handler's frames to its
+    // earpiece, until stopLocalAudio(). A call that comes meanwhile ends it (localAudioEnded).
+    enum class LocalAudio
+    {
+        Play,
+        Record,
+    };
+    [[nodiscard]] virtual kx::Result<void, LineError> startLocalAudio(LocalAudio direction);
+    virtual void stopLocalAudio() {}
+
     void setAudioHandler(AudioHandler handler);
 
 signals:
@@ -104,6 +116,8 @@ signals:
     void digitReceived(char digit);
     // The line or its far end failed; reported before the disconnected() of its call, if any.
     void farEndFailed(LineError reason);
+    // The telephone set's audio ended by the device's doing (a call came, the device went).
+    void localAudioEnded();
 
 protected:
     // The frame to send for one heard: the handler's, or silence without one.

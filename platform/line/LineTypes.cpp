@@ -33,6 +33,8 @@ const char* toString(LineError error)
         return "the other end stopped sending";
     case LineError::Insecure:
         return "the account requires SRTP, which needs the TLS transport";
+    case LineError::NoLocalDevice:
+        return "the line has no telephone set of its own";
     }
     return "unknown line error";
 }

@@ -75,6 +75,7 @@ enum class LineError
     Silent,          // a connection did not say in time what it wants
     Stalled,         // the far end of a connected call stopped sending
     Insecure,        // the call would need media security the line's settings cannot give
+    NoLocalDevice,   // the line has no telephone set of its own to play or record on
 };
 
 const char* toString(LineError error);

@@ -34,6 +34,7 @@ LONG fromLineError(LineError error)
         return QRVERR_BAD_STATE;
     case LineError::NotOpen:
     case LineError::UnknownLine:
+    case LineError::NoLocalDevice:
         return QRVERR_NO_DEVICE;
     case LineError::ListenFailed:
     case LineError::NotThere:
@@ -117,6 +118,8 @@ BOOL QRVLine::Open(HWND notify, DWORD /*privilege*/, DWORD /*mediaModes*/)
         if (const WPARAM code = QRVDigitCode(digit))
             Post(MSGID_QRV_DTMF, code, 0);
     });
+    QObject::connect(line, &CLineDevice::localAudioEnded, &m_context,
+                     [this] { OnLocalAudioEnded(); });
     QObject::connect(line, &CLineDevice::handsetChanged, &m_context,
                      [this](bool offHook) { Post(MSGID_QRV_HANDSET, offHook ? 1 : 0, 0); });
     if (CLineFaxPath* path = line->faxPath())
@@ -128,6 +131,7 @@ void QRVLine::Close()
 {
     if (!m_bOpen)
         return;
+    StopLocalAudio();
     EndCall(false);
     m_bOpen = false;
     QObject::disconnect(m_pDevice.data(), nullptr, &m_context, nullptr);
@@ -295,6 +299,38 @@ BOOL QRVLine::IsOnHook() const
     return IsOpen() && m_pDevice->callState() == CLineDevice::CallState::Connected ? FALSE : TRUE;
 }
 
+LONG QRVLine::StartLocalAudio(bool recording)
+{
+    if (!IsOpen())
+        return QRVERR_NO_DEVICE;
+    if (m_bLocalAudio)
+        return QRVERR_BAD_STATE;
+    auto started = m_pDevice->startLocalAudio(recording ? CLineDevice::LocalAudio::Record
+                                                        : CLineDevice::LocalAudio::Play);
+    if (!started.ok())
+        return fromLineError(started.error());
+    m_bLocalAudio = true;
+    m_digitsIn.reset();
+    m_bToneSounding = false;
+    return QRV_OK;
+}
+
+void QRVLine::StopLocalAudio()
+{
+    if (!std::exchange(m_bLocalAudio, false))
+        return;
+    if (IsLive())
+        m_pDevice->stopLocalAudio();
+}
+
+void QRVLine::OnLocalAudioEnded()
+{
+    if (!std::exchange(m_bLocalAudio, false))
+        return;
+    for (QRVStream* stream : std::vector<QRVStream*>(m_streams))
+        stream->OnCallEnded(false);
+}
+
 DWORD QRVLine::GetNumCalls() const
 {
     return IsOpen() && m_pDevice->callState() != CLineDevice::CallState::Idle ? 1 : 0;
@@ -313,7 +349,9 @@ void QRVLine::DetachStream(QRVStream* stream)
 LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
 {
     constexpr int kFramesPerSecond = kx::dsp::kSampleRate / kx::dsp::kFrameSamples;
-    if (++m_nCallFrames % kFramesPerSecond == 0)
+    // The telephone set's audio outside a call is no call's: its seconds and keys are not told.
+    const bool local = m_bLocalAudio && m_pDevice->callState() == CLineDevice::CallState::Idle;
+    if (!local && ++m_nCallFrames % kFramesPerSecond == 0)
         Post(MSGID_QRV_LINE_SECOND, static_cast<WPARAM>(m_nCallFrames / kFramesPerSecond), 0);
 
     // A stream may stop (and detach) while it handles the frame: walk a copy, skip the gone.
@@ -333,7 +371,7 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
             for (QRVStream* stream : streams)
                 if (running(stream))
                     stream->OnDigitHeard();
-            if (const WPARAM code = QRVDigitCode(digit))
+            if (const WPARAM code = QRVDigitCode(digit); code && !local)
                 Post(MSGID_QRV_DTMF, code, 0);
         }
         if (m_bToneSounding && !m_digitsIn.hearsTone()) {
@@ -342,7 +380,7 @@ LineAudioFrame QRVLine::OnAudio(const LineAudioFrame& in)
                 if (running(stream))
                     stream->OnToneEnded();
         }
-        if (m_faxTone->process(in))
+        if (m_faxTone->process(in) && !local)
             Post(MSGID_QRV_CNG, 0, 0);
     }
 

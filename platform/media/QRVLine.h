@@ -12,6 +12,8 @@
 // beside the audio (a SIP line's telephone events) arrive the same way. A far end that moves the
 // call to the device's fax path by itself (CLineFaxPath) is told as a calling tone, where no fax
 // stream runs. Each second of a call's audio is told to the notify window (MSGID_QRV_LINE_SECOND).
+// The line's own telephone set, played or recorded on without a call, runs the streams' audio
+// the same way; what it hears (a key pressed on the set) is the streams' alone.
 //
 // The application owns the product line; streams (QRVWave, QRVFax, QRVPage) are made on it and
 // must be deleted before it. Operations answer 0 (QRV_OK) when done, else a QRVERR_ code.
@@ -95,6 +97,12 @@ public:
     LONG Hangup();
     // Non-zero while no call is connected.
     BOOL IsOnHook() const;
+    // The line's own telephone set (the wave device a modem's handset is) played or recorded on
+    // while no call is up: the line's audio runs for the streams as on a call, until
+    // StopLocalAudio; a call that comes meanwhile ends the streams. QRVERR_NO_DEVICE where the
+    // line has no set, QRVERR_LINE_BUSY while it carries a call.
+    LONG StartLocalAudio(bool recording);
+    void StopLocalAudio();
     // The calls on the line now, whatever their state (offered, ringing, dialling, connected):
     // 1 or 0, since the line carries one call at a time.
     DWORD GetNumCalls() const;
@@ -112,6 +120,7 @@ private:
     bool IsFaxPathOpen() const;
     void OnFaxPathOpened();
     void OnDisconnected(LineDisconnectMode mode);
+    void OnLocalAudioEnded();
     // The running streams end with the call, and digits not yet sounded are dropped.
     void EndStreams(bool farEndHungUp);
     void EndCall(bool farEndHungUp);
@@ -136,6 +145,7 @@ private:
     std::deque<std::unique_ptr<QRVCall>> m_calls; // the newest last
     std::int64_t m_nCallFrames = 0;               // audio frames of the connected call
     bool m_bConnected = false;                    // the call is connected
+    bool m_bLocalAudio = false;                   // the telephone set plays or records
     // The far end ended the connected call, and the application has not yet hung up after it on
     // a free line, nor heard a second ring of a call offered since.
     bool m_bFarEndEnded = false;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr DWORD kDefaultMaxSeconds = 6000;
@@ -39,6 +40,7 @@ QRVWave::QRVWave(QRVLine* line) : QRVStream(line) {}
 QRVWave::~QRVWave()
 {
     m_deviceStream.reset(); // no callback after this
+    StopTelephoneSet();
 }
 
 LONG QRVWave::OpenPlayback(QRVLine* line, const std::string& files, DWORD /*mode*/, HWND window)
@@ -108,7 +110,31 @@ LONG QRVWave::OpenPlaybackPhone(int waveDevice, const std::string& file, DWORD m
         return OpenPlaybackDevice(-1, file, mode, window);
     if (!m_pLine || waveDevice != m_pLine->GetWaveDeviceId())
         return QRVERR_NO_DEVICE;
-    return OpenPlayback(nullptr, file, mode, window);
+    const LONG opened = OpenPlayback(nullptr, file, mode, window);
+    m_bOnTelephoneSet = opened == QRV_OK;
+    return opened;
+}
+
+LONG QRVWave::StartOnLine(bool recording)
+{
+    if (!m_pLine)
+        return QRVERR_NO_CALL;
+    if (m_pLine->IsOnHook()) {
+        // The telephone device without a call: the line's own telephone set.
+        if (!m_bOnTelephoneSet)
+            return QRVERR_NO_CALL;
+        if (m_pLine->StartLocalAudio(recording) != QRV_OK)
+            return QRVERR_NO_CALL; // no set of its own, or not now
+        m_bLocalAudio = true;
+    }
+    AttachToLine();
+    return QRV_OK;
+}
+
+void QRVWave::StopTelephoneSet()
+{
+    if (std::exchange(m_bLocalAudio, false) && m_pLine)
+        m_pLine->StopLocalAudio();
 }
 
 LONG QRVWave::Play()
@@ -116,9 +142,8 @@ LONG QRVWave::Play()
     if (m_phase != Phase::Opened || (m_mode != Mode::PlayLine && m_mode != Mode::PlayDevice))
         return QRVERR_BAD_STATE;
     if (m_mode == Mode::PlayLine) {
-        if (!m_pLine || m_pLine->IsOnHook())
-            return QRVERR_NO_CALL;
-        AttachToLine();
+        if (const LONG started = StartOnLine(false); started != QRV_OK)
+            return started;
     } else if (const LONG started = PlayOnDevice(); started != QRV_OK) {
         return started;
     }
@@ -229,6 +254,7 @@ LONG QRVWave::OpenRecordDevice(int device, const std::string& file, const std::s
         return target;
     const LONG opened = OpenDeviceCommon(device, window, Mode::RecordDevice, Mode::RecordLine);
     m_bEndAtKey = opened == QRV_OK && m_mode == Mode::RecordLine;
+    m_bOnTelephoneSet = m_bEndAtKey;
     return opened;
 }
 
@@ -249,7 +275,7 @@ LONG QRVWave::StartRecord()
         return QRVERR_BAD_STATE;
     kx::sound::SoundDevice* device = nullptr;
     if (m_mode == Mode::RecordLine) {
-        if (!m_pLine || m_pLine->IsOnHook())
+        if (!m_pLine || (m_pLine->IsOnHook() && !m_bOnTelephoneSet))
             return QRVERR_NO_CALL;
     } else {
         device = ComputerSoundDevice();
@@ -261,7 +287,11 @@ LONG QRVWave::StartRecord()
         return QRVERR_NO_FILE;
     m_writer = std::move(writer).value();
     if (m_mode == Mode::RecordLine) {
-        AttachToLine();
+        if (const LONG started = StartOnLine(true); started != QRV_OK) {
+            m_writer->discard();
+            m_writer.reset();
+            return started;
+        }
     } else {
         auto stream =
             device->record([this](std::span<const std::int16_t> in) { Record(in); },
@@ -471,4 +501,5 @@ void QRVWave::Finish(WPARAM reason, bool cutTone)
             reason = QRV_REASON_ERROR;
     }
     NotifyStopped(reason);
+    StopTelephoneSet();
 }

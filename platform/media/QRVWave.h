@@ -26,7 +26,9 @@
 // a recording (o1) is no part of it: silence after the caller has spoken is held until sound
 // follows, and dropped when it ends the recording. A recording on the line's telephone device
 // (OpenRecordDevice with the line's wave device id) ends by itself at the first touch tone, without
-// it: the person at the telephone ends a recording with a key, as a caller ends a greeting. A
+// it: the person at the telephone ends a recording with a key, as a caller ends a greeting. On the
+// telephone device while no call is up, playback and recording go to the line's own telephone
+// set (a modem's handset, QRVLine::StartLocalAudio); without one they fail with QRVERR_NO_CALL. A
 // recording into a new file is on the disk as it is made, readable at any moment up to the last
 // second before what is held (a tone, or the silence since the caller last spoke); one over an
 // existing file replaces it whole when the recording stops (SoundFileWriter). CloseRecord after the
@@ -150,9 +152,15 @@ private:
     // Starts the running playback's stream on the computer's sound device.
     LONG PlayOnDevice();
     LONG OpenDeviceCommon(int device, HWND window, Mode deviceMode, Mode phoneMode);
+    // Attaches a playback or recording on the line; one on the telephone device while no call
+    // is up starts the line's own telephone set.
+    LONG StartOnLine(bool recording);
+    void StopTelephoneSet();
 
     Mode m_mode = Mode::None;
     Phase m_phase = Phase::Closed;
+    bool m_bOnTelephoneSet = false; // opened on the line's telephone device
+    bool m_bLocalAudio = false;     // it plays or records on the line's own telephone set
     bool m_bPaused = false;
     std::vector<std::string> m_files;
     std::size_t m_nextFile = 0;

@@ -2,8 +2,9 @@
 machine page them for every voice message at the far modem's number, a minute between retries;
 mgetty-voice's vm, on the far modem, leaves a message. The far line is engaged when the page
 calls (the modem hears BUSY), so the page waits in the Outbox; the next attempt, after the
-minute, rings the far modem, which answers and hears the page's touch tones, and the page leaves
-the Outbox as delivered. Each journey runs with the modems in full and in half duplex."""
+minute, rings the far modem, which answers and hears the notice of a voice message in touch
+tones, and the page leaves the Outbox as delivered. Each journey runs with the modems in full and
+in half duplex."""
 
 import os
 
@@ -17,6 +18,8 @@ OWN_NUMBER = "5550201"
 FAR_NUMBER = "5550202"
 DLE = 0x10
 DIGITS = b"0123456789*#ABCD"
+# The notice of a new voice message without the caller's number in front.
+VOICE_NOTICE = "0000001"
 
 
 def digit_events(stream):
@@ -63,12 +66,11 @@ class ModemBusyRetry(modem.ModemJourney):
         far.expect(b"RING", deadline=200)
         far.command("ATA", b"VCON")
         far.command("AT+VRX", b"CONNECT")
-        # The page hangs up once its tones are sent: the far modem hears busy tone. The tones
-        # are the summary of the Inbox, which ends in its counts; the modem's recording starts
-        # a moment after the call does, so the first of them may go by unheard.
+        # The page waits five seconds of line time after the answer, so the far modem records
+        # from before its first tone; then it sends the notice of a voice message and hangs
+        # up: the far modem hears busy tone.
         heard = far.expect(bytes([DLE]) + b"b", deadline=120)
-        digits = digit_events(heard)
-        self.assertRegex(digits, r"^\d{4,}$", heard[-200:])
+        self.assertEqual(digit_events(heard), VOICE_NOTICE, heard[-200:])
         wait_until(lambda: not self.pages_waiting(kexora), timeout=60,
                    what="the page to leave the Outbox as delivered",
                    explain=lambda: kexora.folder(0, OUTBOX))

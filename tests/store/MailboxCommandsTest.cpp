@@ -110,6 +110,51 @@ TEST_F(MailboxCommandsTest, PagerSummaryAndReminder)
     EXPECT_EQ(Ids(m_box, CFolder::kOutbox).size(), 1u);
 }
 
+TEST_F(MailboxCommandsTest, ANewVoiceMessagePagesItsCodeAndThePagerText)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL notifyVoice;
+        BOOL notifyFax;
+        BOOL withCallerId;
+        bool image;
+        std::string callerNumber;
+        const char* text; // the page queued, none when empty
+    };
+    const Case cases[] = {
+        {"voice message", TRUE, FALSE, FALSE, false, "5551234", "0000001 call"},
+        {"with the caller's number", TRUE, FALSE, TRUE, false, "5551234", "5551234-01 call"},
+        {"no caller id to put in front", TRUE, FALSE, TRUE, false, "", "0000001 call"},
+        {"voice and fax: the fax code", TRUE, TRUE, FALSE, true, "5551234", "0000002 call"},
+        {"voice notices off", FALSE, TRUE, FALSE, false, "5551234", ""},
+    };
+    DWORD mailboxId = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMailboxDoc& box = MakeMailbox(mailboxId++, "Bob");
+        EditRecord(box, [&](MAILBOX_RECORD& rec) {
+            rec.strPagerText = " call";
+            rec.strPagerNumber = "5559999";
+            rec.bPagerNotifyVoice = c.notifyVoice;
+            rec.bPagerNotifyFax = c.notifyFax;
+            rec.bPagerNotifyWithCallerId = c.withCallerId;
+        });
+        Receive(box, true, c.image, c.callerNumber);
+        const std::vector<DWORD> outbox = Ids(box, CFolder::kOutbox);
+        if (*c.text == '\0') {
+            EXPECT_TRUE(outbox.empty());
+            continue;
+        }
+        ASSERT_EQ(outbox.size(), 1u);
+        const auto* page = static_cast<const COutgoing*>(box.FindMessage(outbox[0]));
+        EXPECT_EQ(page->m_OutgoingRec.strText, c.text);
+        ASSERT_EQ(page->GetRecipients().size(), 1u);
+        EXPECT_EQ(page->GetRecipients()[0]->m_strAddress, "5559999");
+        EXPECT_EQ(page->GetTransportTypes(), CMsgAddress::kTypePager);
+    }
+}
+
 TEST_F(MailboxCommandsTest, SystemMailboxKeepsReferenceCopiesWhileSwitchedOn)
 {
     ReferencesOn(true);

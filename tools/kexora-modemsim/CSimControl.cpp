@@ -80,8 +80,14 @@ QString CSimControl::execute(const QString& line)
         return port.plug(error) ? QStringLiteral("OK") : "ERROR " + error;
     }
     if (verb == "handset") {
+        if ((arg == "speak" || arg == "listen") && words.size() == 4) {
+            QString error;
+            const bool opened = arg == "speak" ? port.localSet().speak(words[3], error)
+                                               : port.localSet().listen(words[3], error);
+            return opened ? QStringLiteral("OK") : "ERROR " + error;
+        }
         if (arg != "up" && arg != "down")
-            return QStringLiteral("ERROR handset takes up or down");
+            return QStringLiteral("ERROR handset takes up, down, speak FILE or listen FILE");
         port.setHandset(arg == "up");
         return QStringLiteral("OK");
     }

@@ -21,7 +21,8 @@ bool CSimPort::plug(QString& error)
         return true;
     if (!m_pty.open(error))
         return false;
-    m_modem = std::make_unique<CSimVoiceModem>(m_exchange, m_line, m_pty, m_dialect, m_duplex);
+    m_modem = std::make_unique<CSimVoiceModem>(m_exchange, m_line, m_pty, m_localSet, m_dialect,
+                                               m_duplex);
     m_exchange.setTerminal(m_line, m_modem.get());
     SimLog::line("port " + m_pty.linkPath().toStdString() + " -> " +
                  m_pty.slavePath().toStdString() + " for " + m_exchange.number(m_line));

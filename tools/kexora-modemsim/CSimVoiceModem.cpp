@@ -3,6 +3,7 @@
 #include "platform/dsp/DtmfGenerator.h"
 #include "platform/dsp/LineAudio.h"
 #include "tools/kexora-modemsim/CSimExchange.h"
+#include "tools/kexora-modemsim/CSimLocalSet.h"
 #include "tools/kexora-modemsim/CSimPty.h"
 #include "tools/kexora-modemsim/SimLog.h"
 #include "tools/kexora-modemsim/SimSampleCodec.h"
@@ -25,16 +26,18 @@ constexpr std::size_t kPlayHighWater = kx::dsp::kSampleRate;
 // The level below which the line counts as silent for AT+VSD.
 constexpr float kSilenceDbm0 = -43.0f;
 
-// AT+VLS devices: which of them put the modem on the telephone line.
+// AT+VLS devices: which of them put the modem on the telephone line, and which play and record
+// on the telephone set or speaker alone.
 struct Device
 {
     int id;
     const char* label;
     bool line;
+    bool local;
 };
 constexpr Device kDevices[] = {
-    {0, "", false},  {1, "T", true},  {2, "H", false},
-    {3, "HT", true}, {4, "S", false}, {5, "ST", true},
+    {0, "", false, false},  {1, "T", true, false}, {2, "H", false, true},
+    {3, "HT", true, false}, {4, "S", false, true}, {5, "ST", true, false},
 };
 
 std::string printable(std::string_view bytes)
@@ -150,9 +153,9 @@ std::string commandText(const SimAtCommand& c)
 } // namespace
 
 CSimVoiceModem::CSimVoiceModem(CSimExchange& exchange, int line, CSimPty& port,
-                               const SimDialect& dialect, SimDuplex duplex)
-    : m_exchange(exchange), m_line(line), m_port(port), m_dialect(dialect), m_duplex(duplex),
-      m_format(&dialect.formats.front())
+                               CSimLocalSet& localSet, const SimDialect& dialect, SimDuplex duplex)
+    : m_exchange(exchange), m_line(line), m_port(port), m_localSet(localSet), m_dialect(dialect),
+      m_duplex(duplex), m_format(&dialect.formats.front())
 {
     connect(&m_port, &CSimPty::received, this, &CSimVoiceModem::onReceived);
 }
@@ -296,10 +299,13 @@ void CSimVoiceModem::produceAudio(std::span<std::int16_t> frame)
     }
     const std::size_t n = std::min(frame.size(), m_playQueue.size());
     const bool toLine = lineDevice();
+    kx::dsp::Frame local{};
     for (std::size_t i = 0; i < n; ++i) {
-        frame[i] = toLine ? m_playQueue.front() : 0;
+        (toLine ? frame[i] : local[i]) = m_playQueue.front();
         m_playQueue.pop_front();
     }
+    if (localDevice())
+        m_localSet.play(std::span<const std::int16_t>(local.data(), n));
     updateReading();
     if (!m_playQueue.empty())
         return;
@@ -316,9 +322,12 @@ void CSimVoiceModem::hearAudio(std::span<const std::int16_t> frame, SimTone tone
     if (m_mode != Mode::Play && m_mode != Mode::Record && m_mode != Mode::Duplex)
         return;
     const bool fromLine = lineDevice();
+    const bool fromSet = localDevice();
     kx::dsp::Frame heard{};
     if (fromLine)
         std::copy_n(frame.begin(), std::min(frame.size(), heard.size()), heard.begin());
+    else if (fromSet)
+        m_localSet.pickUp(heard);
 
     std::string out;
     if (m_mode != Mode::Play) {
@@ -330,13 +339,16 @@ void CSimVoiceModem::hearAudio(std::span<const std::int16_t> frame, SimTone tone
             out += c;
         }
     }
-    if (fromLine) {
+    if (fromLine || fromSet) {
+        // The keys of the telephone set, and its silence, are heard as the line's are.
         for (char digit : m_dtmf->process(heard))
             out += std::string{kDle, digit};
-        if (m_faxTone->process(heard))
-            out += std::string{kDle, 'c'};
         if (m_silence && m_silence->process(heard))
             out += std::string{kDle, m_silence->heardSound() ? 'q' : 's'};
+    }
+    if (fromLine) {
+        if (m_faxTone->process(heard))
+            out += std::string{kDle, 'c'};
         if (onset && tone == SimTone::Busy)
             out += std::string{kDle, 'b'};
         if (onset && tone == SimTone::Ringback)
@@ -893,6 +905,11 @@ void CSimVoiceModem::setHook(bool offHook)
 bool CSimVoiceModem::lineDevice() const
 {
     return m_offHook && (m_class != 8 || kDevices[m_device].line);
+}
+
+bool CSimVoiceModem::localDevice() const
+{
+    return m_class == 8 && kDevices[m_device].local;
 }
 
 void CSimVoiceModem::updateReading()

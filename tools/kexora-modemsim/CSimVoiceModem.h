@@ -3,13 +3,14 @@
 // It reads what the computer writes on its port and answers as a V.253 voice modem does:
 // echo and result codes (verbose or numeric), identity, the classes 0 (data, without a data
 // pump: a data call gets NO CARRIER), 1 (fax, handed to CSimFaxModem) and 8 (voice). In voice:
-// the sample formats of its dialect (AT+VSM), the devices (AT+VLS: line, handset, speaker),
-// play (AT+VTX), record (AT+VRX) and, in full-duplex mode, both at once (AT+VTR), with the data
-// DLE-shielded both ways and the line's events as DLE codes in the stream: touch-tone digits,
-// busy b, dial tone d, ringback r, quiet q and silence s, fax calling tone c, handset H and h.
-// RING for each ring with caller ID after the first when it is on (AT+VCID=1 or the dialect's
-// command); ATD with the result the exchange decides; AT+VTS tones; ATH. A modem whose dialect
-// has no voice answers ERROR to class 8 and the voice commands.
+// the sample formats of its dialect (AT+VSM), the devices (AT+VLS: line, handset, speaker; the
+// handset and speaker alone play and record on the telephone set, CSimLocalSet), play (AT+VTX),
+// record (AT+VRX) and, in full-duplex mode, both at once (AT+VTR), with the data DLE-shielded both
+// ways and the line's events as DLE codes in the stream: touch-tone digits, busy b, dial tone d,
+// ringback r, quiet q and silence s, fax calling tone c, handset H and h. RING for each ring with
+// caller ID after the first when it is on (AT+VCID=1 or the dialect's command); ATD with the result
+// the exchange decides; AT+VTS tones; ATH. A modem whose dialect has no voice answers ERROR to
+// class 8 and the voice commands.
 //
 // Audio is taken and given one frame at a time by the exchange (ISimTerminal), which is the
 // pace: recorded samples reach the computer at the line's rate, and a computer that plays
@@ -32,6 +33,7 @@
 #include <vector>
 
 class CSimExchange;
+class CSimLocalSet;
 class CSimPty;
 
 enum class SimDuplex
@@ -53,8 +55,8 @@ class CSimVoiceModem : public QObject, public ISimTerminal, public ISimFaxHost
 {
     Q_OBJECT
 public:
-    CSimVoiceModem(CSimExchange& exchange, int line, CSimPty& port, const SimDialect& dialect,
-                   SimDuplex duplex);
+    CSimVoiceModem(CSimExchange& exchange, int line, CSimPty& port, CSimLocalSet& localSet,
+                   const SimDialect& dialect, SimDuplex duplex);
     ~CSimVoiceModem() override;
 
     // For the control socket: "class=8 mode=record device=1".
@@ -122,6 +124,8 @@ private:
     void leaveFax();
     void faxBytes(std::string_view bytes);
     bool lineDevice() const;
+    // The telephone set or the speaker without the line (AT+VLS=2, 4).
+    bool localDevice() const;
     void updateReading();
 
     // ISimFaxHost
@@ -134,6 +138,7 @@ private:
     CSimExchange& m_exchange;
     const int m_line;
     CSimPty& m_port;
+    CSimLocalSet& m_localSet;
     const SimDialect& m_dialect;
     const SimDuplex m_duplex;
 

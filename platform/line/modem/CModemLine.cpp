@@ -134,6 +134,7 @@ void CModemLine::close()
         (void)::write(m_port.fd(), hangup.constData(), hangup.size());
     }
     m_bOpen = false;
+    m_bLocalAudio = false;
     m_reopenTimer.stop();
     m_playTimer.stop();
     m_faxClock.stop();
@@ -179,7 +180,7 @@ kx::Result<void, LineError> CModemLine::dial(const QString& number)
 {
     if (!m_bOpen || !m_bReady)
         return kx::fail(LineError::NotOpen);
-    if (m_callState != CallState::Idle)
+    if (m_callState != CallState::Idle || m_bLocalAudio)
         return kx::fail(LineError::LineBusy);
     m_nRings = 0;
     m_strCallerNumber.clear();
@@ -253,6 +254,61 @@ kx::Result<void, LineError> CModemLine::flash()
         });
     });
     return {};
+}
+
+kx::Result<void, LineError> CModemLine::startLocalAudio(LocalAudio direction)
+{
+    if (!m_bOpen || !m_bReady)
+        return kx::fail(LineError::NotOpen);
+    if (!m_bHandset)
+        return kx::fail(LineError::NoLocalDevice);
+    if (m_callState != CallState::Idle)
+        return kx::fail(LineError::LineBusy);
+    if (m_bLocalAudio)
+        return kx::fail(LineError::WrongCallState);
+    m_bLocalAudio = true;
+    send("AT+VLS=2", [this, direction](Result result, const std::vector<QString>&) {
+        if (!m_bLocalAudio)
+            return;
+        if (result != Result::Ok)
+            return loseLocalAudio();
+        const bool playing = direction == LocalAudio::Play;
+        send(playing ? "AT+VTX" : "AT+VRX",
+             [this, playing](Result streaming, const std::vector<QString>&) {
+                 if (!m_bLocalAudio) {
+                     if (streaming == Result::Connect)
+                         stopVoice([] {}); // stopped before it began
+                     return;
+                 }
+                 if (streaming != Result::Connect)
+                     return loseLocalAudio();
+                 if (playing)
+                     m_playTimer.start();
+             });
+    });
+    return {};
+}
+
+void CModemLine::stopLocalAudio()
+{
+    if (!std::exchange(m_bLocalAudio, false))
+        return;
+    const auto giveBack = [this] { send("AT+VLS=0", [](Result, const std::vector<QString>&) {}); };
+    // What is played is let finish; a recording stops at once.
+    if (m_mode == Mode::Voice && m_stream == Stream::Play && !m_bVoiceStopping)
+        finishPlaying(giveBack);
+    else
+        stopVoice(giveBack);
+}
+
+void CModemLine::loseLocalAudio()
+{
+    if (!m_bLocalAudio)
+        return;
+    if (m_port.isOpen())
+        stopLocalAudio();
+    m_bLocalAudio = false;
+    emit localAudioEnded();
 }
 
 CLineDevice::SelfTest CModemLine::selfTest()
@@ -566,6 +622,7 @@ void CModemLine::onLine(const QString& line)
 void CModemLine::onUnsolicited(const QString& line)
 {
     if (line == u"RING") {
+        loseLocalAudio(); // a call wins over the handset
         if (m_callState == CallState::Idle) {
             m_nRings = 0;
             m_strCallerNumber.clear();
@@ -631,8 +688,8 @@ void CModemLine::readVoice(const QByteArray& bytes)
             return;
     }
     std::size_t used = 0;
-    while (m_heard.size() - used >= static_cast<std::size_t>(kLineFrameSamples) &&
-           m_callState == CallState::Connected && !m_bVoiceStopping) {
+    while (m_heard.size() - used >= static_cast<std::size_t>(kLineFrameSamples) && audioRuns() &&
+           !m_bVoiceStopping) {
         LineAudioFrame frame;
         std::copy_n(m_heard.begin() + static_cast<std::ptrdiff_t>(used), kLineFrameSamples,
                     frame.begin());
@@ -640,6 +697,8 @@ void CModemLine::readVoice(const QByteArray& bytes)
         const LineAudioFrame reply = runAudioHandler(frame);
         if (m_mode != Mode::Voice || m_bVoiceStopping || !m_port.isOpen())
             break;
+        if (m_bLocalAudio)
+            continue; // the handset records: nothing goes back to it
         if (m_stream == Stream::Duplex) {
             writeFrame(reply);
         } else if (std::any_of(reply.begin(), reply.end(), [](std::int16_t s) { return s != 0; })) {
@@ -683,28 +742,36 @@ void CModemLine::startPlaying(const LineAudioFrame& first)
 // One frame of the half-duplex modem's playing: the handler hears silence, its frame is played.
 void CModemLine::onPlayTick()
 {
-    if (m_mode != Mode::Voice || m_stream != Stream::Play || m_bVoiceStopping ||
-        m_callState != CallState::Connected) {
+    if (m_mode != Mode::Voice || m_stream != Stream::Play || m_bVoiceStopping || !audioRuns()) {
         m_playTimer.stop();
         return;
     }
     const LineAudioFrame reply = runAudioHandler(LineAudioFrame{});
-    if (m_mode != Mode::Voice || m_stream != Stream::Play || m_bVoiceStopping)
+    if (m_mode != Mode::Voice || m_stream != Stream::Play || m_bVoiceStopping || !audioRuns())
         return;
     writeFrame(reply);
+    if (m_bLocalAudio)
+        return; // the handset plays until it is stopped
     const bool quiet =
         std::all_of(reply.begin(), reply.end(), [](std::int16_t s) { return s == 0; });
     m_nQuietFrames = quiet ? m_nQuietFrames + 1 : 0;
     if (m_nQuietFrames < kQuietFramesToRecord)
         return;
-    // Played out: DLE ETX lets the modem finish what it holds, says OK, and it records again.
+    // Played out: the modem records again.
+    finishPlaying([this] {
+        if (m_callState == CallState::Connected)
+            startVoice();
+    });
+}
+
+void CModemLine::finishPlaying(std::function<void()> then)
+{
     m_playTimer.stop();
     write(modemDleCode(kModemEtx));
     m_mode = Mode::Command;
-    m_commands.push_front({QByteArray(), kCommandMs, [this](Result, const std::vector<QString>&) {
-                               if (m_callState == CallState::Connected)
-                                   startVoice();
-                           }});
+    m_commands.push_front(
+        {QByteArray(), kCommandMs,
+         [then = std::move(then)](Result, const std::vector<QString>&) { then(); }});
     m_bWaiting = true;
     m_info.clear();
     m_commandTimer.start(kCommandMs);
@@ -726,6 +793,9 @@ void CModemLine::onVoiceEvent(char event)
     case 'H':
     case 'h':
         setHandsetOffHook(event == 'H');
+        return;
+    case 'R': // a call rings: it wins over the handset
+        loseLocalAudio();
         return;
     default:
         // While the modem records, touch tones and the fax calling tone are in the audio, where
@@ -840,6 +910,7 @@ void CModemLine::portLost()
     m_bReady = false;
     m_trouble = Trouble::Port;
     m_portError = CModemPort::Error::NotThere;
+    loseLocalAudio();
     emit farEndFailed(LineError::ConnectionLost);
     setHandsetOffHook(false); // the telephone went with the modem
     if (was != CallState::Idle) {

@@ -23,6 +23,11 @@
 // calling tone while the modem plays, or dialled as fax; the line's time goes on in 20 ms frames
 // of silence to the audio handler meanwhile, which is what the fax's engine runs on.
 //
+// The handset on the modem's own jack plays and records outside a call (startLocalAudio): the
+// modem takes it as its device (AT+VLS=2) and plays (AT+VTX, paced by the line's 20 ms clock) or
+// records (AT+VRX, paced by the modem) as on a half-duplex call, the line staying on hook; a RING
+// meanwhile ends it, and the modem is given back to the line (AT+VLS=0).
+//
 // hangup() ends the voice stream (DLE !) and hangs up (ATH). A modem that stops answering a
 // command ends the call and is reported as failed; a port that vanishes (an unplugged USB modem)
 // ends the call as lost, and the line opens the port again when it comes back.
@@ -100,13 +105,16 @@ public:
     const QString& callerNumber() const override { return m_strCallerNumber; }
     const QString& callerName() const override { return m_strCallerName; }
     bool isHandsetOffHook() const override { return m_bHandsetOffHook; }
-    bool canDial() const override { return m_bReady; }
+    bool canDial() const override { return m_bReady && !m_bLocalAudio; }
     // Waits (at most kSetUpMs) for a set-up under way to end.
     SelfTest selfTest() override;
     [[nodiscard]] kx::Result<void, LineError> answer() override;
     [[nodiscard]] kx::Result<void, LineError> dial(const QString& number) override;
     void hangup() override;
     [[nodiscard]] kx::Result<void, LineError> flash() override;
+    // On the modem's handset (AT+VLS=2): recording with AT+VRX, playing with AT+VTX.
+    [[nodiscard]] kx::Result<void, LineError> startLocalAudio(LocalAudio direction) override;
+    void stopLocalAudio() override;
     CLineFaxPath* faxPath() override { return &m_faxPath; }
 
     const ModemSettings& settings() const { return m_settings; }
@@ -164,6 +172,12 @@ private:
     void onPlayTick();
     void writeFrame(const LineAudioFrame& frame);
     void stopVoice(std::function<void()> then);
+    // Ends what the modem plays once it has played out what it holds (DLE ETX; it says OK).
+    void finishPlaying(std::function<void()> then);
+    // Whether audio runs through the handler: a connected call, or the handset's own.
+    bool audioRuns() const { return m_callState == CallState::Connected || m_bLocalAudio; }
+    // The handset's audio ends by the modem's doing (a call rings, the modem went).
+    void loseLocalAudio();
     void onDialled(Result result);
     // The fax path opened: its front end has the port, and the line's time runs on.
     void enterFax();
@@ -211,6 +225,7 @@ private:
     bool m_bHandset = false;
     bool m_bSpeaker = false;
     bool m_bVoiceStopping = false;
+    bool m_bLocalAudio = false; // the handset plays or records, no call up
     Stream m_stream = Stream::Duplex;
     int m_nQuietFrames = 0;
     std::function<void()> m_afterVoice;

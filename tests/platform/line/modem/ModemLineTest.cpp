@@ -321,6 +321,78 @@ TEST_P(ModemLineTest, TheHandsetLiftedWithoutACallIsSeen)
     callTheFarEnd(far);
 }
 
+// The handset on the modem's own jack, played and recorded on with no call: the modem takes it as
+// its device while the line stays on hook, and gives it back when the audio stops or a call rings.
+TEST_P(ModemLineTest, TheHandsetPlaysAndRecordsWithoutACall)
+{
+    openLine();
+    const auto loud = [](std::int16_t s) { return std::abs(s) > 4000; };
+    // A second of a tone as the handset's microphone picks it up, then silence.
+    std::vector<std::int16_t> spoken(8000);
+    for (std::size_t i = 0; i < spoken.size(); ++i)
+        spoken[i] = static_cast<std::int16_t>(i % 16 < 8 ? 8000 : -8000);
+    spoken.resize(16000, 0);
+    QFile mouth(m_dir.filePath("mouth.raw"));
+    ASSERT_TRUE(mouth.open(QIODevice::WriteOnly));
+    mouth.write(reinterpret_cast<const char*>(spoken.data()),
+                static_cast<qint64>(spoken.size() * sizeof(std::int16_t)));
+    mouth.close();
+    ASSERT_TRUE(control("handset a speak " + mouth.fileName().toLocal8Bit()).startsWith("OK"));
+    const QString earpiece = m_dir.filePath("earpiece.raw");
+    ASSERT_TRUE(control("handset a listen " + earpiece.toLocal8Bit()).startsWith("OK"));
+    const auto modemIs = [&](const char* state) {
+        return kx::WaitUntil([&] { return control("status a").contains(state); }, kDeadline) ==
+               kx::WaitResult::Satisfied;
+    };
+
+    int loudHeard = 0;
+    m_line->setAudioHandler([&](const LineAudioFrame& in) {
+        loudHeard += static_cast<int>(std::count_if(in.begin(), in.end(), loud));
+        return LineAudioFrame{};
+    });
+    ASSERT_TRUE(m_line->startLocalAudio(CLineDevice::LocalAudio::Record).ok());
+    ASSERT_EQ(kx::WaitUntil([&] { return loudHeard >= 6000; }, kDeadline),
+              kx::WaitResult::Satisfied);
+    EXPECT_TRUE(control("status a").contains("line=idle"));
+    EXPECT_TRUE(control("status a").contains("device=2"));
+    EXPECT_FALSE(m_line->canDial());
+    m_line->stopLocalAudio();
+    ASSERT_TRUE(modemIs("class=8 mode=command device=0"));
+
+    int frames = 0;
+    m_line->setAudioHandler([&](const LineAudioFrame&) {
+        LineAudioFrame out{};
+        if (++frames <= 50)
+            std::copy_n(spoken.begin(), kLineFrameSamples, out.begin());
+        return out;
+    });
+    ASSERT_TRUE(m_line->startLocalAudio(CLineDevice::LocalAudio::Play).ok());
+    ASSERT_EQ(kx::WaitUntil([&] { return frames > 75; }, kDeadline), kx::WaitResult::Satisfied);
+    m_line->stopLocalAudio();
+    ASSERT_TRUE(modemIs("class=8 mode=command device=0"));
+    QFile heard(earpiece);
+    ASSERT_TRUE(heard.open(QIODevice::ReadOnly));
+    const QByteArray bytes = heard.readAll();
+    const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
+    EXPECT_GE(std::count_if(samples, samples + bytes.size() / 2, loud), 7000);
+
+    // A call that rings while the handset records wins: the recording ends, the call rings.
+    bool ended = false;
+    QObject::connect(m_line.get(), &CLineDevice::localAudioEnded, [&] { ended = true; });
+    ASSERT_TRUE(m_line->startLocalAudio(CLineDevice::LocalAudio::Record).ok());
+    ASSERT_TRUE(modemIs("mode=record"));
+    CAtPort far(m_dir.filePath("modem-b"));
+    ASSERT_TRUE(far.command("ATE0"));
+    ASSERT_TRUE(far.command("AT+FCLASS=8"));
+    far.send("ATD201\r");
+    ASSERT_EQ(kx::WaitUntil(
+                  [&] { return ended && m_line->callState() == CLineDevice::CallState::Offering; },
+                  kDeadline),
+              kx::WaitResult::Satisfied);
+    ASSERT_TRUE(m_line->answer().ok());
+    ASSERT_EQ(kx::WaitUntil([&] { return far.saw("VCON"); }, kDeadline), kx::WaitResult::Satisfied);
+}
+
 // The setup wizard's line test as the media framework runs it, on a modem the provider found and
 // nobody has opened yet: the modem is asked, and let go again.
 TEST_P(ModemLineTest, TheWizardsLineTestAsksAModemNotInUse)
