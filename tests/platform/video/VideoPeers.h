@@ -73,15 +73,32 @@ private:
 class CVideoProvider
 {
 public:
-    CVideoProvider() : m_nPort(freeLoopbackPort())
+    CVideoProvider()
     {
-        const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
         // Its output comes through a pipe, whose every line wakes the test's waits.
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             m_strLog += QString::fromUtf8(m_process.readAllStandardOutput());
         });
         endWithTheTest(m_process);
+        // A port found free can be taken by another program before kamailio binds it; kamailio
+        // then ends at once, and starts again on another port.
+        bool listening = false;
+        for (int attempt = 0; attempt < 3 && !listening; ++attempt)
+            listening = start(freeLoopbackPort());
+        EXPECT_TRUE(listening) << "kamailio does not listen";
+    }
+    ~CVideoProvider() { stopProcess(m_process); }
+
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_nPort); }
+    const QString& log() const { return m_strLog; }
+
+private:
+    // Starts it on the port; true once it listens there.
+    bool start(quint16 port)
+    {
+        m_nPort = port;
+        const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
         // -DD: stays a child of the test; -E: logs to its output.
         m_process.start("kamailio", {"-f", KX_VIDEO_TEST_DIR "/kamailio.cfg", "-DD", "-E", "-l",
                                      "udp:" + listen, "-l", "tcp:" + listen, "-P",
@@ -91,23 +108,23 @@ public:
         // It listens once it has read its configuration: until then each try to connect is
         // refused, and the refusal (an event) wakes the wait for the next try.
         QTcpSocket probe;
-        EXPECT_TRUE(waitFor(
+        waitFor(
             [&] {
+                if (m_process.state() == QProcess::NotRunning)
+                    return true;
                 if (probe.state() == QAbstractSocket::UnconnectedState)
                     probe.connectToHost(QHostAddress::LocalHost, m_nPort);
                 return probe.state() == QAbstractSocket::ConnectedState;
             },
-            kCallDeadline))
-            << "kamailio does not listen";
+            kCallDeadline);
+        if (probe.state() == QAbstractSocket::ConnectedState)
+            return true;
+        stopProcess(m_process);
+        return false;
     }
-    ~CVideoProvider() { stopProcess(m_process); }
 
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_nPort); }
-    const QString& log() const { return m_strLog; }
-
-private:
     QTemporaryDir m_dir;
-    quint16 m_nPort;
+    quint16 m_nPort = 0;
     QProcess m_process;
     QString m_strLog;
 };
