@@ -31,9 +31,7 @@ class ModemFax(modem.ModemJourney):
         self.addCleanup(lambda: sender.poll() is None and sender.kill())
 
         def report():
-            with open(os.path.join(pair.dir, "efax-send.out")) as f:
-                return (f"--- efax\n{f.read()[-2500:]}\n--- program\n{kexora.error_log()}\n"
-                        f"--- simulator\n{pair.read_log()[-2000:]}")
+            return self.efax_report(pair, kexora, "efax-send")
 
         self.assertEqual(modemsim.wait_process(sender, "efax sending", 240), 0, report())
 

@@ -58,9 +58,7 @@ class ModemFaxPrinted(modem.ModemJourney):
         self.addCleanup(lambda: receiver.poll() is None and receiver.kill())
 
         def report():
-            with open(os.path.join(pair.dir, "efax-receive.out")) as f:
-                return (f"--- efax\n{f.read()[-2500:]}\n--- program\n{kexora.error_log()}\n"
-                        f"--- simulator\n{pair.read_log()[-2000:]}")
+            return self.efax_report(pair, kexora, "efax-receive")
 
         self.assertEqual(modemsim.wait_process(receiver, "efax receiving", 240), 0, report())
         wait_until(lambda: (kexora.folder(0, SENT_MAIL) or []) != [], timeout=60,

@@ -105,6 +105,13 @@ class ModemJourney(Journey):
         return (f"caller: {caller.text_output()}\n{caller.log()[-2000:]}\n"
                 f"--- simulator\n{pair.read_log()[-3000:]}")
 
+    @staticmethod
+    def efax_report(pair, kexora, name):
+        """What efax (its output file `name`.out), the program and the simulator said."""
+        with open(os.path.join(pair.dir, name + ".out")) as f:
+            return (f"--- efax\n{f.read()[-2500:]}\n--- program\n{kexora.error_log()}\n"
+                    f"--- simulator\n{pair.read_log()[-2000:]}")
+
     def rings_before_answer(self, pair):
         log = pair.read_log()
         return log[:log.index("201 from ringing to connected")].count("modem 201 > <0d><0a>RING")
