@@ -414,11 +414,13 @@ TEST_F(SipLineTest, TheCallGoesOnWhileTheRegistrarIsAwayAndTheLineRegistersAgain
     ASSERT_TRUE(waitFor([&] { return heard > before + 25; }, kSipDeadline));
     EXPECT_EQ(line.callState(), CallState::Connected);
 
-    // Back, it knows nobody; the line's next try registers again.
+    // Back, it knows nobody; the line's next try registers again. The tries wait as RFC 5626
+    // has them: 30 to 60 s after one failure, 60 to 120 s after two (the closed connection and a
+    // refresh under way when the registrar went may each count one).
     status.clear();
     registrar.start();
     ASSERT_TRUE(waitFor([&] { return line.registration() == SipRegistration::Registered; },
-                        std::chrono::seconds(90)))
+                        std::chrono::seconds(150)))
         << registrar.log().toStdString();
     EXPECT_EQ(status, QStringList{"registered"});
     EXPECT_EQ(line.callState(), CallState::Connected);
