@@ -26,6 +26,7 @@
 #include <functional>
 
 class CLineFaxPath;
+class CLineVideoPath;
 
 class CLineDevice : public QObject
 {
@@ -49,6 +50,8 @@ public:
     virtual LineCapabilities capabilities() const = 0;
     // How the device carries a fax other than as sound (CLineFaxPath.h); null: as sound only.
     virtual CLineFaxPath* faxPath() { return nullptr; }
+    // How the device adds video to a voice call (CLineVideoPath.h); null: voice only.
+    virtual CLineVideoPath* videoPath() { return nullptr; }
 
     // Starts taking calls. Opening an open line does nothing.
     [[nodiscard]] virtual kx::Result<void, LineError> open() = 0;

@@ -1,6 +1,7 @@
 #include "platform/video/CVideoSipAgent.h"
 
 #include "platform/line/sip/CSipThread.h"
+#include "platform/line/sip/SipRtpFrames.h"
 #include "platform/video/CVp8Decoder.h"
 #include "platform/video/CVp8Depacketiser.h"
 
@@ -609,18 +610,7 @@ void CVideoSipAgent::SendVideo(std::vector<std::vector<std::uint8_t>> payloads,
                                std::uint32_t nTimestamp)
 {
     Post([payloads = std::move(payloads), nTimestamp](Core& core) {
-        if (!core.videoOn || !core.established || core.videoPt < 0)
-            return;
-        for (std::size_t i = 0; i < payloads.size(); ++i) {
-            mbuf* packet = mbuf_alloc(RTP_HEADER_SIZE + payloads[i].size());
-            if (!packet)
-                return;
-            packet->pos = RTP_HEADER_SIZE;
-            (void)mbuf_write_mem(packet, payloads[i].data(), payloads[i].size());
-            packet->pos = RTP_HEADER_SIZE;
-            (void)rtp_send(core.videoRtp, &core.videoPeer, false, i + 1 == payloads.size(),
-                           static_cast<std::uint8_t>(core.videoPt), nTimestamp, packet);
-            mem_deref(packet);
-        }
+        if (core.videoOn && core.established && core.videoPt >= 0)
+            sendRtpFrame(core.videoRtp, core.videoPeer, core.videoPt, nTimestamp, payloads);
     });
 }

@@ -4,9 +4,11 @@
 #include "platform/line/sip/CSipAccountStore.h"
 #include "platform/line/sip/CSipLineKind.h"
 #include "platform/registry/CRegistry.h"
+#include "platform/tapi/CTapiLine.h"
 #include "platform/video/CVideoCallSound.h"
 #include "platform/video/CVideoPictureSource.h"
 #include "platform/video/CVideoWindow.h"
+#include "platform/video/CVp8Decoder.h"
 #include "platform/video/CVp8Encoder.h"
 #include "platform/video/CVp8Packetiser.h"
 #include "platform/video/VideoFrames.h"
@@ -22,6 +24,9 @@ constexpr const char* kPanelKey = "\\ControlPanel";
 constexpr int kDone = 0;
 constexpr int kFailed = -1;
 constexpr int kNotReachable = -10;
+
+// The telephone line side's call handles, apart from the Internet side's.
+constexpr std::uint32_t kLineCallBase = 0x32400000;
 
 // Where the stack listens is the computer's (the machine hive); the picture and the camera are
 // the user's choice (the user hive).
@@ -96,20 +101,20 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
     };
     t.ChangeUserInfo = [this](const kxvideo::JUX2Identity& who) { return ChangeUserInfo(who); };
     t.Deregister = [this] { Deregister(); };
-    t.InitializeH324Comm = [](int, DWORD& stack) {
-        stack = kH324Stack;
-        return kDone;
-    };
+    t.InitializeH324Comm = [this](int index, DWORD& stack) { return InitializeH324(index, stack); };
     t.InitializeH323CommEx = [this](DWORD& stack, BOOL receive) {
         return InitializeH323(stack, receive);
     };
     t.DeinitializeComm = [this](DWORD stack) { Deinitialize(stack); };
-    // No telephone line here carries video.
-    t.QueryComm = [](int) { return 0; };
+    // The telephone line side is usable where the registered line carries video.
+    t.QueryComm = [this](int side) { return side == 2 && m_pLinePath ? 1 : 0; };
+    // The line's own call state says whether a voice call is up.
     t.CommCtl = [](DWORD, int) {};
     t.MakeCallEx = [this](DWORD stack, std::string_view address, std::string_view country,
                           std::string_view area, std::string_view number, std::string_view,
                           int type, int media, DWORD& call, int) {
+        if (stack == kH324Stack)
+            return MakeLineCall(std::string(address), media, call);
         return type == kxvideo::kAddressTelephone
                    ? MakeTelephoneCall(stack, TelephoneNumber(country, area, number), media, call)
                    : MakeCall(stack, std::string(address), type, media, call);
@@ -179,7 +184,8 @@ int CVideoStack::RegisterEx(kxvideo::JUX2Callback callback, void* context,
     };
     events.mediaOffered = [this](std::uint32_t call, int media) {
         if (call == m_nCall)
-            Notify(kxvideo::kNotifyOffer, 0, OfferRecord(call, true, media, std::string()));
+            Notify(kxvideo::kNotifyOffer, 0,
+                   OfferRecord(kH323Stack, call, true, media, std::string()));
     };
     events.connected = [this](std::uint32_t call, int media) { OnConnected(call, media); };
     events.ended = [this](std::uint32_t call, int media, CVideoSipAgent::EndReason reason) {
@@ -229,6 +235,7 @@ int CVideoStack::ChangeUserInfo(const kxvideo::JUX2Identity& who)
 
 void CVideoStack::Deregister()
 {
+    Deinitialize(kH324Stack);
     StopSending();
     m_pSound.reset();
     if (m_pAgent)
@@ -258,8 +265,47 @@ int CVideoStack::InitializeH323(DWORD& stack, BOOL bReceiveCalls)
     return kDone;
 }
 
+int CVideoStack::InitializeH324(int nLineIndex, DWORD& stack)
+{
+    Deinitialize(kH324Stack);
+    CTapiLine line;
+    if (nLineIndex < 0 || !line.FindLineIndex(static_cast<DWORD>(nLineIndex)))
+        return kFailed;
+    m_pLineDevice = line.GetDevice();
+    m_pLinePath = m_pLineDevice ? m_pLineDevice->videoPath() : nullptr;
+    if (CLineVideoPath* path = m_pLinePath) {
+        // Queued: the panel hears of them from the event loop, never inside an export.
+        connect(path, &CLineVideoPath::opened, this, &CVideoStack::OnLineOpened,
+                Qt::QueuedConnection);
+        connect(path, &CLineVideoPath::refused, this, &CVideoStack::OnLineRefused,
+                Qt::QueuedConnection);
+        connect(path, &CLineVideoPath::offered, this, &CVideoStack::OnLineOffered,
+                Qt::QueuedConnection);
+        connect(path, &CLineVideoPath::closed, this, &CVideoStack::OnLineClosed,
+                Qt::QueuedConnection);
+        connect(path, &CLineVideoPath::packetReceived, this, &CVideoStack::OnLinePacket);
+        connect(path, &CLineVideoPath::keyFrameWanted, this, [this] {
+            if (m_pEncoder && IsLineCall(m_nCall))
+                m_pEncoder->RequestKeyFrame();
+        });
+    }
+    // Registered also without video, which JUX2_QueryComm then says.
+    stack = kH324Stack;
+    return kDone;
+}
+
 void CVideoStack::Deinitialize(DWORD stack)
 {
+    if (stack == kH324Stack) {
+        if (m_nLineCall != 0)
+            (void)EndCall(m_nLineCall);
+        if (m_pLinePath)
+            m_pLinePath->disconnect(this);
+        m_pLinePath = nullptr;
+        m_pLineDevice = nullptr;
+        m_nLineOffer = 0;
+        return;
+    }
     if (stack != kH323Stack || !m_bH323)
         return;
     StopSending();
@@ -280,6 +326,21 @@ int CVideoStack::MakeCall(DWORD stack, const std::string& address, int nAddressT
         return kFailed;
     m_nCall = m_pAgent->Call(uri, nMediaType);
     call = m_nCall;
+    return kDone;
+}
+
+int CVideoStack::MakeLineCall(const std::string& address, int nMediaType, DWORD& call)
+{
+    // Only video added to a voice call that is up: the line places no call of its own here.
+    CLineVideoPath* path = m_pLinePath;
+    if (!path || !m_pLineDevice ||
+        m_pLineDevice->callState() != CLineDevice::CallState::Connected || m_nCall != 0 ||
+        !address.empty() || nMediaType != kxvideo::kMediaAudioVideo)
+        return kFailed;
+    m_nCall = m_nLineCall = kLineCallBase + m_nNextLineCall++;
+    m_nLineOffer = 0;
+    call = m_nCall;
+    path->request();
     return kDone;
 }
 
@@ -334,9 +395,19 @@ std::optional<SipAccount> CVideoStack::TelephoneAccount(std::string& password)
 
 int CVideoStack::AnswerCall(DWORD call, int nChoice)
 {
+    const bool bAccept = nChoice == kxvideo::kAnswerAccept;
+    if (call != 0 && call == m_nLineOffer) {
+        m_nLineOffer = 0;
+        if (bAccept && (m_nCall != 0 || !m_pLinePath))
+            return kFailed;
+        if (bAccept)
+            m_nCall = m_nLineCall = call;
+        if (m_pLinePath)
+            m_pLinePath->answerOffer(bAccept);
+        return kDone;
+    }
     if (!m_pAgent || call == 0)
         return kFailed;
-    const bool bAccept = nChoice == kxvideo::kAnswerAccept;
     if (bAccept && m_nCall == 0)
         m_nCall = call; // the offered call becomes the stack's
     if (call != m_nCall && bAccept)
@@ -347,7 +418,8 @@ int CVideoStack::AnswerCall(DWORD call, int nChoice)
 
 int CVideoStack::ChangeCall(DWORD call, int nMediaType)
 {
-    if (call == 0 || call != m_nCall)
+    // A call on the telephone line is its video alone: ending it is its change to voice.
+    if (call == 0 || call != m_nCall || IsLineCall(call))
         return kFailed;
     if (nMediaType != kxvideo::kMediaAudioVideo)
         StopSending();
@@ -361,7 +433,14 @@ int CVideoStack::EndCall(DWORD call)
         return kFailed;
     StopSending();
     m_pSound.reset();
-    m_pAgent->End(call);
+    if (IsLineCall(call)) {
+        m_nLineCall = 0;
+        m_pLineDecoder.reset();
+        if (m_pLinePath)
+            m_pLinePath->remove(); // the voice call goes on
+    } else {
+        m_pAgent->End(call);
+    }
     m_nCall = 0;
     if (m_pWindow)
         m_pWindow->Clear();
@@ -411,7 +490,7 @@ void CVideoStack::OnOffered(std::uint32_t call, bool bOffered, int nMediaType,
 {
     if (!bOffered && call == m_nCall)
         m_nCall = 0;
-    Notify(kxvideo::kNotifyOffer, 0, OfferRecord(call, bOffered, nMediaType, caller));
+    Notify(kxvideo::kNotifyOffer, 0, OfferRecord(kH323Stack, call, bOffered, nMediaType, caller));
 }
 
 void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
@@ -425,18 +504,7 @@ void CVideoStack::OnConnected(std::uint32_t call, int nMediaType)
             });
     ShowLevels();
     if (nMediaType == kxvideo::kMediaAudioVideo) {
-        if (!m_pSource)
-            m_pSource = std::make_unique<CVideoPictureSource>(
-                QString::fromStdString(userSetting("VideoPictureFile")),
-                QString::fromStdString(userSetting("VideoCamera")));
-        if (!m_pEncoder)
-            m_pEncoder = CVp8Encoder::Create(kWidth, kHeight, kFramesPerSecond, kKilobitsPerSecond);
-        m_pEncoder->RequestKeyFrame();
-        if (!m_pPacketiser)
-            m_pPacketiser = std::make_unique<CVp8Packetiser>();
-        if (!m_clock.isValid())
-            m_clock.start();
-        m_sendTimer.start();
+        StartSending();
     } else {
         // A voice call: the window keeps no picture of the video that ended.
         StopSending();
@@ -459,11 +527,96 @@ void CVideoStack::OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::En
     if (m_pWindow)
         m_pWindow->Clear();
     ShowLevels();
-    std::vector<BYTE> record(16, 0);
-    put32(record, 4, call);
-    put32(record, 8, static_cast<DWORD>(nMediaType));
-    put32(record, 12, static_cast<DWORD>(reason));
-    Notify(kxvideo::kNotifyEnded, 0, std::move(record));
+    NotifyEnded(call, nMediaType, static_cast<DWORD>(reason));
+}
+
+void CVideoStack::OnLineOpened()
+{
+    if (!IsLineCall(m_nCall))
+        return;
+    m_lineDepacketiser = CVp8Depacketiser();
+    m_pLineDecoder = CVp8Decoder::Create();
+    StartSending();
+    std::vector<BYTE> record(12, 0);
+    put32(record, 4, m_nCall);
+    put32(record, 8, kxvideo::kMediaAudioVideo);
+    Notify(kxvideo::kNotifyConnected, 0, std::move(record));
+}
+
+void CVideoStack::OnLineRefused()
+{
+    if (!IsLineCall(m_nCall))
+        return;
+    const std::uint32_t call = std::exchange(m_nCall, 0);
+    m_nLineCall = 0;
+    NotifyEnded(call, kxvideo::kMediaAudioVideo,
+                static_cast<DWORD>(CVideoSipAgent::EndReason::Refused));
+}
+
+void CVideoStack::OnLineOffered()
+{
+    // One call at a time: an offer while another runs is declined unasked.
+    if (!m_pLinePath)
+        return;
+    if (m_nCall != 0) {
+        m_pLinePath->answerOffer(false);
+        return;
+    }
+    m_nLineOffer = kLineCallBase + m_nNextLineCall++;
+    Notify(kxvideo::kNotifyOffer, 0,
+           OfferRecord(kH324Stack, m_nLineOffer, true, kxvideo::kMediaAudioVideo, std::string()));
+}
+
+void CVideoStack::OnLineClosed()
+{
+    if (const std::uint32_t offer = std::exchange(m_nLineOffer, 0))
+        Notify(kxvideo::kNotifyOffer, 0,
+               OfferRecord(kH324Stack, offer, false, kxvideo::kMediaAudioVideo, std::string()));
+    if (!IsLineCall(m_nCall))
+        return;
+    const std::uint32_t call = std::exchange(m_nCall, 0);
+    m_nLineCall = 0;
+    m_pLineDecoder.reset();
+    StopSending();
+    if (m_pWindow)
+        m_pWindow->Clear();
+    NotifyEnded(call, kxvideo::kMediaAudioVideo, 0);
+}
+
+void CVideoStack::OnLinePacket(const CLineVideoPath::Packet& packet)
+{
+    if (!IsLineCall(m_nCall) || !m_pLineDecoder)
+        return;
+    if (const auto frame = m_lineDepacketiser.Push(packet.m_nSequence, packet.m_nTimestamp,
+                                                   packet.m_bMarker, packet.m_payload)) {
+        if (auto picture = m_pLineDecoder->Decode(frame->m_data); picture && m_pWindow)
+            m_pWindow->SetFarPicture(*picture);
+    }
+    // A lost frame asks for a key frame, at most every so often.
+    if (!m_clock.isValid())
+        m_clock.start();
+    const qint64 now = m_clock.elapsed();
+    if (m_lineDepacketiser.TakeLoss() &&
+        now - m_nLastKeyFrameRequest >= CVideoSipAgent::kKeyFrameRequestMs) {
+        m_nLastKeyFrameRequest = now;
+        m_pLinePath->requestKeyFrame();
+    }
+}
+
+void CVideoStack::StartSending()
+{
+    if (!m_pSource)
+        m_pSource = std::make_unique<CVideoPictureSource>(
+            QString::fromStdString(userSetting("VideoPictureFile")),
+            QString::fromStdString(userSetting("VideoCamera")));
+    if (!m_pEncoder)
+        m_pEncoder = CVp8Encoder::Create(kWidth, kHeight, kFramesPerSecond, kKilobitsPerSecond);
+    m_pEncoder->RequestKeyFrame();
+    if (!m_pPacketiser)
+        m_pPacketiser = std::make_unique<CVp8Packetiser>();
+    if (!m_clock.isValid())
+        m_clock.start();
+    m_sendTimer.start();
 }
 
 void CVideoStack::SendPicture()
@@ -488,7 +641,12 @@ void CVideoStack::SendPicture()
         return;
     const auto timestamp =
         static_cast<std::uint32_t>(m_clock.elapsed() * (CVideoSipAgent::kVideoClockRate / 1000));
-    m_pAgent->SendVideo(m_pPacketiser->Packetise(encoded), timestamp);
+    if (IsLineCall(m_nCall)) {
+        if (m_pLinePath)
+            m_pLinePath->send(m_pPacketiser->Packetise(encoded), timestamp);
+    } else {
+        m_pAgent->SendVideo(m_pPacketiser->Packetise(encoded), timestamp);
+    }
 }
 
 CVideoCallSound* CVideoStack::Sound(DWORD call) const
@@ -510,6 +668,15 @@ void CVideoStack::Notify(WORD code, DWORD param, std::vector<BYTE> record)
         m_callback(code, param, record.data(), record.size(), m_pCallbackContext);
 }
 
+void CVideoStack::NotifyEnded(std::uint32_t call, int nMediaType, DWORD reason)
+{
+    std::vector<BYTE> record(16, 0);
+    put32(record, 4, call);
+    put32(record, 8, static_cast<DWORD>(nMediaType));
+    put32(record, 12, reason);
+    Notify(kxvideo::kNotifyEnded, 0, std::move(record));
+}
+
 void CVideoStack::ShowLevels()
 {
     if (!m_pWindow)
@@ -520,14 +687,14 @@ void CVideoStack::ShowLevels()
         m_pWindow->ShowNoLevels();
 }
 
-std::vector<BYTE> CVideoStack::OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,
-                                           const std::string& caller) const
+std::vector<BYTE> CVideoStack::OfferRecord(DWORD stack, std::uint32_t call, bool bOffered,
+                                           int nMediaType, const std::string& caller) const
 {
     // The caller's text follows the fields, with its terminator.
     std::vector<BYTE> record(24 + caller.size() + 1, 0);
     put32(record, 4, bOffered ? 1 : 0);
     put32(record, 8, static_cast<DWORD>(nMediaType));
-    put32(record, 16, kH323Stack);
+    put32(record, 16, stack);
     put32(record, 20, call);
     std::copy(caller.begin(), caller.end(), record.begin() + 24);
     return record;

@@ -12,9 +12,15 @@
 // are taken only while the user's identity is reachable (the receive-calls flag of the H.323
 // side). A call goes to a SIP URI, a host, or an e-mail address taken as a SIP address; a call to
 // a telephone number goes through the user's SIP account (the product line's, else the first),
-// as sip:+COUNTRYAREANUMBER@registrar with the account's password from its keeper. The
-// telephone line side (H.324) registers but says it cannot be used (JUX2_QueryComm): no line of
-// this system carries video.
+// as sip:+COUNTRYAREANUMBER@registrar with the account's password from its keeper.
+//
+// The telephone line side (H.324) is the registered line's video path (CLineVideoPath, found
+// through the telephony interface by the line's index): on a SIP line a voice call becomes a
+// video call by a re-INVITE that adds video to the same call (JUX2_MakeCallEx on the H.324
+// handle), and the far end's such re-INVITE is offered as the side's video call; ending it takes
+// the video off and leaves the voice call up. The call's sound stays on the line throughout, so
+// the level exports do not act on such a call. A line without a video path (the virtual line, a
+// modem) leaves the side unusable (JUX2_QueryComm).
 //
 // The picture sent comes from CVideoPictureSource (the user's "VideoPictureFile", else the camera
 // named by "VideoCamera"), encoded to VP8 at CIF 15 frames a second; the far end's picture and
@@ -24,15 +30,19 @@
 // volume, microphone gain, mute).
 #pragma once
 
+#include "platform/line/CLineDevice.h"
+#include "platform/line/CLineVideoPath.h"
 #include "platform/line/sip/CSipServices.h"
 #include "platform/line/sip/SipTypes.h"
 #include "platform/sound/SoundCard.h"
 #include "platform/video/CVideoModule.h"
 #include "platform/video/CVideoSipAgent.h"
+#include "platform/video/CVp8Depacketiser.h"
 #include "platform/video/VideoFrames.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -41,6 +51,7 @@
 class CVideoCallSound;
 class CVideoWindow;
 class CVideoPictureSource;
+class CVp8Decoder;
 class CVp8Encoder;
 class CVp8Packetiser;
 
@@ -76,10 +87,13 @@ private:
     int ChangeUserInfo(const kxvideo::JUX2Identity& who);
     void Deregister();
     int InitializeH323(DWORD& stack, BOOL bReceiveCalls);
+    int InitializeH324(int nLineIndex, DWORD& stack);
     void Deinitialize(DWORD stack);
     int MakeCall(DWORD stack, const std::string& address, int nAddressType, int nMediaType,
                  DWORD& call);
     int MakeTelephoneCall(DWORD stack, const std::string& number, int nMediaType, DWORD& call);
+    // Video added to the line's connected voice call.
+    int MakeLineCall(const std::string& address, int nMediaType, DWORD& call);
     // The SIP account calls to telephone numbers go through, with its password; nullopt without
     // one (or where its password cannot be read).
     std::optional<SipAccount> TelephoneAccount(std::string& password);
@@ -91,14 +105,25 @@ private:
     void OnOffered(std::uint32_t call, bool bOffered, int nMediaType, const std::string& caller);
     void OnConnected(std::uint32_t call, int nMediaType);
     void OnEnded(std::uint32_t call, int nMediaType, CVideoSipAgent::EndReason reason);
+    // The line's video path: opened for the side's call, refused, offered by the far end,
+    // closed, and what it carries.
+    void OnLineOpened();
+    void OnLineRefused();
+    void OnLineOffered();
+    void OnLineClosed();
+    void OnLinePacket(const CLineVideoPath::Packet& packet);
+    bool IsLineCall(DWORD call) const { return call != 0 && call == m_nLineCall; }
+    // The picture sent from now on, at CIF 15 frames a second.
+    void StartSending();
     // The connected call's sound, or null (no call, or another call than the one named).
     CVideoCallSound* Sound(DWORD call) const;
     void SendPicture();
     void StopSending();
     void Notify(WORD code, DWORD param, std::vector<BYTE> record = {});
+    void NotifyEnded(std::uint32_t call, int nMediaType, DWORD reason);
     // The window's level controls follow the connected call's sound.
     void ShowLevels();
-    std::vector<BYTE> OfferRecord(std::uint32_t call, bool bOffered, int nMediaType,
+    std::vector<BYTE> OfferRecord(DWORD stack, std::uint32_t call, bool bOffered, int nMediaType,
                                   const std::string& caller) const;
 
     std::unique_ptr<CSipServices> m_pSip;
@@ -106,7 +131,17 @@ private:
     void* m_pCallbackContext = nullptr;
     std::unique_ptr<CVideoSipAgent> m_pAgent;
     bool m_bH323 = false;
-    std::uint32_t m_nCall = 0;
+    std::uint32_t m_nCall = 0; // the stack's one call, on either side
+    // The telephone line side: the registered line's video path (null: the side is unusable),
+    // its call (m_nCall while it runs), the far end's offer waiting for the user, what it sends.
+    QPointer<CLineDevice> m_pLineDevice;
+    QPointer<CLineVideoPath> m_pLinePath;
+    std::uint32_t m_nLineCall = 0;
+    std::uint32_t m_nLineOffer = 0;
+    std::uint32_t m_nNextLineCall = 1;
+    CVp8Depacketiser m_lineDepacketiser;
+    std::unique_ptr<CVp8Decoder> m_pLineDecoder;
+    qint64 m_nLastKeyFrameRequest = 0;
     bool m_bPaused = false;
     kx::sound::SoundCard m_soundCard;
     std::unique_ptr<CVideoCallSound> m_pSound;

@@ -3,6 +3,7 @@
 #include "platform/line/CVirtualLine.h"
 #include "platform/line/sip/CSipFaxPath.h"
 #include "platform/line/sip/CSipStack.h"
+#include "platform/line/sip/CSipVideoPath.h"
 
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ CSipLine::CSipLine(const SipAccount& account, std::string password, QObject* par
             else
                 m_pFaxPath->refuse();
         });
+    if (m_account.m_srtp != SipSrtp::Required)
+        m_pVideoPath = std::make_unique<CSipVideoPath>([this]() -> CSipStack* {
+            return m_callState == CallState::Connected ? m_pStack.get() : nullptr;
+        });
 }
 
 CSipLine::~CSipLine()
@@ -46,6 +51,11 @@ CSipLine::~CSipLine()
 CLineFaxPath* CSipLine::faxPath()
 {
     return m_pFaxPath.get();
+}
+
+CLineVideoPath* CSipLine::videoPath()
+{
+    return m_pVideoPath.get();
 }
 
 LineCapabilities CSipLine::capabilities() const
@@ -95,6 +105,14 @@ kx::Result<void, LineError> CSipLine::open()
         if (m_pFaxPath)
             m_pFaxPath->close();
     });
+    if (CSipVideoPath* video = m_pVideoPath.get()) {
+        connect(stack, &CSipStack::videoOpened, video, &CSipVideoPath::onOpened);
+        connect(stack, &CSipStack::videoRefused, video, &CSipVideoPath::onRefused);
+        connect(stack, &CSipStack::videoOffered, video, &CSipVideoPath::onOffered);
+        connect(stack, &CSipStack::videoClosed, video, &CSipVideoPath::onClosed);
+        connect(stack, &CSipStack::videoPacket, video, &CSipVideoPath::onPacket);
+        connect(stack, &CSipStack::videoKeyFrameWanted, video, &CLineVideoPath::keyFrameWanted);
+    }
     onRegistration(SipRegistration::Registering, 0);
     stack->start();
     return {};
@@ -251,6 +269,8 @@ void CSipLine::setCallState(CallState state)
     m_bFarEndHolds = false;
     if (state == CallState::Idle && m_pFaxPath)
         m_pFaxPath->close();
+    if (state == CallState::Idle && m_pVideoPath)
+        m_pVideoPath->onClosed();
     if (state == CallState::Offering)
         m_ringClock.start();
     else

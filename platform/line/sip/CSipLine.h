@@ -6,8 +6,10 @@
 // From header. Where the account carries T.38, the line's fax path (CSipFaxPath) moves a call's
 // fax to T.38 packets, at the fax stream's request or the far end's; while it is open the
 // call's clock ticks on with silence, and the packets, not the audio, show that the far end is
-// there. The system answers, dials, hangs up; the far end's BYE, CANCEL or final answer
-// ends the call with the cause it gives (busy, no answer, unreachable).
+// there. Where the account does not require SRTP, the line's video path (CSipVideoPath) adds a
+// VP8 stream to a connected call, at the video-phone stack's request or the far end's offer. The
+// system answers, dials, hangs up; the far end's BYE, CANCEL or final answer ends the call with the
+// cause it gives (busy, no answer, unreachable).
 //
 // Audio is paced by the stack's 20 ms clock: every tick hands the audio
 // handler the frame due from the jitter buffer, and the handler's frame goes out at once. A
@@ -29,6 +31,7 @@
 #include <string>
 
 class CSipFaxPath;
+class CSipVideoPath;
 class CSipStack;
 
 inline constexpr std::chrono::seconds kSipRingInterval{6};
@@ -50,6 +53,8 @@ public:
     LineCapabilities capabilities() const override;
     // T.38, where the account carries it.
     CLineFaxPath* faxPath() override;
+    // Video beside the call's audio, where the account does not require SRTP.
+    CLineVideoPath* videoPath() override;
 
     [[nodiscard]] kx::Result<void, LineError> open() override;
     void close() override;
@@ -81,7 +86,8 @@ private:
     SipAccount m_account;
     std::string m_strPassword;
     std::unique_ptr<CSipStack> m_pStack;
-    std::unique_ptr<CSipFaxPath> m_pFaxPath; // null where the account carries fax as sound
+    std::unique_ptr<CSipFaxPath> m_pFaxPath;     // null where the account carries fax as sound
+    std::unique_ptr<CSipVideoPath> m_pVideoPath; // null where the account requires SRTP
     SipRegistration m_registration = SipRegistration::Unregistered;
     int m_nRegistrationCode = 0;
     CallState m_callState = CallState::Idle;

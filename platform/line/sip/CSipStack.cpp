@@ -2,6 +2,7 @@
 
 #include "platform/line/sip/CSipAudioPath.h"
 #include "platform/line/sip/CSipThread.h"
+#include "platform/line/sip/SipRtpFrames.h"
 #include "platform/line/sip/SipT38.h"
 
 extern "C" {
@@ -57,6 +58,9 @@ constexpr std::uint64_t kRenewalDelayMilliseconds = 500;
 // How long the system's re-INVITE to T.38 waits for the far end's answer before the fax goes on
 // as sound; a far end that refuses says so at once.
 constexpr std::uint64_t kT38AnswerMilliseconds = 8000;
+// The video stream's format: VP8 on a dynamic payload type, its 90 kHz clock.
+constexpr const char* kVp8Pt = "96";
+constexpr std::uint32_t kVideoClockRate = 90000;
 
 std::string str(const pl& text)
 {
@@ -69,6 +73,12 @@ std::string bodyOf(const mbuf* body)
     if (!body)
         return {};
     return std::string(reinterpret_cast<const char*>(body->buf), body->end);
+}
+
+// Whether an SDP has a video stream, taken or not.
+bool mentionsVideo(std::string_view sdp)
+{
+    return sdp.starts_with("m=video ") || sdp.find("\nm=video ") != std::string_view::npos;
 }
 
 // A UDP socket on the address (any port), for a call's T.38; -1 when there is none to be had.
@@ -282,6 +292,18 @@ struct CSipStack::Core
     std::uint16_t t38Port = 0;
     std::optional<SipT38Media> t38Offered;
     tmr t38Wait{};
+    // Video, where the account does not require SRTP: the stream's SDP media (made when video
+    // is first asked for or offered; disabled, so port 0, while it is off), its RTP socket with
+    // RTCP, the system's re-INVITE waiting for its answer, the far end's payload type, address
+    // and source while it is on.
+    sdp_media* video = nullptr;
+    struct rtp_sock* videoRtp = nullptr;
+    bool videoAsking = false;
+    bool videoOn = false;
+    bool videoRtcp = false;
+    int videoPt = -1;
+    sa videoPeer{};
+    std::uint32_t videoSsrc = 0;
 
     template <typename F> void emitToOwner(F&& f)
     {
@@ -337,6 +359,20 @@ struct CSipStack::Core
     void onMediaMapped(int err, const sa* mapped);
     void sendInvite(const std::string& number);
     void onRtp(const rtp_header* header, mbuf* packet);
+    // The call's video media and socket, disabled; false where the call cannot carry video.
+    bool prepareVideo();
+    // The far end's SDP, as last read, sends VP8 to a port of its own.
+    bool farEndOffersVideo() const;
+    // The far end's address and payload type taken for the open stream, its RTCP started.
+    void applyVideo();
+    // The system's re-INVITE that adds (on) or drops the video.
+    void changeVideo(bool on);
+    void refuseVideo();
+    // The far end's answer or offer, read already, as it concerns the video.
+    void onVideoAnswer();
+    void onVideoOffer();
+    void onVideoRtp(const rtp_header* header, mbuf* packet);
+    void onVideoRtcp(const rtcp_msg* msg);
     bool isTrusted(const sa& source) const;
 };
 
@@ -485,7 +521,11 @@ int onAnswer(const sip_msg* msg, void* arg)
         }
     }
     core->answerUnusable = !core->readRemoteSdp(msg->mb, false);
-    return core->answerUnusable ? EPROTO : 0;
+    if (core->answerUnusable)
+        return EPROTO;
+    if (core->established)
+        core->onVideoAnswer();
+    return 0;
 }
 
 // A re-INVITE's offer: T.38, taken where the account carries it (else refused with 488, and the
@@ -503,8 +543,16 @@ int onOffer(mbuf** description, const sip_msg* msg, void* arg)
         core->openT38(agreedT38Media(*media));
         return 0;
     }
-    if (!core->readRemoteSdp(msg->mb, true))
+    // Its video stream meets the call's own, which libre matches it with, when there is one;
+    // libre reads the far end's formats only for a stream that is not disabled.
+    if (mentionsVideo(bodyOf(msg->mb)) && core->prepareVideo())
+        sdp_media_set_disabled(core->video, false);
+    const bool read = core->readRemoteSdp(msg->mb, true);
+    if (core->video && !core->videoOn && !core->videoAsking)
+        sdp_media_set_disabled(core->video, true);
+    if (!read)
         return EPROTO;
+    core->onVideoOffer();
     if (core->t38 == Core::T38::Open) {
         core->t38 = Core::T38::Audio;
         CSipStack* owner = core->owner;
@@ -519,7 +567,7 @@ void onSipTrace(bool tx, sip_transp /*transport*/, const sa* /*source*/, const s
                 const std::uint8_t* packet, std::size_t length, void* arg)
 {
     auto* core = static_cast<Core*>(arg);
-    if (tx || !core || core->t38 != Core::T38::Offered || length < 12 ||
+    if (tx || !core || (core->t38 != Core::T38::Offered && !core->videoAsking) || length < 12 ||
         std::memcmp(packet, "SIP/2.0 ", 8) != 0)
         return;
     mbuf* buffer = mbuf_alloc(length);
@@ -603,6 +651,16 @@ bool onSrtpReceive(sa* /*source*/, mbuf* packet, void* arg)
 void onRtpPacket(const sa* /*source*/, const rtp_header* header, mbuf* packet, void* arg)
 {
     static_cast<Core*>(arg)->onRtp(header, packet);
+}
+
+void onVideoRtpPacket(const sa* /*source*/, const rtp_header* header, mbuf* packet, void* arg)
+{
+    static_cast<Core*>(arg)->onVideoRtp(header, packet);
+}
+
+void onVideoRtcpPacket(const sa* /*source*/, rtcp_msg* msg, void* arg)
+{
+    static_cast<Core*>(arg)->onVideoRtcp(msg);
 }
 
 void onKeepAlive(void* arg)
@@ -909,6 +967,11 @@ void CSipStack::Core::endCall()
     localCrypto.m_key.fill(0);
     session = static_cast<sipsess*>(mem_deref(session));
     rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
+    videoRtp = static_cast<struct rtp_sock*>(mem_deref(videoRtp));
+    video = nullptr; // the session's
+    videoAsking = videoOn = videoRtcp = false;
+    videoPt = -1;
+    videoSsrc = 0;
     events = static_cast<telev*>(mem_deref(events));
     media = nullptr; // the session's
     sdp = static_cast<sdp_session*>(mem_deref(sdp));
@@ -993,6 +1056,10 @@ std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
     const std::string body = bodyOf(msg->mb);
     if (carriesT38(account) && !hasAudioMedia(body))
         t38Offered = readT38Media(body);
+    // A call that offers video is answered as a voice call; its video stream is the call's
+    // own, declined, which a later re-INVITE may take.
+    if (audioPath && mentionsVideo(body))
+        (void)prepareVideo();
     if (!t38Offered && !readRemoteSdp(msg->mb, true))
         return std::nullopt;
     Offer offer;
@@ -1134,6 +1201,144 @@ void CSipStack::Core::onRtp(const rtp_header* header, mbuf* packet)
         audioPath->receive(*header, *packet);
 }
 
+bool CSipStack::Core::prepareVideo()
+{
+    if (video)
+        return true;
+    // SRTP keys only the audio; a fax call's T.38 stands in for the audio.
+    if (!sdp || !audioPath || secure())
+        return false;
+    if (rtp_listen(&videoRtp, IPPROTO_UDP, &localIp, kRtpPortMin, kRtpPortMax, true,
+                   onVideoRtpPacket, onVideoRtcpPacket, this) != 0)
+        return false;
+    if (sdp_media_add(&video, sdp, "video", sa_port(rtp_local(videoRtp)), sdp_proto_rtpavp) != 0) {
+        videoRtp = static_cast<struct rtp_sock*>(mem_deref(videoRtp));
+        return false;
+    }
+    sdp_media_set_disabled(video, true);
+    return sdp_format_add(nullptr, video, false, kVp8Pt, "VP8", kVideoClockRate, 1, nullptr,
+                          nullptr, nullptr, false, nullptr) == 0 &&
+           sdp_media_set_lattr(video, true, "rtcp-fb", "* nack pli") == 0;
+}
+
+bool CSipStack::Core::farEndOffersVideo() const
+{
+    return video && sdp_media_rformat(video, "VP8") && sdp_media_rport(video) != 0 &&
+           sa_isset(sdp_media_raddr(video), SA_ALL) && sdp_media_rdir(video) != SDP_INACTIVE;
+}
+
+void CSipStack::Core::applyVideo()
+{
+    const sdp_format* format = sdp_media_rformat(video, "VP8");
+    videoPt = format ? format->pt : -1;
+    videoPeer = *sdp_media_raddr(video);
+    if (!videoRtcp) {
+        sa rtcpPeer{};
+        sdp_media_raddr_rtcp(video, &rtcpPeer);
+        const std::string cname =
+            account.m_strUser.isEmpty() ? std::string("kexora") : account.m_strUser.toStdString();
+        rtcp_start(videoRtp, cname.c_str(), &rtcpPeer);
+        videoRtcp = true;
+    }
+}
+
+void CSipStack::Core::changeVideo(bool on)
+{
+    CSipStack* stackOwner = owner;
+    if (!on) {
+        videoAsking = false;
+        if (!video || sdp_media_disabled(video))
+            return;
+        sdp_media_set_disabled(video, true);
+        videoOn = false;
+        videoPt = -1;
+    } else if (videoOn) {
+        emitToOwner([stackOwner] { emit stackOwner->videoOpened(); });
+        return;
+    } else if (!session || !established || t38 != T38::Audio || videoAsking || !prepareVideo()) {
+        emitToOwner([stackOwner] { emit stackOwner->videoRefused(); });
+        return;
+    } else {
+        sdp_media_set_disabled(video, false);
+        videoAsking = true;
+    }
+    mbuf* offer = nullptr;
+    const int err = sdp_encode(&offer, sdp, true) == 0 ? sipsess_modify(session, offer) : ENOMEM;
+    mem_deref(offer);
+    if (err && on)
+        refuseVideo();
+}
+
+void CSipStack::Core::refuseVideo()
+{
+    if (!videoAsking)
+        return;
+    videoAsking = false;
+    sdp_media_set_disabled(video, true);
+    CSipStack* stackOwner = owner;
+    emitToOwner([stackOwner] { emit stackOwner->videoRefused(); });
+}
+
+void CSipStack::Core::onVideoAnswer()
+{
+    CSipStack* stackOwner = owner;
+    if (videoAsking) {
+        if (!farEndOffersVideo())
+            return refuseVideo();
+        videoAsking = false;
+        videoOn = true;
+        applyVideo();
+        emitToOwner([stackOwner] { emit stackOwner->videoOpened(); });
+    } else if (videoOn && !farEndOffersVideo()) {
+        sdp_media_set_disabled(video, true);
+        videoOn = false;
+        videoPt = -1;
+        emitToOwner([stackOwner] { emit stackOwner->videoClosed(); });
+    }
+}
+
+void CSipStack::Core::onVideoOffer()
+{
+    CSipStack* stackOwner = owner;
+    const bool offered = farEndOffersVideo();
+    if (videoOn && offered) {
+        applyVideo(); // the far end may have moved its stream
+    } else if (videoOn) {
+        sdp_media_set_disabled(video, true);
+        videoOn = false;
+        videoPt = -1;
+        emitToOwner([stackOwner] { emit stackOwner->videoClosed(); });
+    } else if (offered && !videoAsking) {
+        // Answered without video until the user has taken it.
+        sdp_media_set_disabled(video, true);
+        emitToOwner([stackOwner] { emit stackOwner->videoOffered(); });
+    }
+}
+
+void CSipStack::Core::onVideoRtp(const rtp_header* header, mbuf* packet)
+{
+    if (!videoOn || header->pt != videoPt)
+        return;
+    videoSsrc = header->ssrc;
+    CLineVideoPath::Packet received;
+    received.m_nSequence = header->seq;
+    received.m_nTimestamp = header->ts;
+    received.m_bMarker = header->m;
+    received.m_payload.assign(mbuf_buf(packet), mbuf_buf(packet) + mbuf_get_left(packet));
+    CSipStack* stackOwner = owner;
+    emitToOwner(
+        [stackOwner, received = std::move(received)] { emit stackOwner->videoPacket(received); });
+}
+
+void CSipStack::Core::onVideoRtcp(const rtcp_msg* msg)
+{
+    const bool pli = msg->hdr.pt == RTCP_PSFB && msg->hdr.count == RTCP_PSFB_PLI;
+    if (!videoOn || !(pli || msg->hdr.pt == RTCP_FIR))
+        return;
+    CSipStack* stackOwner = owner;
+    emitToOwner([stackOwner] { emit stackOwner->videoKeyFrameWanted(); });
+}
+
 mbuf* CSipStack::Core::t38Description(const SipT38Media& t38Media)
 {
     mbuf* audio = nullptr;
@@ -1199,11 +1404,15 @@ void CSipStack::Core::refuseT38()
 
 void CSipStack::Core::onResponse(const sip_msg* msg)
 {
-    // A final refusal of the system's re-INVITE to T.38, in this call's dialog.
-    if (t38 == T38::Offered && session && msg->scode >= 300 && msg->scode != 401 &&
-        msg->scode != 407 && pl_strcmp(&msg->cseq.met, "INVITE") == 0 &&
-        pl_strcmp(&msg->callid, sip_dialog_callid(sipsess_dialog(session))) == 0)
+    // A final refusal of the system's re-INVITE to T.38 or to video, in this call's dialog.
+    if (!session || msg->scode < 300 || msg->scode == 401 || msg->scode == 407 ||
+        pl_strcmp(&msg->cseq.met, "INVITE") != 0 ||
+        pl_strcmp(&msg->callid, sip_dialog_callid(sipsess_dialog(session))) != 0)
+        return;
+    if (t38 == T38::Offered)
         refuseT38();
+    if (videoAsking)
+        refuseVideo();
 }
 
 void CSipStack::Core::sendKeepAlive()
@@ -1366,6 +1575,27 @@ void CSipStack::answer()
 void CSipStack::requestT38()
 {
     post([](Core& core) { core.offerT38(); });
+}
+
+void CSipStack::setVideo(bool bOn)
+{
+    post([bOn](Core& core) { core.changeVideo(bOn); });
+}
+
+void CSipStack::sendVideo(std::vector<std::vector<std::uint8_t>> payloads, std::uint32_t nTimestamp)
+{
+    post([payloads = std::move(payloads), nTimestamp](Core& core) {
+        if (core.videoOn && core.videoPt >= 0)
+            sendRtpFrame(core.videoRtp, core.videoPeer, core.videoPt, nTimestamp, payloads);
+    });
+}
+
+void CSipStack::requestVideoKeyFrame()
+{
+    post([](Core& core) {
+        if (core.videoOn && core.videoRtcp)
+            (void)rtcp_send_pli(core.videoRtp, core.videoSsrc);
+    });
 }
 
 void CSipStack::dial(const std::string& number)

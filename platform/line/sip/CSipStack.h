@@ -37,12 +37,19 @@
 //     the audio stream stops and the call's clock ticks on. A refusal (a final error, an answer
 //     with audio, no answer in time) keeps the call as it was (t38Refused); a re-INVITE back to
 //     audio ends the T.38 session (t38Closed);
+//   - where the account does not require SRTP: adds a VP8 video stream (`m=video`, RTP with
+//     RTCP, PLI for key frames) to the connected call by a re-INVITE when asked (setVideo) and
+//     takes it off again; the far end's answer with video opens it (videoOpened), one without,
+//     or a final error, refuses it (videoRefused). The far end's re-INVITE that adds video is
+//     answered without it (videoOffered: the user is asked first), one that takes it off ends it
+//     (videoClosed). The audio stream stays as it is;
 //   - paces a connected call's audio by a 20 ms clock of its own on the owner's thread: each tick
 //     takes the next frame out of the jitter buffer (the last one again for a few ticks when none
 //     is due, as after a lost packet, then silence) and reports it (frameHeard); the frame the
 //     owner sends back goes out as the tick's RTP packet. Telephone events become digits.
 #pragma once
 
+#include "platform/line/CLineVideoPath.h"
 #include "platform/line/LineTypes.h"
 #include "platform/line/sip/SipT38.h"
 #include "platform/line/sip/SipTypes.h"
@@ -53,6 +60,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CSipStack : public QObject
 {
@@ -77,6 +85,12 @@ public:
     void sendFrame(const LineAudioFrame& frame);
     // Offers T.38 on the connected call; t38Opened or t38Refused follows.
     void requestT38();
+    // Adds video to the connected call (videoOpened or videoRefused follows), or takes it off.
+    void setVideo(bool bOn);
+    // One frame's payloads on the open video stream, all with the timestamp given.
+    void sendVideo(std::vector<std::vector<std::uint8_t>> payloads, std::uint32_t nTimestamp);
+    // RTCP PLI to the far end of the open video stream.
+    void requestVideoKeyFrame();
 
     // What the line makes of an INVITE as a peer sent it: the caller, and the audio format,
     // telephone-event payload type and (for an account that requires SRTP) SRTP suite it would
@@ -123,6 +137,16 @@ signals:
     void t38Refused();
     // The far end moved the call back to audio.
     void t38Closed();
+    // The call's video: the far end's answer took it, or did not; the far end offers it of its
+    // own; the far end took it off (also when the call ends with video on).
+    void videoOpened();
+    void videoRefused();
+    void videoOffered();
+    void videoClosed();
+    // One RTP packet of the open video stream.
+    void videoPacket(const CLineVideoPath::Packet& packet);
+    // The far end asks for a key frame (RTCP PLI or FIR).
+    void videoKeyFrameWanted();
 
 public:
     // The account's libre objects (CSipStack.cpp); public only for libre's C callbacks there.

@@ -15,29 +15,12 @@
 
 namespace {
 
+using kx::test::CStackNotifications;
 using kx::test::CVideoBaresip;
 using kx::test::CVideoProvider;
 using kx::test::kCallDeadline;
 using kx::test::waitFor;
 using kx::test::windowShowsBars;
-
-struct Notification
-{
-    WORD code;
-    std::vector<BYTE> record;
-    DWORD field(std::size_t offset) const
-    {
-        DWORD value = 0;
-        if (offset + 4 <= record.size())
-            std::memcpy(&value, record.data() + offset, 4);
-        return value;
-    }
-    std::string caller() const
-    {
-        return record.size() > 24 ? std::string(reinterpret_cast<const char*>(&record[24]))
-                                  : std::string();
-    }
-};
 
 class VideoCall : public ::testing::Test
 {
@@ -63,7 +46,8 @@ protected:
         ASSERT_TRUE(kxvideo::MissingRequired(m_jux2).empty());
         const kxvideo::JUX2Identity who{"Alice", "Example", "alice@example.org", "1", "555",
                                         "0100",  ""};
-        ASSERT_EQ(m_jux2.RegisterEx(HWND{}, &VideoCall::Record, this, who), 0);
+        ASSERT_EQ(m_jux2.RegisterEx(HWND{}, &CStackNotifications::Record, &m_notifications, who),
+                  0);
     }
     void TearDown() override
     {
@@ -83,28 +67,9 @@ protected:
         }
     }
 
-    static void Record(DWORD code, DWORD, const BYTE* record, std::size_t size, void* context)
+    std::optional<CStackNotifications::Notification> next(WORD code)
     {
-        auto* self = static_cast<VideoCall*>(context);
-        self->m_notifications.push_back(
-            {static_cast<WORD>(code), std::vector<BYTE>(record, record + size)});
-    }
-    // The first notification of the code after those already seen, waited for.
-    std::optional<Notification> next(WORD code)
-    {
-        std::optional<Notification> found;
-        waitFor(
-            [&] {
-                for (; m_nSeen < m_notifications.size(); ++m_nSeen) {
-                    if (m_notifications[m_nSeen].code == code) {
-                        found = m_notifications[m_nSeen++];
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kCallDeadline);
-        return found;
+        return m_notifications.next(code);
     }
     // The user's SIP account "Provider" at the registrar, as the account settings store it: the
     // settings in the user hive, the password in its keeper (a private file here: no keyring).
@@ -150,8 +115,7 @@ protected:
     bool m_bAccount = false; // the account "Provider" made, with the environment it changed
     std::optional<QByteArray> m_sessionBus;
     std::optional<QByteArray> m_runtimeDir;
-    std::vector<Notification> m_notifications;
-    std::size_t m_nSeen = 0;
+    CStackNotifications m_notifications;
 };
 
 TEST_F(VideoCall, AnInternetCallToBaresipCarriesEachSidesPicture)

@@ -1,8 +1,9 @@
 // The video stack's far end in the tests: baresip, a SIP client nobody here wrote, with its VP8
 // and fake picture (colour bars: red, green, blue), configured from baresip/ beside this file;
-// and the stack's window read back.
+// the stack's notifications as the panel's callback gets them; and the stack's window read back.
 #pragma once
 
+#include "platform/base/WinTypes.h"
 #include "tests/platform/line/sip/SipPeers.h"
 
 #include <QApplication>
@@ -127,6 +128,64 @@ private:
     quint16 m_nPort = 0;
     QProcess m_process;
     QString m_strLog;
+};
+
+// The second-generation stack's notifications, recorded in order as the panel's callback would
+// get them (Record is the callback, the recorder its context), and waited for one at a time.
+class CStackNotifications
+{
+public:
+    struct Notification
+    {
+        WORD code;
+        std::vector<BYTE> record;
+        DWORD field(std::size_t offset) const
+        {
+            DWORD value = 0;
+            if (offset + 4 <= record.size())
+                std::memcpy(&value, record.data() + offset, 4);
+            return value;
+        }
+        // An offer's caller text.
+        std::string caller() const
+        {
+            return record.size() > 24 ? std::string(reinterpret_cast<const char*>(&record[24]))
+                                      : std::string();
+        }
+    };
+
+    static void Record(DWORD code, DWORD, const BYTE* record, std::size_t size, void* context)
+    {
+        static_cast<CStackNotifications*>(context)->m_all.push_back(
+            {static_cast<WORD>(code), std::vector<BYTE>(record, record + size)});
+    }
+    // The first notification of the code after those already taken, waited for.
+    std::optional<Notification> next(WORD code)
+    {
+        std::optional<Notification> found;
+        waitFor(
+            [&] {
+                for (; m_nTaken < m_all.size(); ++m_nTaken) {
+                    if (m_all[m_nTaken].code == code) {
+                        found = m_all[m_nTaken++];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kCallDeadline);
+        return found;
+    }
+    bool any(WORD code) const
+    {
+        return std::any_of(m_all.begin(), m_all.end(),
+                           [code](const Notification& n) { return n.code == code; });
+    }
+    bool empty() const { return m_all.empty(); }
+
+private:
+    std::vector<Notification> m_all;
+    std::size_t m_nTaken = 0;
 };
 
 inline QWidget* videoWindow()

@@ -1,0 +1,250 @@
+// The video stack's telephone line side on the real lines: a SIP line registered at kamailio
+// (tests/platform/video/kamailio.cfg) whose voice call with baresip, registered there too, gains
+// and loses video by re-INVITEs, and the virtual line, which carries no video. The lines are
+// found as the panel names them, by their index in the telephony interface; the stack is driven
+// through its exports, its notifications recorded as the panel's callback would get them.
+#include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineProvider.h"
+#include "platform/line/sip/CSipLine.h"
+#include "platform/tapi/CTapiApp.h"
+#include "platform/tapi/CTapiLine.h"
+#include "platform/video/CVideoStack.h"
+#include "tests/platform/video/VideoPeers.h"
+
+#include <QImage>
+
+namespace {
+
+using kx::test::CStackNotifications;
+using kx::test::CVideoBaresip;
+using kx::test::CVideoProvider;
+using kx::test::kCallDeadline;
+using kx::test::waitFor;
+using kx::test::windowShowsBars;
+using CallState = CLineDevice::CallState;
+
+constexpr const char* kSipLineName = "SIP Provider";
+
+class LineVideoCall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The picture sent: yellow above, blue below.
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        for (int y = 120; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                picture.setPixelColor(x, y, Qt::blue);
+        const QString file = m_dir.filePath("me.png");
+        ASSERT_TRUE(picture.save(file));
+        ASSERT_TRUE(
+            kxhelpSetRegistryUserString("\\ControlPanel", "VideoPictureFile", file.toStdString()));
+
+        // The product's lines: the virtual line, and the SIP account at the provider.
+        SipAccount account;
+        account.m_strLineName = kSipLineName;
+        account.m_strRegistrar = m_provider.address();
+        account.m_strUser = "kexora";
+        account.m_strLocalAddress = "127.0.0.1";
+        account.m_nLocalPort = kx::test::freeLoopbackPort();
+        auto line = std::make_unique<CSipLine>(account, "kexora-secret");
+        m_pLine = line.get();
+        ASSERT_TRUE(m_lines.addLine(std::move(line)));
+        ASSERT_TRUE(m_pLine->open().ok());
+        m_tapi.Initialize(&m_lines);
+
+        m_stack.Resolve(m_jux2);
+        const kxvideo::JUX2Identity who{"Alice", "Example", "alice@example.org", "1", "555",
+                                        "0100",  ""};
+        ASSERT_EQ(m_jux2.RegisterEx(HWND{}, &CStackNotifications::Record, &m_notifications, who),
+                  0);
+    }
+    void TearDown() override
+    {
+        m_jux2.Deregister();
+        m_tapi.Shutdown();
+    }
+
+    std::optional<CStackNotifications::Notification> next(WORD code)
+    {
+        return m_notifications.next(code);
+    }
+    // The telephony interface's index of the line.
+    static int lineIndex(const char* name)
+    {
+        CTapiLine line;
+        for (DWORD index = 0; line.FindLineIndex(index); ++index) {
+            if (line.GetLineName() == name)
+                return static_cast<int>(index);
+        }
+        return -1;
+    }
+    // The stack's telephone line side on the SIP line.
+    DWORD registerSipLine()
+    {
+        DWORD stack = 0;
+        EXPECT_EQ(m_jux2.InitializeH324Comm(lineIndex(kSipLineName), stack), 0);
+        EXPECT_NE(m_jux2.QueryComm(2), 0);
+        return stack;
+    }
+    // A voice call from the SIP line to baresip, connected.
+    void callBaresip(CVideoBaresip& far)
+    {
+        ASSERT_TRUE(waitFor([&] { return far.log().contains("200 OK") && m_pLine->canDial(); },
+                            kCallDeadline))
+            << m_provider.log().toStdString() << far.log().toStdString();
+        ASSERT_TRUE(m_pLine->dial("+15550100").ok());
+        ASSERT_TRUE(
+            waitFor([&] { return m_pLine->callState() == CallState::Connected; }, kCallDeadline))
+            << m_provider.log().toStdString() << far.log().toStdString();
+    }
+    // baresip's snapshot of what it receives shows the picture sent: yellow above, blue below.
+    void expectBaresipSeesThePicture(CVideoBaresip& far, const QString& name)
+    {
+        const QString snapshot = far.path(name);
+        far.command("/snapshot_recv " + snapshot);
+        QImage received;
+        ASSERT_TRUE(waitFor([&] { return received.load(snapshot); }, kCallDeadline))
+            << far.log().toStdString();
+        const QColor top = received.pixelColor(received.width() / 2, received.height() / 4);
+        const QColor bottom = received.pixelColor(received.width() / 2, received.height() * 3 / 4);
+        EXPECT_GT(top.red(), 180);
+        EXPECT_GT(top.green(), 180);
+        EXPECT_LT(top.blue(), 80);
+        EXPECT_LT(bottom.red(), 80);
+        EXPECT_GT(bottom.blue(), 180);
+    }
+    // The voice call is still up on both ends: the line hears baresip's tone for a while.
+    void expectVoiceCallGoesOn(CVideoBaresip& far)
+    {
+        int heard = 0;
+        m_pLine->setAudioHandler([&](const LineAudioFrame& frame) {
+            const bool tone = std::any_of(frame.begin(), frame.end(), [](std::int16_t sample) {
+                return std::abs(sample) > 1000;
+            });
+            heard += tone ? 1 : 0;
+            return LineAudioFrame{};
+        });
+        EXPECT_TRUE(waitFor([&] { return heard >= 100; }, kCallDeadline));
+        m_pLine->setAudioHandler({});
+        EXPECT_EQ(m_pLine->callState(), CallState::Connected);
+        EXPECT_FALSE(far.log().contains("session closed"));
+    }
+
+    QTemporaryDir m_dir;
+    CVideoProvider m_provider;
+    CLineProvider m_lines{m_dir.path()};
+    CSipLine* m_pLine = nullptr;
+    CTapiApp m_tapi;
+    CVideoStack m_stack{nullptr};
+    kxvideo::JUX2Exports m_jux2;
+    CStackNotifications m_notifications;
+};
+
+TEST_F(LineVideoCall, TheVirtualLineLeavesTheTelephoneLineSideUnusable)
+{
+    DWORD stack = 0;
+    ASSERT_EQ(m_jux2.InitializeH324Comm(lineIndex(kDefaultLineName), stack), 0);
+    EXPECT_EQ(stack, CVideoStack::kH324Stack);
+    EXPECT_EQ(m_jux2.QueryComm(2), 0);
+    DWORD call = 0;
+    EXPECT_NE(m_jux2.MakeCallEx(stack, "", "", "", "", "", kxvideo::kAddressTelephone,
+                                kxvideo::kMediaAudioVideo, call, 3),
+              0);
+    // A line the interface does not have registers nothing.
+    EXPECT_NE(m_jux2.InitializeH324Comm(99, stack), 0);
+    EXPECT_EQ(m_jux2.QueryComm(2), 0);
+}
+
+TEST_F(LineVideoCall, ASipVoiceCallTurnsIntoAVideoCallAndBackToVoice)
+{
+    CVideoBaresip far("auto", m_provider.address());
+    const DWORD stack = registerSipLine();
+    DWORD call = 0;
+    // Without a voice call there is nothing to add video to.
+    EXPECT_NE(m_jux2.MakeCallEx(stack, "", "", "", "", "", kxvideo::kAddressTelephone,
+                                kxvideo::kMediaAudioVideo, call, 3),
+              0);
+    ASSERT_NO_FATAL_FAILURE(callBaresip(far));
+
+    m_jux2.ShowVideo(TRUE);
+    ASSERT_EQ(m_jux2.MakeCallEx(stack, "", "", "", "", "", kxvideo::kAddressTelephone,
+                                kxvideo::kMediaAudioVideo, call, 3),
+              0);
+    const auto connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(4), call);
+    EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudioVideo));
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesThePicture(far, "snapshot.png"));
+    // The call's sound is the line's, not the stack's.
+    WORD volume = 0;
+    EXPECT_NE(m_jux2.GetVolume(call, volume), 0);
+
+    // Back to voice: the video goes by baresip's leave, the call stays.
+    const qsizetype updates = far.log().count("stream: update 'video'");
+    EXPECT_EQ(m_jux2.EndCall(call), 0);
+    EXPECT_TRUE(waitFor([&] { return far.log().count("stream: update 'video'") > updates; },
+                        kCallDeadline));
+    EXPECT_FALSE(windowShowsBars());
+    ASSERT_NO_FATAL_FAILURE(expectVoiceCallGoesOn(far));
+    EXPECT_FALSE(m_notifications.any(kxvideo::kNotifyEnded));
+
+    // And to video again, until the far end hangs up, which ends the video call with it.
+    ASSERT_EQ(m_jux2.MakeCallEx(stack, "", "", "", "", "", kxvideo::kAddressTelephone,
+                                kxvideo::kMediaAudioVideo, call, 3),
+              0);
+    ASSERT_TRUE(next(kxvideo::kNotifyConnected)) << far.log().toStdString();
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    far.command("/hangup");
+    const auto ended = next(kxvideo::kNotifyEnded);
+    ASSERT_TRUE(ended) << far.log().toStdString();
+    EXPECT_EQ(ended->field(4), call);
+    EXPECT_EQ(m_pLine->callState(), CallState::Idle);
+}
+
+TEST_F(LineVideoCall, BaresipsOwnVideoReInviteIsOfferedToTheUser)
+{
+    CVideoBaresip far("auto", m_provider.address());
+    const DWORD stack = registerSipLine();
+    ASSERT_NO_FATAL_FAILURE(callBaresip(far));
+    m_jux2.ShowVideo(TRUE);
+    const auto offered = [&] {
+        far.command("/video_dir sendrecv");
+        const auto offer = next(kxvideo::kNotifyOffer);
+        EXPECT_TRUE(offer) << far.log().toStdString();
+        if (!offer)
+            return DWORD(0);
+        EXPECT_EQ(offer->field(4), 1u);
+        EXPECT_EQ(offer->field(8), DWORD(kxvideo::kMediaAudioVideo));
+        EXPECT_EQ(offer->field(16), stack);
+        return offer->field(20);
+    };
+
+    // Declined: the call stays a voice call.
+    const DWORD declined = offered();
+    ASSERT_NE(declined, 0u);
+    EXPECT_EQ(m_jux2.AnswerCall(declined, kxvideo::kAnswerDecline), 0);
+    ASSERT_NO_FATAL_FAILURE(expectVoiceCallGoesOn(far));
+    EXPECT_FALSE(windowShowsBars());
+
+    // Taken: each side's picture, until baresip stops its video; the voice call goes on.
+    const DWORD call = offered();
+    ASSERT_NE(call, 0u);
+    EXPECT_NE(call, declined);
+    EXPECT_EQ(m_jux2.AnswerCall(call, kxvideo::kAnswerAccept), 0);
+    const auto connected = next(kxvideo::kNotifyConnected);
+    ASSERT_TRUE(connected) << far.log().toStdString();
+    EXPECT_EQ(connected->field(4), call);
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesThePicture(far, "snapshot.png"));
+    far.command("/video_dir inactive");
+    const auto ended = next(kxvideo::kNotifyEnded);
+    ASSERT_TRUE(ended) << far.log().toStdString();
+    EXPECT_EQ(ended->field(4), call);
+    EXPECT_FALSE(windowShowsBars());
+    ASSERT_NO_FATAL_FAILURE(expectVoiceCallGoesOn(far));
+}
+
+} // namespace
