@@ -1,9 +1,13 @@
 // The panel's video support on this system's own stack: the shipped module loaded by the
 // installed loader from the stack's directory, and baresip as the far end. The panel around the
 // support is the recording one of the other video tests; the stack, the module and the far end
-// are real.
+// are real, and so is the SIP line that carries the telephone line side's calls.
 #include "VideoFixture.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineProvider.h"
+#include "platform/line/sip/CSipStackServices.h"
+#include "platform/tapi/CTapiApp.h"
+#include "platform/tapi/CTapiLine.h"
 #include "tests/platform/video/VideoPeers.h"
 
 #include <QCheckBox>
@@ -148,6 +152,72 @@ TEST_F(VideoStackCall, TheFarEndStoppingItsVideoLeavesTheVoiceCallUp)
     m_video->HangupH323Call();
     EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
     m_video->EndVideoSupport();
+}
+
+TEST_F(VideoStackCall, OnASipLineTheVideoKeyAddsVideoToTheVoiceCallAndTheFarEndsIsAsked)
+{
+    CVideoProvider provider;
+    CVideoBaresip far("auto", provider.address());
+    // The product line: a SIP account at the provider, as the telephony interface lists it.
+    SipAccount account;
+    account.m_strLineName = "SIP Provider";
+    account.m_strRegistrar = provider.address();
+    account.m_strUser = "kexora";
+    account.m_strLocalAddress = "127.0.0.1";
+    account.m_nLocalPort = freeLoopbackPort();
+    CLineProvider lines(m_dir.Root());
+    auto made = CSipStackServices().makeLine(account, "kexora-secret");
+    ASSERT_TRUE(made);
+    CLineDevice* line = made.value().get();
+    ASSERT_TRUE(lines.addLine(std::move(made.value())));
+    ASSERT_TRUE(line->open().ok());
+    CTapiApp tapi;
+    tapi.Initialize(&lines);
+    CTapiLine bound;
+    ASSERT_TRUE(bound.FindLineName("SIP Provider"));
+    m_fake.lineIndex = static_cast<int>(bound.GetLineIndex());
+    ASSERT_TRUE(
+        waitFor([&] { return far.log().contains("200 OK") && line->canDial(); }, kCallDeadline));
+    ASSERT_TRUE(line->dial("+15550100").ok());
+    ASSERT_TRUE(waitFor([&] { return line->callState() == CLineDevice::CallState::Connected; },
+                        kCallDeadline))
+        << provider.log().toStdString();
+
+    // The voice call is up, as the call handler tells the support, and the line registered.
+    StartOwnStack();
+    ASSERT_FALSE(m_video->MarbekVideoFailed());
+    m_video->RegisterVideoLine();
+    EXPECT_TRUE(m_video->IsH324Initialized());
+    m_video->SetVoiceCallState(TRUE);
+    const auto state = [&] { return m_video->GetMarbekVideoState(); };
+    using VideoState = CVideoPhoneSupport::VideoState;
+
+    // The video key adds video to the call, and ends it again; the voice call goes on.
+    m_video->OnOverlayVideo();
+    ASSERT_TRUE(waitFor([&] { return state() == VideoState::MARBEKVIDEO_STARTED; }, kCallDeadline))
+        << far.log().toStdString();
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+    m_video->OnOverlayVideo();
+    EXPECT_EQ(state(), VideoState::MARBEKVIDEO_LAUNCHED);
+    EXPECT_EQ(videoWindow(), nullptr);
+    EXPECT_EQ(line->callState(), CLineDevice::CallState::Connected);
+
+    // baresip's own video is asked of the user, who takes it.
+    m_fake.questionAnswers = {IDYES};
+    far.command("/video_dir sendrecv");
+    ASSERT_TRUE(waitFor([&] { return state() == VideoState::MARBEKVIDEO_STARTED; }, kCallDeadline))
+        << far.log().toStdString();
+    EXPECT_TRUE(m_fake.has("Question " + Text(IDS_VIDEO_RING_QUESTION)));
+    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+
+    // The voice call's end ends its video.
+    far.command("/hangup");
+    EXPECT_TRUE(
+        waitFor([&] { return state() == VideoState::MARBEKVIDEO_LAUNCHED; }, kCallDeadline));
+    EXPECT_EQ(line->callState(), CLineDevice::CallState::Idle);
+    m_video->SetVoiceCallState(FALSE);
+    m_video->EndVideoSupport();
+    tapi.Shutdown();
 }
 
 TEST_F(VideoStackCall, WithoutTheModuleVideoIsUnavailableAsBefore)
