@@ -3,7 +3,6 @@
 // and loses video by re-INVITEs, and the virtual line, which carries no video. The lines are
 // found as the panel names them, by their index in the telephony interface; the stack is driven
 // through its exports, its notifications recorded as the panel's callback would get them.
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipLine.h"
 #include "platform/tapi/CTapiApp.h"
@@ -11,13 +10,12 @@
 #include "platform/video/CVideoStack.h"
 #include "tests/platform/video/VideoPeers.h"
 
-#include <QImage>
-
 namespace {
 
 using kx::test::CStackNotifications;
 using kx::test::CVideoBaresip;
 using kx::test::CVideoProvider;
+using kx::test::expectBaresipSeesYellowAboveBlue;
 using kx::test::kCallDeadline;
 using kx::test::waitFor;
 using kx::test::windowShowsBars;
@@ -30,16 +28,7 @@ class LineVideoCall : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The picture sent: yellow above, blue below.
-        QImage picture(320, 240, QImage::Format_RGB32);
-        picture.fill(Qt::yellow);
-        for (int y = 120; y < 240; ++y)
-            for (int x = 0; x < 320; ++x)
-                picture.setPixelColor(x, y, Qt::blue);
-        const QString file = m_dir.filePath("me.png");
-        ASSERT_TRUE(picture.save(file));
-        ASSERT_TRUE(
-            kxhelpSetRegistryUserString("\\ControlPanel", "VideoPictureFile", file.toStdString()));
+        ASSERT_TRUE(kx::test::useYellowAboveBluePicture(m_dir.filePath("me.png")));
 
         // The product's lines: the virtual line, and the SIP account at the provider.
         SipAccount account;
@@ -98,22 +87,6 @@ protected:
         ASSERT_TRUE(
             waitFor([&] { return m_pLine->callState() == CallState::Connected; }, kCallDeadline))
             << m_provider.log().toStdString() << far.log().toStdString();
-    }
-    // baresip's snapshot of what it receives shows the picture sent: yellow above, blue below.
-    void expectBaresipSeesThePicture(CVideoBaresip& far, const QString& name)
-    {
-        const QString snapshot = far.path(name);
-        far.command("/snapshot_recv " + snapshot);
-        QImage received;
-        ASSERT_TRUE(waitFor([&] { return received.load(snapshot); }, kCallDeadline))
-            << far.log().toStdString();
-        const QColor top = received.pixelColor(received.width() / 2, received.height() / 4);
-        const QColor bottom = received.pixelColor(received.width() / 2, received.height() * 3 / 4);
-        EXPECT_GT(top.red(), 180);
-        EXPECT_GT(top.green(), 180);
-        EXPECT_LT(top.blue(), 80);
-        EXPECT_LT(bottom.red(), 80);
-        EXPECT_GT(bottom.blue(), 180);
     }
     // The voice call is still up on both ends: the line hears baresip's tone for a while.
     void expectVoiceCallGoesOn(CVideoBaresip& far)
@@ -177,7 +150,7 @@ TEST_F(LineVideoCall, ASipVoiceCallTurnsIntoAVideoCallAndBackToVoice)
     EXPECT_EQ(connected->field(4), call);
     EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudioVideo));
     EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
-    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesThePicture(far, "snapshot.png"));
+    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesYellowAboveBlue(far));
     // The call's sound is the line's, not the stack's.
     WORD volume = 0;
     EXPECT_NE(m_jux2.GetVolume(call, volume), 0);
@@ -238,7 +211,7 @@ TEST_F(LineVideoCall, BaresipsOwnVideoReInviteIsOfferedToTheUser)
     ASSERT_TRUE(connected) << far.log().toStdString();
     EXPECT_EQ(connected->field(4), call);
     EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
-    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesThePicture(far, "snapshot.png"));
+    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesYellowAboveBlue(far));
     far.command("/video_dir inactive");
     const auto ended = next(kxvideo::kNotifyEnded);
     ASSERT_TRUE(ended) << far.log().toStdString();

@@ -10,9 +10,6 @@
 #include "platform/video/CVideoStack.h"
 #include "tests/platform/video/VideoPeers.h"
 
-#include <QImage>
-#include <QPainter>
-
 namespace {
 
 using kx::test::CStackNotifications;
@@ -31,16 +28,7 @@ protected:
         ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "VideoSipAddress", "127.0.0.1"));
         ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "VideoSipPort",
                                                  std::to_string(m_nPort)));
-        // The picture sent: yellow above, blue below.
-        QImage picture(320, 240, QImage::Format_RGB32);
-        QPainter painter(&picture);
-        painter.fillRect(0, 0, 320, 120, Qt::yellow);
-        painter.fillRect(0, 120, 320, 120, Qt::blue);
-        painter.end();
-        const QString file = m_dir.filePath("me.png");
-        ASSERT_TRUE(picture.save(file));
-        ASSERT_TRUE(
-            kxhelpSetRegistryUserString("\\ControlPanel", "VideoPictureFile", file.toStdString()));
+        ASSERT_TRUE(kx::test::useYellowAboveBluePicture(m_dir.filePath("me.png")));
 
         m_stack.Resolve(m_jux2);
         ASSERT_TRUE(kxvideo::MissingRequired(m_jux2).empty());
@@ -145,20 +133,9 @@ TEST_F(VideoCall, AnInternetCallToBaresipCarriesEachSidesPicture)
     EXPECT_EQ(m_jux2.GetMuteState(), kxvideo::kMuted);
     EXPECT_NE(m_jux2.SetVolume(call + 1, 1000), 0);
     EXPECT_NE(m_jux2.GetMic(0, value), 0);
-    const QString snapshot = far.path("snapshot.png");
-    far.command("/snapshot_recv " + snapshot);
-    QImage received;
-    ASSERT_TRUE(waitFor([&] { return received.load(snapshot); }, kCallDeadline))
-        << far.log().toStdString();
-    // The picture arrives whole at the call's size: yellow above, blue below.
-    EXPECT_EQ(received.size(), QSize(CVideoStack::kWidth, CVideoStack::kHeight));
-    const QColor top = received.pixelColor(received.width() / 2, received.height() / 4);
-    const QColor bottom = received.pixelColor(received.width() / 2, received.height() * 3 / 4);
-    EXPECT_GT(top.red(), 180);
-    EXPECT_GT(top.green(), 180);
-    EXPECT_LT(top.blue(), 80);
-    EXPECT_LT(bottom.red(), 80);
-    EXPECT_GT(bottom.blue(), 180);
+    // The picture arrives whole at the call's size.
+    ASSERT_NO_FATAL_FAILURE(kx::test::expectBaresipSeesYellowAboveBlue(
+        far, QSize(CVideoStack::kWidth, CVideoStack::kHeight)));
 
     EXPECT_EQ(m_jux2.EndCall(call), 0);
     EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline))

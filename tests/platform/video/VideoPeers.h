@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/kxhelp/kxhelp.h"
 #include "tests/platform/line/sip/SipPeers.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QWidget>
@@ -187,6 +189,40 @@ private:
     std::vector<Notification> m_all;
     std::size_t m_nTaken = 0;
 };
+
+// The picture the tests send in place of a camera, yellow above and blue below, made the user's
+// "VideoPictureFile".
+inline bool useYellowAboveBluePicture(const QString& file)
+{
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    for (int y = 120; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    return picture.save(file) &&
+           kxhelpSetRegistryUserString("\\ControlPanel", "VideoPictureFile", file.toStdString());
+}
+// baresip's snapshot of what it receives, taken now: the picture above, at the size given
+// (none: any), within the deadline.
+inline void expectBaresipSeesYellowAboveBlue(CVideoBaresip& far, QSize size = {})
+{
+    const QString snapshot = far.path("snapshot.png");
+    QFile::remove(snapshot);
+    far.command("/snapshot_recv " + snapshot);
+    QImage received;
+    ASSERT_TRUE(waitFor([&] { return received.load(snapshot); }, kCallDeadline))
+        << far.log().toStdString();
+    if (size.isValid()) {
+        EXPECT_EQ(received.size(), size);
+    }
+    const QColor top = received.pixelColor(received.width() / 2, received.height() / 4);
+    const QColor bottom = received.pixelColor(received.width() / 2, received.height() * 3 / 4);
+    EXPECT_GT(top.red(), 180);
+    EXPECT_GT(top.green(), 180);
+    EXPECT_LT(top.blue(), 80);
+    EXPECT_LT(bottom.red(), 80);
+    EXPECT_GT(bottom.blue(), 180);
+}
 
 inline QWidget* videoWindow()
 {
