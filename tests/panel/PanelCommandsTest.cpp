@@ -7,13 +7,13 @@
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelStandardDialogs.h"
 #include "platform/tapi/CTapiLocation.h"
-#include "platform/win/CManualTimerClock.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/CManualTimerClock.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
