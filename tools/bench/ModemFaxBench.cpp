@@ -127,16 +127,11 @@ int main(int argc, char** argv)
     const std::string systemInto = dir.filePath("system.tif").toStdString();
     std::vector<double> oneEnd, frontEndOnly, bothEnds;
     for (int round = 0; round < values[1]; ++round) {
-        // The baseline first in one round, last in the next.
         std::optional<BareFaxRun> bare;
         std::optional<SystemRun> system;
-        if (round % 2 == 0) {
-            bare = RunBareFaxLoop(document, bareInto);
-            system = systemRound(document, systemInto);
-        } else {
-            system = systemRound(document, systemInto);
-            bare = RunBareFaxLoop(document, bareInto);
-        }
+        RunAlternated(
+            round, [&] { bare = RunBareFaxLoop(document, bareInto); },
+            [&] { system = systemRound(document, systemInto); });
         if (!bare || !system) {
             std::fprintf(stderr, "kexora-bench-modemfax: a fax did not go through\n");
             return 1;

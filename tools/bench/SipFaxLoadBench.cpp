@@ -14,12 +14,14 @@
 #include "tests/support/FaxPages.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/ProcessorTime.h"
+#include "tools/bench/RoundFigures.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -149,7 +151,6 @@ struct Tally
 {
     int runs = 0;
     int failed = 0;
-    double seconds = 0;
     double rate() const { return runs ? 100.0 * failed / runs : 0; }
 };
 
@@ -163,30 +164,27 @@ int main(int argc, char** argv)
                                                {"pages", "pages of each fax (default 2)", 2}});
     kx::test::CKamailio registrar;
     Tally loaded, idle;
-    for (int run = 0; run < 2 * values[0]; ++run) {
-        // Loaded first in one pair of runs, last in the next.
-        const bool underLoad = (run % 2 == 0) == (run / 2 % 2 == 0);
-        Outcome outcome;
-        double load = 0;
-        if (underLoad) {
-            const BusyProcesses busy;
-            outcome = oneFax(registrar, values[1]);
-            load = LoadAverage();
-        } else {
-            outcome = oneFax(registrar, values[1]);
-            load = LoadAverage();
-        }
+    int count = 0;
+    const auto run = [&](bool underLoad) {
+        std::optional<BusyProcesses> busy;
+        if (underLoad)
+            busy.emplace();
+        const Outcome outcome = oneFax(registrar, values[1]);
+        const double load = LoadAverage();
+        busy.reset();
         Tally& tally = underLoad ? loaded : idle;
         ++tally.runs;
-        tally.seconds += outcome.lineSeconds;
         if (!outcome.through)
             ++tally.failed;
-        std::printf("run %d, %s: %s in %.0f s (load %.1f)%s%s\n", run + 1,
+        std::printf("run %d, %s: %s in %.0f s (load %.1f)%s%s\n", ++count,
                     underLoad ? "every core busy" : "as it is",
                     outcome.through ? "through" : "FAILED", outcome.lineSeconds, load,
                     outcome.through ? "" : ": ", outcome.why.c_str());
         std::fflush(stdout);
-    }
+    };
+    for (int pair = 0; pair < values[0]; ++pair)
+        RunAlternated(
+            pair, [&] { run(false); }, [&] { run(true); });
     std::printf("G.711 faxes failed: every core busy %d of %d (%.1f %%), as it is %d of %d "
                 "(%.1f %%); %u cores\n",
                 loaded.failed, loaded.runs, loaded.rate(), idle.failed, idle.runs, idle.rate(),

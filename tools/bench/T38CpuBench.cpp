@@ -110,15 +110,10 @@ int main(int argc, char** argv)
     const std::string systemInto = dir.filePath("system.tif").toStdString();
     std::vector<double> ratios;
     for (int round = 0; round < values[1]; ++round) {
-        // The baseline first in one round, last in the next.
         std::optional<T38ReceiverRun> bare, system;
-        if (round % 2 == 0) {
-            bare = RunBareT38Receiver(document, bareInto);
-            system = systemRound(document, systemInto);
-        } else {
-            system = systemRound(document, systemInto);
-            bare = RunBareT38Receiver(document, bareInto);
-        }
+        RunAlternated(
+            round, [&] { bare = RunBareT38Receiver(document, bareInto); },
+            [&] { system = systemRound(document, systemInto); });
         if (!bare || !system) {
             std::fprintf(stderr, "kexora-bench-t38: a fax did not go through\n");
             return 1;

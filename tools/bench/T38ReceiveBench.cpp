@@ -199,16 +199,11 @@ int main(int argc, char** argv)
     const std::string bareInto = dir.filePath("bare.tif").toStdString();
     std::vector<double> ratios;
     for (int round = 0; round < values[1]; ++round) {
-        // The baseline first in one round, last in the next.
         std::optional<T38ReceiverRun> bare;
         std::optional<ProgramRun> run;
-        if (round % 2 == 0) {
-            bare = RunBareT38Receiver(document, bareInto);
-            run = Receive(registrar, program, document);
-        } else {
-            run = Receive(registrar, program, document);
-            bare = RunBareT38Receiver(document, bareInto);
-        }
+        RunAlternated(
+            round, [&] { bare = RunBareT38Receiver(document, bareInto); },
+            [&] { run = Receive(registrar, program, document); });
         if (!bare || !run)
             return Fail("a fax did not go through", program);
         const double ratio =
