@@ -473,6 +473,14 @@ TEST_F(Panel, ControlsPaintedByThePanelLookAsTheirOwnPaintInEveryState)
         {"lamp lit", [&] { dynamic_cast<CControlPushButton*>(control(5011))->SetRow(1, FALSE); }},
         {"text", [&] { control(5001)->SetWindowText("Alice Martin +1 555 0123"); }},
         {"meter", [&] { dynamic_cast<CControlVUMeter*>(control(5065))->SetValue(60); }},
+        {"several at once",
+         [&] {
+             dynamic_cast<CControlPushButton*>(control(5011))->SetRow(0, FALSE);
+             control(5001)->SetWindowText("555 0100");
+             dynamic_cast<CControlVUMeter*>(control(5065))->SetValue(20);
+             dynamic_cast<CControlSlider*>(control(5074))->SetValue(30);
+             control(5131)->Invalidate(FALSE);
+         }},
         {"in call", [&] { m_panel->SetLayout(6001, 0); }},
         {"voice mail", [&] { m_panel->SetLayout(6100, 0); }},
     };
