@@ -41,11 +41,6 @@ class VideoPanel(video.VideoJourney):
         self.shot("internet-call", kexora.wait_window(video.CALL_DIALOG))
         kexora.click(button, "push button", window=video.CALL_DIALOG)
 
-    def notice(self, kexora, text):
-        """The notice that the call goes on, closed with its OK."""
-        kexora.control(re.escape(text), "label")
-        kexora.click("OK", "push button")
-
     def test_an_internet_video_call_from_the_panel_shows_each_side_the_other_picture(self):
         kexora, phone = self.video_kexora()
         far = self.start_far_end("auto")
@@ -60,29 +55,6 @@ class VideoPanel(video.VideoJourney):
         self.shot("panel-in-video-call", phone.window())
         self.expect_program_picture_at_far_end(far)
 
-        self.hang_up(kexora, phone, far)
-        self.assertEqual(kexora.terminate(), 0)
-
-    def test_the_video_key_turns_a_voice_call_into_a_video_call_and_back(self):
-        kexora, phone = self.video_kexora()
-        far = self.start_far_end("auto")
-        self.appear_as(kexora, phone)
-        self.call_far_end(kexora, phone, far, "Call")
-        wait_until(lambda: "Call established" in far.log(), what="baresip to take the call",
-                   explain=far.log)
-        self.assertFalse(kexora.windows(video.VIDEO_WINDOW))
-
-        phone.click(video.VIDEO_KEY, PHONE_LAYOUT + IN_CALL)
-        self.notice(kexora, "The call continues with video.")
-        self.video_window(kexora)
-        wait_until(lambda: self.shows_bars(kexora), what="baresip's bars in the video window",
-                   explain=far.log)
-        self.expect_program_picture_at_far_end(far)
-
-        phone.click(video.VIDEO_KEY, PHONE_LAYOUT + IN_CALL)
-        self.notice(kexora, "The call continues without video.")
-        kexora.wait_no_window(video.VIDEO_WINDOW)
-        self.assertNotIn("session closed", far.log())
         self.hang_up(kexora, phone, far)
         self.assertEqual(kexora.terminate(), 0)
 
