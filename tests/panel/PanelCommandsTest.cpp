@@ -91,7 +91,9 @@ TEST(PanelCommandTable, KeysWithBothHalvesHaveOneRowEach)
         if (row.entry != PanelEntry::Notify || row.code != kNotifyClick)
             continue;
         for (UINT id = row.first; id <= row.last; ++id) {
-            const bool clickOnly = id == 5012 || (id >= 5070 && id <= 5072);
+            // Pickup, the window keys and the video keys are clicks only.
+            const bool clickOnly =
+                id == 5012 || (id >= 5070 && id <= 5072) || id == 5081 || id == 5152;
             SCOPED_TRACE(id);
             EXPECT_EQ(CPanelCommandTable::Find(PanelEntry::Command, 0, id) != nullptr, !clickOnly);
         }
