@@ -115,13 +115,19 @@ void CWidgetWnd::CenterWindow(const CWnd* pOwner)
     const QRect area = over ? over->frameGeometry() : available;
     QRect placed(QPoint(0, 0), widget->frameGeometry().size());
     placed.moveCenter(area.center());
-    if (available.isValid()) {
-        placed.moveRight(std::min(placed.right(), available.right()));
-        placed.moveBottom(std::min(placed.bottom(), available.bottom()));
-        placed.moveLeft(std::max(placed.left(), available.left()));
-        placed.moveTop(std::max(placed.top(), available.top()));
-    }
+    if (available.isValid())
+        placed.moveTopLeft(KeptInside(placed, available).topLeft());
     widget->move(placed.topLeft());
+}
+
+QRect CWidgetWnd::KeptInside(QRect rect, const QRect& area)
+{
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveRight(std::min(rect.right(), area.right()));
+    rect.moveBottom(std::min(rect.bottom(), area.bottom()));
+    rect.moveLeft(std::max(rect.left(), area.left()));
+    rect.moveTop(std::max(rect.top(), area.top()));
+    return rect;
 }
 
 void CWidgetWnd::ReleaseObject(std::unique_ptr<QObject> object)
