@@ -196,9 +196,9 @@ bool CMailboxFrame::ApplyLayout()
     // a new document starts with; a stored one is kept inside the work area.
     if (!m_doc.HasDefaultPlacement() && normal.width() >= 200 && normal.height() >= 150 &&
         (!screen || screen->virtualGeometry().intersects(normal)))
-        window->setGeometry(screen ? KeptInside(normal, WorkArea(*window, *screen)) : normal);
+        window->setGeometry(screen ? KeptInside(normal, WorkArea()) : normal);
     else if (!window->isVisible())
-        PlaceFirstWindow(screen);
+        PlaceFirstWindow(screen != nullptr);
 
     const int width = m_pSplitter->width();
     auto valid = [](const PanePair& pane) {
@@ -212,34 +212,21 @@ bool CMailboxFrame::ApplyLayout()
     return false;
 }
 
-QRect CMailboxFrame::WorkArea(const QWidget& window, const QScreen& screen)
-{
-    // The window's own rectangle goes inside the screen's work area less the title bar and the
-    // borders the window manager puts around it (an allowance until the window has them).
-    const QRect desk = screen.availableGeometry();
-    QMargins frame(window.geometry().left() - window.frameGeometry().left(),
-                   window.geometry().top() - window.frameGeometry().top(),
-                   window.frameGeometry().right() - window.geometry().right(),
-                   window.frameGeometry().bottom() - window.geometry().bottom());
-    if (frame.isNull())
-        frame = kFrameAllowance;
-    return desk.marginsRemoved(frame);
-}
-
-void CMailboxFrame::PlaceFirstWindow(const QScreen* screen)
+void CMailboxFrame::PlaceFirstWindow(bool bOnScreen)
 {
     QMainWindow* window = GetMainWindow();
     QSize size = kFirstWindowSize;
-    if (!screen) {
+    if (!bOnScreen) {
         window->resize(size);
         return;
     }
     // Large enough to work in; with the information window beside it, the two stand centred in
     // the work area, and the information window covers none of the mailbox window.
-    const QRect area = WorkArea(*window, *screen);
+    const QRect area = WorkArea();
+    const QRect desk = window->screen() ? window->screen()->availableGeometry() : area;
+    // The information window's width with the borders it gets, as many as the frame's.
     const QWidget* info = m_pInfoWnd->GetWidget();
-    const int infoWidth =
-        info ? info->width() + kFrameAllowance.left() + kFrameAllowance.right() : 0;
+    const int infoWidth = info ? info->width() + desk.width() - area.width() : 0;
     size = size.boundedTo(area.size());
     size.setWidth(std::max(std::min(size.width(), area.width() - infoWidth),
                            std::min(kSmallestFirstWidth, area.width())));

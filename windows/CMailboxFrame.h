@@ -19,7 +19,6 @@
 #include "platform/win/ui/CTreeCtrl.h"
 #include "platform/win/ui/LogFont.h"
 
-#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -35,7 +34,6 @@ class CMsgComponent;
 class CTreeCtrlView;
 class CTreeObject;
 class QLabel;
-class QScreen;
 class QSplitter;
 
 class CAppImageLists;
@@ -123,10 +121,8 @@ private:
     // Gives the window and the panes their stored sizes; TRUE when the panes got the default
     // layout (no stored widths).
     bool ApplyLayout();
-    // Where the window's own rectangle may stand on the screen.
-    static QRect WorkArea(const QWidget& window, const QScreen& screen);
-    // A window the mailbox has never had.
-    void PlaceFirstWindow(const QScreen* screen);
+    // A window the mailbox has never had (on a screen, or without one).
+    void PlaceFirstWindow(bool bOnScreen);
     // The default layout's folder pane grows to show the folder names whole, up to half the
     // window.
     void FitFolderPane();
@@ -141,8 +137,6 @@ private:
     static constexpr QPoint kDefaultInfoWindowPos{18, 18};
     static constexpr QSize kFirstWindowSize{800, 560};
     static constexpr int kSmallestFirstWidth = 500;
-    // The window manager's title bar and borders, as far as a window not yet shown can tell.
-    static constexpr QMargins kFrameAllowance{4, 28, 4, 4};
     QPoint m_infoWindowPos = kDefaultInfoWindowPos;
     PanePair m_folderPane;
     PanePair m_messagePane;

@@ -120,6 +120,27 @@ void CWidgetWnd::CenterWindow(const CWnd* pOwner)
     widget->move(placed.topLeft());
 }
 
+QRect CWidgetWnd::WorkArea() const
+{
+    // What a window manager's title bar and borders take, as far as a window not shown yet can
+    // tell.
+    constexpr QMargins kFrameAllowance{4, 28, 4, 4};
+    const QWidget* widget = GetWidget();
+    const QScreen* screen =
+        widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    if (!widget)
+        return screen->availableGeometry();
+    const QRect inner = widget->geometry();
+    const QRect outer = widget->frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = kFrameAllowance;
+    return screen->availableGeometry().marginsRemoved(frame);
+}
+
 QRect CWidgetWnd::KeptInside(QRect rect, const QRect& area)
 {
     rect.setSize(rect.size().boundedTo(area.size()));
