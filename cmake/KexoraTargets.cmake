@@ -27,12 +27,14 @@ function(kx_add_program target)
     kx_set_warnings(${target})
 endfunction()
 
-# kx_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [SERIAL])
+# kx_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [SERIAL] [TIMEOUT <seconds>])
 # One GoogleTest executable, registered with CTest test by test under the given label, so that
 # `ctest -L store` runs the store's tests. Core tests get a QCoreApplication, GUI tests a
 # QApplication (run with QT_QPA_PLATFORM=offscreen). SERIAL tests run while no other test does.
+# TIMEOUT gives each of its tests longer than the suite's default, for tests that wait out a
+# peer's own timers.
 function(kx_add_test name)
-    cmake_parse_arguments(ARG "GUI;SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     if(ARG_GUI)
@@ -46,8 +48,13 @@ function(kx_add_test name)
     if(ARG_SERIAL)
         set(serial TRUE)
     endif()
+    set(timeout)
+    if(ARG_TIMEOUT)
+        set(timeout TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen RUN_SERIAL ${serial}
+                   ${timeout}
         DISCOVERY_TIMEOUT 30)
 endfunction()
 

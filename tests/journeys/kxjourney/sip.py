@@ -12,6 +12,7 @@ account, registered (another account with `account`, `user` and `password`), and
 
 import math
 import os
+import random
 import re
 import socket
 import subprocess
@@ -42,19 +43,21 @@ KEY_RELEASED = b"\x04"
 
 def free_port():
     """A port on 127.0.0.1 that nobody uses now, for UDP and TCP alike (baresip and kamailio
-    listen on both), whose next port is free for TCP too (baresip's TLS listens there)."""
+    listen on both), whose next port is free for TCP too (baresip's TLS listens there). It is
+    drawn from below the media ports (the SIP line's RTP starts at 16384) and below the system's
+    ephemeral range, so that no connection another process opens meanwhile is given it."""
     while True:
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
-            udp.bind(("127.0.0.1", 0))
-            port = udp.getsockname()[1]
-            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp, \
-                    socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tls:
-                try:
-                    tcp.bind(("127.0.0.1", port))
-                    tls.bind(("127.0.0.1", port + 1))
-                except OSError:
-                    continue
-                return port
+        port = random.randrange(10000, 16383)
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp, \
+                socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp, \
+                socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tls:
+            try:
+                udp.bind(("127.0.0.1", port))
+                tcp.bind(("127.0.0.1", port))
+                tls.bind(("127.0.0.1", port + 1))
+            except OSError:
+                continue
+            return port
 
 
 def voice(seconds):

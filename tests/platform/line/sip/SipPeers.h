@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -28,19 +29,24 @@
 namespace kx::test {
 
 // A UDP and TCP port on 127.0.0.1 that nobody uses now, with the TCP port after it free too (a
-// SIP peer listens for TLS there).
+// SIP peer listens for TLS there). It is drawn from below the media ports (the SIP line's RTP
+// starts at 16384) and below the system's ephemeral range, so that no connection another process
+// opens in the meantime is given it before the peer binds it.
 inline quint16 freeLoopbackPort()
 {
+    const auto free = [](quint16 port) {
+        QTcpServer server;
+        QUdpSocket udp;
+        return server.listen(QHostAddress::LocalHost, port) &&
+               udp.bind(QHostAddress::LocalHost, port);
+    };
     const auto tcpFree = [](quint16 port) {
         QTcpServer server;
         return server.listen(QHostAddress::LocalHost, port);
     };
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress::LocalHost, 0))
-            continue;
-        const quint16 port = probe.localPort();
-        if (port < 65535 && tcpFree(port) && tcpFree(port + 1))
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(10000, 16383));
+        if (free(port) && tcpFree(port + 1))
             return port;
     }
     return 0;
