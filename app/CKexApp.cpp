@@ -74,7 +74,7 @@ const char* CKexApp::toString(StartError error)
     return "unknown start-up error";
 }
 
-CKexApp::CKexApp() : CHaldenApp(kProductName)
+CKexApp::CKexApp()
 {
     assert(!g_pApp && "only one application object per process");
     g_pApp = this;

@@ -37,7 +37,7 @@ BOOL CKexApp::StartTelephony()
     auto pMedia = std::make_unique<QRVApp>();
     for (CLineKind* kind : m_lineKinds)
         pMedia->AddLineKind(*kind);
-    if (!pMedia->Initialize(kProductName, m_strDefaultDir))
+    if (!pMedia->Initialize(kProductName))
         return FALSE;
     pMedia->SetSoundDevice(m_pSoundDevice);
     m_pMediaApp = std::move(pMedia);
@@ -249,7 +249,7 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     m_bLineSettingsChanged = false;
     // The result is not tested: without the media framework no line opens, and the next
     // OpenKexoraLine reports that.
-    m_pMediaApp->Initialize(strTitle, m_strDefaultDir);
+    m_pMediaApp->Initialize(strTitle);
     m_pTapiApp->Initialize(m_pMediaApp->GetLineProvider());
     m_pKexoraLine = QRVLine::New(strLineName);
     if (m_pKexoraLine)

@@ -8,23 +8,8 @@
 class CLogCall : public CTapiCall
 {
 public:
-    // Log states.
-    enum LogState
-    {
-        kIdle,
-        kUnknown,
-        kOffering,
-        kDialTone,
-        kDialing,
-        kProceeding,
-        kConnected,
-        kDisconnected,
-        kBusy,
-    };
-
     using CTapiCall::CTapiCall;
 
     CLOGINFO m_info;
     CLOGACTIVITYINFO m_activity;
-    int m_nLogState = kIdle;
 };

@@ -186,7 +186,6 @@ void CLogLine::OnBusy(CLogCall& call)
     if (CCallPanel* panel = m_panel ? m_panel() : nullptr)
         panel->EndSingleDigitDialling();
     Store(call.m_info);
-    call.m_nLogState = CLogCall::kBusy;
 }
 
 void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
@@ -199,18 +198,13 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             info.dwDuration = 0;
         };
         switch (dwState) {
-        case LINECALLSTATE_DIALTONE:
-            call->m_nLogState = CLogCall::kDialTone;
-            break;
         case LINECALLSTATE_DIALING:
-            call->m_nLogState = CLogCall::kDialing;
             info.dwDirection = kCallOutgoing;
             info.dwResult = crNotConnected;
             begin();
             UpdateCallLogInfo(call);
             break;
         case LINECALLSTATE_OFFERING:
-            call->m_nLogState = CLogCall::kOffering;
             info.dwDirection = kCallIncoming;
             info.dwResult = crNotAnswered;
             begin();
@@ -218,7 +212,6 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             Store(call->m_info);
             break;
         case LINECALLSTATE_PROCEEDING:
-            call->m_nLogState = CLogCall::kProceeding;
             Store(call->m_info);
             break;
         case LINECALLSTATE_CONNECTED:
@@ -226,7 +219,6 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             info.dwResult = info.dwDirection == kCallIncoming ? crAnswered : crCompleted;
             UpdateCallLogInfo(call);
             Store(call->m_info);
-            call->m_nLogState = CLogCall::kConnected;
             if (m_pending.dwActivity != 0) {
                 info.dwActivities |= m_pending.dwActivity;
                 call->m_activity = m_pending;
@@ -240,8 +232,6 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
         case LINECALLSTATE_DISCONNECTED:
             if (dwDetail & LINEDISCONNECTMODE_BUSY)
                 OnBusy(*call);
-            else
-                call->m_nLogState = CLogCall::kDisconnected;
             break;
         case LINECALLSTATE_IDLE: {
             info.tEnd = Now();
@@ -256,15 +246,11 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             // has hung up.
             m_ended = info;
             m_endedActivity = call->m_activity;
-            call->m_nLogState = CLogCall::kIdle;
             m_bLineOwnerKexora = FALSE;
             m_host.SetDialedNumber("", "");
             m_pending = CLOGACTIVITYINFO{};
             break;
         }
-        case LINECALLSTATE_UNKNOWN:
-            call->m_nLogState = CLogCall::kUnknown;
-            break;
         default:
             break;
         }

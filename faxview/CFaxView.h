@@ -120,7 +120,6 @@ private:
     std::array<QRect, 8> m_rcHandles{};
     CMarkupObject* m_pObject = nullptr;
     QPoint m_ptLast;
-    QRect m_rcDragStart;
     QFont m_font;
     LOGFONT m_lfMarkup;
     CEditText* m_pEdit = nullptr;

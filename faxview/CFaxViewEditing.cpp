@@ -202,7 +202,6 @@ void CFaxView::OnLButtonDown(QPoint point)
     if (m_pObject->HasCorners())
         OrderCorners(*m_pObject);
     m_ptLast = ClampToPage(point);
-    m_rcDragStart = m_pObject->rcNormal;
     viewport()->setCursor(m_pDocument->m_nDragAction == CFaxDocument::DragMove ? Qt::SizeAllCursor
                                                                                : Qt::CrossCursor);
     viewport()->update();

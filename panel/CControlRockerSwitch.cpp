@@ -58,7 +58,6 @@ LRESULT CControlRockerSwitch::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             (m_bVertical ? point.y() < client.height() / 2 : point.x() < client.width() / 2)
                 ? TRUE
                 : FALSE;
-        m_bSecondHeld = m_bFirstHeld ? FALSE : TRUE;
         SetCell(HeldColumn(), 0, TRUE);
         if (m_nDelay != static_cast<UINT>(-1)) {
             m_nTimer = SetTimer(kAutoRepeatTimer, m_nDelay);
@@ -90,13 +89,13 @@ LRESULT CControlRockerSwitch::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             if (!m_bRepeatFired && IsWindowEnabled())
                 NotifyParent(HeldCode());
         }
-        m_bFirstHeld = m_bSecondHeld = FALSE;
+        m_bFirstHeld = FALSE;
         m_bRepeatFired = FALSE;
         break;
     case WM_CAPTURECHANGED:
         if (m_bCaptured) {
             EndPress();
-            m_bPressed = m_bFirstHeld = m_bSecondHeld = m_bRepeatFired = FALSE;
+            m_bPressed = m_bFirstHeld = m_bRepeatFired = FALSE;
             SetCell(0, 0, TRUE);
         }
         break;

@@ -28,7 +28,6 @@ private:
 
     BOOL m_bPressed = FALSE;
     BOOL m_bFirstHeld = FALSE;
-    BOOL m_bSecondHeld = FALSE;
     BOOL m_bFirstPeriodPending = FALSE;
     BOOL m_bRepeatFired = FALSE;
     BOOL m_bVertical;

@@ -53,7 +53,7 @@ CIncoming::CIncoming()
 
 CIncoming::CIncoming(CStoreContext& context, const MSG_HEADER& header,
                      const INCOMING_RECORD& record)
-    : CMessage(context, header), m_IncomingRec(record), m_timeReadChanged(context.Now())
+    : CMessage(context, header), m_IncomingRec(record)
 {
     CIncoming::Refresh();
 }
@@ -67,7 +67,6 @@ void CIncoming::Serialize(CArchive& ar)
         ar.WriteString(m_IncomingRec.strCallerName);
         ar.WriteString(m_IncomingRec.strCallerNumber);
     } else {
-        m_timeReadChanged = Context().Now();
         m_IncomingRec.bUnread = ar.ReadWord();
         m_IncomingRec.timeReceived = ar.ReadTime();
         if (LoadVersion(ar) >= 2) {

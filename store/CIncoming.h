@@ -51,7 +51,6 @@ public:
     virtual BOOL Reply(QObject* owner);
 
     INCOMING_RECORD m_IncomingRec;
-    CTime m_timeReadChanged; // not stored
 
 protected:
     std::string Describe() const override;

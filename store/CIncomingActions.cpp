@@ -48,7 +48,6 @@ void CIncoming::SetRead(BOOL read)
     if (!m_IncomingRec.bUnread == !!read)
         return;
     m_IncomingRec.bUnread = !read;
-    m_timeReadChanged = Context().Now();
     MarkModified(FALSE);
     if (m_idHolderMailbox == kNone)
         return;

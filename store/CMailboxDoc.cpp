@@ -99,7 +99,6 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
     m_Rec.idMailbox = mailboxId;
     m_Rec.strUserName = index.GetMailboxName(mailboxId);
     m_Owner.strName = m_Rec.strUserName;
-    m_wReservedCopy = m_Rec.wReserved2;
     SetDefaultPlacement();
 }
 

@@ -321,7 +321,6 @@ private:
     std::int32_t m_yInfoWindow = 18;
     WindowFont m_Font{};
     MAILBOX_RECORD m_Rec;
-    WORD m_wReservedCopy = 15;
     WORD m_wTreeVersion = 1;
     WORD m_wLoadedSchema = kSchema; // the layout the last load read
     int m_iCurrentFolder = -1;

@@ -10,7 +10,7 @@ namespace {
 CHaldenApp* g_pHaldenApp = nullptr;
 }
 
-CHaldenApp::CHaldenApp(std::string strAppName) : m_strAppName(std::move(strAppName))
+CHaldenApp::CHaldenApp()
 {
     assert(!g_pHaldenApp && "only one application object per process");
     g_pHaldenApp = this;

@@ -26,7 +26,7 @@ class QPainter;
 class CHaldenApp
 {
 public:
-    explicit CHaldenApp(std::string strAppName);
+    CHaldenApp();
     virtual ~CHaldenApp();
     CHaldenApp(const CHaldenApp&) = delete;
     CHaldenApp& operator=(const CHaldenApp&) = delete;
@@ -68,7 +68,6 @@ public:
     const std::string& GetHelpFilePath() const { return m_strHelpFilePath; }
 
 private:
-    std::string m_strAppName;
     QList<QRgb> m_palette;
     std::string m_strProfilePath;
     std::unique_ptr<kx::CProfileFile> m_pProfile;

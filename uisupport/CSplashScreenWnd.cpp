@@ -121,7 +121,6 @@ CSplashScreenWnd::~CSplashScreenWnd()
 
 BOOL CSplashScreenWnd::CreateAndShow(UINT nPictureId, CWnd* pParent, const char* pszPictureFile)
 {
-    m_nPictureId = nPictureId;
     m_picture = QImage();
     m_pictureSize = QSize(480, 360);
     bool bFromFile = false;

@@ -77,7 +77,6 @@ private:
     std::shared_ptr<const CResourceModule> m_pModule;
     BOOL m_bTopMost = TRUE;
     WORD m_nTemplateId = 0;
-    UINT m_nPictureId = 0;
     QImage m_picture;
     QSize m_pictureSize{480, 360};
     std::chrono::steady_clock::time_point m_shown;

@@ -142,7 +142,6 @@ private:
     int m_nMessagePaneLocks = 0;
     int m_nMessageTreeFills = 0;
     std::unique_ptr<QLabel> m_pDragImage;
-    HTREEITEM m_pDragItem = nullptr;
     CMessage* m_pDragMessage = nullptr;
     std::optional<LOGFONT> m_font;
     CMailboxDoc& m_doc;

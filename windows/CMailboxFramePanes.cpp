@@ -372,7 +372,6 @@ void CMailboxFrame::BeginDrag(NMTREEVIEW& nm)
         item = tree.GetParentItem(item);
     if (!item)
         return;
-    m_pDragItem = item;
     m_pDragMessage = message;
 
     // The drag image: the item's icon and text, its hot spot a quarter in and at its bottom.
@@ -450,7 +449,6 @@ void CMailboxFrame::EndDrag(QPoint global, bool bCtrl)
     QApplication::restoreOverrideCursor();
     const std::optional<DWORD> target = DropTarget(global);
     CMessage* message = m_pDragMessage;
-    m_pDragItem = nullptr;
     m_pDragMessage = nullptr;
     if (!target)
         return;

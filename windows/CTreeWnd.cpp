@@ -530,11 +530,9 @@ LRESULT CTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDOWN:
         OnLButtonDown(ParamToPoint(lParam));
         m_bLeftDown = FALSE;
-        m_bRightDown = TRUE;
         SetCapture(GetSafeHwnd());
         return 0;
     case WM_RBUTTONUP: {
-        m_bRightDown = FALSE;
         ReleaseCapture();
         if (GetClientRect().contains(ParamToPoint(lParam))) {
             NMHDR nm{GetSafeHwnd(), GetDlgCtrlID(), static_cast<UINT>(NM_RCLICK)};

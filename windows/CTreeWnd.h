@@ -165,7 +165,6 @@ private:
     BOOL m_bDoubleClick = TRUE;
     BOOL m_bKeepSelectionVisible = TRUE;
     BOOL m_bLeftDown = FALSE;
-    BOOL m_bRightDown = FALSE;
     BOOL m_bScrollBar = TRUE;
     BOOL m_bSmoothScroll = TRUE;
     bool m_bScrolling = false;

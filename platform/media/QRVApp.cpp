@@ -16,8 +16,8 @@ QRVApp::~QRVApp()
     Shutdown();
 }
 
-BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataDir,
-                        const std::string& runtimeDir, const QStringList& lineNames)
+BOOL QRVApp::Initialize(const std::string& productName, const std::string& runtimeDir,
+                        const QStringList& lineNames)
 {
     Shutdown();
     std::string dir = runtimeDir;
@@ -28,7 +28,6 @@ BOOL QRVApp::Initialize(const std::string& productName, const std::string& dataD
         dir = runtime.value();
     }
     m_strProductName = productName;
-    m_strDataDir = dataDir;
     if (!lineNames.isEmpty())
         m_lineNames = lineNames;
     m_pProvider = m_lineNames.isEmpty()

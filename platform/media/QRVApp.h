@@ -31,12 +31,11 @@ public:
     QRVApp(const QRVApp&) = delete;
     QRVApp& operator=(const QRVApp&) = delete;
 
-    // TRUE when the line provider is up. The data directory is where received files go by
-    // default; runtimeDir empty: the user's runtime directory. lineNames: the virtual lines the
-    // provider offers; empty: those of the last Initialize that named them, at first the one
-    // default line (a restart offers the same lines again).
-    BOOL Initialize(const std::string& productName, const std::string& dataDir,
-                    const std::string& runtimeDir = {}, const QStringList& lineNames = {});
+    // TRUE when the line provider is up. runtimeDir empty: the user's runtime directory.
+    // lineNames: the virtual lines the provider offers; empty: those of the last Initialize that
+    // named them, at first the one default line (a restart offers the same lines again).
+    BOOL Initialize(const std::string& productName, const std::string& runtimeDir = {},
+                    const QStringList& lineNames = {});
     void Shutdown();
 
     // A kind of line beside the virtual lines (SIP accounts, voice modems), whose lines every
@@ -62,7 +61,6 @@ private:
     friend class QRVLine;
     std::unique_ptr<CLineProvider> m_pProvider;
     std::string m_strProductName;
-    std::string m_strDataDir;
     QStringList m_lineNames;
     std::vector<CLineKind*> m_lineKinds;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;

@@ -131,7 +131,6 @@ LONG CTapiLine::lineOpen(DWORD dwPrivilege, DWORD dwMediaModes)
     if (dwPrivilege != LINECALLPRIVILEGE_NONE && dwPrivilege != LINECALLPRIVILEGE_MONITOR &&
         dwPrivilege != LINECALLPRIVILEGE_OWNER)
         return LINEERR_INVALPARAM;
-    m_dwPrivilege = dwPrivilege;
     m_dwMediaModes = dwMediaModes;
     if (m_bOpen)
         return LINEERR_OK;

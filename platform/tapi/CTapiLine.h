@@ -112,7 +112,6 @@ private:
     QPointer<CLineDevice> m_pDevice;
     std::unique_ptr<QObject> m_pWatch; // scopes the connections to the device
     bool m_bOpen = false;
-    DWORD m_dwPrivilege = 0;
     DWORD m_dwMediaModes = 0;
     bool m_bCallerId = false;
     std::vector<std::unique_ptr<CTapiCall>> m_calls; // the current call last

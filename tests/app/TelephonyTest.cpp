@@ -497,8 +497,8 @@ TEST_F(TelephonyTest, AnotherConfiguredLineReplacesTheProductLineAndTakesItsLogg
     ASSERT_TRUE(m_pApp->StartTelephony());
     ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
     // The media framework is restarted with two lines; the idle time takes them in.
-    ASSERT_TRUE(m_pApp->GetMediaApp()->Initialize(CKexApp::kProductName, m_pApp->GetDefaultDir(),
-                                                  {}, {kDefaultLineName, "Kexora Line 2"}));
+    ASSERT_TRUE(m_pApp->GetMediaApp()->Initialize(CKexApp::kProductName, {},
+                                                  {kDefaultLineName, "Kexora Line 2"}));
     ASSERT_TRUE(m_pApp->ReinitTapiIfNeeded());
     ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
     ASSERT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);

@@ -92,7 +92,7 @@ protected:
     }
 
     ScopedModule m_module{"uitest.kxr"};
-    CHaldenApp m_app{"Marbek Kexora"};
+    CHaldenApp m_app;
 };
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
         return help;
     }
 
-    CHaldenApp m_app{"Marbek Kexora"};
+    CHaldenApp m_app;
     CWidgetWnd m_frameWnd;
 };
 

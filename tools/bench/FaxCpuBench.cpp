@@ -48,7 +48,7 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
 {
     QTemporaryDir dir;
     QRVApp app;
-    if (!app.Initialize("Kexora", dir.path().toStdString(), dir.path().toStdString()))
+    if (!app.Initialize("Kexora", dir.path().toStdString()))
         return std::nullopt;
     CBenchWindow window;
     if (!window.CreateHidden().ok())

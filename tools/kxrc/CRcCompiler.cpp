@@ -97,7 +97,6 @@ CRcCompiler::~CRcCompiler() = default;
 
 kx::Result<void, std::string> CRcCompiler::Compile(const std::string& sourcePath)
 {
-    m_strSource = sourcePath;
     try {
         CRcTokenStream in(m_lexer->Run(sourcePath));
         m_filesRead.insert(m_lexer->FilesRead().begin(), m_lexer->FilesRead().end());

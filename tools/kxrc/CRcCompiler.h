@@ -46,6 +46,5 @@ private:
 
     CResourceModuleWriter m_module;
     std::unique_ptr<CRcLexer> m_lexer;
-    std::string m_strSource;
     std::set<std::string> m_filesRead;
 };

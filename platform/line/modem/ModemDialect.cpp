@@ -11,14 +11,13 @@ struct Entry
     ModemDialect m_dialect;
 };
 
-constexpr ModemDialect kV253{"V.253", "AT+VCID=1", "AT#CID=1", true};
+constexpr ModemDialect kV253{"V.253", "AT+VCID=1", "AT#CID=1"};
 
 constexpr Entry kEntries[] = {
-    {{"CONEXANT", "ROCKWELL", "CX930", nullptr},
-     {"Rockwell/Conexant", "AT#CID=1", "AT+VCID=1", true}},
+    {{"CONEXANT", "ROCKWELL", "CX930", nullptr}, {"Rockwell/Conexant", "AT#CID=1", "AT+VCID=1"}},
     {{"U.S. ROBOTICS", "USROBOTICS", "USR", "SPORTSTER"},
-     {"U.S. Robotics", "AT#CID=1", "AT+VCID=1", false}},
-    {{"LUCENT", "AGERE", "LT WINMODEM", nullptr}, {"Lucent/Agere", "AT+VCID=1", "AT#CID=1", true}},
+     {"U.S. Robotics", "AT#CID=1", "AT+VCID=1"}},
+    {{"LUCENT", "AGERE", "LT WINMODEM", nullptr}, {"Lucent/Agere", "AT+VCID=1", "AT#CID=1"}},
 };
 
 } // namespace

@@ -17,8 +17,6 @@ struct ModemDialect
     // Caller ID on: the command to try first, then the other (empty: none).
     const char* m_pszCallerId;
     const char* m_pszCallerIdAlternative;
-    // Whether the modem is known to play and record at once (AT+VTR); unknown modems are asked.
-    bool m_bMayBeFullDuplex;
 };
 
 // The dialect of a modem from what its identity queries answered (any case).

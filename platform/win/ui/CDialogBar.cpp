@@ -16,7 +16,6 @@ BOOL CDialogBar::CreateBar(CFrameWnd& frame, UINT nIDBar)
     if (!window)
         return FALSE;
     m_pFrame = &frame;
-    m_nIDBar = nIDBar;
     if (!Create(&frame))
         return FALSE;
     m_pDock = new QDockWidget(window);

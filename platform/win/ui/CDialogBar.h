@@ -32,5 +32,4 @@ protected:
 private:
     CFrameWnd* m_pFrame = nullptr;
     QDockWidget* m_pDock = nullptr;
-    UINT m_nIDBar = 0;
 };
