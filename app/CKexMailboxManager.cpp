@@ -36,6 +36,7 @@
 #include "store/StoreFiles.h"
 #include "store/StoreText.h"
 #include "uisupport/ErrorLog.h"
+#include "uisupport/FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,12 +195,6 @@ private:
 std::string RegistrationValue(const char* name)
 {
     return kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, name).value_or("");
-}
-
-bool DeleteDirectoryTree(const std::string& path)
-{
-    QDir dir(QString::fromStdString(path));
-    return !dir.exists() || dir.removeRecursively();
 }
 
 } // namespace

@@ -74,14 +74,6 @@ Act Say(WORD prompt)
     });
 }
 
-Act SayAndWait(WORD prompt)
-{
-    return Act(SoftSlot::Prompt, [prompt](SOFT_RESPONSE& r) {
-        r.prompt.wKind = PROMPT_NUMBER_WAIT;
-        r.prompt.wNumber = prompt;
-    });
-}
-
 Act Prompt(WORD kind)
 {
     return Act(SoftSlot::Prompt, [kind](SOFT_RESPONSE& r) { r.prompt.wKind = kind; });

@@ -75,7 +75,6 @@ private:
 Act GoTo(std::int32_t target);
 Act ReceiveFax();
 Act Say(WORD prompt); // a numbered prompt, without waiting
-Act SayAndWait(WORD prompt);
 Act Prompt(WORD kind);
 Act Record(WORD kind);
 Act Capture(WORD mode);

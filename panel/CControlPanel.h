@@ -93,9 +93,11 @@ public:
     BOOL DestroyCpiControls();
     CChildWnd* GetControl(UINT nID) const;
     std::size_t GetControlCount() const { return m_controls.size(); }
-    // The whole panel painted again, background and controls: at the next paint, or at once.
-    // The panel keeps the picture it painted, so a change that its controls do not report
-    // (a new background, the look after the settings) must come through here.
+    // The whole panel painted again: at the next paint, or at once. The panel keeps the picture
+    // of its background with the controls over it, and a paint copies it: what a control
+    // reports as changed (its invalidation, showing, hiding, moving) is painted into it first,
+    // and a new background (a layout, a skin) draws it again whole. A control whose look
+    // changes must therefore invalidate itself.
     void Invalidate();
     void Repaint();
     void EnableToolTips();
@@ -255,6 +257,8 @@ private:
     void ReadMeterStrings(UINT nLayout);
     void InstallAccelerators(UINT nLayout);
     void OnPaint(QPainter& dc);
+    // The kept picture drawn again whole at the next paint: its background is new.
+    void RedrawPicture();
     // The layout's picture to the controls that draw their piece of it, once they show.
     void GiveOutBackgrounds(const QImage& background);
     void PaintControls(QPainter& dc);

@@ -125,9 +125,9 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
         CSkinBracket bracket;
         size = CDialogTemplateReader(static_cast<WORD>(nLayout)).GetSize();
     }
-    // The whole panel is painted again: marked so before the controls move and show, what
-    // each of them marks adds nothing to the region to paint.
-    Invalidate();
+    // The new layout's background: the whole picture is drawn again, marked so before the
+    // controls move and show, so that what each of them marks adds nothing to the region.
+    RedrawPicture();
     if (nOldLayout != kNoLayout)
         HideChildControls(nOldLayout);
     ShowChildControls(nLayout);
@@ -345,14 +345,20 @@ void CControlPanel::GiveOutBackgrounds(const QImage& background)
 
 void CControlPanel::Invalidate()
 {
-    if (auto* panel = dynamic_cast<CMessageWidget*>(GetWidget()))
-        panel->Invalidate(false);
+    if (QWidget* panel = GetWidget())
+        panel->update();
 }
 
 void CControlPanel::Repaint()
 {
+    if (QWidget* panel = GetWidget(); panel && panel->isVisible())
+        panel->repaint();
+}
+
+void CControlPanel::RedrawPicture()
+{
     if (auto* panel = dynamic_cast<CMessageWidget*>(GetWidget()))
-        panel->Repaint();
+        panel->Invalidate(false);
 }
 
 void CControlPanel::PaintControls(QPainter& dc)
@@ -420,6 +426,6 @@ LRESULT CControlPanel::OnChangeSkin(LPARAM lParam)
     m_pBackground.reset();
     RemoveForeignControls();
     CreateCpiControls();
-    Invalidate();
+    RedrawPicture();
     return 1;
 }

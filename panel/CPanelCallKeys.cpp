@@ -13,6 +13,7 @@
 #include "panel/CPanelDialogs.h"
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CVideoPhoneSupport.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/win/ui/DialogConstants.h"
@@ -54,6 +55,36 @@ int CPanelCallKeys::CallStatus() const
 // --- Hands-free -------------------------------------------------------------------------------
 
 void CPanelCallKeys::OnHandsFree()
+{
+    // The call key stays disabled while the command runs, the video dialogs included.
+    CVideoPhoneSupport& video = m_commands.Panel().GetVideo();
+    video.EnableVideoButtons(FALSE);
+    if (!OnVideoHandsFree(video))
+        RunHandsFree();
+    video.EnableVideoButtons(TRUE);
+}
+
+BOOL CPanelCallKeys::OnVideoHandsFree(CVideoPhoneSupport& video)
+{
+    if (!video.IsMarbekJUX2())
+        return video.GetMarbekVideoState() == CVideoPhoneSupport::MARBEKVIDEO_LAUNCHING;
+    if (video.IsInternetMode()) {
+        // In Internet mode the key places the Internet call and hangs it up.
+        if (!m_bHandsFree && !video.HasH323Call()) {
+            video.JUX2MakeH323Call(nullptr);
+            return TRUE;
+        }
+        if (m_bHandsFree && video.HasH323Call()) {
+            video.HangupH323Call();
+            return TRUE;
+        }
+    }
+    if (!video.IsH324Initialized())
+        video.RegisterVideoLine();
+    return video.GetMarbekVideoState() == CVideoPhoneSupport::MARBEKVIDEO_LAUNCHING;
+}
+
+void CPanelCallKeys::RunHandsFree()
 {
     // The user takes over from a running automatic redial.
     m_commands.Panel().EndPersistentDial();

@@ -10,6 +10,7 @@
 #include "platform/base/WinTypes.h"
 
 class CPanelCommands;
+class CVideoPhoneSupport;
 
 class CPanelCallKeys
 {
@@ -50,6 +51,11 @@ public:
     void SetDoNotDisturb(BOOL bOn);
 
 private:
+    // The video stack's part of the key: TRUE when it placed or ended an Internet call, or
+    // the video application is starting, and nothing else is to be done.
+    BOOL OnVideoHandsFree(CVideoPhoneSupport& video);
+    // The key on the telephone line: answers, hangs up or goes off the hook to dial.
+    void RunHandsFree();
     // The call's direction as the OEM device's status: 3 caller shown (incoming), else 1.
     int CallStatus() const;
     void TakeCallAsFax();

@@ -95,6 +95,9 @@ constexpr PanelCommandRow kSingleRows[] = {
     {PanelEntry::Notify, kNotifyClick, 5070, 5070, MinimizeKey},
     {PanelEntry::Notify, kNotifyClick, 5071, 5071, CloseKey},
     {PanelEntry::Notify, kNotifyClick, 5072, 5072, HelpKey},
+    // The video keys: their clicks, not commands.
+    {PanelEntry::Notify, kNotifyClick, 5081, 5081, OverlayVideo},
+    {PanelEntry::Notify, kNotifyClick, 5152, 5152, Internet},
     // Sliders report the end of tracking, rockers their halves.
     {PanelEntry::Notify, kNotifySecondHalf, 5074, 5074, SpeakerSlider},
     {PanelEntry::Notify, kNotifySecondHalf, 5075, 5075, MicrophoneSlider},

@@ -27,6 +27,9 @@ enum class PanelCommand
     ReceiveFax,
     FaxOrNewMessage,
     StopFax,
+    // Video: the overlay-video key and the Internet key.
+    OverlayVideo,
+    Internet,
     // Dialling.
     DialKey,
     Redial,

@@ -14,6 +14,7 @@
 #include "panel/CPanelOemServer.h"
 #include "panel/CPanelOptionsHost.h"
 #include "panel/CPanelSpeedDial.h"
+#include "panel/CVideoPhoneSupport.h"
 #include "panel/CVolumePopupDlg.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
@@ -215,6 +216,10 @@ void CPanelCommands::Run(PanelCommand command, UINT nID)
     case FaxOrNewMessage:
     case StopFax:
         return RunCallKey(command);
+    case OverlayVideo:
+        return m_panel.GetVideo().OnOverlayVideo();
+    case Internet:
+        return m_panel.GetVideo().OnInternet();
     case DialKey:
     case Redial:
     case DialDialog:

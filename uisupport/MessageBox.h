@@ -7,7 +7,7 @@
 // platform/win/ui/DialogConstants.h), 0 when no box can be shown.
 //
 // Every box goes through the window core's one presenter (platform/win/ui/MessageBoxPresenter.h);
-// a test installs CScriptedMessageBoxes, which answers from a script and records what was shown.
+// a test installs a presenter of its own, which answers from a script and records what was shown.
 #pragma once
 
 #include "platform/win/ui/MessageBoxPresenter.h"

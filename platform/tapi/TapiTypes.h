@@ -94,9 +94,6 @@ inline constexpr LONG LINEERR_OPERATIONFAILED = static_cast<LONG>(0x80000048);
 inline constexpr LONG LINEERR_RESOURCEUNAVAIL = static_cast<LONG>(0x80000049);
 inline constexpr LONG LINEERR_INIFILECORRUPT = static_cast<LONG>(0x8000000E);
 
-// A text for a LINEERR_ code, for logs.
-const char* TapiErrorText(LONG lResult);
-
 struct LINEDEVCAPS
 {
     std::string strLineName;

@@ -1,13 +1,11 @@
 #include "platform/win/CWnd.h"
 
 #include "platform/win/CEndpointServer.h"
-#include "platform/win/CManualTimerClock.h"
-#include "platform/win/CMessageQueue.h"
 #include "platform/win/CWindowTable.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
+#include "platform/win/WindowTimerClock.h"
 
-#include <QTimer>
 #include <vector>
 
 CWnd::CWnd() = default;
@@ -75,8 +73,7 @@ BOOL CWnd::DestroyWindow()
     Dispatch(WM_NCDESTROY, 0, 0);
 
     m_timers.clear();
-    if (auto* clock = CManualTimerClock::Current())
-        clock->CancelAll(hWnd);
+    kx::WindowTimerClock().CancelAll(hWnd);
     m_pEndpoint.reset();
     CWindowTable::Instance().Remove(hWnd);
     m_hWnd = {};
@@ -112,34 +109,22 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
 {
     if (!m_hWnd || id == 0)
         return 0;
-    Timer& entry = m_timers[id];
     // A restart makes the WM_TIMER still queued from the earlier period stale.
-    entry.generation = ++m_nTimerGeneration;
-    if (auto* clock = CManualTimerClock::Current()) {
-        clock->Schedule(m_hWnd, id, elapse);
-        return id;
-    }
-    if (!entry.timer) {
-        entry.timer = std::make_unique<QTimer>();
-        QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] {
-            CMessageQueue::Instance().PostTimer(m_hWnd, id, m_timers.at(id).generation);
-        });
-    }
-    entry.timer->start(static_cast<int>(elapse));
+    const std::uint64_t generation = m_timers[id] = ++m_nTimerGeneration;
+    kx::WindowTimerClock().Schedule(m_hWnd, id, elapse, generation);
     return id;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id)
 {
-    if (auto* clock = CManualTimerClock::Current())
-        clock->Cancel(m_hWnd, id);
+    kx::WindowTimerClock().Cancel(m_hWnd, id);
     return m_timers.erase(id) > 0 ? TRUE : FALSE;
 }
 
 bool CWnd::IsTimerLive(UINT_PTR id, std::uint64_t generation) const
 {
     const auto it = m_timers.find(id);
-    return it != m_timers.end() && it->second.generation == generation;
+    return it != m_timers.end() && it->second == generation;
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd)

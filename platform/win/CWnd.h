@@ -3,8 +3,9 @@
 // A window receives messages (message, wParam, lParam) through one virtual dispatch, WindowProc,
 // whether they were sent (called at once) or posted (queued and dispatched by the message loop).
 // A hidden window owns a plain QObject; a visible one (CWidgetWnd in platform/win/ui) owns its
-// QWidget. The QObject is the Qt side of the window: it parents the window's timers and its
-// endpoint, and it is deleted when the window is destroyed.
+// QWidget. The QObject is the Qt side of the window: it parents the window's endpoint, and it is
+// deleted when the window is destroyed. The window's timers run on the window timer clock
+// (WindowTimerClock.h).
 //
 // The CWnd object and its window live apart, as the system expects: the owner of the CWnd
 // creates the window (Create), the window ends with DestroyWindow (or WM_CLOSE's default
@@ -25,7 +26,6 @@
 #include <string>
 
 class CEndpointServer;
-class QTimer;
 
 class CWnd
 {
@@ -85,18 +85,12 @@ protected:
     virtual void ReleaseObject(std::unique_ptr<QObject> object);
 
 private:
-    struct Timer
-    {
-        std::unique_ptr<QTimer> timer;
-        std::uint64_t generation = 0;
-    };
-
     HWND m_hWnd;
     HWND m_hParent;
     std::string m_strName;
     std::unique_ptr<QObject> m_pObject;
     QMetaObject::Connection m_objectGone;
     std::unique_ptr<CEndpointServer> m_pEndpoint;
-    std::map<UINT_PTR, Timer> m_timers;
+    std::map<UINT_PTR, std::uint64_t> m_timers; // each live timer's generation
     std::uint64_t m_nTimerGeneration = 0;
 };

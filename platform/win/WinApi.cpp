@@ -3,12 +3,12 @@
 #include "platform/win/CAtomTable.h"
 #include "platform/win/CEndpointProtocol.h"
 #include "platform/win/CEndpointServer.h"
-#include "platform/win/CManualTimerClock.h"
 #include "platform/win/CMessageQueue.h"
 #include "platform/win/CRegisteredMessages.h"
 #include "platform/win/CWindowClient.h"
 #include "platform/win/CWindowTable.h"
 #include "platform/win/CWnd.h"
+#include "platform/win/WindowTimerClock.h"
 
 namespace {
 
@@ -235,10 +235,5 @@ void SetMessageFilter(MessageFilter filter)
 
 DWORD GetTickCount()
 {
-    if (const CManualTimerClock* clock = CManualTimerClock::Current())
-        return static_cast<DWORD>(clock->Now());
-    static const auto start = std::chrono::steady_clock::now();
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
+    return static_cast<DWORD>(kx::WindowTimerClock().Now());
 }

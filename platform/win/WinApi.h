@@ -38,8 +38,7 @@ BOOL IsWindow(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
 
 // Milliseconds on the process's one tick clock: a monotonic count that wraps after 49.7 days
-// (so differences are taken unsigned). While a CManualTimerClock is installed it follows that
-// clock, so time-outs measured in ticks move only when a test advances it.
+// (so differences are taken unsigned), read from the window timer clock (WindowTimerClock.h).
 DWORD GetTickCount();
 // Ends the message loop (and every wait inside it) with the given exit code.
 void PostQuitMessage(int exitCode);

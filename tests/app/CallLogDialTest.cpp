@@ -15,9 +15,9 @@
 #include "resources/module/DialogIds.h"
 #include "resources/module/PanelCommandIds.h"
 #include "tests/app/WholeProgramFixture.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/WaitFor.h"
 #include "tools/kexora-line/CFarEndSession.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CDialDlg.h"
 
 #include <QLineEdit>

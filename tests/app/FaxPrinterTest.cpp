@@ -6,8 +6,8 @@
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "resources/module/FaxPrinterIds.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/TestIsolation.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QFile>

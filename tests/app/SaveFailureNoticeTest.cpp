@@ -4,7 +4,7 @@
 #include "platform/file/CDurableFile.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/Wait.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QCoreApplication>

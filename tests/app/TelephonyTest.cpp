@@ -19,9 +19,9 @@
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/Wait.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/TestIsolation.h"
 #include "uisupport/CErrorLogFile.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "uisupport/ErrorLog.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "app/main/AppInterfaces.h"
 #include "app/main/CKexAppParts.h"
 #include "app/main/CKexMailboxViews.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/TestIsolation.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "faxview/CGotoPageDlg.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/FaxViewIds.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 
 #include <QFile>
 #include <tiffio.h>

@@ -3,8 +3,8 @@
 #include "FaxViewerFixture.h"
 #include "faxview/CFaxFileDialogs.h"
 #include "resources/module/FaxViewIds.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/FileSizeLimit.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QCryptographicHash>
 #include <QFile>

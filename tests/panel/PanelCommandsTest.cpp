@@ -7,13 +7,13 @@
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelStandardDialogs.h"
 #include "platform/tapi/CTapiLocation.h"
-#include "platform/win/CManualTimerClock.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/CManualTimerClock.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
@@ -91,7 +91,9 @@ TEST(PanelCommandTable, KeysWithBothHalvesHaveOneRowEach)
         if (row.entry != PanelEntry::Notify || row.code != kNotifyClick)
             continue;
         for (UINT id = row.first; id <= row.last; ++id) {
-            const bool clickOnly = id == 5012 || (id >= 5070 && id <= 5072);
+            // Pickup, the window keys and the video keys are clicks only.
+            const bool clickOnly =
+                id == 5012 || (id >= 5070 && id <= 5072) || id == 5081 || id == 5152;
             SCOPED_TRACE(id);
             EXPECT_EQ(CPanelCommandTable::Find(PanelEntry::Command, 0, id) != nullptr, !clickOnly);
         }

@@ -9,9 +9,9 @@
 #include "panel/CControlPanel.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/MailboxRecord.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/TestIsolation.h"
 #include "tools/kxrc/CRcCompiler.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QFile>

@@ -473,6 +473,14 @@ TEST_F(Panel, ControlsPaintedByThePanelLookAsTheirOwnPaintInEveryState)
         {"lamp lit", [&] { dynamic_cast<CControlPushButton*>(control(5011))->SetRow(1, FALSE); }},
         {"text", [&] { control(5001)->SetWindowText("Alice Martin +1 555 0123"); }},
         {"meter", [&] { dynamic_cast<CControlVUMeter*>(control(5065))->SetValue(60); }},
+        {"several at once",
+         [&] {
+             dynamic_cast<CControlPushButton*>(control(5011))->SetRow(0, FALSE);
+             control(5001)->SetWindowText("555 0100");
+             dynamic_cast<CControlVUMeter*>(control(5065))->SetValue(20);
+             dynamic_cast<CControlSlider*>(control(5074))->SetValue(30);
+             control(5131)->Invalidate(FALSE);
+         }},
         {"in call", [&] { m_panel->SetLayout(6001, 0); }},
         {"voice mail", [&] { m_panel->SetLayout(6100, 0); }},
     };
@@ -480,6 +488,47 @@ TEST_F(Panel, ControlsPaintedByThePanelLookAsTheirOwnPaintInEveryState)
         SCOPED_TRACE(name);
         state();
         EXPECT_TRUE(Render(widget) == RenderSelfPainted(widget));
+    }
+}
+
+TEST_F(Panel, ANewLayoutOrSkinShowsItsBackgroundWhereNoControlIs)
+{
+    // A second skin of the same sizes whose phone layouts differ in colour from each other and
+    // from the first skin's.
+    QByteArray basic = FixtureSkin();
+    basic.replace("6001 BITMAP \"back6000.bmp\"", "6001 BITMAP \"back6001.bmp\"");
+    std::map<QString, QImage> bitmaps = FixtureBitmaps();
+    bitmaps["back6000.bmp"] = FilledPicture(200, 100, QColor(120, 40, 40));
+    bitmaps["back6001.bmp"] = FilledPicture(200, 100, QColor(40, 120, 40));
+    InstallSkin("Sleekset Basic", basic, bitmaps, false);
+    ASSERT_TRUE(MakePanel());
+    m_panel->ShowWindow(SW_SHOWNORMAL);
+    QWidget* widget = m_panel->GetWidget();
+    // A point that no control of these layouts covers.
+    const QPoint spot(130, 60);
+    ASSERT_EQ(Render(widget).pixelColor(spot), QColor(90, 90, 100));
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        QColor colour;
+    } changes[] = {
+        {"the other skin",
+         [&] { m_panel->SendMessage(WM_PANEL_CHANGESKIN, 0, GlobalAddAtom("Sleekset Basic")); },
+         QColor(120, 40, 40)},
+        {"its in-call layout", [&] { m_panel->SetLayout(6001, 0); }, QColor(40, 120, 40)},
+        {"the panel invalidated", [&] { m_panel->Invalidate(); }, QColor(40, 120, 40)},
+        {"back to the first skin",
+         [&] { m_panel->SendMessage(WM_PANEL_CHANGESKIN, 0, GlobalAddAtom("Sleekset Advanced")); },
+         QColor(90, 90, 100)},
+    };
+    for (const auto& [what, change, colour] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(widget->size(), QSize(200, 100));
+        EXPECT_EQ(Render(widget).pixelColor(spot), colour);
+        EXPECT_TRUE(Render(widget) == RenderSelfPainted(widget));
+        EXPECT_TRUE(waitFor([&] { return Screen(widget) == Render(widget); }));
     }
 }
 

@@ -6,10 +6,11 @@
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CResourceModuleWriter.h"
-#include "platform/win/CManualTimerClock.h"
+#include "platform/win/WindowTimerClock.h"
 #include "platform/win/ui/CMessageWidget.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/InputMessages.h"
+#include "tests/support/CManualTimerClock.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -129,9 +130,8 @@ protected:
         if (message == WM_NOTIFY) {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             EXPECT_EQ(header->idFrom, wParam);
-            const CManualTimerClock* clock = CManualTimerClock::Current();
             m_notes.push_back(
-                {static_cast<UINT>(header->idFrom), header->code, clock ? clock->Now() : 0});
+                {static_cast<UINT>(header->idFrom), header->code, kx::WindowTimerClock().Now()});
             return 0;
         }
         return CWidgetWnd::WindowProc(message, wParam, lParam);

@@ -6,8 +6,8 @@
 #include "resources/module/MailboxSheetIds.h"
 #include "settings/CFilterEdit.h"
 #include "settings/CMOPager.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/EditRecord.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/CKexApp.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/FakeSoundDevice.h"
 #include "tests/support/TestIsolation.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 #include <memory>

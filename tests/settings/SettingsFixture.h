@@ -5,8 +5,8 @@
 #include "app/CKexApp.h"
 #include "app/main/AppInterfaces.h"
 #include "settings/COptionsHost.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/TestIsolation.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <QTimer>

@@ -59,6 +59,16 @@ SOURCES = {
         {
             int Field() const { return 1; }
         };
+        namespace kx {
+        int FreeCalled(int n);
+        int FreeOnlyTests();
+        int FreeFromItsFile(); // its file's own code calls it, and may put it in line
+        int Close(int how); // declared, never defined, beside the called CDoor::Close
+        inline int FreeInLine() { return 1; }
+        inline int FreeInLineOnlyTests() { return 2; }
+        } // namespace kx
+        int GlobalOnlyBenchmarks();
+        extern "C" int kxEntry(); // a C name, which the compiler does not mangle
     """,
     "panel/CPanel.cpp": """
         #include "panel/CPanel.h"
@@ -76,10 +86,23 @@ SOURCES = {
         void CPanel::Reached() {}
         void CPanel::Hidden() {}
         void CDoor::Close() {}
+        namespace kx {
+        int FreeCalled(int n) { return n + FreeFromItsFile(); }
+        int FreeOnlyTests() { return 3; }
+        int FreeFromItsFile() { return 4; }
+        } // namespace kx
+        int GlobalOnlyBenchmarks() { return 5; }
+        extern "C" int kxEntry() { return 6; }
     """,
     "app/main/main.cpp": """
         #include "panel/CPanel.h"
-        int main() { CPanel panel; CDoor door; door.Close(); return panel.Count(); }
+        int main()
+        {
+            CPanel panel;
+            CDoor door;
+            door.Close();
+            return panel.Count() + kx::FreeCalled(1) + kx::FreeInLine() + kxEntry();
+        }
     """,
     "tests/panel/PanelTest.cpp": """
         #include "panel/CPanel.h"
@@ -91,11 +114,14 @@ SOURCES = {
             p.Close(1);
             p.CountForTests();
             CRecord().Field();
+            kx::FreeOnlyTests();
+            kx::FreeInLineOnlyTests();
+            kx::Close(1);
         }
     """,
     "tools/bench/PanelBench.cpp": """
         #include "panel/CPanel.h"
-        void bench() { CPanel().OnlyBenchmarks(); }
+        void bench() { CPanel().OnlyBenchmarks(); GlobalOnlyBenchmarks(); }
     """,
 }
 
@@ -111,7 +137,8 @@ build tools/bench/kexora-bench-panel: CXX_EXECUTABLE_LINKER__kexora-bench-panel_
 """
 
 LISTED = ["CPanel::Close", "CPanel::CountForTests", "CPanel::OnlyBenchmarks", "CPanel::OnlyTests",
-          "CPanel::Recursive", "CRecord::Field"]
+          "CPanel::Recursive", "CRecord::Field", "GlobalOnlyBenchmarks", "kx::Close",
+          "kx::FreeInLineOnlyTests", "kx::FreeOnlyTests"]
 
 
 class CheckUnreached(unittest.TestCase):
@@ -151,7 +178,10 @@ class CheckUnreached(unittest.TestCase):
         # called; recursion, comments, strings, tests and benchmarks are no callers; a default
         # argument, a member pointer, the class's own code, a call put in line and the
         # program's own call are; overrides, deleted, private and constructors are not
-        # operations of their own.
+        # operations of their own. Free functions the same: one only a test or a benchmark calls
+        # is listed, in line or not, and one declared and never defined though a member of its
+        # name is called; the program's calls, a C name's among them, and a call from the
+        # function's own file reach them.
         self.assertEqual(names, LISTED)
 
     def test_the_accepted_list_decides(self):

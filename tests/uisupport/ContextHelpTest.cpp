@@ -3,13 +3,13 @@
 #include "UiTestFixture.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "testdata/UiTestIds.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelpDialog.h"
 #include "uisupport/CContextHelpPropertyPage.h"
 #include "uisupport/CContextHelpPropertySheet.h"
 #include "uisupport/CHaldenApp.h"
 #include "uisupport/CHelpWindow.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QDialog>

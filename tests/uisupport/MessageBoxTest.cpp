@@ -4,7 +4,7 @@
 #include "platform/win/Wait.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "resources/module/ResourceIds.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

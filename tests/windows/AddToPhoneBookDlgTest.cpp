@@ -7,7 +7,7 @@
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "windows/CAddToPhoneBookDlg.h"
 
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/WindowsIds.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "windows/AddressDialer.h"
 #include "windows/CDialDlg.h"
 

@@ -12,8 +12,8 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/FaxViewIds.h"
 #include "resources/module/WindowsIds.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/FaxPages.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CComponentFrame.h"
 
 #include <QAction>

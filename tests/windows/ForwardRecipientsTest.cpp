@@ -7,7 +7,7 @@
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/WindowsIds.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "windows/AddressEntries.h"
 #include "windows/CForwardRecipients.h"
 

@@ -6,8 +6,8 @@
 #include "resources/module/DialogIds.h"
 #include "resources/module/StoreIds.h"
 #include "store/MailboxPassword.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/EditRecord.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CPasswordDlg.h"
 #include "windows/CWindowsStoreUser.h"
 

@@ -7,7 +7,7 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
 #include "resources/module/WindowsIds.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "windows/AddressDialer.h"
 #include "windows/CPersonDlg.h"
 #include "windows/CPhoneBookDlg.h"

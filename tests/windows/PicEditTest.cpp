@@ -1,8 +1,8 @@
 // The masked edit on a real line edit, driven by key scripts.
 #include "platform/win/ui/MessageBeep.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/WaitFor.h"
 #include "tests/uisupport/UiTestFixture.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CPicEdit.h"
 
 #include <QApplication>

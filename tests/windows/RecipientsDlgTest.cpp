@@ -9,7 +9,7 @@
 #include "resources/module/WindowsIds.h"
 #include "store/CFolder.h"
 #include "store/CStoreContext.h"
-#include "uisupport/CScriptedMessageBoxes.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "windows/AddressTreeItems.h"
 #include "windows/CNoteDlg.h"
 #include "windows/CRecipientsDlg.h"

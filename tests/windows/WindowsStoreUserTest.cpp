@@ -3,8 +3,8 @@
 #include "WindowsFixture.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "resources/module/StoreIds.h"
+#include "tests/support/CScriptedMessageBoxes.h"
 #include "tests/support/FaxPages.h"
-#include "uisupport/CScriptedMessageBoxes.h"
 #include "windows/CWindowsStoreUser.h"
 
 #include <QApplication>

@@ -2,36 +2,16 @@
 
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/LineAudio.h"
+#include "tools/bench/ProcessorTime.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <spandsp.h>
 
 namespace {
 
 using kx::dsp::kFrameSamples;
 constexpr int kMaxFrames = kx::dsp::kSampleRate / kFrameSamples * 3600; // an hour
-
-double threadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// A terminal of spandsp alone, offering what the system's own do.
-fax_state_t* newTerminal(bool calling, const char* ident)
-{
-    fax_state_t* fax = fax_init(nullptr, calling);
-    if (!fax)
-        return nullptr;
-    fax_set_transmit_on_idle(fax, TRUE);
-    t30_state_t* t30 = fax_get_t30_state(fax);
-    t30_set_tx_ident(t30, ident);
-    kx::dsp::FaxTerminal::offerCapabilities(t30);
-    return fax;
-}
 
 using Audio = kx::dsp::Frame;
 
@@ -56,10 +36,23 @@ void onPhaseE(t30_state_t* /*t30*/, void* user, int completionCode)
 
 } // namespace
 
+fax_state_t* NewBareFaxTerminal(bool calling, const char* ident)
+{
+    // A terminal of spandsp alone, offering what the system's own do.
+    fax_state_t* fax = fax_init(nullptr, calling);
+    if (!fax)
+        return nullptr;
+    fax_set_transmit_on_idle(fax, TRUE);
+    t30_state_t* t30 = fax_get_t30_state(fax);
+    t30_set_tx_ident(t30, ident);
+    kx::dsp::FaxTerminal::offerCapabilities(t30);
+    return fax;
+}
+
 std::optional<BareFaxRun> RunBareFaxLoop(const std::string& document, const std::string& received)
 {
-    fax_state_t* sender = newTerminal(true, "1");
-    fax_state_t* receiver = newTerminal(false, "2");
+    fax_state_t* sender = NewBareFaxTerminal(true, "1");
+    fax_state_t* receiver = NewBareFaxTerminal(false, "2");
     Ended senderEnded, receiverEnded;
     std::optional<BareFaxRun> result;
     if (sender && receiver) {
@@ -72,13 +65,13 @@ std::optional<BareFaxRun> RunBareFaxLoop(const std::string& document, const std:
         Audio toReceiver{}, toSender{};
         int frames = 0;
         for (; frames < kMaxFrames && !(senderEnded.done && receiverEnded.done); ++frames) {
-            const double start = threadSeconds();
+            const double start = ThreadProcessorSeconds();
             fax_rx(sender, toSender.data(), kFrameSamples);
             silenceAfter(toReceiver, fax_tx(sender, toReceiver.data(), kFrameSamples));
-            const double senderDone = threadSeconds();
+            const double senderDone = ThreadProcessorSeconds();
             fax_rx(receiver, toReceiver.data(), kFrameSamples);
             silenceAfter(toSender, fax_tx(receiver, toSender.data(), kFrameSamples));
-            run.receiverSeconds += threadSeconds() - senderDone;
+            run.receiverSeconds += ThreadProcessorSeconds() - senderDone;
             run.senderSeconds += senderDone - start;
         }
         t30_stats_t stats;

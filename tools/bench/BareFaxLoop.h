@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+struct fax_state_s;
+
 struct BareFaxRun
 {
     double senderSeconds = 0;   // processor time in the sending terminal's calls
@@ -23,3 +25,7 @@ struct BareFaxRun
 
 // One fax of the document at `document` into `received`; nothing when it did not go through.
 std::optional<BareFaxRun> RunBareFaxLoop(const std::string& document, const std::string& received);
+
+// One of the loop's terminals, calling or answering, with its station id; for a benchmark that
+// sets it against an end of the system's. Freed with fax_free; nothing when spandsp made none.
+fax_state_s* NewBareFaxTerminal(bool calling, const char* ident);

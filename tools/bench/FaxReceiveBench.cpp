@@ -17,8 +17,6 @@
 #include "tools/bench/ProcessorTime.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -33,23 +31,11 @@ against spandsp's fax terminals alone in one loop, per second of line time, for 
 loop's receiving terminal (one end against one end), and the program with kexora-line against
 the loop's two terminals (both ends against both).)";
 
-int storedFaxes(const QString& dataDir)
-{
-    int count = 0;
-    QDirIterator it(dataDir, {"*.tif", "*.TIF"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++count;
-    }
-    return count;
-}
-
 // One fax from kexora-line to the running program, to its end and the program's quiet after it.
-std::optional<FaxProgramRun> Receive(KexoraProgram& program, const QString& data,
-                                     const QString& document)
+std::optional<FaxProgramRun> Receive(KexoraProgram& program, const QString& document)
 {
     const LineTimeRecording heard;
-    const int faxesBefore = storedFaxes(data);
+    const qsizetype faxesBefore = program.storedFaxes().size();
     const auto before = program.processorSeconds();
     const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
     QProcess far;
@@ -63,9 +49,10 @@ std::optional<FaxProgramRun> Receive(KexoraProgram& program, const QString& data
         return std::nullopt;
     const double farEndSeconds = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
     // The filing of the fax counts too.
-    return CompletedRun(
-        before, program.processorSecondsOnceQuiet([&] { return storedFaxes(data) > faxesBefore; }),
-        farEndSeconds, heard);
+    return CompletedRun(before, program.processorSecondsOnceQuiet([&] {
+        return program.storedFaxes().size() > faxesBefore;
+    }),
+                        farEndSeconds, heard);
 }
 
 } // namespace
@@ -78,7 +65,6 @@ int main(int argc, char** argv)
 
     QTemporaryDir root;
     KexoraProgram program(root);
-    const QString data = root.filePath("data");
     // The first start makes the data and configuration; the second is the program as the user
     // meets it every day.
     if (!program.makeData() || !program.start()) {
@@ -88,12 +74,11 @@ int main(int argc, char** argv)
     }
     // One first fax, not counted, makes the mailbox files.
     const QString first = root.filePath("first.tif");
-    if (!WriteLetterPages(first, 2) || !Receive(program, data, first)) {
+    if (!WriteLetterPages(first, 2) || !Receive(program, first)) {
         std::fprintf(stderr, "kexora-bench-faxreceive: the first fax did not go through\n");
         return 1;
     }
-    return FaxEndFigures::Run(
-        "kexora-bench-faxreceive", "kexora receiving from kexora-line", FaxProgramPart::Receiving,
-        rounds, root.path(),
-        [&](const QString& document) { return Receive(program, data, document); });
+    return FaxEndFigures::Run("kexora-bench-faxreceive", "kexora receiving from kexora-line",
+                              FaxProgramPart::Receiving, rounds, root.path(),
+                              [&](const QString& document) { return Receive(program, document); });
 }

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <ctime>
 
@@ -58,6 +59,16 @@ QByteArray KexoraProgram::log() const
 {
     QFile file(m_strLog);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList KexoraProgram::storedFaxes() const
+{
+    QStringList faxes;
+    QDirIterator it(m_env.value(QStringLiteral("KEXORA_DATA_DIR")), {"*.tif", "*.TIF"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        faxes << it.next();
+    return faxes;
 }
 
 std::optional<double> KexoraProgram::processorSeconds() const

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
@@ -27,6 +28,8 @@ public:
     const QProcessEnvironment& environment() const { return m_env; }
     QString logPath() const { return m_strLog; }
     QByteArray log() const;
+    // The fax pages (TIFF files) stored in its data directory.
+    QStringList storedFaxes() const;
     // The processor time of every thread of the running program, dead ones included.
     std::optional<double> processorSeconds() const;
     // Its processor time once it has gone quiet (under a millisecond of processor time in a

@@ -1,9 +1,10 @@
-// kexora-bench-panel [repaints] [rounds]: what a full repaint of the phone panel's layout 6000
-// costs (the background and every control of the default skin, rendered into an image) against
-// one drawImage of the layout's background, measured side by side in alternating rounds in a
-// temporary data directory: the repaint after the whole panel was invalidated, every control
-// painted again (goal: within 2), and the repaint of an unchanged panel (as when its window is
-// uncovered). Prints min / median of the times per repaint and of the rounds' ratios.
+// kexora-bench-panel [repaints] [rounds]: what a repaint of the phone panel's layout 6000 costs
+// (the default skin, rendered into an image) against one drawImage of the layout's background,
+// measured side by side in alternating rounds in a temporary data directory: the repaint after
+// the whole panel was invalidated (goal: within 2), the repaint after every control reported a
+// change (each painted again over its piece of the background), and the repaint after the
+// panel's picture was drawn again whole, as a new layout or skin does. Prints min / median of the
+// times per repaint and of the rounds' ratios.
 //
 // kexora-bench-panel --grab DIR | --compare DIR: writes the panel's pictures in a set of states
 // (every layout with sample texts, meters and lamps, keys held down, the call animations) to DIR,
@@ -19,6 +20,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/ui/CMessageWidget.h"
 #include "platform/win/ui/InputMessages.h"
 #include "platform/win/ui/WindowInput.h"
 #include "store/MailboxRecord.h"
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
     QImage target(widget->size(), QImage::Format_RGB32);
     widget->render(&target); // the first paint hands out the see-through backgrounds
 
-    std::vector<double> full, again, base;
+    std::vector<double> invalidated, controls, whole, base;
     const auto timed = [repaints](const auto& repaint) {
         QElapsedTimer timer;
         timer.start();
@@ -173,17 +175,35 @@ int main(int argc, char** argv)
         QPainter painter(&target);
         painter.drawImage(QPoint(0, 0), background);
     };
-    const auto invalidated = [&] {
+    auto* panelWidget = dynamic_cast<CMessageWidget*>(widget);
+    if (!panelWidget) {
+        std::fprintf(stderr, "kexora-bench-panel: the panel paints no picture of its own\n");
+        return 1;
+    }
+    std::vector<CMessageWidget*> shown;
+    for (auto* child : widget->findChildren<CMessageWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->IsPaintedByParent())
+            shown.push_back(child);
+    const auto afterInvalidation = [&] {
         panel.Invalidate();
         widget->render(&target);
     };
-    const auto unchanged = [&] { widget->render(&target); };
+    const auto afterEveryControl = [&] {
+        for (CMessageWidget* child : shown)
+            child->Invalidate(false);
+        widget->render(&target);
+    };
+    const auto afterWholePicture = [&] {
+        panelWidget->Invalidate(false);
+        widget->render(&target);
+    };
     for (int round = 0; round < rounds; ++round) {
         // Alternated: the background's blit first in one round, last in the next.
         if (round % 2 == 0)
             base.push_back(timed(blit));
-        again.push_back(timed(invalidated));
-        full.push_back(timed(unchanged));
+        invalidated.push_back(timed(afterInvalidation));
+        controls.push_back(timed(afterEveryControl));
+        whole.push_back(timed(afterWholePicture));
         if (round % 2 == 1)
             base.push_back(timed(blit));
     }
@@ -203,12 +223,14 @@ int main(int argc, char** argv)
         std::printf("%-44s min %8.2f     median %8.2f     %s\n", what, figures.min, figures.median,
                     goal);
     };
-    std::printf("layout 6000, %zu controls, %d repaints x %d rounds\n", panel.GetControlCount(),
-                repaints, rounds);
-    row("full repaint, every control painted again:", again);
-    row("full repaint of the unchanged panel:", full);
+    std::printf("layout 6000, %zu controls (%zu shown), %d repaints x %d rounds\n",
+                panel.GetControlCount(), shown.size(), repaints, rounds);
+    row("repaint after the panel was invalidated:", invalidated);
+    row("repaint after every control changed:", controls);
+    row("repaint after the picture was drawn whole:", whole);
     row("one drawImage of the background:", base);
-    ratio("ratio, every control painted again:", ratios(again), "(goal: within 2)");
-    ratio("ratio, unchanged panel:", ratios(full), "");
+    ratio("ratio, the panel invalidated:", ratios(invalidated), "(goal: within 2)");
+    ratio("ratio, every control changed:", ratios(controls), "");
+    ratio("ratio, the picture drawn whole:", ratios(whole), "");
     return 0;
 }

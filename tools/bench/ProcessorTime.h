@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFile>
+#include <ctime>
 #include <sys/resource.h>
 
 // User and system time of this process (RUSAGE_SELF, every thread), or of its children that have
@@ -14,6 +15,14 @@ inline double ProcessorSeconds(int who)
         return double(t.tv_sec) + double(t.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor time of the calling thread, in seconds.
+inline double ThreadProcessorSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // The load average over the last minute; -1 when it cannot be read.

@@ -6,17 +6,16 @@
 // it comes back through it, then acknowledges the call and ends it with a BYE along the route the
 // registrar recorded. The program runs as a user starts it (KexoraProgram), its line the SIP
 // account set up as its Options store one, its answering machine answering at the first ring.
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/Wait.h"
 #include "tests/platform/line/sip/SipPeers.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/KexoraProgram.h"
 #include "tools/bench/ProcessorTime.h"
+#include "tools/bench/ProgramSipAccount.h"
 #include "tools/bench/RoundFigures.h"
 #include "tools/bench/ToneFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
@@ -164,39 +163,6 @@ private:
     QString m_strLastAnswer;
 };
 
-// The stopped program's line made the SIP account "kexora" at the registrar, as its Options
-// store it (the password in the account's private file), answering at the first ring.
-bool SetUpAccount(const KexoraProgram& program, const QString& registrar)
-{
-    // The settings' calls find the program's hives through its environment.
-    for (const char* name : {"KEXORA_DATA_DIR", "KEXORA_CONFIG_DIR", "XDG_RUNTIME_DIR"})
-        qputenv(name, program.environment().value(name).toUtf8());
-    const std::string key = std::string("SIP Accounts\\") + kAccount;
-    bool done = true;
-    for (const auto& [name, value] : {std::pair{"Registrar", registrar.toStdString()},
-                                      {"User", std::string("kexora")},
-                                      {"DisplayName", std::string("Kexora Bench")},
-                                      {"Transport", std::string("udp")},
-                                      {"LocalAddress", std::string("127.0.0.1")}})
-        done = kxhelpSetRegistryUserString(key, name, value) && done;
-    const std::string configuration = kxhelpGetCurrentConfigurationName();
-    done = kxhelpSetConfigString(configuration, "TapiLineName", kAccount) && done;
-    for (const char* setting : {"AnswerRings", "TollSaverRings"})
-        done = kxhelpSetConfigLineInt(configuration, 1, setting, 1) && done;
-    const QString secrets =
-        program.environment().value("KEXORA_CONFIG_DIR") + QStringLiteral("/sip-secrets");
-    QDir().mkpath(secrets);
-    QFile::setPermissions(secrets,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile secret(secrets + QStringLiteral("/") + QString::fromUtf8(kAccount).replace(' ', '_') +
-                 QStringLiteral(".secret"));
-    if (!secret.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        secret.write("kexora-secret") != 13)
-        return false;
-    return done;
-}
-
 int Fail(const char* what)
 {
     std::fprintf(stderr, "kexora-bench-sipsetup: %s\n", what);
@@ -221,7 +187,8 @@ int main(int argc, char** argv)
     kx::test::CBaresip baresip(registrar, source, QStringLiteral("auto"));
     QTemporaryDir root;
     KexoraProgram program(root);
-    if (!program.makeData() || !SetUpAccount(program, registrar.address()) || !program.start())
+    if (!program.makeData() || !SetUpProgramSipAccount(program, registrar.address(), kAccount) ||
+        !program.start())
         return Fail("kexora does not start");
     const QByteArray registered = QByteArray(kAccount) + ": registered";
     if (kx::WaitUntil(

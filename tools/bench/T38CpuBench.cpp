@@ -7,11 +7,14 @@
 // the packets as they are. In the system's round the receiver is the system's own: its fax
 // terminal on the T.38 front end (FaxTerminal, T38FaxFrontEnd), its packets in and out as UDPTL
 // datagrams with redundancy (CUdptl), as the SIP line carries them. One end is set against one
-// end: only the receiving side's calls are timed, on the thread's processor clock.
+// end: only the receiving side's calls are timed, on the thread's processor clock. Every round's
+// pages must arrive pel for pel.
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/LineAudio.h"
 #include "platform/dsp/T38FaxFrontEnd.h"
 #include "platform/line/sip/CUdptl.h"
+#include "tests/support/FaxPages.h"
+#include "tools/bench/BareT38Loop.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/LetterPages.h"
 #include "tools/bench/ProcessorTime.h"
@@ -20,7 +23,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <spandsp.h>
 #include <vector>
@@ -33,136 +35,9 @@ T.38 front end, with UDPTL both ways), against spandsp's receiving t38_terminal 
 of line time, both fed by a bare sending t38_terminal in memory, in alternated rounds (min /
 median of the rounds' ratios).)";
 
-constexpr int kMaxTicks = kx::dsp::kSampleRate / kx::dsp::kFrameSamples * 7200;
-
-double threadSeconds()
+std::optional<T38ReceiverRun> systemRound(const std::string& document, const std::string& into)
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-struct Packet
-{
-    std::vector<std::uint8_t> bytes;
-    std::uint16_t sequence;
-};
-
-// One direction of the joined ends: packets sent in a tick are heard in the next.
-struct Wire
-{
-    std::vector<Packet> sent, due;
-    std::uint16_t next = 0;
-    void tick() { due = std::exchange(sent, {}); }
-};
-
-int onBarePacket(t38_core_state_t* /*core*/, void* user, const std::uint8_t* data, int length,
-                 int count)
-{
-    auto* wire = static_cast<Wire*>(user);
-    for (int copy = 0; copy < count; ++copy)
-        wire->sent.push_back({{data, data + length}, wire->next});
-    ++wire->next;
-    return 0;
-}
-
-struct Ended
-{
-    bool done = false;
-    int code = T30_ERR_OK;
-};
-
-void onPhaseE(t30_state_t* /*t30*/, void* user, int code)
-{
-    *static_cast<Ended*>(user) = {true, code};
-}
-
-t38_terminal_state_t* bareTerminal(bool calling, Wire& out, const char* ident)
-{
-    t38_terminal_state_t* terminal = t38_terminal_init(nullptr, calling, &onBarePacket, &out);
-    if (terminal) {
-        t30_set_tx_ident(t38_terminal_get_t30_state(terminal), ident);
-        kx::dsp::FaxTerminal::offerCapabilities(t38_terminal_get_t30_state(terminal));
-    }
-    return terminal;
-}
-
-struct Run
-{
-    double receiverSeconds = 0;
-    double lineSeconds = 0;
-};
-
-// The bare sender against a receiver. Each tick the far end's side of the wire (carry: what the
-// sender sent, as the receiver takes it; after: what the receiver sent, as the sender takes it)
-// is done apart, and only the receiver's own calls are timed (receive, then tick, which says
-// whether the receiver is done).
-template <typename Carry, typename Receive, typename Tick, typename After>
-std::optional<Run> runAgainstBareSender(const std::string& document, Wire& toSender, Carry carry,
-                                        Receive receive, Tick tick, After after)
-{
-    Wire toReceiver;
-    t38_terminal_state_t* sender = bareTerminal(true, toReceiver, "1");
-    if (!sender)
-        return std::nullopt;
-    Ended senderEnded;
-    t30_set_tx_file(t38_terminal_get_t30_state(sender), document.c_str(), -1, -1);
-    t30_set_phase_e_handler(t38_terminal_get_t30_state(sender), &onPhaseE, &senderEnded);
-    Run run;
-    bool received = false;
-    int ticks = 0;
-    for (; ticks < kMaxTicks && !(senderEnded.done && received); ++ticks) {
-        toReceiver.tick();
-        toSender.tick();
-        for (const Packet& packet : toSender.due)
-            (void)t38_core_rx_ifp_packet(t38_terminal_get_t38_core_state(sender),
-                                         packet.bytes.data(), int(packet.bytes.size()),
-                                         packet.sequence);
-        t38_terminal_send_timeout(sender, kx::dsp::kFrameSamples);
-        carry(toReceiver.due);
-        const double start = threadSeconds();
-        receive();
-        received = tick();
-        run.receiverSeconds += threadSeconds() - start;
-        after();
-    }
-    t38_terminal_free(sender);
-    if (!received || senderEnded.code != T30_ERR_OK)
-        return std::nullopt;
-    run.lineSeconds = double(ticks) * kx::dsp::kFrameSamples / kx::dsp::kSampleRate;
-    return run;
-}
-
-std::optional<Run> bareRound(const std::string& document, const std::string& into)
-{
-    Wire toSender;
-    t38_terminal_state_t* receiver = bareTerminal(false, toSender, "2");
-    if (!receiver)
-        return std::nullopt;
-    Ended ended;
-    t30_set_rx_file(t38_terminal_get_t30_state(receiver), into.c_str(), -1);
-    t30_set_phase_e_handler(t38_terminal_get_t30_state(receiver), &onPhaseE, &ended);
-    std::vector<Packet> arrived;
-    auto run = runAgainstBareSender(
-        document, toSender, [&](const std::vector<Packet>& due) { arrived = due; },
-        [&] {
-            for (const Packet& packet : arrived)
-                (void)t38_core_rx_ifp_packet(t38_terminal_get_t38_core_state(receiver),
-                                             packet.bytes.data(), int(packet.bytes.size()),
-                                             packet.sequence);
-        },
-        [&] {
-            t38_terminal_send_timeout(receiver, kx::dsp::kFrameSamples);
-            return ended.done;
-        },
-        [] {});
-    t38_terminal_free(receiver);
-    return ended.code == T30_ERR_OK ? run : std::nullopt;
-}
-
-std::optional<Run> systemRound(const std::string& document, const std::string& into)
-{
-    Wire toSender;
+    T38Wire toSender;
     // The far end's UDPTL, outside the timed calls.
     CUdptl farEndEncoder(CUdptl::ErrorCorrection::Redundancy, 512);
     CUdptl farEndDecoder(CUdptl::ErrorCorrection::Redundancy, 512);
@@ -183,36 +58,37 @@ std::optional<Run> systemRound(const std::string& document, const std::string& i
     if (!terminal.ok())
         return std::nullopt;
     kx::dsp::Frame silence{}, out{};
-    auto run = runAgainstBareSender(
-        document, toSender,
-        [&](const std::vector<Packet>& due) {
-            // Copies of a packet (one sequence number) are copies of one datagram.
-            arrived.clear();
-            std::optional<std::uint16_t> last;
-            for (const Packet& packet : due) {
-                if (last != packet.sequence)
-                    arrived.push_back(farEndEncoder.encode(packet.bytes));
-                else
-                    arrived.push_back(arrived.back());
-                last = packet.sequence;
-            }
-        },
-        [&] {
-            for (const auto& datagram : arrived)
-                if (auto decoded = decoder.decode(datagram))
-                    for (const auto& packet : *decoded)
-                        packets.receive(packet.m_ifp, packet.m_nSequence);
-        },
-        [&] {
-            terminal.value()->process(silence, out);
-            return terminal.value()->finished();
-        },
-        [&] {
-            for (const auto& datagram : std::exchange(sent, {}))
-                if (auto decoded = farEndDecoder.decode(datagram))
-                    for (auto& packet : *decoded)
-                        toSender.sent.push_back({std::move(packet.m_ifp), packet.m_nSequence});
-        });
+    auto run = RunAgainstBareT38Sender(
+        document,
+        {toSender,
+         [&](const std::vector<T38Packet>& due) {
+             // Copies of a packet (one sequence number) are copies of one datagram.
+             arrived.clear();
+             std::optional<std::uint16_t> last;
+             for (const T38Packet& packet : due) {
+                 if (last != packet.sequence)
+                     arrived.push_back(farEndEncoder.encode(packet.bytes));
+                 else
+                     arrived.push_back(arrived.back());
+                 last = packet.sequence;
+             }
+         },
+         [&] {
+             for (const auto& datagram : arrived)
+                 if (auto decoded = decoder.decode(datagram))
+                     for (const auto& packet : *decoded)
+                         packets.receive(packet.m_ifp, packet.m_nSequence);
+         },
+         [&] {
+             terminal.value()->process(silence, out);
+             return terminal.value()->finished();
+         },
+         [&] {
+             for (const auto& datagram : std::exchange(sent, {}))
+                 if (auto decoded = farEndDecoder.decode(datagram))
+                     for (auto& packet : *decoded)
+                         toSender.sent.push_back({std::move(packet.m_ifp), packet.m_nSequence});
+         }});
     if (!run || terminal.value()->outcome() != kx::dsp::FaxTerminal::Outcome::Done)
         return std::nullopt;
     return run;
@@ -230,12 +106,21 @@ int main(int argc, char** argv)
     const std::string document = dir.filePath("letter.tif").toStdString();
     if (!WriteLetterPages(QString::fromStdString(document), values[0]))
         return 1;
+    const std::string bareInto = dir.filePath("bare.tif").toStdString();
+    const std::string systemInto = dir.filePath("system.tif").toStdString();
     std::vector<double> ratios;
     for (int round = 0; round < values[1]; ++round) {
-        const auto bare = bareRound(document, dir.filePath("bare.tif").toStdString());
-        const auto system = systemRound(document, dir.filePath("system.tif").toStdString());
+        std::optional<T38ReceiverRun> bare, system;
+        RunAlternated(
+            round, [&] { bare = RunBareT38Receiver(document, bareInto); },
+            [&] { system = systemRound(document, systemInto); });
         if (!bare || !system) {
             std::fprintf(stderr, "kexora-bench-t38: a fax did not go through\n");
+            return 1;
+        }
+        if (!kx::test::samePages(document, systemInto) ||
+            !kx::test::samePages(document, bareInto)) {
+            std::fprintf(stderr, "kexora-bench-t38: the pages received differ from those sent\n");
             return 1;
         }
         const double barePerSecond = bare->receiverSeconds / bare->lineSeconds;

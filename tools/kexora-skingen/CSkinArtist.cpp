@@ -174,6 +174,22 @@ void DrawIcon(QPainter& p, const QString& name, const QRectF& r, const QColor& i
         p.drawLine(QPointF(c.x() - 2.5 * u, c.y() - 1.2 * u), QPointF(c.x() - 1 * u, c.y()));
         p.drawLine(QPointF(c.x() - 1 * u, c.y()), QPointF(c.x() - 2.5 * u, c.y() + 1.2 * u));
         p.drawLine(QPointF(c.x(), c.y() + 1.5 * u), QPointF(c.x() + 2.2 * u, c.y() + 1.5 * u));
+    } else if (name == "video") {
+        // A camera: its body and the lens's cone.
+        p.drawRoundedRect(QRectF(c.x() - 4.5 * u, c.y() - 2.5 * u, 6 * u, 5 * u), 0.8 * u, 0.8 * u);
+        QPainterPath lens;
+        lens.moveTo(c + QPointF(1.5 * u, -0.8 * u));
+        lens.lineTo(c + QPointF(4.5 * u, -2.5 * u));
+        lens.lineTo(c + QPointF(4.5 * u, 2.5 * u));
+        lens.lineTo(c + QPointF(1.5 * u, 0.8 * u));
+        lens.closeSubpath();
+        p.setBrush(ink);
+        p.drawPath(lens);
+    } else if (name == "net") {
+        // A globe: its rim, equator and one meridian.
+        p.drawEllipse(c, 4 * u, 4 * u);
+        p.drawEllipse(c, 1.8 * u, 4 * u);
+        p.drawLine(QPointF(c.x() - 4 * u, c.y()), QPointF(c.x() + 4 * u, c.y()));
     } else if (name == "help") {
         p.setFont(Font(static_cast<int>(9 * u), true));
         p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Lists the public member functions of the program's own folders that nothing in the program
-calls: the only callers, if any, are tests, benchmarks or companion tools.
+"""Lists the public member functions and the free functions a header declares, in the program's
+own folders, that nothing in the program calls: the only callers, if any, are tests, benchmarks
+or companion tools.
 
 It reads what the compiler made: the objects linked into `kexora` and the modules it loads (from
 the build's build.ninja) and the symbols their code and data refer to. A member that one of them
@@ -9,7 +10,9 @@ whichever other class has an operation of that name. Where the objects keep no t
 the sources are read by name: a member defined in line in its header (the optimiser puts the call
 in line), one called through the vtable, and one defined out of line that only its own class's
 code calls (the call may have been put in line within its file). Overrides are reached through
-their base and are not listed.
+their base and are not listed. A free function goes by its namespace and name ("kx::Wait", or
+"Wait" outside any namespace), by the same rules: one defined in its header is matched by name,
+and one defined out of line is reached also by a call from the file that defines it.
 
 Every name listed must stand in the accepted list (accepted.txt beside this script) with the
 reason it has no caller; a listed name that is missing from it, or an accepted name that is
@@ -87,9 +90,12 @@ class FileScan:
     def __init__(self, path, tokens):
         self.path = path
         self.t = tokens
-        self.declarations = []  # (class, name, line)
-        self.uses = []  # (name, owner) where owner is "Class::Name" or None
+        self.declarations = []  # (class, name, line, has_body, virtual)
+        self.free_declarations = []  # (qualified name, name, line, in_line)
+        self.uses = []  # (name, owner) where owner is "Class::Name", "ns::Name" or None
         self.header_definitions = set()  # "Class::Name" defined outside its class in a header
+        self.definitions = set()  # the functions this file defines, as owners
+        self.namespace = []  # the namespaces around the current point; "" for an anonymous one
 
     # --- helpers ---------------------------------------------------------------------------
 
@@ -186,8 +192,14 @@ class FileScan:
 
     def block(self, stmt, i, class_name, access):
         words = [s for s, _ in stmt]
-        if words and words[0] in ("namespace", "extern") or words == ["namespace"]:
+        if words and words[0] == "extern":
             return self.parse_scope(i + 1, None, None)
+        if words and words[0] == "namespace":
+            names = [w for w in words[1:] if is_identifier(w) and w != "inline"] or [""]
+            self.namespace.extend(names)
+            end = self.parse_scope(i + 1, None, None)
+            del self.namespace[len(self.namespace) - len(names):]
+            return end
         paren = self.first_paren(stmt)
         equals = words.index("=") if "=" in words else -1
         kinds = [k for k, w in enumerate(words) if w in ("class", "struct", "union")]
@@ -216,7 +228,12 @@ class FileScan:
             if declared:
                 qualifiers, name = declared
                 owner_class = "::".join(qualifiers) if qualifiers else class_name
-                owner = (owner_class + "::" + name) if owner_class else None
+                if owner_class:
+                    owner = owner_class + "::" + name
+                elif "" not in self.namespace:
+                    owner = "::".join(self.namespace + [name])  # a free function
+                if owner:
+                    self.definitions.add(owner)
                 self.statement(stmt, class_name, access, owner, has_body=True)
                 if qualifiers and self.path.endswith(".h"):
                     self.header_definitions.add(owner)  # defined in line outside its class
@@ -259,7 +276,10 @@ class FileScan:
         for tok, _ in stmt[paren + 1:]:
             if is_identifier(tok) and tok not in KEYWORDS:
                 self.uses.append((tok, owner))
-        if class_name is None or access != "public" or words[0] in ("friend", "using", "typedef"):
+        if class_name is None:
+            self.free_function(stmt, words, paren, has_body)
+            return
+        if access != "public" or words[0] in ("friend", "using", "typedef"):
             return
         declared = self.declared_name(stmt, paren)
         if not declared or declared[0]:
@@ -277,6 +297,33 @@ class FileScan:
         self.declarations.append((class_name, name, stmt[paren - 1][1], has_body, virtual))
 
 
+    def free_function(self, stmt, words, paren, has_body):
+        """A function a header declares outside any class, for every file that includes it."""
+        if not self.path.endswith(".h") or "" in self.namespace or paren < 2:
+            return
+        if words[0] in ("friend", "using", "typedef", "return", "static_assert"):
+            return
+        declared = self.declared_name(stmt, paren)
+        if not declared or declared[0]:
+            return  # qualified: the definition of something declared elsewhere
+        name = declared[1]
+        if name.isupper() or name.startswith("Q_") or name == "main":
+            return
+        # An object made with arguments, not a function: a literal where a parameter would be.
+        if paren + 1 < len(words) and (words[paren + 1] == '""' or words[paren + 1][0].isdigit()
+                                       or words[paren + 1][0] == "'"):
+            return
+        tail = words[paren:]
+        if "=" in tail and any(w in ("delete", "default") for w in tail[tail.index("="):]):
+            return
+        # Defined in the header (in line, a template, internal to each file that includes it):
+        # the optimiser puts the call in line and the objects keep no trace of it.
+        in_line = has_body or any(w in ("inline", "constexpr", "consteval", "template", "static")
+                                  for w in words[:paren])
+        self.free_declarations.append(("::".join(self.namespace + [name]), name,
+                                       stmt[paren - 1][1], in_line))
+
+
 def source_files(root):
     """The program's own sources: tests, the companion tools and the benchmarks are left out."""
     for folder, dirs, files in os.walk(root):
@@ -290,7 +337,10 @@ def source_files(root):
 
 def scan(root, symbols):
     declarations = []
+    free_declarations = []
     uses = {}
+    use_files = {}
+    defined_in = {}
     in_line = set()
     for path in sorted(source_files(root)):
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -300,8 +350,13 @@ def scan(root, symbols):
         rel = file_scan.path
         if rel.split(os.sep)[0] in CHECKED_FOLDERS and rel.endswith(".h"):
             declarations.extend((rel, *declaration) for declaration in file_scan.declarations)
+            free_declarations.extend((rel, *declaration)
+                                     for declaration in file_scan.free_declarations)
         for name, owner in file_scan.uses:
             uses.setdefault(name, set()).add(owner)
+            use_files.setdefault(name, set()).add((owner, rel))
+        for owner in file_scan.definitions:
+            defined_in.setdefault(owner, set()).add(rel)
         in_line |= file_scan.header_definitions
     unreached = {}
     for path, class_name, name, line, has_body, virtual in declarations:
@@ -318,6 +373,20 @@ def scan(root, symbols):
             # Defined out of line but called only from its own class's code, where the optimiser
             # may have put the call in line.
             if any(owner and owner.startswith(class_name + "::") for owner in others):
+                continue
+        unreached.setdefault(key, (path, line))
+    for path, key, name, line, header_body in free_declarations:
+        if key in symbols.referenced:
+            continue
+        if header_body:
+            if uses.get(name, set()) - {key}:
+                continue
+        elif key in symbols.defined:
+            # Defined out of line but called only within the file that defines it, where the
+            # optimiser may have put the call in line.
+            files = defined_in.get(key, set())
+            if any(owner != key and use_file in files
+                   for owner, use_file in use_files.get(name, set())):
                 continue
         unreached.setdefault(key, (path, line))
     return unreached

@@ -164,8 +164,11 @@ class ProgramSymbols:
             referenced |= refs
             defined |= defs
         readable = demangle({n for n in referenced | defined if n.startswith("_Z")})
-        self.referenced = self._keys(readable[n] for n in referenced if n in readable)
-        self.defined = self._keys(readable[n] for n in defined if n in readable)
+        # A name the compiler did not mangle is a C function's, the name itself.
+        self.referenced = self._keys(readable[n] for n in referenced if n in readable) | {
+            n for n in referenced if not n.startswith("_Z")}
+        self.defined = self._keys(readable[n] for n in defined if n in readable) | {
+            n for n in defined if not n.startswith("_Z")}
 
     @staticmethod
     def _keys(demangled):
@@ -176,4 +179,7 @@ class ProgramSymbols:
                 continue
             for k in range(len(parts) - 1):
                 keys.add("::".join(parts[k:]))
+            # The whole name too: a free function's ("kx::Wait", or "Wait" outside any
+            # namespace).
+            keys.add("::".join(parts))
         return keys

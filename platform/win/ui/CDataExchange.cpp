@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 
 QWidget* CDataExchange::PrepareCtrl(int id)
 {
@@ -88,22 +87,6 @@ void DDX_Check(CDataExchange* pDX, int id, int& value)
     }
 }
 
-void DDX_Radio(CDataExchange* pDX, int id, int& value)
-{
-    if (pDX->Failed() || !pDX->PrepareCtrl(id))
-        return;
-    const std::vector<QAbstractButton*> group = pDX->m_pDlgWnd->RadioGroup(id);
-    if (pDX->m_bSaveAndValidate) {
-        value = -1;
-        for (std::size_t i = 0; i < group.size(); ++i)
-            if (group[i]->isChecked())
-                value = static_cast<int>(i);
-        return;
-    }
-    for (std::size_t i = 0; i < group.size(); ++i)
-        group[i]->setChecked(static_cast<int>(i) == value);
-}
-
 void DDX_CBIndex(CDataExchange* pDX, int id, int& value)
 {
     auto* combo = qobject_cast<QComboBox*>(pDX->PrepareCtrl(id));
@@ -131,29 +114,10 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value)
         combo->setEditText(QString::fromStdString(value));
 }
 
-void DDX_LBIndex(CDataExchange* pDX, int id, int& value)
-{
-    auto* list = qobject_cast<QListWidget*>(pDX->PrepareCtrl(id));
-    if (pDX->Failed() || !list)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        value = list->currentRow();
-    else
-        list->setCurrentRow(value);
-}
-
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum)
 {
     if (pDX->Failed() || !pDX->m_bSaveAndValidate)
         return;
     if (value < minimum || value > maximum)
         pDX->Fail(CDataExchange::Message(AFX_IDP_PARSE_INT_RANGE, minimum, maximum));
-}
-
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count)
-{
-    if (pDX->Failed() || !pDX->m_bSaveAndValidate)
-        return;
-    if (QString::fromStdString(value).size() > count)
-        pDX->Fail(CDataExchange::Message(AFX_IDP_PARSE_STRING_SIZE, count));
 }

@@ -18,7 +18,6 @@ class QWidget;
 // Message strings of the validations.
 inline constexpr UINT AFX_IDP_PARSE_INT = 0xF110;
 inline constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF111;
-inline constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 0xF113;
 
 class CDataExchange
 {
@@ -48,12 +47,7 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value);
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 // Check boxes: 0 unchecked, 1 checked, 2 indeterminate.
 void DDX_Check(CDataExchange* pDX, int id, int& value);
-// The index of the checked button in the group of radio buttons that starts at id (the run up to
-// the next WS_GROUP item); -1 when none is checked.
-void DDX_Radio(CDataExchange* pDX, int id, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int id, int& value);
 void DDX_CBString(CDataExchange* pDX, int id, std::string& value);
-void DDX_LBIndex(CDataExchange* pDX, int id, int& value);
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum);
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count);

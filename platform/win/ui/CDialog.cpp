@@ -243,25 +243,6 @@ void CDialog::GotoDlgCtrl(QWidget* control)
         control->setFocus(Qt::OtherFocusReason);
 }
 
-std::vector<QAbstractButton*> CDialog::RadioGroup(int firstId) const
-{
-    std::vector<QAbstractButton*> group;
-    if (!m_pReader)
-        return group;
-    bool inGroup = false;
-    for (int n = 0; n < m_pReader->GetItemCount(); ++n) {
-        if (inGroup && (m_pReader->GetItemStyle(n) & WS_GROUP))
-            break;
-        if (m_pReader->GetItemId(n) == firstId)
-            inGroup = true;
-        if (!inGroup)
-            continue;
-        if (auto* radio = qobject_cast<QRadioButton*>(m_pReader->FindItemWindow(n, *this)))
-            group.push_back(radio);
-    }
-    return group;
-}
-
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
     CDataExchange dx(*this, bSaveAndValidate);

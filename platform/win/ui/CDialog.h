@@ -26,7 +26,6 @@
 #include <vector>
 
 class CDataExchange;
-class QAbstractButton;
 
 class CDialog : public CWidgetWnd
 {
@@ -60,8 +59,6 @@ public:
     void CheckRadioButton(int firstId, int lastId, int checkId);
     BOOL EnableDlgItem(int id, BOOL bEnable);
     void GotoDlgCtrl(QWidget* control);
-    // The radio buttons of the group that starts with the control of that id, in template order.
-    std::vector<QAbstractButton*> RadioGroup(int firstId) const;
 
     // Runs DoDataExchange: TRUE takes the controls' values (and validates), FALSE fills them.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);

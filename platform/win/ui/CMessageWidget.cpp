@@ -17,6 +17,9 @@
 
 namespace {
 
+// The most rectangles of a stale region that a repaint of the kept picture is clipped to.
+constexpr int kMostStaleRects = 8;
+
 WPARAM KeyFlags(const QMouseEvent* event)
 {
     WPARAM flags = 0;
@@ -134,6 +137,10 @@ void CMessageWidget::PaintKeptPicture(QPaintEvent* event)
     if (!m_staleRegion.isEmpty()) {
         // What is invalidated while this paint runs stays for the next one.
         m_paintRegion = std::exchange(m_staleRegion, QRegion());
+        // Clipping every piece painted to a region of many rectangles costs more than painting
+        // the rectangle around them, where the picture is up to date already.
+        if (m_paintRegion.rectCount() > kMostStaleRects)
+            m_paintRegion = m_paintRegion.boundingRect();
         QPainter picture(&m_picture);
         if (m_paintRegion != QRegion(rect()))
             picture.setClipRegion(m_paintRegion);

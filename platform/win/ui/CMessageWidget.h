@@ -44,9 +44,10 @@ public:
     // A widget that keeps the picture it painted (with the widgets it paints for): a paint
     // event copies the picture, and only what was invalidated since (Invalidate, Repaint, a
     // widget it paints asking for a repaint, moving, showing or hiding) is painted again into
-    // it first, PaintRegion() then naming that part. A paint with nothing changed, as when the
-    // window is uncovered, costs one copy of the picture rather than a paint of every widget.
-    // Whatever changes the look must therefore invalidate.
+    // it first, PaintRegion() then naming that part (the rectangle around it when it is made of
+    // many pieces). A paint with nothing changed, as when the window is uncovered, costs one
+    // copy of the picture rather than a paint of every widget. Whatever changes the look must
+    // therefore invalidate.
     void SetKeepsPicture(bool bKeeps);
 
 protected:

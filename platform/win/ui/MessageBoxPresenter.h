@@ -1,7 +1,7 @@
 // The window core's message boxes: every box the program shows goes through one presenter. In
 // the program it is a modal QMessageBox, owned by the owner's active modal pop-up or its
-// top-level widget; a test installs CScriptedMessageBoxes (uisupport), which answers from a
-// script and records what was shown. MessageBoxOwned shows a box with the text and caption as
+// top-level widget; a test installs a presenter of its own, which answers from a script and
+// records what was shown. MessageBoxOwned shows a box with the text and caption as
 // given; the UI-support library's MessageBoxId and MessageBoxText take them from the resource
 // module. The type flags choose the buttons, the icon and the default button; the result is the
 // button pressed (IDOK ... IDNO of DialogConstants.h), 0 when no box can be shown.

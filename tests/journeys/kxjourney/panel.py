@@ -182,6 +182,16 @@ class Panel:
                    what=f"a question saying {text!r}", explain=lambda: str(labels()))
         self.kexora.click("&?Yes", "push button")
 
+    def answer_ok(self, text):
+        """Clicks OK in the message box whose text matches the regular expression, and waits
+        until it has gone."""
+        labels = lambda: [c.name for c in self.kexora.accessible.find_all(role="label")]
+        wait_until(lambda: any(re.search(text, name) for name in labels()),
+                   what=f"a message saying {text!r}", explain=lambda: str(labels()))
+        self.kexora.click("&?OK", "push button")
+        wait_until(lambda: not any(re.search(text, name) for name in labels()),
+                   what=f"the message saying {text!r} to close")
+
 
 def started(journey, **kwargs):
     """The program started for a journey and set up by its first-run wizard (an answering

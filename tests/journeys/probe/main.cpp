@@ -9,6 +9,7 @@
 //   kexora-journey-probe config-string KEY TEXT
 //   kexora-journey-probe local-dword SUBKEY NAME VALUE   machine hive, under the product key
 //   kexora-journey-probe local-string SUBKEY NAME TEXT
+//   kexora-journey-probe machine-string KEY NAME TEXT   machine hive, any key (an installer's)
 //   kexora-journey-probe user-string SUBKEY NAME TEXT
 //   kexora-journey-probe user-dword SUBKEY NAME VALUE    user hive, under the product key
 //   kexora-journey-probe read-user-dword SUBKEY NAME     prints it, or fails when absent
@@ -184,7 +185,8 @@ int Usage()
 {
     std::fputs("usage: kexora-journey-probe config-int KEY VALUE | config-line-int LINE KEY VALUE"
                " | config-string KEY TEXT | local-dword SUBKEY NAME VALUE"
-               " | local-string SUBKEY NAME TEXT | user-string SUBKEY NAME TEXT"
+               " | local-string SUBKEY NAME TEXT | machine-string KEY NAME TEXT"
+               " | user-string SUBKEY NAME TEXT"
                " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
                " | mailbox-code ID CODE | person FIRST LAST KIND LABEL TEXT..."
                " | mailboxes | sip-password ACCOUNT\n",
@@ -274,6 +276,8 @@ int main(int argc, char** argv)
     }
     if (command == "local-string" && args.size() == 4)
         return Set(kxhelpSetRegistryLocalString(arg(1), arg(2), arg(3)));
+    if (command == "machine-string" && args.size() == 4)
+        return Set(kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, arg(1), arg(2), arg(3)));
     if (command == "user-string" && args.size() == 4)
         return Set(kxhelpSetRegistryUserString(arg(1), arg(2), arg(3)));
     if (command == "user-dword" && args.size() == 4) {

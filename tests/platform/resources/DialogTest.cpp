@@ -115,7 +115,6 @@ TEST_F(Dialog, ButtonKindsBehaveAsTheirStyleSays)
     click(dialog.GetDlgItem(2007));
     EXPECT_EQ(dialog.IsDlgButtonChecked(2006), BST_UNCHECKED);
     EXPECT_EQ(dialog.IsDlgButtonChecked(2007), BST_CHECKED);
-    EXPECT_EQ(dialog.RadioGroup(2006).size(), 2u);
     click(dialog.GetDlgItem(2005));
     EXPECT_EQ(dialog.IsDlgButtonChecked(2005), BST_UNCHECKED);
     EXPECT_EQ(dialog.IsDlgButtonChecked(2007), BST_CHECKED);

@@ -1,13 +1,12 @@
 // The Class 1 front end against spandsp's T.31 modem: the terminal's engine drives the modem
 // through its AT commands, the modem's audio meets a soft fax machine (spandsp's fax_state_t
 // behind an audio terminal), all in one loop on line time, as fast as the machine runs.
-// The T.31 modem's own state is open to the test, which frees what spandsp's t31_free leaves.
-#define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include "platform/dsp/AudioFaxFrontEnd.h"
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/LineAudio.h"
 #include "platform/line/modem/CModemFaxFrontEnd.h"
 #include "tests/support/FaxPages.h"
+#include "tests/support/T31PortModem.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,30 +19,11 @@ namespace {
 
 constexpr int kAllModems = T30_SUPPORT_V27TER | T30_SUPPORT_V29 | T30_SUPPORT_V17;
 
-// spandsp's T.31 modem on a pretend serial port: what the host writes waits while the modem
-// holds it back (its CTS), what it answers is collected for the host to read.
+// spandsp's T.31 modem on its pretend port, with faults of the test's choosing: commands it
+// refuses, and octets spoilt on their way.
 class T31Modem
 {
 public:
-    T31Modem()
-    {
-        m_state = t31_init(nullptr, &T31Modem::onAtTx, this, &T31Modem::onControl, this, nullptr,
-                           nullptr);
-        t31_set_transmit_on_idle(m_state, TRUE);
-        write("ATE0+FCLASS=1\r");
-        feed();
-        m_toHost.clear();
-    }
-    ~T31Modem()
-    {
-        // t31_init makes a receive queue that t31_free does not free.
-        queue_free(m_state->rx_queue);
-        m_state->rx_queue = nullptr;
-        t31_free(m_state);
-    }
-    T31Modem(const T31Modem&) = delete;
-    T31Modem& operator=(const T31Modem&) = delete;
-
     // Where the line is spoilt: a few octets well into the first page's data, after the
     // training check, on their way to the modem or from it.
     enum class Damage
@@ -58,14 +38,14 @@ public:
     {
         if (bytes.startsWith("AT+FTM=") &&
             std::find(m_refused.begin(), m_refused.end(), bytes.trimmed()) != m_refused.end()) {
-            m_toHost += "\r\n" + m_refusal + "\r\n";
+            m_refusals += "\r\n" + m_refusal + "\r\n";
             m_commands += bytes;
             return;
         }
         QByteArray data = bytes;
         if (m_damage == Damage::ToModem && m_nDataSends == 2)
             spoil(data, 0);
-        m_fromHost += data;
+        m_port.write(data);
         m_nDataReceives += static_cast<int>(bytes.count("AT+FRM="));
         m_nDataSends += static_cast<int>(bytes.count("AT+FTM="));
         if (bytes.startsWith("AT"))
@@ -84,7 +64,7 @@ public:
     int dataSends() const { return m_nDataSends; }
     QByteArray read()
     {
-        QByteArray bytes = std::exchange(m_toHost, QByteArray());
+        QByteArray bytes = std::exchange(m_refusals, QByteArray()) + m_port.read();
         if (m_damage == Damage::ToHost && m_nDataReceives == 2) {
             const qsizetype connect = bytes.indexOf("CONNECT\r\n");
             if (m_nSpoilSeen < 0 && connect >= 0)
@@ -94,20 +74,8 @@ public:
         return bytes;
     }
     bool damaged() const { return m_nSpoilt > 0; }
-    bool dialled() const { return m_bDialled; }
-
-    // One block of line time: the far end's audio in, the modem's out; then what waits for it
-    // from the host, as much as it takes.
-    void step(const kx::dsp::Frame& in, kx::dsp::Frame& out)
-    {
-        for (const int event : std::exchange(m_events, {}))
-            t31_call_event(m_state, event);
-        kx::dsp::Frame copy = in;
-        t31_rx(m_state, copy.data(), static_cast<int>(copy.size()));
-        const int n = t31_tx(m_state, out.data(), static_cast<int>(out.size()));
-        std::fill(out.begin() + std::max(n, 0), out.end(), std::int16_t{0});
-        feed();
-    }
+    bool dialled() const { return m_port.dialled(); }
+    void step(const kx::dsp::Frame& in, kx::dsp::Frame& out) { m_port.step(in, out); }
 
 private:
     // Turns octets 600 to 607 of the data to others (never a DLE, nor what follows one, so the
@@ -129,50 +97,9 @@ private:
             m_bLastDle = data.back() == 0x10;
     }
 
-    void feed()
-    {
-        while (!m_fromHost.isEmpty() && !m_bHeld) {
-            // A command line goes whole.
-            const qsizetype end = m_fromHost.indexOf('\r');
-            const qsizetype n = m_fromHost.startsWith("AT") && end >= 0
-                                    ? end + 1
-                                    : std::min<qsizetype>(m_fromHost.size(), 64);
-            const QByteArray piece = m_fromHost.left(n);
-            m_fromHost.remove(0, n);
-            t31_at_rx(m_state, piece.constData(), static_cast<int>(piece.size()));
-            if (m_fromHost.startsWith("AT"))
-                break; // the next command once this one is answered
-        }
-    }
-
-    static int onAtTx(at_state_t*, void* user, const std::uint8_t* buf, std::size_t len)
-    {
-        static_cast<T31Modem*>(user)->m_toHost +=
-            QByteArray(reinterpret_cast<const char*>(buf), static_cast<qsizetype>(len));
-        return static_cast<int>(len);
-    }
-    static int onControl(t31_state_t*, void* user, int op, const char* num)
-    {
-        auto* self = static_cast<T31Modem*>(user);
-        // The far end takes a call at once; the events reach the modem on its next block.
-        if (op == AT_MODEM_CONTROL_CALL) {
-            self->m_bDialled = true;
-            self->m_events.push_back(AT_CALL_EVENT_CONNECTED);
-        } else if (op == AT_MODEM_CONTROL_ANSWER) {
-            self->m_events.push_back(AT_CALL_EVENT_ANSWERED);
-        } else if (op == AT_MODEM_CONTROL_CTS) {
-            self->m_bHeld = num == nullptr;
-        }
-        return 0;
-    }
-
-    t31_state_t* m_state;
-    QByteArray m_fromHost;
-    QByteArray m_toHost;
+    kx::test::T31PortModem m_port;
+    QByteArray m_refusals; // the answers to refused commands, not yet read
     QByteArray m_commands;
-    std::vector<int> m_events;
-    bool m_bHeld = false;
-    bool m_bDialled = false;
     int m_nDataReceives = 0;
     int m_nDataSends = 0;
     std::vector<QByteArray> m_refused;
