@@ -73,6 +73,16 @@ private:
     BOOL m_bWas;
 };
 
+CMailboxDoc::WindowPlacement defaultPlacement()
+{
+    CMailboxDoc::WindowPlacement placement{};
+    const DWORD fields[] = {CMailboxDoc::kPlacementSize, 0, 1 /* SW_SHOWNORMAL */};
+    std::memcpy(placement.data(), fields, sizeof fields);
+    const LONG normal[] = {100, 100, 600, 400};
+    std::memcpy(placement.data() + 28, normal, sizeof normal);
+    return placement;
+}
+
 } // namespace
 
 std::string DefaultCoverPagePath(const std::string& name)
@@ -117,11 +127,12 @@ CMailboxDoc::~CMailboxDoc()
 
 void CMailboxDoc::SetDefaultPlacement()
 {
-    m_Placement.fill(0);
-    const DWORD fields[] = {kPlacementSize, 0, 1 /* SW_SHOWNORMAL */};
-    std::memcpy(m_Placement.data(), fields, sizeof fields);
-    const LONG normal[] = {100, 100, 600, 400};
-    std::memcpy(m_Placement.data() + 28, normal, sizeof normal);
+    m_Placement = defaultPlacement();
+}
+
+bool CMailboxDoc::HasDefaultPlacement() const
+{
+    return m_Placement == defaultPlacement();
 }
 
 CMailboxDoc::Damage CMailboxDoc::Classify(const StoreFileError& error)

@@ -241,6 +241,8 @@ public:
 
     // The mailbox window's layout, as the window left it.
     const WindowPlacement& GetPlacement() const { return m_Placement; }
+    // The placement is still the one a new document starts with: no window was closed yet.
+    bool HasDefaultPlacement() const;
     void SetPlacement(const WindowPlacement& placement) { SetSetting(m_Placement, placement); }
     Size GetFolderPaneSize() const { return m_FolderPaneSize; }
     void SetFolderPaneSize(Size size) { SetSetting(m_FolderPaneSize, size); }

@@ -1,8 +1,8 @@
 #include "windows/CAddressTreeWnd.h"
 
+#include "app/CAppLine.h"
 #include "app/CAppMailboxes.h"
 #include "platform/addrbook/CAddressBook.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CStoreContext.h"
 #include "windows/CAddressTreeObject.h"
@@ -14,8 +14,9 @@ namespace {
 
 } // namespace
 
-CAddressTreeWnd::CAddressTreeWnd(CAppMailboxes& mailboxes, const CAppImageLists& images)
-    : CTreeWnd(images), m_mailboxes(mailboxes)
+CAddressTreeWnd::CAddressTreeWnd(CAppMailboxes& mailboxes, CAppLine& line,
+                                 const CAppImageLists& images)
+    : CTreeWnd(images), m_mailboxes(mailboxes), m_line(line)
 {
     SetPerson(L::kNoPerson);
 }
@@ -107,7 +108,7 @@ void CAddressTreeWnd::ShowSelectedAddress()
                                        L::kEmailEntrySize - L::kEmailTextWidth)
                       : record.GetText(record.dwSelectedEntry + L::kPhoneText, L::kPhoneTextWidth);
     }
-    if (kxhelpCountDialableCharacters(strNumber) == 0) {
+    if (!m_line.IsDialable(strNumber)) {
         strName = LoadResourceText(IDS_NO_NUMBER_NAME);
         strNumber = LoadResourceText(IDS_NO_NUMBER_TEXT);
     }

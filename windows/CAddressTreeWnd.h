@@ -3,7 +3,7 @@
 // A CTreeWnd of phone-book entries (CAddressTreeObject) that the panel fills from the phone book.
 // It keeps the selected person with the chosen number as one address, which the panel's dial
 // command reads, and shows them in the panel's name field (5093) and number field (5126): the
-// chosen entry's label and the number, or "no number" texts when nothing can be dialled. The
+// chosen entry's label and the number, or "no number" texts when the line cannot dial it. The
 // alphabet tabs narrow it to a letter range (ApplyFilter); it sorts by the book's sort keys, and
 // a double click asks the panel to dial the entry.
 #pragma once
@@ -14,6 +14,7 @@
 #include <functional>
 
 class CAppImageLists;
+class CAppLine;
 class CAppMailboxes;
 
 class CAddressTreeWnd : public CTreeWnd
@@ -22,9 +23,9 @@ public:
     static constexpr UINT kNameField = 5093;
     static constexpr UINT kNumberField = 5126;
 
-    // The mailboxes give the store's context the shown person's address is made with; the images
-    // are its rows' pictures.
-    CAddressTreeWnd(CAppMailboxes& mailboxes, const CAppImageLists& images);
+    // The mailboxes give the store's context the shown person's address is made with; the line
+    // tells what it can dial (on a SIP line also an address); the images are its rows' pictures.
+    CAddressTreeWnd(CAppMailboxes& mailboxes, CAppLine& line, const CAppImageLists& images);
 
     void ApplyFilter(const std::string& first, const std::string& last);
     // The panel calls it when the selection changed and after the phone book changed.
@@ -47,6 +48,7 @@ protected:
 
 private:
     CAppMailboxes& m_mailboxes;
+    CAppLine& m_line;
     CMsgAddress m_address;
     std::function<void()> m_dial;
 };

@@ -28,16 +28,12 @@
 #include "windows/CTextDocument.h"
 #include "windows/TreeObjectWidgets.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QScreen>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
 #include <sstream>
@@ -129,10 +125,13 @@ int CComponentFrame::OnCreate()
     UpdateInfoBar();
     LoadBarState();
     const std::string position = m_paths.GetProfile().GetProfileString(kSection, "WindowPos", "");
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int frame = QApplication::style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-        if (auto rect = FitStoredPosition(position, screen->size(), QSize(frame, frame)))
+    if (const QRect area = WorkArea(); area.isValid()) {
+        if (auto rect = FitStoredPosition(position, area))
             GetWidget()->setGeometry(*rect);
+        else
+            // The window manager places a first viewer, two thirds as large as the work area,
+            // where it stands wholly.
+            GetWidget()->resize(area.size() * 2 / 3);
     }
     const DWORD folder = m_message.GetHeader()->dwFolderId;
     // Files may be dropped only on a message that may still change.
@@ -149,25 +148,13 @@ BOOL CComponentFrame::CreateStatusBar()
     return m_wndStatusBar.Create(*GetMainWindow(), kIndicators, IDS_IDLE_MESSAGE);
 }
 
-std::optional<QRect> CComponentFrame::FitStoredPosition(const std::string& value, QSize screen,
-                                                        QSize frame)
+std::optional<QRect> CComponentFrame::FitStoredPosition(const std::string& value, const QRect& area)
 {
     std::istringstream in(value);
     int x = 0, y = 0, w = 0, h = 0;
     if (value.empty() || !(in >> x >> y >> w >> h) || w <= 0 || h <= 0)
         return std::nullopt;
-    // The borders of a window that covered the whole screen from its origin lie just outside
-    // the screen; one that was only pushed into the screen keeps its size.
-    const bool bCoveredScreen = x == 0 && y == 0 && w >= screen.width() && h >= screen.height();
-    x = std::max(0, std::min(x, screen.width() - w));
-    y = std::max(0, std::min(y, screen.height() - h));
-    if (bCoveredScreen) {
-        x -= frame.width();
-        w += 2 * frame.width();
-        y -= frame.height();
-        h += 2 * frame.height();
-    }
-    return QRect(x, y, w, h);
+    return KeptInside(QRect(x, y, w, h), area);
 }
 
 void CComponentFrame::LoadBarState()

@@ -99,11 +99,10 @@ public:
     void OnFaxSaved() override { UpdateComponents(); }
     void OnFaxClosed(CDocument* pDocument) override { OnDocumentClosed(pDocument); }
 
-    // The stored window position ("left top width height") fitted to a screen: kept inside it,
-    // and a window that covered the whole screen from its origin grown by the frame widths so
-    // that its borders lie just outside.
-    static std::optional<QRect> FitStoredPosition(const std::string& value, QSize screen,
-                                                  QSize frame);
+    // The stored window position ("left top width height") fitted to the area where the
+    // window's own rectangle may stand (WorkArea): kept inside it, made smaller where it is
+    // larger.
+    static std::optional<QRect> FitStoredPosition(const std::string& value, const QRect& area);
 
 protected:
     virtual BOOL CreateInfoBar() { return TRUE; }

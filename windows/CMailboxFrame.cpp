@@ -191,13 +191,14 @@ bool CMailboxFrame::ApplyLayout()
     const std::int32_t right = readInt(placement, kPlacementNormal + 8);
     const std::int32_t bottom = readInt(placement, kPlacementNormal + 12);
     const QRect normal(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    // A stored rectangle that lies off every screen or is no rectangle is not used.
-    if (normal.width() >= 200 && normal.height() >= 150 &&
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    // A stored rectangle that lies off every screen or is no rectangle is not used, nor the one
+    // a new document starts with; a stored one is kept inside the work area.
+    if (!m_doc.HasDefaultPlacement() && normal.width() >= 200 && normal.height() >= 150 &&
         (!screen || screen->virtualGeometry().intersects(normal)))
-        window->setGeometry(normal);
+        window->setGeometry(screen ? KeptInside(normal, WorkArea()) : normal);
     else if (!window->isVisible())
-        window->resize(640, 480);
+        PlaceFirstWindow(screen != nullptr);
 
     const int width = m_pSplitter->width();
     auto valid = [](const PanePair& pane) {
@@ -209,6 +210,30 @@ bool CMailboxFrame::ApplyLayout()
     }
     m_pSplitter->setSizes({m_folderPane.first, m_messagePane.first});
     return false;
+}
+
+void CMailboxFrame::PlaceFirstWindow(bool bOnScreen)
+{
+    QMainWindow* window = GetMainWindow();
+    QSize size = kFirstWindowSize;
+    if (!bOnScreen) {
+        window->resize(size);
+        return;
+    }
+    // Large enough to work in; with the information window beside it, the two stand centred in
+    // the work area, and the information window covers none of the mailbox window.
+    const QRect area = WorkArea();
+    const QRect desk = window->screen() ? window->screen()->availableGeometry() : area;
+    // The information window's width with the borders it gets, as many as the frame's.
+    const QWidget* info = m_pInfoWnd->GetWidget();
+    const int infoWidth = info ? info->width() + desk.width() - area.width() : 0;
+    size = size.boundedTo(area.size());
+    size.setWidth(std::max(std::min(size.width(), area.width() - infoWidth),
+                           std::min(kSmallestFirstWidth, area.width())));
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(area.center());
+    placed.moveLeft(area.left() + std::max(0, (area.width() - size.width() - infoWidth) / 2));
+    window->setGeometry(KeptInside(placed, area));
 }
 
 void CMailboxFrame::FitFolderPane()
@@ -428,10 +453,7 @@ void CMailboxFrame::PlaceInfoWindow()
         else
             placed.moveRight(desk.right());
     }
-    placed.moveRight(std::min(placed.right(), desk.right()));
-    placed.moveBottom(std::min(placed.bottom(), desk.bottom()));
-    placed.moveLeft(std::max(placed.left(), desk.left()));
-    placed.moveTop(std::max(placed.top(), desk.top()));
+    placed.moveTopLeft(KeptInside(placed, desk).topLeft());
     info->move(placed.topLeft());
     m_infoWindowPos = placed.topLeft();
 }

@@ -20,6 +20,8 @@
 #include "platform/win/ui/LogFont.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,6 +121,8 @@ private:
     // Gives the window and the panes their stored sizes; TRUE when the panes got the default
     // layout (no stored widths).
     bool ApplyLayout();
+    // A window the mailbox has never had (on a screen, or without one).
+    void PlaceFirstWindow(bool bOnScreen);
     // The default layout's folder pane grows to show the folder names whole, up to half the
     // window.
     void FitFolderPane();
@@ -131,6 +135,8 @@ private:
     BOOL m_bToolBar = TRUE;
     BOOL m_bStatusBar = TRUE;
     static constexpr QPoint kDefaultInfoWindowPos{18, 18};
+    static constexpr QSize kFirstWindowSize{800, 560};
+    static constexpr int kSmallestFirstWidth = 500;
     QPoint m_infoWindowPos = kDefaultInfoWindowPos;
     PanePair m_folderPane;
     PanePair m_messagePane;

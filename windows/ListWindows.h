@@ -1,7 +1,7 @@
 // The phone panel's list windows, made for its skin items by class name: "KexoraMessageWindow"
 // (CMessageWnd) and "KexoraAddressWindow" (CAddressTreeWnd), on the mailboxes they open and
-// show, with the shared images of their rows. Start-up hands CreateListWindow to the panel as its
-// list-window factory.
+// show, the line whose numbers the address list dials, with the shared images of their rows.
+// Start-up hands CreateListWindow to the panel as its list-window factory.
 #pragma once
 
 #include "platform/win/ui/CChildWnd.h"
@@ -11,10 +11,11 @@
 #include <memory>
 
 class CAppImageLists;
+class CAppLine;
 class CAppMailboxes;
 
 // The created window, visible at the rectangle in the parent; null for another class name or a
 // window that could not be made.
-std::unique_ptr<CChildWnd> CreateListWindow(CAppMailboxes& mailboxes, const CAppImageLists& images,
-                                            const QString& strClass, const QRect& rect, HWND parent,
-                                            UINT nID);
+std::unique_ptr<CChildWnd> CreateListWindow(CAppMailboxes& mailboxes, CAppLine& line,
+                                            const CAppImageLists& images, const QString& strClass,
+                                            const QRect& rect, HWND parent, UINT nID);

@@ -42,8 +42,8 @@ class FaxPrinterNewRecipient(kxjourney.Journey):
         # Message > Send on it, once a fax machine waits: tried once, it is asked about again.
         machine, received = self.fax_machine(kexora)
         mailbox = kexora.open_mailbox_window()
-        self.desktop.click(*kexora.folder_cell(mailbox, "Outbox").centre())
-        self.desktop.click(*kexora.message_cell(mailbox, ".*letter.pdf").centre())
+        kexora.click_cell(mailbox, kexora.folder_cell(mailbox, "Outbox"))
+        kexora.click_cell(mailbox, kexora.message_cell(mailbox, ".*letter.pdf"))
         kexora.click("Message", "menu item", window=mailbox.title)
         kexora.click("Send", "menu item", window=mailbox.title)
         labels = lambda: [c.name for c in kexora.accessible.find_all(role="label")]

@@ -89,7 +89,7 @@ class FaxViewer(kxjourney.Journey):
         for number, how in cases:
             with self.subTest(how=how):
                 if how != "double click":
-                    self.desktop.click(*kexora.message_cell(mailbox, "3 pages").centre())
+                    kexora.click_cell(mailbox, kexora.message_cell(mailbox, "3 pages"))
                 arrived = len(self.cells(kexora, mailbox, "2 pages")) + 1
                 self.send_fax(kexora, number, 2)
                 kxjourney.wait_until(
@@ -101,7 +101,7 @@ class FaxViewer(kxjourney.Journey):
                 elif how == "Enter":
                     kexora.keys_to(mailbox, "Return")
                 else:
-                    self.desktop.double_click(*kexora.message_cell(mailbox, "3 pages").centre())
+                    kexora.click_cell(mailbox, kexora.message_cell(mailbox, "3 pages"), double=True)
                 viewer = kexora.wait_window(r"5550107 - \[Fax 1 - Page 1 of 3\]")
                 # In front before its page is read from the screen: the window manager may map a
                 # window opened from another window's menu behind that window.

@@ -27,7 +27,7 @@ class ForwardVoice(kxjourney.Journey):
                        if c.extents()[1] < message.extents()[1]),
                       key=lambda c: c.extents()[1])
         before = set(w.id for w in kexora.windows())
-        self.desktop.double_click(*message.centre())
+        kexora.click_cell(mailbox, message, double=True)
         kxjourney.wait_until(lambda: [w for w in kexora.windows() if w.id not in before],
                              what="the voice message's viewer")
         viewer = [w for w in kexora.windows() if w.id not in before][0]
@@ -51,8 +51,8 @@ class ForwardVoice(kxjourney.Journey):
         self.assertEqual(len(drafts), 1)
         self.assertEqual(sorted(p["type"] for p in drafts[0]["parts"]),
                          sorted([TEXT_PART, SOUND_PART]))
-        self.desktop.click(*kexora.folder_cell(mailbox, "Drafts").centre())
-        self.desktop.double_click(*kexora.message_cell(mailbox, "Text").centre())
+        kexora.click_cell(mailbox, kexora.folder_cell(mailbox, "Drafts"))
+        kexora.click_cell(mailbox, kexora.message_cell(mailbox, "Text"), double=True)
         reopened = kexora.wait_window(r".*\[Text\]|Text")
         kxjourney.wait_until(lambda: NOTE in kexora.editor_text(reopened),
                              what="the note in the forward again",

@@ -28,22 +28,30 @@ class MailboxTrees(kxjourney.Journey):
 
         for folder in ("Drafts", "Outbox", "Inbox", "Deleted", "Drafts"):
             with self.subTest(folder=folder):
-                self.desktop.click(*kexora.folder_cell(mailbox, folder).centre())
+                kexora.click_cell(mailbox, kexora.folder_cell(mailbox, folder))
                 kxjourney.wait_until(lambda: message_tree_root() == folder, timeout=10,
                                      what=f"the messages of {folder}",
                                      explain=lambda: f"shown: {message_tree_root()}")
 
         # Message Information on, then the Inbox's two messages clicked in turn.
-        self.desktop.click(*kexora.folder_cell(mailbox, "Inbox").centre())
+        kexora.click_cell(mailbox, kexora.folder_cell(mailbox, "Inbox"))
         kxjourney.wait_until(lambda: message_tree_root() == "Inbox", timeout=10,
                              what="the Inbox's messages")
         kexora.keys_to(mailbox, "ctrl+i")
         kexora.control(None, "dialog", window="Message Information")
-        # It opens beside the mailbox window, over none of its controls.
+        # It opens beside the mailbox window, over none of its controls; the mailbox window,
+        # a first one, is large enough to work in, and the two stand together in the middle of
+        # the screen.
         ix, iy, iw, ih = self.desktop.frame_rect(kexora.wait_window("Message Information"))
         mx, my, mw, mh = self.desktop.frame_rect(mailbox)
         self.assertFalse(ix < mx + mw and mx < ix + iw and iy < my + mh and my < iy + ih,
                          "the information window covers the mailbox window")
+        self.assertGreaterEqual((mailbox.width, mailbox.height), (640, 480))
+        left, right = min(mx, ix), max(mx + mw, ix + iw)
+        screen = (self.desktop.WIDTH, self.desktop.HEIGHT)
+        for low, high, size in ((left, right, screen[0]), (my, my + mh, screen[1])):
+            self.assertTrue(0 <= low and high <= size, "the windows run off the screen")
+            self.assertLessEqual(abs(low - (size - high)), 40, "the windows stand off centre")
 
         def described():
             fields = kexora.accessible.find_all(None, "text", window="Message Information")
@@ -53,7 +61,7 @@ class MailboxTrees(kxjourney.Journey):
         self.assertEqual(len(messages), 2)
         seen = []
         for row in (0, 1, 0):
-            self.desktop.click(*messages[row].centre())
+            kexora.click_cell(mailbox, messages[row])
             if len(seen) < 2:
                 kxjourney.wait_until(lambda: described() in ("Ann Archer", "Bob Baker")
                                      and described() not in seen, timeout=10,

@@ -21,7 +21,7 @@ class PhoneKeyAfterClosing(kxjourney.Journey):
         self.send_fax(kexora, "5550105", 1)
 
         mailbox = kexora.open_mailbox_window()
-        self.desktop.click(*kexora.message_cell(mailbox, "1 page").centre())
+        kexora.click_cell(mailbox, kexora.message_cell(mailbox, "1 page"))
         self.desktop.key("Return")
         viewer = kexora.wait_window(r".*\[Fax 1 - Page 1 of 1\]")
         kexora.close_by_title_bar(viewer)

@@ -109,10 +109,10 @@ class PrintRecipients(kxjourney.Journey):
 
         # The printed document opens from the Outbox as the fax pages it became.
         mailbox = kexora.open_mailbox_window()
-        self.desktop.click(*kexora.folder_cell(mailbox, "Outbox").centre())
+        kexora.click_cell(mailbox, kexora.folder_cell(mailbox, "Outbox"))
         kexora.message_cell(mailbox, ".*December figures")
         parts = kexora.message_cells(mailbox, "December figures")
-        self.desktop.double_click(*max(parts, key=lambda c: c.extents()[1]).centre())
+        kexora.click_cell(mailbox, max(parts, key=lambda c: c.extents()[1]), double=True)
         viewer = kexora.wait_window(r"December figures - \[Fax 2 - Page 1 of 1\]")
         self.shot("printed-document", viewer)
         self.assertNotIn("could not be opened", kexora.error_log())

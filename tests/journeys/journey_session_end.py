@@ -23,7 +23,7 @@ class SessionEnd(kxjourney.Journey):
 
         # The fax part and the voice message, each in its viewer.
         pages = kexora.message_cell(mailbox, r"\d+ pages?")
-        self.desktop.double_click(*pages.centre())
+        kexora.click_cell(mailbox, pages, double=True)
         kexora.wait_window(r".*\[Fax 1 - Page 1 of \d+\]")
         # The voice message is the item just above its sound part.
         sound = kexora.message_cell(mailbox, r"\d+ sec")
@@ -31,7 +31,7 @@ class SessionEnd(kxjourney.Journey):
                              if c.extents()[1] < sound.extents()[1]),
                             key=lambda c: c.extents()[1])
         before = len(kexora.windows())
-        self.desktop.double_click(*voice_message.centre())
+        kexora.click_cell(mailbox, voice_message, double=True)
         kxjourney.wait_until(lambda: len(kexora.windows()) == before + 1,
                              what="the voice message's viewer beside the fax's")
         # A draft being written.

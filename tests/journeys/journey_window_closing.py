@@ -49,7 +49,7 @@ class WindowClosing(kxjourney.Journey):
                                if c.extents()[1] < sound.extents()[1]),
                               key=lambda c: c.extents()[1])
                 before = {w.id for w in kexora.windows()}
-                self.desktop.double_click(*message.centre())
+                kexora.click_cell(mailbox, message, double=True)
                 kxjourney.wait_until(lambda: [w for w in kexora.windows() if w.id not in before],
                                      what="the message's viewer")
                 viewer = [w for w in kexora.windows() if w.id not in before][0]

@@ -46,6 +46,11 @@ class WindowsAccessible(kxjourney.Journey):
         for field in ("Label 1", "Country 1", "Area 1", "Number 1", "Number 8", "Address 5"):
             self.assertTrue(kexora.accessible.find_all(field, window="Person"),
                             f"no field named {field!r}")
+        # Each number's kind, a drop-down list, is said by a label of its own, not only by the
+        # choice it shows.
+        kinds = sorted(kexora.accessible.find_all(None, "combo box", window="Person"),
+                       key=lambda c: c.extents()[1])
+        self.assertEqual([c.labels() for c in kinds], [[f"Kind {n}"] for n in range(1, 9)])
         kexora.click("Cancel", "push button", window="Person")
         kexora.wait_no_window("Person")
         kexora.click("Close", "push button", window="Phone Book")

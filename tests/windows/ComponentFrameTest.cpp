@@ -145,27 +145,28 @@ TEST_F(ComponentFrameTest, OpenPartsAreNumberedAndASecondOpenActivatesTheFirst)
     m_pFrame = nullptr;
 }
 
-TEST(ComponentFramePosition, StoredWindowPosTable)
+TEST(ComponentFramePosition, AStoredPositionIsKeptInsideTheWorkArea)
 {
-    const QSize screen(640, 480);
-    const QSize frame(4, 4);
+    // The work area where a desktop's bar takes the top 30 pixels of a 640x480 screen.
+    const QRect area(0, 30, 640, 450);
     struct Case
     {
         const char* stored;
         std::optional<QRect> placed;
     };
     const Case cases[] = {
-        {"-50 20 700 500", QRect(0, 0, 700, 500)},
-        {"0 0 640 480", QRect(-4, -4, 648, 488)},
         {"100 50 300 200", QRect(100, 50, 300, 200)},
         {"600 400 300 200", QRect(340, 280, 300, 200)},
+        {"100 0 300 200", QRect(100, 30, 300, 200)},
+        {"-50 20 700 500", QRect(0, 30, 640, 450)},
+        {"0 0 640 480", QRect(0, 30, 640, 450)},
         {"", std::nullopt},
         {"12 x 3 4", std::nullopt},
         {"1 2 0 5", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(CComponentFrame::FitStoredPosition(c.stored, screen, frame), c.placed);
+        EXPECT_EQ(CComponentFrame::FitStoredPosition(c.stored, area), c.placed);
     }
 }
 

@@ -169,7 +169,7 @@ TEST_F(ListWindowsTest, EmptyListsSayWhy)
     plain.SetItems(&empty);
     EXPECT_TRUE(darkInTopLeft(Grab(plain)));
 
-    CAddressTreeWnd addresses(m_app->GetMailboxes(), *m_app);
+    CAddressTreeWnd addresses(m_app->GetMailboxes(), *m_app, *m_app);
     Make(addresses, 48);
     addresses.SetItems(&m_list);
     addresses.ApplyFilter("X", "Y");
@@ -200,7 +200,7 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
     entry.m_nPhoneIndex = 1; // the panel chose the second number
     const CTreeWnd::ItemList list{&entry};
 
-    CAddressTreeWnd wnd(m_app->GetMailboxes(), *m_app);
+    CAddressTreeWnd wnd(m_app->GetMailboxes(), *m_app, *m_app);
     Make(wnd, 48);
     wnd.SetItems(&list);
     wnd.UpdateSelection();
@@ -217,18 +217,18 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
 
 TEST_F(ListWindowsTest, TheFactoryMakesBothListKinds)
 {
-    EXPECT_NE(dynamic_cast<CMessageWnd*>(CreateListWindow(m_app->GetMailboxes(), *m_app,
+    EXPECT_NE(dynamic_cast<CMessageWnd*>(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app,
                                                           "KexoraMessageWindow",
                                                           QRect(0, 0, 50, 50), {}, 5046)
                                              .get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<CAddressTreeWnd*>(CreateListWindow(m_app->GetMailboxes(), *m_app,
+    EXPECT_NE(dynamic_cast<CAddressTreeWnd*>(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app,
                                                               "KexoraAddressWindow",
                                                               QRect(0, 0, 50, 50), {}, 5095)
                                                  .get()),
               nullptr);
-    EXPECT_EQ(CreateListWindow(m_app->GetMailboxes(), *m_app, "HaldenText", QRect(0, 0, 50, 50), {},
-                               5000),
+    EXPECT_EQ(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, "HaldenText",
+                               QRect(0, 0, 50, 50), {}, 5000),
               nullptr);
 }
 

@@ -221,12 +221,35 @@ QString withoutMnemonic(const QString& text)
     return plain;
 }
 
+bool hasLabel(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    if (!parent)
+        return true;
+    for (const QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == control)
+            return true;
+    return false;
+}
+
 void setName(QWidget* control, const QString& name)
 {
     control->setAccessibleName(name);
-    // An editable combo box is reached through its edit.
-    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (!combo)
+        return;
+    // An editable combo box is reached through its edit. A drop-down list gives the
+    // accessibility bus its choice as its name; a screen reader names it by the label it is the
+    // buddy of: a hidden one of its own where no label of the template is, gone with the list.
+    if (combo->lineEdit()) {
         combo->lineEdit()->setAccessibleName(name);
+    } else if (!hasLabel(combo)) {
+        auto* label = new QLabel(name, combo->parentWidget());
+        label->setTextFormat(Qt::PlainText);
+        label->hide();
+        label->setBuddy(combo);
+        QObject::connect(combo, &QObject::destroyed, label, &QObject::deleteLater);
+    }
 }
 
 } // namespace

@@ -115,13 +115,40 @@ void CWidgetWnd::CenterWindow(const CWnd* pOwner)
     const QRect area = over ? over->frameGeometry() : available;
     QRect placed(QPoint(0, 0), widget->frameGeometry().size());
     placed.moveCenter(area.center());
-    if (available.isValid()) {
-        placed.moveRight(std::min(placed.right(), available.right()));
-        placed.moveBottom(std::min(placed.bottom(), available.bottom()));
-        placed.moveLeft(std::max(placed.left(), available.left()));
-        placed.moveTop(std::max(placed.top(), available.top()));
-    }
+    if (available.isValid())
+        placed.moveTopLeft(KeptInside(placed, available).topLeft());
     widget->move(placed.topLeft());
+}
+
+QRect CWidgetWnd::WorkArea() const
+{
+    // What a window manager's title bar and borders take, as far as a window not shown yet can
+    // tell.
+    constexpr QMargins kFrameAllowance{4, 28, 4, 4};
+    const QWidget* widget = GetWidget();
+    const QScreen* screen =
+        widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    if (!widget)
+        return screen->availableGeometry();
+    const QRect inner = widget->geometry();
+    const QRect outer = widget->frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = kFrameAllowance;
+    return screen->availableGeometry().marginsRemoved(frame);
+}
+
+QRect CWidgetWnd::KeptInside(QRect rect, const QRect& area)
+{
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveRight(std::min(rect.right(), area.right()));
+    rect.moveBottom(std::min(rect.bottom(), area.bottom()));
+    rect.moveLeft(std::max(rect.left(), area.left()));
+    rect.moveTop(std::max(rect.top(), area.top()));
+    return rect;
 }
 
 void CWidgetWnd::ReleaseObject(std::unique_ptr<QObject> object)

@@ -36,6 +36,12 @@ public:
     // Moves a top-level window so that it stands centred over the owner's top-level window (over
     // the screen without a visible owner), wholly on that screen.
     void CenterWindow(const CWnd* pOwner);
+    // The rectangle moved the least so that it lies inside area, made smaller first where it is
+    // larger than area: where a window is put so that it stands wholly in the work area.
+    static QRect KeptInside(QRect rect, const QRect& area);
+    // Where the top-level window's own rectangle may stand: the work area of its screen less the
+    // title bar and borders the window manager puts around it (an allowance until it has them).
+    QRect WorkArea() const;
 
 protected:
     void ReleaseObject(std::unique_ptr<QObject> object) override;

@@ -85,6 +85,16 @@ class Control:
         except NotImplementedError:
             return self.name
 
+    def labels(self):
+        """The names of the labels that label the object (its labelled-by relations): what a
+        screen reader says for a drop-down list, whose own name is its choice."""
+        names = []
+        for relation in self._acc.getRelationSet():
+            if relation.getRelationType() == self._atspi.RELATION_LABELLED_BY:
+                names += [relation.getTarget(i).name or ""
+                          for i in range(relation.getNTargets())]
+        return names
+
     def value(self):
         return self._acc.queryValue().currentValue
 

@@ -159,6 +159,42 @@ class Desktop:
         active = self.active_window_id()
         return f"windows: {self.windows()}; active: {hex(active) if active else None}"
 
+    def stacking(self):
+        """The managed windows' ids from the bottom of the stacking order to its top."""
+        text = self._output(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        return [int(wid, 16) for wid in re.findall(r"0x[0-9a-f]+", text)]
+
+    def transient_for(self, window):
+        """The id of the window this one is a dialog of, or None."""
+        text = self._output(["xprop", "-id", window.id, "WM_TRANSIENT_FOR"])
+        match = re.search(r"window id # (0x[0-9a-f]+)", text)
+        return int(match.group(1), 16) if match else None
+
+    def covering(self, window, x, y):
+        """The windows that stand above the window at that point of the screen, but for its
+        own dialogs (which the window manager keeps above it)."""
+        order = self.stacking()
+        below = order.index(int(window.id, 16)) if int(window.id, 16) in order else len(order)
+        found = []
+        for other in self.windows():
+            wid = int(other.id, 16)
+            if wid not in order or order.index(wid) <= below:
+                continue
+            left, top, width, height = self.frame_rect(other)
+            if (left <= x < left + width and top <= y < top + height
+                    and self.transient_for(other) != int(window.id, 16)):
+                found.append(other)
+        return found
+
+    def bring_forward(self, window, x, y):
+        """Raises the window where another covers that point of it, as a user brings a window
+        forward before clicking what it shows there."""
+        if not self.covering(window, x, y):
+            return
+        self.xdotool("windowactivate", window.id)
+        wait_until(lambda: not self.covering(window, x, y),
+                   what=f"'{window.title}' in front at ({x}, {y})", explain=self.describe)
+
     def active_window_id(self):
         text = self._output(["xprop", "-root", "_NET_ACTIVE_WINDOW"])
         match = re.search(r"window id # (0x[0-9a-f]+)", text)

@@ -185,10 +185,13 @@ class Kexora:
         return control
 
     def press_panel_key(self, control_id, layout=panel.ANSWERING_LAYOUT):
-        """A real click on a key of the skinned panel, placed by its layout."""
+        """A real click on a key of the skinned panel, placed by its layout; where another
+        window covers the key, the panel is brought forward first."""
         window = self.wait_window(PANEL_TITLE)
         x, y, w, h = panel.key_rect(control_id, layout)
-        self.desktop.click(window.x + x + w // 2, window.y + y + h // 2)
+        point = (window.x + x + w // 2, window.y + y + h // 2)
+        self.desktop.bring_forward(window, *point)
+        self.desktop.click(*point)
 
     def open_mailbox_window(self, title=".* - General Delivery"):
         """The mailbox window, opened from the panel as a user does: on the phone, the answering
@@ -208,8 +211,17 @@ class Kexora:
         # Where the answering machine has its dark Open key the phone has the light 7 key.
         window = self.wait_window(PANEL_TITLE)
         x, y, w, h = panel.key_rect(panel.OPEN_MAILBOX)
+        self.desktop.bring_forward(window, window.x + x + w // 2, window.y + y + h // 2)
         pixels = self.desktop.pixels(window.x + x + w // 4, window.y + y + h // 4, w // 2, h // 2)
         return sum(pixels) / max(len(pixels), 1) < 128
+
+    def click_cell(self, mailbox, cell, double=False):
+        """A real click (or a double click) on an item of the mailbox window, the window
+        brought forward first where another covers the item: a call brings the panel forward,
+        a viewer opens over its mailbox window."""
+        x, y = cell.centre()
+        self.desktop.bring_forward(mailbox, x, y)
+        (self.desktop.double_click if double else self.desktop.click)(x, y)
 
     def pane_cells(self, mailbox, pane, name=None):
         """The items that show now, of that name, in one of the mailbox window's trees, found
@@ -239,9 +251,9 @@ class Kexora:
         """Opens the text part of the draft of that subject from the mailbox window's Drafts, as
         a user does (a click on the folder, a double click on the part), and waits until its
         editor shows the text; the viewer."""
-        self.desktop.click(*self.folder_cell(mailbox, "Drafts").centre())
+        self.click_cell(mailbox, self.folder_cell(mailbox, "Drafts"))
         self.message_cell(mailbox, f".*{subject}")
-        self.desktop.double_click(*self.message_cell(mailbox, "Text").centre())
+        self.click_cell(mailbox, self.message_cell(mailbox, "Text"), double=True)
         viewer = self.wait_window(f"{subject}.*")
         wait_until(lambda: text in self.editor_text(viewer),
                    what="the draft's text in the editor",

@@ -126,8 +126,11 @@ class Panel:
         return far
 
     def pixels(self, item_id, layout_id=PHONE_LAYOUT):
-        """What the screen shows of the item: rows of (r, g, b), from a screenshot."""
-        return self.region(*self.place(item_id, layout_id))
+        """What the screen shows of the item, the panel brought forward where another window
+        covers it: rows of (r, g, b), from a screenshot."""
+        x, y, width, height = self.place(item_id, layout_id)
+        self.kexora.desktop.bring_forward(self.window(), x + width // 2, y + height // 2)
+        return self.region(x, y, width, height)
 
     def is_light(self, x, y, width, height):
         """Whether that part of the screen is mostly light (a menu or a dialog over the dark

@@ -109,6 +109,32 @@ TEST_F(DialogTemplateReader, TheItemBeforeAControlWithoutCaptionNamesIt)
     EXPECT_EQ(label->buddy(), CDialogControls::FindControl(m_target.GetWidget(), IDC_FIRST));
 }
 
+TEST_F(DialogTemplateReader, ADropDownListIsNamedByALabelOfItsOwn)
+{
+    // The accessibility bus takes a drop-down list's choice for its name, so a screen reader
+    // names the list by the label it is the buddy of: one for each list of a grid's column.
+    CDialogTemplateReader reader(IDD_LABELLED);
+    ASSERT_GT(reader.CreateItems(m_target), 0);
+    for (const auto& [id, expected] : std::vector<std::pair<int, QString>>{
+             {IDC_GRID_KIND_0, "Kind 1"}, {IDC_GRID_KIND_1, "Kind 2"}}) {
+        SCOPED_TRACE(id);
+        auto* combo =
+            qobject_cast<QComboBox*>(CDialogControls::FindControl(m_target.GetWidget(), WORD(id)));
+        ASSERT_NE(combo, nullptr);
+        combo->addItems({"Home", "Work"});
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+        ASSERT_NE(face, nullptr);
+        QStringList labels;
+        for (const auto& [other, relation] : face->relations(QAccessible::Label))
+            labels << other->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{expected});
+    }
+    // The lists' labels go with their lists, as a layout's items are changed for another's.
+    EXPECT_GT(reader.DestroyItems(m_target), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_target.GetWidget()->findChildren<QLabel*>().isEmpty());
+}
+
 TEST_F(DialogTemplateReader, ItemsWithoutIdAreToldApartByText)
 {
     CDialogTemplateReader reader(IDD_UNNAMED_STATICS);
