@@ -3,9 +3,10 @@
 // current call.
 //
 // Each call (CLogCall) keeps one record, stored first when an incoming call is offered (once
-// the ring's handlers have run) or an outgoing one proceeds and updated on every change after; an activity started while the line
-// has no call waits for the next call to connect. The application makes one per watched line
-// through the factory it is given (CKexApp::SetLogLineFactory) and owns them.
+// what its ring queued has run) or an outgoing one proceeds, and updated on every change after;
+// an activity started while the line has no call waits for the next call to connect. The
+// application makes one per watched line through the factory it is given
+// (CKexApp::SetLogLineFactory) and owns them.
 #pragma once
 
 #include "app/CLogLineBase.h"
