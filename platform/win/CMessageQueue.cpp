@@ -144,10 +144,7 @@ void CMessageQueue::Deliver(const Queued& queued)
     if (window &&
         !(queued.fromTimer && !window->IsTimerLive(queued.msg.wParam, queued.generation))) {
         m_bIdleDone = false; // a message ends the idle time; the next empty queue starts a new one
-        if (m_filter && m_filter(queued.msg))
-            unhandled = false;
-        else
-            window->Dispatch(queued.msg.message, queued.msg.wParam, queued.msg.lParam, &unhandled);
+        window->Dispatch(queued.msg.message, queued.msg.wParam, queued.msg.lParam, &unhandled);
     }
     if (queued.done)
         queued.done(unhandled);

@@ -1,7 +1,7 @@
 // CMessageQueue: the process's queue of posted window messages and its dispatcher.
 //
 // PostMessage appends a message and wakes the dispatcher with one Qt event; the dispatcher takes
-// messages in order, shows each to the message filter and hands it to its window. Timers queue
+// messages in order and hands each to its window. Timers queue
 // WM_TIMER here too, at most one per timer at a time, marked with the timer's generation so that
 // a message of a killed or restarted timer is dropped. While a wait for one window runs, only that
 // window's messages leave the queue. When the queue is empty and the loop is about to block, the
@@ -32,7 +32,6 @@ public:
     void PostTimer(HWND hWnd, UINT_PTR id, std::uint64_t generation);
 
     void SetIdleHook(kx::IdleHook hook) { m_idleHook = std::move(hook); }
-    void SetMessageFilter(kx::MessageFilter filter) { m_filter = std::move(filter); }
 
     // Windows whose messages alone are dispatched while a wait for one window runs (innermost
     // last).
@@ -70,7 +69,6 @@ private:
     std::set<std::pair<HWND, UINT_PTR>> m_pendingTimers;
     std::vector<HWND> m_windowFilters;
     kx::IdleHook m_idleHook;
-    kx::MessageFilter m_filter;
     bool m_bWakePending = false;
     bool m_bInIdle = false;
     bool m_bIdleDone = false; // the hook has had this idle time; a new message starts the next

@@ -120,9 +120,4 @@ WaitResult WaitUntilForWindow(HWND window, const std::function<bool()>& conditio
     return RunWait(condition, timeout);
 }
 
-int WaitDepth()
-{
-    return s_nWaitDepth;
-}
-
 } // namespace kx

@@ -40,7 +40,4 @@ WaitResult WaitUntilForWindow(HWND window, const std::function<bool()>& conditio
 // them. For the program's own queued work, which always ends; never for an answer from outside.
 WaitResult WaitForQueuedWork();
 
-// How many waits are running inside each other (0 in the plain message loop).
-int WaitDepth();
-
 } // namespace kx

@@ -226,11 +226,6 @@ void PostTask(std::function<void()> task)
     CMessageQueue::Instance().Post(MSG{}, [task = std::move(task)](bool) { task(); });
 }
 
-void SetMessageFilter(MessageFilter filter)
-{
-    CMessageQueue::Instance().SetMessageFilter(std::move(filter));
-}
-
 } // namespace kx
 
 DWORD GetTickCount()

@@ -92,9 +92,4 @@ BOOL DefaultIdle(LONG count);
 // that lets only some messages out (or none) holds it like the messages behind it.
 void PostTask(std::function<void()> task);
 
-// Sees every posted message before its window does; answering TRUE keeps it from the window.
-// Sent messages go straight to their window.
-using MessageFilter = std::function<BOOL(const MSG& message)>;
-void SetMessageFilter(MessageFilter filter);
-
 } // namespace kx

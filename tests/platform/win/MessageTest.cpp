@@ -1,4 +1,4 @@
-// Messages, timers, the idle hook and filter, the main window and waits inside one process.
+// Messages, timers, the idle hook, the main window and waits inside one process.
 #include "RecordingWnd.h"
 #include "WinTestFixture.h"
 #include "platform/win/CMainWndStack.h"
@@ -181,25 +181,6 @@ TEST_F(MessageTest, IdleHookRunsWhenQueueIsEmptyWithGrowingCount)
     EXPECT_EQ(std::vector<LONG>(counts.begin(), counts.begin() + 3), (std::vector<LONG>{0, 1, 2}));
 }
 
-TEST_F(MessageTest, FilterSeesEveryPostedMessageFirstAndMayKeepIt)
-{
-    CRecordingWnd window;
-    ASSERT_TRUE(window.CreateHidden());
-    std::vector<UINT> seen;
-    kx::SetMessageFilter([&](const MSG& msg) -> BOOL {
-        seen.push_back(msg.message);
-        EXPECT_EQ(msg.hwnd, window.GetSafeHwnd());
-        // The window has not had it yet.
-        EXPECT_EQ(window.Messages().size(), msg.message == WM_USER + 1 ? 0u : 1u);
-        return msg.message == WM_USER + 2 ? TRUE : FALSE;
-    });
-    window.PostMessage(WM_USER + 1);
-    window.PostMessage(WM_USER + 2);
-    window.PostMessage(WM_USER + 3);
-    ASSERT_EQ(kx::WaitUntil([&] { return seen.size() == 3; }, 2s), kx::WaitResult::Satisfied);
-    EXPECT_EQ(window.Messages(), (std::vector<UINT>{WM_USER + 1, WM_USER + 3}));
-}
-
 TEST_F(MessageTest, DestroyingTheMainWindowEndsTheLoop)
 {
     CRecordingWnd main;
@@ -286,21 +267,12 @@ TEST_F(MessageTest, AStandInThatTookOverFromAnotherGivesBackTheMainWindowBothSto
 TEST_F(MessageTest, QuitEndsNestedWaitsOutwards)
 {
     int inner = -1;
-    int depth = -1;
     QTimer::singleShot(0, [&] {
-        const auto result = kx::WaitUntil(
-            [&] {
-                depth = kx::WaitDepth();
-                return false;
-            },
-            kx::kWaitForever);
-        inner = static_cast<int>(result);
+        inner = static_cast<int>(kx::WaitUntil([] { return false; }, kx::kWaitForever));
     });
     QTimer::singleShot(10, [] { PostQuitMessage(3); });
     EXPECT_EQ(kx::RunMessageLoop(), 3);
     EXPECT_EQ(inner, static_cast<int>(kx::WaitResult::Quit));
-    EXPECT_EQ(depth, 1);
-    EXPECT_EQ(kx::WaitDepth(), 0);
     // The request was used up: the next wait runs normally.
     EXPECT_EQ(kx::WaitUntil([] { return true; }, 1s), kx::WaitResult::Satisfied);
 }

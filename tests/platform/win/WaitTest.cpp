@@ -1,5 +1,5 @@
-// The wait helper: conditions, deadlines, depth, waits for one window's messages, and the wait for
-// the work queued before it.
+// The wait helper: conditions, deadlines, nested waits, waits for one window's messages, and the
+// wait for the work queued before it.
 #include "platform/win/Wait.h"
 
 #include "RecordingWnd.h"
@@ -26,18 +26,18 @@ TEST_F(WaitTest, EndsWhenConditionHoldsOrDeadlinePasses)
     EXPECT_EQ(kx::WaitUntil([] { return true; }, 0ms), kx::WaitResult::Satisfied);
 }
 
-TEST_F(WaitTest, DepthCountsNestedWaitsAndFallsBack)
+TEST_F(WaitTest, ANestedWaitThatTimesOutGivesTheOuterOneBack)
 {
-    std::vector<int> depths;
+    kx::WaitResult inner = kx::WaitResult::Satisfied;
     bool innerDone = false;
     QTimer::singleShot(0, [&] {
-        depths.push_back(kx::WaitDepth());
-        kx::WaitUntil([] { return false; }, 5ms);
+        inner = kx::WaitUntil([] { return false; }, 5ms);
         innerDone = true;
     });
     EXPECT_EQ(kx::WaitUntil([&] { return innerDone; }, 5s), kx::WaitResult::Satisfied);
-    EXPECT_EQ(depths, std::vector<int>{1});
-    EXPECT_EQ(kx::WaitDepth(), 0);
+    EXPECT_EQ(inner, kx::WaitResult::TimedOut);
+    // Nothing of the inner wait stays behind: the next one runs to its goal.
+    EXPECT_EQ(kx::WaitUntil([] { return true; }, 1s), kx::WaitResult::Satisfied);
 }
 
 TEST_F(WaitTest, WaitForOneWindowLeavesOthersQueuedInOrder)

@@ -19,7 +19,6 @@ protected:
     void TearDown() override
     {
         kx::SetIdleHook({});
-        kx::SetMessageFilter({});
         kx::SetMainWindow({});
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
