@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -48,40 +47,23 @@ void CFilterEdit::OnAttached()
     m_pEdit->setAcceptDrops(false);
 }
 
-bool CFilterEdit::eventFilter(QObject* watched, QEvent* event)
+bool CFilterEdit::OnKeyPress(QKeyEvent& key)
 {
-    if (watched != m_pEdit)
-        return false;
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste)) {
-            InsertFiltered(QApplication::clipboard()->text());
-            return true;
-        }
-        const QString text = key->text();
-        if (text.isEmpty() || text[0].unicode() < 31 || (key->modifiers() & Qt::ControlModifier))
-            return false;
-        InsertFiltered(text);
+    if (key.matches(QKeySequence::Paste)) {
+        InsertFiltered(QApplication::clipboard()->text());
         return true;
     }
-    case QEvent::InputMethod: {
-        const auto* input = static_cast<QInputMethodEvent*>(event);
-        if (input->commitString().isEmpty() && input->preeditString().isEmpty())
-            return false;
-        m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-        WarnDoubleByte();
-        return true;
-    }
-    case QEvent::FocusIn:
-        CloseInputMethod();
+    const QString text = key.text();
+    if (text.isEmpty() || text[0].unicode() < 31 || (key.modifiers() & Qt::ControlModifier))
         return false;
-    case QEvent::FocusOut:
-        RestoreInputMethod();
-        return false;
-    default:
-        return false;
-    }
+    InsertFiltered(text);
+    return true;
+}
+
+void CFilterEdit::OnComposedText()
+{
+    m_pEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    MessageBoxId(nullptr, IDS_PICEDIT_NO_DBCS, 0, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFilterEdit::InsertFiltered(const QString& text)
@@ -96,9 +78,4 @@ void CFilterEdit::InsertFiltered(const QString& text)
     }
     if (!allowed.isEmpty())
         m_pEdit->insert(allowed);
-}
-
-void CFilterEdit::WarnDoubleByte()
-{
-    MessageBoxId(nullptr, IDS_PICEDIT_NO_DBCS, 0, MB_OK | MB_ICONEXCLAMATION);
 }

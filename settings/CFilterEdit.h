@@ -13,11 +13,11 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "windows/CEditSubclass.h"
+#include "windows/CSingleByteEdit.h"
 
 #include <QString>
 
-class CFilterEdit : public CEditSubclass
+class CFilterEdit : public CSingleByteEdit
 {
 public:
     CFilterEdit();
@@ -30,12 +30,12 @@ public:
 
 protected:
     void OnAttached() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnKeyPress(QKeyEvent& key) override;
+    void OnComposedText() override;
 
 private:
     // Inserts the allowed characters of text at the caret, as far as the limit leaves room.
     void InsertFiltered(const QString& text);
-    void WarnDoubleByte();
 
     QString m_strPattern;
     int m_nLimit = 0;

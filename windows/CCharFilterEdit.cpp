@@ -4,7 +4,6 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/skins/SkinIds.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -35,35 +34,16 @@ UINT CCharFilterEdit::FilterChar(UINT nChar)
     return 0;
 }
 
-bool CCharFilterEdit::eventFilter(QObject* watched, QEvent* event)
+bool CCharFilterEdit::OnKeyPress(QKeyEvent& key)
 {
-    if (watched != m_pEdit)
+    const QString text = key.text();
+    if (text.isEmpty() || (key.modifiers() & Qt::ControlModifier))
         return false;
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* pKey = static_cast<QKeyEvent*>(event);
-        const QString text = pKey->text();
-        if (text.isEmpty() || (pKey->modifiers() & Qt::ControlModifier))
-            return false;
-        for (const QChar ch : text) {
-            if (FilterChar(ch.unicode()) == 0)
-                return true;
-        }
-        return false;
+    for (const QChar ch : text) {
+        if (FilterChar(ch.unicode()) == 0)
+            return true;
     }
-    case QEvent::InputMethod:
-        // Composed text never reaches the field.
-        return !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty() ||
-               !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
-    case QEvent::FocusIn:
-        CloseInputMethod();
-        return false;
-    case QEvent::FocusOut:
-        RestoreInputMethod();
-        return false;
-    default:
-        return false;
-    }
+    return false;
 }
 
 void CCharFilterEdit::LoadCharSet()

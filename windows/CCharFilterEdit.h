@@ -15,11 +15,11 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "windows/CEditSubclass.h"
+#include "windows/CSingleByteEdit.h"
 
 #include <QString>
 
-class CCharFilterEdit : public CEditSubclass
+class CCharFilterEdit : public CSingleByteEdit
 {
 public:
     CCharFilterEdit();
@@ -28,7 +28,7 @@ protected:
     explicit CCharFilterEdit(UINT nCharSetId);
     // Non-zero (the matching set character) when the character may be typed.
     UINT FilterChar(UINT nChar);
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnKeyPress(QKeyEvent& key) override;
 
 private:
     void LoadCharSet();
