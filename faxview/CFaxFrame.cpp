@@ -3,7 +3,6 @@
 #include "faxview/CFaxDocument.h"
 #include "faxview/CFaxViewPane.h"
 #include "platform/kxhelp/kxhelp.h"
-#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CDocTemplate.h"
 #include "resources/module/FaxViewIds.h"
@@ -76,24 +75,12 @@ CFaxDocument* CFaxFrame::GetFaxDocument() const
 
 // --- Messages ------------------------------------------------------------------------------
 
-LRESULT CFaxFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+CViewerChildFrame::ToolBarSpec CFaxFrame::GetToolBarSpec() const
 {
-    switch (message) {
-    case WM_CREATE:
-        if (CViewerChildFrame::WindowProc(message, wParam, lParam) == -1)
-            return -1;
-        return CreateBars(IDB_FAX_TOOLBAR, ToolBarEntries(IsAnnotationOn()), kToolBarId);
-    case WM_CLOSE:
-        if (!OnClose())
-            return 0;
-        break;
-    default:
-        break;
-    }
-    return CViewerChildFrame::WindowProc(message, wParam, lParam);
+    return {IDB_FAX_TOOLBAR, ToolBarEntries(IsAnnotationOn()), kToolBarId};
 }
 
-BOOL CFaxFrame::OnClose()
+BOOL CFaxFrame::QueryClose()
 {
     CFaxDocument* document = GetFaxDocument();
     if (!document)

@@ -41,8 +41,6 @@ public:
     BOOL OnUpdateCommand(CCmdUI& update) override;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    BOOL OnClose();
+    ToolBarSpec GetToolBarSpec() const override;
+    BOOL QueryClose() override;
 };

@@ -34,16 +34,16 @@ void CViewerChildFrame::UpdateToolTips()
     m_wndToolBar.SetToolTips(kxhelpAreToolTipsEnabled());
 }
 
-int CViewerChildFrame::CreateBars(WORD nIDBitmap, const std::vector<UINT>& entries, UINT nBarId)
+int CViewerChildFrame::CreateBars(const ToolBarSpec& spec)
 {
     QMainWindow* window = GetChildWindow();
     // The buttons act on this window's part, whichever window the viewer has active.
-    if (!window || !m_wndToolBar.Create(*window, nIDBitmap, entries, [this](UINT nID) {
+    if (!window || !m_wndToolBar.Create(*window, spec.nIDBitmap, spec.entries, [this](UINT nID) {
             if (!OnCommand(nID) && GetMDIFrame())
                 GetMDIFrame()->OnCommand(nID);
         }))
         return -1;
-    m_wndToolBar.GetWidget()->setObjectName(QString::number(nBarId));
+    m_wndToolBar.GetWidget()->setObjectName(QString::number(spec.nBarId));
     UpdateToolTips();
     // Without a viewer menu to copy the window shows its template's menu.
     if (const CMenu* shared = GetSharedMenu(); shared && GetMDIFrame())
@@ -53,10 +53,21 @@ int CViewerChildFrame::CreateBars(WORD nIDBitmap, const std::vector<UINT>& entri
 
 LRESULT CViewerChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_HELP) {
+    switch (message) {
+    case WM_CREATE:
+        if (CMDIChildWnd::WindowProc(message, wParam, lParam) == -1)
+            return -1;
+        return CreateBars(GetToolBarSpec());
+    case WM_CLOSE:
+        if (!QueryClose())
+            return 0;
+        break;
+    case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
             ShowViewerHelp(*info, m_bWindowHelp);
         return 0;
+    default:
+        break;
     }
     return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }

@@ -31,12 +31,24 @@ protected:
     // bWindowHelp: F1 in the window shows the viewer's topic.
     explicit CViewerChildFrame(bool bWindowHelp) : m_bWindowHelp(bWindowHelp) {}
 
-    // In WM_CREATE, after the base: the tool bar (its widget named nBarId) and the private
-    // menu; -1 when the tool bar cannot be made.
-    int CreateBars(WORD nIDBitmap, const std::vector<UINT>& entries, UINT nBarId);
+    // The tool bar the window makes when it is created.
+    struct ToolBarSpec
+    {
+        WORD nIDBitmap;
+        std::vector<UINT> entries; // command ids, 0 for a separator
+        UINT nBarId;               // the name of the bar's widget
+    };
+    virtual ToolBarSpec GetToolBarSpec() const = 0;
+    // Asked when the user closes the window; FALSE keeps it open.
+    virtual BOOL QueryClose() { return TRUE; }
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // In WM_CREATE, after the base: the tool bar and the private menu; -1 when the tool bar
+    // cannot be made.
+    int CreateBars(const ToolBarSpec& spec);
+
     CToolBar m_wndToolBar;
     bool m_bWindowHelp;
 };

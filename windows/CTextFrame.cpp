@@ -1,6 +1,5 @@
 #include "windows/CTextFrame.h"
 
-#include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDocTemplate.h"
 #include "resources/module/WindowsIds.h"
 #include "windows/CTextDocument.h"
@@ -30,20 +29,13 @@ CWordPadPane* CTextFrame::GetPane() const
     return dynamic_cast<CWordPadPane*>(GetActiveView());
 }
 
-LRESULT CTextFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+CViewerChildFrame::ToolBarSpec CTextFrame::GetToolBarSpec() const
 {
-    switch (message) {
-    case WM_CREATE:
-        if (CViewerChildFrame::WindowProc(message, wParam, lParam) == -1)
-            return -1;
-        return CreateBars(IDB_TEXT_TOOLBAR, ToolBarEntries(), IDC_TEXT_TOOLBAR);
-    case WM_CLOSE:
-        // A text that cannot be saved keeps its window, and the user the typed text.
-        if (CWordPadPane* pane = GetPane(); pane && !pane->QueryClose())
-            return 0;
-        break;
-    default:
-        break;
-    }
-    return CViewerChildFrame::WindowProc(message, wParam, lParam);
+    return {IDB_TEXT_TOOLBAR, ToolBarEntries(), IDC_TEXT_TOOLBAR};
+}
+
+BOOL CTextFrame::QueryClose()
+{
+    CWordPadPane* pane = GetPane();
+    return !pane || pane->QueryClose() ? TRUE : FALSE;
 }

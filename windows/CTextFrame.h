@@ -28,5 +28,7 @@ public:
     CWordPadPane* GetPane() const;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    ToolBarSpec GetToolBarSpec() const override;
+    // A text that cannot be saved keeps its window, and the user the typed text.
+    BOOL QueryClose() override;
 };
