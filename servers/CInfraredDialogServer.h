@@ -27,9 +27,11 @@
 #include "servers/CServerMessage.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
+class CIncoming;
 class CMailboxDoc;
 class CMessage;
 class COemServerHost;
@@ -193,6 +195,13 @@ protected:
     BOOL PassesRingOnce(int nEvent);
     // Registers with the manager again when the server is not registered; TRUE once it is.
     BOOL EnsureRegistered();
+    // The playback start both servers share: the message marked read and its mailbox saved, or
+    // the run of m_strNextFile started, with the status and counts shown for it.
+    void StartPlayingOne(CMailboxDoc& mailbox, CMessage& message);
+    void StartPlayingAll(CMailboxDoc* pMailbox);
+    // Marks unread again the messages of the current mailbox's inbox that pass which; the
+    // mailbox, or null when none is open.
+    CMailboxDoc* MarkInboxUnread(const std::function<bool(const CIncoming&)>& which);
     // The step after the panel's playback stopped: the next message of a run, the prompt
     // between two messages, or the end.
     void StepAfterPlayback();

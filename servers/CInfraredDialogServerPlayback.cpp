@@ -405,15 +405,20 @@ void CInfraredDialogServer::PlayCurrMessage()
             ++m_nPlayedCount;
     }
     const std::string file = PlayableFile(*message);
-    m_bPlayingOne = TRUE;
-    SetIRStatus(IR_STATUS_PLAY);
-    if (auto* incoming = dynamic_cast<CIncoming*>(message))
-        incoming->SetRead(TRUE);
-    GetTotalVoiceMessage(mailbox);
-    DisplayIRInformation();
-    (void)mailbox->SaveModified();
+    StartPlayingOne(*mailbox, *message);
     m_host.SelectRow(selected); // the refilled list selects its first row
     m_host.PlayMessage(file, TRUE);
+}
+
+void CInfraredDialogServer::StartPlayingOne(CMailboxDoc& mailbox, CMessage& message)
+{
+    m_bPlayingOne = TRUE;
+    SetIRStatus(IR_STATUS_PLAY);
+    if (auto* incoming = dynamic_cast<CIncoming*>(&message))
+        incoming->SetRead(TRUE);
+    GetTotalVoiceMessage(&mailbox);
+    DisplayIRInformation();
+    (void)mailbox.SaveModified();
 }
 
 void CInfraredDialogServer::PlayAllMessages()
@@ -424,9 +429,14 @@ void CInfraredDialogServer::PlayAllMessages()
         m_bPlayingAll = FALSE;
         return;
     }
+    StartPlayingAll(mailbox);
+}
+
+void CInfraredDialogServer::StartPlayingAll(CMailboxDoc* pMailbox)
+{
     m_bPlayingAll = TRUE;
     SetIRStatus(IR_STATUS_PLAY);
-    GetTotalVoiceMessage(mailbox);
+    GetTotalVoiceMessage(pMailbox);
     DisplayIRInformation();
     m_host.PlayMessage(m_strNextFile, TRUE);
 }
@@ -585,15 +595,24 @@ BOOL CInfraredDialogServer::CheckSysMbxVoiceMsg(const CMessage& message)
 
 void CInfraredDialogServer::MarkInboxMessagesNew()
 {
+    if (MarkInboxUnread([](const CIncoming& incoming) {
+            return IsOwnMessage(incoming) && IsPlayable(incoming);
+        }))
+        m_host.UpdateMessageCount();
+}
+
+CMailboxDoc*
+CInfraredDialogServer::MarkInboxUnread(const std::function<bool(const CIncoming&)>& which)
+{
     CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
     if (!mailbox)
-        return;
+        return nullptr;
     if (const CFolder* folder = mailbox->GetFolder(CFolder::kInbox)) {
         for (const auto& child : folder->GetChildList()) {
             auto* incoming = dynamic_cast<CIncoming*>(child.get());
-            if (incoming && IsOwnMessage(*incoming) && IsPlayable(*incoming))
+            if (incoming && which(*incoming))
                 incoming->SetRead(FALSE);
         }
     }
-    m_host.UpdateMessageCount();
+    return mailbox;
 }

@@ -305,12 +305,7 @@ void CKeyboardDialogServer::PlayCurrMessage()
         file = GetFaxAudioFilename(*message);
     if (file.empty())
         return;
-    m_bPlayingOne = TRUE;
-    SetIRStatus(IR_STATUS_PLAY);
-    MarkRead(*message);
-    GetTotalVoiceMessage(mailbox);
-    DisplayIRInformation();
-    (void)mailbox->SaveModified();
+    StartPlayingOne(*mailbox, *message);
     m_host.PlayMessage(file, TRUE);
 }
 
@@ -326,11 +321,7 @@ void CKeyboardDialogServer::PlayAllMessages()
         m_bPlayingAll = FALSE;
         return;
     }
-    m_bPlayingAll = TRUE;
-    SetIRStatus(IR_STATUS_PLAY);
-    GetTotalVoiceMessage(m_host.GetCurrentMailbox());
-    DisplayIRInformation();
-    m_host.PlayMessage(m_strNextFile, TRUE);
+    StartPlayingAll(m_host.GetCurrentMailbox());
 }
 
 // --- Counts, reports and the display ----------------------------------------------------------
@@ -373,16 +364,10 @@ void CKeyboardDialogServer::DisplayIRInformation()
 
 void CKeyboardDialogServer::MarkInboxMessagesNew()
 {
-    CMailboxDoc* mailbox = m_host.GetCurrentMailbox();
+    CMailboxDoc* mailbox = MarkInboxUnread(
+        [](const CIncoming& incoming) { return incoming.GetFirstComponent() != nullptr; });
     if (!mailbox)
         return;
-    if (const CFolder* folder = mailbox->GetFolder(CFolder::kInbox)) {
-        for (const auto& child : folder->GetChildList()) {
-            auto* incoming = dynamic_cast<CIncoming*>(child.get());
-            if (incoming && incoming->GetFirstComponent())
-                incoming->SetRead(FALSE);
-        }
-    }
     mailbox->UpdateUnreadFlag();
     m_host.UpdateMessageCount();
 }
