@@ -116,8 +116,12 @@ std::vector<unsigned char> CFaxImage::PackRows(const QImage& image)
         for (int y = 0; y < image.height(); ++y) {
             const uchar* src = image.constScanLine(y);
             unsigned char* dst = rows.data() + static_cast<std::size_t>(y) * rowBytes;
-            for (int i = 0; i < rowBytes; ++i)
-                dst[i] = blackIsOne ? src[i] : static_cast<unsigned char>(~src[i]);
+            if (blackIsOne) {
+                std::memcpy(dst, src, static_cast<std::size_t>(rowBytes));
+            } else {
+                for (int i = 0; i < rowBytes; ++i)
+                    dst[i] = static_cast<unsigned char>(~src[i]);
+            }
             if (width % 8 != 0)
                 dst[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
         }
