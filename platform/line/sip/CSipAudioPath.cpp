@@ -50,7 +50,6 @@ bool CSipAudioPath::open(int socket, bool srtpRequired)
     m_bSrtpRequired = srtpRequired;
     m_nSocket = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
     m_pPacket = mbuf_alloc(RTP_HEADER_SIZE + kLineFrameSamples + 64);
-    m_jitter.flush();
     m_bOpen = m_nSocket >= 0 && m_pPacket;
     return m_bOpen;
 }
