@@ -11,6 +11,7 @@
 #include "tests/support/FaxPages.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -110,6 +111,108 @@ TEST(Udptl, FecDatagramsGiveTheirPrimaryAndMalformedOnesNothing)
         EXPECT_FALSE(receiver.decode(malformed).has_value());
     }
 }
+
+namespace {
+
+struct FecLoss
+{
+    const char* name;
+    std::size_t span, entries;
+    std::vector<std::uint16_t> lost;
+    std::vector<std::uint16_t> delivered;
+};
+
+// Packet n of a stream: its number in its bytes, 2 to 4 of them.
+Bytes fecPacket(std::uint16_t n)
+{
+    Bytes ifp(2 + n % 3, static_cast<std::uint8_t>(0x40 + n));
+    ifp[0] = static_cast<std::uint8_t>(n);
+    return ifp;
+}
+
+// The FEC datagram of packet s as a far end sends it: entry m the XOR of packets s+m-entries*u
+// (u = 1..span) that exist, padded with zeros to the longest.
+Bytes fecDatagram(std::uint16_t s, std::size_t span, std::size_t entries)
+{
+    const Bytes primary = fecPacket(s);
+    Bytes out{static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s & 0xFF),
+              static_cast<std::uint8_t>(primary.size())};
+    out.insert(out.end(), primary.begin(), primary.end());
+    out.insert(out.end(),
+               {0x80, 1, static_cast<std::uint8_t>(span), static_cast<std::uint8_t>(entries)});
+    for (std::size_t m = 0; m < entries; ++m) {
+        Bytes parity;
+        for (std::size_t u = 1; u <= span; ++u) {
+            const int covered = int(s) + int(m) - int(entries * u);
+            if (covered < 0)
+                continue;
+            const Bytes packet = fecPacket(static_cast<std::uint16_t>(covered));
+            parity.resize(std::max(parity.size(), packet.size()));
+            for (std::size_t n = 0; n < packet.size(); ++n)
+                parity[n] ^= packet[n];
+        }
+        out.push_back(static_cast<std::uint8_t>(parity.size()));
+        out.insert(out.end(), parity.begin(), parity.end());
+    }
+    return out;
+}
+
+class UdptlFec : public testing::TestWithParam<FecLoss>
+{
+};
+
+} // namespace
+
+// Twelve packets (0 to 11) in FEC datagrams, those of `lost` lost on the way.
+TEST_P(UdptlFec, ALostPacketComesBackFromTheParityOfTheNextDatagram)
+{
+    const FecLoss& loss = GetParam();
+    CUdptl receiver(CUdptl::ErrorCorrection::Fec, 512);
+    std::vector<std::uint16_t> delivered;
+    for (std::uint16_t s = 0; s < 12; ++s) {
+        if (std::find(loss.lost.begin(), loss.lost.end(), s) != loss.lost.end())
+            continue;
+        const auto packets = receiver.decode(fecDatagram(s, loss.span, loss.entries));
+        ASSERT_TRUE(packets.has_value()) << s;
+        for (const auto& packet : *packets) {
+            delivered.push_back(packet.m_nSequence);
+            // The longest of an entry's packets comes back as it was, a shorter one padded.
+            Bytes sent = fecPacket(packet.m_nSequence);
+            sent.resize(std::max(sent.size(), packet.m_ifp.size()));
+            EXPECT_EQ(packet.m_ifp, sent) << packet.m_nSequence;
+        }
+    }
+    EXPECT_EQ(delivered, loss.delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, UdptlFec,
+    testing::Values(
+        FecLoss{"TheLongestOfItsSpanLost", 3, 1, {5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{
+            "AShorterOneLostComesBackPadded", 3, 1, {4}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{"TwoOfOneEntryLostStayLost", 3, 1, {5, 6}, {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}},
+        FecLoss{"TwoInARowLostComeBackFromTwoEntries",
+                2,
+                2,
+                {5, 6},
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{"ThreeInARowLostComeBackFromThreeEntries",
+                2,
+                3,
+                {6, 7, 8},
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{"ALossWhoseSpanHoldsOneLostForGoodStaysLost",
+                3,
+                1,
+                {3, 4, 6},
+                {0, 1, 2, 5, 7, 8, 9, 10, 11}},
+        FecLoss{"OfTwoInARowASpanOfOneGivesBackTheNewer",
+                1,
+                1,
+                {5, 6},
+                {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}}),
+    [](const testing::TestParamInfo<FecLoss>& loss) { return std::string(loss.param.name); });
 
 TEST(SipT38, TheFarEndsImageMediaIsReadAndAgreedOn)
 {
