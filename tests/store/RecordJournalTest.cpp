@@ -272,8 +272,9 @@ TEST_F(RecordJournalTest, AFailedAppendLeavesTheJournalAsItWasAndTheNextSaveWrit
         kxFaultDisarm();
         EXPECT_FALSE(m_host->m_SaveFailures.empty());
         // Nothing of the failed append stays for a later one to follow.
-        if (QFile::exists(m_journal))
+        if (QFile::exists(m_journal)) {
             EXPECT_EQ(ReadFile(m_journal), journal);
+        }
         ASSERT_TRUE(System().SaveModified());
         EXPECT_FALSE(QFile::exists(m_journal));
         EXPECT_EQ(ReadFile(m_record), ContentOf(System()));
