@@ -737,9 +737,9 @@ void CPanelCommands::SetMuteSwitch(BOOL on)
     m_pCallKeys->ShowMute(on);
 }
 
-void CPanelCommands::SetVoiceCallState(BOOL)
+void CPanelCommands::SetVoiceCallState(BOOL on)
 {
-    // The video phone's voice-call state: no video stack is loaded.
+    m_panel.GetVideo().SetVoiceCallState(on);
 }
 
 void CPanelCommands::ResetCallTimer()

@@ -12,6 +12,7 @@
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/Wait.h"
+#include "tests/support/FaxPages.h"
 #include "tools/bench/BareFaxLoop.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/CBenchWindow.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString document = dir.filePath("pages.tif");
     const kx::FaxResolution resolution = LetterResolution(arguments[2]);
-    if (!WriteLetterPages(document, pages, resolution)) {
+    if (!kx::test::writeLetterPages(document, pages, resolution)) {
         std::fprintf(stderr, "kexora-bench-fax: cannot write the pages\n");
         return 1;
     }

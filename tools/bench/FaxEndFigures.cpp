@@ -1,5 +1,6 @@
 #include "tools/bench/FaxEndFigures.h"
 
+#include "tests/support/FaxPages.h"
 #include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/ProcessorTime.h"
@@ -32,7 +33,7 @@ int FaxEndFigures::Run(const char* bench, const char* what, FaxProgramPart part,
             scratch +
             QStringLiteral("/pages%1-%2.tif").arg(pages).arg(LetterResolutionName(resolution)));
         figures.emplace_back(pages, resolution, part);
-        if (!WriteLetterPages(documents.back(), pages, resolution)) {
+        if (!kx::test::writeLetterPages(documents.back(), pages, resolution)) {
             std::fprintf(stderr, "%s: cannot write the pages\n", bench);
             return 1;
         }

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const std::string document = dir.filePath("letter.tif").toStdString();
     const kx::FaxResolution resolution = LetterResolution(values[2]);
-    if (!WriteLetterPages(QString::fromStdString(document), values[0], resolution))
+    if (!kx::test::writeLetterPages(QString::fromStdString(document), values[0], resolution))
         return 1;
     const std::string bareInto = dir.filePath("bare.tif").toStdString();
     const std::string systemInto = dir.filePath("system.tif").toStdString();

@@ -182,8 +182,8 @@ int main(int argc, char** argv)
     const std::string document = dir.filePath("letter.tif").toStdString();
     const std::string first = dir.filePath("first.tif").toStdString();
     const kx::FaxResolution resolution = LetterResolution(values[2]);
-    if (!WriteLetterPages(QString::fromStdString(document), values[0], resolution) ||
-        !WriteLetterPages(QString::fromStdString(first), 1))
+    if (!kx::test::writeLetterPages(QString::fromStdString(document), values[0], resolution) ||
+        !kx::test::writeLetterPages(QString::fromStdString(first), 1))
         return 1;
 
     kx::test::CKamailio registrar;

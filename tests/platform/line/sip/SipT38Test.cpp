@@ -311,41 +311,55 @@ TEST(SipT38, WithFivePercentOfTheDatagramsLostEveryPageArrivesPelForPel)
 {
     using kx::dsp::FaxRole;
     using kx::dsp::FaxTerminal;
-    QTemporaryDir dir;
-    const std::string sent = dir.filePath("out.tif").toStdString();
-    const std::string received = dir.filePath("in.tif").toStdString();
-    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 600));
-    LossyUdptl forward(5, 1), backward(5, 2);
-    auto callingEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
-        FaxRole::Calling, kx::dsp::T38Options{}, forward.sink());
-    auto answeringEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
-        FaxRole::Answering, kx::dsp::T38Options{}, backward.sink());
-    kx::dsp::T38FaxFrontEnd& calling = *callingEnd;
-    kx::dsp::T38FaxFrontEnd& answering = *answeringEnd;
-    int pages = 0;
-    auto sender =
-        FaxTerminal::createSender({FaxRole::Calling, "1", ""}, sent, {}, std::move(callingEnd));
-    auto receiver = FaxTerminal::createReceiver({FaxRole::Answering, "2", ""}, received,
-                                                {{}, [&](int page) { pages = page; }, {}},
-                                                std::move(answeringEnd));
-    ASSERT_TRUE(sender.ok() && receiver.ok());
-    kx::dsp::Frame silence{}, out{};
-    for (int frame = 0;
-         frame < 180 * 50 && !(sender.value()->finished() && receiver.value()->finished());
-         ++frame) {
-        backward.deliver(calling);
-        forward.deliver(answering);
-        sender.value()->process(silence, out);
-        receiver.value()->process(silence, out);
+    const struct
+    {
+        const char* name;
+        kx::FaxResolution resolution;
+        int pages; // of a typed letter
+    } cases[] = {
+        {"two pages, fine", kx::FaxResolution::Fine, 2},
+        {"20 pages, standard", kx::FaxResolution::Normal, 20},
+        {"20 pages, fine", kx::FaxResolution::Fine, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(
+            kx::test::writeLetterPages(QString::fromStdString(sent), c.pages, c.resolution));
+        LossyUdptl forward(5, 1), backward(5, 2);
+        auto callingEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
+            FaxRole::Calling, kx::dsp::T38Options{}, forward.sink());
+        auto answeringEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
+            FaxRole::Answering, kx::dsp::T38Options{}, backward.sink());
+        kx::dsp::T38FaxFrontEnd& calling = *callingEnd;
+        kx::dsp::T38FaxFrontEnd& answering = *answeringEnd;
+        int pagesReceived = 0;
+        auto sender =
+            FaxTerminal::createSender({FaxRole::Calling, "1", ""}, sent, {}, std::move(callingEnd));
+        auto receiver = FaxTerminal::createReceiver(
+            {FaxRole::Answering, "2", ""}, received,
+            {{}, [&](int page) { pagesReceived = page; }, {}}, std::move(answeringEnd));
+        ASSERT_TRUE(sender.ok() && receiver.ok());
+        kx::dsp::Frame silence{}, out{};
+        for (int frame = 0; frame < 90 * c.pages * 50 &&
+                            !(sender.value()->finished() && receiver.value()->finished());
+             ++frame) {
+            backward.deliver(calling);
+            forward.deliver(answering);
+            sender.value()->process(silence, out);
+            receiver.value()->process(silence, out);
+        }
+        EXPECT_GT(forward.m_nLost, 0);
+        EXPECT_GT(backward.m_nLost, 0);
+        EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+            << sender.value()->outcomeText();
+        EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+            << receiver.value()->outcomeText();
+        EXPECT_EQ(pagesReceived, c.pages);
+        EXPECT_TRUE(kx::test::samePages(sent, received));
     }
-    EXPECT_GT(forward.m_nLost, 0);
-    EXPECT_GT(backward.m_nLost, 0);
-    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
-        << sender.value()->outcomeText();
-    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
-        << receiver.value()->outcomeText();
-    EXPECT_EQ(pages, 2);
-    EXPECT_TRUE(kx::test::samePages(sent, received));
 }
 
 TEST(SipT38, AConnectionLineOfAnotherMediaIsNotTheImageMediasAddress)
