@@ -43,7 +43,9 @@ protected:
         ASSERT_TRUE(
             kxhelpSetRegistryLocalString("\\ControlPanel", "VideoPhonePlatform", "Marbek JUX 2.0"));
         SetMachineString("SOFTWARE\\Marbek\\Video Phone", "StackDirectory", directory);
-        m_video = std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, [this] { return m_now; });
+        m_video =
+            std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, m_app->GetSettings(),
+                                                 m_app->GetResources(), [this] { return m_now; });
         m_video->InitVideoSupport();
     }
 
