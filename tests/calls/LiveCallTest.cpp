@@ -150,7 +150,7 @@ TEST_F(LiveCallTest, HandsFreeHoldMuteHandsetAndHangupSetTheLinesAudioMode)
     EXPECT_TRUE(kx::test::waitFor([&] { return m_app->GetKexoraLine()->IsOnHook(); }));
 }
 
-TEST_F(LiveCallTest, TheCallsSoundLevelsActOnTheSpeakerphoneUntilTheCallEnds)
+TEST_F(LiveCallTest, EachCallsSoundLevelsActOnTheSpeakerphone)
 {
     m_far.source = [] {
         LineAudioFrame frame;
@@ -162,15 +162,20 @@ TEST_F(LiveCallTest, TheCallsSoundLevelsActOnTheSpeakerphoneUntilTheCallEnds)
                                    ->virtualLine(kDefaultLineName)
                                    .value()
                                    ->soundLevels();
-    // What the speaker plays of the far end's voice, once the far end's frames come through.
+    // What the speaker plays of the far end's voice, once a second of the line's time brought
+    // the far end's frames through: the one value of its samples but silence.
     auto played = [&] {
         m_sound.played.clear();
+        const std::size_t from = m_far.heard.size();
         EXPECT_TRUE(kx::test::waitFor([&] {
             m_sound.feed(std::vector<std::int16_t>(160, kVoice));
             m_sound.pump(160);
-            return m_sound.played.size() >= 4000;
+            return m_far.heard.size() >= from + 8000 && m_sound.played.size() >= 4000;
         }));
-        return m_sound.played.back();
+        // The speaker plays silence where the line has not brought the next frame yet.
+        const auto loud = std::find_if(m_sound.played.rbegin(), m_sound.played.rend(),
+                                       [](std::int16_t sample) { return sample != 0; });
+        return loud == m_sound.played.rend() ? std::int16_t{0} : *loud;
     };
     // What the far end hears of the microphone: the one value of its last samples but silence.
     auto heard = [&] {
@@ -179,8 +184,13 @@ TEST_F(LiveCallTest, TheCallsSoundLevelsActOnTheSpeakerphoneUntilTheCallEnds)
                                        [](std::int16_t sample) { return sample != 0; });
         return loud == samples.end() ? std::int16_t{0} : *loud;
     };
+    // What the last call left does not reach this one.
+    levels.setVolume(0);
+    levels.setMuted(true);
     ring();
     ASSERT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
+    EXPECT_EQ(levels.volume(), CLineSoundLevels::kUnity);
+    EXPECT_FALSE(levels.muted());
     struct Step
     {
         const char* what;
@@ -206,16 +216,6 @@ TEST_F(LiveCallTest, TheCallsSoundLevelsActOnTheSpeakerphoneUntilTheCallEnds)
         EXPECT_EQ(heard(), step.heard);
         EXPECT_EQ(played(), step.played);
     }
-
-    // The next call starts as they come.
-    ASSERT_EQ(m_handler->GoHangup(), 0);
-    ASSERT_TRUE(kx::test::waitFor([&] { return m_app->GetKexoraLine()->IsOnHook(); }));
-    m_far.line.sendRing(1, kLineMediaInteractiveVoice);
-    ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsRecentRing(); }));
-    ASSERT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
-    EXPECT_EQ(heard(), kVoice);
-    EXPECT_EQ(played(), kFarVoice);
-    EXPECT_EQ(levels.volume(), unity);
 }
 
 TEST_F(LiveCallTest, WithoutASoundDeviceTheUserIsToldAndTheCallGoesOn)

@@ -5,7 +5,12 @@
 #include "PanelCommandsFixture.h"
 #include "VideoFixture.h"
 #include "panel/CPanelLevels.h"
+#include "platform/win/ui/CDialogControls.h"
+#include "tests/support/WaitFor.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -32,6 +37,14 @@ protected:
         address.m_strName = "Bob";
         address.m_strAddress = "sip:bob@example.org";
         address.m_dwKind = 0x110000; // a network address
+        // The user appears as the directory's current user.
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (dialog = QApplication::activeModalWidget()); }));
+            if (auto* ok =
+                    qobject_cast<QAbstractButton*>(CDialogControls::FindControl(dialog, IDOK)))
+                ok->click();
+        });
         ASSERT_TRUE(video.JUX2MakeH323Call(&address));
         ASSERT_NE(m_stack.callback, nullptr);
         // The connected record: the call's handle at 4, its media at 8.
