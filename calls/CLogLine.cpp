@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -191,6 +192,10 @@ void CLogLine::OnBusy(CLogCall& call)
 void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
 {
     auto* call = dynamic_cast<CLogCall*>(pCall);
+    // Every change after the offer stores the record (a disconnection only with the idle state
+    // that follows it), the offer's first store with it.
+    if (call && call == m_pUnstored && dwState != LINECALLSTATE_OFFERING)
+        m_pUnstored = nullptr;
     if (call) {
         CLOGINFO& info = call->m_info;
         auto begin = [&info] {
@@ -209,7 +214,16 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             info.dwResult = crNotAnswered;
             begin();
             UpdateCallLogInfo(call);
-            Store(call->m_info);
+            // Stored once what the ring queued has run: a call answered at its first ring is
+            // answered without waiting for the disk, and its record then stored as connected.
+            m_pUnstored = call;
+            QMetaObject::invokeMethod(
+                &m_storeContext,
+                [this] {
+                    if (CLogCall* offered = std::exchange(m_pUnstored, nullptr))
+                        Store(offered->m_info);
+                },
+                Qt::QueuedConnection);
             break;
         case LINECALLSTATE_PROCEEDING:
             Store(call->m_info);

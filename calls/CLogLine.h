@@ -2,15 +2,17 @@
 // to the call log, whoever makes or takes the call, and the activities this system logs on the
 // current call.
 //
-// Each call (CLogCall) keeps one record, stored first when an incoming call is offered or an
-// outgoing one proceeds and updated on every change after; an activity started while the line
-// has no call waits for the next call to connect. The application makes one per watched line
-// through the factory it is given (CKexApp::SetLogLineFactory) and owns them.
+// Each call (CLogCall) keeps one record, stored first when an incoming call is offered (once
+// what its ring queued has run) or an outgoing one proceeds, and updated on every change after;
+// an activity started while the line has no call waits for the next call to connect. The
+// application makes one per watched line through the factory it is given
+// (CKexApp::SetLogLineFactory) and owns them.
 #pragma once
 
 #include "app/CLogLineBase.h"
 #include "platform/calllog/CallLogTypes.h"
 
+#include <QObject>
 #include <functional>
 
 class CCallHost;
@@ -61,4 +63,8 @@ private:
     // The last call that went idle, with its last activity, for an activity that ends later.
     CLOGINFO m_ended;
     CLOGACTIVITYINFO m_endedActivity; // dwActivity 0: none
+    // The offered call whose record waits for its first store, and what that store is queued
+    // on (gone with the line, the queued store with it).
+    CLogCall* m_pUnstored = nullptr;
+    QObject m_storeContext;
 };

@@ -5,6 +5,7 @@
 #include "faxview/CMarkupPainter.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/MessageBox.h"
+#include "uisupport/PrintDialog.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -102,6 +103,7 @@ void CFaxView::OnFilePrint()
     printer.setDocName(QString::fromStdString(m_pDocument->GetTitle()));
     printer.setFromTo(1, 1);
     QPrintDialog dialog(&printer, this);
+    NamePrintDialogControls(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setMinMax(1, m_pDocument->GetVisiblePages());
     if (dialog.exec() != QDialog::Accepted)

@@ -3,6 +3,7 @@
 #include "panel/CControlAnimation.h"
 #include "panel/CControlLED.h"
 #include "panel/CControlLEDBar.h"
+#include "panel/CControlPanel.h"
 #include "panel/CControlPushButton.h"
 #include "panel/CControlRockerSwitch.h"
 #include "panel/CControlSevenSegment.h"
@@ -15,6 +16,7 @@
 #include "platform/win/ui/CMessageWidget.h"
 #include "windows/CTreeWnd.h"
 
+#include <QMenu>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -26,6 +28,9 @@ constexpr int kSliderStep = 5;
 
 std::optional<QAccessible::Role> RoleOf(CWnd* window)
 {
+    // The panel's window keeps the role Qt gives a window of its kind.
+    if (dynamic_cast<CControlPanel*>(window))
+        return QAccessible::Client;
     if (dynamic_cast<CTreeWnd*>(window))
         return QAccessible::List;
     if (dynamic_cast<CControlToggleButton*>(window))
@@ -108,6 +113,38 @@ QAccessible::State CPanelControlAccessible::state() const
     return state;
 }
 
+int CPanelControlAccessible::childCount() const
+{
+    return QAccessibleWidget::childCount() + int(PopupMenus().size());
+}
+
+QAccessibleInterface* CPanelControlAccessible::child(int index) const
+{
+    const int own = QAccessibleWidget::childCount();
+    if (index < own)
+        return QAccessibleWidget::child(index);
+    const QList<QMenu*> menus = PopupMenus();
+    return index - own < menus.size() ? QAccessible::queryAccessibleInterface(menus[index - own])
+                                      : nullptr;
+}
+
+int CPanelControlAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (auto* menu = child ? qobject_cast<QMenu*>(child->object()) : nullptr)
+        if (const qsizetype n = PopupMenus().indexOf(menu); n >= 0)
+            return QAccessibleWidget::childCount() + int(n);
+    return QAccessibleWidget::indexOfChild(child);
+}
+
+QList<QMenu*> CPanelControlAccessible::PopupMenus() const
+{
+    QList<QMenu*> menus;
+    for (QMenu* menu : widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        if (menu->isVisible())
+            menus.push_back(menu);
+    return menus;
+}
+
 QString CPanelControlAccessible::text(QAccessible::Text t) const
 {
     auto* control = dynamic_cast<CChildWnd*>(Window());
@@ -156,7 +193,11 @@ QStringList CPanelControlAccessible::actionNames() const
 void CPanelControlAccessible::doAction(const QString& actionName)
 {
     auto* control = dynamic_cast<CChildWnd*>(Window());
-    if (!control || !control->IsWindowEnabled())
+    if (!control) {
+        QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    if (!control->IsWindowEnabled())
         return;
     const QRect client = control->GetClientRect();
     if (dynamic_cast<CControlRockerSwitch*>(control)) {

@@ -4,7 +4,9 @@
 // slider a slider with its value, a meter a progress bar, a display a label that reads what it
 // shows, the lists a list), the name of the control table's row (the key's tool tip, kept also
 // while tool tips are off) and, for what can be pressed, the press action, which presses it as
-// the mouse does. CControlPanel installs the factory once.
+// the mouse does. The panel's own window has the controls for children and, while one is open,
+// the pop-up menu a key or the title bar opened over it (Qt puts pop-up menus nowhere in the
+// tree): a screen reader finds its items there. CControlPanel installs the factory once.
 #pragma once
 
 #include "platform/win/HWND.h"
@@ -14,6 +16,7 @@
 #include <utility>
 
 class CWnd;
+class QMenu;
 
 class CPanelControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
@@ -27,6 +30,9 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
     QString text(QAccessible::Text t) const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
@@ -39,6 +45,8 @@ public:
 
 private:
     CWnd* Window() const;
+    // The pop-up menus open over the widget (a menu the panel shows is its window's child).
+    QList<QMenu*> PopupMenus() const;
     // The value range of a slider or meter (0 to 100 for a meter that keeps none).
     std::pair<int, int> Range() const;
     // A click of the left button at the point, in the control's coordinates.

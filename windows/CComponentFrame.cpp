@@ -14,6 +14,7 @@
 #include "platform/win/ui/DialogConstants.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
+#include "store/CAudio.h"
 #include "store/CDocFile.h"
 #include "store/CFax.h"
 #include "store/CFolder.h"
@@ -31,7 +32,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTreeWidget>
@@ -132,6 +135,12 @@ int CComponentFrame::OnCreate()
             // The window manager places a first viewer, two thirds as large as the work area,
             // where it stands wholly.
             GetWidget()->resize(area.size() * 2 / 3);
+        if (HoldsOnlySounds()) {
+            m_fullSize = GetWidget()->size();
+            GetMDIClient()->hide();
+            GetWidget()->layout()->activate();
+            GetWidget()->resize(GetWidget()->sizeHint().boundedTo(area.size()));
+        }
     }
     const DWORD folder = m_message.GetHeader()->dwFolderId;
     // Files may be dropped only on a message that may still change.
@@ -141,6 +150,27 @@ int CComponentFrame::OnCreate()
         GetWidget()->installEventFilter(m_pDropFilter.get());
     }
     return 0;
+}
+
+bool CComponentFrame::HoldsOnlySounds() const
+{
+    bool sound = false;
+    for (const auto& child : m_message.GetChildList()) {
+        if (!dynamic_cast<const CAudio*>(child.get()))
+            return false;
+        sound = true;
+    }
+    return sound;
+}
+
+void CComponentFrame::ShowClientArea()
+{
+    QMdiArea* client = GetMDIClient();
+    if (!client || client->isVisibleTo(GetWidget()))
+        return;
+    client->show();
+    QWidget* window = GetWidget();
+    window->setGeometry(KeptInside(QRect(window->geometry().topLeft(), m_fullSize), WorkArea()));
 }
 
 BOOL CComponentFrame::CreateStatusBar()
@@ -183,7 +213,9 @@ void CComponentFrame::SaveBarState()
     if (m_wndStatusBar.GetWidget())
         (void)profile.WriteProfileInt(kSection, "StatusBar", m_wndStatusBar.IsVisible() ? 1 : 0);
     QWidget* window = GetWidget();
-    if (!window->isMinimized() && !window->isMaximized()) {
+    // A window sized to its bars alone would make the next message's window as small.
+    const bool barsOnly = GetMDIClient() && !GetMDIClient()->isVisibleTo(window);
+    if (!window->isMinimized() && !window->isMaximized() && !barsOnly) {
         // The window's own rectangle, without the title bar the window manager adds: it is what
         // setGeometry takes back, so the window opens again exactly where and as large as it was.
         const QRect rect = window->geometry();
@@ -430,6 +462,7 @@ CDocument* CComponentFrame::OpenImage(CMsgComponent& component, const std::strin
     }
     if (!m_pFaxTemplate || path.empty())
         return nullptr;
+    ShowClientArea();
     CDocument* document = m_pFaxTemplate->OpenDocumentFile(*this, path, TRUE);
     if (!document)
         return nullptr;
@@ -470,6 +503,7 @@ CDocument* CComponentFrame::OpenText(CMsgComponent& component)
     }
     if (!m_pTextTemplate || path.empty())
         return nullptr;
+    ShowClientArea();
     CDocument* document = m_pTextTemplate->OpenDocumentFile(*this, path, TRUE);
     if (!document)
         return nullptr;

@@ -125,6 +125,10 @@ private:
     void OnDestroy();
     void AddRoutes();
     CDocument* OpenImage(CMsgComponent& component, const std::string& path);
+    // A message of sounds alone opens nothing in the client area: the window is as large as its
+    // bars, and takes its full size when a part opens there (ShowClientArea).
+    bool HoldsOnlySounds() const;
+    void ShowClientArea();
     int CountComponentNumber(const CMsgComponent& component) const;
     void RefreshMessage();
     void LoadBarState();
@@ -133,6 +137,8 @@ private:
     CMessage& m_message;
     CAppPaths& m_paths;
     const CAppImageLists& m_images;
+    // The window's size while its client area is hidden for a message of sounds alone.
+    QSize m_fullSize;
     std::unique_ptr<CDocTemplate> m_pFaxTemplate;
     std::unique_ptr<CDocTemplate> m_pTextTemplate;
     QWidget* m_pInfoBar = nullptr;

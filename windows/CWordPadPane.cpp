@@ -7,6 +7,7 @@
 #include "resources/module/FaxViewIds.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
+#include "uisupport/PrintDialog.h"
 #include "windows/CComponentFrame.h"
 #include "windows/CRichTextEdit.h"
 #include "windows/FileDialogs.h"
@@ -199,6 +200,7 @@ void CWordPadPane::OnPrint(bool bDialog)
     QPrinter printer;
     if (bDialog) {
         QPrintDialog dialog(&printer, m_view.GetWidget());
+        NamePrintDialogControls(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return;
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <spandsp.h>
+#include <sys/stat.h>
 #include <utility>
 
 namespace kx::dsp {
@@ -96,19 +97,51 @@ kx::Result<std::unique_ptr<FaxTerminal>, DspError>
 FaxTerminal::createSender(const Settings& settings, const std::string& path, Events events,
                           std::unique_ptr<FaxFrontEnd> frontEnd)
 {
-    if (auto checked = checkDocument(path); !checked)
-        return kx::fail(checked.error());
+    auto document = checkDocument(path);
+    if (!document)
+        return kx::fail(document.error());
+    return createSender(settings, document.value(), std::move(events), std::move(frontEnd));
+}
+
+kx::Result<std::unique_ptr<FaxTerminal>, DspError>
+FaxTerminal::createSender(const Settings& settings, const Document& document, Events events,
+                          std::unique_ptr<FaxFrontEnd> frontEnd)
+{
+    // A file replaced, written to or gone since the check is checked afresh.
+    if (Document::stampOf(document.path()) != document.m_stamp) {
+        if (auto checked = checkDocument(document.path()); !checked)
+            return kx::fail(checked.error());
+    }
     std::unique_ptr<FaxTerminal> terminal(
         new FaxTerminal(settings, true, std::move(events), std::move(frontEnd)));
-    t30_set_tx_file(terminal->t30(), path.c_str(), -1, -1);
+    t30_set_tx_file(terminal->t30(), document.path().c_str(), -1, -1);
     return terminal;
 }
 
-kx::Result<void, DspError> FaxTerminal::checkDocument(const std::string& path)
+kx::Result<FaxTerminal::Document, DspError> FaxTerminal::checkDocument(const std::string& path)
 {
-    if (!documentSendable(path))
+    Document document;
+    document.m_strPath = path;
+    // Stamped before the pages are read: a change while they are makes the sender look again.
+    document.m_stamp = Document::stampOf(path);
+    if (document.m_stamp.size < 0 || !documentSendable(path))
         return kx::fail(DspError::FaxFileUnreadable);
-    return {};
+    return document;
+}
+
+FaxTerminal::Document::Stamp FaxTerminal::Document::stampOf(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+            nanoseconds(status.st_ctim)};
 }
 
 kx::Result<std::unique_ptr<FaxTerminal>, DspError>

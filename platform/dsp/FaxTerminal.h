@@ -54,6 +54,27 @@ public:
         std::function<void()> finished;
     };
 
+    // A TIFF whose every page checkDocument found sendable, and the file as it was then: a
+    // sender made from it decodes it no more unless the file has changed since.
+    class Document
+    {
+    public:
+        const std::string& path() const { return m_strPath; }
+
+    private:
+        friend class FaxTerminal;
+        struct Stamp
+        {
+            std::uint64_t device = 0, inode = 0;
+            std::int64_t size = -1, modified = 0, changed = 0; // times in nanoseconds
+            bool operator==(const Stamp&) const = default;
+        };
+        static Stamp stampOf(const std::string& path);
+
+        std::string m_strPath;
+        Stamp m_stamp;
+    };
+
     // Both take the call's front end, made for the settings' role; without one the fax travels
     // on the line audio (AudioFaxFrontEnd).
     // Sends the pages of the TIFF at `path`; fails unless every page can go out as it is (black
@@ -61,8 +82,12 @@ public:
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
     createSender(const Settings& settings, const std::string& path, Events events,
                  std::unique_ptr<FaxFrontEnd> frontEnd = nullptr);
-    // Whether every page of the TIFF at `path` can be sent (see createSender).
-    [[nodiscard]] static kx::Result<void, DspError> checkDocument(const std::string& path);
+    // The same for a checked document, checked again only when its file changed since.
+    [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
+    createSender(const Settings& settings, const Document& document, Events events,
+                 std::unique_ptr<FaxFrontEnd> frontEnd = nullptr);
+    // Whether every page of the TIFF at `path` can be sent (see createSender), decoding each.
+    [[nodiscard]] static kx::Result<Document, DspError> checkDocument(const std::string& path);
     // Receives into a new multi-page TIFF at `path`; fails when it cannot be created. A call
     // that stored no page is not done, and leaves no file behind.
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>

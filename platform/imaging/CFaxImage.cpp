@@ -116,21 +116,44 @@ std::vector<unsigned char> CFaxImage::PackRows(const QImage& image)
         for (int y = 0; y < image.height(); ++y) {
             const uchar* src = image.constScanLine(y);
             unsigned char* dst = rows.data() + static_cast<std::size_t>(y) * rowBytes;
-            for (int i = 0; i < rowBytes; ++i)
-                dst[i] = blackIsOne ? src[i] : static_cast<unsigned char>(~src[i]);
+            if (blackIsOne) {
+                std::memcpy(dst, src, static_cast<std::size_t>(rowBytes));
+            } else {
+                for (int i = 0; i < rowBytes; ++i)
+                    dst[i] = static_cast<unsigned char>(~src[i]);
+            }
             if (width % 8 != 0)
                 dst[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
         }
         return rows;
     }
-    // qGray per pel, not a colour-managed grey conversion: a pure red must print black.
-    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // qGray per pel, not a colour-managed grey conversion: a pure red must print black. qGray is
+    // (11 r + 16 g + 5 b) / 32, under the middle (128) exactly where the sum is under 4096. Eight
+    // pels make a byte at once, and eight white ones (most of any page) cost one comparison.
+    const QImage rgb = image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
+    const auto black = [](QRgb pel) {
+        return static_cast<unsigned>(qRed(pel) * 11 + qGreen(pel) * 16 + qBlue(pel) * 5 < 4096);
+    };
+    const int wholeBytes = width / 8;
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         unsigned char* dst = rows.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            if (qGray(src[x]) < 128)
-                dst[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        for (int i = 0; i < wholeBytes; ++i, src += 8) {
+            if ((src[0] & src[1] & src[2] & src[3] & src[4] & src[5] & src[6] & src[7]) ==
+                0xFFFFFFFFu)
+                continue;
+            unsigned bits = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                bits = (bits << 1) | black(src[bit]);
+            dst[i] = static_cast<unsigned char>(bits);
+        }
+        if (const int rest = width % 8; rest != 0) {
+            unsigned bits = 0;
+            for (int bit = 0; bit < rest; ++bit)
+                bits = (bits << 1) | black(src[bit]);
+            dst[wholeBytes] = static_cast<unsigned char>(bits << (8 - rest));
         }
     }
     return rows;

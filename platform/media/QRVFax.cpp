@@ -99,14 +99,16 @@ LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
         if (!FaxPageMerger::merge(list, document).ok())
             return QRVERR_NO_FILE;
     }
-    if (!kx::dsp::FaxTerminal::checkDocument(document).ok())
+    auto checked = kx::dsp::FaxTerminal::checkDocument(document);
+    if (!checked)
         return QRVERR_NO_FILE;
     const kx::dsp::FaxTerminal::Settings settings{
         kx::dsp::FaxRole::Calling, stationId.empty() ? localNumber : stationId, systemName};
-    const LONG opened = Open(settings.role, [this, settings, document](auto frontEnd) {
-        return kx::dsp::FaxTerminal::createSender(settings, document, Events(),
-                                                  std::move(frontEnd));
-    });
+    const LONG opened =
+        Open(settings.role, [this, settings, sendable = checked.value()](auto frontEnd) {
+            return kx::dsp::FaxTerminal::createSender(settings, sendable, Events(),
+                                                      std::move(frontEnd));
+        });
     if (opened != QRV_OK)
         return opened;
     m_pMergedDocument = std::move(merged);

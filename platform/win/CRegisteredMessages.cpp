@@ -2,6 +2,7 @@
 
 #include "platform/base/CSqliteConnection.h"
 #include "platform/base/CSqliteStatement.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/win/CWindowTable.h"
 #include "platform/win/RuntimeDirectory.h"
 #include "platform/win/WinMessages.h"
@@ -14,18 +15,28 @@ namespace {
 using Database = kx::SqliteConnection;
 using Statement = kx::CSqliteStatement;
 
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS messages (folded TEXT PRIMARY KEY, "
+                                "name TEXT NOT NULL, id INTEGER NOT NULL UNIQUE)";
+
 Database Open(const std::string& path)
 {
+    // A new table is made whole beside its name, in WAL mode, and put in place with one flush.
+    if (!kx::MakeSqliteFileIfMissing(path, [](Database db, const std::string&) {
+            return sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+        }))
+        return nullptr;
     // The table lies in the runtime directory: a link put in its place is not followed.
     Database db =
         kx::OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
     if (!db)
         return nullptr;
-    if (sqlite3_exec(db.get(),
-                     "CREATE TABLE IF NOT EXISTS messages (folded TEXT PRIMARY KEY, name TEXT NOT "
-                     "NULL, id INTEGER NOT NULL UNIQUE)",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
-        return nullptr;
+    // A registration's commit is not flushed: it outlives a crash of the process (the system
+    // holds it), and after a power cut the log's checksums leave the table whole, without at
+    // most the last registrations, which only the processes that the power cut ended had used.
+    // A table of an older version, not in WAL mode, is moved to it here once.
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema})
+        if (sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return nullptr;
     return db;
 }
 
@@ -52,13 +63,12 @@ UINT CRegisteredMessages::Register(std::string_view name)
 {
     if (name.empty())
         return 0;
-    std::string path;
-    if (!UseTableOf(path))
+    if (!UseTable())
         return 0;
     const std::string folded = CWindowTable::FoldName(name);
     if (const auto it = m_ids.find(folded); it != m_ids.end())
         return it->second;
-    const auto id = Store(path, folded, name);
+    const auto id = Store(folded, name);
     if (!id)
         return 0;
     m_ids.emplace(folded, *id);
@@ -68,14 +78,13 @@ UINT CRegisteredMessages::Register(std::string_view name)
 
 std::optional<UINT> CRegisteredMessages::Find(std::string_view name)
 {
-    std::string path;
-    if (name.empty() || !UseTableOf(path))
+    if (name.empty() || !UseTable())
         return std::nullopt;
     const std::string folded = CWindowTable::FoldName(name);
     if (const auto it = m_ids.find(folded); it != m_ids.end())
         return it->second;
-    Database db = Open(path);
-    const auto id = db ? SelectId(db.get(), folded) : std::nullopt;
+    sqlite3* db = Table();
+    const auto id = db ? SelectId(db, folded) : std::nullopt;
     if (id)
         m_ids.emplace(folded, *id);
     return id;
@@ -85,12 +94,11 @@ std::optional<std::string> CRegisteredMessages::Name(UINT id)
 {
     if (id < kFirstRegisteredMessage || id > kLastRegisteredMessage)
         return std::nullopt;
-    std::string path;
-    if (!UseTableOf(path))
+    if (!UseTable())
         return std::nullopt;
     if (const auto it = m_names.find(id); it != m_names.end())
         return it->second;
-    auto name = Load(path, id);
+    auto name = Load(id);
     if (name) {
         m_names.emplace(id, *name);
         m_ids.emplace(CWindowTable::FoldName(*name), id);
@@ -98,29 +106,37 @@ std::optional<std::string> CRegisteredMessages::Name(UINT id)
     return name;
 }
 
-bool CRegisteredMessages::UseTableOf(std::string& path)
+bool CRegisteredMessages::UseTable()
 {
     auto directory = kx::RuntimeDirectory();
     if (!directory)
         return false;
-    path = directory.value() + "/messages.db";
+    const std::string path = directory.value() + "/messages.db";
     if (path != m_strPath) {
         m_strPath = path;
+        m_db.reset();
         m_ids.clear();
         m_names.clear();
         // A registered name keeps its id for good, so the names that any process registered so
         // far are read in one go; only a name new to the table needs a write transaction.
-        LoadAll(path);
+        LoadAll();
     }
     return true;
 }
 
-void CRegisteredMessages::LoadAll(const std::string& path)
+sqlite3* CRegisteredMessages::Table()
 {
-    Database db = Open(path);
+    if (!m_db)
+        m_db = Open(m_strPath);
+    return m_db.get();
+}
+
+void CRegisteredMessages::LoadAll()
+{
+    sqlite3* db = Table();
     if (!db)
         return;
-    Statement select(db.get(), "SELECT folded, name, id FROM messages");
+    Statement select(db, "SELECT folded, name, id FROM messages");
     if (!select.valid())
         return;
     while (select.step() == SQLITE_ROW) {
@@ -130,19 +146,18 @@ void CRegisteredMessages::LoadAll(const std::string& path)
     }
 }
 
-std::optional<UINT> CRegisteredMessages::Store(const std::string& path, const std::string& folded,
-                                               std::string_view name)
+std::optional<UINT> CRegisteredMessages::Store(const std::string& folded, std::string_view name)
 {
-    Database db = Open(path);
+    sqlite3* db = Table();
     if (!db)
         return std::nullopt;
     // IMMEDIATE takes the write lock before the read, so the next id cannot be taken twice.
-    kx::CSqliteTransaction transaction(db.get());
+    kx::CSqliteTransaction transaction(db);
     if (!transaction.open())
         return std::nullopt;
-    std::optional<UINT> id = SelectId(db.get(), folded);
+    std::optional<UINT> id = SelectId(db, folded);
     if (!id) {
-        Statement next(db.get(), "SELECT COALESCE(MAX(id) + 1, ?1) FROM messages");
+        Statement next(db, "SELECT COALESCE(MAX(id) + 1, ?1) FROM messages");
         if (next.valid()) {
             next.bind(1, static_cast<long long>(kFirstRegisteredMessage));
             if (next.step() == SQLITE_ROW) {
@@ -151,7 +166,7 @@ std::optional<UINT> CRegisteredMessages::Store(const std::string& path, const st
                     id = candidate;
             }
         }
-        Statement insert(db.get(), "INSERT INTO messages (folded, name, id) VALUES (?1, ?2, ?3)");
+        Statement insert(db, "INSERT INTO messages (folded, name, id) VALUES (?1, ?2, ?3)");
         if (!id || !insert.valid())
             return std::nullopt;
         insert.bind(1, folded);
@@ -165,12 +180,12 @@ std::optional<UINT> CRegisteredMessages::Store(const std::string& path, const st
     return id;
 }
 
-std::optional<std::string> CRegisteredMessages::Load(const std::string& path, UINT id)
+std::optional<std::string> CRegisteredMessages::Load(UINT id)
 {
-    Database db = Open(path);
+    sqlite3* db = Table();
     if (!db)
         return std::nullopt;
-    Statement select(db.get(), "SELECT name FROM messages WHERE id = ?1");
+    Statement select(db, "SELECT name FROM messages WHERE id = ?1");
     if (!select.valid())
         return std::nullopt;
     select.bind(1, static_cast<long long>(id));

@@ -12,6 +12,8 @@
 
 // The help window's report of a help file it cannot show: file name, reason.
 #define IDS_HELP_NOT_AVAILABLE 7950
+// The name of the print dialog's button that browses for the output file.
+#define IDS_PRINT_OUTPUT_BROWSE 7951
 
 // The prefix of an error-log entry: the local time, the local date.
 #define IDS_ERROR_LOG_PREFIX 9632

@@ -6,6 +6,8 @@
 #include "tests/calls/CallFixture.h"
 #include "tools/kexora-line/CFarEndSession.h"
 
+#include <QFile>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,4 +114,46 @@ TEST_F(CallLogTest, AnOutgoingCallIsLoggedWithTheNumberDialledAndItsActivity)
     EXPECT_EQ(entry.activities.front().dwActivity, CCallHost::kActivityConversation);
     EXPECT_EQ(entry.activities.front().dwResult, 0u);
     EXPECT_EQ(m_host->GetDialedNumber(), "") << "emptied at the end of the call";
+}
+
+TEST_F(CallLogTest, ACallAnsweredAtItsFirstRingOrNotAtAllIsLoggedOnceWithItsResult)
+{
+    // The greeting the answering machine plays.
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(KX_PROMPT_DIR "/Answering Machine Greeting.wav"),
+        QString::fromStdString(kxhelpGetDefaultDirectory() + "/Answering Machine Greeting.wav")));
+    struct Case
+    {
+        const char* name;
+        int answerRings;
+        DWORD result;
+    };
+    for (const Case& c : {Case{"answered at the first ring", 1, crAnswered},
+                          Case{"hung up after one ring of four", 4, crNotAnswered}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* setting : {"AnswerRings", "TollSaverRings"})
+            ASSERT_TRUE(kxhelpSetConfigLineInt("", 1, setting, c.answerRings));
+        PacingFarEnd far;
+        ASSERT_TRUE(far.line.open(socketPath()).ok());
+        ASSERT_TRUE(kx::test::waitFor([&] { return far.ready; }));
+        const std::size_t before = loggedCalls().size();
+        far.line.sendRing(1, kLineMediaInteractiveVoice);
+        far.line.sendCallerId("5550142", "Grace Hopper");
+        ASSERT_TRUE(kx::test::waitFor([&] { return m_handler->IsRecentRing(); }));
+        if (c.result == crAnswered) {
+            ASSERT_TRUE(kx::test::waitFor([&] { return !m_app->GetKexoraLine()->IsOnHook(); }));
+            far.line.sendAudio(LineAudioFrame{});
+        }
+        far.line.sendHangup(LineDisconnectMode::Normal);
+        ASSERT_TRUE(kx::test::waitFor([&] {
+            const auto all = loggedCalls();
+            return m_handler->IsIdle() && all.size() > before && all.front().info.tEnd != 0;
+        }));
+        const auto all = loggedCalls();
+        EXPECT_EQ(all.size(), before + 1);
+        EXPECT_EQ(all.front().info.dwDirection, kCallIncoming);
+        EXPECT_EQ(all.front().info.dwResult, c.result);
+        EXPECT_EQ(std::string(all.front().info.szName), "Grace Hopper");
+        far.line.close();
+    }
 }

@@ -67,7 +67,7 @@ class FaxPrinterNewRecipient(kxjourney.Journey):
         """The recipient dialog of the print job: a new address typed in, then OK."""
         kexora.wait_window(RECIPIENTS)
         kexora.click("New Entry...", "push button", window=RECIPIENTS)
-        kexora.wait_window("New Address")
+        self.assert_named(kexora, kexora.wait_window("New Address"))
         kexora.click("First name:", "text", window="New Address")
         self.desktop.type_text("Nora")
         kexora.click("Last name:", "text", window="New Address")

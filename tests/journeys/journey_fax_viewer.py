@@ -42,6 +42,7 @@ class FaxViewer(kxjourney.Journey):
 
         # Paging and zooming from the Page menu.
         viewer = self.open_part(kexora, mailbox, "Enter")
+        self.assert_named(kexora, viewer)
         kexora.click("Page", "menu item", window=re.escape(viewer.title))
         kexora.click("Next Page", "menu item", window=re.escape(viewer.title))
         viewer = kexora.wait_window(r".*\[Fax 1 - Page 2 of 3\]")
@@ -135,6 +136,7 @@ class FaxViewer(kxjourney.Journey):
 
         kexora.click("Print", "push button", window=window)
         dialog = kexora.wait_window("Print")
+        self.assert_named(kexora, dialog)
         pdf = os.path.join(self.workdir, "printed fax.pdf")
         output = kexora.click("Output file:", "text", window="Print")
         self.desktop.key("ctrl+a")

@@ -48,6 +48,7 @@ class FirstRun(kxjourney.Journey):
             seen.update({name: field.text() for name, field in fields.items()})
             if "Last name:" in seen:
                 break
+            self.assert_named(kexora, kexora.wait_window(wizard))
             page = frozenset(c.name for c in kexora.accessible.find_all(window=wizard))
             kexora.click("Next >", "push button", window=wizard)
             wait_until(lambda: kexora.windows("Dialing Properties") or frozenset(

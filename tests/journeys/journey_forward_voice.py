@@ -1,5 +1,6 @@
 """Forwarding a voice message with a typed note: the forward waits in Drafts with the note and
-the sound, and the note is there when it opens again."""
+the sound, and the note is there when it opens again. The voice message's own window holds its
+bars and nothing more, each control named."""
 
 import os
 import re
@@ -31,6 +32,19 @@ class ForwardVoice(kxjourney.Journey):
         kxjourney.wait_until(lambda: [w for w in kexora.windows() if w.id not in before],
                              what="the voice message's viewer")
         viewer = [w for w in kexora.windows() if w.id not in before][0]
+        title = re.escape(viewer.title)
+        kexora.control("Play", "push button", window=title)
+        self.shot("voice-message", viewer)
+        # No empty area below the header's fields: the status bar follows them.
+        frame = next(c for c in kexora.accessible.root().children()
+                     if re.fullmatch(title, c.name))
+        _, top, _, height = frame.extents()
+        bottom = max(y + h for c in frame.walk(showing_only=True)
+                     if c.role not in ("status bar", "label") and c.extents() != frame.extents()
+                     for _, y, _, h in [c.extents()] if h > 0)
+        self.assertLess(top + height - bottom, 60,
+                        f"{frame.extents()}: an empty area below the controls ending at {bottom}")
+        self.assertEqual(kexora.accessible.nameless(title), [])
         viewers = set(w.id for w in kexora.windows())
         kexora.click("Message", "menu item", window=re.escape(viewer.title))
         kexora.click("Forward", "menu item", window=re.escape(viewer.title))

@@ -42,7 +42,9 @@ class MailboxTrees(kxjourney.Journey):
         # It opens beside the mailbox window, over none of its controls; the mailbox window,
         # a first one, is large enough to work in, and the two stand together in the middle of
         # the screen.
-        ix, iy, iw, ih = self.desktop.frame_rect(kexora.wait_window("Message Information"))
+        information = kexora.wait_window("Message Information")
+        self.assert_named(kexora, information)
+        ix, iy, iw, ih = self.desktop.frame_rect(information)
         mx, my, mw, mh = self.desktop.frame_rect(mailbox)
         self.assertFalse(ix < mx + mw and mx < ix + iw and iy < my + mh and my < iy + ih,
                          "the information window covers the mailbox window")

@@ -13,6 +13,7 @@ class PanelHelpKey(kxjourney.Journey):
         panel.click(REDIAL_KEY)
         help_window = kexora.wait_window("Redial")
         self.shot("help-redial", help_window)
+        self.assert_named(kexora, help_window)
         # The key showed its help instead of acting: it did not say there is nothing to redial.
         self.assertFalse(kexora.accessible.find_all("There is no number to redial.*", "label"))
 

@@ -1,7 +1,9 @@
 """The panel's menu opens from the key at the caption's left and opens the About box, which a click
-closes; the screenshot of the menu shows Always on Top once."""
+closes; the screenshot of the menu shows Always on Top once, and a screen reader finds the
+menu's items."""
 
 import kxjourney
+from kxjourney.kexora import PANEL_TITLE
 from kxjourney.panel import CAPTION, started
 
 
@@ -14,6 +16,12 @@ class PanelMenu(kxjourney.Journey):
         kxjourney.wait_until(lambda: panel.is_light(x + 4, y + height + 10, 100, 40),
                              what="the panel's menu below its key")
         self.shot("panel-menu")
+        # A screen reader finds it under the panel, its items named.
+        items = kxjourney.wait_until(
+            lambda: [c.name for c in kexora.accessible.find_all(None, "menu item",
+                                                                 window=PANEL_TITLE)],
+            what="the menu's items on the bus")
+        self.assertIn("About Kexora...", items)
         before = {w.id for w in kexora.windows()}
         kexora.desktop.key("a")  # About Kexora...
         about = kxjourney.wait_until(

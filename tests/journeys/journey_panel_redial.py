@@ -14,6 +14,7 @@ class PanelRedial(kxjourney.Journey):
         self.assertEqual(busy.wait_exit(), 0)
         status = kexora.wait_window("Automatic Redial")
         kexora.control("The line was busy.", "label", window="Automatic Redial")
+        self.assert_named(kexora, status)
         self.shot("redial-waiting", status)
 
         waiting = kxjourney.Output(kexora.start_companion("line", "answer", "--listen", "1"))

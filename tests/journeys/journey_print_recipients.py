@@ -82,6 +82,7 @@ class PrintRecipients(kxjourney.Journey):
         kexora.wait_no_window("Choose a Cover Page")
         kexora.click("Note...", "push button", window=RECIPIENTS)
         note = kexora.wait_window("Note")
+        self.assert_named(kexora, note)
         text = kexora.click(None, "text", window="Note")
         self.desktop.type_text("The figures are attached.")
         wait_until(lambda: text.text() == "The figures are attached.", what="the note typed")

@@ -66,6 +66,7 @@ class SipAddress(sip.SipJourney):
         # Every form of an address reads as typed, and each may be dialled.
         panel.click(DIAL_DIALOG_KEY)
         dialog = kexora.wait_window("Dial")
+        self.assert_named(kexora, dialog)
         for typed in (sip.CALLER_USER, address, f"sip:{address}"):
             self.type_into_dialog(kexora, typed)
             self.shows_as_written(kexora, typed)

@@ -15,12 +15,6 @@ PHONE_KEY = 5080
 
 
 class WindowsAccessible(kxjourney.Journey):
-    def assert_named(self, kexora, window):
-        title = re.escape(window.title)
-        wait_until(lambda: kexora.accessible.find_all(window=title), what=f"'{window.title}'")
-        self.assertEqual(kexora.accessible.nameless(title), [],
-                         f"controls of '{window.title}' without a name")
-
     def test_windows_name_their_controls(self):
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
@@ -38,7 +32,7 @@ class WindowsAccessible(kxjourney.Journey):
         kexora.click("Close", "push button", window="Call Log")
         kexora.wait_no_window("Call Log")
         panel.click(PHONE_BOOK_KEY, CALL_LOG_LAYOUT)
-        kexora.wait_window("Phone Book")
+        self.assert_named(kexora, kexora.wait_window("Phone Book"))
         kexora.click("New...", "push button", window="Phone Book")
         person = kexora.wait_window("Person")
         self.shot("person", person)

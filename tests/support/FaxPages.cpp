@@ -36,6 +36,35 @@ bool writeFaxTiff(const std::string& path, int pages, int rows, FaxResolution re
     return CFaxTiffWriter::Write(toPath(path), images, FaxCompression::G4).ok();
 }
 
+bool writeLetterPages(const QString& path, int pages, FaxResolution resolution)
+{
+    // Rows of a fine page to one row of the page written.
+    const int rows = resolution == FaxResolution::Fine ? 1 : 2;
+    std::vector<QImage> images;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int page = 0; page < pages; ++page) {
+        QImage image = CFaxImage::Blank(resolution, 2200 / rows);
+        for (int line = 0; line < 60; ++line) {
+            const int top = 150 + line * 32;
+            if (next() % 9 == 0)
+                continue; // a paragraph gap
+            int x = 160;
+            while (x < 1560) {
+                const int word = 20 + int(next() % 120);
+                for (int y = top / rows; y < (top + 18) / rows; ++y) {
+                    uchar* row = image.scanLine(y);
+                    for (int px = x; px < std::min(x + word, 1568); ++px)
+                        row[px / 8] |= uchar(0x80 >> (px % 8));
+                }
+                x += word + 18;
+            }
+        }
+        images.push_back(std::move(image));
+    }
+    return CFaxTiffWriter::Write(path, images, FaxCompression::G4).ok();
+}
+
 bool writeWhiteTiff(const std::string& path, const std::vector<std::pair<int, int>>& widthAndLines)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "w");

@@ -1,7 +1,7 @@
-// Fax files for the tests and the benchmarks: writes small multi-page fax TIFFs through the imaging
-// layer's writer (1728 pels wide, fine, G4), and reads fax files back, either as libtiff stores
-// them (tags) or as pages (black rows). Used by the imaging, fax-utility, dsp, media and far-end
-// tests.
+// Fax files for the tests and the benchmarks: writes small multi-page fax TIFFs and whole letters
+// through the imaging layer's writer (1728 pels wide, G4), and reads fax files back, either as
+// libtiff stores them (tags) or as pages (black rows). Used by the imaging, fax-utility, dsp, media
+// and far-end tests.
 #pragma once
 
 #include "platform/imaging/CFaxImage.h"
@@ -19,6 +19,12 @@ namespace kx::test {
 // Writes `pages` pages of `rows` rows each; page n carries n + 1 black bars so pages differ.
 bool writeFaxTiff(const std::string& path, int pages, int rows = 120,
                   FaxResolution resolution = FaxResolution::Fine);
+
+// Writes `pages` A4 pages that look like a typed letter to the coder (lines of word-sized blocks
+// of varying width, with margins and paragraph gaps), the same for every run; at standard
+// resolution the same letter with half the rows. What a fax of many pages is sent as.
+bool writeLetterPages(const QString& path, int pages,
+                      FaxResolution resolution = FaxResolution::Fine);
 
 // Writes white 1-bit G4 pages of the given sizes straight through libtiff, with no check of the
 // size: for files larger than a fax page can be.

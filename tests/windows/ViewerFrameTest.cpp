@@ -21,6 +21,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -282,6 +283,37 @@ TEST_F(ViewerFrameTest, AFaxPartOpensInTheViewerWithItsMenuAndToolBar)
     EXPECT_NE(viewer->GetInfoBar().GetTree().GetRootItem(), nullptr);
     viewer->SendMessage(WM_CLOSE);
     EXPECT_EQ(message->GetViewer(), nullptr);
+}
+
+TEST_F(ViewerFrameTest, AMessageOfASoundAloneIsAsLargeAsItsBarsUntilAPartOpens)
+{
+    // A sound plays on the panel: nothing of it opens in the client area, which stays hidden
+    // with the window no larger than its bars; a fax of the same message opens in the client
+    // area at the window's full size.
+    CMailboxDoc& doc = MakeMailbox(12, "Anna");
+    CIncoming* voice = Receive(doc, "voice", 1000, true);
+    AddSound(doc, *voice);
+    CViewerFrame* viewer = Open(*voice);
+    ASSERT_NE(viewer, nullptr);
+    QMainWindow* window = viewer->GetMainWindow();
+    EXPECT_FALSE(viewer->GetMDIClient()->isVisibleTo(window));
+    const QSize bars = window->size();
+    EXPECT_LE(bars.height(), window->sizeHint().height());
+
+    CFax* fax = AddFax(doc, *voice);
+    ASSERT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 1));
+    ASSERT_NE(viewer->OpenFax(*fax), nullptr);
+    EXPECT_TRUE(viewer->GetMDIClient()->isVisibleTo(window));
+    EXPECT_GT(window->height(), bars.height());
+    EXPECT_NE(viewer->MDIGetActive(), nullptr);
+    viewer->DestroyWindow();
+
+    // A message of a sound and a fax opens at its full size.
+    viewer = Open(*voice);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->GetMDIClient()->isVisibleTo(viewer->GetMainWindow()));
+    EXPECT_GT(viewer->GetMainWindow()->height(), bars.height());
+    viewer->DestroyWindow();
 }
 
 TEST_F(ViewerFrameTest, AMessageWithASoundHasTheSoundBar)

@@ -12,6 +12,7 @@
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/Wait.h"
+#include "tests/support/FaxPages.h"
 #include "tools/bench/BareFaxLoop.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/CBenchWindow.h"
@@ -140,13 +141,16 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const std::vector<int> arguments = ParseBenchCommandLine(
         application, kDescription,
-        {{"pages", "Pages of the fax (default 2).", 2}, {"rounds", "Rounds (default 5).", 5}});
+        {{"pages", "Pages of the fax (default 2).", 2},
+         {"rounds", "Rounds (default 5).", 5},
+         {"rows", "rows an inch: 98 standard, 196 fine (default 196)", kLetterRowsFine}});
     const int pages = arguments[0];
     const int rounds = arguments[1];
 
     QTemporaryDir dir;
     const QString document = dir.filePath("pages.tif");
-    if (!WriteLetterPages(document, pages)) {
+    const kx::FaxResolution resolution = LetterResolution(arguments[2]);
+    if (!kx::test::writeLetterPages(document, pages, resolution)) {
         std::fprintf(stderr, "kexora-bench-fax: cannot write the pages\n");
         return 1;
     }
@@ -182,9 +186,9 @@ int main(int argc, char** argv)
         }
     }
     const RoundFigures base = FiguresOf(barePerLineSecond);
-    std::printf("%d A4 pages (fine, G4), %d alternated rounds, per second of line time, "
+    std::printf("%d A4 pages (%s, G4), %d alternated rounds, per second of line time, "
                 "min / median\n",
-                pages, rounds);
+                pages, LetterResolutionName(resolution), rounds);
     std::printf("  spandsp's two terminals alone: %.2f / %.2f ms a second of line time\n",
                 base.min * 1000, base.median * 1000);
     print("system receiving:", receiving);

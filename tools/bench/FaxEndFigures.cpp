@@ -1,11 +1,13 @@
 #include "tools/bench/FaxEndFigures.h"
 
+#include "tests/support/FaxPages.h"
 #include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/ProcessorTime.h"
 #include "tools/bench/RoundFigures.h"
 
 #include <cstdio>
+#include <utility>
 
 std::optional<FaxProgramRun> CompletedRun(std::optional<double> before, std::optional<double> after,
                                           double farEndSeconds, const LineTimeRecording& heard)
@@ -23,10 +25,15 @@ int FaxEndFigures::Run(const char* bench, const char* what, FaxProgramPart part,
     const double loadBefore = LoadAverage();
     std::vector<FaxEndFigures> figures;
     std::vector<QString> documents;
-    for (const int pages : {20, 2}) {
-        documents.push_back(scratch + QStringLiteral("/pages%1.tif").arg(pages));
-        figures.emplace_back(pages, part);
-        if (!WriteLetterPages(documents.back(), pages)) {
+    using kx::FaxResolution;
+    for (const auto& [pages, resolution] :
+         {std::pair{20, FaxResolution::Fine}, std::pair{2, FaxResolution::Fine},
+          std::pair{20, FaxResolution::Normal}}) {
+        documents.push_back(
+            scratch +
+            QStringLiteral("/pages%1-%2.tif").arg(pages).arg(LetterResolutionName(resolution)));
+        figures.emplace_back(pages, resolution, part);
+        if (!kx::test::writeLetterPages(documents.back(), pages, resolution)) {
             std::fprintf(stderr, "%s: cannot write the pages\n", bench);
             return 1;
         }
@@ -87,7 +94,7 @@ void FaxEndFigures::print() const
         std::printf("    %-52s %.2f / %.2f%s\n", what, f.min, f.median, unit);
     };
     const bool receiving = m_part == FaxProgramPart::Receiving;
-    std::printf("  %d pages (A4, fine, G4):\n", m_nPages);
+    std::printf("  %d pages (A4, %s, G4):\n", m_nPages, LetterResolutionName(m_resolution));
     show("line time, kexora:", m_programLine, " s");
     show("line time, the loop:", m_loopLine, " s");
     show("kexora, processor ms a line second:", m_programMs, " ms");

@@ -4,6 +4,7 @@
 // run the loop first in one round and last in the next, min / median.
 #pragma once
 
+#include "platform/imaging/CFaxImage.h"
 #include "tools/bench/BareFaxLoop.h"
 
 #include <QString>
@@ -35,7 +36,10 @@ std::optional<FaxProgramRun> CompletedRun(std::optional<double> before, std::opt
 class FaxEndFigures
 {
 public:
-    FaxEndFigures(int pages, FaxProgramPart part) : m_nPages(pages), m_part(part) {}
+    FaxEndFigures(int pages, kx::FaxResolution resolution, FaxProgramPart part)
+        : m_nPages(pages), m_resolution(resolution), m_part(part)
+    {
+    }
 
     // One round: the program's fax of `document` (from `program`) and the loop's, in the
     // round's order; false when either did not go through.
@@ -43,15 +47,17 @@ public:
                   const std::function<std::optional<FaxProgramRun>(const QString&)>& program);
     void print() const;
 
-    // A benchmark's rounds: a fax of 20 pages and one of 2 written into `scratch`, `rounds`
-    // rounds of each through `program`, then their figures under a heading that says `what`
-    // with the machine's load; 1 (said on the error output) when a fax did not go through.
+    // A benchmark's rounds: faxes of 20 and 2 pages at fine resolution and of 20 at standard
+    // written into `scratch`, `rounds` rounds of each through `program`, then their figures under a
+    // heading that says `what` with the machine's load; 1 (said on the error output) when a fax did
+    // not go through.
     static int Run(const char* bench, const char* what, FaxProgramPart part, int rounds,
                    const QString& scratch,
                    const std::function<std::optional<FaxProgramRun>(const QString&)>& program);
 
 private:
     int m_nPages;
+    kx::FaxResolution m_resolution;
     FaxProgramPart m_part;
     std::vector<double> m_oneEnd, m_bothEnds;
     std::vector<double> m_programMs, m_terminalMs, m_bothMs, m_loopMs, m_programLine, m_loopLine;

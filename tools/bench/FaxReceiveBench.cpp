@@ -9,10 +9,10 @@
 // The program's processor time (every thread, read from its process clock) counts from before
 // kexora-line starts until the program has gone quiet after the call, so the filing of the fax
 // counts too. One first fax, not counted, makes the mailbox files.
+#include "tests/support/FaxPages.h"
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/FaxEndFigures.h"
 #include "tools/bench/KexoraProgram.h"
-#include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/ProcessorTime.h"
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     }
     // One first fax, not counted, makes the mailbox files.
     const QString first = root.filePath("first.tif");
-    if (!WriteLetterPages(first, 2) || !Receive(program, first)) {
+    if (!kx::test::writeLetterPages(first, 2) || !Receive(program, first)) {
         std::fprintf(stderr, "kexora-bench-faxreceive: the first fax did not go through\n");
         return 1;
     }

@@ -25,7 +25,6 @@
 #include "tools/bench/BenchCommandLine.h"
 #include "tools/bench/FaxEndFigures.h"
 #include "tools/bench/KexoraProgram.h"
-#include "tools/bench/LetterPages.h"
 #include "tools/bench/LineTimeRecording.h"
 #include "tools/bench/ProcessorTime.h"
 

@@ -1,9 +1,10 @@
-// LetterPages: the document the fax benchmarks send, A4 pages at fine resolution that look like
-// a typed letter to the coder (lines of word-sized blocks of varying width, with margins and
-// paragraph gaps), the same for every run.
+// LetterPages: the document the fax benchmarks send is the tests' letter
+// (kx::test::writeLetterPages); here the resolution a benchmark's arguments ask it in.
 #pragma once
 
-#include <QString>
+#include "platform/imaging/CFaxImage.h"
 
-// Writes that many pages into a G4 TIFF at `path`.
-bool WriteLetterPages(const QString& path, int pages);
+// A benchmark's "rows" argument: 98 rows an inch is standard resolution, anything else fine.
+inline constexpr int kLetterRowsFine = 196;
+kx::FaxResolution LetterResolution(int rowsAnInch);
+const char* LetterResolutionName(kx::FaxResolution resolution);

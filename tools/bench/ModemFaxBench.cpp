@@ -118,10 +118,13 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const auto values = ParseBenchCommandLine(
         application, kDescription,
-        {{"pages", "pages of the letter (default 20)", 20}, {"rounds", "rounds (default 5)", 5}});
+        {{"pages", "pages of the letter (default 20)", 20},
+         {"rounds", "rounds (default 5)", 5},
+         {"rows", "rows an inch: 98 standard, 196 fine (default 196)", kLetterRowsFine}});
     QTemporaryDir dir;
     const std::string document = dir.filePath("letter.tif").toStdString();
-    if (!WriteLetterPages(QString::fromStdString(document), values[0]))
+    const kx::FaxResolution resolution = LetterResolution(values[2]);
+    if (!kx::test::writeLetterPages(QString::fromStdString(document), values[0], resolution))
         return 1;
     const std::string bareInto = dir.filePath("bare.tif").toStdString();
     const std::string systemInto = dir.filePath("system.tif").toStdString();
@@ -164,12 +167,13 @@ int main(int argc, char** argv)
     }
     const RoundFigures end = FiguresOf(oneEnd), front = FiguresOf(frontEndOnly),
                        both = FiguresOf(bothEnds);
-    std::printf("per second of line time, %d pages, against spandsp's bare terminals (load %.1f):\n"
+    std::printf("per second of line time, %d pages (%s), against spandsp's bare terminals (load "
+                "%.1f):\n"
                 "  receiving end (front end and T.31 modem) / bare receiver: min %.2fx, median "
                 "%.2fx\n"
                 "  front end alone / bare receiver: min %.2fx, median %.2fx\n"
                 "  both ends / bare loop: min %.2fx, median %.2fx\n",
-                values[0], LoadAverage(), end.min, end.median, front.min, front.median, both.min,
-                both.median);
+                values[0], LetterResolutionName(resolution), LoadAverage(), end.min, end.median,
+                front.min, front.median, both.min, both.median);
     return 0;
 }

@@ -26,6 +26,10 @@
 //       one start of each on warm data; once its window is mapped and a second has passed, its
 //       resident memory, and over the idle period its processor time and wake-ups (context
 //       switches) per second.
+//   kexora-bench-startup --flushes
+//       a first run and a warm start under strace: the disk flushes (fsync, fdatasync,
+//       sync_file_range) the program makes before its main window is mapped, in all and by file
+//       (the start's directories written as FIRST/ or WARM/).
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -377,6 +381,72 @@ public:
                     rssKb, cpu, wakeups);
     }
 
+    // One start under strace: the flushes it made before its window was mapped. A first run
+    // meets a runtime directory of its own, as at a user's first start in a session.
+    void flushes(Program program)
+    {
+        const QString trace = m_dir.filePath(QStringLiteral("%1.flushes").arg(nameOf(program)));
+        const std::vector<std::string> strace = {"strace",
+                                                 "-f",
+                                                 "-qq",
+                                                 "-y",
+                                                 "-ttt",
+                                                 "-e",
+                                                 "trace=fsync,fdatasync,sync_file_range",
+                                                 "-o",
+                                                 trace.toStdString()};
+        std::map<std::string, std::string> env = environment(program);
+        const QString data = QFileInfo(QString::fromStdString(env.at("KEXORA_DATA_DIR"))).path();
+        QString run = m_dir.filePath("run");
+        if (program == Program::KexoraFirstRun) {
+            run = data + "/run";
+            QDir().mkpath(run);
+            QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+            env["XDG_RUNTIME_DIR"] = run.toStdString();
+        }
+        m_watcher.forgetEarlier();
+        Child child(command(program, strace), env, log(program));
+        waitForWindow(program, child, kStartDeadline);
+        // strace stamps each call with the wall clock; what comes after the map does not count.
+        const double mapped =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        // The program is strace's child: it is told to end, and strace ends with it.
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(child.pid()));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& pid : children.readAll().split(' '))
+                if (pid.toInt() > 0)
+                    ::kill(pid.toInt(), SIGTERM);
+        child.stop();
+        QFile file(trace);
+        if (!file.open(QIODevice::ReadOnly))
+            fail("strace wrote nothing (is it installed?)");
+        const QString tag = program == Program::KexoraFirstRun ? "FIRST" : "WARM";
+        std::map<QString, int> byFile;
+        int nTotal = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            // "PID SECONDS.MICROS fdatasync(FD</path>) = 0"
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 3 || fields[1].toDouble() > mapped || fields[2].contains("resumed"))
+                continue;
+            const int open = line.indexOf('<'), close = line.indexOf('>', open);
+            QString path = open < 0 || close < 0
+                               ? QStringLiteral("?")
+                               : QString::fromUtf8(line.mid(open + 1, close - open - 1));
+            path.replace(run, QStringLiteral("RUN")).replace(data, tag);
+            ++byFile[path];
+            ++nTotal;
+        }
+        std::printf("  %s: %d flushes before the window was mapped\n", nameOf(program), nTotal);
+        std::vector<std::pair<int, QString>> sorted;
+        for (const auto& [path, count] : byFile)
+            sorted.emplace_back(count, path);
+        std::sort(sorted.rbegin(), sorted.rend());
+        for (const auto& [count, path] : sorted)
+            std::printf("    %4d  %s\n", count, qPrintable(path));
+    }
+
 private:
     std::vector<std::string> command(Program program, std::vector<std::string> prefix) const
     {
@@ -571,6 +641,13 @@ int main(int argc, char** argv)
         std::printf("idle for %d s after the window is mapped:\n", nSeconds);
         bench.idle(Program::KexoraWarm, nSeconds);
         bench.idle(Program::BareWindow, nSeconds);
+        return 0;
+    }
+    if (!args.isEmpty() && args[0] == QLatin1String("--flushes")) {
+        bench.prepare();
+        std::printf("disk flushes to the window's MapNotify:\n");
+        bench.flushes(Program::KexoraFirstRun);
+        bench.flushes(Program::KexoraWarm);
         return 0;
     }
     return runTimes(bench, !args.isEmpty() ? std::max(1, args[0].toInt()) : 11);

@@ -101,10 +101,13 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const auto values = ParseBenchCommandLine(
         application, kDescription,
-        {{"pages", "pages of the letter (default 20)", 20}, {"rounds", "rounds (default 5)", 5}});
+        {{"pages", "pages of the letter (default 20)", 20},
+         {"rounds", "rounds (default 5)", 5},
+         {"rows", "rows an inch: 98 standard, 196 fine (default 196)", kLetterRowsFine}});
     QTemporaryDir dir;
     const std::string document = dir.filePath("letter.tif").toStdString();
-    if (!WriteLetterPages(QString::fromStdString(document), values[0]))
+    const kx::FaxResolution resolution = LetterResolution(values[2]);
+    if (!kx::test::writeLetterPages(QString::fromStdString(document), values[0], resolution))
         return 1;
     const std::string bareInto = dir.filePath("bare.tif").toStdString();
     const std::string systemInto = dir.filePath("system.tif").toStdString();
@@ -132,8 +135,9 @@ int main(int argc, char** argv)
         ratios.push_back(systemPerSecond / barePerSecond);
     }
     const RoundFigures figures = FiguresOf(ratios);
-    std::printf("system's receiving end against spandsp's, per second of line time: min %.2fx, "
-                "median %.2fx (load %.1f)\n",
-                figures.min, figures.median, LoadAverage());
+    std::printf("%d pages (%s), system's receiving end against spandsp's, per second of line "
+                "time: min %.2fx, median %.2fx (load %.1f)\n",
+                values[0], LetterResolutionName(resolution), figures.min, figures.median,
+                LoadAverage());
     return 0;
 }

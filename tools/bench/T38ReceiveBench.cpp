@@ -175,12 +175,15 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const auto values = ParseBenchCommandLine(
         application, kDescription,
-        {{"pages", "pages of the letter (default 20)", 20}, {"rounds", "rounds (default 3)", 3}});
+        {{"pages", "pages of the letter (default 20)", 20},
+         {"rounds", "rounds (default 3)", 3},
+         {"rows", "rows an inch: 98 standard, 196 fine (default 196)", kLetterRowsFine}});
     QTemporaryDir dir;
     const std::string document = dir.filePath("letter.tif").toStdString();
     const std::string first = dir.filePath("first.tif").toStdString();
-    if (!WriteLetterPages(QString::fromStdString(document), values[0]) ||
-        !WriteLetterPages(QString::fromStdString(first), 1))
+    const kx::FaxResolution resolution = LetterResolution(values[2]);
+    if (!kx::test::writeLetterPages(QString::fromStdString(document), values[0], resolution) ||
+        !kx::test::writeLetterPages(QString::fromStdString(first), 1))
         return 1;
 
     kx::test::CKamailio registrar;
@@ -217,8 +220,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     const RoundFigures figures = FiguresOf(ratios);
-    std::printf("kexora receiving %d pages over T.38 against spandsp's receiving t38_terminal, "
-                "per second of line time: min %.1fx, median %.1fx (load %.1f)\n",
-                values[0], figures.min, figures.median, LoadAverage());
+    std::printf("kexora receiving %d pages (%s) over T.38 against spandsp's receiving "
+                "t38_terminal, per second of line time: min %.1fx, median %.1fx (load %.1f)\n",
+                values[0], LetterResolutionName(resolution), figures.min, figures.median,
+                LoadAverage());
     return 0;
 }

@@ -16,9 +16,6 @@ extern "C" {
 
 namespace {
 
-// Frames the jitter buffer holds before it plays, and at most.
-constexpr std::uint32_t kJitterMin = 2;
-constexpr std::uint32_t kJitterMax = 12;
 // Ticks on which no packet is due that hear the last packet again: a packet lost on the way (or
 // the jitter buffer refilling after it) leaves no hole in a tone or a word; a longer gap is
 // silence.
@@ -53,7 +50,7 @@ bool CSipAudioPath::open(int socket, bool srtpRequired)
     m_bSrtpRequired = srtpRequired;
     m_nSocket = socket >= 0 ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
     m_pPacket = mbuf_alloc(RTP_HEADER_SIZE + kLineFrameSamples + 64);
-    m_bOpen = m_nSocket >= 0 && m_pPacket && jbuf_alloc(&m_pJitter, kJitterMin, kJitterMax) == 0;
+    m_bOpen = m_nSocket >= 0 && m_pPacket;
     return m_bOpen;
 }
 
@@ -85,24 +82,17 @@ void CSipAudioPath::begin()
 
 void CSipAudioPath::receive(const rtp_header& header, const mbuf& packet)
 {
-    // A copy of the payload that nothing of libre's holds on to.
-    mbuf* copy = mbuf_alloc(mbuf_get_left(&packet));
-    if (!copy)
-        return;
-    (void)mbuf_write_mem(copy, mbuf_buf(&packet), mbuf_get_left(&packet));
-    copy->pos = 0;
     const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_pJitter) {
+    if (m_bOpen) {
         // A new source is a stream started afresh (a PBX handing the call on, a far end that
         // restarts its audio): its sequence numbers continue nothing the buffer holds, and one
         // that lies behind the old stream's would count as late until it passed them.
         if (m_bHeardSource && header.ssrc != m_nHeardSource)
-            jbuf_flush(m_pJitter);
+            m_jitter.flush();
         m_nHeardSource = header.ssrc;
         m_bHeardSource = true;
-        (void)jbuf_put(m_pJitter, &header, copy);
+        m_jitter.put(header.seq, {mbuf_buf(&packet), mbuf_get_left(&packet)});
     }
-    mem_deref(copy);
 }
 
 void CSipAudioPath::pause()
@@ -120,7 +110,7 @@ void CSipAudioPath::close()
 void CSipAudioPath::release()
 {
     m_bOpen = false;
-    m_pJitter = static_cast<jbuf*>(mem_deref(m_pJitter));
+    m_jitter.flush();
     m_pSrtp = static_cast<srtp*>(mem_deref(m_pSrtp));
     m_pPacket = static_cast<mbuf*>(mem_deref(m_pPacket));
     m_bSrtpRequired = false;
@@ -211,18 +201,12 @@ void CSipAudioPath::tick()
         const std::lock_guard<std::mutex> lock(m_lock);
         if (!m_bOpen)
             return; // the call ended on the network; its end is on the way to the owner
-        rtp_header header{};
-        void* held = nullptr;
-        const int err = jbuf_get(m_pJitter, &header, &held);
-        if ((err == 0 || err == EAGAIN) && held) {
-            auto* packet = static_cast<mbuf*>(held);
-            const std::size_t count = std::min<std::size_t>(mbuf_get_left(packet), frame.size());
-            const std::uint8_t* bytes = mbuf_buf(packet);
-            for (std::size_t i = 0; i < count; ++i)
-                frame[i] = m_bAlaw ? alaw_to_linear(bytes[i]) : ulaw_to_linear(bytes[i]);
+        CSipJitterBuffer::Frame due;
+        if (m_jitter.take(due)) {
+            for (std::size_t i = 0; i < due.size; ++i)
+                frame[i] = m_bAlaw ? alaw_to_linear(due.bytes[i]) : ulaw_to_linear(due.bytes[i]);
             fromNetwork = true;
         }
-        mem_deref(held);
     }
     if (fromNetwork) {
         m_lastHeard = frame;

@@ -1,7 +1,7 @@
 // CSipAudioPath: a SIP call's audio, between the network and the owner's thread.
 //
-// The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer,
-// which a packet from a new source (a stream started afresh) empties first.
+// The stack's thread (libre's loop) puts every audio packet it receives into the jitter buffer
+// (CSipJitterBuffer), which a packet from a new source (a stream started afresh) empties first.
 // The owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines (so the pace
 // neither drifts nor follows the wall clock, and a tick missed while the thread was busy is made
 // up at once); each tick takes the frame due from the jitter buffer (the last one again for a
@@ -13,11 +13,11 @@
 // CSipStack owns the path; its libre objects (the call's socket, SRTP contexts) are made on the
 // stack's thread and handed over here. The two threads share the jitter buffer, the socket and
 // the send state under one lock; the libre objects in them are touched only under it, and a
-// packet goes into the jitter buffer as a copy that this path alone references (libre's
-// reference counts are not atomic).
+// packet's payload goes into the jitter buffer as a copy, so nothing of libre's is held on to.
 #pragma once
 
 #include "platform/line/LineTypes.h"
+#include "platform/line/sip/CSipJitterBuffer.h"
 
 #include <QSocketNotifier>
 #include <array>
@@ -27,7 +27,6 @@
 #include <mutex>
 #include <sys/socket.h>
 
-struct jbuf;
 struct mbuf;
 struct rtp_header;
 struct sa;
@@ -82,7 +81,7 @@ private:
 
     std::mutex m_lock; // guards what follows
     bool m_bOpen = false;
-    jbuf* m_pJitter = nullptr;
+    CSipJitterBuffer m_jitter;
     int m_nSocket = -1;
     sockaddr_storage m_remote{};
     socklen_t m_nRemoteLength = 0;

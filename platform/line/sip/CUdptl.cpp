@@ -114,7 +114,8 @@ std::optional<std::vector<CUdptl::Packet>> CUdptl::decode(std::span<const std::u
         !reader.byte(choice))
         return std::nullopt;
     primary.m_nSequence = static_cast<std::uint16_t>((high << 8) | low);
-    std::vector<std::vector<std::uint8_t>> secondaries;
+    std::vector<std::vector<std::uint8_t>> secondaries, parity;
+    std::size_t span = 0;
     if ((choice & 0x80) == 0) {
         std::size_t count = 0;
         if (!reader.length(count))
@@ -124,20 +125,21 @@ std::optional<std::vector<CUdptl::Packet>> CUdptl::decode(std::span<const std::u
             if (!reader.openType(secondary))
                 return std::nullopt;
     } else {
-        // fec-npackets (an integer with a length of its own), then the parity entries, which
-        // are read past.
+        // fec-npackets (an integer with a length of its own), then the parity entries.
         std::size_t size = 0, entries = 0;
         std::uint8_t digit = 0;
         if (!reader.length(size) || size == 0 || size > 4)
             return std::nullopt;
-        for (std::size_t n = 0; n < size; ++n)
+        for (std::size_t n = 0; n < size; ++n) {
             if (!reader.byte(digit))
                 return std::nullopt;
+            span = span << 8 | digit;
+        }
         if (!reader.length(entries))
             return std::nullopt;
-        std::vector<std::uint8_t> parity;
-        for (std::size_t n = 0; n < entries; ++n)
-            if (!reader.openType(parity))
+        parity.resize(entries);
+        for (auto& entry : parity)
+            if (!reader.openType(entry))
                 return std::nullopt;
     }
     if (!reader.atEnd())
@@ -148,14 +150,61 @@ std::optional<std::vector<CUdptl::Packet>> CUdptl::decode(std::span<const std::u
     if (m_bReceived && ahead < 0)
         return packets; // late, or a copy of one delivered
     if (m_bReceived) {
-        // The gap's packets that the secondaries hold, the oldest first.
+        // The gap's packets that the secondaries or the parity give back, the oldest first.
         const std::size_t missing = static_cast<std::size_t>(ahead);
         for (std::size_t back = std::min(missing, secondaries.size()); back > 0; --back)
             packets.push_back({static_cast<std::uint16_t>(primary.m_nSequence - back),
                                std::move(secondaries[back - 1])});
+        for (std::size_t back = parity.empty() ? 0 : missing; back > 0; --back) {
+            const auto sequence = static_cast<std::uint16_t>(primary.m_nSequence - back);
+            if (auto ifp = fromParity(sequence, primary.m_nSequence, span, parity))
+                packets.push_back({sequence, std::move(*ifp)});
+        }
     }
     m_bReceived = true;
     m_nExpected = static_cast<std::uint16_t>(primary.m_nSequence + 1);
     packets.push_back(std::move(primary));
+    for (const Packet& packet : packets)
+        hold(packet);
     return packets;
+}
+
+void CUdptl::hold(const Packet& packet)
+{
+    Held& slot = m_held[packet.m_nSequence % kHeld];
+    slot.m_bHeld = true;
+    slot.m_nSequence = packet.m_nSequence;
+    slot.m_ifp = packet.m_ifp;
+}
+
+const CUdptl::Held* CUdptl::heldPacket(std::uint16_t sequence) const
+{
+    const Held& slot = m_held[sequence % kHeld];
+    return slot.m_bHeld && slot.m_nSequence == sequence ? &slot : nullptr;
+}
+
+std::optional<std::vector<std::uint8_t>>
+CUdptl::fromParity(std::uint16_t sequence, std::uint16_t datagram, std::size_t span,
+                   const std::vector<std::vector<std::uint8_t>>& parity) const
+{
+    // Entry m covers datagram - (entries * t - m) for t = 1..span: `sequence` lies
+    // back = entries * t - m before the datagram.
+    const std::size_t entries = parity.size();
+    const auto back = static_cast<std::uint16_t>(datagram - sequence);
+    const std::size_t t = (back + entries - 1) / entries;
+    if (t == 0 || t > span || entries * span > kHeld)
+        return std::nullopt;
+    const std::size_t m = entries * t - back;
+    std::vector<std::uint8_t> ifp = parity[m];
+    for (std::size_t u = 1; u <= span; ++u) {
+        const auto covered = static_cast<std::uint16_t>(datagram + m - entries * u);
+        if (covered == sequence)
+            continue;
+        const Held* other = heldPacket(covered);
+        if (!other || other->m_ifp.size() > ifp.size())
+            return std::nullopt; // a second one missing, or parity that does not fit its packets
+        for (std::size_t n = 0; n < other->m_ifp.size(); ++n)
+            ifp[n] ^= other->m_ifp[n];
+    }
+    return ifp;
 }

@@ -238,12 +238,12 @@ void setName(QWidget* control, const QString& name)
     auto* combo = qobject_cast<QComboBox*>(control);
     if (!combo)
         return;
-    // An editable combo box is reached through its edit. A drop-down list gives the
-    // accessibility bus its choice as its name; a screen reader names it by the label it is the
-    // buddy of: a hidden one of its own where no label of the template is, gone with the list.
-    if (combo->lineEdit()) {
+    // An editable combo box is reached through its edit. A combo box gives the accessibility
+    // bus its choice or its text as its name; a screen reader names it by the label it is the
+    // buddy of: a hidden one of its own where no label of the template is, gone with the box.
+    if (combo->lineEdit())
         combo->lineEdit()->setAccessibleName(name);
-    } else if (!hasLabel(combo)) {
+    if (!hasLabel(combo)) {
         auto* label = new QLabel(name, combo->parentWidget());
         label->setTextFormat(Qt::PlainText);
         label->hide();

@@ -184,12 +184,15 @@ class AccessibleApp:
 
     def nameless(self, window):
         """The controls of the window a user can reach with Tab that a screen reader cannot name:
-        without a name, or with one that has no word in it ("...")."""
+        without a name, or with one that has no word in it ("..."); a drop-down list without a
+        label, since the bus gives it its choice for a name."""
         found = []
         for control in self.find_all(window=window):
             try:
-                if (control.role in NAMED_ROLES and control.has_state("focusable")
-                        and not re.search(r"\w", control.name)):
+                if control.role not in NAMED_ROLES or not control.has_state("focusable"):
+                    continue
+                names = control.labels() if control.role == "combo box" else [control.name]
+                if not any(re.search(r"\w", name) for name in names):
                     found.append(control)
             except Exception:  # gone while it was looked at
                 continue

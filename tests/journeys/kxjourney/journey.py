@@ -4,6 +4,7 @@ test failed)."""
 
 import inspect
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -12,6 +13,7 @@ import unittest
 from .desktop import Desktop
 from .faxes import fax_pages
 from .kexora import Kexora
+from .wait import wait_until
 
 
 class Journey(unittest.TestCase):
@@ -46,6 +48,14 @@ class Journey(unittest.TestCase):
         fax = kexora.line("call", "--fax", "--number", number, "--send-fax",
                           fax_pages(os.path.join(self.workdir, "fax.tif"), pages), timeout=300)
         self.assertEqual(fax.returncode, 0, fax.stderr)
+
+    def assert_named(self, kexora, window):
+        """Every control of the window (a desktop window) that a user reaches by Tab has a name
+        a screen reader can say."""
+        title = re.escape(window.title)
+        wait_until(lambda: kexora.accessible.find_all(window=title), what=f"'{window.title}'")
+        self.assertEqual(kexora.accessible.nameless(title), [],
+                         f"controls of '{window.title}' without a name")
 
     def shot(self, name, window=None):
         """A screenshot of the screen or of one window, kept under the build tree."""

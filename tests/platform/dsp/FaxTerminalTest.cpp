@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spandsp.h>
 
@@ -212,6 +214,62 @@ TEST(FaxTerminal, PagesThatCannotGoOutAsTheyAreAreRefusedBeforeTheCall)
         auto sender = FaxTerminal::createSender({}, path, {});
         ASSERT_FALSE(sender.ok());
         EXPECT_EQ(sender.error(), DspError::FaxFileUnreadable);
+    }
+}
+
+// A checked document goes out as it was checked; one whose file changed since is looked at
+// again, so that what the check refused then is refused now too.
+TEST(FaxTerminal, ACheckedDocumentIsSentAsCheckedAndCheckedAgainOnceItsFileChanged)
+{
+    QTemporaryDir dir;
+    const std::string sent = dir.filePath("out.tif").toStdString();
+    const std::string received = dir.filePath("in.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2));
+    auto document = FaxTerminal::checkDocument(sent);
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ(document.value().path(), sent);
+    auto sender =
+        FaxTerminal::createSender({FaxTerminal::Role::Calling, "1", ""}, document.value(), {});
+    auto receiver =
+        FaxTerminal::createReceiver({FaxTerminal::Role::Answering, "2", ""}, received, {});
+    ASSERT_TRUE(sender.ok());
+    ASSERT_TRUE(receiver.ok());
+    runCall(*sender.value(), *receiver.value(), 120);
+    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+        << sender.value()->outcomeText();
+    EXPECT_TRUE(kx::test::samePages(sent, received));
+
+    struct Change
+    {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+    };
+    const Change changes[] = {
+        {"cut after its directory",
+         [](const std::string& path) { return kx::test::writeTiffCutAfterDirectory(path); }},
+        {"a page of no fax width",
+         [](const std::string& path) {
+             return kx::test::writeTiffPage(path, {1700, 100, 204, 196, 4});
+         }},
+        {"replaced by a cut file",
+         [&dir](const std::string& path) {
+             const std::string other = dir.filePath("other.tif").toStdString();
+             return kx::test::writeTiffCutAfterDirectory(other) &&
+                    std::rename(other.c_str(), path.c_str()) == 0;
+         }},
+        {"removed",
+         [](const std::string& path) { return QFile::remove(QString::fromStdString(path)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::string path = dir.filePath("changed.tif").toStdString();
+        ASSERT_TRUE(kx::test::writeFaxTiff(path, 1));
+        auto checked = FaxTerminal::checkDocument(path);
+        ASSERT_TRUE(checked.ok());
+        ASSERT_TRUE(change.make(path));
+        auto refused = FaxTerminal::createSender({}, checked.value(), {});
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), DspError::FaxFileUnreadable);
     }
 }
 

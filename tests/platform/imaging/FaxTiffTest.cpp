@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <tiffio.h>
 
 using namespace kx;
@@ -136,6 +137,39 @@ TEST(FaxTiff, PackRowsThresholdsAnyImage)
     inverted.fill(1);
     inverted.setPixel(3, 0, 0);
     EXPECT_EQ(CFaxImage::PackRows(inverted), std::vector<unsigned char>{0x10});
+}
+
+// Every pel of a colour image is black exactly where its qGray is under 128, at every width (a
+// last byte with one to seven pels, runs of white beside marks) and for greys on either side of
+// the middle, whatever format the image comes in.
+TEST(FaxTiff, PackRowsOfAColourImageIsQGrayPelForPel)
+{
+    const QRgb colours[] = {qRgb(255, 255, 255), qRgb(127, 127, 127), qRgb(128, 128, 128),
+                            qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(0, 0, 255),
+                            qRgb(140, 120, 130), qRgb(120, 136, 128), qRgb(0, 0, 0)};
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888}) {
+        for (int width = 1; width <= 40; ++width) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width);
+            QImage image(width, 3, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            // The first row stays white; the others mix marks and white runs.
+            for (int x = 0; x < width; ++x) {
+                image.setPixel(x, 1, colours[x % std::size(colours)]);
+                if (x % 11 < 3)
+                    image.setPixel(x, 2, colours[(x * 5) % std::size(colours)]);
+            }
+            const QImage given = image.convertToFormat(format);
+            const std::size_t rowBytes = (width + 7) / 8;
+            std::vector<unsigned char> expected(rowBytes * 3, 0);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        expected[y * rowBytes + x / 8] |=
+                            static_cast<unsigned char>(0x80 >> (x % 8));
+            EXPECT_EQ(CFaxImage::PackRows(given), expected);
+        }
+    }
 }
 
 TEST(FaxTiff, WiderPaperSizesKeepTheirWidth)

@@ -109,14 +109,15 @@ TEST_F(DialogTemplateReader, TheItemBeforeAControlWithoutCaptionNamesIt)
     EXPECT_EQ(label->buddy(), CDialogControls::FindControl(m_target.GetWidget(), IDC_FIRST));
 }
 
-TEST_F(DialogTemplateReader, ADropDownListIsNamedByALabelOfItsOwn)
+TEST_F(DialogTemplateReader, AComboBoxIsNamedByALabelOfItsOwn)
 {
-    // The accessibility bus takes a drop-down list's choice for its name, so a screen reader
-    // names the list by the label it is the buddy of: one for each list of a grid's column.
+    // The accessibility bus takes a drop-down list's choice, or an editable box's text, for its
+    // name, so a screen reader names the box by the label it is the buddy of: one for each list
+    // of a grid's column, one for the box a check box switches on.
     CDialogTemplateReader reader(IDD_LABELLED);
     ASSERT_GT(reader.CreateItems(m_target), 0);
     for (const auto& [id, expected] : std::vector<std::pair<int, QString>>{
-             {IDC_GRID_KIND_0, "Kind 1"}, {IDC_GRID_KIND_1, "Kind 2"}}) {
+             {IDC_GRID_KIND_0, "Kind 1"}, {IDC_GRID_KIND_1, "Kind 2"}, {IDC_COMBO, "Print on:"}}) {
         SCOPED_TRACE(id);
         auto* combo =
             qobject_cast<QComboBox*>(CDialogControls::FindControl(m_target.GetWidget(), WORD(id)));

@@ -357,6 +357,21 @@ TEST_F(EndpointTest, RegisteredIdsAgreeAcrossProcesses)
     EXPECT_EQ(RegisterWindowMessage("kexoraTerminate"), peer[1]);
 }
 
+TEST_F(EndpointTest, NamesRegisteredByAProcessThatWasKilledKeepTheirIds)
+{
+    // The killed peer never closed the table: its registrations are in the table's log alone.
+    const Finished died =
+        RunToEnd(KX_WIN_PEER, {"register-then-die", "KxKilled1", "KxKilled2", "KxKilled3"});
+    const QStringList lines = died.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << died.out.toStdString();
+    const UINT first = lines[0].toUInt();
+    EXPECT_EQ(lines[2].toUInt(), first + 2);
+    EXPECT_EQ(RegisterInPeer({"kxkilled3", "KxNew", "KXKILLED1"}),
+              (std::vector<UINT>{first + 2, first + 3, first}));
+    EXPECT_EQ(RegisterWindowMessage("KxKilled2"), first + 1);
+    EXPECT_EQ(RegisterWindowMessage("KxNew"), first + 3);
+}
+
 TEST_F(EndpointTest, ProcessesRegisteringAtOnceAgree)
 {
     QStringList names;

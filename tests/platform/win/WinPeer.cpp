@@ -1,6 +1,7 @@
 // kx_win_peer: the other process of the window core's two-process tests.
 //
 //   kx_win_peer register NAME...   prints the registered id of each name, one a line
+//   kx_win_peer register-then-die NAME...  the same, then ends by SIGKILL, nothing closed
 //   kx_win_peer serve WINDOW       serves a window named WINDOW until "KxPeerQuit"; prints "ready"
 //                                  once it is published and a line for every message it gets
 //   kx_win_peer lock NAME          prints "acquired" or "running" for the single-instance lock
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -87,9 +89,12 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     const bool flood = command == "strings" || command == "names";
     QTimer::singleShot(flood ? 60000 : 20000, [] { PostQuitMessage(2); });
-    if (command == "register") {
+    if (command == "register" || command == "register-then-die") {
         for (int i = 2; i < argc; ++i)
             std::printf("%u\n", RegisterWindowMessage(argv[i]));
+        std::fflush(stdout);
+        if (command == "register-then-die")
+            ::raise(SIGKILL);
         return 0;
     }
     if (command == "serve")

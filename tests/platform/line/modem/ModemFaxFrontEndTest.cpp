@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <spandsp.h>
 
 using kx::dsp::FaxRole;
@@ -192,6 +193,7 @@ struct Case
     bool programSends;
     kx::FaxResolution resolution;
     bool errorCorrection; // the peer offers ECM (the program always does)
+    int pages = 2;        // of a typed letter
 };
 
 t30_stats_t statsOf(t30_state_s* engine)
@@ -219,13 +221,22 @@ TEST(ModemFaxFrontEnd, PagesCrossPelForPelEitherWayAtEitherResolution)
         {"ECM: program dials and sends", FaxRole::Calling, true, kx::FaxResolution::Normal, true},
         {"ECM: program answers and sends", FaxRole::Answering, true, kx::FaxResolution::Normal,
          true},
+        {"20 pages: program answers and receives, standard", FaxRole::Answering, false,
+         kx::FaxResolution::Normal, false, 20},
+        {"20 pages, ECM: program answers and receives, fine", FaxRole::Answering, false,
+         kx::FaxResolution::Fine, true, 20},
+        {"20 pages, ECM: program dials and sends, standard", FaxRole::Calling, true,
+         kx::FaxResolution::Normal, true, 20},
+        {"20 pages: program dials and sends, fine", FaxRole::Calling, true, kx::FaxResolution::Fine,
+         false, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const std::string sent = dir.filePath("out.tif").toStdString();
         const std::string received = dir.filePath("in.tif").toStdString();
-        ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 200, c.resolution));
+        ASSERT_TRUE(
+            kx::test::writeLetterPages(QString::fromStdString(sent), c.pages, c.resolution));
         Call call;
         const FaxRole peerRole =
             c.programRole == FaxRole::Calling ? FaxRole::Answering : FaxRole::Calling;
@@ -242,12 +253,14 @@ TEST(ModemFaxFrontEnd, PagesCrossPelForPelEitherWayAtEitherResolution)
                                                          programEvents, std::move(frontEnd));
         ASSERT_TRUE(program.ok());
         call.program = std::move(program).value();
-        call.run(240);
+        call.run(120 * c.pages);
 
         EXPECT_EQ(call.program->outcome(), FaxTerminal::Outcome::Done)
             << call.program->outcomeText();
         EXPECT_EQ(call.peer->outcome(), FaxTerminal::Outcome::Done) << call.peer->outcomeText();
-        EXPECT_EQ(call.programPages, (std::vector<int>{1, 2}));
+        std::vector<int> everyPage(c.pages);
+        std::iota(everyPage.begin(), everyPage.end(), 1);
+        EXPECT_EQ(call.programPages, everyPage);
         EXPECT_EQ(call.program->remoteId(), "peer");
         EXPECT_EQ(call.modem.dialled(), c.programRole == FaxRole::Calling);
         EXPECT_EQ(statsOf(call.frontEnd->t30()).error_correcting_mode != 0, c.errorCorrection);

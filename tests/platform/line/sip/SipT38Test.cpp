@@ -11,6 +11,7 @@
 #include "tests/support/FaxPages.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -111,6 +112,108 @@ TEST(Udptl, FecDatagramsGiveTheirPrimaryAndMalformedOnesNothing)
     }
 }
 
+namespace {
+
+struct FecLoss
+{
+    const char* name;
+    std::size_t span, entries;
+    std::vector<std::uint16_t> lost;
+    std::vector<std::uint16_t> delivered;
+};
+
+// Packet n of a stream: its number in its bytes, 2 to 4 of them.
+Bytes fecPacket(std::uint16_t n)
+{
+    Bytes ifp(2 + n % 3, static_cast<std::uint8_t>(0x40 + n));
+    ifp[0] = static_cast<std::uint8_t>(n);
+    return ifp;
+}
+
+// The FEC datagram of packet s as a far end sends it: entry m the XOR of packets s+m-entries*u
+// (u = 1..span) that exist, padded with zeros to the longest.
+Bytes fecDatagram(std::uint16_t s, std::size_t span, std::size_t entries)
+{
+    const Bytes primary = fecPacket(s);
+    Bytes out{static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s & 0xFF),
+              static_cast<std::uint8_t>(primary.size())};
+    out.insert(out.end(), primary.begin(), primary.end());
+    out.insert(out.end(),
+               {0x80, 1, static_cast<std::uint8_t>(span), static_cast<std::uint8_t>(entries)});
+    for (std::size_t m = 0; m < entries; ++m) {
+        Bytes parity;
+        for (std::size_t u = 1; u <= span; ++u) {
+            const int covered = int(s) + int(m) - int(entries * u);
+            if (covered < 0)
+                continue;
+            const Bytes packet = fecPacket(static_cast<std::uint16_t>(covered));
+            parity.resize(std::max(parity.size(), packet.size()));
+            for (std::size_t n = 0; n < packet.size(); ++n)
+                parity[n] ^= packet[n];
+        }
+        out.push_back(static_cast<std::uint8_t>(parity.size()));
+        out.insert(out.end(), parity.begin(), parity.end());
+    }
+    return out;
+}
+
+class UdptlFec : public testing::TestWithParam<FecLoss>
+{
+};
+
+} // namespace
+
+// Twelve packets (0 to 11) in FEC datagrams, those of `lost` lost on the way.
+TEST_P(UdptlFec, ALostPacketComesBackFromTheParityOfTheNextDatagram)
+{
+    const FecLoss& loss = GetParam();
+    CUdptl receiver(CUdptl::ErrorCorrection::Fec, 512);
+    std::vector<std::uint16_t> delivered;
+    for (std::uint16_t s = 0; s < 12; ++s) {
+        if (std::find(loss.lost.begin(), loss.lost.end(), s) != loss.lost.end())
+            continue;
+        const auto packets = receiver.decode(fecDatagram(s, loss.span, loss.entries));
+        ASSERT_TRUE(packets.has_value()) << s;
+        for (const auto& packet : *packets) {
+            delivered.push_back(packet.m_nSequence);
+            // The longest of an entry's packets comes back as it was, a shorter one padded.
+            Bytes sent = fecPacket(packet.m_nSequence);
+            sent.resize(std::max(sent.size(), packet.m_ifp.size()));
+            EXPECT_EQ(packet.m_ifp, sent) << packet.m_nSequence;
+        }
+    }
+    EXPECT_EQ(delivered, loss.delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, UdptlFec,
+    testing::Values(
+        FecLoss{"TheLongestOfItsSpanLost", 3, 1, {5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{
+            "AShorterOneLostComesBackPadded", 3, 1, {4}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{"TwoOfOneEntryLostStayLost", 3, 1, {5, 6}, {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}},
+        FecLoss{"TwoInARowLostComeBackFromTwoEntries",
+                2,
+                2,
+                {5, 6},
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{"ThreeInARowLostComeBackFromThreeEntries",
+                2,
+                3,
+                {6, 7, 8},
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        FecLoss{"ALossWhoseSpanHoldsOneLostForGoodStaysLost",
+                3,
+                1,
+                {3, 4, 6},
+                {0, 1, 2, 5, 7, 8, 9, 10, 11}},
+        FecLoss{"OfTwoInARowASpanOfOneGivesBackTheNewer",
+                1,
+                1,
+                {5, 6},
+                {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}}),
+    [](const testing::TestParamInfo<FecLoss>& loss) { return std::string(loss.param.name); });
+
 TEST(SipT38, TheFarEndsImageMediaIsReadAndAgreedOn)
 {
     const std::string offer = "v=0\r\no=- 1 2 IN IP4 10.0.0.1\r\ns=-\r\nc=IN IP4 10.0.0.1\r\n"
@@ -208,41 +311,55 @@ TEST(SipT38, WithFivePercentOfTheDatagramsLostEveryPageArrivesPelForPel)
 {
     using kx::dsp::FaxRole;
     using kx::dsp::FaxTerminal;
-    QTemporaryDir dir;
-    const std::string sent = dir.filePath("out.tif").toStdString();
-    const std::string received = dir.filePath("in.tif").toStdString();
-    ASSERT_TRUE(kx::test::writeFaxTiff(sent, 2, 600));
-    LossyUdptl forward(5, 1), backward(5, 2);
-    auto callingEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
-        FaxRole::Calling, kx::dsp::T38Options{}, forward.sink());
-    auto answeringEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
-        FaxRole::Answering, kx::dsp::T38Options{}, backward.sink());
-    kx::dsp::T38FaxFrontEnd& calling = *callingEnd;
-    kx::dsp::T38FaxFrontEnd& answering = *answeringEnd;
-    int pages = 0;
-    auto sender =
-        FaxTerminal::createSender({FaxRole::Calling, "1", ""}, sent, {}, std::move(callingEnd));
-    auto receiver = FaxTerminal::createReceiver({FaxRole::Answering, "2", ""}, received,
-                                                {{}, [&](int page) { pages = page; }, {}},
-                                                std::move(answeringEnd));
-    ASSERT_TRUE(sender.ok() && receiver.ok());
-    kx::dsp::Frame silence{}, out{};
-    for (int frame = 0;
-         frame < 180 * 50 && !(sender.value()->finished() && receiver.value()->finished());
-         ++frame) {
-        backward.deliver(calling);
-        forward.deliver(answering);
-        sender.value()->process(silence, out);
-        receiver.value()->process(silence, out);
+    const struct
+    {
+        const char* name;
+        kx::FaxResolution resolution;
+        int pages; // of a typed letter
+    } cases[] = {
+        {"two pages, fine", kx::FaxResolution::Fine, 2},
+        {"20 pages, standard", kx::FaxResolution::Normal, 20},
+        {"20 pages, fine", kx::FaxResolution::Fine, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string sent = dir.filePath("out.tif").toStdString();
+        const std::string received = dir.filePath("in.tif").toStdString();
+        ASSERT_TRUE(
+            kx::test::writeLetterPages(QString::fromStdString(sent), c.pages, c.resolution));
+        LossyUdptl forward(5, 1), backward(5, 2);
+        auto callingEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
+            FaxRole::Calling, kx::dsp::T38Options{}, forward.sink());
+        auto answeringEnd = std::make_unique<kx::dsp::T38FaxFrontEnd>(
+            FaxRole::Answering, kx::dsp::T38Options{}, backward.sink());
+        kx::dsp::T38FaxFrontEnd& calling = *callingEnd;
+        kx::dsp::T38FaxFrontEnd& answering = *answeringEnd;
+        int pagesReceived = 0;
+        auto sender =
+            FaxTerminal::createSender({FaxRole::Calling, "1", ""}, sent, {}, std::move(callingEnd));
+        auto receiver = FaxTerminal::createReceiver(
+            {FaxRole::Answering, "2", ""}, received,
+            {{}, [&](int page) { pagesReceived = page; }, {}}, std::move(answeringEnd));
+        ASSERT_TRUE(sender.ok() && receiver.ok());
+        kx::dsp::Frame silence{}, out{};
+        for (int frame = 0; frame < 90 * c.pages * 50 &&
+                            !(sender.value()->finished() && receiver.value()->finished());
+             ++frame) {
+            backward.deliver(calling);
+            forward.deliver(answering);
+            sender.value()->process(silence, out);
+            receiver.value()->process(silence, out);
+        }
+        EXPECT_GT(forward.m_nLost, 0);
+        EXPECT_GT(backward.m_nLost, 0);
+        EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
+            << sender.value()->outcomeText();
+        EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
+            << receiver.value()->outcomeText();
+        EXPECT_EQ(pagesReceived, c.pages);
+        EXPECT_TRUE(kx::test::samePages(sent, received));
     }
-    EXPECT_GT(forward.m_nLost, 0);
-    EXPECT_GT(backward.m_nLost, 0);
-    EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
-        << sender.value()->outcomeText();
-    EXPECT_EQ(receiver.value()->outcome(), FaxTerminal::Outcome::Done)
-        << receiver.value()->outcomeText();
-    EXPECT_EQ(pages, 2);
-    EXPECT_TRUE(kx::test::samePages(sent, received));
 }
 
 TEST(SipT38, AConnectionLineOfAnotherMediaIsNotTheImageMediasAddress)
