@@ -27,9 +27,11 @@
 #include "app/CSaveFailureNotice.h"
 #include "platform/base/Result.h"
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/CKxHelpSettings.h"
 #include "platform/line/CLineKind.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiApp.h"
 #include "platform/tapi/TapiTypes.h"
 #include "platform/win/CMainWndStack.h"
@@ -225,6 +227,11 @@ public:
     CKexMailboxManager& GetMailboxes() { return m_mailboxes; }
     const CKexMailboxManager& GetMailboxes() const { return m_mailboxes; }
 
+    // The settings and the resource modules the layers above take from the application when
+    // it makes them: the helper library's settings and the process's module stack.
+    CSettings& GetSettings() { return m_settings; }
+    CResourceModuleStack& GetResources() { return CResourceModuleStack::Process(); }
+
     // Loads the global mailbox data and the mailbox index and installs the application's
     // message-store host; CloseMessageStore closes every mailbox and removes it again.
     [[nodiscard]] StoreFileResult OpenMessageStore() { return m_mailboxes.OpenMessageStore(); }
@@ -279,6 +286,7 @@ private:
 
     CKexMailboxManager m_mailboxes{*this, *this, [this] { return m_pPanelServices; },
                                    [this] { return GetPanelHwnd(); }};
+    CKxHelpSettings m_settings;
 
     // Product line, logged lines, translation and line tests
 public:

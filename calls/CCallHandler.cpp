@@ -20,7 +20,7 @@
 #include "calls/FaxTransport.h"
 #include "calls/MailboxTransport.h"
 #include "calls/PagerTransport.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVCall.h"
 #include "platform/media/QRVFax.h"
@@ -74,7 +74,7 @@ void CCallHandler::CreateStates()
     for (WORD slot = 0; slot < CH_STATE_COUNT; ++slot)
         if (slot != CH_STATE_NONE)
             m_pStates[slot] = std::make_unique<CCallState>();
-    auto menu = std::make_unique<CStateSoft>();
+    auto menu = std::make_unique<CStateSoft>(m_host.GetSettings());
     m_pMenuState = menu.get();
     m_pStates[CH_STATE_SOFT] = std::move(menu);
     m_pStates[CH_STATE_WAITING_FOR_CALL] = std::make_unique<CStateWaitingForCall>();
@@ -119,8 +119,7 @@ BOOL CCallHandler::Start()
     }
     if (m_nTickTimer == 0)
         m_nTickTimer = m_pClock->StartTick(*this, kTickTimer);
-    int minutes = 1;
-    (void)kxhelpGetConfigInt("", "PollingPeriod", 1, minutes);
+    const int minutes = m_host.GetSettings().GetConfigInt("PollingPeriod", 1);
     m_nOutgoingCountdown = minutes * 60;
     m_nPagerMinuteCountdown = 60;
     m_bOutgoingCheckEnabled = TRUE;
@@ -291,11 +290,9 @@ LRESULT CCallHandler::OnStreamStopped(WPARAM reason, LPARAM handle)
         break;
     case Kind::Playback:
         if (IsCurrentState(CH_STATE_ON_HOLD)) {
-            int repeat = 1;
-            (void)kxhelpGetConfigLineInt("", LineIndex(), "HoldRepeat", 1, repeat);
-            if (repeat == 2) {
-                int interval = 60;
-                (void)kxhelpGetConfigLineInt("", LineIndex(), "HoldRepeatInterval", 60, interval);
+            if (m_host.GetSettings().GetConfigLineInt(LineIndex(), "HoldRepeat", 1) == 2) {
+                const int interval =
+                    m_host.GetSettings().GetConfigLineInt(LineIndex(), "HoldRepeatInterval", 60);
                 m_wHoldRepeatCountdown = static_cast<WORD>(interval);
             }
         }

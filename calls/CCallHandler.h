@@ -146,9 +146,9 @@ public:
     BOOL IsSingleMailbox() const;
     // The configuration value "OperationMode": 1 voice mail, 2 answering machine, 3 no
     // auto-answer.
-    static int GetOperationMode();
+    int GetOperationMode() const;
     // An integer setting of a line (1-4) of the current configuration.
-    static int GetLineSetting(int line, const char* key, int fallback);
+    int GetLineSetting(int line, const char* key, int fallback) const;
 
     // The state machine (CCallHandlerStates.cpp).
     void SwitchStates(WORD id);
@@ -275,7 +275,7 @@ public:
     // Notes a file the call records or receives a message into until the message is filed
     // (CIncomingJournal), or drops the note.
     void NoteIncoming(const std::string& path, CIncomingJournal::Kind kind);
-    static void DropIncomingNote(const std::string& path);
+    void DropIncomingNote(const std::string& path);
     const std::string& GetAudioFilename() const { return m_strAudioFilename; }
     void SetFaxFile(const std::string& path, const std::string& remoteId);
     // The call holds something for the mailbox: a new message under construction, a recording

@@ -5,6 +5,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "platform/addrbook/AddrRecord.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -21,18 +22,14 @@ constexpr DWORD kMediaG3Fax = 0x20;
 
 } // namespace
 
-int CCallHandler::GetLineSetting(int line, const char* key, int fallback)
+int CCallHandler::GetLineSetting(int line, const char* key, int fallback) const
 {
-    int value = fallback;
-    (void)kxhelpGetConfigLineInt("", line, key, fallback, value);
-    return value;
+    return m_host.GetSettings().GetConfigLineInt(line, key, fallback);
 }
 
-int CCallHandler::GetOperationMode()
+int CCallHandler::GetOperationMode() const
 {
-    int mode = 2;
-    (void)kxhelpGetConfigInt("", "OperationMode", 2, mode);
-    return mode;
+    return m_host.GetSettings().GetConfigInt("OperationMode", 2);
 }
 
 void CCallHandler::SetIncomingLineIndex(int line)
@@ -55,9 +52,8 @@ BOOL CCallHandler::EnableAutoAnswer(BOOL on)
 
 BOOL CCallHandler::IsSingleMailbox() const
 {
-    int single = 1;
-    (void)kxhelpGetConfigInt("", "SingleMailbox", 1, single);
-    return GetStoreContext().Host().GetMailboxIndex().GetCount() == 1 || single != 0;
+    return GetStoreContext().Host().GetMailboxIndex().GetCount() == 1 ||
+           m_host.GetSettings().GetConfigInt("SingleMailbox", 1) != 0;
 }
 
 WORD CCallHandler::GetAnswerRings()
@@ -79,7 +75,8 @@ int CCallHandler::AutoAnswer(DWORD media)
 {
     if (!m_bAutoAnswerEnabled)
         return 0;
-    const std::optional<std::string> answers = kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS);
+    const std::optional<std::string> answers =
+        m_host.GetSettings().GetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS);
     if (!answers || *answers == "0")
         return 0;
     const int operation = GetOperationMode();
@@ -159,9 +156,10 @@ std::string CCallHandler::GetRingFilename() const
             ReportPersonalFileMissing(IDS_ERR_PERSONAL_RING, path);
         }
     }
-    std::string ring = kxhelpGetConfigLineString("", m_nIncomingLine, "RingFilename", "");
+    std::string ring =
+        m_host.GetSettings().GetConfigLineString(m_nIncomingLine, "RingFilename", "");
     if (ring.empty())
-        ring = kxhelpGetDefaultDirectory() + "/ModRing.wav";
+        ring = m_host.GetSettings().GetDefaultDirectory() + "/ModRing.wav";
     return ring;
 }
 
@@ -179,14 +177,16 @@ std::string CCallHandler::GetGreetingFilename() const
     if (GetOperationMode() == 2) {
         // The registry folds the case of value names: this reads what the greeting recording
         // writes as "TAMGreeting".
-        std::string greeting = kxhelpGetConfigString("", "TamGreeting", "");
+        std::string greeting = m_host.GetSettings().GetConfigString("TamGreeting", "");
         if (greeting.empty())
-            greeting = kxhelpGetDefaultDirectory() + "/Answering Machine Greeting.wav";
+            greeting =
+                m_host.GetSettings().GetDefaultDirectory() + "/Answering Machine Greeting.wav";
         if (storefiles::FileExists(greeting))
             return greeting;
     }
-    std::string greeting = kxhelpGetConfigLineString("", m_nIncomingLine, "Greeting", "");
+    std::string greeting =
+        m_host.GetSettings().GetConfigLineString(m_nIncomingLine, "Greeting", "");
     if (greeting.empty())
-        greeting = kxhelpGetDefaultDirectory() + "/Default System Greeting.wav";
+        greeting = m_host.GetSettings().GetDefaultDirectory() + "/Default System Greeting.wav";
     return greeting;
 }

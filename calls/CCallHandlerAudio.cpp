@@ -7,6 +7,7 @@
 #include "calls/PromptIds.h"
 #include "platform/dsp/LineAudio.h"
 #include "platform/dsp/SilenceDetector.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
@@ -59,7 +60,7 @@ void CCallHandler::QueueAudioFile(const std::string& path)
 
 void CCallHandler::QueuePromptFile(int id)
 {
-    const std::string file = kxhelpGetPromptFilename(id);
+    const std::string file = m_host.GetSettings().GetPromptFilename(id);
     if (FileExists(file)) {
         QueueAudioFile(file);
         return;
@@ -87,7 +88,7 @@ int CCallHandler::QueuePrompt(int id)
         return 0;
     case kPromptSettings:
         QueuePromptFile(kPromptSettingsMenu);
-        if (kxhelpIsTextToSpeechEnabled()) {
+        if (m_host.GetSettings().IsTextToSpeechEnabled()) {
             const bool speech = m_pActiveMailbox && m_pActiveMailbox->GetTextToSpeech();
             QueuePromptFile(speech ? kPromptSpeechOn : kPromptSpeechOff);
         }
@@ -122,8 +123,8 @@ int CCallHandler::QueueDatePrompts(CTime time)
 int CCallHandler::QueueTimePrompts(CTime time)
 {
     const QTime clock = LocalTime(time).time();
-    const std::optional<std::string> format =
-        kxhelpGetRegistryString(HKEY_CURRENT_USER, "Control Panel\\International", "iTime");
+    const std::optional<std::string> format = m_host.GetSettings().GetRegistryString(
+        HKEY_CURRENT_USER, "Control Panel\\International", "iTime");
     const bool hours24 = format && *format == "1";
     int hour = clock.hour();
     int suffix = 0;
@@ -329,16 +330,15 @@ int CCallHandler::OutputHoldFile()
 void CCallHandler::QueueHoldAudio()
 {
     const int line = LineIndex();
-    std::string courtesy = kxhelpGetConfigLineString("", line, "HoldCourtesyFilename", "");
+    std::string courtesy =
+        m_host.GetSettings().GetConfigLineString(line, "HoldCourtesyFilename", "");
     if (courtesy.empty())
-        courtesy = kxhelpGetDefaultDirectory() + "/On-Hold Courtesy Message.wav";
-    int when = 2;
-    (void)kxhelpGetConfigLineInt("", line, "HoldCourtesyWhen", 2, when);
+        courtesy = m_host.GetSettings().GetDefaultDirectory() + "/On-Hold Courtesy Message.wav";
+    int when = GetLineSetting(line, "HoldCourtesyWhen", 2);
     if (!FileExists(courtesy))
         when = 0;
     const std::string music = GetHoldFilename();
-    int play = 1;
-    (void)kxhelpGetConfigLineInt("", line, "HoldPlayAudio", 1, play);
+    int play = GetLineSetting(line, "HoldPlayAudio", 1);
     if (!FileExists(music))
         play = 0;
     if (!play)
@@ -352,9 +352,9 @@ void CCallHandler::QueueHoldAudio()
 
 std::string CCallHandler::GetHoldFilename() const
 {
-    std::string music = kxhelpGetConfigLineString("", LineIndex(), "HoldFilename", "");
+    std::string music = m_host.GetSettings().GetConfigLineString(LineIndex(), "HoldFilename", "");
     if (music.empty())
-        music = kxhelpGetDefaultDirectory() + "/On-Hold Music.wav";
+        music = m_host.GetSettings().GetDefaultDirectory() + "/On-Hold Music.wav";
     return music;
 }
 
@@ -382,7 +382,7 @@ int CCallHandler::InputAudioFile(const std::string& path, BOOL playBeep)
     }
     m_strAudioFilename = path;
     DWORD maxSeconds = kNoLimitSeconds;
-    std::string quality = kxhelpGetDefaultRecordQuality();
+    std::string quality = m_host.GetSettings().GetDefaultRecordQuality();
     if (m_pActiveMailbox) {
         const MAILBOX_RECORD* record = m_pActiveMailbox->GetRecordPtr();
         if (record->bLimitMessageLength && record->wMaxMessageLength != 0)
@@ -587,10 +587,10 @@ WORD CCallHandler::LanguageId() const
 
 bool CCallHandler::HasString(UINT id) const
 {
-    return CResourceModuleStack::Process().Current().HasString(id);
+    return m_host.GetResources().Current().HasString(id);
 }
 
 std::string CCallHandler::LoadString(UINT id) const
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return m_host.GetResources().Current().LoadString(id).value_or(std::string());
 }

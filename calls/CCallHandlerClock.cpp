@@ -10,7 +10,7 @@
 #include "calls/FaxTransport.h"
 #include "calls/MailboxTransport.h"
 #include "calls/PagerTransport.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/CallIds.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
@@ -36,11 +36,9 @@ constexpr std::int64_t kCallFailureShownMs = 10000;
 // As long as the virtual line waits for a far end that sends nothing.
 constexpr int kStalledCallSeconds = 30;
 
-int PollingSeconds()
+int PollingSeconds(const CSettings& settings)
 {
-    int minutes = 1;
-    (void)kxhelpGetConfigInt("", "PollingPeriod", 1, minutes);
-    return std::max(minutes, 1) * 60;
+    return std::max(settings.GetConfigInt("PollingPeriod", 1), 1) * 60;
 }
 
 } // namespace
@@ -175,7 +173,7 @@ void CCallHandler::OnOutgoingCheck()
         return; // the running check reloads the countdown
     // Every check reloads the countdown, also one that gives up its turn: a check dropped while
     // the panel redials or a call runs must not stop the Outbox's retries for good.
-    m_nOutgoingCountdown = PollingSeconds();
+    m_nOutgoingCountdown = PollingSeconds(m_host.GetSettings());
     if ((m_pPanel && m_pPanel->IsAutoRedialActive()) || !IsIdle())
         return;
     const CMailboxIndex& index = GetStoreContext().Host().GetMailboxIndex();
@@ -316,13 +314,12 @@ void CCallHandler::OnDiskSpaceCheck()
 {
     // A save the full disk refused lands by itself once there is room again.
     m_host.RetryRefusedSaves();
-    if (!m_pPanel || !m_pPanel->IsAdvancedSkin() || !kxhelpIsDiskFull())
+    if (!m_pPanel || !m_pPanel->IsAdvancedSkin() || !m_host.GetSettings().IsDiskFull())
         return;
     m_host.Beep();
     if (m_bDiskWarningShown)
         return;
-    DWORD level = 0;
-    (void)kxhelpGetDiskSpaceWarningLevel(level);
+    const DWORD level = m_host.GetSettings().GetDiskSpaceWarningLevel();
     m_bDiskWarningShown = TRUE;
     GetStoreContext().User().PlayErrorSound();
     GetStoreContext().User().ShowWarningText(FormatString(IDS_DISK_SPACE_LOW, {level >> 20}));

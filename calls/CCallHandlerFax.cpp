@@ -5,7 +5,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallWatch.h"
 #include "calls/PagerTransport.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVPage.h"
@@ -36,7 +36,7 @@ std::string Cut(std::string text, std::size_t length)
 
 std::string CCallHandler::FormatString(UINT id, std::initializer_list<FormatArg> args) const
 {
-    auto text = CResourceModuleStack::Process().Current().FormatString(id, args);
+    auto text = m_host.GetResources().Current().FormatString(id, args);
     return text ? text.value() : LoadString(id);
 }
 
@@ -64,7 +64,7 @@ void CCallHandler::ReportCallErrorText(const std::string& text)
 
 std::string CCallHandler::LocalPhoneNumber() const
 {
-    return Cut(kxhelpGetConfigLineString("", LineIndex(), "LocalPhoneNumber", ""),
+    return Cut(m_host.GetSettings().GetConfigLineString(LineIndex(), "LocalPhoneNumber", ""),
                kLocalNumberLength);
 }
 
@@ -167,7 +167,7 @@ int CCallHandler::OutputFaxFile()
         m_pPanel->ShowFaxStatus(IDS_FAX_STATUS_SENDING);
     const std::string local = LocalPhoneNumber();
     const std::string system =
-        Cut(kxhelpGetConfigString("", "LocalSystemName", ""), kSystemNameLength);
+        Cut(m_host.GetSettings().GetConfigString("LocalSystemName", ""), kSystemNameLength);
     // Where the location has a city code, the station id is the number written with it.
     const std::string city = GetStoreContext().Host().GetCurrentCityCode();
     const std::string station =

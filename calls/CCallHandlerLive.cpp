@@ -6,7 +6,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "calls/CCallWatch.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVSpeakerphone.h"
@@ -56,11 +56,10 @@ BOOL CCallHandler::TakeOverCall()
 
 BOOL CCallHandler::IsVideoDirect(const char* key) const
 {
+    const CSettings& settings = m_host.GetSettings();
     const std::optional<DWORD> support =
-        kxhelpGetRegistryLocalDWord("\\ControlPanel", "SupportDirectVideo");
-    int enabled = 0;
-    (void)kxhelpGetConfigInt("", key, 0, enabled);
-    return support.value_or(0) != 0 && enabled != 0;
+        settings.GetRegistryLocalDWord("\\ControlPanel", "SupportDirectVideo");
+    return support.value_or(0) != 0 && settings.GetConfigInt(key, 0) != 0;
 }
 
 int CCallHandler::GoHandsFree(BOOL begin, BOOL /*force*/)
@@ -222,10 +221,8 @@ int CCallHandler::GoHold(BOOL on)
             if (m_bCallScreening)
                 (void)line->SetAudioMode(kModeSpeakerOnly);
         }
-        int play = 1;
-        int repeat = 1;
-        (void)kxhelpGetConfigLineInt("", LineIndex(), "HoldPlayAudio", 1, play);
-        (void)kxhelpGetConfigLineInt("", LineIndex(), "HoldRepeat", 1, repeat);
+        const int play = GetLineSetting(LineIndex(), "HoldPlayAudio", 1);
+        const int repeat = GetLineSetting(LineIndex(), "HoldRepeat", 1);
         if (play && repeat == 2 && m_nHoldTimer == 0)
             m_nHoldTimer = m_pClock->StartTick(*this, kHoldTimer);
         SwitchStates(CH_STATE_ON_HOLD);

@@ -5,7 +5,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
 #include "platform/calllog/CallLogTypes.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVLine.h"
 #include "resources/module/CallIds.h"
@@ -76,14 +76,14 @@ void CCallHandler::NoteIncoming(const std::string& path, CIncomingJournal::Kind 
     entry.strCallerNumber = m_strCallerNumber;
     entry.strCallerName = m_pPanel ? m_pPanel->GetCallerIdName() : m_strCallerName;
     entry.strSubject = CallerSubject(entry.strCallerName, entry.strCallerNumber);
-    if (!CIncomingJournal(kxhelpGetDefaultDirectory()).Begin(entry))
+    if (!CIncomingJournal(m_host.GetSettings().GetDefaultDirectory()).Begin(entry))
         m_host.ReportError("The message arriving in " + path +
                            " could not be noted; a crash during the call would lose it.");
 }
 
 void CCallHandler::DropIncomingNote(const std::string& path)
 {
-    CIncomingJournal(kxhelpGetDefaultDirectory()).End(path);
+    CIncomingJournal(m_host.GetSettings().GetDefaultDirectory()).End(path);
 }
 
 void CCallHandler::SetFaxFile(const std::string& path, const std::string& remoteId)
@@ -260,11 +260,13 @@ BOOL CCallHandler::SaveNewMessage()
     // any more. A save that fails is reported by the mailbox, and the notes stay.
     std::vector<std::string> noted = std::move(recordings);
     noted.insert(noted.end(), faxes.begin(), faxes.end());
-    m_pActiveMailbox->SaveInBackground([noted](const StoreFileResult& saved) {
+    // The journal is named now: the save may end after the handler is gone.
+    CIncomingJournal journal(m_host.GetSettings().GetDefaultDirectory());
+    m_pActiveMailbox->SaveInBackground([noted, journal](const StoreFileResult& saved) mutable {
         if (!saved)
             return;
         for (const std::string& file : noted)
-            DropIncomingNote(file);
+            journal.End(file);
     });
     m_pActiveMailbox->UpdateViews(CFolder::kInbox);
     return TRUE;
@@ -290,7 +292,7 @@ int CCallHandler::RecordConversation(DWORD mailboxId)
     QRVLine* line = m_host.GetKexoraLine();
     m_pStreamConversation = QRVWave::New(line);
     const std::string quality = mailbox->GetRecordQuality().empty()
-                                    ? kxhelpGetDefaultRecordQuality()
+                                    ? m_host.GetSettings().GetDefaultRecordQuality()
                                     : mailbox->GetRecordQuality();
     if (!m_pStreamConversation ||
         m_pStreamConversation->OpenRecord(line, *file, quality, kConversationSeconds, 0, 0, 0,

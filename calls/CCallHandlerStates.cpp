@@ -4,7 +4,7 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallMenuState.h"
 #include "calls/CCallPanel.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 
 #include <utility>
 
@@ -97,7 +97,5 @@ WORD CCallHandler::InactivityPeriod() const
 {
     if (m_bOwnerMenus)
         return m_wOwnerInactivityPeriod;
-    int seconds = 5;
-    (void)kxhelpGetConfigInt("", "InactivityPeriod", 5, seconds);
-    return static_cast<WORD>(seconds);
+    return static_cast<WORD>(m_host.GetSettings().GetConfigInt("InactivityPeriod", 5));
 }

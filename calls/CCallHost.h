@@ -2,7 +2,7 @@
 //
 // The application object owns the telephone line, the mailbox manager, the call log and the
 // error log; the call handler links below it, so the application implements this interface and
-// passes it to the call handler's constructor. The host outlives the call handler.
+// passes it to the call handler's constructor and the call-log lines. The host outlives them.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -10,6 +10,8 @@
 #include <string>
 
 class CMailboxDoc;
+class CResourceModuleStack;
+class CSettings;
 class CStoreContext;
 class QRVLine;
 
@@ -31,6 +33,11 @@ public:
 
     // The product's line, or the placeholder line while there is none.
     virtual QRVLine* GetKexoraLine() = 0;
+
+    // The settings the calls read and write, and the resource modules their texts come from
+    // (the current module's).
+    virtual CSettings& GetSettings() = 0;
+    virtual CResourceModuleStack& GetResources() = 0;
 
     // The message store the call handler files its messages in.
     virtual CStoreContext& GetStoreContext() = 0;

@@ -96,8 +96,8 @@ int CFaxDriverCallback::ChooseRecipients(FAX_JOB_CONTEXT& context,
     // The box comes up unticked then: the user is told why, so no fax goes without its cover page
     // unnoticed.
     if (!coverPage.empty() && !useCover) {
-        auto text = CResourceModuleStack::Process().Current().FormatString(
-            IDS_PRINT_COVER_PAGE_MISSING, {coverPage});
+        auto text = g_pHost->GetResources().Current().FormatString(IDS_PRINT_COVER_PAGE_MISSING,
+                                                                   {coverPage});
         Report(text ? text.value() : coverPage);
     }
     CFaxRecipientChooser::Choice choice;
@@ -149,8 +149,8 @@ int CFaxDriverCallback::MakeFax(FAX_JOB_CONTEXT& context, const kx::FAX_JOB_FILE
         for (const std::string& copy : {faxCopy, textCopy})
             if (!copy.empty())
                 QFile::remove(QString::fromStdString(copy));
-        auto text = CResourceModuleStack::Process().Current().FormatString(
-            IDS_PRINT_JOB_FILES_MISSING, {document});
+        auto text =
+            g_pHost->GetResources().Current().FormatString(IDS_PRINT_JOB_FILES_MISSING, {document});
         Report(text ? text.value() : document);
         g_pHost->CloseMailbox(mailboxId);
         return kAnswerFilesMissing;

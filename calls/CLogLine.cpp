@@ -4,7 +4,7 @@
 #include "calls/CCallPanel.h"
 #include "calls/CLogCall.h"
 #include "platform/calllog/CCallLog.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVLine.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/CallIds.h"
@@ -33,9 +33,9 @@ template <std::size_t N> void Put(char (&field)[N], const std::string& text, std
     std::memcpy(field, text.data(), n);
 }
 
-std::string Text(UINT id)
+std::string Text(CCallHost& host, UINT id)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return host.GetResources().Current().LoadString(id).value_or(std::string());
 }
 
 bool IsOneActivity(DWORD activity)
@@ -121,26 +121,26 @@ void CLogLine::UpdateCallLogInfo(CLogCall* pCall)
                 Put(info.szName, call.strCalledParty, 137);
         }
     } else if (!m_host.IsCallerIdEnabled()) {
-        Put(info.szName, Text(IDS_CALLER_ID_OFF), 137);
+        Put(info.szName, Text(m_host, IDS_CALLER_ID_OFF), 137);
     } else {
         int lookup = 3;
         if (ours)
-            (void)kxhelpGetConfigLineInt("", 1, "CallerIdLookup", 3, lookup);
+            lookup = m_host.GetSettings().GetConfigLineInt(1, "CallerIdLookup", 3);
         if (lookup != 1 && lookup != 2)
             lookup = 3;
         const DWORD flags = call.dwCallerIDFlags;
         if (flags & LINECALLPARTYID_BLOCKED) {
-            Put(info.szName, Text(IDS_CALLER_ID_BLOCKED), 137);
+            Put(info.szName, Text(m_host, IDS_CALLER_ID_BLOCKED), 137);
         } else if (flags & LINECALLPARTYID_OUTOFAREA) {
-            Put(info.szName, Text(IDS_CALLER_ID_OUT_OF_AREA), 137);
+            Put(info.szName, Text(m_host, IDS_CALLER_ID_OUT_OF_AREA), 137);
         } else if (flags & LINECALLPARTYID_UNAVAIL) {
-            Put(info.szName, Text(IDS_CALLER_ID_UNAVAILABLE), 137);
+            Put(info.szName, Text(m_host, IDS_CALLER_ID_UNAVAILABLE), 137);
         } else if (flags & LINECALLPARTYID_UNKNOWN) {
-            Put(info.szName, Text(IDS_CALLER_ID_OFF), 137);
+            Put(info.szName, Text(m_host, IDS_CALLER_ID_OFF), 137);
         } else {
             if ((flags & LINECALLPARTYID_ADDRESS) && !call.strCallerID.empty()) {
                 std::string number = call.strCallerID.substr(0, 36);
-                const std::string translated = kxhelpTranslateCallerIdNumber(number);
+                const std::string translated = m_host.GetSettings().TranslateCallerIdNumber(number);
                 if (!translated.empty())
                     number = translated.substr(0, 49);
                 // The record's field holds 36 characters and its terminator.
@@ -153,7 +153,7 @@ void CLogLine::UpdateCallLogInfo(CLogCall* pCall)
         }
     }
     if (ours)
-        Put(info.szApplication, kxhelpGetProductName(), 49);
+        Put(info.szApplication, m_host.GetSettings().GetProductName(), 49);
     else if (!call.strAppName.empty())
         Put(info.szApplication, call.strAppName, 49);
     info.dwLineIndex = GetLineIndex();

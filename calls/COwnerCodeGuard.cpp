@@ -1,6 +1,6 @@
 #include "calls/COwnerCodeGuard.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 
 #include <QString>
 #include <algorithm>
@@ -15,20 +15,21 @@ std::string KeyOf(DWORD mailboxId)
     return QStringLiteral("\\Mailboxes\\%1").arg(mailboxId, 8, 10, QChar('0')).toStdString();
 }
 
-std::int64_t ReadNumber(DWORD mailboxId, const char* value)
+} // namespace
+
+std::int64_t COwnerCodeGuard::ReadNumber(DWORD mailboxId, const char* value) const
 {
-    const std::optional<std::string> text = kxhelpGetRegistryUserString(KeyOf(mailboxId), value);
+    const std::optional<std::string> text =
+        m_settings.GetRegistryUserString(KeyOf(mailboxId), value);
     bool ok = false;
     const qint64 number = text ? QString::fromStdString(*text).toLongLong(&ok) : 0;
     return ok && number > 0 ? number : 0;
 }
 
-bool WriteNumber(DWORD mailboxId, const char* value, std::int64_t number)
+bool COwnerCodeGuard::WriteNumber(DWORD mailboxId, const char* value, std::int64_t number)
 {
-    return kxhelpSetRegistryUserString(KeyOf(mailboxId), value, std::to_string(number));
+    return m_settings.SetRegistryUserString(KeyOf(mailboxId), value, std::to_string(number));
 }
-
-} // namespace
 
 bool COwnerCodeGuard::IsLocked(DWORD mailboxId, CTime now) const
 {

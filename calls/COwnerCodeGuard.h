@@ -18,12 +18,18 @@
 #include "store/CTime.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
+
+class CSettings;
 
 class COwnerCodeGuard
 {
 public:
+    // The count and the lock are kept in these settings.
+    explicit COwnerCodeGuard(CSettings& settings) : m_settings(settings) {}
+
     static constexpr int kCodesPerLock = 3;
     static constexpr std::chrono::minutes kFirstLock{1};
     static constexpr std::chrono::minutes kLongestLock{24 * 60};
@@ -48,5 +54,9 @@ public:
     static std::chrono::minutes LockFor(int wrongCodes);
 
 private:
+    std::int64_t ReadNumber(DWORD mailboxId, const char* value) const;
+    bool WriteNumber(DWORD mailboxId, const char* value, std::int64_t number);
+
+    CSettings& m_settings;
     std::map<DWORD, CTime> m_heldLocks; // the locks the registry refused, until they end
 };

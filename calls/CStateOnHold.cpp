@@ -1,7 +1,6 @@
 #include "calls/CStateOnHold.h"
 
 #include "calls/CCallHandler.h"
-#include "platform/kxhelp/kxhelp.h"
 
 int CStateOnHold::Begin(CCallHandler& handler)
 {
@@ -14,13 +13,10 @@ int CStateOnHold::OnStreamStopped(CCallHandler& handler, QRVStream*, WPARAM)
 {
     if (handler.IsHoldRepeatSuppressed())
         return kSuccess;
-    int repeat = 1;
-    (void)kxhelpGetConfigLineInt("",
-                                 handler.GetCallDirection() == CCallHandler::kIncoming
-                                     ? handler.GetIncomingLine()
-                                     : handler.GetOutgoingLine(),
-                                 "HoldRepeat", 1, repeat);
-    if (repeat == 1)
+    const int line = handler.GetCallDirection() == CCallHandler::kIncoming
+                         ? handler.GetIncomingLine()
+                         : handler.GetOutgoingLine();
+    if (handler.GetLineSetting(line, "HoldRepeat", 1) == 1)
         (void)handler.OutputHoldFile();
     return kSuccess;
 }

@@ -35,9 +35,12 @@ bool Passes(const SOFT_ACTION& action, WORD flags)
 
 } // namespace
 
-CStateSoft::CStateSoft() : CStateSoft(CSoftStateTables::Standard()) {}
+CStateSoft::CStateSoft(CSettings& settings) : CStateSoft(settings, CSoftStateTables::Standard()) {}
 
-CStateSoft::CStateSoft(const SoftTables& tables) : m_tables(tables) {}
+CStateSoft::CStateSoft(CSettings& settings, const SoftTables& tables)
+    : m_tables(tables), m_codeGuard(settings)
+{
+}
 
 void CStateSoft::Reset()
 {

@@ -34,9 +34,10 @@ public:
     // Wrong codes a call may key before it is ended.
     static constexpr int kMaxWrongCodes = 3;
 
-    // The menu over the system's tables, or over others (a test's).
-    CStateSoft();
-    explicit CStateSoft(const SoftTables& tables);
+    // The menu over the system's tables, or over others (a test's); the wrong codes callers key
+    // are counted in the settings (COwnerCodeGuard).
+    explicit CStateSoft(CSettings& settings);
+    CStateSoft(CSettings& settings, const SoftTables& tables);
 
     // CCallMenuState
     void ResetMenu() override { Reset(); }

@@ -8,7 +8,7 @@
 #include "calls/COwnerCodeGuard.h"
 #include "calls/CStateSoft.h"
 #include "calls/PromptIds.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/CallIds.h"
 #include "store/CFolder.h"
@@ -36,9 +36,9 @@ constexpr int kDisplayDeleting = 8;
 constexpr int kDisplayMessages = 3;
 constexpr int kNotifyGreeting = 22;
 
-const CResourceModule& Module()
+const CResourceModule& Module(const CCallHandler& handler)
 {
-    return CResourceModuleStack::Process().Current();
+    return handler.GetHost().GetResources().Current();
 }
 
 bool IsUnread(const CMessage& message)
@@ -270,7 +270,7 @@ int CStateSoft::PlayQueue(UINT errorId, const std::string& errorArgument)
         // A caller who hung up (the review menu after a message, say) hears nothing more; that is
         // how the call ends, not a prompt that failed.
         if (panel && errorId && m_pHandler->IsCallerOnLine()) {
-            auto text = Module().FormatString(errorId, {FormatArg(errorArgument)});
+            auto text = Module(*m_pHandler).FormatString(errorId, {FormatArg(errorArgument)});
             panel->ReportError(text ? text.value() : errorArgument);
         }
         return kFailure;
@@ -286,7 +286,7 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
     // Every playback first stops the one before and waits for it.
     CCallWatch watch(handler);
     WORD kind = action.wKind;
-    const int operation = CCallHandler::GetOperationMode();
+    const int operation = handler.GetOperationMode();
     if (kind == PROMPT_CALL_GREETING && operation == 2)
         kind = PROMPT_TAM_GREETING;
     if (kind == PROMPT_MAILBOX_GREETING)
@@ -312,13 +312,15 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
         const std::string file = handler.GetGreetingFilename();
         if (!storefiles::FileExists(file)) {
             if (panel)
-                panel->ReportError(Module().LoadString(IDS_ERR_GREETING_MISSING).value_or(file));
+                panel->ReportError(
+                    Module(*m_pHandler).LoadString(IDS_ERR_GREETING_MISSING).value_or(file));
             return kFailure;
         }
         handler.QueueAudioFile(file);
         if (handler.OutputAudioQueue(FALSE) != 0) {
             if (watch.GoesOn() && panel && handler.IsCallerOnLine())
-                panel->ReportError(Module().LoadString(IDS_ERR_GREETING_FAILED).value_or(file));
+                panel->ReportError(
+                    Module(*m_pHandler).LoadString(IDS_ERR_GREETING_FAILED).value_or(file));
             return kFailure;
         }
         return 0;
@@ -355,7 +357,8 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
     case PROMPT_NUMBER:
         handler.QueuePrompt(action.wNumber);
         return PlayQueue(IDS_ERR_PROMPT_FAILED,
-                         storefiles::FileNamePart(kxhelpGetPromptFilename(action.wNumber)));
+                         storefiles::FileNamePart(
+                             handler.GetHost().GetSettings().GetPromptFilename(action.wNumber)));
     case PROMPT_NUMBER_WAIT:
         handler.QueuePrompt(action.wNumber);
         (void)handler.OutputAudioQueue(TRUE);
@@ -371,8 +374,8 @@ int CStateSoft::DoPrompt(const SOFT_PROMPT& action)
                     m_pHandler->GetStoreContext().Host().GetMailboxData().GetMailboxNumberLength();
                 // The text's own format says how many digits the mailbox number shows.
                 std::string text = mailbox->GetRecordPtr()->strUserName;
-                if (auto format =
-                        Module().FormatString(IDS_ERR_MAILBOX_GREETING, {FormatArg(digits)}))
+                if (auto format = Module(*m_pHandler)
+                                      .FormatString(IDS_ERR_MAILBOX_GREETING, {FormatArg(digits)}))
                     if (auto full = CStringFormatter::Format(format.value(),
                                                              {FormatArg(mailbox->GetMailboxId())}))
                         text = full.value();
@@ -401,7 +404,7 @@ int CStateSoft::DoRecord(const SOFT_RECORD& action)
 {
     CCallHandler& handler = *m_pHandler;
     WORD kind = action.wKind;
-    const int operation = CCallHandler::GetOperationMode();
+    const int operation = handler.GetOperationMode();
     if (kind == RECORD_LINE_GREETING && operation == 2)
         kind = RECORD_TAM_GREETING;
     if (kind == RECORD_MAILBOX_GREETING)
@@ -420,7 +423,8 @@ int CStateSoft::DoRecord(const SOFT_RECORD& action)
         return handler.InputAudioFile(handler.GetAudioFilename(), TRUE) == 0 ? 0 : kFailure;
     case RECORD_LINE_GREETING:
     case RECORD_TAM_GREETING:
-        file = storefiles::MakeUniqueFile(kxhelpGetDefaultDirectory(), "WAV");
+        file = storefiles::MakeUniqueFile(handler.GetHost().GetSettings().GetDefaultDirectory(),
+                                          "WAV");
         break;
     case RECORD_MAILBOX_GREETING:
         if (CMailboxDoc* mailbox = handler.GetActiveMailbox())
@@ -456,10 +460,11 @@ void CStateSoft::FinishGreetingRecording()
     }
     switch (kind) {
     case RECORD_LINE_GREETING:
-        (void)kxhelpSetConfigLineString("", m_pHandler->GetIncomingLine(), "Greeting", file);
+        (void)m_pHandler->GetHost().GetSettings().SetConfigLineString(m_pHandler->GetIncomingLine(),
+                                                                      "Greeting", file);
         break;
     case RECORD_TAM_GREETING:
-        (void)kxhelpSetConfigString("", "TAMGreeting", file);
+        (void)m_pHandler->GetHost().GetSettings().SetConfigString("TAMGreeting", file);
         break;
     case RECORD_MAILBOX_GREETING:
         if (CMailboxDoc* mailbox = m_pHandler->GetActiveMailbox()) {

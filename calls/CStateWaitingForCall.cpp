@@ -4,7 +4,7 @@
 #include "calls/CCallHost.h"
 #include "calls/CCallPanel.h"
 #include "calls/CCallServers.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVCall.h"
 #include "platform/win/WinApi.h"
 #include "resources/module/CallIds.h"
@@ -16,8 +16,7 @@ constexpr WORD kRingLimit = 300;
 
 } // namespace
 
-CStateWaitingForCall::CStateWaitingForCall(DiskFullQuery diskFull)
-    : m_diskFull(diskFull ? std::move(diskFull) : DiskFullQuery([] { return kxhelpIsDiskFull(); }))
+CStateWaitingForCall::CStateWaitingForCall(DiskFullQuery diskFull) : m_diskFull(std::move(diskFull))
 {
 }
 
@@ -46,14 +45,14 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
 
     const int line = handler.GetIncomingLine();
     CCallServers* servers = handler.GetServers();
-    if (CCallHandler::GetLineSetting(line, "PAFOnRing", 1) &&
+    if (handler.GetLineSetting(line, "PAFOnRing", 1) &&
         (!servers || servers->NotifyClients(CCallServers::kNotifyRing))) {
-        const int when = CCallHandler::GetLineSetting(line, "PAFWhen", 2);
+        const int when = handler.GetLineSetting(line, "PAFWhen", 2);
         if (panel && ((when == 1 && rings == 1) || when == 2))
             panel->Ring();
     }
-    if (panel && rings == 1 && CCallHandler::GetLineSetting(line, "FCPOnRing", 1) &&
-        CCallHandler::GetLineSetting(line, "FCPWhen", 1) == 1)
+    if (panel && rings == 1 && handler.GetLineSetting(line, "FCPOnRing", 1) &&
+        handler.GetLineSetting(line, "FCPWhen", 1) == 1)
         panel->BringToFront();
 
     WORD limit = kRingLimit;
@@ -61,13 +60,12 @@ int CStateWaitingForCall::OnRing(CCallHandler& handler, WORD rings, QRVCall* cal
         limit = static_cast<WORD>(servers->GetProxyAnswerRings());
     if (rings < limit && rings < handler.GetAnswerRings())
         return kSuccess;
-    if (m_diskFull()) {
+    if (m_diskFull ? m_diskFull() : handler.GetHost().GetSettings().IsDiskFull()) {
         // No room for a message: the call rings on, and the user is told why, in the error log
         // once for the call, on the status line while it rings.
         if (!m_bDiskFullTold) {
             m_bDiskFullTold = TRUE;
-            DWORD level = 0;
-            (void)kxhelpGetDiskSpaceWarningLevel(level);
+            const DWORD level = handler.GetHost().GetSettings().GetDiskSpaceWarningLevel();
             handler.GetHost().ReportError(
                 handler.FormatString(IDS_ERR_DISK_FULL_UNANSWERED, {level >> 20}));
         }

@@ -16,8 +16,8 @@
 class CStateWaitingForCall : public CCallState
 {
 public:
-    // Whether the data directory's disk is too full to take a message; the helper library's
-    // answer unless a test gives its own.
+    // Whether the data directory's disk is too full to take a message; the settings' answer
+    // (CSettings::IsDiskFull) unless a test gives its own.
     using DiskFullQuery = std::function<BOOL()>;
     explicit CStateWaitingForCall(DiskFullQuery diskFull = {});
 

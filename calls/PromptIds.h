@@ -1,6 +1,6 @@
 // The numbers of the voice prompts the call handling plays. Their words are in
 // resources/prompts/prompts.tsv; the files are <prompt directory>/NNNN.wav
-// (kxhelpGetPromptFilename).
+// (CSettings::GetPromptFilename).
 #pragma once
 
 inline constexpr int kPromptGoodbye = 3;

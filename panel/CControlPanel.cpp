@@ -10,7 +10,7 @@
 #include "panel/CSkinBracket.h"
 #include "panel/CVPUsers.h"
 #include "panel/CVideoPhoneSupport.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
@@ -48,9 +48,9 @@ constexpr const char* kPanelKey = "\\ControlPanel";
 // The tray icon's picture, searched in the resource module.
 constexpr WORD kTrayIconImage = IDI_TRAY;
 
-std::optional<int> readInt(std::string_view value)
+std::optional<int> readInt(const CSettings& settings, std::string_view value)
 {
-    const auto bytes = kxhelpGetRegistryUserBinary(kPanelKey, value);
+    const auto bytes = settings.GetRegistryUserBinary(kPanelKey, value);
     if (!bytes || bytes->size() != 4)
         return std::nullopt;
     return static_cast<int>(
@@ -64,15 +64,15 @@ std::array<BYTE, 4> intBytes(DWORD value)
             static_cast<BYTE>(value >> 24)};
 }
 
-void writeInt(std::string_view value, DWORD data)
+void writeInt(CSettings& settings, std::string_view value, DWORD data)
 {
     const auto bytes = intBytes(data);
-    kxhelpSetRegistryUserBinary(kPanelKey, value, bytes);
+    settings.SetRegistryUserBinary(kPanelKey, value, bytes);
 }
 
-std::string readString(std::string_view value, std::size_t maxLength)
+std::string readString(const CSettings& settings, std::string_view value, std::size_t maxLength)
 {
-    std::string text = kxhelpGetRegistryUserString(kPanelKey, value).value_or(std::string());
+    std::string text = settings.GetRegistryUserString(kPanelKey, value).value_or(std::string());
     if (text.size() > maxLength)
         text.resize(maxLength);
     return text;
@@ -86,9 +86,9 @@ struct SavedPosition
     UINT family;
 };
 
-std::optional<SavedPosition> readPosition()
+std::optional<SavedPosition> readPosition(const CSettings& settings)
 {
-    const std::string text = readString("Window Position", 32);
+    const std::string text = readString(settings, "Window Position", 32);
     SavedPosition position{};
     char rest = 0;
     if (std::sscanf(text.c_str(), "%d %d %u %c", &position.left, &position.top, &position.family,
@@ -103,8 +103,9 @@ CControlPanel::CControlPanel(const CPanelApp& app)
     : m_app(app), m_pAddressList(std::make_unique<CPanelAddressList>(*this, app))
 {
     LoadMailboxes();
-    m_pVPUsers = std::make_unique<CVPUsers>();
-    m_pVideo = std::make_unique<CVideoPhoneSupport>(*this, *m_pVPUsers);
+    m_pVPUsers = std::make_unique<CVPUsers>(app.settings, app.resources);
+    m_pVideo =
+        std::make_unique<CVideoPhoneSupport>(*this, *m_pVPUsers, app.settings, app.resources);
 }
 
 CControlPanel::~CControlPanel()
@@ -123,7 +124,7 @@ void CControlPanel::LoadMailboxes()
     if (!pIndex || !pData || !pIndex->IsEmpty())
         return;
     const auto one = intBytes(1);
-    kxhelpSetRegistryLocalBinary(kPanelKey, "AutoRunSetupWizard", one);
+    m_app.settings.SetRegistryLocalBinary(kPanelKey, "AutoRunSetupWizard", one);
     MAILBOX_RECORD record;
     if (m_app.mailboxes.CreateMailbox(record, TRUE) == 0)
         m_app.mailboxes.AddMailbox(record);
@@ -142,10 +143,8 @@ kx::Result<void, kx::WinError> CControlPanel::Create()
     // Most paints of the panel change nothing in it (an uncovered window, a list scrolled over
     // it): they copy the picture kept, and only the controls that changed are painted again.
     raw->SetKeepsPicture(true);
-    const std::string strTitle = CResourceModuleStack::Process()
-                                     .Current()
-                                     .LoadString(IDS_APP_TITLE)
-                                     .value_or(CAppShell::kProductName);
+    const std::string strTitle =
+        m_app.resources.Current().LoadString(IDS_APP_TITLE).value_or(CAppShell::kProductName);
     auto created = CreateVisible(std::move(widget), {});
     if (!created)
         return created;
@@ -167,7 +166,7 @@ void CControlPanel::SetCommandSinks(NotifySink notify, CommandSink command)
 
 int CControlPanel::OnCreate()
 {
-    const auto tab = readInt("AddressButtonSel");
+    const auto tab = readInt(m_app.settings, "AddressButtonSel");
     m_nAlphabetTab = tab && *tab >= 0 && *tab <= 26 ? *tab : 26;
     m_pAddressList->SetFilterTab(m_nAlphabetTab);
     if (!CreateCpiControls())
@@ -176,9 +175,9 @@ int CControlPanel::OnCreate()
     m_pAddressList->ShowInWindow();
     if (!OpenFirstMailbox())
         return -1;
-    m_bDoNotDisturb = readInt("DoNotDisturb").value_or(0) != 0 ? TRUE : FALSE;
+    m_bDoNotDisturb = readInt(m_app.settings, "DoNotDisturb").value_or(0) != 0 ? TRUE : FALSE;
     if (FileExists(m_app.paths.GetErrorLogPath()))
-        m_strErrorText = readString("LastError", 256);
+        m_strErrorText = readString(m_app.settings, "LastError", 256);
     RestoreLevels();
 
     UINT nFamily = kPhoneLayout;
@@ -202,10 +201,8 @@ int CControlPanel::OnCreate()
     ConnectSessionEvents();
     m_pPowerEvents = std::make_unique<CPowerEvents>(GetSafeHwnd());
     // This start is the run-once entry's: it is not needed again.
-    kxhelpRemoveRunOnce(CResourceModuleStack::Process()
-                            .Current()
-                            .LoadString(IDS_APP_TITLE)
-                            .value_or(CAppShell::kProductName));
+    m_app.settings.RemoveRunOnce(
+        m_app.resources.Current().LoadString(IDS_APP_TITLE).value_or(CAppShell::kProductName));
     return 0;
 }
 
@@ -213,11 +210,11 @@ BOOL CControlPanel::ShowTrayIcon(BOOL bAdd)
 {
     if (!bAdd)
         return m_pTrayIcon && m_pTrayIcon->Remove();
-    const auto support = kxhelpGetRegistryLocalBinary("", "SupportTrayIcon");
+    const auto support = m_app.settings.GetRegistryLocalBinary("", "SupportTrayIcon");
     if (!support || support->size() != 4 ||
         std::all_of(support->begin(), support->end(), [](BYTE b) { return b == 0; }))
         return FALSE;
-    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    const CResourceModule& module = m_app.resources.Current();
     QIcon icon;
     if (auto picture = module.LoadIcon(kTrayIconImage))
         icon = QIcon(QPixmap::fromImage(picture.value()));
@@ -229,8 +226,8 @@ BOOL CControlPanel::ShowTrayIcon(BOOL bAdd)
 
 void CControlPanel::RestoreLevels()
 {
-    const auto level = [](std::string_view value) {
-        const int n = readInt(value).value_or(50);
+    const auto level = [this](std::string_view value) {
+        const int n = readInt(m_app.settings, value).value_or(50);
         return n >= 0 && n <= 100 ? n : 50;
     };
     m_iMicVolume = level("MicrophoneLevel");
@@ -241,7 +238,7 @@ void CControlPanel::RestoreLevels()
 
 void CControlPanel::RestoreWindowPosition(UINT& nFamily)
 {
-    const auto saved = readPosition();
+    const auto saved = readPosition(m_app.settings);
     std::optional<int> left, top;
     if (saved) {
         nFamily = saved->family;
@@ -253,7 +250,7 @@ void CControlPanel::RestoreWindowPosition(UINT& nFamily)
     }
     QSize size;
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(m_app.resources, m_app.settings);
         CDialogTemplateReader family(static_cast<WORD>(nFamily));
         if (!family.IsLoaded() || family.GetItemCount() == 0) {
             nFamily = kPhoneLayout;
@@ -277,7 +274,7 @@ BOOL CControlPanel::OpenFirstMailbox()
     DWORD dwFirst = CMailboxDoc::GetDefaultMailboxId();
     if (const int nCommandLine = m_app.shell.GetCommandLineMailbox(); nCommandLine >= 0)
         dwFirst = static_cast<DWORD>(nCommandLine);
-    else if (const auto last = readInt("LastMailbox"))
+    else if (const auto last = readInt(m_app.settings, "LastMailbox"))
         dwFirst = static_cast<DWORD>(*last);
     if ((m_pCurrentMailbox = m_app.mailboxes.OpenMailbox(dwFirst, TRUE))) {
         m_dwCurrentMailboxId = dwFirst;
@@ -300,14 +297,14 @@ BOOL CControlPanel::OpenFirstMailbox()
 
 void CControlPanel::RestoreRedialAddress()
 {
-    const std::string strNumber = readString("RedialNumber", 256);
+    const std::string strNumber = readString(m_app.settings, "RedialNumber", 256);
     if (strNumber.empty())
         return;
     m_pRedialAddress = std::make_unique<CMsgAddress>();
     m_pRedialAddress->m_strAddress = strNumber;
-    m_pRedialAddress->m_strName = readString("RedialName", 256);
-    const auto binary = [](std::string_view value, DWORD dwDefault) {
-        const auto n = readInt(value);
+    m_pRedialAddress->m_strName = readString(m_app.settings, "RedialName", 256);
+    const auto binary = [this](std::string_view value, DWORD dwDefault) {
+        const auto n = readInt(m_app.settings, value);
         return n ? static_cast<DWORD>(*n) : dwDefault;
     };
     m_pRedialAddress->m_dwKind = binary("RedialFlags", 0x80000000);
@@ -326,26 +323,28 @@ void CControlPanel::SetRedialAddress(const CMsgAddress& address)
 
 void CControlPanel::SaveState()
 {
-    writeInt("AddressButtonSel", static_cast<DWORD>(m_nAlphabetTab));
-    writeInt("DoNotDisturb", static_cast<DWORD>(m_bDoNotDisturb));
-    writeInt("MicrophoneLevel", static_cast<DWORD>(m_iMicVolume));
-    writeInt("PlaybackVolume", static_cast<DWORD>(m_iPlaybackVolume));
-    writeInt("RecordingLevel", static_cast<DWORD>(m_iRecordingLevel));
-    writeInt("SpeakerVolume", static_cast<DWORD>(m_iSpkrVolume));
+    writeInt(m_app.settings, "AddressButtonSel", static_cast<DWORD>(m_nAlphabetTab));
+    writeInt(m_app.settings, "DoNotDisturb", static_cast<DWORD>(m_bDoNotDisturb));
+    writeInt(m_app.settings, "MicrophoneLevel", static_cast<DWORD>(m_iMicVolume));
+    writeInt(m_app.settings, "PlaybackVolume", static_cast<DWORD>(m_iPlaybackVolume));
+    writeInt(m_app.settings, "RecordingLevel", static_cast<DWORD>(m_iRecordingLevel));
+    writeInt(m_app.settings, "SpeakerVolume", static_cast<DWORD>(m_iSpkrVolume));
     if (GetWidget() && !GetWidget()->isMinimized()) {
         const QRect rect = WindowRect();
         const UINT nFamily = m_nCurrentLayout - m_nCurrentLayout % 100;
-        kxhelpSetRegistryUserString(kPanelKey, "Window Position",
-                                    std::to_string(rect.left()) + ' ' + std::to_string(rect.top()) +
-                                        ' ' + std::to_string(nFamily));
+        m_app.settings.SetRegistryUserString(kPanelKey, "Window Position",
+                                             std::to_string(rect.left()) + ' ' +
+                                                 std::to_string(rect.top()) + ' ' +
+                                                 std::to_string(nFamily));
     }
-    writeInt("LastMailbox", m_dwCurrentMailboxId);
-    writeInt("TopMost", static_cast<DWORD>(m_bTopMost));
+    writeInt(m_app.settings, "LastMailbox", m_dwCurrentMailboxId);
+    writeInt(m_app.settings, "TopMost", static_cast<DWORD>(m_bTopMost));
     if (m_pRedialAddress) {
-        kxhelpSetRegistryUserString(kPanelKey, "RedialName", m_pRedialAddress->m_strName);
-        kxhelpSetRegistryUserString(kPanelKey, "RedialNumber", m_pRedialAddress->m_strAddress);
-        writeInt("RedialFlags", m_pRedialAddress->m_dwKind);
-        writeInt("RedialTransport", m_pRedialAddress->m_dwType);
+        m_app.settings.SetRegistryUserString(kPanelKey, "RedialName", m_pRedialAddress->m_strName);
+        m_app.settings.SetRegistryUserString(kPanelKey, "RedialNumber",
+                                             m_pRedialAddress->m_strAddress);
+        writeInt(m_app.settings, "RedialFlags", m_pRedialAddress->m_dwKind);
+        writeInt(m_app.settings, "RedialTransport", m_pRedialAddress->m_dwType);
     }
 }
 

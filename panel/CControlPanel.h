@@ -78,7 +78,7 @@ public:
     void SwitchLayout(UINT nFamily, UINT nAnchorId);
     UINT GetCurrentLayout() const { return m_nCurrentLayout; }
     BOOL IsVoiceMailLayout() const;
-    static BOOL IsAdvancedCpi();
+    BOOL IsAdvancedCpi() const;
     BOOL CalcWindowRegion(QRegion& region, const QRect& client);
     int GetSpeakerStep() const { return m_nSpeakerStep; }
     int GetMicrophoneStep() const { return m_nMicrophoneStep; }
@@ -300,7 +300,7 @@ private:
     void OnDropFiles(const std::vector<std::string>& paths);
     void ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor);
     void ReleaseSystemKey();
-    static BOOL HasTutorial();
+    BOOL HasTutorial() const;
     void InstallWindowEvents();
 
     CPanelApp m_app;

@@ -15,6 +15,7 @@
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CVideoPhoneSupport.h"
 #include "platform/calllog/CCallLog.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/Wait.h"
@@ -116,9 +117,9 @@ LRESULT CControlPanel::OnClose()
         return 0;
     }
     if (g_bCloseQuestionPending && IsWindowVisible()) {
-        const std::optional<std::string> answers = kxhelpGetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS);
-        int nMode = 2;
-        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "OperationMode", 2, nMode);
+        const std::optional<std::string> answers =
+            m_app.settings.GetCurrentCpiInfo(CPIINFO_ANSWERS_CALLS);
+        int nMode = m_app.settings.GetConfigInt("OperationMode", 2);
         const bool bAnswering = answers && *answers != "0" && nMode != 3;
         if (MessageBoxId(this, bAnswering ? IDS_CLOSE_ANSWERING_ON : IDS_CLOSE_ANSWERING_OFF, 0,
                          MB_YESNO | MB_ICONWARNING) == IDNO)
@@ -257,17 +258,16 @@ void CControlPanel::OnEndSession(BOOL bEnding)
         m_pVideo->EndVideoSupport();
     }
     SaveState();
-    const auto allow = kxhelpGetRegistryLocalBinary("", "AllowRunOnce");
+    const auto allow = m_app.settings.GetRegistryLocalBinary("", "AllowRunOnce");
     const bool bAllowed =
         !allow || std::any_of(allow->begin(), allow->end(), [](BYTE b) { return b != 0; });
     if (bAllowed) {
         std::string program = QCoreApplication::applicationFilePath().toStdString();
         if (program.size() <= kMaxProgramPath) {
-            const std::string name = CResourceModuleStack::Process()
-                                         .Current()
+            const std::string name = m_app.resources.Current()
                                          .LoadString(IDS_APP_TITLE)
                                          .value_or(CAppShell::kProductName);
-            kxhelpSetupRunOnce(name, program, "-NOSPLASH");
+            m_app.settings.SetupRunOnce(name, program, "-NOSPLASH");
         }
     }
 }

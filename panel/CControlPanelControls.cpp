@@ -18,6 +18,7 @@
 #include "panel/CPanelAddressList.h"
 #include "panel/CPanelControlAccessible.h"
 #include "panel/CSkinBracket.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpCpiFonts.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -100,7 +101,7 @@ BOOL CControlPanel::CreateCpiControls()
     }();
     (void)bAccessible;
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(m_app.resources, m_app.settings);
         if (!bracket.IsOpen() ||
             !CDialogTemplateReader(static_cast<WORD>(kPhoneLayout)).IsLoaded()) {
             MessageBoxId(nullptr, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
@@ -108,7 +109,7 @@ BOOL CControlPanel::CreateCpiControls()
         }
     }
     // One bracket around the whole creation: each step's own finds the skin open.
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     for (UINT nLayout : kLayouts)
         CreateTemplateControls(nLayout);
     InitializeCpiControls();
@@ -121,7 +122,7 @@ BOOL CControlPanel::CreateCpiControls()
 
 BOOL CControlPanel::CreateTemplateControls(UINT nLayout)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     CDialogTemplateReader layout(static_cast<WORD>(nLayout));
     for (int i = 0; i < layout.GetItemCount(); ++i) {
         const UINT nID = layout.GetItemId(i);
@@ -204,7 +205,7 @@ void CControlPanel::SetControlFont(UINT nID, int nFont)
 BOOL CControlPanel::InitializeCpiControls()
 {
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(m_app.resources, m_app.settings);
         for (CONTROL_ROW& row : CControlTable::Rows()) {
             if (!GetControl(static_cast<UINT>(row.id)))
                 continue;
@@ -221,7 +222,7 @@ BOOL CControlPanel::InitializeCpiControls()
     EnableToolTips();
     InitializeToolTips();
 
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     const auto animation = [&](UINT nID, std::initializer_list<UINT> frames) {
         auto* control = dynamic_cast<CControlAnimation*>(GetControl(nID));
         if (!control || control->GetFrameCount() != 0)
@@ -325,7 +326,7 @@ void CControlPanel::InitializeListWindows()
 
 void CControlPanel::EnableToolTips()
 {
-    m_bToolTipsOn = kxhelpAreToolTipsEnabled() != FALSE;
+    m_bToolTipsOn = m_app.settings.AreToolTipsEnabled() != FALSE;
     for (const CONTROL_ROW& row : CControlTable::Rows()) {
         if (CChildWnd* control = GetControl(static_cast<UINT>(row.id)))
             control->SetToolTip(m_bToolTipsOn ? QString::fromLocal8Bit(row.text) : QString());
@@ -336,8 +337,7 @@ void CControlPanel::InitializeToolTips()
 {
     // A terminal program the user chose is named by its file title. The desktop's default one
     // goes by an alias ("x-terminal-emulator") that names no program; the skin's text stands.
-    const std::string strTerminal =
-        kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TerminalFilename", "");
+    const std::string strTerminal = m_app.settings.GetConfigString("TerminalFilename", "");
     if (const std::string strTitle = FileTitle(strTerminal.substr(0, 260)); !strTitle.empty()) {
         if (CONTROL_ROW* row = CControlTable::Find(static_cast<int>(kTerminalKey)))
             CControlTable::SetText(*row, strTitle.substr(0, 256));
@@ -350,7 +350,7 @@ void CControlPanel::UpdateRedialToolTip()
 {
     std::string strText;
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(m_app.resources, m_app.settings);
         strText = bracket.Module().LoadString(kRedialKey).value_or(std::string());
     }
     if (m_pRedialAddress) {
@@ -363,7 +363,7 @@ void CControlPanel::UpdateRedialToolTip()
                 strNumber = strDisplayable;
         }
         if (!strName.empty() && !strNumber.empty()) {
-            auto formatted = CResourceModuleStack::Process().Current().FormatString(
+            auto formatted = m_app.resources.Current().FormatString(
                 IDS_REDIAL_TIP, {FormatArg(strName), FormatArg(strNumber)});
             strText = formatted ? formatted.value() : strName + " " + strNumber;
         } else {
@@ -378,7 +378,7 @@ void CControlPanel::UpdateRedialToolTip()
 
 BOOL CControlPanel::DestroyTemplateControls(UINT nLayout)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     CDialogTemplateReader layout(static_cast<WORD>(nLayout));
     for (int i = 0; i < layout.GetItemCount(); ++i) {
         const UINT nID = layout.GetItemId(i);
@@ -401,7 +401,7 @@ BOOL CControlPanel::RemoveForeignControls()
 {
     std::set<UINT> kept;
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(m_app.resources, m_app.settings);
         for (UINT nLayout : kKeptLayouts) {
             CDialogTemplateReader layout(static_cast<WORD>(nLayout));
             for (int i = 0; i < layout.GetItemCount(); ++i)

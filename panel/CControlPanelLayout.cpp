@@ -7,7 +7,7 @@
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CSkinBracket.h"
 #include "panel/CSkinRegion.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CAcceleratorTable.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -36,9 +36,9 @@ constexpr UINT kSpeakerMeter = 5065;
 constexpr UINT kMicrophoneMeter = 5066;
 constexpr WORD kTransparentColourString = 2107;
 
-bool LayoutExists(UINT nLayout)
+bool LayoutExists(const CPanelApp& app, UINT nLayout)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(app.resources, app.settings);
     return nLayout <= 0xFFFF && CDialogTemplateReader(static_cast<WORD>(nLayout)).IsLoaded();
 }
 
@@ -64,9 +64,9 @@ BOOL CControlPanel::IsVoiceMailLayout() const
     return m_nCurrentLayout == 6100 || m_nCurrentLayout == 6101 ? TRUE : FALSE;
 }
 
-BOOL CControlPanel::IsAdvancedCpi()
+BOOL CControlPanel::IsAdvancedCpi() const
 {
-    const std::string strName = kxhelpGetCurrentCpiName().value_or(std::string());
+    const std::string strName = m_app.settings.GetCurrentCpiName().value_or(std::string());
     return QString::fromStdString(strName).compare(QLatin1String("Sleekset Advanced"),
                                                    Qt::CaseInsensitive) == 0
                ? TRUE
@@ -98,15 +98,15 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
         return;
     CWaitCursor wait;
     // One bracket around the switch: each step's own finds the skin open.
-    CSkinBracket skin;
-    if (!LayoutExists(nLayout)) {
+    CSkinBracket skin(m_app.resources, m_app.settings);
+    if (!LayoutExists(m_app, nLayout)) {
         // A missing layout falls back to the phone family with the same in-call offset, else to
         // the phone layout itself; each is asked for directly, so a skin that lacks them both
         // cannot send the switch round in circles.
         const UINT nInCall = kPhoneLayout + m_nCurrentLayout % 100;
-        if (nInCall != nLayout && LayoutExists(nInCall))
+        if (nInCall != nLayout && LayoutExists(m_app, nInCall))
             SetLayout(nInCall, 0);
-        else if (nLayout != kPhoneLayout && LayoutExists(kPhoneLayout))
+        else if (nLayout != kPhoneLayout && LayoutExists(m_app, kPhoneLayout))
             SetLayout(kPhoneLayout, 0);
         return;
     }
@@ -122,7 +122,7 @@ void CControlPanel::SetLayout(UINT nLayout, UINT nAnchorId)
     m_nCurrentLayout = nLayout;
     QSize size;
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(m_app.resources, m_app.settings);
         size = CDialogTemplateReader(static_cast<WORD>(nLayout)).GetSize();
     }
     // The new layout's background: the whole picture is drawn again, marked so before the
@@ -173,7 +173,7 @@ void CControlPanel::SetWindowShape(const QRegion& region)
 
 void CControlPanel::HideChildControls(UINT nLayout)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     CDialogTemplateReader layout(static_cast<WORD>(nLayout));
     for (int i = 0; i < layout.GetItemCount(); ++i) {
         if (CChildWnd* control = GetControl(layout.GetItemId(i)))
@@ -183,7 +183,7 @@ void CControlPanel::HideChildControls(UINT nLayout)
 
 void CControlPanel::ShowChildControls(UINT nLayout)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     CDialogTemplateReader layout(static_cast<WORD>(nLayout));
     // A layout without a caption item has none: the panel cannot be dragged by it.
     m_captionRect = QRect();
@@ -211,7 +211,7 @@ void CControlPanel::InitializeChildBackgrounds()
 
 void CControlPanel::ReadMeterStrings(UINT nLayout)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     const auto meter = [&](UINT k, UINT nMeterId, int& nStep) {
         int nMin = 0, nMax = 100, nSteps = 10;
         const auto text = bracket.Module().LoadString(LayoutStringId(nLayout, k));
@@ -234,7 +234,7 @@ void CControlPanel::ReadMeterStrings(UINT nLayout)
 BOOL CControlPanel::CalcWindowRegion(QRegion& region, const QRect& client)
 {
     CWaitCursor wait;
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     const CResourceModule& module = bracket.Module();
     if (m_nCurrentLayout > 0xFFFF)
         return FALSE;
@@ -266,7 +266,7 @@ void CControlPanel::InstallAccelerators(UINT nLayout)
         delete shortcut;
     m_accelerators.clear();
     QWidget* widget = GetWidget();
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     auto data = bracket.Module().Find(RT_ACCELERATOR, static_cast<WORD>(nLayout));
     if (!widget || !data)
         return;
@@ -291,7 +291,7 @@ const QImage& CControlPanel::Background()
     // Read once per layout: a layout switch and a skin change drop it.
     if (m_pBackground && m_nBackgroundLayout == m_nCurrentLayout)
         return *m_pBackground;
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     QByteArray dib;
     DibPalette palette;
     QImage image;
@@ -316,7 +316,7 @@ void CControlPanel::OnPaint(QPainter& dc)
 
 void CControlPanel::GiveOutBackgrounds(const QImage& background)
 {
-    CSkinBracket bracket;
+    CSkinBracket bracket(m_app.resources, m_app.settings);
     std::vector<UINT> waiting;
     for (UINT nID : m_pendingBackgrounds) {
         auto* control = dynamic_cast<CControlBitmapTable*>(GetControl(nID));
@@ -409,17 +409,17 @@ LRESULT CControlPanel::OnChangeSkin(LPARAM lParam)
     const auto atom = static_cast<ATOM>(lParam);
     const std::string strNew = GlobalGetAtomName(atom).value_or(std::string());
     GlobalDeleteAtom(atom);
-    const std::string strCurrent = kxhelpGetCurrentCpiName().value_or(std::string());
+    const std::string strCurrent = m_app.settings.GetCurrentCpiName().value_or(std::string());
     if (strNew.empty() || QString::fromStdString(strNew).compare(QString::fromStdString(strCurrent),
                                                                  Qt::CaseInsensitive) == 0)
         return 1;
     CWaitCursor wait;
     Repaint();
-    if (!kxhelpSetCurrentCpiName(strNew))
+    if (!m_app.settings.SetCurrentCpiName(strNew))
         return 1;
     // A skin without the phone layout cannot be shown: the old skin stays.
-    if (!LayoutExists(kPhoneLayout)) {
-        kxhelpSetCurrentCpiName(strCurrent);
+    if (!LayoutExists(m_app, kPhoneLayout)) {
+        m_app.settings.SetCurrentCpiName(strCurrent);
         MessageBoxId(this, IDS_SKINS_NOT_LOADED, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }

@@ -5,16 +5,16 @@
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCallDisplay.h"
 #include "panel/CPersistentDialStatusDlg.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"
 
 namespace {
 
-std::string text(UINT nStringId)
+std::string text(const CResourceModuleStack& resources, UINT nStringId)
 {
-    return CResourceModuleStack::Process().Current().LoadString(nStringId).value_or(std::string());
+    return resources.Current().LoadString(nStringId).value_or(std::string());
 }
 
 UINT reasonText(int nReason)
@@ -35,8 +35,7 @@ UINT reasonText(int nReason)
 
 BOOL CControlPanel::UpdatePersistentDial(int nReason)
 {
-    int nUse = 1;
-    kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "UsePersistentDial", 1, nUse);
+    int nUse = m_app.settings.GetConfigInt("UsePersistentDial", 1);
     if (nUse == 0 || !m_app.caps.IsPersistentDialAllowed()) {
         m_nPersistentDialState = 0;
         m_bPersistentDialActive = FALSE;
@@ -48,7 +47,7 @@ BOOL CControlPanel::UpdatePersistentDial(int nReason)
         return FALSE;
     if (!m_bPersistentDialActive) {
         if (!m_pPersistentDialDlg)
-            m_pPersistentDialDlg = std::make_unique<CPersistentDialStatusDlg>(this);
+            m_pPersistentDialDlg = std::make_unique<CPersistentDialStatusDlg>(this, m_app.settings);
         if (!m_pPersistentDialDlg->IsWindow()) {
             m_pPersistentDialDlg.reset();
             m_nPersistentDialState = 0;
@@ -68,7 +67,7 @@ BOOL CControlPanel::UpdatePersistentDial(int nReason)
         m_pPersistentDialDlg->SetAttempt(static_cast<UINT>(m_nPersistentDialAttempt));
         if (m_nPersistentDialAttempt >= m_pPersistentDialDlg->GetMaxRetries()) {
             // The dialog stays, showing that the retries are used up.
-            m_pPersistentDialDlg->SetStatusText(text(IDS_REDIAL_RETRIES_USED));
+            m_pPersistentDialDlg->SetStatusText(text(m_app.resources, IDS_REDIAL_RETRIES_USED));
             m_nPersistentDialState = 0;
             m_bPersistentDialActive = FALSE;
             m_nPersistentDialAttempt = 0;
@@ -77,8 +76,8 @@ BOOL CControlPanel::UpdatePersistentDial(int nReason)
     }
     m_nPersistentDialState = 2;
     m_pPersistentDialDlg->ResetCountdown();
-    m_pPersistentDialDlg->SetStatusText(text(IDS_REDIAL_WAITING));
-    m_pPersistentDialDlg->SetReasonText(text(reasonText(nReason)));
+    m_pPersistentDialDlg->SetStatusText(text(m_app.resources, IDS_REDIAL_WAITING));
+    m_pPersistentDialDlg->SetReasonText(text(m_app.resources, reasonText(nReason)));
     return TRUE;
 }
 
@@ -96,7 +95,7 @@ BOOL CControlPanel::CheckPersistentDial()
     if (m_bPersistentDialActive && m_nPersistentDialState == 2 &&
         m_pPersistentDialDlg->TickCountdown()) {
         m_nPersistentDialState = 1;
-        m_pPersistentDialDlg->SetStatusText(text(IDS_REDIAL_REDIALLING));
+        m_pPersistentDialDlg->SetStatusText(text(m_app.resources, IDS_REDIAL_REDIALLING));
         if (m_pCallDisplay)
             m_pCallDisplay->Redial();
         return TRUE;

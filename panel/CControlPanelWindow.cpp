@@ -5,7 +5,7 @@
 // dropped on the panel, which become an outgoing message of the current mailbox.
 #include "panel/CControlPanel.h"
 #include "panel/CControlToggleButton.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CChildWnd.h"
@@ -147,17 +147,17 @@ void CControlPanel::SetTopMost(BOOL bTopMost)
 
 void CControlPanel::LoadTopMost()
 {
-    const auto bytes = kxhelpGetRegistryUserBinary(kPanelKey, "TopMost");
+    const auto bytes = m_app.settings.GetRegistryUserBinary(kPanelKey, "TopMost");
     if (!bytes || bytes->size() != 4)
         return;
     SetTopMost(std::any_of(bytes->begin(), bytes->end(), [](BYTE b) { return b != 0; }) ? TRUE
                                                                                         : FALSE);
 }
 
-BOOL CControlPanel::HasTutorial()
+BOOL CControlPanel::HasTutorial() const
 {
-    const auto present = [](std::string_view value) {
-        const auto text = kxhelpGetRegistryLocalString(kPanelKey, value);
+    const auto present = [this](std::string_view value) {
+        const auto text = m_app.settings.GetRegistryLocalString(kPanelKey, value);
         return text && text->size() <= 255;
     };
     return present("TutorialPath") && present("TutorialEXE") ? TRUE : FALSE;
@@ -293,7 +293,7 @@ void CControlPanel::ShowPanelMenu(bool bAtSystemBox, const QPoint& cursor)
         popup->DeleteMenu(ID_PANEL_TUTORIAL, MF_BYCOMMAND);
     // The system-menu items, after a separator; the panel's own menu has its "Always on Top"
     // already, so the system menu's twin is left out.
-    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    const CResourceModule& module = m_app.resources.Current();
     popup->AppendMenu(MF_SEPARATOR);
     const std::vector<UINT> own = popup->CommandIds();
     if (std::find(own.begin(), own.end(), ID_PANEL_TOPMOST) == own.end())

@@ -17,9 +17,9 @@ constexpr UINT kLastLetterString = 3050;
 // The application's image list of phone-book entries.
 constexpr int kAddressImages = 4;
 
-std::string tabLetter(UINT nBase, int nTab)
+std::string tabLetter(const CPanelApp& app, UINT nBase, int nTab)
 {
-    CSkinBracket skin;
+    CSkinBracket skin(app.resources, app.settings);
     if (const auto text = skin.Module().LoadString(nBase + static_cast<UINT>(nTab)))
         return *text;
     return nTab < CPanelAddressList::kLastTab ? std::string(1, static_cast<char>('A' + nTab))
@@ -62,20 +62,20 @@ void CPanelAddressList::Unregister()
     m_wRegistration = 0;
 }
 
-std::string CPanelAddressList::FirstLetter(int nTab)
+std::string CPanelAddressList::FirstLetter(const CPanelApp& app, int nTab)
 {
-    return tabLetter(kFirstLetterString, nTab);
+    return tabLetter(app, kFirstLetterString, nTab);
 }
 
-std::string CPanelAddressList::LastLetter(int nTab)
+std::string CPanelAddressList::LastLetter(const CPanelApp& app, int nTab)
 {
-    return tabLetter(kLastLetterString, nTab);
+    return tabLetter(app, kLastLetterString, nTab);
 }
 
 void CPanelAddressList::SetFilterTab(int nTab)
 {
-    m_strFirstLetter = FirstLetter(nTab);
-    m_strLastLetter = LastLetter(nTab);
+    m_strFirstLetter = FirstLetter(m_app, nTab);
+    m_strLastLetter = LastLetter(m_app, nTab);
     for (const auto& item : m_owned)
         item->ApplyFilter(m_strFirstLetter, m_strLastLetter);
     if (CAddressTreeWnd* window = Window()) {

@@ -43,8 +43,8 @@ public:
     LRESULT OnNotify(const AB_NOTIFICATION& notification, WORD wId);
 
     // The letters of an alphabet tab, read from the current skin.
-    static std::string FirstLetter(int nTab);
-    static std::string LastLetter(int nTab);
+    static std::string FirstLetter(const CPanelApp& app, int nTab);
+    static std::string LastLetter(const CPanelApp& app, int nTab);
     // The tab's letters become the filter of every item and of the list window.
     void SetFilterTab(int nTab);
     const std::string& GetFirstLetter() const { return m_strFirstLetter; }

@@ -14,6 +14,7 @@
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelOemServer.h"
 #include "panel/CVideoPhoneSupport.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/win/ui/DialogConstants.h"
@@ -357,8 +358,7 @@ void CPanelCallKeys::OnScreenCalls()
         return m_commands.Refuse(IDS_PANEL_BUSY_FAXING, FALSE);
     if (m_commands.IsPaging())
         return m_commands.Refuse(IDS_PANEL_BUSY_PAGING, FALSE);
-    int nScreen = 0;
-    kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "ScreenCalls", 0, nScreen);
+    int nScreen = m_commands.App().settings.GetConfigInt("ScreenCalls", 0);
     SetScreenCalls(nScreen == 0);
 }
 
@@ -372,7 +372,7 @@ void CPanelCallKeys::SetScreenCalls(BOOL bOn)
         return m_commands.Refuse(
             bOn ? IDS_PANEL_SCREENING_ON_FAILED : IDS_PANEL_SCREENING_OFF_FAILED, FALSE);
     key->SetRow(bOn ? 1 : 0, TRUE);
-    kxhelpSetConfigInt(kxhelpGetCurrentConfigurationName(), "ScreenCalls", bOn ? 1 : 0);
+    m_commands.App().settings.SetConfigInt("ScreenCalls", bOn ? 1 : 0);
 }
 
 void CPanelCallKeys::ShowRecordButton(BOOL bOn)
@@ -397,9 +397,9 @@ void CPanelCallKeys::OnRecord()
     const BOOL bRecording = calls && calls->IsRecordingConversation();
     if (m_commands.IsInCall() && !m_bDontWarnModem && !bRecording) {
         const std::string strLine =
-            kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TapiLineName", "")
-                .substr(0, 255);
-        if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kModemCapsKey + strLine)) {
+            m_commands.App().settings.GetConfigString("TapiLineName", "").substr(0, 255);
+        if (!m_commands.App().settings.RegistrySubKeyExists(HKEY_LOCAL_MACHINE,
+                                                            kModemCapsKey + strLine)) {
             CPanelDialogs* dialogs = m_commands.Dialogs();
             BOOL bDontWarn = FALSE;
             const int answer = dialogs ? dialogs->RunModemWarning(&m_commands.Panel(), bDontWarn)
@@ -433,8 +433,7 @@ void CPanelCallKeys::OnRecord()
                 oem->SetIRStatus(7);
                 oem->DisplayIRInformation();
             }
-            int nSpin = 1;
-            kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "SpinTapeWheels", 1, nSpin);
+            int nSpin = m_commands.App().settings.GetConfigInt("SpinTapeWheels", 1);
             if (nSpin != 0 && wheels) {
                 wheels->SetPeriod(200);
                 wheels->Start(TRUE, 1);

@@ -19,6 +19,7 @@
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/calllog/CCallLog.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -429,9 +430,7 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
         PostMessage(hPanel, WM_CLOSE, 0, 0);
         return;
     case Terminal: {
-        const std::string configuration = kxhelpGetCurrentConfigurationName();
-        std::string program =
-            kxhelpGetConfigString(configuration, "TerminalFilename", "").substr(0, 259);
+        std::string program = m_app.settings.GetConfigString("TerminalFilename", "").substr(0, 259);
         // Without a terminal of its own the configuration uses the desktop's; the user is told
         // what to set up when there is none.
         if (program.empty() && !m_app.shell.GetTerminalProgram(program)) {
@@ -439,9 +438,9 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
             return;
         }
         const std::string arguments =
-            kxhelpGetConfigString(configuration, "TerminalArguments", "").substr(0, 255);
+            m_app.settings.GetConfigString("TerminalArguments", "").substr(0, 255);
         const std::string directory =
-            kxhelpGetConfigString(configuration, "TerminalDirectory", "").substr(0, 259);
+            m_app.settings.GetConfigString("TerminalDirectory", "").substr(0, 259);
         // Started directly with its arguments split, never through a shell.
         if (program.empty() ||
             !QProcess::startDetached(QString::fromStdString(program),
@@ -551,7 +550,7 @@ void CPanelCommands::Stop()
 
 void CPanelCommands::NotifyKeyboardModule()
 {
-    if (!m_pOem || !kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
+    if (!m_pOem || !m_app.settings.RegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
         return;
     if (const HWND hServer = m_pOem->GetServerWindow())
         PostMessage(hServer, RegisterWindowMessage("HALDEN_TAM_MSG"), 3, 0);
@@ -564,7 +563,7 @@ void CPanelCommands::OnCloseQuestionPassed()
 
 void CPanelCommands::OnFinalClose()
 {
-    if (m_pOem && kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
+    if (m_pOem && m_app.settings.RegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardModuleKey))
         m_pOem->MarkPanelClosing();
 }
 
@@ -658,7 +657,7 @@ void CPanelCommands::PlayErrorSound()
 
 std::string CPanelCommands::LoadString(UINT nId) const
 {
-    return CResourceModuleStack::Process().Current().LoadString(nId).value_or(std::string());
+    return m_app.resources.Current().LoadString(nId).value_or(std::string());
 }
 
 // --- CCallPanel -------------------------------------------------------------------------------
@@ -744,9 +743,9 @@ void CPanelCommands::SetMuteSwitch(BOOL on)
     m_pCallKeys->ShowMute(on);
 }
 
-void CPanelCommands::SetVoiceCallState(BOOL)
+void CPanelCommands::SetVoiceCallState(BOOL on)
 {
-    // The video phone's voice-call state: no video stack is loaded.
+    m_panel.GetVideo().SetVoiceCallState(on);
 }
 
 void CPanelCommands::ResetCallTimer()
@@ -850,7 +849,7 @@ void CPanelCommands::NoteRing()
 
 BOOL CPanelCommands::IsAdvancedSkin() const
 {
-    return CControlPanel::IsAdvancedCpi();
+    return m_panel.IsAdvancedCpi();
 }
 
 DWORD CPanelCommands::GetShownMailboxId() const

@@ -8,7 +8,7 @@
 #include "panel/CPanelDialogs.h"
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelOemServer.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/tapi/CAddressTranslator.h"
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/WinApi.h"
@@ -29,9 +29,9 @@ constexpr WORD kUsEnglish = 1033;
 // Pulse dialling is bit 1 of the current location's options.
 constexpr DWORD kLocationPulse = 0x1;
 
-DWORD timeout(std::string_view value, DWORD dwDefault)
+DWORD timeout(const CSettings& settings, std::string_view value, DWORD dwDefault)
 {
-    const auto bytes = kxhelpGetRegistryUserBinary(kPanelKey, value);
+    const auto bytes = settings.GetRegistryUserBinary(kPanelKey, value);
     if (!bytes || bytes->size() != 4)
         return dwDefault;
     return static_cast<DWORD>((*bytes)[0]) | (static_cast<DWORD>((*bytes)[1]) << 8) |
@@ -101,7 +101,7 @@ void CPanelDialer::DialDigit(char digit)
             ShowDialString(m_strSingle);
         }
         std::string tones = IsPulseDialing() ? "P" : "T";
-        tones += kxhelpTranslateDialString(std::string(1, digit));
+        tones += m_commands.App().settings.TranslateDialString(std::string(1, digit));
         if (m_bSingle)
             tones += ';';
         if (CPanelCallControl* calls = m_commands.Calls())
@@ -124,7 +124,8 @@ void CPanelDialer::BeginBufferedDialing()
 
 void CPanelDialer::CheckBufferedDialing()
 {
-    if (m_bBuffered && GetTickCount() - m_dwBufferedTick > timeout("BufferedDialingTimeout", 3000))
+    if (m_bBuffered && GetTickCount() - m_dwBufferedTick >
+                           timeout(m_commands.App().settings, "BufferedDialingTimeout", 3000))
         EndBufferedDialing();
 }
 
@@ -186,7 +187,8 @@ void CPanelDialer::BeginSingleDigitDialing()
 void CPanelDialer::CheckSingleDigitDialing()
 {
     if (m_bSingle && !m_strSingle.empty() &&
-        GetTickCount() - m_dwSingleTick > timeout("SingleDigitTimeout", 5000))
+        GetTickCount() - m_dwSingleTick >
+            timeout(m_commands.App().settings, "SingleDigitTimeout", 5000))
         EndSingleDigitDialing();
 }
 
@@ -217,13 +219,14 @@ void CPanelDialer::CancelSingleDigitDialing()
     m_strSingle.clear();
 }
 
-std::string CPanelDialer::FormatDialString(std::string_view text, WORD languageId)
+std::string CPanelDialer::FormatDialString(const CSettings& settings, std::string_view text,
+                                           WORD languageId)
 {
     // An address is shown as the user wrote it; only numbers take the telephone's form.
     if (CAddressTranslator::IsNetworkAddress(text))
         return std::string(text.substr(0, 255));
     if (languageId != kUsEnglish) {
-        std::string translated = kxhelpTranslateDialString(text);
+        std::string translated = settings.TranslateDialString(text);
         if (translated.size() > 255)
             translated.resize(255);
         return translated;
@@ -245,7 +248,8 @@ std::string CPanelDialer::FormatDialString(std::string_view text, WORD languageI
 
 void CPanelDialer::ShowDialString(const std::string& text)
 {
-    const std::string shown = FormatDialString(text, CurrentResourceLanguage());
+    const std::string shown =
+        FormatDialString(m_commands.App().settings, text, CurrentResourceLanguage());
     if (CPanelOemServer* oem = m_commands.Oem()) {
         oem->SetDialString(shown);
         oem->SetIRStatus(2);

@@ -18,6 +18,7 @@
 
 class CMsgAddress;
 class CPanelCommands;
+class CSettings;
 
 class CPanelDialer
 {
@@ -54,7 +55,8 @@ public:
     // Shows the number on the number line 5002 (and on the OEM device).
     void ShowDialString(const std::string& text);
     // The text the number line shows for a number in a language.
-    static std::string FormatDialString(std::string_view text, WORD languageId);
+    static std::string FormatDialString(const CSettings& settings, std::string_view text,
+                                        WORD languageId);
 
     void ContactAddress(const CMsgAddress& address, BOOL bVideo, BOOL bNoQuestion);
     void Redial();

@@ -10,6 +10,7 @@
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelOemServer.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CStringFormatter.h"
@@ -105,9 +106,7 @@ void CPanelDisplay::SetCallerIdName(const std::string& text)
     CChildWnd* control = m_commands.Panel().GetControl(kCallerName);
     if (!control || !m_commands.Calls())
         return;
-    int nDisplay = 1;
-    kxhelpGetConfigLineInt(kxhelpGetCurrentConfigurationName(), IncomingLine(), "CallerIdDisplay",
-                           1, nDisplay);
+    int nDisplay = m_commands.App().settings.GetConfigLineInt(IncomingLine(), "CallerIdDisplay", 1);
     // With "CallerIdDisplay" 0 no caller is ever shown, but clearing still works.
     if (nDisplay != 0 || text.empty()) {
         control->SetWindowText(text);
@@ -120,9 +119,7 @@ void CPanelDisplay::SetCallerIdNumber(const std::string& text)
     CChildWnd* control = m_commands.Panel().GetControl(kNumberLine);
     if (!control || !m_commands.Calls())
         return;
-    int nDisplay = 1;
-    kxhelpGetConfigLineInt(kxhelpGetCurrentConfigurationName(), IncomingLine(), "CallerIdDisplay",
-                           1, nDisplay);
+    int nDisplay = m_commands.App().settings.GetConfigLineInt(IncomingLine(), "CallerIdDisplay", 1);
     if (nDisplay != 0 || text.empty()) {
         SetNumberLineText(*control, text);
         repaint(control);
@@ -175,9 +172,7 @@ void CPanelDisplay::SetCallerId(const std::string& name, const std::string& numb
 {
     const int nLine = IncomingLine();
     ClearCallerId();
-    int nLookup = 3;
-    kxhelpGetConfigLineInt(kxhelpGetCurrentConfigurationName(), nLine, "CallerIdLookup", 3,
-                           nLookup);
+    int nLookup = m_commands.App().settings.GetConfigLineInt(nLine, "CallerIdLookup", 3);
     nLookup &= 0xFFFF;
     m_pCallerAddress = std::make_unique<CMsgAddress>();
     m_pCallerAddress->m_strName = name;
@@ -288,7 +283,7 @@ BOOL CPanelDisplay::ReportError(const std::string& text)
 {
     m_strErrorText = m_commands.LoadString(IDS_PANEL_ERROR_INDICATION);
     UpdateStatus();
-    kxhelpSetRegistryUserString(kPanelKey, "LastError", text);
+    m_commands.App().settings.SetRegistryUserString(kPanelKey, "LastError", text);
     BringToFront(FALSE);
     // A log that cannot be written is this report's answer, never an exception in the caller.
     return AppendErrorLog(text);
@@ -303,13 +298,13 @@ void CPanelDisplay::ClearError()
 {
     m_strErrorText.clear();
     UpdateStatus();
-    kxhelpSetRegistryUserString(kPanelKey, "LastError", "");
+    m_commands.App().settings.SetRegistryUserString(kPanelKey, "LastError", "");
 }
 
 void CPanelDisplay::ShowLocalNumber(int nLine)
 {
-    std::string number = kxhelpGetConfigLineString(kxhelpGetCurrentConfigurationName(), nLine,
-                                                   "LocalPhoneNumber", "");
+    std::string number =
+        m_commands.App().settings.GetConfigLineString(nLine, "LocalPhoneNumber", "");
     if (number.size() > 63)
         number.resize(63);
     CTapiLocation location;
@@ -331,8 +326,8 @@ void CPanelDisplay::BringToFront(BOOL bForce)
         return;
     // With the OEM handset's own display the panel stays where the user put it away, unless a
     // call is ringing.
-    if (kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOpxKey) && m_commands.Oem() &&
-        m_commands.Calls() && !m_commands.IsRecentRing() &&
+    if (m_commands.App().settings.RegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOpxKey) &&
+        m_commands.Oem() && m_commands.Calls() && !m_commands.IsRecentRing() &&
         (!widget->isVisible() || widget->isMinimized()))
         return;
     const auto ownedByPanel = [widget](QWidget* w) {

@@ -12,7 +12,7 @@
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelOemServer.h"
 #include "panel/CVideoPhoneSupport.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
@@ -55,13 +55,6 @@ DWORD readDword(std::span<const BYTE> bytes, std::size_t at)
 {
     return static_cast<DWORD>(bytes[at]) | (static_cast<DWORD>(bytes[at + 1]) << 8) |
            (static_cast<DWORD>(bytes[at + 2]) << 16) | (static_cast<DWORD>(bytes[at + 3]) << 24);
-}
-
-int configInt(const char* key, int nDefault)
-{
-    int n = nDefault;
-    kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), key, nDefault, n);
-    return n;
 }
 
 } // namespace
@@ -223,7 +216,9 @@ void CPanelLevels::OnMicrophoneSlider()
 int CPanelLevels::PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* component)
 {
     const WORD wDevice =
-        configInt("PlaybackDevice", 1) == kTelephoneDevice ? kTelephoneDevice : kSoundCardDevice;
+        m_commands.App().settings.GetConfigInt("PlaybackDevice", 1) == kTelephoneDevice
+            ? kTelephoneDevice
+            : kSoundCardDevice;
     StopMessagePlayback();
     QRVLine* line = m_commands.App().line.GetKexoraLine();
     auto wave = QRVWave::New(line);
@@ -239,7 +234,7 @@ int CPanelLevels::PlayMessage(const std::string& file, BOOL bSpin, CTreeObject* 
         return played;
     m_pPlaybackWave = std::move(wave);
     CControlPanel& panel = m_commands.Panel();
-    if (bSpin && configInt("SpinTapeWheels", 1) != 0) {
+    if (bSpin && m_commands.App().settings.GetConfigInt("SpinTapeWheels", 1) != 0) {
         if (auto* wheels = dynamic_cast<CControlAnimation*>(panel.GetControl(kTapeWheels))) {
             wheels->SetPeriod(200);
             wheels->Start(TRUE, 1);

@@ -7,7 +7,7 @@
 #include "panel/CPanelCallControl.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelDisplay.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVLine.h"
 #include "platform/win/WinApi.h"
 #include "settings/COptionsPropertySheet.h"
@@ -20,10 +20,9 @@ namespace {
 // The call handler's work request for a disk-space check.
 constexpr WPARAM kDiskSpaceCheck = 6;
 
-std::string lineName()
+std::string lineName(const CSettings& settings)
 {
-    return kxhelpGetConfigString(kxhelpGetCurrentConfigurationName(), "TapiLineName", "")
-        .substr(0, 255);
+    return settings.GetConfigString("TapiLineName", "").substr(0, 255);
 }
 
 } // namespace
@@ -32,7 +31,7 @@ CPanelOptionsHost::CPanelOptionsHost(CPanelCommands& commands) : m_commands(comm
 
 INT_PTR CPanelOptionsHost::RunOptions()
 {
-    m_strLineName = lineName();
+    m_strLineName = lineName(m_commands.App().settings);
     const CPanelApp& app = m_commands.App();
     const INT_PTR result = COptionsPropertySheet::Run(
         *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help, app.images});
@@ -52,7 +51,7 @@ void CPanelOptionsHost::ClearError()
 
 BOOL CPanelOptionsHost::IsAdvancedCpi()
 {
-    return CControlPanel::IsAdvancedCpi();
+    return m_commands.Panel().IsAdvancedCpi();
 }
 
 BOOL CPanelOptionsHost::IsTelephoneBusy()
@@ -103,7 +102,7 @@ void CPanelOptionsHost::OptionsStored(BOOL bLineChanged)
     const CPanelApp& app = m_commands.App();
     const CPanelCallControl* calls = m_commands.Calls();
     m_commands.Display().ShowLocalNumber(calls ? calls->GetIncomingLine() : 1);
-    if (bLineChanged || lineName() != m_strLineName)
+    if (bLineChanged || lineName(m_commands.App().settings) != m_strLineName)
         app.line.OpenKexoraLine();
     if (calls && m_commands.IsIdle())
         app.line.OpenLoggedLines();

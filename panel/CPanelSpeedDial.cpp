@@ -10,7 +10,7 @@
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelOemServer.h"
 #include "platform/addrbook/CAddressBook.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
@@ -49,7 +49,7 @@ void CPanelSpeedDial::BuildSpeedDialMenu(CMenu& menu)
     CAddressBook* book = m_commands.AddressBook();
     if (!book)
         return;
-    const auto bytes = kxhelpGetRegistryUserBinary("\\Kxadr", "SortPreference");
+    const auto bytes = m_commands.App().settings.GetRegistryUserBinary("\\Kxadr", "SortPreference");
     const bool byFirstName = bytes && bytes->size() == 4 && (*bytes)[0] == 1;
     const auto preference = byFirstName ? CAddressBook::SortPreference::FirstName
                                         : CAddressBook::SortPreference::LastName;

@@ -1,15 +1,14 @@
 #include "panel/CPersistentDialSettingsDlg.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/PanelWindowIds.h"
 
-CPersistentDialSettingsDlg::CPersistentDialSettingsDlg(CWnd* pParent)
-    : CDialog(IDD_REDIAL_SETTINGS, pParent), m_nRetries(10), m_nInterval(60)
+CPersistentDialSettingsDlg::CPersistentDialSettingsDlg(CWnd* pParent, const CSettings& settings)
+    : CDialog(IDD_REDIAL_SETTINGS, pParent),
+      m_nRetries(settings.GetConfigInt("PersistentDialRetries", 10)),
+      m_nInterval(settings.GetConfigInt("PersistentDialInterval", 60))
 {
-    const std::string configuration = kxhelpGetCurrentConfigurationName();
-    kxhelpGetConfigInt(configuration, "PersistentDialRetries", 10, m_nRetries);
-    kxhelpGetConfigInt(configuration, "PersistentDialInterval", 60, m_nInterval);
 }
 
 void CPersistentDialSettingsDlg::DoDataExchange(CDataExchange* pDX)

@@ -5,10 +5,13 @@
 
 #include "platform/win/ui/CDialog.h"
 
+class CSettings;
+
 class CPersistentDialSettingsDlg : public CDialog
 {
 public:
-    explicit CPersistentDialSettingsDlg(CWnd* pParent);
+    // Starts from the configuration's values.
+    CPersistentDialSettingsDlg(CWnd* pParent, const CSettings& settings);
 
     int m_nRetries;
     int m_nInterval;

@@ -1,16 +1,15 @@
 #include "panel/CPersistentDialStatusDlg.h"
 
 #include "panel/CPersistentDialSettingsDlg.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/PanelWindowIds.h"
 
-CPersistentDialStatusDlg::CPersistentDialStatusDlg(CWnd* pParent)
-    : CContextHelpDialog(IDD_REDIAL_STATUS, pParent), m_nMaxRetries(10), m_nInterval(60)
+CPersistentDialStatusDlg::CPersistentDialStatusDlg(CWnd* pParent, const CSettings& settings)
+    : CContextHelpDialog(IDD_REDIAL_STATUS, pParent), m_settings(settings),
+      m_nMaxRetries(settings.GetConfigInt("PersistentDialRetries", 10)),
+      m_nInterval(settings.GetConfigInt("PersistentDialInterval", 60))
 {
-    const std::string configuration = kxhelpGetCurrentConfigurationName();
-    kxhelpGetConfigInt(configuration, "PersistentDialRetries", 10, m_nMaxRetries);
-    kxhelpGetConfigInt(configuration, "PersistentDialInterval", 60, m_nInterval);
     if (Create(pParent))
         ShowWindow(SW_SHOW);
 }
@@ -76,7 +75,7 @@ void CPersistentDialStatusDlg::OnCancel()
 
 void CPersistentDialStatusDlg::OnSettings()
 {
-    CPersistentDialSettingsDlg settings(this);
+    CPersistentDialSettingsDlg settings(this, m_settings);
     settings.m_nRetries = m_nMaxRetries;
     settings.m_nInterval = m_nInterval;
     if (settings.DoModal() == IDOK)

@@ -7,11 +7,13 @@
 
 #include "uisupport/CContextHelpDialog.h"
 
+class CSettings;
+
 class CPersistentDialStatusDlg : public CContextHelpDialog
 {
 public:
     // Creates and shows the dialog; IsWindow tells whether it could be made.
-    explicit CPersistentDialStatusDlg(CWnd* pParent);
+    CPersistentDialStatusDlg(CWnd* pParent, const CSettings& settings);
 
     BOOL IsCancelled() const { return m_bCancelled; }
     int GetMaxRetries() const { return m_nMaxRetries; }
@@ -37,6 +39,7 @@ protected:
     virtual void OnSettings();
 
 private:
+    const CSettings& m_settings;
     int m_nMaxRetries;
     int m_nInterval;
     int m_nCountdown = 0;

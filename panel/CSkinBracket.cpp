@@ -1,5 +1,6 @@
 #include "panel/CSkinBracket.h"
 
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleLocator.h"
@@ -54,12 +55,13 @@ OpenSkin& openBrackets()
 
 } // namespace
 
-CSkinBracket::CSkinBracket()
+CSkinBracket::CSkinBracket(CResourceModuleStack& resources, const CSettings& settings)
+    : m_resources(resources)
 {
     OpenSkin& open = openBrackets();
     std::shared_ptr<const CResourceModule> module = open.module;
     if (!module) {
-        const std::string file = CurrentSkinFile();
+        const std::string file = settings.GetCurrentCpiInfo(CPIINFO_MODULE).value_or(std::string());
         if (file.empty())
             return;
         module = openSkin(file);
@@ -68,7 +70,7 @@ CSkinBracket::CSkinBracket()
     }
     if (open.nOpen++ == 0)
         open.module = module;
-    CResourceModuleStack::Process().PushModule(std::move(module));
+    m_resources.PushModule(std::move(module));
     m_bOpen = true;
 }
 
@@ -76,7 +78,7 @@ CSkinBracket::~CSkinBracket()
 {
     if (!m_bOpen)
         return;
-    CResourceModuleStack::Process().FreeResourceLibrary();
+    m_resources.FreeResourceLibrary();
     OpenSkin& open = openBrackets();
     if (--open.nOpen == 0)
         open.module.reset();
@@ -84,15 +86,10 @@ CSkinBracket::~CSkinBracket()
 
 const CResourceModule& CSkinBracket::Module() const
 {
-    return CResourceModuleStack::Process().Current();
+    return m_resources.Current();
 }
 
 std::shared_ptr<const CResourceModule> CSkinBracket::ModuleShared() const
 {
-    return CResourceModuleStack::Process().CurrentShared();
-}
-
-std::string CSkinBracket::CurrentSkinFile()
-{
-    return kxhelpGetCurrentCpiInfo(CPIINFO_MODULE).value_or(std::string());
+    return m_resources.CurrentShared();
 }

@@ -1,6 +1,6 @@
 // CSkinBracket: makes the current skin's module the current resource module for the life of
 // the object and restores the previous one after it (every read of skin resources is such a
-// bracket). The skin's file is the one the helper library names for the current skin, asked
+// bracket). The skin's file is the one the settings name for the current skin, asked
 // afresh by each bracket opened while no other is, so a skin change takes effect at the next
 // one; a bracket opened inside another makes the outer one's skin current again without asking
 // (a piece of work that reads many resources holds one bracket around its steps' own). The module
@@ -12,11 +12,13 @@
 #include <string>
 
 class CResourceModule;
+class CResourceModuleStack;
+class CSettings;
 
 class CSkinBracket
 {
 public:
-    CSkinBracket();
+    CSkinBracket(CResourceModuleStack& resources, const CSettings& settings);
     ~CSkinBracket();
     CSkinBracket(const CSkinBracket&) = delete;
     CSkinBracket& operator=(const CSkinBracket&) = delete;
@@ -26,9 +28,7 @@ public:
     const CResourceModule& Module() const;
     std::shared_ptr<const CResourceModule> ModuleShared() const;
 
-    // The current skin's module file, empty when none is known.
-    static std::string CurrentSkinFile();
-
 private:
+    CResourceModuleStack& m_resources;
     bool m_bOpen = false;
 };

@@ -1,6 +1,7 @@
 #include "panel/CVPUsers.h"
 
 #include "panel/CVPUserDetailDlg.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/tapi/CTapiLocation.h"
@@ -17,21 +18,18 @@ constexpr const char* kUserFile = "VPuser.log";
 // The list's count is stored in 16 bits.
 constexpr std::size_t kMaxUsers = 0xFFFF;
 
-std::string orString(std::string text, UINT nStringId)
+std::string orString(const CResourceModuleStack& resources, std::string text, UINT nStringId)
 {
     if (!text.empty())
         return text;
-    return CResourceModuleStack::Process().Current().LoadString(nStringId).value_or(std::string());
-}
-
-std::string defaultPath()
-{
-    return kxhelpGetDefaultDirectory() + "/" + kUserFile;
+    return resources.Current().LoadString(nStringId).value_or(std::string());
 }
 
 } // namespace
 
-CVPUsers::CVPUsers(std::string path) : m_list(path.empty() ? defaultPath() : std::move(path))
+CVPUsers::CVPUsers(const CSettings& settings, CResourceModuleStack& resources, std::string path)
+    : m_settings(settings), m_resources(resources),
+      m_list(path.empty() ? settings.GetDefaultDirectory() + "/" + kUserFile : std::move(path))
 {
     const auto loaded = m_list.Load();
     if (!loaded && loaded.error().cause != StoreFileError::Cause::FileNotFound) {
@@ -131,18 +129,20 @@ void CVPUsers::UpdateUser(int index, CVPUserDetail::Fields fields)
     }
 }
 
-CVPUserDetail::Fields CVPUsers::DefaultUser()
+CVPUserDetail::Fields CVPUsers::DefaultUser() const
 {
-    const auto registration = [](std::string_view value) {
+    const auto registration = [this](std::string_view value) {
         std::string text =
-            kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, value).value_or("");
+            m_settings.GetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, value).value_or("");
         if (text.size() > 256)
             text.resize(256);
         return text;
     };
     CVPUserDetail::Fields fields;
-    fields[CVPUserDetail::FirstName] = orString(registration("FirstName"), IDS_VIDEO_DEFAULT_FIRST);
-    fields[CVPUserDetail::LastName] = orString(registration("LastName"), IDS_VIDEO_DEFAULT_LAST);
+    fields[CVPUserDetail::FirstName] =
+        orString(m_resources, registration("FirstName"), IDS_VIDEO_DEFAULT_FIRST);
+    fields[CVPUserDetail::LastName] =
+        orString(m_resources, registration("LastName"), IDS_VIDEO_DEFAULT_LAST);
     // The current location's country; the area code below is that of the first location.
     std::string country;
     if (CTapiLocation current; current.FindLocationCurrent())
@@ -151,13 +151,13 @@ CVPUserDetail::Fields CVPUsers::DefaultUser()
     CTapiLocation location;
     if (location.FindLocationPermanentId(0))
         fields[CVPUserDetail::AreaCode] = location.GetCityCode().substr(0, 256);
-    std::string number =
-        kxhelpGetConfigLineString(kxhelpGetCurrentConfigurationName(), 1, "LocalPhoneNumber", "");
+    std::string number = m_settings.GetConfigLineString(1, "LocalPhoneNumber", "");
     if (number.size() > 256)
         number.resize(256);
-    fields[CVPUserDetail::PhoneNumber] = orString(std::move(number), IDS_VIDEO_DEFAULT_NUMBER);
+    fields[CVPUserDetail::PhoneNumber] =
+        orString(m_resources, std::move(number), IDS_VIDEO_DEFAULT_NUMBER);
     fields[CVPUserDetail::EmailAddress] =
-        orString(registration("EmailAddress"), IDS_VIDEO_DEFAULT_EMAIL);
+        orString(m_resources, registration("EmailAddress"), IDS_VIDEO_DEFAULT_EMAIL);
     return fields;
 }
 

@@ -12,13 +12,16 @@
 
 #include <optional>
 
+class CResourceModuleStack;
+class CSettings;
+
 class CWnd;
 
 class CVPUsers
 {
 public:
     // Loads the list from path (the default data directory's "VPuser.log" when empty).
-    explicit CVPUsers(std::string path = {});
+    CVPUsers(const CSettings& settings, CResourceModuleStack& resources, std::string path = {});
 
     CVPUserDetail* GetCurrentUser() const { return m_list.GetAt(m_nCurrent); }
     int GetCurrentIndex() const { return static_cast<int>(m_nCurrent); }
@@ -41,11 +44,13 @@ public:
     void UpdateUser(int index, CVPUserDetail::Fields fields);
 
     // The default user's fields.
-    static CVPUserDetail::Fields DefaultUser();
+    CVPUserDetail::Fields DefaultUser() const;
     // Whether the last save succeeded.
     BOOL LastSaveSucceeded() const { return m_bSaved; }
 
 private:
+    const CSettings& m_settings;
+    CResourceModuleStack& m_resources;
     void SaveChanges();
 
     CVPUserList m_list;

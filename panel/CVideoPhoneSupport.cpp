@@ -2,6 +2,7 @@
 // exports, the telephone line's registration, the user's identity and the orderly end.
 #include "panel/CVideoPhoneSupport.h"
 
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/video/CVideoStackLoader.h"
@@ -37,8 +38,10 @@ template <typename Table> bool resolve(CVideoModule& module, Table& table)
 
 } // namespace
 
-CVideoPhoneSupport::CVideoPhoneSupport(CVideoPanel& panel, CVPUsers& users, Clock clock)
-    : m_panel(panel), m_users(users), m_clock(std::move(clock))
+CVideoPhoneSupport::CVideoPhoneSupport(CVideoPanel& panel, CVPUsers& users, CSettings& settings,
+                                       CResourceModuleStack& resources, Clock clock)
+    : m_panel(panel), m_users(users), m_settings(settings), m_resources(resources),
+      m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentSecsSinceEpoch(); };
@@ -55,7 +58,8 @@ CVideoPhoneSupport::~CVideoPhoneSupport() = default;
 
 void CVideoPhoneSupport::InitVideoSupport()
 {
-    m_strVideoPlatform = kxhelpGetRegistryLocalString(kPanelKey, "VideoPhonePlatform").value_or("");
+    m_strVideoPlatform =
+        m_settings.GetRegistryLocalString(kPanelKey, "VideoPhonePlatform").value_or("");
     if (m_strVideoPlatform.size() > 255)
         m_strVideoPlatform.resize(255);
     m_nVideoPlatform = 0;
@@ -95,7 +99,7 @@ void CVideoPhoneSupport::InitJUX2Func()
 BOOL CVideoPhoneSupport::InitJUX1Support()
 {
     std::string directory = kJux1DefaultDir;
-    if (auto path = kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kAppPathsKey, "Path");
+    if (auto path = m_settings.GetRegistryString(HKEY_LOCAL_MACHINE, kAppPathsKey, "Path");
         path && path->size() <= kMaxStackDir)
         directory = *path;
     CVideoStackLoader& loader = CVideoStackLoader::Installed();
@@ -128,8 +132,9 @@ BOOL CVideoPhoneSupport::InitJUX2Support()
     InitJUX2Func();
     UINT nDetail = 0;
     // The machine's settings may name the stack's directory; else it is the program's own.
-    const auto directory = kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kJux2Key, "StackDirectory")
-                               .value_or(CVideoStackLoader::ModuleDirectory());
+    const auto directory =
+        m_settings.GetRegistryString(HKEY_LOCAL_MACHINE, kJux2Key, "StackDirectory")
+            .value_or(CVideoStackLoader::ModuleDirectory());
     SetState(MARBEKVIDEO_IDLE);
     if (directory.size() > kMaxStackDir ||
         !(m_pJUXModule = CVideoStackLoader::Installed().Load(libraryPath(directory, "JUX20")))) {
@@ -256,7 +261,7 @@ bool CVideoPhoneSupport::IsJUX2Ready() const
 
 std::string CVideoPhoneSupport::LoadText(UINT nStringId) const
 {
-    return CResourceModuleStack::Process().Current().LoadString(nStringId).value_or(std::string());
+    return m_resources.Current().LoadString(nStringId).value_or(std::string());
 }
 
 void CVideoPhoneSupport::Warn(UINT nMessageId, UINT nDetailId, UINT nMoreId)

@@ -43,7 +43,8 @@ public:
     // Seconds since the epoch; tests give their own clock.
     using Clock = std::function<std::int64_t()>;
 
-    CVideoPhoneSupport(CVideoPanel& panel, CVPUsers& users, Clock clock = {});
+    CVideoPhoneSupport(CVideoPanel& panel, CVPUsers& users, CSettings& settings,
+                       CResourceModuleStack& resources, Clock clock = {});
     ~CVideoPhoneSupport() override;
 
     // --- Stack binding (CVideoPhoneSupport.cpp) ------------------------------------------------
@@ -145,6 +146,8 @@ private:
 
     CVideoPanel& m_panel;
     CVPUsers& m_users;
+    CSettings& m_settings;
+    CResourceModuleStack& m_resources;
     Clock m_clock;
 
     std::string m_strVideoPlatform;

@@ -3,7 +3,7 @@
 #include "calls/CCallState.h"
 #include "panel/CVideoPhoneSupport.h"
 #include "panel/VPUserValidators.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/ui/MessageBeep.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"
@@ -224,8 +224,7 @@ BOOL CVideoPhoneSupport::JUX2MakeH323Call(const CMsgAddress* pAddress)
             strAddress = pAddress->m_strAddress;
     }
     if (nType != 0) {
-        int nDirect = 0;
-        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "EnableVPDirectDial", 0, nDirect);
+        int nDirect = m_settings.GetConfigInt("EnableVPDirectDial", 0);
         if (nDirect != 0) {
             switch (m_panel.RunVideoDialPrompt()) {
             case IDC_VIDEO_DIAL_VIDEO:

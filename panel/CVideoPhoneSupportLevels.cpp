@@ -2,7 +2,7 @@
 // first generation keeps them as percentages in the user's registry, converted to the stack's
 // device range; the second reads and writes the running call's 16-bit values.
 #include "panel/CVideoPhoneSupport.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -17,9 +17,9 @@ constexpr DWORD kJux2Maximum = 65535;
 constexpr DWORD kJux2Step = 6550;
 
 // A stored percentage, read as an unsigned number of its stored width (2 or 4 bytes).
-std::optional<DWORD> storedLevel(const char* pszValue)
+std::optional<DWORD> storedLevel(const CSettings& settings, const char* pszValue)
 {
-    const auto bytes = kxhelpGetRegistryUserBinary(kPanelKey, pszValue);
+    const auto bytes = settings.GetRegistryUserBinary(kPanelKey, pszValue);
     if (!bytes || bytes->empty() || bytes->size() > 4)
         return std::nullopt;
     DWORD value = 0;
@@ -55,7 +55,8 @@ void CVideoPhoneSupport::StoreLevel(const char* pszValue, DWORD percent, std::si
     const std::array<BYTE, 4> bytes{static_cast<BYTE>(percent), static_cast<BYTE>(percent >> 8),
                                     static_cast<BYTE>(percent >> 16),
                                     static_cast<BYTE>(percent >> 24)};
-    kxhelpSetRegistryUserBinary(kPanelKey, pszValue, std::span<const BYTE>(bytes.data(), width));
+    m_settings.SetRegistryUserBinary(kPanelKey, pszValue,
+                                     std::span<const BYTE>(bytes.data(), width));
 }
 
 BOOL CVideoPhoneSupport::RangeGiven(DWORD& dwMinimum, DWORD& dwMaximum)
@@ -98,7 +99,7 @@ DWORD CVideoPhoneSupport::GetMarbekLevel(const char* pszStored, DWORD dwDefault,
         DWORD lo = 0, hi = 0;
         if (!RangeGiven(lo, hi))
             return dwDefault;
-        return toDevice(storedLevel(pszStored).value_or(dwDefault), lo, hi);
+        return toDevice(storedLevel(m_settings, pszStored).value_or(dwDefault), lo, hi);
     }
     if (m_nVideoPlatform == 2) {
         WORD value = 0;
@@ -153,7 +154,8 @@ BOOL CVideoPhoneSupport::IncMarbekVolume()
     if (m_nVideoPlatform == 1 && m_hKXC != 0) {
         DWORD lo = 0, hi = 0;
         if (RangeGiven(lo, hi)) {
-            const DWORD now = std::min<DWORD>(storedLevel(kSpeakerValue).value_or(50), 100);
+            const DWORD now =
+                std::min<DWORD>(storedLevel(m_settings, kSpeakerValue).value_or(50), 100);
             const DWORD next = now < 90 ? now + 10 : 100;
             if (m_kxc.SetVolumeControl(m_hKXC, toDevice(next, lo, hi)) == 1)
                 StoreLevel(kSpeakerValue, next, 4);
@@ -174,7 +176,8 @@ BOOL CVideoPhoneSupport::DecMarbekVolume()
     if (m_nVideoPlatform == 1 && m_hKXC != 0) {
         DWORD lo = 0, hi = 0;
         if (RangeGiven(lo, hi)) {
-            const DWORD now = std::min<DWORD>(storedLevel(kSpeakerValue).value_or(50), 100);
+            const DWORD now =
+                std::min<DWORD>(storedLevel(m_settings, kSpeakerValue).value_or(50), 100);
             const DWORD next = now < 11 ? 0 : now - 10;
             if (m_kxc.SetVolumeControl(m_hKXC, toDevice(next, lo, hi)) == 1)
                 StoreLevel(kSpeakerValue, next, 4);
@@ -213,9 +216,10 @@ void CVideoPhoneSupport::ApplyStoredLevels()
         return;
     DWORD lo = 0, hi = 0;
     if (RangeGiven(lo, hi))
-        m_kxc.SetVolumeControl(m_hKXC, toDevice(storedLevel(kSpeakerValue).value_or(50), lo, hi));
+        m_kxc.SetVolumeControl(
+            m_hKXC, toDevice(storedLevel(m_settings, kSpeakerValue).value_or(50), lo, hi));
     if (RangeGiven(lo, hi)) {
-        auto gain = storedLevel(kMicrophoneValue);
+        auto gain = storedLevel(m_settings, kMicrophoneValue);
         if (!gain) {
             StoreLevel(kMicrophoneValue, 100, 4);
             gain = 100;

@@ -31,7 +31,7 @@ CPanelOemServerHost::CPanelOemServerHost(CControlPanel& panel, CPanelCommands& c
 
 BOOL CPanelOemServerHost::IsAdvancedSkin() const
 {
-    return CControlPanel::IsAdvancedCpi();
+    return m_panel.IsAdvancedCpi();
 }
 
 void CPanelOemServerHost::SwitchLayout(UINT nFamily)

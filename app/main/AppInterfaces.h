@@ -11,7 +11,8 @@
 
 inline CPanelApp PanelAppOf(CKexApp& app)
 {
-    return {app, app.GetMailboxes(), app, app, app, app, app};
+    return {
+        app, app.GetMailboxes(), app, app, app, app, app, app.GetSettings(), app.GetResources()};
 }
 
 inline COemServerApp OemServerAppOf(CKexApp& app)

@@ -16,6 +16,16 @@ QRVLine* CKexCallHost::GetKexoraLine()
     return m_app.GetKexoraLine();
 }
 
+CSettings& CKexCallHost::GetSettings()
+{
+    return m_app.GetSettings();
+}
+
+CResourceModuleStack& CKexCallHost::GetResources()
+{
+    return m_app.GetResources();
+}
+
 CMailboxDoc* CKexCallHost::OpenMailbox(DWORD mailboxId)
 {
     return m_app.OpenMailbox(mailboxId, FALSE);

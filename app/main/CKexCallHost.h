@@ -1,9 +1,10 @@
 // CKexCallHost: the application object as the call handler's host.
 //
 // Start-up makes one with its parts and passes it to the call handler's constructor and the
-// call-log lines; it forwards their requests to CKexApp (the product line, the mailbox manager,
-// the call log and the number being dialled, dialling translation, modem capabilities), reads the
-// language of the current resource module and writes errors to the error log.
+// call-log lines; it forwards their requests to CKexApp (the product line, the settings and the
+// resource modules, the mailbox manager, the call log and the number being dialled, dialling
+// translation, modem capabilities), reads the language of the current resource module and writes
+// errors to the error log.
 #pragma once
 
 #include "calls/CCallHost.h"
@@ -19,6 +20,8 @@ public:
     explicit CKexCallHost(CKexApp& app) : m_app(app) {}
 
     QRVLine* GetKexoraLine() override;
+    CSettings& GetSettings() override;
+    CResourceModuleStack& GetResources() override;
     CStoreContext& GetStoreContext() override;
     CMailboxDoc* OpenMailbox(DWORD mailboxId) override;
     void CloseMailbox(DWORD mailboxId) override;

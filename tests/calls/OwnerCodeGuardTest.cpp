@@ -1,6 +1,7 @@
 // The lock-out of owner access by telephone: its schedule, and the count it keeps per mailbox
 // across calls.
 #include "calls/COwnerCodeGuard.h"
+#include "platform/kxhelp/CKxHelpSettings.h"
 #include "tests/support/TestIsolation.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,21 @@ TEST(OwnerCodeGuard, TheCountOutlivesTheGuardAndARightCodeClearsIt)
 {
     TestIsolation dir;
     ASSERT_TRUE(dir.IsReady());
+    CKxHelpSettings settings;
     const CTime now(1'700'000'000);
     for (int call = 0; call < 2; ++call)
-        EXPECT_EQ(COwnerCodeGuard().NoteWrongCode(3, now).lock, 0min);
-    const COwnerCodeGuard::Outcome third = COwnerCodeGuard().NoteWrongCode(3, now);
+        EXPECT_EQ(COwnerCodeGuard(settings).NoteWrongCode(3, now).lock, 0min);
+    const COwnerCodeGuard::Outcome third = COwnerCodeGuard(settings).NoteWrongCode(3, now);
     EXPECT_EQ(third.lock, 1min);
     EXPECT_TRUE(third.stored);
-    EXPECT_TRUE(COwnerCodeGuard().IsLocked(3, now + 59));
-    EXPECT_FALSE(COwnerCodeGuard().IsLocked(3, now + 60));
+    EXPECT_TRUE(COwnerCodeGuard(settings).IsLocked(3, now + 59));
+    EXPECT_FALSE(COwnerCodeGuard(settings).IsLocked(3, now + 60));
     // Each mailbox keeps its own count.
-    EXPECT_FALSE(COwnerCodeGuard().IsLocked(4, now));
-    EXPECT_EQ(COwnerCodeGuard().WrongCodes(4), 0);
+    EXPECT_FALSE(COwnerCodeGuard(settings).IsLocked(4, now));
+    EXPECT_EQ(COwnerCodeGuard(settings).WrongCodes(4), 0);
 
-    COwnerCodeGuard().NoteRightCode(3);
-    EXPECT_EQ(COwnerCodeGuard().WrongCodes(3), 0);
+    COwnerCodeGuard(settings).NoteRightCode(3);
+    EXPECT_EQ(COwnerCodeGuard(settings).WrongCodes(3), 0);
     for (int wrong = 0; wrong < 2; ++wrong)
-        EXPECT_EQ(COwnerCodeGuard().NoteWrongCode(3, now + 100).lock, 0min);
+        EXPECT_EQ(COwnerCodeGuard(settings).NoteWrongCode(3, now + 100).lock, 0min);
 }

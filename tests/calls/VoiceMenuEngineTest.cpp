@@ -20,7 +20,10 @@ using Ids = std::vector<int>;
 class TracingSoft : public CStateSoft
 {
 public:
-    TracingSoft(const SoftTables& tables, Ids& entered) : CStateSoft(tables), m_entered(entered) {}
+    TracingSoft(CSettings& settings, const SoftTables& tables, Ids& entered)
+        : CStateSoft(settings, tables), m_entered(entered)
+    {
+    }
     int Begin(CCallHandler& handler) override
     {
         const int result = CStateSoft::Begin(handler);
@@ -71,7 +74,7 @@ protected:
     {
         m_tables = {SoftTable{std::move(record)}, Targets(), {}};
         ASSERT_TRUE(CSoftStateTables::Check(m_tables).empty());
-        auto menu = std::make_unique<TracingSoft>(m_tables, m_entered);
+        auto menu = std::make_unique<TracingSoft>(m_app->GetSettings(), m_tables, m_entered);
         m_menu = menu.get();
         m_handler->InstallMenuState(std::move(menu));
         ASSERT_TRUE(m_handler->Start());

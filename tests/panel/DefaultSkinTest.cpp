@@ -204,18 +204,18 @@ TEST_F(DefaultSkinPanel, ASkinChangeIsReadByTheNextBracketOpenedOutsideAnyOther)
 {
     std::shared_ptr<const CResourceModule> advanced;
     {
-        CSkinBracket outer;
+        CSkinBracket outer(m_app->GetResources(), m_app->GetSettings());
         ASSERT_TRUE(outer.IsOpen());
         advanced = outer.ModuleShared();
         UseDefaultSkin(kSkins[1].pszName);
         for (int i = 0; i < 2; ++i) {
-            CSkinBracket inner;
+            CSkinBracket inner(m_app->GetResources(), m_app->GetSettings());
             EXPECT_EQ(inner.ModuleShared(), advanced) << "a bracket inside another keeps its skin";
         }
         EXPECT_EQ(&CResourceModuleStack::Process().Current(), advanced.get());
     }
     EXPECT_NE(&CResourceModuleStack::Process().Current(), advanced.get());
-    CSkinBracket after;
+    CSkinBracket after(m_app->GetResources(), m_app->GetSettings());
     ASSERT_TRUE(after.IsOpen());
     EXPECT_NE(after.ModuleShared(), advanced) << "the change is read once no bracket is open";
     EXPECT_EQ(after.Module().Name(), OpenSkin(kSkins[1].pszModule)->Name());

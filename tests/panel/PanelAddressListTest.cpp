@@ -182,13 +182,16 @@ TEST_F(PanelFixture, ASkinWithoutTabLettersFiltersAToZAndTheLastTabNothing)
 {
     // A skin without strings 3000-3076: the resource module has none either.
     InstallSkin("Bare", "STRINGTABLE\nBEGIN\n    2107 \"Bare\"\nEND\n", {});
-    EXPECT_EQ(CPanelAddressList::FirstLetter(0), "A");
-    EXPECT_EQ(CPanelAddressList::LastLetter(25), "Z");
-    EXPECT_EQ(CPanelAddressList::FirstLetter(26), "");
-    EXPECT_EQ(CPanelAddressList::LastLetter(26), "");
+    const CPanelApp app = PanelAppOf(*m_app);
+    EXPECT_EQ(CPanelAddressList::FirstLetter(app, 0), "A");
+    EXPECT_EQ(CPanelAddressList::LastLetter(app, 25), "Z");
+    EXPECT_EQ(CPanelAddressList::FirstLetter(app, 26), "");
+    EXPECT_EQ(CPanelAddressList::LastLetter(app, 26), "");
     CAddressTreeObject entry(1, "Zed", "Zed");
-    entry.ApplyFilter(CPanelAddressList::FirstLetter(0), CPanelAddressList::LastLetter(0));
+    entry.ApplyFilter(CPanelAddressList::FirstLetter(app, 0),
+                      CPanelAddressList::LastLetter(app, 0));
     EXPECT_FALSE(entry.m_bShown);
-    entry.ApplyFilter(CPanelAddressList::FirstLetter(26), CPanelAddressList::LastLetter(26));
+    entry.ApplyFilter(CPanelAddressList::FirstLetter(app, 26),
+                      CPanelAddressList::LastLetter(app, 26));
     EXPECT_TRUE(entry.m_bShown);
 }

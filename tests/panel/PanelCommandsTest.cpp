@@ -6,6 +6,7 @@
 #include "panel/CPanelDialogs.h"
 #include "panel/CPanelDisplay.h"
 #include "panel/CPanelStandardDialogs.h"
+#include "platform/kxhelp/CKxHelpSettings.h"
 #include "platform/tapi/CTapiLocation.h"
 #include "platform/win/ui/CDialogControls.h"
 #include "resources/module/DialogIds.h"
@@ -340,9 +341,11 @@ TEST(PanelDialString, GroupsUsEnglishNumbersAndTranslatesOtherLanguages)
         {"1234567890123", "1234567890123"},
         {"*67#", "*67#"},
     };
+    const CKxHelpSettings settings;
     for (const auto& [text, shown] : us)
-        EXPECT_EQ(CPanelDialer::FormatDialString(text, 1033), shown) << text;
-    EXPECT_EQ(CPanelDialer::FormatDialString("1234", 1031), kxhelpTranslateDialString("1234"));
+        EXPECT_EQ(CPanelDialer::FormatDialString(settings, text, 1033), shown) << text;
+    EXPECT_EQ(CPanelDialer::FormatDialString(settings, "1234", 1031),
+              kxhelpTranslateDialString("1234"));
 }
 
 TEST_F(PanelCommandsFixture, DigitsInACallAreSentAsTonesAndEndAsTheRedialAddress)

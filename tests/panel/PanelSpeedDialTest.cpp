@@ -108,7 +108,7 @@ TEST_F(PanelCommandsFixture, AlphabetTabsTakeTheSkinsLetters)
 {
     std::string first0, last0, first26, last26;
     {
-        CSkinBracket skin;
+        CSkinBracket skin(m_app->GetResources(), m_app->GetSettings());
         const CResourceModule& module = CResourceModuleStack::Process().Current();
         first0 = module.LoadString(3000).value_or("A");
         last0 = module.LoadString(3050).value_or("A");

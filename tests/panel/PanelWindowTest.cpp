@@ -183,7 +183,7 @@ TEST_F(PanelWindow, ThePopUpPassCancelsClosesAndShowsWhatStays)
     m_panel->ShowWindow(SW_SHOW);
     m_boxes.Answer({IDYES});
     // One cancelled, one that survives two attempts.
-    CPersistentDialSettingsDlg cancelled(nullptr);
+    CPersistentDialSettingsDlg cancelled(nullptr, m_app->GetSettings());
     ASSERT_TRUE(cancelled.Create());
     cancelled.ShowWindow(SW_SHOW);
     CStubbornDialog stubborn;
@@ -552,7 +552,7 @@ TEST_F(PanelRedial, CancelUseOffIncomingCallsAndRingsEndTheSequence)
 TEST_F(PanelRedial, StatusDialogCountsDownAndItsSettingsCheckTheirRanges)
 {
     SetRetries(10, 0);
-    CPersistentDialStatusDlg status(m_panel.get());
+    CPersistentDialStatusDlg status(m_panel.get(), m_app->GetSettings());
     ASSERT_TRUE(status.IsWindow());
     // Interval 0: time to redial at the first tick, and it stays so.
     EXPECT_TRUE(status.TickCountdown());
@@ -568,7 +568,7 @@ TEST_F(PanelRedial, StatusDialogCountsDownAndItsSettingsCheckTheirRanges)
         {"0", "10", false}, {"1000", "10", false}, {"5", "10000", false}, {"5", "30", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.retries << " " << c.interval);
-        CPersistentDialSettingsDlg settings(&status);
+        CPersistentDialSettingsDlg settings(&status, m_app->GetSettings());
         ASSERT_TRUE(settings.Create(&status));
         settings.SetDlgItemText(IDC_REDIAL_SET_RETRIES, c.retries);
         settings.SetDlgItemText(IDC_REDIAL_SET_INTERVAL, c.interval);

@@ -375,7 +375,8 @@ protected:
     {
         PanelFixture::SetUp();
         ASSERT_TRUE(m_panelWnd().CreateHidden());
-        m_users = std::make_unique<CVPUsers>(m_dir.Path("VPuser.log").toStdString());
+        m_users = std::make_unique<CVPUsers>(m_app->GetSettings(), m_app->GetResources(),
+                                             m_dir.Path("VPuser.log").toStdString());
     }
     void TearDown() override
     {
@@ -403,7 +404,9 @@ protected:
         SetMachineString("SOFTWARE\\Marbek\\Video Phone", "StackDirectory", "/opt/video");
         SetMachineString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\vidcall.exe",
                          "Path", "/opt/video");
-        m_video = std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, [this] { return m_now; });
+        m_video =
+            std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, m_app->GetSettings(),
+                                                 m_app->GetResources(), [this] { return m_now; });
         m_video->InitVideoSupport();
     }
     // Delivers a second-generation notification with its record.

@@ -45,7 +45,9 @@ protected:
             kxhelpSetRegistryLocalString("\\ControlPanel", "VideoPhonePlatform", "Marbek JUX 2.0"));
         if (directory)
             SetMachineString("SOFTWARE\\Marbek\\Video Phone", "StackDirectory", *directory);
-        m_video = std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, [this] { return m_now; });
+        m_video =
+            std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, m_app->GetSettings(),
+                                                 m_app->GetResources(), [this] { return m_now; });
         m_video->InitVideoSupport();
     }
 

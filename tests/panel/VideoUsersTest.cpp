@@ -63,7 +63,7 @@ protected:
 TEST_F(VideoUsers, TheFileHoldsTheUsersAsTheArchiveWritesThem)
 {
     {
-        CVPUsers users(Path());
+        CVPUsers users(m_app->GetSettings(), m_app->GetResources(), Path());
         ASSERT_EQ(users.GetCount(), 1); // the default user
         users.UpdateUser(0, Fields("Ann"));
         ASSERT_EQ(users.AppendUser(Fields("Bo")), 1);
@@ -72,7 +72,7 @@ TEST_F(VideoUsers, TheFileHoldsTheUsersAsTheArchiveWritesThem)
                           QByteArray::fromHex("0100") + Strings(Fields("Ann")) +
                           QByteArray::fromHex("01800100") + Strings(Fields("Bo"));
     EXPECT_EQ(Read().toHex(), expected.toHex());
-    CVPUsers again(Path());
+    CVPUsers again(m_app->GetSettings(), m_app->GetResources(), Path());
     ASSERT_EQ(again.GetCount(), 2);
     EXPECT_EQ(again.GetUser(1)->GetFields(), Fields("Bo"));
 }
@@ -80,7 +80,7 @@ TEST_F(VideoUsers, TheFileHoldsTheUsersAsTheArchiveWritesThem)
 TEST_F(VideoUsers, AFileThatCannotBeReadIsKeptAndTheUsersReadStay)
 {
     {
-        CVPUsers users(Path());
+        CVPUsers users(m_app->GetSettings(), m_app->GetResources(), Path());
         users.UpdateUser(0, Fields("Ann"));
         users.AppendUser(Fields("Bo"));
     }
@@ -97,9 +97,9 @@ TEST_F(VideoUsers, AFileThatCannotBeReadIsKeptAndTheUsersReadStay)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write(c.bytes);
-        CVPUsers users(Path());
+        CVPUsers users(m_app->GetSettings(), m_app->GetResources(), Path());
         EXPECT_EQ(users.GetCount(), c.users);
-        EXPECT_EQ(users.GetUser(c.users - 1)->GetFields(), CVPUsers::DefaultUser());
+        EXPECT_EQ(users.GetUser(c.users - 1)->GetFields(), users.DefaultUser());
         QFile kept(QString::fromStdString(Path()) + ".unreadable");
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), c.bytes);
@@ -109,7 +109,7 @@ TEST_F(VideoUsers, AFileThatCannotBeReadIsKeptAndTheUsersReadStay)
 
 TEST_F(VideoUsers, DeletingMovesTheCurrentUserAndKeepsTheLastOne)
 {
-    CVPUsers users(Path());
+    CVPUsers users(m_app->GetSettings(), m_app->GetResources(), Path());
     users.UpdateUser(0, Fields("A"));
     users.AppendUser(Fields("B"));
     users.AppendUser(Fields("C"));
@@ -124,7 +124,7 @@ TEST_F(VideoUsers, DeletingMovesTheCurrentUserAndKeepsTheLastOne)
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_VIDEO_LAST_USER});
     EXPECT_EQ(users.GetCount(), 1);
     // Every change was saved at once.
-    EXPECT_EQ(CVPUsers(Path()).GetCount(), 1);
+    EXPECT_EQ(CVPUsers(m_app->GetSettings(), m_app->GetResources(), Path()).GetCount(), 1);
 }
 
 TEST(VideoUserChecks, NamesAndFieldsAreCheckedAsTheTableSays)
@@ -208,7 +208,7 @@ TEST_F(VideoUsers, DialogsEnableTheirButtonsOnlyForValidInput)
     });
     EXPECT_EQ(prompt.DoModal(), IDC_VIDEO_DIAL_VIDEO);
 
-    CPersistentDialStatusDlg status(nullptr);
+    CPersistentDialStatusDlg status(nullptr, m_app->GetSettings());
     ASSERT_TRUE(status.IsWindow());
     status.SetReasonText("The line was busy.");
     status.SetStatusText("Waiting to redial.");
@@ -218,7 +218,7 @@ TEST_F(VideoUsers, DialogsEnableTheirButtonsOnlyForValidInput)
 
 TEST_F(VideoUsers, TheDirectoryUpdatesTheChosenUserOrAppendsANewName)
 {
-    CVPUsers users(Path());
+    CVPUsers users(m_app->GetSettings(), m_app->GetResources(), Path());
     users.UpdateUser(0, {"Ann", "Lee", "1", "212", "5550100", "", "ann@example.com"});
     users.AppendUser({"Bo", "Ray", "1", "212", "5550101", "", "bo@example.com"});
     {

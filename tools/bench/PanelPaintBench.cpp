@@ -150,7 +150,7 @@ int main(int argc, char** argv)
 
     QImage background;
     {
-        CSkinBracket bracket;
+        CSkinBracket bracket(app.GetResources(), app.GetSettings());
         QByteArray dib;
         DibPalette palette;
         if (LoadDibWithPalette(bracket.Module(), 6000, dib, palette))

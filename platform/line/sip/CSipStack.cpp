@@ -295,9 +295,11 @@ struct CSipStack::Core
     // Video, where the account does not require SRTP: the stream's SDP media (made when video
     // is first asked for or offered; disabled, so port 0, while it is off), its RTP socket with
     // RTCP, the system's re-INVITE waiting for its answer, the far end's payload type, address
-    // and source while it is on.
+    // and source while it is on; a call whose first INVITE offers video has it offered to the
+    // owner once the call is answered.
     sdp_media* video = nullptr;
     struct rtp_sock* videoRtp = nullptr;
+    bool videoOfferedFirst = false;
     bool videoAsking = false;
     bool videoOn = false;
     bool videoRtcp = false;
@@ -969,7 +971,7 @@ void CSipStack::Core::endCall()
     rtp = static_cast<struct rtp_sock*>(mem_deref(rtp));
     videoRtp = static_cast<struct rtp_sock*>(mem_deref(videoRtp));
     video = nullptr; // the session's
-    videoAsking = videoOn = videoRtcp = false;
+    videoOfferedFirst = videoAsking = videoOn = videoRtcp = false;
     videoPt = -1;
     videoSsrc = 0;
     events = static_cast<telev*>(mem_deref(events));
@@ -1057,10 +1059,15 @@ std::optional<CSipStack::Offer> CSipStack::Core::takeOffer(const sip_msg* msg)
     if (carriesT38(account) && !hasAudioMedia(body))
         t38Offered = readT38Media(body);
     // A call that offers video is answered as a voice call; its video stream is the call's
-    // own, declined, which a later re-INVITE may take.
-    if (audioPath && mentionsVideo(body))
-        (void)prepareVideo();
-    if (!t38Offered && !readRemoteSdp(msg->mb, true))
+    // own, declined, which the system's re-INVITE takes when the user wants it. libre reads
+    // the far end's formats only for a stream that is not disabled.
+    if (audioPath && mentionsVideo(body) && prepareVideo())
+        sdp_media_set_disabled(video, false);
+    const bool read = t38Offered.has_value() || readRemoteSdp(msg->mb, true);
+    videoOfferedFirst = read && !t38Offered && farEndOffersVideo();
+    if (video)
+        sdp_media_set_disabled(video, true);
+    if (!read)
         return std::nullopt;
     Offer offer;
     offer.m_bT38 = t38Offered.has_value();
@@ -1569,6 +1576,10 @@ void CSipStack::answer()
         core.startAudio();
         if (core.t38Offered)
             core.openT38(agreedT38Media(*std::exchange(core.t38Offered, std::nullopt)));
+        if (std::exchange(core.videoOfferedFirst, false)) {
+            CSipStack* owner = core.owner;
+            core.emitToOwner([owner] { emit owner->videoOffered(); });
+        }
     });
 }
 

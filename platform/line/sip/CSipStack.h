@@ -40,9 +40,10 @@
 //   - where the account does not require SRTP: adds a VP8 video stream (`m=video`, RTP with
 //     RTCP, PLI for key frames) to the connected call by a re-INVITE when asked (setVideo) and
 //     takes it off again; the far end's answer with video opens it (videoOpened), one without,
-//     or a final error, refuses it (videoRefused). The far end's re-INVITE that adds video is
-//     answered without it (videoOffered: the user is asked first), one that takes it off ends it
-//     (videoClosed). The audio stream stays as it is;
+//     or a final error, refuses it (videoRefused). The far end's re-INVITE that adds video, or
+//     its first INVITE that offers it, is answered without it (videoOffered, once the call is
+//     up: the user is asked first); one that takes it off ends it (videoClosed). The audio stream
+//     stays as it is;
 //   - paces a connected call's audio by a 20 ms clock of its own on the owner's thread: each tick
 //     takes the next frame out of the jitter buffer (the last one again for a few ticks when none
 //     is due, as after a lost packet, then silence) and reports it (frameHeard); the frame the

@@ -2,9 +2,10 @@
 //
 // Asked for (request, or answerOffer taking the far end's offer), it has the stack send a
 // re-INVITE that adds `m=video ... VP8` beside the call's audio; the far end's answer with video
-// opens it, one without (or a refusal) refuses it. The far end's own re-INVITE that adds video is
-// answered without it and comes as offered, since the user is asked first; one that takes the
-// video off (port 0, a=inactive), or the call's end, closes it. The RTP and RTCP of the stream are
+// opens it, one without (or a refusal) refuses it. The far end's own re-INVITE that adds video,
+// or its first INVITE that offers it, is answered without it and comes as offered (the latter
+// once the call is up), since the user is asked first; one that takes the video off (port 0,
+// a=inactive), or the call's end, closes it. The RTP and RTCP of the stream are
 // the stack's, on its thread; what they carry comes here on the owner's thread.
 #pragma once
 

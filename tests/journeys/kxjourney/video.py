@@ -43,6 +43,11 @@ PICTURE_LEFT = (255, 0, 255)
 PICTURE_RIGHT = (255, 255, 0)
 # baresip's bars, from the left.
 BARS = ((255, 0, 0), (0, 255, 0), (0, 0, 255))
+# What makes the SIP line's baresip (kxjourney.sip.Caller) a video telephone as the far end here
+# is: its fake picture sent with VP8, and what it receives kept for its snapshots.
+CALLER_VIDEO = ("video_source\tfakevideo,nil", "video_display\tfakevideo,nil",
+                "video_size\t352x288", "video_fps\t15", "module\tvp8.so",
+                "module\tfakevideo.so", "module\tsnapshot.so")
 
 
 # Inside: the loopback up; X's sockets in a folder of their own, since the X server picks the
@@ -76,21 +81,33 @@ def picture_pixel(path, x_share, y_share):
     return tuple(raw[:3])
 
 
+def received_picture(peer):
+    """The first picture baresip (a FarEnd, or a sip.Caller with CALLER_VIDEO) received from the
+    program, saved by its snapshot module into its folder."""
+    path = os.path.join(peer.folder, "received.png")
+    peer.command(f"/snapshot_recv {path}")
+    # The command answers before the file is there; a file being written is not whole yet.
+    wait_until(lambda: os.path.exists(path) and subprocess.run(
+        ["convert", path, "info:"], capture_output=True).returncode == 0,
+        what="baresip's snapshot of the program's picture", explain=peer.log)
+    return path
+
+
 class FarEnd:
     """baresip as "bob" on its own ports, its console taking commands as UDP datagrams."""
 
     def __init__(self, workdir, answer_mode):
-        self.dir = tempfile.mkdtemp(prefix="bob-", dir=workdir)
+        self.folder = tempfile.mkdtemp(prefix="bob-", dir=workdir)
         self.port = free_port()
         self.console = free_port()
-        sound = tones.write_samples(os.path.join(self.dir, "tone.wav"),
+        sound = tones.write_samples(os.path.join(self.folder, "tone.wav"),
                                     [0] * (tones.RATE * 120))
         self._fill("config", {"@SIP_PORT@": self.port, "@CONSOLE_PORT@": self.console,
                               "@SOURCE@": sound})
         self._fill("accounts", {"@DOMAIN@": f"127.0.0.1:{self.port}",
                                 "@REGISTRATION@": "regint=0;", "@ANSWERMODE@": answer_mode})
         self._log = []
-        self.process = subprocess.Popen(["stdbuf", "-oL", "baresip", "-f", self.dir],
+        self.process = subprocess.Popen(["stdbuf", "-oL", "baresip", "-f", self.folder],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         self._reader = threading.Thread(target=self._read, daemon=True)
@@ -104,7 +121,7 @@ class FarEnd:
             text = source.read()
         for field, value in values.items():
             text = text.replace(field, str(value))
-        with open(os.path.join(self.dir, name), "w") as target:
+        with open(os.path.join(self.folder, name), "w") as target:
             target.write(text)
 
     def _read(self):
@@ -121,16 +138,6 @@ class FarEnd:
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
             console.sendto((text + "\n").encode(), ("127.0.0.1", self.console))
 
-    def received_picture(self):
-        """The first picture baresip received from the program, saved by its snapshot module."""
-        path = os.path.join(self.dir, "received.png")
-        self.command(f"/snapshot_recv {path}")
-        # The command answers before the file is there; a file being written is not whole yet.
-        wait_until(lambda: os.path.exists(path) and subprocess.run(
-            ["convert", path, "info:"], capture_output=True).returncode == 0,
-            what="baresip's snapshot of the program's picture", explain=self.log)
-        return path
-
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -144,10 +151,11 @@ class FarEnd:
 
 
 class VideoJourney(Journey):
-    def video_kexora(self, stack=True):
+    def video_kexora(self, stack=True, before_start=None):
         """An answering machine set up by its wizard, then given its video stack as an installer
         does (or only the platform's name, the module missing, with stack=False), started again:
-        the program, its panel and the port its stack listens on."""
+        the program, its panel and the port its stack listens on. before_start(kexora) may set
+        more while it is stopped."""
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
         self.assertEqual(kexora.terminate(), 0)
@@ -162,6 +170,8 @@ class VideoJourney(Journey):
         kexora.probe("local-string", "\\ControlPanel", "VideoSipAddress", "127.0.0.1")
         kexora.probe("local-string", "\\ControlPanel", "VideoSipPort", str(self.stack_port))
         kexora.probe("user-string", "\\ControlPanel", "VideoPictureFile", picture)
+        if before_start:
+            before_start(kexora)
         kexora = self.start_kexora(root=kexora.root, wait_running=stack)
         return kexora, panel.Panel(kexora)
 

@@ -89,6 +89,16 @@ protected:
             waitFor([&] { return m_pLine->callState() == CallState::Connected; }, kCallDeadline))
             << m_provider.log().toStdString() << far.log().toStdString();
     }
+    // The user takes the far end's offered video: each side sees the other's picture.
+    void takeOffer(CVideoBaresip& far, DWORD call)
+    {
+        EXPECT_EQ(m_jux2.AnswerCall(call, kxvideo::kAnswerAccept), 0);
+        const auto connected = next(kxvideo::kNotifyConnected);
+        ASSERT_TRUE(connected) << far.log().toStdString();
+        EXPECT_EQ(connected->field(4), call);
+        EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectBaresipSeesYellowAboveBlue(far));
+    }
     // The voice call is still up on both ends: the line hears baresip's tone for a while.
     void expectVoiceCallGoesOn(CVideoBaresip& far)
     {
@@ -225,18 +235,40 @@ TEST_F(LineVideoCall, BaresipsOwnVideoReInviteIsOfferedToTheUser)
     const DWORD call = offered();
     ASSERT_NE(call, 0u);
     EXPECT_NE(call, declined);
-    EXPECT_EQ(m_jux2.AnswerCall(call, kxvideo::kAnswerAccept), 0);
-    const auto connected = next(kxvideo::kNotifyConnected);
-    ASSERT_TRUE(connected) << far.log().toStdString();
-    EXPECT_EQ(connected->field(4), call);
-    EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
-    ASSERT_NO_FATAL_FAILURE(expectBaresipSeesYellowAboveBlue(far));
+    ASSERT_NO_FATAL_FAILURE(takeOffer(far, call));
     far.command("/video_dir inactive");
     const auto ended = next(kxvideo::kNotifyEnded);
     ASSERT_TRUE(ended) << far.log().toStdString();
     EXPECT_EQ(ended->field(4), call);
     EXPECT_FALSE(windowShowsBars());
     ASSERT_NO_FATAL_FAILURE(expectVoiceCallGoesOn(far));
+}
+
+TEST_F(LineVideoCall, BaresipsCallWithVideoFromItsStartIsAnsweredAsVoiceAndItsVideoOffered)
+{
+    CVideoBaresip far("auto", m_provider.address());
+    const DWORD stack = registerSipLine();
+    m_jux2.ShowVideo(TRUE);
+    ASSERT_TRUE(
+        waitFor([&] { return far.log().contains("200 OK") && m_pLine->canDial(); }, kCallDeadline))
+        << m_provider.log().toStdString() << far.log().toStdString();
+    far.command("/dial sip:kexora@" + m_provider.address());
+    ASSERT_TRUE(waitFor([&] { return m_pLine->callState() == CallState::Offering; }, kCallDeadline))
+        << m_provider.log().toStdString() << far.log().toStdString();
+    // Nothing is offered while the call only rings.
+    EXPECT_FALSE(m_notifications.any(kxvideo::kNotifyOffer));
+    ASSERT_TRUE(m_pLine->answer().ok());
+
+    const auto offer = next(kxvideo::kNotifyOffer);
+    ASSERT_TRUE(offer) << far.log().toStdString();
+    EXPECT_EQ(offer->field(4), 1u);
+    EXPECT_EQ(offer->field(8), DWORD(kxvideo::kMediaAudioVideo));
+    EXPECT_EQ(offer->field(16), stack);
+    // Until the user takes it, the call is a voice call.
+    EXPECT_FALSE(windowShowsBars());
+    ASSERT_NO_FATAL_FAILURE(expectVoiceCallGoesOn(far));
+
+    ASSERT_NO_FATAL_FAILURE(takeOffer(far, offer->field(20)));
 }
 
 } // namespace
