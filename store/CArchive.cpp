@@ -127,6 +127,131 @@ QByteArray ArchiveBytes::ToByteArray() const
     return bytes;
 }
 
+// The contiguous bytes of a content around a position: from data on, forward bytes belong to the
+// same piece; back bytes (the one at data included) before and at it. A piece of a person record
+// names its share and where in the record data stands, so that two contents holding the same
+// record at the same place compare without reading it.
+struct ArchiveBytes::Span
+{
+    const char* data;
+    qsizetype forward;
+    qsizetype back;
+    const ADDR_RECORD* record; // null for written bytes
+    bool isRecord;
+    qsizetype inRecord;
+};
+
+ArchiveBytes::Span ArchiveBytes::SpanAt(qsizetype at) const
+{
+    // The last record that starts at or before at; record i starts at its written offset plus the
+    // i records before it.
+    std::size_t low = 0;
+    std::size_t high = m_records.size();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (m_records[mid].at + static_cast<qsizetype>(mid) * kRecordSize <= at)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low > 0) {
+        const std::size_t i = low - 1;
+        const qsizetype start = m_records[i].at + static_cast<qsizetype>(i) * kRecordSize;
+        if (at < start + kRecordSize) {
+            const ADDR_RECORD* owner = m_records[i].owner.get();
+            const ADDR_RECORD& bytes = owner != nullptr ? *owner : SharedPersonRecord::Zero();
+            const qsizetype offset = at - start;
+            return {reinterpret_cast<const char*>(bytes.bytes.data()) + offset,
+                    kRecordSize - offset,
+                    offset + 1,
+                    owner,
+                    true,
+                    offset};
+        }
+    }
+    const qsizetype written = at - static_cast<qsizetype>(low) * kRecordSize;
+    const qsizetype pieceStart = low > 0 ? m_records[low - 1].at : 0;
+    const qsizetype pieceEnd = low < m_records.size() ? m_records[low].at : m_nWritten;
+    return {m_pWritten.get() + written,
+            pieceEnd - written,
+            written - pieceStart + 1,
+            nullptr,
+            false,
+            0};
+}
+
+void ArchiveBytes::FeedRange(qsizetype at, qsizetype size,
+                             const std::function<void(const char*, qsizetype)>& piece) const
+{
+    while (size > 0) {
+        const Span span = SpanAt(at);
+        const qsizetype n = std::min(size, span.forward);
+        piece(span.data, n);
+        at += n;
+        size -= n;
+    }
+}
+
+namespace {
+
+bool SameRecordPlace(const auto& a, const auto& b)
+{
+    return a.isRecord && b.isRecord && a.record == b.record && a.inRecord == b.inRecord;
+}
+
+} // namespace
+
+qsizetype ArchiveBytes::CommonPrefix(const ArchiveBytes& other) const
+{
+    return CommonFrom(0, other, 0, std::min(size(), other.size()));
+}
+
+qsizetype ArchiveBytes::CommonFrom(qsizetype at, const ArchiveBytes& other, qsizetype otherAt,
+                                   qsizetype limit) const
+{
+    limit = std::min({limit, size() - at, other.size() - otherAt});
+    qsizetype same = 0;
+    while (same < limit) {
+        const Span a = SpanAt(at + same);
+        const Span b = other.SpanAt(otherAt + same);
+        const qsizetype n = std::min({a.forward, b.forward, limit - same});
+        if (!SameRecordPlace(a, b) && std::memcmp(a.data, b.data, std::size_t(n)) != 0) {
+            qsizetype run = 0;
+            while (a.data[run] == b.data[run])
+                ++run;
+            return same + run;
+        }
+        same += n;
+    }
+    return limit;
+}
+
+qsizetype ArchiveBytes::CommonSuffix(const ArchiveBytes& other, qsizetype limit) const
+{
+    limit = std::min({limit, size(), other.size()});
+    qsizetype same = 0;
+    while (same < limit) {
+        const Span a = SpanAt(size() - 1 - same);
+        const Span b = other.SpanAt(other.size() - 1 - same);
+        const qsizetype n = std::min({a.back, b.back, limit - same});
+        const char* aFrom = a.data - (n - 1);
+        const char* bFrom = b.data - (n - 1);
+        if (!SameRecordPlace(a, b) && std::memcmp(aFrom, bFrom, std::size_t(n)) != 0) {
+            qsizetype tail = 0;
+            while (a.data[-tail] == b.data[-tail])
+                ++tail;
+            return same + tail;
+        }
+        same += n;
+    }
+    return limit;
+}
+
+void ArchiveBytes::Feed(const std::function<void(const char*, qsizetype)>& piece) const
+{
+    ForEachPiece(piece);
+}
+
 CArchive::CArchive() : m_bStoring(true) {}
 
 CArchive::CArchive(ArchiveBytes room) : m_bStoring(true), m_out(std::move(room))

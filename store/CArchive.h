@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ public:
         std::size_t records = 0;
     };
     Shape shape() const { return {m_nWritten, m_records.size()}; }
+    // Whether it holds memory for a content (a room) or none at all.
+    bool HasRoom() const { return m_nCapacity > 0; }
     // Empties the content and keeps its room, for the next content of the same file.
     void Clear()
     {
@@ -73,9 +76,25 @@ public:
     // Writes the whole content to the device in large blocks; FALSE when the device refused.
     bool WriteTo(QIODevice& device) const;
     QByteArray ToByteArray() const;
+    // Calls piece(data, size) for every piece of the size bytes of the content from at.
+    void FeedRange(qsizetype at, qsizetype size,
+                   const std::function<void(const char*, qsizetype)>& piece) const;
+    // How many bytes this content and the other have the same from their start; and from their
+    // end, counting no further than limit. Person records shared by both are not compared byte by
+    // byte, so comparing two contents of a large mailbox costs about as much as its small fields.
+    qsizetype CommonPrefix(const ArchiveBytes& other) const;
+    // How many bytes from at here and from otherAt in the other are the same, up to limit.
+    qsizetype CommonFrom(qsizetype at, const ArchiveBytes& other, qsizetype otherAt,
+                         qsizetype limit) const;
+    qsizetype CommonSuffix(const ArchiveBytes& other, qsizetype limit) const;
+    // Calls piece(data, size) for every piece of the content in order.
+    void Feed(const std::function<void(const char*, qsizetype)>& piece) const;
 
 private:
     friend class CArchive;
+    // The piece of the content around an image position (see CArchive.cpp).
+    struct Span;
+    Span SpanAt(qsizetype at) const;
     static constexpr qsizetype kRecordSize = AddrRecordLayout::kSize;
     struct Record
     {

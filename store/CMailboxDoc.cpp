@@ -10,9 +10,11 @@
 #include "store/CSaveQueue.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
+#include "store/CStoreServices.h"
 #include "store/CStoreUser.h"
 #include "store/MailboxPassword.h"
 #include "store/MailboxUpgrade.h"
+#include "store/RecordJournal.h"
 #include "store/StoreClasses.h"
 #include "store/StoreFiles.h"
 
@@ -116,6 +118,12 @@ CMailboxDoc::~CMailboxDoc()
 {
     // Nothing handed over may come back to a document that is gone.
     CSaveQueue::Instance().Flush(QString::fromStdString(m_strFilePath));
+    // The journal goes into the file: a version of the program that knows no journal reads the
+    // file alone.
+    if (m_nJournalBytes > 0) {
+        m_HandedOver.reset();
+        m_bModified = TRUE;
+    }
     if (m_bModified) {
         if (auto saved = SaveModified(); !saved)
             m_context.User().ReportSaveFailure(saved.error());
@@ -161,16 +169,18 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
     const MAILBOX_RECORD before = m_Rec;
     const QString path = QString::fromStdString(m_strFilePath);
     ArchiveBytes::Shape shape;
-    StoreFileResult loaded = LoadArchiveFile(path, StoreClasses(), [&](CArchive& ar) {
-        Serialize(ar);
-        shape = ar.LoadedShape();
-    });
+    BOOL journalRead = FALSE;
+    StoreFileResult loaded = LoadWithJournal(path, shape, journalRead);
     // A file of an older layout is kept as it is before anything saves it in the current one.
     if (loaded && m_wLoadedSchema < kSchema)
         loaded = KeepOldLayoutFile();
     BOOL result = TRUE;
     if (loaded) {
-        m_bModified = m_bPasswordUpgraded;
+        m_bModified = m_bPasswordUpgraded || journalRead;
+        // What a journal left by a crash holds goes into the file at the next save.
+        m_HandedOver.reset();
+        m_nJournalBytes = journalRead ? 1 : 0;
+        m_nJournalMoves = 0;
         // The first save makes room for as much at once; a large mailbox's saves write into a
         // room the save queue keeps while the document lives.
         m_LastSaveShape = shape;
@@ -189,7 +199,37 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
         return FALSE;
     if (result)
         CreateStandardFolders();
+    if (result && journalRead && m_bAutoSave)
+        SaveInBackground();
     return result;
+}
+
+StoreFileResult CMailboxDoc::LoadWithJournal(const QString& path, ArchiveBytes::Shape& shape,
+                                             BOOL& journalRead)
+{
+    const auto read = [&](CArchive& ar) {
+        Serialize(ar);
+        shape = ar.LoadedShape();
+    };
+    // Never an older state than the one handed over to be saved.
+    CSaveQueue::Instance().Flush(path);
+    auto replay = recordjournal::ReadWithChanges(path);
+    if (!replay || !replay.value())
+        return LoadArchiveFile(path, StoreClasses(), read);
+    journalRead = TRUE;
+    if (const std::optional<std::string>& damage = replay.value()->damage) {
+        const QString journal = recordjournal::JournalPath(path);
+        const std::optional<std::string> keptAs = MoveDamagedFileAside(journal.toStdString());
+        if (!keptAs)
+            return kx::fail(
+                StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None, journal});
+        m_context.Services().ReportError(
+            "The changes to mailbox \"" + m_Rec.strUserName +
+            "\" kept beside its file cannot all be read: " + journal.toStdString() + ": " +
+            *damage + ". The " + std::to_string(replay.value()->applied) +
+            " changes before it are in the mailbox; the journal is kept as " + *keptAs + ".");
+    }
+    return LoadArchiveBytes(path, std::move(replay.value()->content), StoreClasses(), read);
 }
 
 BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
@@ -286,16 +326,20 @@ BOOL CMailboxDoc::Recreate()
 }
 
 bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>& done,
-                               StoreFileError& error)
+                               StoreFileError& error, SaveForm form)
 {
     const QString path = QString::fromStdString(m_strFilePath);
+    // The content before stays for the changes to be found against; the one before it is the room.
+    ArchiveBytes room = std::exchange(m_Spare, ArchiveBytes());
+    if (!room.HasRoom())
+        room = CSaveQueue::Instance().TakeRoom(path);
     auto content = StoreArchive(
         path,
         [&](CArchive& ar) {
             ar.Reserve(m_LastSaveShape);
             Serialize(ar);
         },
-        CSaveQueue::Instance().TakeRoom(path));
+        std::move(room));
     if (!content) {
         error = content.error();
         return false;
@@ -307,19 +351,60 @@ bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>
         UpdateUnreadFlag();
         UpdateNextSendTime();
     }
-    CSaveQueue::Instance().Save(path, std::move(content).value(),
-                                [this, done](const StoreFileResult& result) {
-                                    SaveCameBack(result);
-                                    done(result);
-                                });
+    auto cameBack = [this, done](const StoreFileResult& result) {
+        SaveCameBack(result);
+        done(result);
+    };
+    if (form == SaveForm::Changes && HandOverChanges(content.value(), cameBack))
+        return true;
+    m_HandedOver.reset();
+    m_nJournalBytes = 0;
+    m_nJournalMoves = 0;
+    CSaveQueue::Written written;
+    if (content.value().size() >= kJournalFrom) {
+        // Once on the disk, the content is what the next changes are found against, unless
+        // another whole content or a failure came since.
+        written = [this, whole = ++m_nWholeSaves](ArchiveBytes bytes) {
+            if (whole == m_nWholeSaves && !m_HandedOver)
+                m_HandedOver = std::move(bytes);
+        };
+    }
+    CSaveQueue::Instance().Save(path, std::move(content).value(), std::move(cameBack),
+                                std::move(written));
+    return true;
+}
+
+bool CMailboxDoc::HandOverChanges(ArchiveBytes& content,
+                                  const std::function<void(const StoreFileResult&)>& done)
+{
+    if (!m_HandedOver || content.size() < kJournalFrom)
+        return false;
+    const QString path = QString::fromStdString(m_strFilePath);
+    QByteArray entry = recordjournal::ChangeEntry(*m_HandedOver, content);
+    if (entry.isEmpty()) {
+        m_Spare = std::move(content);
+        CSaveQueue::Instance().AfterSaves(path, done);
+        return true;
+    }
+    const int moves = recordjournal::ChangesSize(entry) ? 1 : 0;
+    if (m_nJournalBytes + entry.size() > content.size() / kJournalShare ||
+        m_nJournalMoves + moves > kJournalMoves)
+        return false;
+    m_nJournalBytes += entry.size();
+    m_nJournalMoves += moves;
+    CSaveQueue::Instance().Append(path, std::move(entry), done);
+    m_Spare = std::exchange(*m_HandedOver, std::move(content));
     return true;
 }
 
 void CMailboxDoc::SaveCameBack(const StoreFileResult& result)
 {
-    // What failed to reach the disk is still only in memory: the next save writes it.
-    if (!result)
+    // What failed to reach the disk is still only in memory: the next save writes it whole.
+    if (!result) {
         m_bModified = TRUE;
+        m_HandedOver.reset();
+        ++m_nWholeSaves;
+    }
     m_bSaveRefused = !result && result.error().cause == StoreFileError::Cause::DiskFull;
 }
 

@@ -6,10 +6,12 @@
 // (OpenMailbox/CloseMailbox, or GetOpenMailbox for one already open). The document owns its
 // folders, which own the messages, which own their components; component files lie beside the
 // record file in the mailbox directory. Every change marks the document modified and, with
-// autosave, rewrites the whole record file at once, atomically: a failed save leaves the old
-// file whole and the document modified. The settings are private behind their accessors (the
-// record as a whole through GetRecord/SetRecord), so no change can pass the save unseen. The
-// file format is in CMailboxDocFile.cpp.
+// autosave, saves it at once: a small mailbox's whole record file atomically, a large one's
+// changes into the journal beside the file (RecordJournal.h), folded into the file when the
+// journal has grown and when the document closes; a failed save leaves what was on the disk
+// whole and the document modified. A load applies what a journal left by a crash holds. The
+// settings are private behind their accessors (the record as a whole through GetRecord/SetRecord),
+// so no change can pass the save unseen. The file format is in CMailboxDocFile.cpp.
 #pragma once
 
 #include "store/CFolder.h"
@@ -288,8 +290,20 @@ private:
     // Takes the content, clears modified and hands the content to the save queue; done gets the
     // save's result after the document has taken it. FALSE (and nothing queued) when the content
     // cannot be taken; error then says why.
+    enum class SaveForm
+    {
+        Changes, // the changes since the last content handed over, where the journal takes them
+        Whole,   // the whole content (a fold of the journal)
+    };
     bool HandOverSave(const std::function<void(const StoreFileResult&)>& done,
-                      StoreFileError& error);
+                      StoreFileError& error, SaveForm form = SaveForm::Changes);
+    // Hands the content's changes to the journal; FALSE when they go as a whole content instead.
+    bool HandOverChanges(ArchiveBytes& content,
+                         const std::function<void(const StoreFileResult&)>& done);
+    // Reads the record file with what its journal holds; a damaged journal is kept aside and
+    // reported. FALSE when the damaged journal cannot be kept.
+    StoreFileResult LoadWithJournal(const QString& path, ArchiveBytes::Shape& shape,
+                                    BOOL& journalRead);
     // What the document does once a save of it has come back.
     void SaveCameBack(const StoreFileResult& result);
     void LoadFile(CArchive& ar);
@@ -346,6 +360,20 @@ private:
     BOOL m_bKeepsRoom = FALSE;           // the save queue keeps a room for this document's saves
     // From this content size on (about 7,000 messages) the save queue keeps a room for the saves.
     static constexpr qsizetype kKeptRoomFrom = qsizetype(1) << 20;
+    // From this content size on (about 16 messages with their person records) a save hands over
+    // the changes rather than the whole content.
+    static constexpr qsizetype kJournalFrom = qsizetype(64) << 10;
+    // The journal is folded once it holds more than this share of the content, or this many
+    // changes that move the bytes after them (each one a move of the content when it is read).
+    static constexpr qsizetype kJournalShare = 8;
+    static constexpr int kJournalMoves = 128;
+    // The content as the disk holds it once every save handed over is written; empty when the
+    // next save writes the whole content.
+    std::optional<ArchiveBytes> m_HandedOver;
+    ArchiveBytes m_Spare;  // the room of the content before, for the next content
+    int m_nWholeSaves = 0; // whole contents handed over; the last one comes back as the base
+    qsizetype m_nJournalBytes = 0;
+    int m_nJournalMoves = 0;
 
     static int s_nLoadDepth;
 

@@ -1,5 +1,7 @@
 #include "store/CSaveQueue.h"
 
+#include "store/RecordJournal.h"
+
 #include <QObject>
 #include <algorithm>
 #include <new>
@@ -38,28 +40,84 @@ void CSaveQueue::ForgetParent()
     m_waiting.clear();
     m_finished.clear();
     m_rooms.clear();
+    // What the parent wrote stays as it was: the failed files and the headers over them.
     m_bDeliveryPosted = false;
 }
 
-void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done)
+void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done, Written written)
 {
     {
         std::lock_guard lock(m_mutex);
         auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
                                     [&](const auto& job) { return job->path == path; });
         if (waiting != m_waiting.end()) {
+            // The whole content holds the changes waiting after it: they go with it.
+            for (auto later = std::next(waiting); later != m_waiting.end();) {
+                if ((*later)->path != path) {
+                    ++later;
+                    continue;
+                }
+                for (Done& theirs : (*later)->done)
+                    (*waiting)->done.push_back(std::move(theirs));
+                later = m_waiting.erase(later);
+            }
             (*waiting)->bytes = std::move(bytes);
+            (*waiting)->changes.reset();
+            (*waiting)->written = std::move(written);
             (*waiting)->done.push_back(std::move(done));
         } else {
             auto job = std::make_unique<Job>();
             job->path = path;
             job->bytes = std::move(bytes);
+            job->written = std::move(written);
             job->done.push_back(std::move(done));
             m_waiting.push_back(std::move(job));
         }
         StartWorkerLocked();
     }
     m_changed.notify_all();
+}
+
+void CSaveQueue::Append(const QString& path, QByteArray changes, Done done)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto last = std::find_if(m_waiting.rbegin(), m_waiting.rend(),
+                                 [&](const auto& job) { return job->path == path; });
+        if (last != m_waiting.rend() && (*last)->changes) {
+            (*last)->changes->append(changes);
+            (*last)->done.push_back(std::move(done));
+        } else {
+            auto job = std::make_unique<Job>();
+            job->path = path;
+            job->changes = std::move(changes);
+            job->done.push_back(std::move(done));
+            m_waiting.push_back(std::move(job));
+        }
+        StartWorkerLocked();
+    }
+    m_changed.notify_all();
+}
+
+StoreFileResult CSaveQueue::Write(const Job& job, const QByteArray* header)
+{
+    if (job.changes) {
+        if (header == nullptr)
+            return kx::fail(StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None,
+                                           recordjournal::JournalPath(job.path),
+                                           QStringLiteral("an earlier save of the file failed")});
+        return recordjournal::AppendChanges(job.path, *header, *job.changes);
+    }
+    StoreFileResult saved = SaveArchiveBytes(job.path, job.bytes);
+    if (!saved)
+        return saved;
+    // The file holds every change the journal held.
+    const QString journal = recordjournal::JournalPath(job.path);
+    if (auto removed = kx::RemoveFileDurably(journal); !removed)
+        return kx::fail(StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None,
+                                       journal,
+                                       QString::fromStdString(removed.error().toString())});
+    return {};
 }
 
 void CSaveQueue::StartWorkerLocked()
@@ -181,11 +239,34 @@ void CSaveQueue::Run()
         m_pWriting = std::move(m_waiting.front());
         m_waiting.pop_front();
         Job& job = *m_pWriting;
+        // Changes go only onto the whole content written last, in this process.
+        std::optional<QByteArray> header;
+        const auto headed = std::find_if(m_headers.begin(), m_headers.end(),
+                                         [&](const auto& kept) { return kept.first == job.path; });
+        if (std::find(m_failedFiles.begin(), m_failedFiles.end(), job.path) ==
+                m_failedFiles.end() &&
+            headed != m_headers.end())
+            header = headed->second;
         lock.unlock();
-        job.result = SaveArchiveBytes(job.path, job.bytes);
+        if (!job.changes)
+            header = recordjournal::HeaderFor(job.bytes);
+        job.result = Write(job, header ? &*header : nullptr);
         ArchiveBytes spare;
         lock.lock();
-        ReturnRoomLocked(job.path, std::move(job.bytes), spare);
+        std::erase(m_failedFiles, job.path);
+        std::erase_if(m_headers, [&](const auto& kept) { return kept.first == job.path; });
+        if (!job.result)
+            m_failedFiles.push_back(job.path);
+        else if (header)
+            m_headers.emplace_back(job.path, *header);
+        if (job.written && job.result) {
+            // The content goes back to its document; the room is made anew.
+            if (Room* room = RoomOf(job.path); room != nullptr && !room->ready)
+                room->toMake = job.bytes.shape();
+        } else if (!job.changes) {
+            ReturnRoomLocked(job.path, std::move(job.bytes), spare);
+            job.written = nullptr;
+        }
         lock.unlock();
         spare = ArchiveBytes();
         lock.lock();
@@ -250,6 +331,8 @@ void CSaveQueue::Deliver()
             job = std::move(m_finished.front());
             m_finished.pop_front();
         }
+        if (job->written)
+            job->written(std::move(job->bytes));
         for (const Done& done : job->done)
             done(job->result);
     }

@@ -13,6 +13,13 @@
 // than into fresh memory, whose first touch costs a page fault per page on the window's thread.
 // The worker makes such a room at once, so that even the first change after the load finds one.
 //
+// A large mailbox's later contents come as the changes to the one before (Append, see
+// RecordJournal.h): they go to the journal beside the file, after the whole contents handed over
+// before them; a whole content handed over while changes of the file still wait takes their place
+// and, once written, removes the journal. After a save of a file failed, every change of it handed
+// over later fails too, until a whole content of it is written: a change never lands on a state of
+// the file that is not the one it was made from.
+//
 // While a save runs, a reader of the file sees the previous whole file until the new one replaces
 // it at once. A load in this process first waits for the saves of its file (LoadArchiveFile), so
 // it never reads an older state than the one handed over.
@@ -25,6 +32,7 @@
 
 #include "store/StoreFile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <condition_variable>
 #include <deque>
@@ -33,6 +41,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -47,8 +56,14 @@ public:
     CSaveQueue(const CSaveQueue&) = delete;
     CSaveQueue& operator=(const CSaveQueue&) = delete;
 
-    // Queues the content for the file; done gets the result of the save that writes it.
-    void Save(const QString& path, ArchiveBytes bytes, Done done);
+    using Written = std::function<void(ArchiveBytes)>;
+    // Queues the content for the file; done gets the result of the save that writes it. Where
+    // written is given, it gets the content back once it is on the disk (not when a later content
+    // took its place), for the changes after it to be found against; a kept room of the file is
+    // then made anew.
+    void Save(const QString& path, ArchiveBytes bytes, Done done, Written written = {});
+    // Queues changes to the file's journal; done gets the result of the append that writes them.
+    void Append(const QString& path, QByteArray changes, Done done);
     // done gets the result of the last content of the file handed over so far once it is
     // written; at once, as saved, when none is waiting, being written or yet to come back.
     void AfterSaves(const QString& path, Done done);
@@ -74,6 +89,8 @@ private:
     {
         QString path;
         ArchiveBytes bytes;
+        std::optional<QByteArray> changes; // for the journal; otherwise bytes is the whole file
+        Written written;
         std::vector<Done> done;
         StoreFileResult result;
     };
@@ -85,6 +102,8 @@ private:
         std::optional<ArchiveBytes> ready;
     };
     void Run();
+    // Writes a job's content or changes; on the worker thread, outside the lock.
+    StoreFileResult Write(const Job& job, const QByteArray* header);
     Room* RoomOf(const QString& path);
     // Gives a written content's room to the file's kept room where that has none; what is not
     // kept goes into spare, to be freed outside the lock.
@@ -102,6 +121,9 @@ private:
     std::unique_ptr<Job> m_pWriting;
     std::deque<std::unique_ptr<Job>> m_finished;
     std::vector<Room> m_rooms;
+    std::vector<QString> m_failedFiles; // a save failed: their changes fail until a whole save
+    // The journal header over each file's last whole content written (RecordJournal.h).
+    std::vector<std::pair<QString, QByteArray>> m_headers;
     bool m_bDeliveryPosted = false;
     bool m_bMakingRoom = false;
     bool m_bStopping = false;

@@ -114,6 +114,18 @@ StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
     return {};
 }
 
+StoreFileResult LoadArchiveBytes(const QString& path, QByteArray bytes, CClassTable classes,
+                                 const std::function<void(CArchive&)>& read)
+{
+    CArchive ar(std::move(bytes), classes);
+    read(ar);
+    if (!ar.failed() && ar.Remaining() != 0)
+        ar.SetError(ArchiveError::Trailing);
+    if (ar.failed())
+        return kx::fail(StoreFileError{StoreFileError::Cause::Damaged, ar.error(), path});
+    return {};
+}
+
 kx::Result<ArchiveBytes, StoreFileError>
 StoreArchive(const QString& path, const std::function<void(CArchive&)>& write, ArchiveBytes room)
 {

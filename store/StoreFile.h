@@ -44,6 +44,11 @@ using StoreFileResult = kx::Result<void, StoreFileError>;
 
 [[nodiscard]] StoreFileResult LoadArchiveFile(const QString& path, CClassTable classes,
                                               const std::function<void(CArchive&)>& read);
+// LoadArchiveFile over bytes read before (a record file with its journal's changes); path names
+// the file in the errors.
+[[nodiscard]] StoreFileResult LoadArchiveBytes(const QString& path, QByteArray bytes,
+                                               CClassTable classes,
+                                               const std::function<void(CArchive&)>& read);
 [[nodiscard]] StoreFileResult SaveArchiveFile(const QString& path,
                                               const std::function<void(CArchive&)>& write);
 // The two halves of SaveArchiveFile: the content the writer stores (TooLarge, WriteFailed or the

@@ -464,6 +464,59 @@ Result<QString, DurableFileError> CreateAsideFile(const QString& target)
     return created;
 }
 
+Result<qint64, DurableFileError> AppendFileDurably(const QString& path, QByteArrayView bytes,
+                                                   CDurableFile::Reporting reporting)
+{
+    const auto failed = [&](int error) -> Result<qint64, DurableFileError> {
+        DurableFileError failure{DurableFileError::CauseOf(error), path, error};
+        if (reporting == CDurableFile::Reporting::ToUser)
+            SaveFailureReport::Failed(failure);
+        return fail(failure);
+    };
+    const QByteArray native = NativePath(path);
+    bool created = false;
+    int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        // The mode is masked by the umask, as for any new file of the program.
+        fd = ::open(native.constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        created = fd >= 0;
+    }
+    if (fd < 0)
+        return failed(errno);
+    struct stat before
+    {
+    };
+    if (::fstat(fd, &before) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (wrote > 0)
+            done += wrote;
+        else if (wrote < 0 && errno != EINTR)
+            error = errno;
+        else if (wrote == 0)
+            error = EIO;
+    }
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        // Nothing of a failed append stays: a later one goes where this one would have.
+        if (::ftruncate(fd, before.st_size) == 0)
+            (void)::fdatasync(fd);
+        ::close(fd);
+        return failed(error);
+    }
+    ::close(fd);
+    if (created && !SyncFolder(FolderOf(path)))
+        return failed(errno);
+    return qint64(before.st_size) + bytes.size();
+}
+
 Result<void, DurableFileError> RemoveFileDurably(const QString& path,
                                                  CDurableFile::Reporting reporting)
 {

@@ -159,6 +159,15 @@ PutInPlaceDurably(const QString& written, const QString& target,
 // by its path before PutInPlaceDurably puts it in place.
 [[nodiscard]] Result<QString, DurableFileError> CreateAsideFile(const QString& target);
 
+// Adds bytes at the end of a file (made when it is not there) so that they outlive a crash:
+// written, then flushed to the disk (fdatasync), and the folder flushed where the file is new. A
+// failure cuts the file back to its size before, so that what follows is never written after a torn
+// end; a crash during the append may leave part of the bytes, which the file's reader must tell
+// from a whole addition. The size of the file after the bytes.
+[[nodiscard]] Result<qint64, DurableFileError>
+AppendFileDurably(const QString& path, QByteArrayView bytes,
+                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser);
+
 // Removes a file so that its removal outlives a crash: unlinked, then its folder flushed. A file
 // that is not there counts as removed, its folder untouched.
 [[nodiscard]] Result<void, DurableFileError>

@@ -9,12 +9,15 @@
 #include "store/CMailboxDoc.h"
 #include "store/CSaveQueue.h"
 #include "store/MailboxPassword.h"
+#include "store/RecordJournal.h"
 #include "tests/faults/WriteFaults.h"
 #include "tests/support/EditRecord.h"
 #include "tests/support/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -550,6 +553,18 @@ TEST_F(MailboxDocTest, KilledSaveLeavesThePreviousFileWhole)
     EXPECT_TRUE(loaded.Load(FALSE));
 }
 
+// What the disk holds of a record file: the file with what its journal holds applied.
+QByteArray OnDisk(const QString& file)
+{
+    auto replay = recordjournal::ReadWithChanges(file);
+    if (!replay || !replay.value()) {
+        QFile whole(file);
+        return whole.open(QIODevice::ReadOnly) ? whole.readAll() : QByteArray();
+    }
+    EXPECT_FALSE(replay.value()->damage);
+    return replay.value()->content;
+}
+
 TEST_F(MailboxDocTest, SavesInTheBackgroundLandInOrderAndALoadWaitsForThem)
 {
     const QString file = Register(14, "Fourteen");
@@ -563,17 +578,21 @@ TEST_F(MailboxDocTest, SavesInTheBackgroundLandInOrderAndALoadWaitsForThem)
     int cameBack = 0;
     doc->SaveInBackground([&](const StoreFileResult& saved) {
         EXPECT_TRUE(saved);
-        EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
+        EXPECT_EQ(OnDisk(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
         ++cameBack;
     });
     // A load while saves may still be on their way reads the last state handed over.
     CMailboxDoc loaded(m_context, 14, FALSE);
     ASSERT_TRUE(loaded.Load(FALSE));
     EXPECT_EQ(InboxSize(loaded), 205u);
-    // The file is what a whole save writes now, byte for byte, the shared records included.
+    // The disk holds what a whole save writes now, byte for byte, the shared records included;
+    // the file itself once the journal is folded at the close.
     CSaveQueue::Instance().WaitUntilIdle();
     EXPECT_EQ(cameBack, 1);
-    EXPECT_EQ(ReadFile(file), StoredBytes([&](CArchive& ar) { doc->Serialize(ar); }));
+    const QByteArray whole = StoredBytes([&](CArchive& ar) { doc->Serialize(ar); });
+    EXPECT_EQ(OnDisk(file), whole);
+    doc.reset();
+    EXPECT_EQ(ReadFile(file), whole);
     EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
 
@@ -609,10 +628,16 @@ TEST_F(MailboxDocTest, ALoadedLargeMailboxSavesIntoAKeptRoomWithoutPageFaultsAnd
     for (const auto& change : changes) {
         change();
         const long before = faults();
+        const qint64 journalBefore = QFileInfo(recordjournal::JournalPath(file)).size();
         doc.SaveInBackground();
         const long met = faults() - before;
         CSaveQueue::Instance().WaitUntilIdle();
-        const QByteArray saved = ReadFile(file);
+        const QByteArray saved = OnDisk(file);
+        // A change that goes to the journal is made in memory of its own, as large as it is.
+        const long changePages =
+            2 *
+            static_cast<long>(QFileInfo(recordjournal::JournalPath(file)).size() - journalBefore) /
+            4096;
         EXPECT_EQ(saved, StoredBytes([&](CArchive& ar) { doc.Serialize(ar); }));
         // The pages of the content as the save wrote it, its person records kept by share: fresh
         // memory would meet a fault for each. What the heap itself maps again after the freed
@@ -621,7 +646,7 @@ TEST_F(MailboxDocTest, ALoadedLargeMailboxSavesIntoAKeptRoomWithoutPageFaultsAnd
             static_cast<long>(saved.size() - InboxSize(doc) * AddrRecordLayout::kSize) / 4096;
         // Under the address sanitizer its shadow of the written memory meets faults of its own.
         if (!kx::test::kAddressSanitizer) {
-            EXPECT_LT(met, pages / 4);
+            EXPECT_LT(met, pages / 4 + std::max(0L, changePages));
         }
     }
     EXPECT_EQ(InboxSize(doc), 7601u);

@@ -9,7 +9,8 @@
 // - one change as the mailbox window makes it (mark one message read, delete one, add one): the
 //   time the window's thread spends on it (and of that its processor time), and the time until
 //   the change is on the disk, against a durable write of the file's bytes (temporary file,
-//   fdatasync, rename) and a 16 ms frame.
+//   fdatasync, rename) and a 16 ms frame; and the bytes the process writes for marking one
+//   message read (what its system calls hand the files), against the record file's size.
 //
 // Usage: kexora-bench-mailbox [rounds] (default 5). kexora-bench-mailbox --cold ORDER is the
 // child of a cold round: it opens the store of the environment, loads mailbox 2 once and reads
@@ -91,6 +92,19 @@ double TimeChange(Figures& cpu, const std::function<void()>& work)
     const double ms = Time(work);
     cpu.add(ThreadCpuMs() - before);
     return ms;
+}
+
+// The bytes this process has handed to write calls so far (/proc/self/io, "wchar").
+qint64 BytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 // The page faults this thread has met so far.
@@ -372,7 +386,7 @@ int main(int argc, char** argv)
         qint64 bytes = 0;
         ColdFigures cold;
         Figures warmLoad, warmRead, warmRatio;
-        Figures markRead, remove, add, durable, write;
+        Figures markRead, remove, add, durable, write, markReadBytes;
         // What each change costs the window's thread on a processor, whatever else the
         // machine runs meanwhile.
         Figures markReadCpu, removeCpu, addCpu;
@@ -424,6 +438,7 @@ int main(int argc, char** argv)
             const QString copy = file + ".copy";
             for (int round = 0; round < rounds; ++round) {
                 QElapsedTimer untilDurable;
+                const qint64 writtenBefore = BytesWritten();
                 untilDurable.start();
                 size.markRead.add(TimeChange(size.markReadCpu, [&] {
                     CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
@@ -434,6 +449,7 @@ int main(int argc, char** argv)
                 }));
                 WaitForSaves();
                 size.durable.add(Ms(untilDurable));
+                size.markReadBytes.add(static_cast<double>(BytesWritten() - writtenBefore));
                 size.write.add(Time([&] { DurableWrite(copy, bytes); }));
                 size.remove.add(TimeChange(size.removeCpu, [&] {
                     CMailboxDoc* open = app.OpenMailbox(kMailbox, FALSE);
@@ -507,16 +523,20 @@ int main(int argc, char** argv)
                     size.markReadCpu.min(), size.markReadCpu.median(), size.removeCpu.min(),
                     size.removeCpu.median(), size.addCpu.min(), size.addCpu.median());
     }
-    PrintHeading("Marking read until the change is on the disk, ms, and the worst change per "
-                 "frame (the window thread's median over 16 ms)");
-    std::printf("%9s %10s %10s %10s\n", "messages", "disk min", "disk med", "x frame");
+    PrintHeading("Marking read until the change is on the disk, ms, against the durable write "
+                 "of the file's bytes; the worst change per frame (the window thread's median "
+                 "over 16 ms); the bytes written for it (min, median) and the file's bytes");
+    std::printf("%9s %10s %10s %10s %10s %10s %12s %12s %12s\n", "messages", "disk min", "disk med",
+                "write min", "write med", "x frame", "bytes min", "bytes med", "file bytes");
     for (const Size& size : sizes) {
         if (!size.changes)
             continue;
         const double worst =
             std::max({size.markRead.median(), size.remove.median(), size.add.median()});
-        std::printf("%9d %10.1f %10.1f %10.2f\n", size.messages, size.durable.min(),
-                    size.durable.median(), worst / kFrameMs);
+        std::printf("%9d %10.1f %10.1f %10.1f %10.1f %10.2f %12.0f %12.0f %12lld\n", size.messages,
+                    size.durable.min(), size.durable.median(), size.write.min(),
+                    size.write.median(), worst / kFrameMs, size.markReadBytes.min(),
+                    size.markReadBytes.median(), static_cast<long long>(size.bytes));
     }
     app.CloseMessageStore();
     return 0;

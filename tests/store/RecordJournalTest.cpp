@@ -1,0 +1,282 @@
+// A large mailbox's changes go to the journal beside its record file: the record file stays as it
+// was until the journal is folded into it, a process killed after a change reads the change back,
+// a fold writes what a whole save writes, and a damaged or cut journal loses nothing the record
+// file and its whole entries hold, and says so.
+#include "store/RecordJournal.h"
+
+#include "MailboxFixture.h"
+#include "store/CIncoming.h"
+#include "store/CSaveQueue.h"
+#include "store/StoreFile.h"
+#include "tests/faults/WriteFaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The bytes a whole save of the document writes.
+QByteArray ContentOf(CMailboxDoc& doc)
+{
+    auto content = StoreArchive(QString::fromStdString(doc.GetFilePath()),
+                                [&](CArchive& ar) { doc.Serialize(ar); });
+    EXPECT_TRUE(content);
+    return content ? content.value().ToByteArray() : QByteArray();
+}
+
+class RecordJournalTest : public MailboxTest
+{
+protected:
+    // The system mailbox with enough messages for its changes to go to the journal.
+    void SetUp() override
+    {
+        CMailboxDoc& system = MakeMailbox(0, "System");
+        for (int i = 0; i < 24; ++i)
+            Receive(system, false, false, "55501" + std::to_string(10 + i));
+        m_record = QString::fromStdString(system.GetFilePath());
+        Reopen();
+        m_journal = recordjournal::JournalPath(m_record);
+        ASSERT_FALSE(QFile::exists(m_journal));
+        m_base = ReadFile(m_record);
+    }
+
+    // Closed (which folds what went to the journal) and opened again, as at a start; then a
+    // change, whose save writes the whole file (the first after a load does), which the journal
+    // then goes over.
+    void Reopen()
+    {
+        Host().CloseAll();
+        ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
+        System().SetRecordQuality(std::to_string(++m_nOpened));
+        System().Changed();
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+
+    CMailboxDoc& System() { return *Host().m_Docs.at(0).doc; }
+    // The document as a load reads the files now, or null when it fails.
+    std::unique_ptr<CMailboxDoc> Loaded()
+    {
+        auto doc = std::make_unique<CMailboxDoc>(m_context, 0, FALSE);
+        return doc->Load(FALSE) ? std::move(doc) : nullptr;
+    }
+
+    CIncoming* FirstInbox()
+    {
+        return static_cast<CIncoming*>(
+            System().GetFolder(CFolder::kInbox)->GetChildList().front().get());
+    }
+
+    // The changes the tests make, each saved as the program saves a change.
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Change> Changes()
+    {
+        return {
+            {"a message marked read",
+             [this] {
+                 FirstInbox()->SetRead(TRUE);
+                 System().Changed();
+             }},
+            {"a message filed", [this] { Receive(System(), false, false, "5550199"); }},
+            {"a message deleted", [this] { ASSERT_EQ(System().DeleteMessage(FirstInbox()), 0); }},
+            {"a setting changed",
+             [this] {
+                 System().SetRecordQuality("Low");
+                 System().Changed();
+             }},
+        };
+    }
+
+    int m_nOpened = 0;
+    QString m_record;
+    QString m_journal;
+    QByteArray m_base;
+};
+
+} // namespace
+
+TEST_F(RecordJournalTest, AChangeGoesToTheJournalAndAKilledProcessReadsItBack)
+{
+    for (const Change& change : Changes()) {
+        SCOPED_TRACE(change.what);
+        Reopen();
+        const QByteArray before = ReadFile(m_record);
+        const QString expectedFile = m_record + QStringLiteral(".expected");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The change and its save; then the process is killed before anything folds it.
+            change.make();
+            CSaveQueue::Instance().WaitUntilIdle();
+            WriteFile(expectedFile, ContentOf(System()));
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const QByteArray expected = ReadFile(expectedFile);
+        QFile::remove(expectedFile);
+        ASSERT_FALSE(expected.isEmpty());
+        // The record file as it was; the journal holds about as much as the change.
+        EXPECT_EQ(ReadFile(m_record), before);
+        ASSERT_TRUE(QFile::exists(m_journal));
+        EXPECT_LT(QFile(m_journal).size(), 8 * 1024);
+
+        std::unique_ptr<CMailboxDoc> loaded = Loaded();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(ContentOf(*loaded), expected);
+        EXPECT_TRUE(m_services.m_Errors.empty()) << m_services.m_Errors.front();
+        loaded.reset();
+        // Closing the document that read the journal folded it.
+        EXPECT_FALSE(QFile::exists(m_journal));
+        EXPECT_EQ(ReadFile(m_record), expected);
+    }
+}
+
+TEST_F(RecordJournalTest, AFoldWritesWhatAWholeSaveWritesAndRemovesTheJournal)
+{
+    for (const Change& change : Changes()) {
+        change.make();
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+    EXPECT_EQ(ReadFile(m_record), m_base);
+    ASSERT_TRUE(QFile::exists(m_journal));
+    const QByteArray expected = ContentOf(System());
+    Host().CloseAll();
+    EXPECT_FALSE(QFile::exists(m_journal));
+    EXPECT_EQ(ReadFile(m_record), expected);
+}
+
+TEST_F(RecordJournalTest, AJournalThatGrewBeyondItsShareIsFoldedAtTheNextChange)
+{
+    // Each change moves the bytes after it; enough of them make the next save a whole one.
+    for (int i = 0; i < 200 && QFile::exists(m_journal) == (i > 0); ++i) {
+        Receive(System(), false, false, "5550200");
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+    EXPECT_FALSE(QFile::exists(m_journal));
+    EXPECT_EQ(ReadFile(m_record), ContentOf(System()));
+}
+
+// A journal of four changes with a byte flipped and cut at every position near an entry's head
+// and end and at a stride through the bytes between: the load has the record file's content with
+// every entry that ends before the damage, and reports the damage with the journal kept byte for
+// byte; a cut at an entry's end is the state after the entries before it, as after a kill before
+// the next.
+TEST_F(RecordJournalTest, NoDamagedJournalLosesWhatTheRecordFileAndItsWholeEntriesHold)
+{
+    std::vector<QByteArray> states{ContentOf(System())};
+    std::vector<qsizetype> ends;
+    for (const Change& change : Changes()) {
+        change.make();
+        CSaveQueue::Instance().WaitUntilIdle();
+        states.push_back(ContentOf(System()));
+        ends.push_back(QFile(m_journal).size());
+    }
+    const QByteArray journal = ReadFile(m_journal);
+    ASSERT_EQ(ends.back(), journal.size());
+    // The entries wholly before a position.
+    const auto wholeBefore = [&](qsizetype at) {
+        return std::size_t(
+            std::count_if(ends.begin(), ends.end(), [&](qsizetype end) { return end <= at; }));
+    };
+    struct Case
+    {
+        std::string what;
+        QByteArray bytes;
+        std::size_t entries; // those the load must apply
+        bool reported;       // whether the load must report damage
+    };
+    std::vector<Case> cases;
+    // Every position near the start and the end of an entry (its head and its hash); a stride
+    // through what lies between (the bytes of an edit, taken as they stand).
+    const auto looked = [&](qsizetype at) {
+        constexpr qsizetype kNear = 64;
+        if (at < kNear || at % 127 == 0)
+            return true;
+        return std::any_of(ends.begin(), ends.end(),
+                           [&](qsizetype end) { return std::abs(at - end) < kNear; });
+    };
+    for (qsizetype at = 0; at < journal.size(); ++at) {
+        if (!looked(at))
+            continue;
+        QByteArray bytes = journal;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+        cases.push_back({"byte " + std::to_string(at) + " flipped", bytes, wholeBefore(at), true});
+        // The journal's opening alone holds no change either.
+        const bool atAnEnd = at == 0 || at == journal.indexOf("KXJE") ||
+                             std::find(ends.begin(), ends.end(), at) != ends.end();
+        cases.push_back(
+            {"cut at " + std::to_string(at), journal.left(at), wholeBefore(at), !atAnEnd});
+    }
+    int lost = 0;
+    int reported = 0;
+    for (const Case& c : cases) {
+        m_services.m_Errors.clear();
+        WriteFile(m_journal, c.bytes);
+        auto doc = std::make_unique<CMailboxDoc>(m_context, 0, FALSE);
+        const bool loaded = doc->Load(FALSE);
+        const QString kept = m_journal + QStringLiteral(".damaged");
+        const bool whole = loaded && ContentOf(*doc) == states[c.entries];
+        const bool told = m_services.m_Errors.size() == 1 && ReadFile(kept) == c.bytes;
+        const bool silent = m_services.m_Errors.empty() && !QFile::exists(kept);
+        const bool recordKept = ReadFile(m_record) == m_base;
+        if (!whole || !recordKept || !(c.reported ? told : silent)) {
+            ++lost;
+            ADD_FAILURE() << c.what << ": the load lost what it should have kept";
+        }
+        reported += told ? 1 : 0;
+        // Its close folds what it read; the next case reads the record file as it was.
+        QFile::remove(kept);
+        QFile::remove(m_journal);
+        doc.reset();
+        if (ReadFile(m_record) != m_base)
+            WriteFile(m_record, m_base);
+    }
+    std::cout << "journal (" << journal.size() << " bytes, " << ends.size()
+              << " entries): " << cases.size() << " tried, " << reported << " reported and kept, "
+              << lost << " lost\n";
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(RecordJournalTest, AFailedAppendLeavesTheJournalAsItWasAndTheNextSaveWritesTheWholeFile)
+{
+    struct Case
+    {
+        long nth; // the append's write, or its flush
+        int error;
+    };
+    for (const Case c : {Case{1, EIO}, Case{2, EIO}, Case{1, ENOSPC}, Case{2, ENOSPC}}) {
+        SCOPED_TRACE(std::to_string(c.nth) + " " + std::to_string(c.error));
+        Reopen();
+        Receive(System(), false, false, "5550300");
+        CSaveQueue::Instance().WaitUntilIdle();
+        const QByteArray journal = ReadFile(m_journal);
+        ASSERT_FALSE(journal.isEmpty());
+        m_host->m_SaveFailures.clear();
+        kxFaultArm(QFile::encodeName(QFileInfo(m_journal).path()).constData(), c.nth, c.error);
+        System().SetRecordQuality("failing " + std::to_string(c.nth + c.error));
+        System().Changed();
+        CSaveQueue::Instance().WaitUntilIdle();
+        kxFaultDisarm();
+        EXPECT_FALSE(m_host->m_SaveFailures.empty());
+        // Nothing of the failed append stays for a later one to follow.
+        if (QFile::exists(m_journal)) {
+            EXPECT_EQ(ReadFile(m_journal), journal);
+        }
+        ASSERT_TRUE(System().SaveModified());
+        EXPECT_FALSE(QFile::exists(m_journal));
+        EXPECT_EQ(ReadFile(m_record), ContentOf(System()));
+    }
+}
