@@ -91,7 +91,10 @@ void CPanelCallKeys::RunHandsFree()
     m_commands.Panel().EndPersistentDial();
     if (m_commands.IsInCall() || m_commands.IsRecentRing()) {
         // Within a ring's gap the call key answers, even while the call handler still waits.
-        SetHandsFree(m_commands.IsInCall() && m_bHandsFree ? FALSE : TRUE);
+        const BOOL bHangUp = m_commands.IsInCall() && m_bHandsFree;
+        if (bHangUp && m_commands.IsVideoBusy())
+            m_commands.Panel().GetVideo().EndVideoCall();
+        SetHandsFree(bHangUp ? FALSE : TRUE);
         return;
     }
     if (m_commands.Dialer().DialBufferedDigits(FALSE, FALSE))
@@ -224,6 +227,8 @@ void CPanelCallKeys::OnMute()
 
 void CPanelCallKeys::OnHold()
 {
+    if (m_commands.IsVideoBusy())
+        return;
     if (m_commands.IsFaxing())
         return m_commands.Refuse(IDS_PANEL_BUSY_FAXING, TRUE);
     if (m_commands.IsPaging())
@@ -237,6 +242,8 @@ void CPanelCallKeys::OnHold()
 
 void CPanelCallKeys::OnFlash()
 {
+    if (m_commands.IsVideoBusy())
+        return;
     if (m_commands.IsFaxing())
         return m_commands.Refuse(IDS_PANEL_BUSY_FAXING, TRUE);
     if (m_commands.IsPaging())
@@ -254,6 +261,11 @@ void CPanelCallKeys::ShowMute(BOOL bOn)
 
 void CPanelCallKeys::SetMute(BOOL bOn)
 {
+    // During a video call the stack mutes the call's microphone.
+    if (m_commands.IsVideoBusy()) {
+        m_commands.Panel().GetVideo().MuteMarbekAudio(bOn);
+        return ShowMute(bOn);
+    }
     // Mute means nothing during a fax.
     if (m_commands.IsFaxing())
         return;
@@ -379,6 +391,8 @@ void CPanelCallKeys::SetMessageKeysEnabled(BOOL bEnable)
 
 void CPanelCallKeys::OnRecord()
 {
+    if (m_commands.IsVideoBusy())
+        return;
     CPanelCallControl* calls = m_commands.Calls();
     const BOOL bRecording = calls && calls->IsRecordingConversation();
     if (m_commands.IsInCall() && !m_bDontWarnModem && !bRecording) {

@@ -392,6 +392,8 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
     const LPARAM lCursor = MAKELPARAM(static_cast<WORD>(cursor.x()), static_cast<WORD>(cursor.y()));
     switch (command) {
     case PhoneLayout:
+        if (IsVideoBusy())
+            m_panel.GetVideo().EndVideoCall();
         return m_panel.SwitchLayout(6000, 0);
     case VoiceMailLayout:
         return m_panel.SwitchLayout(6100, 0);
@@ -598,6 +600,11 @@ BOOL CPanelCommands::IsLiveCall() const
 BOOL CPanelCommands::IsVideoPhone() const
 {
     return CurrentState() == CH_STATE_VIDEO_PHONE;
+}
+
+BOOL CPanelCommands::IsVideoBusy() const
+{
+    return m_panel.GetVideo().HasVideoCall();
 }
 
 BOOL CPanelCommands::IsRecentRing() const

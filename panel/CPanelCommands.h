@@ -102,6 +102,8 @@ public:
     BOOL IsPaging() const;
     BOOL IsLiveCall() const;
     BOOL IsVideoPhone() const;
+    // A video call is being placed, answered or held (the video state neither idle nor launched).
+    BOOL IsVideoBusy() const;
     BOOL IsRecentRing() const;
 
     // A refusal: the OEM error sound when asked for, then the message box with the warning icon.

@@ -11,6 +11,7 @@
 #include "panel/CControlVUMeter.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelOemServer.h"
+#include "panel/CVideoPhoneSupport.h"
 #include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr DWORD kMicrophoneDevice = 1;
 constexpr DWORD kSpeakerDevice = 2;
+// The video stack's volume range unless it gives its own.
+constexpr DWORD kStackMaximum = 65535;
 constexpr UINT kSpeakerBar = 5005;
 constexpr UINT kSpeakerMeter = 5065;
 constexpr UINT kSpeakerSlider = 5074;
@@ -94,6 +97,19 @@ void CPanelLevels::SetMicrophoneLevel(int nLevel)
 void CPanelLevels::SetSpeakerVolume(int nLevel)
 {
     CControlPanel& panel = m_commands.Panel();
+    if (m_commands.IsVideoBusy()) {
+        // The call's sound is the video stack's; the panel's own level stays as it was.
+        if (nLevel == -1)
+            return;
+        DWORD dwMinimum = 0, dwMaximum = kStackMaximum;
+        CVideoPhoneSupport& video = panel.GetVideo();
+        video.GetMarbekVolumeRange(dwMinimum, dwMaximum);
+        video.SetMarbekVolume(dwMaximum <= dwMinimum
+                                  ? 0
+                                  : (dwMaximum - dwMinimum) *
+                                        static_cast<DWORD>(std::clamp(nLevel, 0, 100)) / 100);
+        return;
+    }
     if (nLevel != -1) {
         nLevel = std::clamp(nLevel, 0, 100);
         panel.StoreSpeakerVolume(nLevel);
@@ -107,7 +123,16 @@ void CPanelLevels::SetSpeakerVolume(int nLevel)
 
 int CPanelLevels::GetSpeakerVolume() const
 {
-    return m_commands.Panel().GetSpeakerVolume();
+    CControlPanel& panel = m_commands.Panel();
+    if (!m_commands.IsVideoBusy())
+        return panel.GetSpeakerVolume();
+    DWORD dwMinimum = 0, dwMaximum = kStackMaximum;
+    CVideoPhoneSupport& video = panel.GetVideo();
+    video.GetMarbekVolumeRange(dwMinimum, dwMaximum);
+    if (dwMaximum <= dwMinimum)
+        return 0;
+    return static_cast<int>(std::min<std::uint64_t>(
+        std::uint64_t{video.GetMarbekVolume()} * 100 / (dwMaximum - dwMinimum), 100));
 }
 
 int CPanelLevels::GetMicrophoneLevel() const
@@ -146,6 +171,12 @@ int CPanelLevels::ControlValue(UINT nBar, UINT nMeter, int nFallback) const
 
 void CPanelLevels::OnSpeakerStep(int nDirection)
 {
+    // During a video call the keys step the video stack's volume.
+    if (m_commands.IsVideoBusy()) {
+        CVideoPhoneSupport& video = m_commands.Panel().GetVideo();
+        (void)(nDirection < 0 ? video.DecMarbekVolume() : video.IncMarbekVolume());
+        return;
+    }
     if (m_commands.IsVideoPhone())
         return;
     const int nValue = ControlValue(kSpeakerBar, kSpeakerMeter, GetSpeakerVolume());
@@ -154,7 +185,7 @@ void CPanelLevels::OnSpeakerStep(int nDirection)
 
 void CPanelLevels::OnSpeakerSlider()
 {
-    if (m_commands.IsVideoPhone())
+    if (m_commands.IsVideoBusy() || m_commands.IsVideoPhone())
         return;
     if (auto* slider = dynamic_cast<CControlSlider*>(m_commands.Panel().GetControl(kSpeakerSlider)))
         SetSpeakerVolume(slider->GetValue());
@@ -162,7 +193,7 @@ void CPanelLevels::OnSpeakerSlider()
 
 void CPanelLevels::OnMicrophoneStep(int nDirection)
 {
-    if (m_commands.IsVideoPhone())
+    if (m_commands.IsVideoBusy() || m_commands.IsVideoPhone())
         return;
     // Without a microphone bar or meter the keys have nothing to step from.
     const int nValue = ControlValue(kMicrophoneBar, kMicrophoneMeter, -1);
@@ -173,7 +204,7 @@ void CPanelLevels::OnMicrophoneStep(int nDirection)
 
 void CPanelLevels::OnMicrophoneSlider()
 {
-    if (m_commands.IsVideoPhone())
+    if (m_commands.IsVideoBusy() || m_commands.IsVideoPhone())
         return;
     if (auto* slider =
             dynamic_cast<CControlSlider*>(m_commands.Panel().GetControl(kMicrophoneSlider)))

@@ -2,7 +2,9 @@
 //
 // The panel owns the microphone level and the speaker volume (0 to 100): they go to the product
 // line's devices (1 microphone, 2 speaker) as a 32-bit value whose two halves both hold
-// p * 65535 / 100, and show on the level bars, meters and sliders of the layout. Playback and
+// p * 65535 / 100, and show on the level bars, meters and sliders of the layout. During a video
+// call the speaker volume is the video stack's, which the speaker keys step; the sliders and the
+// microphone keys then do nothing, and the panel's own levels stay as they were. Playback and
 // recording levels are only kept. Messages play on the sound card or the line's telephone device
 // with the tape wheels spinning; a second playback stops the first, and a stopped notice is
 // matched by the stream's handle, so a late one of a wave already gone is ignored.

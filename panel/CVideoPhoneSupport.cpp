@@ -131,11 +131,13 @@ BOOL CVideoPhoneSupport::InitJUX2Support()
 {
     InitJUX2Func();
     UINT nDetail = 0;
+    // The machine's settings may name the stack's directory; else it is the program's own.
     const auto directory =
-        m_settings.GetRegistryString(HKEY_LOCAL_MACHINE, kJux2Key, "StackDirectory");
+        m_settings.GetRegistryString(HKEY_LOCAL_MACHINE, kJux2Key, "StackDirectory")
+            .value_or(CVideoStackLoader::ModuleDirectory());
     SetState(MARBEKVIDEO_IDLE);
-    if (!directory || directory->size() > kMaxStackDir ||
-        !(m_pJUXModule = CVideoStackLoader::Installed().Load(libraryPath(*directory, "JUX20")))) {
+    if (directory.size() > kMaxStackDir ||
+        !(m_pJUXModule = CVideoStackLoader::Installed().Load(libraryPath(directory, "JUX20")))) {
         nDetail = IDS_VIDEO_NOT_INSTALLED;
     } else if (!resolve(*m_pJUXModule, m_jux2)) {
         nDetail = IDS_VIDEO_MISSING_EXPORT;

@@ -1,6 +1,10 @@
 #include "platform/line/CLineDevice.h"
 
-CLineDevice::CLineDevice(const QString& name, QObject* parent) : QObject(parent), m_strName(name) {}
+CLineDevice::CLineDevice(const QString& name, QObject* parent) : QObject(parent), m_strName(name)
+{
+    // The last call's levels are not the next one's.
+    connect(this, &CLineDevice::connected, this, [this] { m_soundLevels = {}; });
+}
 
 CLineDevice::~CLineDevice() = default;
 

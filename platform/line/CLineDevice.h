@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/line/CLineSoundLevels.h"
 #include "platform/line/LineTypes.h"
 
 #include <QObject>
@@ -52,6 +53,10 @@ public:
     virtual CLineFaxPath* faxPath() { return nullptr; }
     // How the device adds video to a voice call (CLineVideoPath.h); null: voice only.
     virtual CLineVideoPath* videoPath() { return nullptr; }
+    // The current call's sound on the computer (CLineSoundLevels.h): unity and unmuted again
+    // whenever a call connects.
+    CLineSoundLevels& soundLevels() { return m_soundLevels; }
+    const CLineSoundLevels& soundLevels() const { return m_soundLevels; }
 
     // Starts taking calls. Opening an open line does nothing.
     [[nodiscard]] virtual kx::Result<void, LineError> open() = 0;
@@ -129,4 +134,5 @@ protected:
 private:
     QString m_strName;
     AudioHandler m_audioHandler;
+    CLineSoundLevels m_soundLevels;
 };

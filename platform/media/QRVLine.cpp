@@ -229,6 +229,11 @@ CLineFaxPath* QRVLine::GetFaxPath() const
     return IsLive() ? m_pDevice->faxPath() : nullptr;
 }
 
+CLineSoundLevels QRVLine::GetSoundLevels() const
+{
+    return IsLive() ? m_pDevice->soundLevels() : CLineSoundLevels{};
+}
+
 int QRVLine::GetWaveDeviceId() const
 {
     QRVApp* app = QRVApp::Current();

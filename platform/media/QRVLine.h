@@ -74,6 +74,8 @@ public:
     LONG GetModemCaps(DWORD* caps) const;
     // How the line's device carries a fax other than as sound; null where it carries it as sound.
     CLineFaxPath* GetFaxPath() const;
+    // The call's sound levels on the computer (CLineDevice::soundLevels); unity without a device.
+    CLineSoundLevels GetSoundLevels() const;
     // The line's wave device, for QRVWave::OpenPlaybackPhone; -1 without a device.
     int GetWaveDeviceId() const;
     // Tests the line's device without touching a call: QRV_OK when it responds and does voice

@@ -82,18 +82,22 @@ DWORD QRVSpeakerphone::Mode() const
 
 void QRVSpeakerphone::OnLineInput(const LineAudioFrame& in)
 {
-    m_heard.insert(m_heard.end(), in.begin(), in.end());
+    const CLineSoundLevels levels = m_pLine ? m_pLine->GetSoundLevels() : CLineSoundLevels{};
+    for (const std::int16_t sample : in)
+        m_heard.push_back(levels.heard(sample));
     while (m_heard.size() > kMaxBuffered)
         m_heard.pop_front();
 }
 
 bool QRVSpeakerphone::OnLineOutput(LineAudioFrame& out)
 {
-    if ((Mode() & QRVAUDIO_MICROPHONE) == 0)
+    const CLineSoundLevels levels = m_pLine ? m_pLine->GetSoundLevels() : CLineSoundLevels{};
+    if ((Mode() & QRVAUDIO_MICROPHONE) == 0 || levels.muted())
         return false; // muted or on hold: whatever else plays, or silence
     out.fill(0);
     const std::size_t n = std::min(out.size(), m_spoken.size());
-    std::copy_n(m_spoken.begin(), n, out.begin());
+    std::transform(m_spoken.begin(), m_spoken.begin() + static_cast<std::ptrdiff_t>(n), out.begin(),
+                   [&](std::int16_t sample) { return levels.spoken(sample); });
     m_spoken.erase(m_spoken.begin(), m_spoken.begin() + static_cast<std::ptrdiff_t>(n));
     return true;
 }

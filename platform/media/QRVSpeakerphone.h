@@ -3,8 +3,9 @@
 //
 // It follows the line's audio mode (QRVLine::SetAudioMode) frame by frame: the microphone goes
 // out only while the microphone bit is set (muted, or on hold, the line hears what else plays or
-// silence), and the far end is heard only while the speaker bit is set. Start needs the
-// computer's sound device (QRVApp::SetSoundDevice): without one it answers QRVERR_NO_DEVICE and
+// silence), and the far end is heard only while the speaker bit is set. Both directions follow
+// the call's sound levels on the line's device (CLineSoundLevels: volume, gain, mute). Start needs
+// the computer's sound device (QRVApp::SetSoundDevice): without one it answers QRVERR_NO_DEVICE and
 // nothing changes on the line. It runs until Stop or the end of the call, and then posts its
 // stopped message like every stream (reason 0 at the end of the call, 1 when the device failed).
 #pragma once

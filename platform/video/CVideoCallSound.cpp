@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::int16_t scaled(std::int16_t sample, std::uint16_t level)
-{
-    const std::int32_t value = (std::int32_t{sample} * level) / CVideoCallSound::kUnity;
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, -32768, 32767));
-}
-
-} // namespace
-
 CVideoCallSound::CVideoCallSound(kx::sound::SoundDevice& device, Send send)
     : m_send(std::move(send))
 {
@@ -39,7 +29,7 @@ CVideoCallSound::~CVideoCallSound()
 void CVideoCallSound::Heard(std::span<const std::int16_t> samples)
 {
     for (const std::int16_t sample : samples)
-        m_heard.push_back(scaled(sample, m_nVolume));
+        m_heard.push_back(m_levels.heard(sample));
     const std::size_t nMax = std::size_t{kLineSampleRate} * kMaxQueuedMs / 1000;
     if (m_heard.size() > nMax)
         m_heard.erase(m_heard.begin(),
@@ -59,7 +49,7 @@ std::size_t CVideoCallSound::Play(std::span<std::int16_t> out)
 void CVideoCallSound::Record(std::span<const std::int16_t> in)
 {
     for (const std::int16_t sample : in) {
-        m_frame.push_back(m_bMuted ? std::int16_t{0} : scaled(sample, m_nMicrophone));
+        m_frame.push_back(m_levels.spoken(sample));
         if (m_frame.size() == std::size_t{kLineFrameSamples})
             m_send(std::exchange(m_frame, {}));
     }

@@ -123,41 +123,41 @@ void CVideoStack::Resolve(kxvideo::JUX2Exports& t)
     t.ChangeCall = [this](DWORD call, int media) { return ChangeCall(call, media); };
     t.EndCall = [this](DWORD call) { return EndCall(call); };
     t.SetVolume = [this](DWORD call, WORD value) {
-        CVideoCallSound* sound = Sound(call);
-        if (sound)
-            sound->SetVolume(value);
+        CLineSoundLevels* levels = Levels(call);
+        if (levels)
+            levels->setVolume(value);
         ShowLevels();
-        return sound ? kDone : kFailed;
+        return levels ? kDone : kFailed;
     };
     t.SetMic = [this](DWORD call, WORD value) {
-        CVideoCallSound* sound = Sound(call);
-        if (sound)
-            sound->SetMicrophone(value);
+        CLineSoundLevels* levels = Levels(call);
+        if (levels)
+            levels->setMicrophone(value);
         ShowLevels();
-        return sound ? kDone : kFailed;
+        return levels ? kDone : kFailed;
     };
     t.GetVolume = [this](DWORD call, WORD& value) {
-        CVideoCallSound* sound = Sound(call);
-        if (sound)
-            value = sound->Volume();
-        return sound ? kDone : kFailed;
+        const CLineSoundLevels* levels = Levels(call);
+        if (levels)
+            value = levels->volume();
+        return levels ? kDone : kFailed;
     };
     t.GetMic = [this](DWORD call, WORD& value) {
-        CVideoCallSound* sound = Sound(call);
-        if (sound)
-            value = sound->Microphone();
-        return sound ? kDone : kFailed;
+        const CLineSoundLevels* levels = Levels(call);
+        if (levels)
+            value = levels->microphone();
+        return levels ? kDone : kFailed;
     };
     t.SetMuteState = [this](DWORD call, int state) {
-        CVideoCallSound* sound = Sound(call);
-        if (sound)
-            sound->SetMuted(state == kxvideo::kMuted);
+        CLineSoundLevels* levels = Levels(call);
+        if (levels)
+            levels->setMuted(state == kxvideo::kMuted);
         ShowLevels();
-        return sound ? kDone : kFailed;
+        return levels ? kDone : kFailed;
     };
     t.GetMuteState = [this] {
-        const CVideoCallSound* sound = Sound(m_nCall);
-        return !sound ? kFailed : sound->Muted() ? kxvideo::kMuted : kxvideo::kUnmuted;
+        const CLineSoundLevels* levels = Levels(m_nCall);
+        return !levels ? kFailed : levels->muted() ? kxvideo::kMuted : kxvideo::kUnmuted;
     };
     t.PauseVideo = [this] {
         m_bPaused = !m_bPaused;
@@ -459,20 +459,20 @@ void CVideoStack::ShowVideo(BOOL bShow)
         // What the user changes in the window acts on the call and is told to the panel.
         CVideoWindow::Changes changes;
         changes.volume = [this](std::uint16_t value) {
-            if (CVideoCallSound* sound = Sound(m_nCall)) {
-                sound->SetVolume(value);
+            if (CLineSoundLevels* levels = Levels(m_nCall)) {
+                levels->setVolume(value);
                 Notify(kxvideo::kNotifySpeakerVolume, DWORD(value) << 16);
             }
         };
         changes.microphone = [this](std::uint16_t value) {
-            if (CVideoCallSound* sound = Sound(m_nCall)) {
-                sound->SetMicrophone(value);
+            if (CLineSoundLevels* levels = Levels(m_nCall)) {
+                levels->setMicrophone(value);
                 Notify(kxvideo::kNotifyMicrophoneGain, DWORD(value) << 16);
             }
         };
         changes.mute = [this](bool bMuted) {
-            if (CVideoCallSound* sound = Sound(m_nCall)) {
-                sound->SetMuted(bMuted);
+            if (CLineSoundLevels* levels = Levels(m_nCall)) {
+                levels->setMuted(bMuted);
                 Notify(kxvideo::kNotifyMute,
                        static_cast<DWORD>(bMuted ? kxvideo::kMuted : kxvideo::kUnmuted));
             }
@@ -537,6 +537,7 @@ void CVideoStack::OnLineOpened()
     m_lineDepacketiser = CVp8Depacketiser();
     m_pLineDecoder = CVp8Decoder::Create();
     StartSending();
+    ShowLevels();
     std::vector<BYTE> record(12, 0);
     put32(record, 4, m_nCall);
     put32(record, 8, kxvideo::kMediaAudioVideo);
@@ -580,6 +581,7 @@ void CVideoStack::OnLineClosed()
     StopSending();
     if (m_pWindow)
         m_pWindow->Clear();
+    ShowLevels();
     NotifyEnded(call, kxvideo::kMediaAudioVideo, 0);
 }
 
@@ -649,9 +651,15 @@ void CVideoStack::SendPicture()
     }
 }
 
-CVideoCallSound* CVideoStack::Sound(DWORD call) const
+CLineSoundLevels* CVideoStack::Levels(DWORD call) const
 {
-    return call != 0 && call == m_nCall ? m_pSound.get() : nullptr;
+    if (call == 0 || call != m_nCall)
+        return nullptr;
+    // A line's video call sounds through the line, whose call has the levels.
+    if (IsLineCall(call))
+        return m_pLineDevice && m_pLinePath && m_pLinePath->isOpen() ? &m_pLineDevice->soundLevels()
+                                                                     : nullptr;
+    return m_pSound ? &m_pSound->Levels() : nullptr;
 }
 
 void CVideoStack::StopSending()
@@ -681,8 +689,8 @@ void CVideoStack::ShowLevels()
 {
     if (!m_pWindow)
         return;
-    if (const CVideoCallSound* sound = Sound(m_nCall))
-        m_pWindow->ShowLevels(sound->Volume(), sound->Microphone(), sound->Muted());
+    if (const CLineSoundLevels* levels = Levels(m_nCall))
+        m_pWindow->ShowLevels(levels->volume(), levels->microphone(), levels->muted());
     else
         m_pWindow->ShowNoLevels();
 }

@@ -18,16 +18,17 @@
 // through the telephony interface by the line's index): on a SIP line a voice call becomes a
 // video call by a re-INVITE that adds video to the same call (JUX2_MakeCallEx on the H.324
 // handle), and the far end's such re-INVITE is offered as the side's video call; ending it takes
-// the video off and leaves the voice call up. The call's sound stays on the line throughout, so
-// the level exports do not act on such a call. A line without a video path (the virtual line, a
-// modem) leaves the side unusable (JUX2_QueryComm).
+// the video off and leaves the voice call up. The call's sound stays on the line throughout: the
+// level and mute exports act on the line's call (CLineDevice::soundLevels, which the computer's
+// speakerphone plays and records with) while it carries video. A line without a video path (the
+// virtual line, a modem) leaves the side unusable (JUX2_QueryComm).
 //
 // The picture sent comes from CVideoPictureSource (the user's "VideoPictureFile", else the camera
 // named by "VideoCamera"), encoded to VP8 at CIF 15 frames a second; the far end's picture and
 // the self view show in CVideoWindow (JUX2_ShowVideo). The call's sound plays and records on the
 // computer's sound card (CVideoCallSound), and the level and mute exports act on it while a call
-// is connected; so do the window's level controls, whose changes the panel is told of (speaker
-// volume, microphone gain, mute).
+// is connected; on either side so do the window's level controls, whose changes the panel is told
+// of (speaker volume, microphone gain, mute).
 #pragma once
 
 #include "platform/line/CLineDevice.h"
@@ -116,7 +117,9 @@ private:
     // The picture sent from now on, at CIF 15 frames a second.
     void StartSending();
     // The connected call's sound, or null (no call, or another call than the one named).
-    CVideoCallSound* Sound(DWORD call) const;
+    // The sound levels of the stack's call: the Internet call's own, or those of the line's call
+    // while it carries video; null for any other handle.
+    CLineSoundLevels* Levels(DWORD call) const;
     void SendPicture();
     void StopSending();
     void Notify(WORD code, DWORD param, std::vector<BYTE> record = {});

@@ -1,6 +1,7 @@
 #include "platform/video/CVideoStackLoader.h"
 
 #include "platform/base/CModuleLibrary.h"
+#include "platform/resources/CShippedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,13 @@ std::unique_ptr<CVideoModule> CVideoStackLoader::Load(const std::string& path)
     if (!create)
         return nullptr;
     return std::unique_ptr<CVideoModule>(create());
+}
+
+std::string CVideoStackLoader::ModuleDirectory()
+{
+    return QFileInfo(QString::fromStdString(CShippedFiles::ModulePath(kModuleFile)))
+        .path()
+        .toStdString();
 }
 
 CVideoStackLoader& CVideoStackLoader::Installed()

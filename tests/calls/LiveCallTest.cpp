@@ -1,7 +1,11 @@
-// Live calls over the virtual line: the speakerphone on a sound device the test drives, hold with
-// its music, mute, the handset, the hang-up reset, dialling, and the call taken from the answering
-// machine; each step read back from the line's audio mode and from what the far end hears.
+// Live calls over the virtual line: the speakerphone on a sound device the test drives and the
+// call's sound levels, hold with its music, mute, the handset, the hang-up reset, dialling, and the
+// call taken from the answering machine; each step read back from the line's audio mode and from
+// what the far end hears.
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/line/CLineProvider.h"
+#include "platform/line/CLineSoundLevels.h"
+#include "platform/line/CVirtualLine.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
 #include "resources/module/CallIds.h"
@@ -17,7 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int16_t kVoice = 3000; // what the computer's microphone hears
+constexpr std::int16_t kVoice = 3000;    // what the computer's microphone hears
+constexpr std::int16_t kFarVoice = 2000; // what the far end says, where a test has it speak
 
 enum class Heard
 {
@@ -143,6 +148,74 @@ TEST_F(LiveCallTest, HandsFreeHoldMuteHandsetAndHangupSetTheLinesAudioMode)
     EXPECT_FALSE(h.IsOnHold());
     EXPECT_EQ(h.GetActiveMailbox(), nullptr);
     EXPECT_TRUE(kx::test::waitFor([&] { return m_app->GetKexoraLine()->IsOnHook(); }));
+}
+
+TEST_F(LiveCallTest, EachCallsSoundLevelsActOnTheSpeakerphone)
+{
+    m_far.source = [] {
+        LineAudioFrame frame;
+        frame.fill(kFarVoice);
+        return frame;
+    };
+    CLineSoundLevels& levels = m_app->GetMediaApp()
+                                   ->GetLineProvider()
+                                   ->virtualLine(kDefaultLineName)
+                                   .value()
+                                   ->soundLevels();
+    // What the speaker plays of the far end's voice, once a second of the line's time brought
+    // the far end's frames through: the one value of its samples but silence.
+    auto played = [&] {
+        m_sound.played.clear();
+        const std::size_t from = m_far.heard.size();
+        EXPECT_TRUE(kx::test::waitFor([&] {
+            m_sound.feed(std::vector<std::int16_t>(160, kVoice));
+            m_sound.pump(160);
+            return m_far.heard.size() >= from + 8000 && m_sound.played.size() >= 4000;
+        }));
+        // The speaker plays silence where the line has not brought the next frame yet.
+        const auto loud = std::find_if(m_sound.played.rbegin(), m_sound.played.rend(),
+                                       [](std::int16_t sample) { return sample != 0; });
+        return loud == m_sound.played.rend() ? std::int16_t{0} : *loud;
+    };
+    // What the far end hears of the microphone: the one value of its last samples but silence.
+    auto heard = [&] {
+        const std::vector<std::int16_t> samples = listen();
+        const auto loud = std::find_if(samples.begin(), samples.end(),
+                                       [](std::int16_t sample) { return sample != 0; });
+        return loud == samples.end() ? std::int16_t{0} : *loud;
+    };
+    // What the last call left does not reach this one.
+    levels.setVolume(0);
+    levels.setMuted(true);
+    ring();
+    ASSERT_EQ(m_handler->GoHandsFree(TRUE, FALSE), 0);
+    EXPECT_EQ(levels.volume(), CLineSoundLevels::kUnity);
+    EXPECT_FALSE(levels.muted());
+    struct Step
+    {
+        const char* what;
+        std::uint16_t volume;
+        std::uint16_t microphone;
+        bool muted;
+        std::int16_t played;
+        std::int16_t heard;
+    };
+    const std::uint16_t unity = CLineSoundLevels::kUnity;
+    const Step steps[] = {
+        {"as they come", unity, unity, false, kFarVoice, kVoice},
+        {"the speaker at half", unity / 2, unity, false, kFarVoice / 2, kVoice},
+        {"the microphone at half", unity, unity / 2, false, kFarVoice, kVoice / 2},
+        {"muted", unity, unity, true, kFarVoice, 0},
+        {"silent speaker, loud microphone", 0, 65535, false, 0, 5999},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        levels.setVolume(step.volume);
+        levels.setMicrophone(step.microphone);
+        levels.setMuted(step.muted);
+        EXPECT_EQ(heard(), step.heard);
+        EXPECT_EQ(played(), step.played);
+    }
 }
 
 TEST_F(LiveCallTest, WithoutASoundDeviceTheUserIsToldAndTheCallGoesOn)

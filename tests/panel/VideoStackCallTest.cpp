@@ -38,11 +38,13 @@ protected:
             kxhelpSetRegistryUserString("\\ControlPanel", "VideoPictureFile", file.toStdString()));
     }
     // The support on this system's stack, its module where the build puts it.
-    void StartOwnStack(std::string_view directory = KX_BUILD_MODULE_DIR)
+    // Without a directory the machine's settings name none.
+    void StartOwnStack(std::optional<std::string_view> directory = KX_BUILD_MODULE_DIR)
     {
         ASSERT_TRUE(
             kxhelpSetRegistryLocalString("\\ControlPanel", "VideoPhonePlatform", "Marbek JUX 2.0"));
-        SetMachineString("SOFTWARE\\Marbek\\Video Phone", "StackDirectory", directory);
+        if (directory)
+            SetMachineString("SOFTWARE\\Marbek\\Video Phone", "StackDirectory", *directory);
         m_video =
             std::make_unique<CVideoPhoneSupport>(m_fake, *m_users, m_app->GetSettings(),
                                                  m_app->GetResources(), [this] { return m_now; });
@@ -220,6 +222,14 @@ TEST_F(VideoStackCall, OnASipLineTheVideoKeyAddsVideoToTheVoiceCallAndTheFarEnds
     m_video->SetVoiceCallState(FALSE);
     m_video->EndVideoSupport();
     tapi.Shutdown();
+}
+
+TEST_F(VideoStackCall, WithoutAStackDirectoryTheProgramsOwnModuleIsTheStack)
+{
+    StartOwnStack(std::nullopt);
+    EXPECT_FALSE(m_video->MarbekVideoFailed());
+    EXPECT_TRUE(m_video->IsMarbekJUX2());
+    EXPECT_TRUE(m_boxes.Shown().empty());
 }
 
 TEST_F(VideoStackCall, WithoutTheModuleVideoIsUnavailableAsBefore)

@@ -1,8 +1,9 @@
 // The video stack's telephone line side on the real lines: a SIP line registered at kamailio
 // (tests/platform/video/kamailio.cfg) whose voice call with baresip, registered there too, gains
-// and loses video by re-INVITEs, and the virtual line, which carries no video. The lines are
-// found as the panel names them, by their index in the telephony interface; the stack is driven
-// through its exports, its notifications recorded as the panel's callback would get them.
+// and loses video by re-INVITEs, the stack's levels acting on the line's call, and the virtual
+// line, which carries no video. The lines are found as the panel names them, by their index in the
+// telephony interface; the stack is driven through its exports, its notifications recorded as the
+// panel's callback would get them.
 #include "platform/line/CLineProvider.h"
 #include "platform/line/sip/CSipLine.h"
 #include "platform/tapi/CTapiApp.h"
@@ -161,9 +162,24 @@ TEST_F(LineVideoCall, ASipVoiceCallTurnsIntoAVideoCallAndBackToVoice)
     EXPECT_EQ(connected->field(8), DWORD(kxvideo::kMediaAudioVideo));
     EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
     ASSERT_NO_FATAL_FAILURE(expectBaresipSeesYellowAboveBlue(far));
-    // The call's sound is the line's, not the stack's.
+    // The call's sound is the line's: the stack's levels are those of the line's call.
+    ASSERT_EQ(m_jux2.SetVolume(call, 16384), 0);
+    ASSERT_EQ(m_jux2.SetMic(call, 8192), 0);
+    ASSERT_EQ(m_jux2.SetMuteState(call, kxvideo::kMuted), 0);
+    const CLineSoundLevels& levels = m_pLine->soundLevels();
+    EXPECT_EQ(levels.volume(), 16384);
+    EXPECT_EQ(levels.microphone(), 8192);
+    EXPECT_TRUE(levels.muted());
     WORD volume = 0;
-    EXPECT_NE(m_jux2.GetVolume(call, volume), 0);
+    WORD microphone = 0;
+    EXPECT_EQ(m_jux2.GetVolume(call, volume), 0);
+    EXPECT_EQ(m_jux2.GetMic(call, microphone), 0);
+    EXPECT_EQ(volume, 16384);
+    EXPECT_EQ(microphone, 8192);
+    EXPECT_EQ(m_jux2.GetMuteState(), kxvideo::kMuted);
+    // Another handle's are not.
+    EXPECT_NE(m_jux2.SetVolume(call + 1, 0), 0);
+    EXPECT_EQ(levels.volume(), 16384);
 
     // Back to voice: the video goes by baresip's leave, the call stays.
     const qsizetype updates = far.log().count("stream: update 'video'");
@@ -173,6 +189,9 @@ TEST_F(LineVideoCall, ASipVoiceCallTurnsIntoAVideoCallAndBackToVoice)
     EXPECT_FALSE(windowShowsBars());
     ASSERT_NO_FATAL_FAILURE(expectVoiceCallGoesOn(far));
     EXPECT_FALSE(m_notifications.any(kxvideo::kNotifyEnded));
+    // The voice call keeps its levels; the stack's handle has none any more.
+    EXPECT_EQ(levels.volume(), 16384);
+    EXPECT_NE(m_jux2.GetVolume(call, volume), 0);
 
     // And to video again, until the far end hangs up, which ends the video call with it.
     ASSERT_EQ(m_jux2.MakeCallEx(stack, "", "", "", "", "", kxvideo::kAddressTelephone,

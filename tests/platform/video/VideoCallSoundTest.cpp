@@ -15,12 +15,12 @@ TEST(VideoCallSound, TheFarEndIsPlayedAtTheSpeakerVolumeAndSilenceFillsTheGaps)
     {
         std::uint16_t volume;
         std::int16_t played; // of a sample of 1000
-    } cases[] = {{CVideoCallSound::kUnity, 1000}, {0, 0}, {65535, 1999}, {16384, 500}};
+    } cases[] = {{CLineSoundLevels::kUnity, 1000}, {0, 0}, {65535, 1999}, {16384, 500}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.volume);
         kx::test::FakeSoundDevice device;
         CVideoCallSound sound(device, [](std::vector<std::int16_t>) {});
-        sound.SetVolume(c.volume);
+        sound.Levels().setVolume(c.volume);
         sound.Heard(std::vector<std::int16_t>(80, 1000));
         ASSERT_EQ(device.pump(160), 160u); // a live call never runs dry
         EXPECT_EQ(device.played[0], c.played);
@@ -47,14 +47,14 @@ TEST(VideoCallSound, TheMicrophoneGoesOutInFramesAtItsGainOrSilentWhileMuted)
     kx::test::FakeSoundDevice device;
     std::vector<std::vector<std::int16_t>> sent;
     CVideoCallSound sound(device, [&](std::vector<std::int16_t> frame) { sent.push_back(frame); });
-    sound.SetMicrophone(CVideoCallSound::kUnity / 2);
+    sound.Levels().setMicrophone(CLineSoundLevels::kUnity / 2);
     device.feed(std::vector<std::int16_t>(100, 800));
     EXPECT_TRUE(sent.empty());
     device.feed(std::vector<std::int16_t>(100, 800));
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].size(), std::size_t{kLineFrameSamples});
     EXPECT_EQ(sent[0][0], 400);
-    sound.SetMuted(true);
+    sound.Levels().setMuted(true);
     device.feed(std::vector<std::int16_t>(kLineFrameSamples, 800));
     ASSERT_EQ(sent.size(), 2u);
     // The frame begun before the mute keeps what it had; the rest is silence.
