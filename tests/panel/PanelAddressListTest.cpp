@@ -9,6 +9,7 @@
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/PopupMenuUser.h"
 #include "tests/support/WaitFor.h"
 #include "tests/windows/DialogTestSupport.h"
 #include "windows/AddressDialer.h"
@@ -121,12 +122,9 @@ TEST_F(PanelAddressListTest, TheListFollowsThePhoneBookAndTheAlphabetTabs)
 
 TEST_F(PanelAddressListTest, TheNumbersMenuChoosesTheNumberThatTheDialKeyDials)
 {
-    std::vector<UINT> items;
-    UINT pick = 0;
-    const auto previous = SetPopupMenuTracker([&](const CMenu& menu, UINT, int, int) {
-        items = menu.CommandIds();
-        return pick;
-    });
+    kx::test::PopupMenuUser user;
+    std::vector<UINT>& items = user.items;
+    UINT& pick = user.pick;
     Select(0);
     // Ann's first number shows; the menu offers her mail address and her other number.
     EXPECT_EQ(Text(5093), "Work");
@@ -164,7 +162,6 @@ TEST_F(PanelAddressListTest, TheNumbersMenuChoosesTheNumberThatTheDialKeyDials)
     EXPECT_EQ(m_boxes.ShownIds(),
               (std::vector<UINT>{IDS_PANEL_NO_OTHER_NUMBER, IDS_PANEL_NOT_DIALABLE}));
     EXPECT_TRUE(m_calls.log.empty());
-    SetPopupMenuTracker(previous);
 }
 
 TEST_F(PanelAddressListTest, APersonPickedInTheMessageWindowsIsDialledByThePanel)

@@ -13,6 +13,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMailboxIndex.h"
 #include "store/CMsgAddress.h"
+#include "tests/support/PopupMenuUser.h"
 #include "tests/support/WaitFor.h"
 #include "windows/CTreeWnd.h"
 #include "windows/ListWindows.h"
@@ -105,11 +106,8 @@ TEST_F(PanelCommandsFixture, MailboxKeysWalkTheRingPastOneThatDoesNotOpen)
 
 TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
 {
-    std::vector<UINT> items;
-    const auto previous = SetPopupMenuTracker([&](const CMenu& menu, UINT, int, int) {
-        items = menu.CommandIds();
-        return 0u;
-    });
+    kx::test::PopupMenuUser user;
+    const std::vector<UINT>& items = user.items;
     Click(5036, 104);
     EXPECT_EQ(items, (std::vector<UINT>{5053, 5077}));
     AddMailbox(3);
@@ -117,7 +115,6 @@ TEST_F(PanelCommandsFixture, MailboxMenusListEveryMailboxOnlyWhenThereAreTwo)
     EXPECT_EQ(items, (std::vector<UINT>{5053, 5077, 11000, 11003}));
     Click(5076);
     EXPECT_EQ(items, (std::vector<UINT>{10000, 10003}));
-    SetPopupMenuTracker(previous);
 }
 
 namespace {

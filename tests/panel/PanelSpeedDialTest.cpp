@@ -7,6 +7,7 @@
 #include "platform/win/ui/CDialogControls.h"
 #include "platform/win/ui/CMenu.h"
 #include "resources/module/PanelCommandIds.h"
+#include "tests/support/PopupMenuUser.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
@@ -35,29 +36,11 @@ DWORD addSpeedDial(const char* first, const char* number)
     return id;
 }
 
-// Stands in for the user at a pop-up menu: records what it was shown and picks an item.
-struct MenuUser
-{
-    MenuUser()
-        : previous(SetPopupMenuTracker([this](const CMenu& menu, UINT, int, int) {
-              ++shown;
-              items = menu.CommandIds();
-              return pick;
-          }))
-    {
-    }
-    ~MenuUser() { SetPopupMenuTracker(previous); }
-    PopupMenuTracker previous;
-    int shown = 0;
-    std::vector<UINT> items;
-    UINT pick = 0;
-};
-
 } // namespace
 
 TEST_F(PanelCommandsFixture, SpeedDialMenuDialsThePersonChosen)
 {
-    MenuUser user;
+    kx::test::PopupMenuUser user;
     Click(5067);
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_PANEL_NO_SPEED_DIAL});
     EXPECT_EQ(user.shown, 0);
@@ -97,7 +80,7 @@ TEST_F(PanelCommandsFixture, SpeedDialMenuDialsThePersonChosen)
 
 TEST_F(PanelCommandsFixture, TrayIconClicks)
 {
-    MenuUser user;
+    kx::test::PopupMenuUser user;
     EXPECT_EQ(SendMessage(m_panel->GetSafeHwnd(), WM_USER + 205, 100, WM_RBUTTONUP), 1);
     EXPECT_EQ(user.items, (std::vector<UINT>{ID_PANEL_SHOW, ID_PANEL_CLOSE}));
     EXPECT_EQ(SendMessage(m_panel->GetSafeHwnd(), WM_USER + 205, 100, WM_LBUTTONDBLCLK), 1);

@@ -16,6 +16,7 @@
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
 #include "store/CMessage.h"
+#include "tests/support/PopupMenuUser.h"
 #include "tests/support/PrintJobs.h"
 #include "tests/support/WaitFor.h"
 #include "uisupport/CContextHelp.h"
@@ -276,13 +277,9 @@ TEST_F(PanelWindow, CaptionAndSystemBoxHitTestAndASecondClickOnTheBoxCloses)
     EXPECT_EQ(m_panel->HitTest(QPoint(-1, -1)), HTNOWHERE);
 
     m_panel->ShowWindow(SW_SHOW);
-    std::vector<UINT> menuIds;
-    QPoint menuAt;
-    SetPopupMenuTracker([&](const CMenu& menu, UINT, int x, int y) {
-        menuIds = menu.CommandIds();
-        menuAt = QPoint(x, y);
-        return 0u;
-    });
+    kx::test::PopupMenuUser user;
+    const std::vector<UINT>& menuIds = user.items;
+    const QPoint& menuAt = user.at;
     const QPoint box = caption.topLeft() + QPoint(3, 3);
     SendMessage(Panel(), WM_LBUTTONDOWN, MK_LBUTTON, PointToParam(box));
     SendMessage(Panel(), WM_LBUTTONUP, 0, PointToParam(box));
@@ -300,7 +297,6 @@ TEST_F(PanelWindow, CaptionAndSystemBoxHitTestAndASecondClickOnTheBoxCloses)
     SendMessage(Panel(), WM_LBUTTONDOWN, MK_LBUTTON, PointToParam(box));
     SendMessage(Panel(), WM_LBUTTONUP, 0, PointToParam(box));
     ASSERT_TRUE(waitFor([&] { return PanelGone(); }));
-    SetPopupMenuTracker({});
 }
 
 TEST_F(PanelWindow, WindowCommandsAreEnabledByTheWindowsState)

@@ -16,12 +16,6 @@ namespace {
 
 constexpr UINT kNoItem = 0xFFFFFFFF;
 
-PopupMenuTracker& tracker()
-{
-    static PopupMenuTracker s_tracker;
-    return s_tracker;
-}
-
 std::unique_ptr<CMenu> copyOf(const CMenu& menu)
 {
     auto copy = std::make_unique<CMenu>();
@@ -34,18 +28,6 @@ std::unique_ptr<CMenu> copyOf(const CMenu& menu)
     }
     copy->SetDefaultItem(menu.GetDefaultItem());
     return copy;
-}
-
-bool isChoosable(const CMenu& menu, UINT nID)
-{
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        const CMenu::Item* item = menu.GetItem(i);
-        if (item->popup && isChoosable(*item->popup, nID))
-            return true;
-        if (!item->popup && !(item->nFlags & MF_SEPARATOR) && item->nID == nID)
-            return !(item->nFlags & MF_MENU_GRAYED);
-    }
-    return false;
 }
 
 // F1 on the highlighted command of an open menu asks for that command's help.
@@ -315,28 +297,14 @@ void FillQMenu(QMenu& qmenu, const CMenu& menu, const std::function<void(UINT)>&
     });
 }
 
-PopupMenuTracker SetPopupMenuTracker(PopupMenuTracker next)
-{
-    PopupMenuTracker previous = std::move(tracker());
-    tracker() = std::move(next);
-    return previous;
-}
-
 UINT TrackPopupMenu(const CMenu& menu, UINT nFlags, int x, int y, CWnd* owner)
 {
     UINT nChosen = 0;
-    if (tracker()) {
-        nChosen = tracker()(menu, nFlags, x, y);
-        // A scripted choice obeys the same rules as a click.
-        if (nChosen != 0 && !isChoosable(menu, nChosen))
-            nChosen = 0;
-    } else {
-        auto* visible = dynamic_cast<CWidgetWnd*>(owner);
-        QMenu qmenu(visible ? visible->GetWidget() : nullptr);
-        FillQMenu(
-            qmenu, menu, [&nChosen](UINT nID) { nChosen = nID; }, nullptr);
-        qmenu.exec(QPoint(x, y));
-    }
+    auto* visible = dynamic_cast<CWidgetWnd*>(owner);
+    QMenu qmenu(visible ? visible->GetWidget() : nullptr);
+    FillQMenu(
+        qmenu, menu, [&nChosen](UINT nID) { nChosen = nID; }, nullptr);
+    qmenu.exec(QPoint(x, y));
     if (nFlags & TPM_RETURNCMD)
         return nChosen;
     if (nChosen != 0 && owner)

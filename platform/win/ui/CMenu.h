@@ -2,8 +2,7 @@
 // separator or a pop-up that owns its own CMenu. Menus come from menu resources (Load) and are
 // changed by position or by command id as the windows need (delete a pop-up, insert a copy of
 // another menu's pop-up). A frame turns its menu into the Qt menu bar; a pop-up is shown through
-// TrackPopupMenu, the one entry through which every context menu passes, which tests script
-// (SetPopupMenuTracker) to choose an item as a user would.
+// TrackPopupMenu, the one entry through which every context menu passes.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -104,9 +103,3 @@ std::unique_ptr<CMenu> ComposeChildFrameMenu(const CMenu* pFrameMenu, const CMen
 // id is returned (0 for none); otherwise the choice is sent to owner as WM_COMMAND and the result
 // is TRUE when an item was chosen. Grayed items cannot be chosen.
 UINT TrackPopupMenu(const CMenu& menu, UINT nFlags, int x, int y, CWnd* owner);
-
-// A tracker stands in for the user: it gets the menu and the point and answers the id of the
-// item chosen (0 for none). Without one the menu is shown with QMenu::exec. Answers the previous
-// tracker.
-using PopupMenuTracker = std::function<UINT(const CMenu& menu, UINT nFlags, int x, int y)>;
-PopupMenuTracker SetPopupMenuTracker(PopupMenuTracker tracker);

@@ -5,6 +5,7 @@
 #include "platform/win/ui/CMenu.h"
 #include "platform/win/ui/CTreeCtrl.h"
 #include "platform/win/ui/LogFont.h"
+#include "tests/support/PopupMenuUser.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -116,14 +117,12 @@ TEST(PopupMenu, TrackedChoiceReachesTheOwner)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         frame.m_commands.clear();
-        QPoint seen;
-        auto previous = SetPopupMenuTracker([&](const CMenu&, UINT, int x, int y) {
-            seen = QPoint(x, y);
-            return c.chosen;
-        });
+        kx::test::PopupMenuUser user;
+        user.pick = c.chosen;
         EXPECT_EQ(TrackPopupMenu(*menu, c.flags, 40, 50, &frame), c.result);
-        SetPopupMenuTracker(previous);
-        EXPECT_EQ(seen, QPoint(40, 50));
+        EXPECT_EQ(user.shown, 1);
+        EXPECT_EQ(user.items, (std::vector<UINT>{100, 101, 300, 200}));
+        EXPECT_EQ(user.at, QPoint(40, 50));
         EXPECT_EQ(frame.m_commands, c.commands);
     }
 }
