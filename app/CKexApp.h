@@ -293,9 +293,8 @@ public:
     // The call-log lines' class, installed by the call handling before the lines are opened.
     using LogLineFactory = std::function<std::unique_ptr<CLogLineBase>()>;
     // The application's call log (with the call-back of its window), made by start-up before the
-    // lines are opened: from the product name and the default data directory.
-    using CallLogFactory =
-        std::function<std::unique_ptr<CCallLog>(const std::string&, const std::string&)>;
+    // lines are opened: in the default data directory.
+    using CallLogFactory = std::function<std::unique_ptr<CCallLog>(const std::string&)>;
     // How the call handler holds the current call, asked by CanRecordConversation.
     enum class PickupState
     {
@@ -489,9 +488,6 @@ public:
     {
         m_skins.SwitchSkin(strSkin, bAdvanced, nInstallOption);
     }
-    // The current skin module's file name; the last one known when the helper library cannot
-    // tell.
-    const std::string& GetCurrentCpiName() { return m_skins.GetCurrentCpiName(); }
     // A print job waits or the fax printer driver is busy: the skin may not change now.
     BOOL IsFaxPrinterBusy() const override;
 

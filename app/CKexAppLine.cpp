@@ -37,7 +37,7 @@ BOOL CKexApp::StartTelephony()
     auto pMedia = std::make_unique<QRVApp>();
     for (CLineKind* kind : m_lineKinds)
         pMedia->AddLineKind(*kind);
-    if (!pMedia->Initialize(kProductName))
+    if (!pMedia->Initialize())
         return FALSE;
     pMedia->SetSoundDevice(m_pSoundDevice);
     m_pMediaApp = std::move(pMedia);
@@ -68,8 +68,8 @@ void CKexApp::OpenCallLog()
 {
     if (m_pCallLog)
         return;
-    m_pCallLog = m_callLogFactory ? m_callLogFactory(kProductName, m_strDefaultDir)
-                                  : std::make_unique<CCallLog>(kProductName, m_strDefaultDir);
+    m_pCallLog = m_callLogFactory ? m_callLogFactory(m_strDefaultDir)
+                                  : std::make_unique<CCallLog>(m_strDefaultDir);
     // A log that cannot be opened answers every write with an error; calls go on unlogged.
     if (m_pCallLog && !m_pCallLog->IsOpen())
         AppendErrorLog("The call log " + m_pCallLog->GetFilePath() + " cannot be opened.");
@@ -234,10 +234,6 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     // being dialled would be closed under it as much as a connected one.
     if (m_pKexoraLine && m_pKexoraLine->GetNumCalls() != 0)
         return FALSE;
-    const std::string strTitle = CResourceModuleStack::Process()
-                                     .Current()
-                                     .LoadString(IDS_APPLICATION_TITLE)
-                                     .value_or(kProductName);
     const std::string strRegistered = kxhelpGetRegistryLocalString("", "TapiLineName").value_or("");
     const std::string strLineName = kxhelpGetConfigString("", "TapiLineName", strRegistered);
 
@@ -249,7 +245,7 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     m_bLineSettingsChanged = false;
     // The result is not tested: without the media framework no line opens, and the next
     // OpenKexoraLine reports that.
-    m_pMediaApp->Initialize(strTitle);
+    m_pMediaApp->Initialize();
     m_pTapiApp->Initialize(m_pMediaApp->GetLineProvider());
     m_pKexoraLine = QRVLine::New(strLineName);
     if (m_pKexoraLine)

@@ -81,10 +81,3 @@ void CKexSkins::SetupDone()
     m_bAdvancedSkinWizard = FALSE;
     m_bFirstRun = FALSE;
 }
-
-const std::string& CKexSkins::GetCurrentCpiName()
-{
-    if (auto name = kxhelpGetCurrentCpiInfo(CPIINFO_MODULE))
-        m_strCurrentCpiName = *name;
-    return m_strCurrentCpiName;
-}

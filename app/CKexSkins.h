@@ -1,11 +1,10 @@
 // CKexSkins: the panel's skins, an object of its own that CKexApp owns: the two skin modules
 // (loaded at start-up, released at exit), the switch between the advanced and the basic skin
-// with the fax printer's install that goes with it, the current skin module's name, and what
-// the setup wizard runs for (the first switch to the advanced skin, the program's first start).
+// with the fax printer's install that goes with it, and what the setup wizard runs for (the
+// first switch to the advanced skin, the program's first start).
 //
-// The setup command reaches it as CAppSkins. CKexApp keeps LoadSkinModules, FreeSkinModules,
-// SwitchSkin and GetCurrentCpiName as the entry points the rest of the program names, and
-// forwards them here.
+// The setup command reaches it as CAppSkins. CKexApp keeps LoadSkinModules, FreeSkinModules and
+// SwitchSkin as the entry points the rest of the program names, and forwards them here.
 #pragma once
 
 #include "app/CAppSkins.h"
@@ -44,9 +43,6 @@ public:
     void SetFirstRun() { m_bFirstRun = TRUE; }
     // The setup wizard has run: it runs for neither reason any more.
     void SetupDone();
-    // The current skin module's file name; the last one known when the helper library cannot
-    // tell.
-    const std::string& GetCurrentCpiName();
 
 private:
     CKexFaxPrinter& m_faxPrinter;
@@ -55,5 +51,4 @@ private:
     std::shared_ptr<const CResourceModule> m_pBasicSkin;
     BOOL m_bAdvancedSkinWizard = FALSE;
     BOOL m_bFirstRun = FALSE;
-    std::string m_strCurrentCpiName;
 };

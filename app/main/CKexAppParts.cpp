@@ -44,8 +44,8 @@ std::chrono::milliseconds ClientTimeout()
 CKexAppParts::CKexAppParts(CKexApp& app)
     : m_app(app), m_pCallHost(std::make_unique<CKexCallHost>(app)), m_faxRecipients(app)
 {
-    m_app.SetCallLogFactory([this](const std::string& strProduct, const std::string& strDir) {
-        return std::make_unique<CKexoraCallLog>(strProduct, strDir, *this);
+    m_app.SetCallLogFactory([this](const std::string& strDir) {
+        return std::make_unique<CKexoraCallLog>(strDir, *this);
     });
     m_app.SetLogLineFactory([this]() -> std::unique_ptr<CLogLineBase> {
         CCallLog* log = m_app.GetCallLog();

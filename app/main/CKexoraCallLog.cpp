@@ -12,9 +12,8 @@
 #include "uisupport/MessageBox.h"
 #include "windows/CDialDlg.h"
 
-CKexoraCallLog::CKexoraCallLog(const std::string& strProductName, const std::string& strDefaultDir,
-                               CKexAppParts& parts)
-    : CCallLog(strProductName, strDefaultDir), m_parts(parts)
+CKexoraCallLog::CKexoraCallLog(const std::string& strDefaultDir, CKexAppParts& parts)
+    : CCallLog(strDefaultDir), m_parts(parts)
 {
 }
 

@@ -13,8 +13,7 @@ class CKexAppParts;
 class CKexoraCallLog : public CCallLog
 {
 public:
-    CKexoraCallLog(const std::string& strProductName, const std::string& strDefaultDir,
-                   CKexAppParts& parts);
+    CKexoraCallLog(const std::string& strDefaultDir, CKexAppParts& parts);
     ~CKexoraCallLog() override;
 
     // FALSE without an entry or a panel, and while a fax or a pager call runs (the user is told

@@ -130,8 +130,7 @@ const char* CCallLog::toString(Error error)
     return "unknown call-log error";
 }
 
-CCallLog::CCallLog(const std::string& strProductName, const std::string& strDefaultDir)
-    : m_strProductName(strProductName)
+CCallLog::CCallLog(const std::string& strDefaultDir)
 {
     m_strPath = strDefaultDir;
     if (!m_strPath.empty() && m_strPath.back() != '/')

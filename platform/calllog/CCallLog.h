@@ -46,14 +46,13 @@ public:
 
     // Opens (creating when missing) the log in the directory; a failure leaves the log closed
     // (IsOpen) and every operation answers the error.
-    CCallLog(const std::string& strProductName, const std::string& strDefaultDir);
+    explicit CCallLog(const std::string& strDefaultDir);
     virtual ~CCallLog();
     CCallLog(const CCallLog&) = delete;
     CCallLog& operator=(const CCallLog&) = delete;
 
     bool IsOpen() const { return m_pDb != nullptr; }
     const std::string& GetFilePath() const { return m_strPath; }
-    const std::string& GetProductName() const { return m_strProductName; }
 
     // With pActivity, the activity is added or replaced on the call's entry as well.
     [[nodiscard]] kx::Result<void, Error> Update(CLOGINFO& info,
@@ -84,5 +83,4 @@ private:
 
     kx::SqliteConnection m_pDb;
     std::string m_strPath;
-    std::string m_strProductName;
 };

@@ -16,8 +16,7 @@ QRVApp::~QRVApp()
     Shutdown();
 }
 
-BOOL QRVApp::Initialize(const std::string& productName, const std::string& runtimeDir,
-                        const QStringList& lineNames)
+BOOL QRVApp::Initialize(const std::string& runtimeDir, const QStringList& lineNames)
 {
     Shutdown();
     std::string dir = runtimeDir;
@@ -27,7 +26,6 @@ BOOL QRVApp::Initialize(const std::string& productName, const std::string& runti
             return FALSE;
         dir = runtime.value();
     }
-    m_strProductName = productName;
     if (!lineNames.isEmpty())
         m_lineNames = lineNames;
     m_pProvider = m_lineNames.isEmpty()

@@ -34,8 +34,7 @@ public:
     // TRUE when the line provider is up. runtimeDir empty: the user's runtime directory.
     // lineNames: the virtual lines the provider offers; empty: those of the last Initialize that
     // named them, at first the one default line (a restart offers the same lines again).
-    BOOL Initialize(const std::string& productName, const std::string& runtimeDir = {},
-                    const QStringList& lineNames = {});
+    BOOL Initialize(const std::string& runtimeDir = {}, const QStringList& lineNames = {});
     void Shutdown();
 
     // A kind of line beside the virtual lines (SIP accounts, voice modems), whose lines every
@@ -52,7 +51,6 @@ public:
     std::chrono::milliseconds GetNoAnswerTimeout() const { return m_noAnswerTimeout; }
 
     CLineProvider* GetLineProvider() const { return m_pProvider.get(); }
-    const std::string& GetProductName() const { return m_strProductName; }
 
     // The initialised application object, or null.
     static QRVApp* Current();
@@ -60,7 +58,6 @@ public:
 private:
     friend class QRVLine;
     std::unique_ptr<CLineProvider> m_pProvider;
-    std::string m_strProductName;
     QStringList m_lineNames;
     std::vector<CLineKind*> m_lineKinds;
     kx::sound::SoundDevice* m_pSoundDevice = nullptr;

@@ -60,7 +60,7 @@ protected:
     // result and a number that holds digits.
     CLOGINFO onlyLoggedCall(DWORD direction, DWORD result, const std::string& digits) const
     {
-        CCallLog log(CKexApp::kProductName, m_dir.filePath("data").toStdString() + '/');
+        CCallLog log(m_dir.filePath("data").toStdString() + '/');
         auto view = log.View();
         if (!view || view.value().size() != 1) {
             ADD_FAILURE() << "not one logged call";

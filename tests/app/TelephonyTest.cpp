@@ -497,8 +497,7 @@ TEST_F(TelephonyTest, AnotherConfiguredLineReplacesTheProductLineAndTakesItsLogg
     ASSERT_TRUE(m_pApp->StartTelephony());
     ASSERT_TRUE(kxhelpSetConfigInt("", "CallLogAllLines", 0));
     // The media framework is restarted with two lines; the idle time takes them in.
-    ASSERT_TRUE(m_pApp->GetMediaApp()->Initialize(CKexApp::kProductName, {},
-                                                  {kDefaultLineName, "Kexora Line 2"}));
+    ASSERT_TRUE(m_pApp->GetMediaApp()->Initialize({}, {kDefaultLineName, "Kexora Line 2"}));
     ASSERT_TRUE(m_pApp->ReinitTapiIfNeeded());
     ASSERT_EQ(m_pApp->GetTapiApp()->GetNumLines(), 2u);
     ASSERT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);
@@ -595,7 +594,6 @@ TEST_F(TelephonyTest, LinesLostUnderTheInterfaceAreReopenedInIdleTimeOnceTheLine
     EXPECT_TRUE(m_pApp->OnIdle(0));
     EXPECT_FALSE(m_pApp->OnIdle(1));
     EXPECT_FALSE(m_pApp->GetTapiApp()->DoesLineRequireReinit());
-    EXPECT_EQ(m_pApp->GetMediaApp()->GetProductName(), "Test Title"); // string 0xE000
     ASSERT_NE(m_pApp->GetKexoraLine(), nullptr);
     EXPECT_TRUE(m_pApp->GetKexoraLine()->IsOpen());
     EXPECT_EQ(m_pApp->GetKexoraLine()->GetLineName(), kDefaultLineName);

@@ -75,7 +75,7 @@ TEST_F(CallerProcessTest, AMessageIsFiledUnderTheCallerAndSilenceIsNoMessage)
     EXPECT_GE(inbox[0].seconds, 3u);
     // The calls are in the call log, newest first: the talker's message recorded, the silent
     // callers' none.
-    CCallLog log(CKexApp::kProductName, m_dir.Path("data").toStdString() + '/');
+    CCallLog log(m_dir.Path("data").toStdString() + '/');
     auto calls = log.View();
     ASSERT_TRUE(calls);
     ASSERT_EQ(calls.value().size(), 3u);
@@ -238,7 +238,7 @@ TEST_F(CallerProcessTest, AFaxForwardedByPhoneToANumberIsSentAndLoggedUnderThatN
     const auto sent = Stored(0, CFolder::kSentMail);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].recipients, std::vector<std::string>{"5550199/5550199"});
-    CCallLog log(CKexApp::kProductName, m_dir.Path("data").toStdString() + '/');
+    CCallLog log(m_dir.Path("data").toStdString() + '/');
     auto calls = log.View();
     ASSERT_TRUE(calls);
     const auto& entries = calls.value();

@@ -11,7 +11,7 @@ namespace {
 
 CCallLog& Log()
 {
-    static CCallLog log("Kexora", kx::fuzz::ScratchPath("").toStdString());
+    static CCallLog log(kx::fuzz::ScratchPath("").toStdString());
     return log;
 }
 

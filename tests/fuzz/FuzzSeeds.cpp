@@ -146,7 +146,7 @@ bool Vp8Rtp()
 bool CallLog()
 {
     QTemporaryDir dir;
-    CCallLog log("Kexora", dir.path().toStdString() + "/");
+    CCallLog log(dir.path().toStdString() + "/");
     CLOGINFO call;
     call.tStart = 1000;
     call.tEnd = 1060;

@@ -49,7 +49,7 @@ std::optional<LineRun> overTheLine(const std::string& document, bool systemRecei
 {
     QTemporaryDir dir;
     QRVApp app;
-    if (!app.Initialize("Kexora", dir.path().toStdString()))
+    if (!app.Initialize(dir.path().toStdString()))
         return std::nullopt;
     CBenchWindow window;
     if (!window.CreateHidden().ok())

@@ -72,7 +72,7 @@ std::optional<RecordedMessage> RecordMessageOverTheVirtualLine(const QString& ke
 {
     QTemporaryDir dir;
     QRVApp app;
-    if (!app.Initialize("Kexora", dir.path().toStdString()))
+    if (!app.Initialize(dir.path().toStdString()))
         return std::nullopt;
     QProcess far;
     far.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -167,7 +167,7 @@ std::optional<RecordedMessage> OverTheModemLine(const QString& self, int seconds
     {
         QRVApp app;
         app.AddLineKind(modemLine);
-        if (!app.Initialize("Kexora", dir.path().toStdString()))
+        if (!app.Initialize(dir.path().toStdString()))
             return std::nullopt;
         CLineDevice* device = app.GetLineProvider()->line(kModemLineName).value();
         QProcess far;
@@ -298,8 +298,7 @@ std::optional<DigitDelays> DigitDelaysOf(int digits)
         QRVApp app;
         app.AddLineKind(modemLine);
         const QString tone = dir.filePath("tone.wav");
-        if (!app.Initialize("Kexora", dir.path().toStdString()) ||
-            !WriteToneFile(tone, 440, 600'000))
+        if (!app.Initialize(dir.path().toStdString()) || !WriteToneFile(tone, 440, 600'000))
             return std::nullopt;
         CLineDevice* device = app.GetLineProvider()->line(kModemLineName).value();
         CBenchWindow window;

@@ -131,7 +131,7 @@ std::optional<Recorded> overTheSipLine(const kx::test::CKamailio& registrar, con
     CBenchSipLine sipLine(host, benchAccount(registrar));
     QRVApp app;
     app.AddLineKind(sipLine);
-    if (!app.Initialize("Kexora", dir.path().toStdString()))
+    if (!app.Initialize(dir.path().toStdString()))
         return std::nullopt;
     CLineDevice* device = app.GetLineProvider()->line(kSipLineName).value();
     // The line reports its own end of a call as a failure, the far end's as a disconnection

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.IsReady());
-        m_pLog = std::make_unique<CCallLog>("Marbek Kexora", m_dir.Path("data/").toStdString());
+        m_pLog = std::make_unique<CCallLog>(m_dir.Path("data/").toStdString());
         ASSERT_TRUE(m_pLog->IsOpen());
     }
 
@@ -117,7 +117,7 @@ TEST_F(CallLogTest, ACopyReadsBackIntoAnotherLogAndADamagedCopyAddsNothing)
     copy.close();
 
     QTemporaryDir other;
-    CCallLog restored("Marbek Kexora", other.path().toStdString());
+    CCallLog restored(other.path().toStdString());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     ASSERT_TRUE(restored.Serialize(copy, CCallLog::Direction::Load).ok());
     auto entries = restored.View();
@@ -157,7 +157,7 @@ TEST_F(CallLogTest, AClosedLogRefusesEveryOperation)
     EXPECT_FALSE(m_pLog->Delete(info).ok());
     EXPECT_FALSE(m_pLog->Dial(&info));
 
-    CCallLog unopenable("Marbek Kexora", m_dir.Path("missing/dir").toStdString());
+    CCallLog unopenable(m_dir.Path("missing/dir").toStdString());
     EXPECT_FALSE(unopenable.IsOpen());
     EXPECT_FALSE(unopenable.View().ok());
 }

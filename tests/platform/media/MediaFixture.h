@@ -119,7 +119,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_app.Initialize("Kexora", m_dir.path().toStdString()));
+        ASSERT_TRUE(m_app.Initialize(m_dir.path().toStdString()));
         ASSERT_TRUE(m_window.CreateHidden().ok());
         m_line = QRVLine::New(kDefaultLineName);
         ASSERT_TRUE(m_line);

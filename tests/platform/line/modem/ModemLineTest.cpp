@@ -407,7 +407,7 @@ TEST_P(ModemLineTest, TheWizardsLineTestAsksAModemNotInUse)
               kx::WaitResult::Satisfied);
     QRVApp app;
     app.AddLineKind(kind);
-    ASSERT_TRUE(app.Initialize("Kexora", m_dir.path().toStdString()));
+    ASSERT_TRUE(app.Initialize(m_dir.path().toStdString()));
     const auto line = QRVLine::New("MODEMSIM V.253");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->TestModem(), QRV_OK);
