@@ -1,14 +1,16 @@
 """A SIP call rings; the user answers it with the panel's call key before the answering machine
-does, and hangs it up with the same key, which shows red during the call."""
+does, and hangs it up with the same key, which shows red during the call. The journeys' desktop has
+no sound device: the status line says so during the call, whole."""
 
 import os
 
 import kxjourney
 from kxjourney import sip, tones, wait_until
-from kxjourney.panel import CALL_KEY, IN_CALL, PHONE_LAYOUT, Panel
+from kxjourney.panel import CALL_KEY, IN_CALL, PHONE_LAYOUT, STATUS_LINE, Panel
 
 INBOX = 1
 GREETING = "D1"
+NO_SOUND_DEVICE = "No sound device found"
 
 
 class SipPanelCall(sip.SipJourney):
@@ -27,6 +29,14 @@ class SipPanelCall(sip.SipJourney):
         wait_until(lambda: panel.call_key_colour(PHONE_LAYOUT + IN_CALL) == "red",
                    what="the call key red to hang up",
                    explain=lambda: panel.call_key_colour(PHONE_LAYOUT + IN_CALL))
+        # The status line reads the whole text, to a screen reader and on the screen: its ink
+        # keeps clear of both ends of the line, where a text too long would run past them.
+        labels = lambda: [c.name for c in kexora.accessible.find_all(role="label")]
+        wait_until(lambda: NO_SOUND_DEVICE in labels(), what="the status line to say so",
+                   explain=lambda: str(labels()))
+        ends = [pixel for row in panel.pixels(STATUS_LINE, PHONE_LAYOUT + IN_CALL)
+                for pixel in row[:3] + row[-3:]]
+        self.assertEqual([p for p in ends if sum(p) < 200], [])
         self.shot("panel-in-sip-call", panel.window())
 
         panel.click(CALL_KEY, PHONE_LAYOUT + IN_CALL)

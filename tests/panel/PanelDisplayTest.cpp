@@ -9,6 +9,7 @@
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
+#include "resources/module/CallIds.h"
 #include "store/CDocFile.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
@@ -115,6 +116,23 @@ TEST_F(PanelCommandsFixture, StatusLineShowsTheTextThatWins)
     display.ClearError();
     EXPECT_EQ(Text(5050), "Ready");
     EXPECT_EQ(PanelString("LastError").value_or("?"), "");
+}
+
+// What the call handler says on the status line during a call is read at a glance: it fits the
+// skin's status line whole, with no marquee to wait for.
+TEST_F(PanelCommandsFixture, TheCallsStatusTextsFitTheStatusLine)
+{
+    auto* line = dynamic_cast<CControlText*>(m_panel->GetControl(5050));
+    ASSERT_NE(line, nullptr);
+    for (UINT id : {IDS_STATUS_RINGING, IDS_STATUS_GREETING, IDS_STATUS_PROMPT,
+                    IDS_STATUS_RECORDING, IDS_STATUS_DISK_FULL, IDS_NO_SOUND_DEVICE}) {
+        SCOPED_TRACE(id);
+        m_cmd->SetStatusTextId(id);
+        EXPECT_FALSE(line->GetText().empty());
+        EXPECT_FALSE(line->IsScrolling()) << line->GetText();
+    }
+    m_cmd->SetStatusTextId(0);
+    EXPECT_EQ(Text(5050), "Ready");
 }
 
 TEST_F(PanelCommandsFixture, TheSavedLevelsAndTheStatusLineShowOnceTheCommandsAreInstalled)
