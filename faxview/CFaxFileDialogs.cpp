@@ -3,6 +3,7 @@
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxViewIds.h"
+#include "uisupport/FileDialogLabels.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -32,6 +33,19 @@ QString QtFilter(const QStringList& parts)
     return filters.join(QStringLiteral(";;"));
 }
 
+// Qt's own save dialog, whose lists a screen reader can name; an empty name for Cancel.
+QString AskSaveName(QWidget* pParent, const QString& title, const QString& start,
+                    const QString& filter)
+{
+    QFileDialog dialog(pParent, title, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    LabelFileDialogLists(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
@@ -41,8 +55,8 @@ std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
     QString name;
     switch (kind) {
     case Kind::SaveAs:
-        name = QFileDialog::getSaveFileName(pParent, QString(), QString(),
-                                            QtFilter(Text(IDS_FAX_SAVE_AS_FILTER).split('|')));
+        name = AskSaveName(pParent, QString(), QString(),
+                           QtFilter(Text(IDS_FAX_SAVE_AS_FILTER).split('|')));
         break;
     case Kind::Export: {
         // Prefix, extension, proposed name, then the filter.
@@ -50,8 +64,7 @@ std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
         if (parts.size() < 4)
             return {};
         const QString start = QString::fromStdString(kxhelpGetDefaultDirectory()) + '/' + parts[2];
-        name = QFileDialog::getSaveFileName(pParent, Text(IDS_FAX_EXPORT_TITLE), start,
-                                            QtFilter(parts.mid(3)));
+        name = AskSaveName(pParent, Text(IDS_FAX_EXPORT_TITLE), start, QtFilter(parts.mid(3)));
         break;
     }
     }

@@ -3,9 +3,9 @@
 #include "platform/faxutil/FaxUtil.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
+#include "uisupport/FileDialogLabels.h"
 #include "uisupport/FileUtils.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,23 +68,11 @@ std::string startDirectory(const std::string& initialDir)
     return dir.empty() ? QDir::currentPath().toStdString() : dir;
 }
 
-// The dialog's "Look in:" and "Files of type:" labels name their drop-down lists for a screen
-// reader, which Qt's dialog leaves to the lists' choices.
-void labelLists(QFileDialog& dialog)
-{
-    for (const char* list : {"lookIn", "fileType"}) {
-        auto* label = dialog.findChild<QLabel*>(QString(list) + "Label");
-        auto* combo = dialog.findChild<QComboBox*>(QString(list) + "Combo");
-        if (label && combo && !label->buddy())
-            label->setBuddy(combo);
-    }
-}
-
 void prepare(QFileDialog& dialog, const Description& description, UINT titleId,
              const std::string& dir)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    labelLists(dialog);
+    LabelFileDialogLists(dialog);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(nameFilters(description.filter));
     dialog.setDefaultSuffix(QString::fromStdString(description.extension));

@@ -1,7 +1,7 @@
 """A received three-page fax: its part opens from the mailbox window with Enter and with
-Message > Open, pages and zooms, takes the annotation tools from the Fax menu, is annotated,
-closed with its changes saved, and shows them when it opens again; printed into a file and
-previewed from the viewer's tool bar."""
+Message > Open, pages and zooms, offers its save and export dialogs to a screen reader, takes the
+annotation tools from the Fax menu, is annotated, closed with its changes saved, and shows them
+when it opens again; printed into a file and previewed from the viewer's tool bar."""
 
 import os
 import re
@@ -48,6 +48,16 @@ class FaxViewer(kxjourney.Journey):
         viewer = kexora.wait_window(r".*\[Fax 1 - Page 2 of 3\]")
         kexora.click("Page", "menu item", window=re.escape(viewer.title))
         kexora.click("Zoom In", "menu item", window=re.escape(viewer.title))
+
+        # The save and export dialogs name their lists for a screen reader; Escape closes them.
+        for item, title in (("Save As...", "Save As"), ("Export Page...", "Export Page")):
+            with self.subTest(dialog=title):
+                kexora.click("Fax", "menu item", window=re.escape(viewer.title))
+                kexora.click(re.escape(item), "menu item", window=re.escape(viewer.title))
+                dialog = kexora.wait_window(f"^{title}$")
+                self.assert_named(kexora, dialog)
+                kexora.keys_to(dialog, "Escape")
+                kexora.wait_no_window(f"^{title}$")
 
         # The annotation tools, switched on from the Fax menu, are there in the next viewer.
         kexora.click("Fax", "menu item", window=re.escape(viewer.title))
