@@ -16,9 +16,18 @@ using VideoUser = CSetupWizardHost::VideoUser;
 
 const VideoUser kValid{"Ann", "Lee", "1", "555", "014-2", "7", "ann@example.org"};
 
-constexpr int kFieldIds[] = {IDC_WIZ_VP_FIRST_NAME, IDC_WIZ_VP_LAST_NAME, IDC_WIZ_VP_COUNTRY,
-                             IDC_WIZ_VP_AREA,       IDC_WIZ_VP_NUMBER,    IDC_WIZ_VP_SUFFIX,
-                             IDC_WIZ_VP_EMAIL};
+struct Field
+{
+    int id;
+    std::string VideoUser::*text;
+};
+
+constexpr Field kFields[] = {
+    {IDC_WIZ_VP_FIRST_NAME, &VideoUser::firstName}, {IDC_WIZ_VP_LAST_NAME, &VideoUser::lastName},
+    {IDC_WIZ_VP_COUNTRY, &VideoUser::countryCode},  {IDC_WIZ_VP_AREA, &VideoUser::areaCode},
+    {IDC_WIZ_VP_NUMBER, &VideoUser::phoneNumber},   {IDC_WIZ_VP_SUFFIX, &VideoUser::numberSuffix},
+    {IDC_WIZ_VP_EMAIL, &VideoUser::emailAddress},
+};
 
 std::string Text(UINT id)
 {
@@ -28,21 +37,15 @@ std::string Text(UINT id)
 VideoUser Shown(CPropertyPage& page)
 {
     VideoUser user;
-    std::string* fields[] = {&user.firstName,   &user.lastName,    &user.countryCode,
-                             &user.areaCode,    &user.phoneNumber, &user.numberSuffix,
-                             &user.emailAddress};
-    for (std::size_t i = 0; i < std::size(kFieldIds); ++i)
-        *fields[i] = page.GetDlgItemText(kFieldIds[i]);
+    for (const Field& field : kFields)
+        user.*field.text = page.GetDlgItemText(field.id);
     return user;
 }
 
 void Type(CPropertyPage& page, const VideoUser& user)
 {
-    const std::string* fields[] = {&user.firstName,   &user.lastName,    &user.countryCode,
-                                   &user.areaCode,    &user.phoneNumber, &user.numberSuffix,
-                                   &user.emailAddress};
-    for (std::size_t i = 0; i < std::size(kFieldIds); ++i)
-        page.SetDlgItemText(kFieldIds[i], *fields[i]);
+    for (const Field& field : kFields)
+        page.SetDlgItemText(field.id, user.*field.text);
 }
 
 int FocusId(CPropertySheet& sheet)
