@@ -17,9 +17,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sndfile.h>
@@ -50,6 +53,17 @@ inline quint16 freeLoopbackPort()
             return port;
     }
     return 0;
+}
+
+// As waitFor, for what no event of this process tells of (a peer that starts to listen): a
+// timer wakes the event loop to look again every interval.
+inline bool waitForPolled(const std::function<bool()>& condition,
+                          std::chrono::milliseconds deadline,
+                          std::chrono::milliseconds interval = std::chrono::milliseconds(20))
+{
+    QTimer poll;
+    poll.start(interval);
+    return waitFor(condition, deadline);
 }
 
 // A peer ends with the test, also when the test is killed: it gets SIGTERM when its parent dies.
@@ -220,7 +234,7 @@ public:
                          "--log-level=6"});
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "rtpengine does not start";
         // It answers a ping once it listens.
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitForPolled(
             [this] {
                 QUdpSocket probe;
                 probe.writeDatagram("kx d7:command4:pinge", QHostAddress::LocalHost, m_nControl);
@@ -329,7 +343,7 @@ public:
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
         // It listens once it has read its configuration; a client that came earlier over TCP
         // would be refused.
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitForPolled(
             [this] {
                 QTcpSocket probe;
                 probe.connectToHost(QHostAddress::LocalHost, m_nPort);
