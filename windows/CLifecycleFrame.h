@@ -8,8 +8,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/win/WinMessages.h"
 
-template <class Frame>
-class CLifecycleFrame : public Frame
+template <class Frame> class CLifecycleFrame : public Frame
 {
 protected:
     // WM_CREATE: 0, or -1 to fail the creation.
