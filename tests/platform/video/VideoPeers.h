@@ -83,16 +83,8 @@ public:
     explicit CVideoProvider(Listen listen = Listen::PlainOnly,
                             const QString& certifiedName = QStringLiteral("127.0.0.1"))
     {
-        if (listen == Listen::AlsoTls) {
+        if (listen == Listen::AlsoTls)
             m_pCertificates = std::make_unique<CTestCertificates>(certifiedName);
-            QFile config(m_dir.filePath("tls.cfg"));
-            EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-            config.write(QStringLiteral("[server:default]\nmethod = TLSv1.2+\n"
-                                        "verify_certificate = no\nrequire_certificate = no\n"
-                                        "private_key = %1\ncertificate = %2\n")
-                             .arg(m_pCertificates->keyFile(), m_pCertificates->certificateFile())
-                             .toUtf8());
-        }
         // Its output comes through a pipe, whose every line wakes the test's waits.
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
@@ -121,21 +113,9 @@ private:
         if (m_pCertificates)
             m_nTlsPort = port + 1; // free too, as the port was chosen
         const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
-        // -DD: stays a child of the test; -E: logs to its output.
-        QStringList arguments{"-f",  KX_VIDEO_TEST_DIR "/kamailio.cfg",
-                              "-DD", "-E",
-                              "-l",  "udp:" + listen,
-                              "-l",  "tcp:" + listen,
-                              "-P",  m_dir.filePath("kamailio.pid"),
-                              "-Y",  m_dir.path(),
-                              "-w",  m_dir.path(),
-                              "-m",  "32",
-                              "-M",  "8"};
-        if (m_pCertificates)
-            arguments << "-l" << tlsAddress().prepend("tls:") << "-A"
-                      << "WITH_TLS"
-                      << "-A" << QStringLiteral("TLS_CONFIG=\"%1\"").arg(m_dir.filePath("tls.cfg"));
-        m_process.start("kamailio", arguments);
+        m_process.start("kamailio",
+                        kamailioArguments(KX_VIDEO_TEST_DIR "/kamailio.cfg", listen, m_dir.path(),
+                                          m_pCertificates.get(), tlsAddress()));
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
         // It listens once it has read its configuration: until then each try to connect is
         // refused, and the refusal (an event) wakes the wait for the next try.
