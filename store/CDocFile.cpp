@@ -2,7 +2,7 @@
 
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/FaxUtil.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -75,12 +75,12 @@ void CDocFile::ConvertUpgradedFiles()
     CMsgComponent::ConvertUpgradedFiles();
     if (!m_strTextFilename.empty())
         m_strTextFilename = UpgradeComponentPath(
-            SystemMailboxDir(Context()),
+            UpgradeFoldersOf(Context()),
             m_strTextFilename.substr(0, m_strTextFilename.size() -
                                             std::min<std::size_t>(4, m_strTextFilename.size())) +
                 ".txt",
             "TXT");
-    m_DocRec.strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_DocRec.strFaxFilename);
+    m_DocRec.strFaxFilename = UpgradeFaxPath(UpgradeFoldersOf(Context()), m_DocRec.strFaxFilename);
     Refresh();
 }
 
@@ -318,7 +318,8 @@ BOOL CDocFile::Print(const char* printer)
 {
     if (IsFaxImageOutOfDate() || !storefiles::FileExists(m_DocRec.strFaxFilename))
         return FALSE;
-    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    const std::string name =
+        printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
     return Context().Views().PrintFaxPages(name, m_DocRec.strFaxFilename);
 }
 

@@ -1,7 +1,7 @@
 #include "store/CFax.h"
 
 #include "platform/faxutil/FaxUtil.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -50,7 +50,7 @@ void CFax::Serialize(CArchive& ar)
 void CFax::ConvertUpgradedFiles()
 {
     CMsgComponent::ConvertUpgradedFiles();
-    m_strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_strFaxFilename);
+    m_strFaxFilename = UpgradeFaxPath(UpgradeFoldersOf(Context()), m_strFaxFilename);
     Refresh();
 }
 
@@ -170,6 +170,7 @@ BOOL CFax::Print(const char* printer)
 {
     if (!storefiles::FileExists(m_strFaxFilename))
         return FALSE;
-    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    const std::string name =
+        printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
     return Context().Views().PrintFaxPages(name, m_strFaxFilename);
 }

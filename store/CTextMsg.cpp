@@ -1,6 +1,7 @@
 #include "store/CTextMsg.h"
 
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpRichText.h"
 #include "resources/module/StoreIds.h"
@@ -70,9 +71,9 @@ void CTextMsg::ConvertUpgradedFiles()
 {
     CMsgComponent::ConvertUpgradedFiles();
     m_TextRec.strRtfFilename =
-        UpgradeTextPath(SystemMailboxDir(Context()), m_TextRec.strRtfFilename);
+        UpgradeTextPath(UpgradeFoldersOf(Context()), m_TextRec.strRtfFilename);
     m_TextRec.strTifFilename =
-        UpgradeFaxPath(SystemMailboxDir(Context()), m_TextRec.strTifFilename);
+        UpgradeFaxPath(UpgradeFoldersOf(Context()), m_TextRec.strTifFilename);
     Refresh();
 }
 
@@ -246,7 +247,8 @@ BOOL CTextMsg::Print(const char* printer)
 {
     if (!storefiles::FileExists(m_TextRec.strRtfFilename))
         return FALSE;
-    const std::string name = printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    const std::string name =
+        printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
     return Context().Views().PrintRichText(name, m_TextRec.strRtfFilename);
 }
 
