@@ -2,7 +2,6 @@
 
 #include "platform/faxutil/CDocumentRenderer.h"
 #include "platform/faxutil/FaxUtil.h"
-#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -23,7 +22,6 @@
 KX_IMPLEMENT_SERIAL(CDocFile, 1)
 
 namespace {
-constexpr int kImageList = 1;
 constexpr int kImage = 17;
 constexpr std::size_t kTextLimit = 1023;
 
@@ -35,20 +33,20 @@ QString Q(const std::string& path)
 }
 } // namespace
 
-CDocFile::CDocFile()
+CDocFile::CDocFile() : CPagePart(kImage)
 {
-    CDocFile::Refresh();
+    CPagePart::Refresh();
 }
 
 CDocFile::CDocFile(const COMPONENT_IDS& ids, const DOC_RECORD& record)
-    : CMsgComponent(ids), m_DocRec(record)
+    : CPagePart(kImage, ids), m_DocRec(record)
 {
-    CDocFile::Refresh();
+    CPagePart::Refresh();
 }
 
 void CDocFile::Serialize(CArchive& ar)
 {
-    CMsgComponent::Serialize(ar);
+    CPagePart::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteString(m_DocRec.strName);
         SerializePath(ar, m_DocRec.strDocFilename);
@@ -72,7 +70,7 @@ void CDocFile::Serialize(CArchive& ar)
 
 void CDocFile::ConvertUpgradedFiles()
 {
-    CMsgComponent::ConvertUpgradedFiles();
+    CPagePart::ConvertUpgradedFiles();
     if (!m_strTextFilename.empty())
         m_strTextFilename = UpgradeComponentPath(
             UpgradeFoldersOf(Context()),
@@ -118,7 +116,7 @@ void CDocFile::CloneInto(CTreeObject& target) const
         doc->m_strTextFilename = text;
         doc->Refresh();
     }
-    CMsgComponent::CloneInto(target);
+    CPagePart::CloneInto(target);
 }
 
 BOOL CDocFile::QueryCommand(UINT id, BOOL* enabled)
@@ -138,15 +136,8 @@ BOOL CDocFile::QueryCommand(UINT id, BOOL* enabled)
         *enabled = IsTextOutOfDate() || IsFaxImageOutOfDate();
         return TRUE;
     default:
-        return CMsgComponent::QueryCommand(id, enabled);
+        return CPagePart::QueryCommand(id, enabled);
     }
-}
-
-void CDocFile::Refresh()
-{
-    m_iImageList = kImageList;
-    m_iImage = kImage;
-    DescriptionChanged();
 }
 
 std::string CDocFile::Describe() const
@@ -179,7 +170,7 @@ BOOL CDocFile::OnCommand(UINT id, int* result)
         // A printed document has no document of its own, only the text the printer driver kept
         // beside its pages: what was printed is the pages, and they open in the viewer.
         if (storefiles::FileExists(m_DocRec.strFaxFilename)) {
-            *result = ViewFaxImage();
+            *result = ShowInViewer(CStoreViews::ComponentView::DocumentImage);
             return TRUE;
         }
         if (storefiles::FileExists(m_DocRec.strDocFilename2)) {
@@ -189,7 +180,7 @@ BOOL CDocFile::OnCommand(UINT id, int* result)
         *result = -1;
         return FALSE;
     case ID_DOCUMENT_VIEW_IMAGE:
-        *result = ViewFaxImage();
+        *result = ShowInViewer(CStoreViews::ComponentView::DocumentImage);
         return TRUE;
     case ID_DOCUMENT_OPEN:
         *result = OpenDocument();
@@ -198,10 +189,10 @@ BOOL CDocFile::OnCommand(UINT id, int* result)
         *result = OpenTextFile();
         return TRUE;
     case ID_DOCUMENT_RENDER:
-        *result = RenderFaxImages();
+        *result = RenderPagesOnCommand();
         return TRUE;
     default:
-        return CMsgComponent::OnCommand(id, result);
+        return CPagePart::OnCommand(id, result);
     }
 }
 
@@ -215,13 +206,6 @@ BOOL CDocFile::IsFaxImageOutOfDate() const
     return componentfiles::IsRenditionOutOfDate(m_DocRec.strDocFilename, m_DocRec.strFaxFilename);
 }
 
-BOOL CDocFile::IsPrepared(DWORD transports)
-{
-    if (NeedsPages(transports) && IsFaxImageOutOfDate())
-        return FALSE;
-    return CMsgComponent::IsPrepared(transports);
-}
-
 bool CDocFile::CanRender() const
 {
     return kx::CDocumentRenderer::Detect(Q(m_DocRec.strDocFilename)) != kx::DocumentKind::Unknown;
@@ -229,7 +213,7 @@ bool CDocFile::CanRender() const
 
 BOOL CDocFile::IsTransportable(DWORD transports) const
 {
-    if (!CMsgComponent::IsTransportable(transports))
+    if (!CPagePart::IsTransportable(transports))
         return FALSE;
     if (!NeedsPages(transports))
         return TRUE;
@@ -240,7 +224,7 @@ BOOL CDocFile::IsTransportable(DWORD transports) const
 
 BOOL CDocFile::CannotTransport(DWORD transports) const
 {
-    if (CMsgComponent::CannotTransport(transports))
+    if (CPagePart::CannotTransport(transports))
         return TRUE;
     if (!NeedsPages(transports))
         return FALSE;
@@ -254,7 +238,7 @@ BOOL CDocFile::CannotTransport(DWORD transports) const
 int CDocFile::PrepareForTransmission(DWORD transports)
 {
     if (!NeedsPages(transports))
-        return CMsgComponent::PrepareForTransmission(transports);
+        return CPagePart::PrepareForTransmission(transports);
     if (!storefiles::FileExists(m_DocRec.strDocFilename))
         return kNoDocument;
     componentfiles::RemoveFile(m_strTextFilename);
@@ -294,11 +278,6 @@ int CDocFile::PrepareForTransmission(DWORD transports)
     }
 }
 
-int CDocFile::GetPageCount()
-{
-    return storefiles::CountPages(m_DocRec.strFaxFilename);
-}
-
 BOOL CDocFile::ConfirmRemove()
 {
     const std::string text = FormatStoreString(
@@ -312,22 +291,6 @@ void CDocFile::DeleteFiles()
     componentfiles::RemoveFile(m_DocRec.strFaxFilename);
     componentfiles::RemoveFile(m_DocRec.strDocFilename2);
     componentfiles::RemoveFile(m_strTextFilename);
-}
-
-BOOL CDocFile::Print(const char* printer)
-{
-    if (IsFaxImageOutOfDate() || !storefiles::FileExists(m_DocRec.strFaxFilename))
-        return FALSE;
-    const std::string name =
-        printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
-    return Context().Views().PrintFaxPages(name, m_DocRec.strFaxFilename);
-}
-
-int CDocFile::ViewFaxImage()
-{
-    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::DocumentImage);
-    MarkMessageRead(TRUE);
-    return 0;
 }
 
 int CDocFile::OpenInDesktop(const std::string& path)
@@ -353,10 +316,4 @@ int CDocFile::OpenDocument()
 int CDocFile::OpenTextFile()
 {
     return OpenInDesktop(m_strTextFilename);
-}
-
-int CDocFile::RenderFaxImages()
-{
-    componentfiles::RenderForFaxCommand(*this);
-    return 0;
 }

@@ -10,7 +10,7 @@
 // the part's own. The message owns the part.
 #pragma once
 
-#include "store/CMsgComponent.h"
+#include "store/CPagePart.h"
 
 struct DOC_RECORD
 {
@@ -20,7 +20,7 @@ struct DOC_RECORD
     std::string strDocFilename2; // a second document the part owns, opened without a document
 };
 
-class CDocFile : public CMsgComponent
+class CDocFile : public CPagePart
 {
     KX_DECLARE_SERIAL(CDocFile)
 
@@ -40,34 +40,25 @@ public:
     void CloneInto(CTreeObject& target) const override;
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
-    void Refresh() override;
-    TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
     // Old documents keep their paths; the renditions move with their mailbox.
     void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;
-    BOOL IsPrepared(DWORD transports) override;
     // Renders the document's fax image and text for fax or voice transport.
     int PrepareForTransmission(DWORD transports) override;
-    int GetPageCount() override;
     BOOL CannotTransport(DWORD transports) const override;
     BOOL IsTransportable(DWORD transports) const override;
     BOOL ConfirmRemove() override;
     void DeleteFiles() override;
-    // The image on the printer (null: the default printer); FALSE without printing while the
-    // image is out of date.
-    BOOL Print(const char* printer) override;
 
     DOC_RECORD& GetDocRecord() { return m_DocRec; }
     void GetDocRecordCopy(DOC_RECORD& out) const { out = m_DocRec; }
     void SetDocRecord(const DOC_RECORD& record) { m_DocRec = record; }
 
     BOOL IsTextOutOfDate() const;
-    BOOL IsFaxImageOutOfDate() const;
-    int ViewFaxImage();
+    BOOL IsFaxImageOutOfDate() const override;
     int OpenDocument();
     int OpenTextFile();
-    int RenderFaxImages();
 
     std::string m_strTextFilename;
     DOC_RECORD m_DocRec;
@@ -76,6 +67,7 @@ protected:
     std::string Describe() const override;
     // The document, else the second document, else the image.
     std::string GetSaveSource() const override;
+    const std::string& GetPagesFile() const override { return m_DocRec.strFaxFilename; }
 
 private:
     // Opens path in the desktop's program; 0, or 1 after telling the user why it could not.

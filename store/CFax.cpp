@@ -1,7 +1,6 @@
 #include "store/CFax.h"
 
 #include "platform/faxutil/FaxUtil.h"
-#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -18,24 +17,23 @@
 KX_IMPLEMENT_SERIAL(CFax, 1)
 
 namespace {
-constexpr int kImageList = 1;
 constexpr int kImage = 16;
 constexpr int kMissingFile = -5;
 } // namespace
 
-CFax::CFax()
+CFax::CFax() : CPagePart(kImage)
 {
-    CFax::Refresh();
+    CPagePart::Refresh();
 }
 
-CFax::CFax(const COMPONENT_IDS& ids) : CMsgComponent(ids)
+CFax::CFax(const COMPONENT_IDS& ids) : CPagePart(kImage, ids)
 {
-    CFax::Refresh();
+    CPagePart::Refresh();
 }
 
 void CFax::Serialize(CArchive& ar)
 {
-    CMsgComponent::Serialize(ar);
+    CPagePart::Serialize(ar);
     if (ar.IsStoring()) {
         SerializePath(ar, m_strFaxFilename);
         ar.WriteValues(WORD(0), CArchive::WordOf(m_bCoverPage));
@@ -49,7 +47,7 @@ void CFax::Serialize(CArchive& ar)
 
 void CFax::ConvertUpgradedFiles()
 {
-    CMsgComponent::ConvertUpgradedFiles();
+    CPagePart::ConvertUpgradedFiles();
     m_strFaxFilename = UpgradeFaxPath(UpgradeFoldersOf(Context()), m_strFaxFilename);
     Refresh();
 }
@@ -77,7 +75,7 @@ void CFax::CloneInto(CTreeObject& target) const
         }
         fax->SetPath(path);
     }
-    CMsgComponent::CloneInto(target);
+    CPagePart::CloneInto(target);
 }
 
 void CFax::SetPath(const std::string& path)
@@ -96,15 +94,8 @@ BOOL CFax::QueryCommand(UINT id, BOOL* enabled)
         *enabled = TRUE;
         return TRUE;
     default:
-        return CMsgComponent::QueryCommand(id, enabled);
+        return CPagePart::QueryCommand(id, enabled);
     }
-}
-
-void CFax::Refresh()
-{
-    m_iImageList = kImageList;
-    m_iImage = kImage;
-    DescriptionChanged();
 }
 
 std::string CFax::Describe() const
@@ -128,15 +119,13 @@ BOOL CFax::OnCommand(UINT id, int* result)
         *result = SaveFileAs();
         return TRUE;
     default:
-        return CMsgComponent::OnCommand(id, result);
+        return CPagePart::OnCommand(id, result);
     }
 }
 
 int CFax::Open()
 {
-    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::FaxPages);
-    MarkMessageRead(TRUE);
-    return 0;
+    return ShowInViewer(CStoreViews::ComponentView::FaxPages);
 }
 
 int CFax::SaveFileAs()
@@ -148,12 +137,7 @@ int CFax::PrepareForTransmission(DWORD transports)
 {
     if (!storefiles::FileExists(m_strFaxFilename))
         return kMissingFile;
-    return CMsgComponent::PrepareForTransmission(transports);
-}
-
-int CFax::GetPageCount()
-{
-    return storefiles::CountPages(m_strFaxFilename);
+    return CPagePart::PrepareForTransmission(transports);
 }
 
 BOOL CFax::ConfirmRemove()
@@ -164,13 +148,4 @@ BOOL CFax::ConfirmRemove()
 void CFax::DeleteFiles()
 {
     componentfiles::RemoveFile(m_strFaxFilename);
-}
-
-BOOL CFax::Print(const char* printer)
-{
-    if (!storefiles::FileExists(m_strFaxFilename))
-        return FALSE;
-    const std::string name =
-        printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
-    return Context().Views().PrintFaxPages(name, m_strFaxFilename);
 }

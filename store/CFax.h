@@ -7,9 +7,9 @@
 // builder make it with its ids and then name the file with SetPath.
 #pragma once
 
-#include "store/CMsgComponent.h"
+#include "store/CPagePart.h"
 
-class CFax : public CMsgComponent
+class CFax : public CPagePart
 {
     KX_DECLARE_SERIAL(CFax)
 
@@ -24,17 +24,12 @@ public:
     void CloneInto(CTreeObject& target) const override;
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
-    void Refresh() override;
-    TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
     void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;
     int PrepareForTransmission(DWORD transports) override;
-    int GetPageCount() override;
     BOOL ConfirmRemove() override;
     void DeleteFiles() override;
-    // The pages on the printer (null: the default printer); TRUE when they were printed.
-    BOOL Print(const char* printer) override;
 
     void SetPath(const std::string& path);
     int Open();
@@ -46,4 +41,5 @@ public:
 protected:
     std::string Describe() const override;
     std::string GetSaveSource() const override { return m_strFaxFilename; }
+    const std::string& GetPagesFile() const override { return m_strFaxFilename; }
 };

@@ -150,11 +150,6 @@ BOOL CMsgComponent::NeedsConfirmation(DWORD transports) const
     return (transports & GetTransportMasks().ask) != 0;
 }
 
-CMsgComponent::TransportMasks CMsgComponent::PageTransportMasks() const
-{
-    return {71, 0, Context().Host().IsVoiceDeliveryEnabled() ? DWORD{4} : DWORD{0}};
-}
-
 BOOL CMsgComponent::IsPrepared(DWORD transports)
 {
     return IsTransportable(transports);

@@ -77,9 +77,6 @@ public:
     std::string m_strReserved;
 
 protected:
-    // The masks of a part that travels as fax pages: everywhere, and to a voice number only with
-    // the user's consent while voice delivery is on.
-    TransportMasks PageTransportMasks() const;
     // The file that "save a copy" copies; empty for a part without one.
     virtual std::string GetSaveSource() const { return {}; }
     // Copies source to a chosen file: 0 done; cancelled; refused (same file, failed copy).

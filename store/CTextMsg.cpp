@@ -1,8 +1,6 @@
 #include "store/CTextMsg.h"
 
 #include "platform/faxutil/FaxUtil.h"
-#include "platform/kxhelp/CSettings.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpRichText.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
@@ -21,7 +19,6 @@
 KX_IMPLEMENT_SERIAL(CTextMsg, 1)
 
 namespace {
-constexpr int kImageList = 1;
 constexpr int kImage = 19;
 
 using componentfiles::NeedsPages;
@@ -39,20 +36,20 @@ bool SaveText(const std::string& source, const std::string& target)
 }
 } // namespace
 
-CTextMsg::CTextMsg()
+CTextMsg::CTextMsg() : CPagePart(kImage)
 {
-    CTextMsg::Refresh();
+    CPagePart::Refresh();
 }
 
 CTextMsg::CTextMsg(const COMPONENT_IDS& ids, const TEXT_RECORD& record)
-    : CMsgComponent(ids), m_TextRec(record)
+    : CPagePart(kImage, ids), m_TextRec(record)
 {
-    CTextMsg::Refresh();
+    CPagePart::Refresh();
 }
 
 void CTextMsg::Serialize(CArchive& ar)
 {
-    CMsgComponent::Serialize(ar);
+    CPagePart::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteWord(1);
         ar.WriteWord(static_cast<WORD>(m_TextRec.nPart));
@@ -69,7 +66,7 @@ void CTextMsg::Serialize(CArchive& ar)
 
 void CTextMsg::ConvertUpgradedFiles()
 {
-    CMsgComponent::ConvertUpgradedFiles();
+    CPagePart::ConvertUpgradedFiles();
     m_TextRec.strRtfFilename =
         UpgradeTextPath(UpgradeFoldersOf(Context()), m_TextRec.strRtfFilename);
     m_TextRec.strTifFilename =
@@ -109,7 +106,7 @@ void CTextMsg::CloneInto(CTreeObject& target) const
         text->SetTextRecord(record);
         text->Refresh();
     }
-    CMsgComponent::CloneInto(target);
+    CPagePart::CloneInto(target);
 }
 
 BOOL CTextMsg::QueryCommand(UINT id, BOOL* enabled)
@@ -129,15 +126,8 @@ BOOL CTextMsg::QueryCommand(UINT id, BOOL* enabled)
         *enabled = FALSE;
         return TRUE;
     default:
-        return CMsgComponent::QueryCommand(id, enabled);
+        return CPagePart::QueryCommand(id, enabled);
     }
-}
-
-void CTextMsg::Refresh()
-{
-    m_iImageList = kImageList;
-    m_iImage = kImage;
-    DescriptionChanged();
 }
 
 std::string CTextMsg::Describe() const
@@ -154,23 +144,23 @@ BOOL CTextMsg::OnCommand(UINT id, int* result)
     switch (id) {
     case ID_MESSAGE_OPEN:
         if (storefiles::FileExists(m_TextRec.strRtfFilename)) {
-            *result = EditText();
+            *result = ShowInViewer(CStoreViews::ComponentView::TextEditor);
             return TRUE;
         }
         if (storefiles::FileExists(m_TextRec.strTifFilename)) {
-            *result = ViewFaxImage();
+            *result = ShowInViewer(CStoreViews::ComponentView::TextImage);
             return TRUE;
         }
         *result = -1;
         return FALSE;
     case ID_TEXT_VIEW_IMAGE:
-        *result = ViewFaxImage();
+        *result = ShowInViewer(CStoreViews::ComponentView::TextImage);
         return TRUE;
     case ID_TEXT_EDIT:
-        *result = EditText();
+        *result = ShowInViewer(CStoreViews::ComponentView::TextEditor);
         return TRUE;
     case ID_TEXT_PREPARE_FOR_FAX:
-        *result = PrepareForFax();
+        *result = RenderPagesOnCommand();
         return TRUE;
     case ID_TEXT_RESERVED_1:
     case ID_TEXT_RESERVED_2:
@@ -180,7 +170,7 @@ BOOL CTextMsg::OnCommand(UINT id, int* result)
         *result = SaveFileAs();
         return TRUE;
     default:
-        return CMsgComponent::OnCommand(id, result);
+        return CPagePart::OnCommand(id, result);
     }
 }
 
@@ -189,17 +179,10 @@ BOOL CTextMsg::IsFaxImageOutOfDate() const
     return componentfiles::IsRenditionOutOfDate(m_TextRec.strRtfFilename, m_TextRec.strTifFilename);
 }
 
-BOOL CTextMsg::IsPrepared(DWORD transports)
-{
-    if (NeedsPages(transports) && IsFaxImageOutOfDate())
-        return FALSE;
-    return CMsgComponent::IsPrepared(transports);
-}
-
 int CTextMsg::PrepareForTransmission(DWORD transports)
 {
     if (!NeedsPages(transports))
-        return CMsgComponent::PrepareForTransmission(transports);
+        return CPagePart::PrepareForTransmission(transports);
     if (!storefiles::FileExists(m_TextRec.strRtfFilename))
         return kNoText;
     componentfiles::RemoveFile(m_TextRec.strTifFilename);
@@ -221,17 +204,6 @@ int CTextMsg::PrepareForTransmission(DWORD transports)
     return image ? 0 : kRenderFailed;
 }
 
-int CTextMsg::PrepareForFax()
-{
-    componentfiles::RenderForFaxCommand(*this);
-    return 0;
-}
-
-int CTextMsg::GetPageCount()
-{
-    return storefiles::CountPages(m_TextRec.strTifFilename);
-}
-
 BOOL CTextMsg::ConfirmRemove()
 {
     return AskYesNo(Context().Host().LoadString(IDS_REMOVE_TEXT));
@@ -247,9 +219,7 @@ BOOL CTextMsg::Print(const char* printer)
 {
     if (!storefiles::FileExists(m_TextRec.strRtfFilename))
         return FALSE;
-    const std::string name =
-        printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
-    return Context().Views().PrintRichText(name, m_TextRec.strRtfFilename);
+    return Context().Views().PrintRichText(PrinterName(printer), m_TextRec.strRtfFilename);
 }
 
 BOOL CTextMsg::IsEmpty()
@@ -260,20 +230,6 @@ BOOL CTextMsg::IsEmpty()
     if (info.size() == 0)
         return TRUE;
     return kxhelpIsRtfFileEmpty(m_TextRec.strRtfFilename);
-}
-
-int CTextMsg::ViewFaxImage()
-{
-    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::TextImage);
-    MarkMessageRead(TRUE);
-    return 0;
-}
-
-int CTextMsg::EditText()
-{
-    Context().Views().ShowComponent(*this, CStoreViews::ComponentView::TextEditor);
-    MarkMessageRead(TRUE);
-    return 0;
 }
 
 int CTextMsg::SaveFileAs()

@@ -8,7 +8,7 @@
 // its rich-text file and its image, and a copy of the part has files of its own.
 #pragma once
 
-#include "store/CMsgComponent.h"
+#include "store/CPagePart.h"
 
 struct TEXT_RECORD
 {
@@ -18,7 +18,7 @@ struct TEXT_RECORD
     std::string strTifFilename; // empty while there is no image
 };
 
-class CTextMsg : public CMsgComponent
+class CTextMsg : public CPagePart
 {
     KX_DECLARE_SERIAL(CTextMsg)
 
@@ -35,15 +35,11 @@ public:
     void CloneInto(CTreeObject& target) const override;
     DWORD GetType() const override { return kType; }
     BOOL QueryCommand(UINT id, BOOL* enabled) override;
-    void Refresh() override;
-    TransportMasks GetTransportMasks() const override { return PageTransportMasks(); }
     void ConvertUpgradedFiles() override;
 
     BOOL OnCommand(UINT id, int* result) override;
-    BOOL IsPrepared(DWORD transports) override;
     // Renders the text's fax image for fax or voice transport.
     int PrepareForTransmission(DWORD transports) override;
-    int GetPageCount() override;
     BOOL ConfirmRemove() override;
     void DeleteFiles() override;
     // The text on the printer (null: the default printer); TRUE only when it was printed.
@@ -54,10 +50,7 @@ public:
     void GetTextRecordCopy(TEXT_RECORD& out) const { out = m_TextRec; }
     void SetTextRecord(const TEXT_RECORD& record) { m_TextRec = record; }
 
-    BOOL IsFaxImageOutOfDate() const;
-    int ViewFaxImage();
-    int EditText();
-    int PrepareForFax();
+    BOOL IsFaxImageOutOfDate() const override;
     int SaveFileAs();
 
     TEXT_RECORD m_TextRec;
@@ -65,4 +58,5 @@ public:
 protected:
     std::string Describe() const override;
     std::string GetSaveSource() const override { return m_TextRec.strRtfFilename; }
+    const std::string& GetPagesFile() const override { return m_TextRec.strTifFilename; }
 };

@@ -100,18 +100,6 @@ RenderedFiles RenderFaxImages(const std::string& source, CMsgComponent& componen
     return files;
 }
 
-void RenderForFaxCommand(CMsgComponent& component)
-{
-    constexpr DWORD kFax = 2;
-    const int rendered = component.PrepareForTransmission(kFax);
-    if (rendered != 0) {
-        component.ReportPrepareError(rendered, kFax);
-    } else if (CMessage* message = component.GetMessage()) {
-        message->Refresh();
-        component.Context().Host().UpdateAllMailboxFrames();
-    }
-}
-
 bool OpenWithDesktop(const std::string& path)
 {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(path)});

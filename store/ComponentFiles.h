@@ -49,9 +49,6 @@ struct RenderedFiles
     std::string image;
 };
 RenderedFiles RenderFaxImages(const std::string& source, CMsgComponent& component);
-// The render command of the document and text parts: prepares the part for fax, reports a
-// failure, or shows the new pages in the message's label and the mailbox windows.
-void RenderForFaxCommand(CMsgComponent& component);
 
 // Opens the file in the desktop's program for its type (xdg-open, given the path as its one
 // argument, never through a shell); false when the opener could not be started.

@@ -226,10 +226,10 @@ void CComponentFrame::SaveBarState()
     }
 }
 
-BOOL CComponentFrame::OnClose()
+void CComponentFrame::OnClose()
 {
     if (!SaveInfoBar())
-        return FALSE;
+        return;
     for (CDocument* document : m_openDocuments) {
         // Faxes ask about their changes; a text is saved, and one that cannot be keeps the
         // viewer open.
@@ -238,12 +238,11 @@ BOOL CComponentFrame::OnClose()
             continue;
         CWaitCursor wait;
         if (!component->QuerySave())
-            return FALSE;
+            return;
     }
     RefreshMessage();
     SaveBarState();
     DestroyWindow();
-    return TRUE;
 }
 
 void CComponentFrame::CloseForExit()
@@ -266,27 +265,12 @@ void CComponentFrame::OnDestroy()
     m_message.OnViewerDestroyed();
 }
 
-LRESULT CComponentFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CComponentFrame::OnActivate(BOOL bActive)
 {
-    switch (message) {
-    case WM_CREATE:
-        return OnCreate();
-    case WM_CLOSE:
-        OnClose();
-        return 0;
-    case WM_DESTROY:
-        OnDestroy();
-        break;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            m_mainWindow.Take(GetSafeHwnd());
-        else
-            m_mainWindow.GiveBack(GetSafeHwnd());
-        return 0;
-    default:
-        break;
-    }
-    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    if (bActive)
+        m_mainWindow.Take(GetSafeHwnd());
+    else
+        m_mainWindow.GiveBack(GetSafeHwnd());
 }
 
 BOOL CComponentFrame::OnDropFiles(const std::vector<std::string>& paths)

@@ -18,6 +18,7 @@
 #include "platform/win/ui/CStatusBar.h"
 #include "platform/win/ui/CToolBar.h"
 #include "store/CMessageViewer.h"
+#include "windows/CLifecycleFrame.h"
 
 #include <QRect>
 #include <functional>
@@ -34,7 +35,9 @@ class CDialog;
 
 class CAppImageLists;
 class CAppPaths;
-class CComponentFrame : public CMDIFrameWnd, public CMessageViewer, public CFaxDocumentHost
+class CComponentFrame : public CLifecycleFrame<CMDIFrameWnd>,
+                        public CMessageViewer,
+                        public CFaxDocumentHost
 {
 public:
     // The makers of the two templates, given the resource id the template is to use.
@@ -116,13 +119,15 @@ protected:
     CTreeCtrl* GetComponentTree() const { return m_pComponentTree; }
     CToolBar& GetToolBar() { return m_wndToolBar; }
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
 
 private:
-    int OnCreate();
-    BOOL OnClose();
-    void OnDestroy();
+    int OnCreate() override;
+    // Keeps the window open when the information bar or a part's document cannot be saved.
+    void OnClose() override;
+    void OnDestroy() override;
+    // While active the window stands in as the main window.
+    void OnActivate(BOOL bActive) override;
     void AddRoutes();
     CDocument* OpenImage(CMsgComponent& component, const std::string& path);
     // A message of sounds alone opens nothing in the client area: the window is as large as its

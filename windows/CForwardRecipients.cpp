@@ -391,8 +391,8 @@ bool CForwardRecipients::ValidateAddress()
     int nFocus = 0;
     switch (m_address.m_dwType) {
     case CMsgAddress::kTypeMailbox: {
-        auto text = CResourceModuleStack::Process().Current().FormatString(
-            IDS_RECIPIENT_MAILBOX_GONE, {m_address.m_strName});
+        auto text = m_app.resources.Current().FormatString(IDS_RECIPIENT_MAILBOX_GONE,
+                                                           {m_address.m_strName});
         MessageBoxText(this, text ? text.value().substr(0, 511) : std::string(), 0,
                        MB_OK | MB_ICONEXCLAMATION);
         nFocus = IDC_RCP_SOURCE;

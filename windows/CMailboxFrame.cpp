@@ -632,19 +632,7 @@ void CMailboxFrame::UnlockMessagePane()
 
 LRESULT CMailboxFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_CREATE:
-        return OnCreate();
-    case WM_CLOSE:
-        OnClose();
-        return 0;
-    case WM_DESTROY:
-        OnDestroy();
-        break;
-    case WM_ACTIVATE:
-        OnActivate(LOWORD(wParam) != WA_INACTIVE);
-        return 0;
-    case WM_HELP:
+    if (message == WM_HELP) {
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam)) {
             CContextHelp::ShowContext(
                 info->iContextType == HELPINFO_MENUITEM
@@ -652,10 +640,8 @@ LRESULT CMailboxFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     : kMailboxHelpContext);
         }
         return TRUE;
-    default:
-        break;
     }
-    return CFrameWnd::WindowProc(message, wParam, lParam);
+    return CLifecycleFrame::WindowProc(message, wParam, lParam);
 }
 
 BOOL CMailboxFrame::OnMenuHelp(UINT nID)

@@ -18,6 +18,7 @@
 #include "platform/win/ui/CToolBar.h"
 #include "platform/win/ui/CTreeCtrl.h"
 #include "platform/win/ui/LogFont.h"
+#include "windows/CLifecycleFrame.h"
 
 #include <QPoint>
 #include <QRect>
@@ -38,7 +39,7 @@ class QSplitter;
 
 class CAppImageLists;
 class CAppLine;
-class CMailboxFrame : public CFrameWnd
+class CMailboxFrame : public CLifecycleFrame<CFrameWnd>
 {
 public:
     // Layout values the mailbox file keeps for the window.
@@ -95,10 +96,10 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    int OnCreate();
-    void OnClose();
-    void OnDestroy();
-    void OnActivate(BOOL bActive);
+    int OnCreate() override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void OnActivate(BOOL bActive) override;
     void AddRoutes();
     LRESULT OnNotify(NMTREEVIEW& nm);
     LRESULT OnFolderNotify(NMTREEVIEW& nm);

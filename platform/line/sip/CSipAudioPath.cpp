@@ -16,10 +16,6 @@ extern "C" {
 
 namespace {
 
-// Ticks on which no packet is due that hear the last packet again: a packet lost on the way (or
-// the jitter buffer refilling after it) leaves no hole in a tone or a word; a longer gap is
-// silence.
-constexpr int kConcealedTicks = 3;
 constexpr long kFrameNanoseconds = kLineFrameMilliseconds * 1'000'000L;
 
 } // namespace
@@ -126,7 +122,8 @@ void CSipAudioPath::startClock()
 {
     if (m_nClock < 0)
         return; // no timer to be had: the call hears nothing and ends as a stalled one
-    m_nConcealed = kConcealedTicks; // nothing of an earlier call to play again
+    // Nothing of an earlier call is continued.
+    m_concealer.reset();
     // Absolute deadlines a frame apart from now: the kernel counts every one that passes.
     itimerspec period{};
     (void)::clock_gettime(CLOCK_MONOTONIC, &period.it_value);
@@ -208,12 +205,9 @@ void CSipAudioPath::tick()
             fromNetwork = true;
         }
     }
-    if (fromNetwork) {
-        m_lastHeard = frame;
-        m_nConcealed = 0;
-    } else if (m_nConcealed < kConcealedTicks) {
-        frame = m_lastHeard;
-        ++m_nConcealed;
-    }
+    if (fromNetwork)
+        m_concealer.heard(frame);
+    else
+        frame = m_concealer.conceal();
     m_onFrame(frame, fromNetwork);
 }

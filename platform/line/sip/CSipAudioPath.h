@@ -4,8 +4,8 @@
 // (CSipJitterBuffer), which a packet from a new source (a stream started afresh) empties first.
 // The owner's thread runs the call's 20 ms clock, a timerfd on absolute deadlines (so the pace
 // neither drifts nor follows the wall clock, and a tick missed while the thread was busy is made
-// up at once); each tick takes the frame due from the jitter buffer (the last one again for a
-// few ticks when none is due, as after a lost packet, then silence) and hands it to the frame
+// up at once); each tick takes the frame due from the jitter buffer (when none is due, as after a
+// lost packet, CSipLossConcealer's continuation of the sound) and hands it to the frame
 // handler, and the frame the handler's owner sends back goes out as the tick's RTP packet from
 // the owner's thread itself. So a frame costs one wake-up of each thread and no hand-over between
 // them: the owner's thread would have to wake for every frame anyway.
@@ -18,6 +18,7 @@
 
 #include "platform/line/LineTypes.h"
 #include "platform/line/sip/CSipJitterBuffer.h"
+#include "platform/line/sip/CSipLossConcealer.h"
 
 #include <QSocketNotifier>
 #include <array>
@@ -76,8 +77,7 @@ private:
     int m_nClock = -1; // the timerfd
     std::unique_ptr<QSocketNotifier> m_pClockNotifier;
     bool m_bTicking = false;
-    LineAudioFrame m_lastHeard{};
-    int m_nConcealed = 0; // ticks since m_lastHeard played
+    CSipLossConcealer m_concealer;
 
     std::mutex m_lock; // guards what follows
     bool m_bOpen = false;
