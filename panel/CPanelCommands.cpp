@@ -424,7 +424,9 @@ void CPanelCommands::RunLayoutKey(PanelCommand command)
         PostMessage(hPanel, WM_SYSCOMMAND, SC_CLOSE, lCursor);
         return;
     case HelpKey:
-        PostMessage(hPanel, WM_SYSCOMMAND, SC_CONTEXTHELP, lCursor);
+        // At once, not posted: a click on a key that came in right after this one (on a busy
+        // machine, in the same batch of input) is taken as the one whose help is shown.
+        SendMessage(hPanel, WM_SYSCOMMAND, SC_CONTEXTHELP, lCursor);
         return;
     case ClosePanel:
         PostMessage(hPanel, WM_CLOSE, 0, 0);

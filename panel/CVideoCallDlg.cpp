@@ -1,6 +1,6 @@
 #include "panel/CVideoCallDlg.h"
 
-#include "panel/VPUserValidators.h"
+#include "platform/video/VPUserValidators.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/PanelWindowIds.h"

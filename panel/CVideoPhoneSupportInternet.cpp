@@ -2,8 +2,8 @@
 // ending calls, and the stack's Internet notifications.
 #include "calls/CCallState.h"
 #include "panel/CVideoPhoneSupport.h"
-#include "panel/VPUserValidators.h"
 #include "platform/kxhelp/CSettings.h"
+#include "platform/video/VPUserValidators.h"
 #include "platform/win/ui/MessageBeep.h"
 #include "resources/module/PanelCommandIds.h"
 #include "resources/module/PanelWindowIds.h"

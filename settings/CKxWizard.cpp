@@ -24,6 +24,7 @@
 #include "settings/CKxWizTelDevicePage.h"
 #include "settings/CKxWizTutorialPage.h"
 #include "settings/CKxWizVideoPage.h"
+#include "settings/CKxWizVideoUserPage.h"
 #include "settings/CKxWizVoiceMailPage.h"
 #include "settings/CSetupWizardHost.h"
 #include "store/CMailboxDoc.h"
@@ -79,8 +80,8 @@ int CKxWizard::DoModal()
     pages.push_back(std::make_unique<CKxWizOwnerPage>(*this));
     pages.push_back(std::make_unique<CKxWizAddressPage>(*this));
     pages.push_back(std::make_unique<CKxWizPrinterPage>(*this));
-    pages.push_back(std::make_unique<CKxWizVideoPage>(*this, IDD_WIZ_VIDEO_INTRO));
-    pages.push_back(std::make_unique<CKxWizVideoPage>(*this, IDD_WIZ_VIDEO_USER));
+    pages.push_back(std::make_unique<CKxWizVideoPage>(*this));
+    pages.push_back(std::make_unique<CKxWizVideoUserPage>(*this));
     pages.push_back(std::make_unique<CKxWizTutorialPage>(*this));
     pages.push_back(std::make_unique<CKxWizFinishedPage>(*this));
 

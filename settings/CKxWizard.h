@@ -16,12 +16,12 @@
 #include "platform/base/WinTypes.h"
 #include "settings/CKxWizMBInfo.h"
 #include "settings/CSettingsApp.h"
+#include "settings/CSetupWizardHost.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class CSetupWizardHost;
 class CWnd;
 class QRVWave;
 
@@ -119,6 +119,8 @@ public:
     BOOL m_bAdvancedUIEnable = FALSE;
     BOOL m_bMakeFaxPrinterDefault = FALSE;
     int m_iModemTestResult = kModemNotTested;
+    // The current video user's identity, as the video-user step edits it.
+    CSetupWizardHost::VideoUser m_videoUser;
     BOOL m_bFinished = FALSE;
     // The ids of the mailboxes in the index, which new records never take.
     std::vector<long> m_existingIds;

@@ -7,6 +7,7 @@
 #include "platform/win/ui/CDialogTemplateReader.h"
 #include "platform/win/ui/CMessageWidget.h"
 #include "platform/win/ui/InputMessages.h"
+#include "uisupport/BitmapHelpers.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -135,9 +137,12 @@ BOOL CSplashScreenWnd::CreateAndShow(UINT nPictureId, CWnd* pParent, const char*
         }
     }
     if (!bFromFile) {
-        if (auto bitmap = m_pModule->LoadBitmap(static_cast<WORD>(nPictureId))) {
-            m_picture = bitmap.value().convertToFormat(QImage::Format_RGB32);
-            m_pictureSize = m_picture.size();
+        // Decoded straight to the form it is drawn in: the splash is the first picture of a start.
+        if (auto dib = m_pModule->Find(RT_BITMAP, static_cast<WORD>(nPictureId))) {
+            if (QImage picture = DibToRgb32Image(dib.value()); !picture.isNull()) {
+                m_picture = std::move(picture);
+                m_pictureSize = m_picture.size();
+            }
         }
     }
     const std::string strCaption = m_pModule->LoadString(nPictureId).value_or(std::string());

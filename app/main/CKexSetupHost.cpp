@@ -3,6 +3,8 @@
 #include "app/CAppParts.h"
 #include "calls/CCallHandler.h"
 #include "panel/CControlPanel.h"
+#include "panel/CVPUsers.h"
+#include "panel/CVideoPhoneSupport.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/PanelCommandIds.h"
@@ -48,4 +50,34 @@ void CKexSetupHost::SettingsApplied(BOOL /*bLineChanged*/)
 {
     if (CControlPanel* panel = Panel())
         panel->EnableToolTips();
+}
+
+BOOL CKexSetupHost::HasVideoPhone()
+{
+    const CControlPanel* panel = Panel();
+    return panel && panel->GetVideo().IsMarbekJUX2();
+}
+
+std::optional<CSetupWizardHost::VideoUser> CKexSetupHost::GetVideoUser()
+{
+    const CControlPanel* panel = Panel();
+    const CVPUserDetail* user = panel ? panel->GetVPUsers().GetCurrentUser() : nullptr;
+    if (!user)
+        return std::nullopt;
+    return VideoUser{user->Get(CVPUserDetail::FirstName),   user->Get(CVPUserDetail::LastName),
+                     user->Get(CVPUserDetail::CountryCode), user->Get(CVPUserDetail::AreaCode),
+                     user->Get(CVPUserDetail::PhoneNumber), user->Get(CVPUserDetail::NumberSuffix),
+                     user->Get(CVPUserDetail::EmailAddress)};
+}
+
+void CKexSetupHost::SetVideoUser(const VideoUser& user)
+{
+    CControlPanel* panel = Panel();
+    if (!panel)
+        return;
+    CVPUsers& users = panel->GetVPUsers();
+    users.UpdateUser(users.GetCurrentIndex(),
+                     {user.firstName, user.lastName, user.countryCode, user.areaCode,
+                      user.phoneNumber, user.numberSuffix, user.emailAddress});
+    panel->GetVideo().ChangeStackUserInfo();
 }

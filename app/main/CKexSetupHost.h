@@ -18,6 +18,9 @@ public:
     void ShowNextMailbox() override;
     BOOL IsCallInProgress() override;
     void SettingsApplied(BOOL bLineChanged) override;
+    BOOL HasVideoPhone() override;
+    std::optional<VideoUser> GetVideoUser() override;
+    void SetVideoUser(const VideoUser& user) override;
 
 private:
     CControlPanel* Panel() const;

@@ -1,9 +1,11 @@
 // CModuleLibrary: a library file the program loads at run time by its path, and the functions it
 // exports: the SIP stack, the sound card and the video stack from the program's own modules, the
-// OEM devices' libraries from the device directory.
+// OEM devices' libraries from the device directory; and a library of the system's that the
+// program uses only for some of its work, loaded by its name at the first need (libsndfile).
 //
-// The file is loaded by the path given, as it is, so that the dynamic loader's own search never
-// takes part, and its symbols stay its own (RTLD_LOCAL). Every symbol it takes from the program
+// A module is loaded by the path given, as it is, so that the dynamic loader's own search never
+// takes part; a system library by its versioned name, found where the program's own libraries
+// are. Its symbols stay its own (RTLD_LOCAL). Every symbol it takes from the program
 // or its libraries is bound at load, so that a module that does not fit the program fails there
 // rather than in the middle of a call. A library loaded to stay for the process is never unloaded:
 // the objects it made run its code after the loader is gone. One loaded to go with its owner is
@@ -37,6 +39,13 @@ public:
             return fail(std::string(reason ? reason : path + ": cannot be loaded"));
         }
         return CModuleLibrary(handle, path, unload);
+    }
+
+    // Loads a library of the system's by its versioned name (libsndfile.so.1), which stays loaded
+    // for the process: a name without a slash, which the loader searches for.
+    [[nodiscard]] static Result<CModuleLibrary, std::string> LoadSystem(const std::string& soname)
+    {
+        return Load(soname, Unload::Never);
     }
 
     CModuleLibrary(CModuleLibrary&& other) noexcept

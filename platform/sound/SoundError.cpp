@@ -17,6 +17,8 @@ const char* toString(SoundError error)
         return "no sound device";
     case SoundError::DeviceFailed:
         return "the sound device failed";
+    case SoundError::NoSoundLibrary:
+        return "the sound-file library libsndfile.so.1 cannot be loaded";
     }
     return "unknown sound error";
 }

@@ -10,7 +10,8 @@ enum class SoundError
     Unsupported,   // a sound file the system does not play: a sample rate outside 1 to 384 kHz
     CannotWrite,   // the file cannot be created or written (also: disk full)
     NoSoundDevice, // the computer has no sound device for playback or recording
-    DeviceFailed   // the sound device refused the stream
+    DeviceFailed,  // the sound device refused the stream
+    NoSoundLibrary // the sound-file library (CSndfileLibrary::kSoname) cannot be loaded
 };
 
 const char* toString(SoundError error);

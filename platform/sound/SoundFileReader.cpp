@@ -1,5 +1,7 @@
 #include "platform/sound/SoundFileReader.h"
 
+#include "platform/sound/CSndfileLibrary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sndfile.h>
@@ -23,7 +25,7 @@ std::int16_t toSample(float value)
 
 void SoundFileReader::Close::operator()(sf_private_tag* file) const
 {
-    sf_close(file);
+    CSndfileLibrary::Get()->close(file);
 }
 
 kx::Result<SoundFileReader, SoundError> SoundFileReader::open(const std::string& path,
@@ -34,9 +36,12 @@ kx::Result<SoundFileReader, SoundError> SoundFileReader::open(const std::string&
         return kx::fail(SoundError::CannotOpen);
     std::fclose(probe);
 
+    const CSndfileLibrary* sndfile = CSndfileLibrary::Get();
+    if (!sndfile)
+        return kx::fail(SoundError::NoSoundLibrary);
     SF_INFO info{};
     SoundFileReader reader;
-    reader.m_file.reset(sf_open(path.c_str(), SFM_READ, &info));
+    reader.m_file.reset(sndfile->open(path.c_str(), SFM_READ, &info));
     if (!reader.m_file || info.channels < 1 || info.samplerate < 1)
         return kx::fail(SoundError::NotSound);
     if (info.samplerate < kMinFileRate || info.samplerate > kMaxFileRate)
@@ -88,8 +93,8 @@ bool SoundFileReader::fill()
         if (m_atEnd)
             return false;
         m_block.resize(kBlockFrames * static_cast<std::size_t>(m_channels));
-        const sf_count_t frames =
-            sf_readf_float(m_file.get(), m_block.data(), static_cast<sf_count_t>(kBlockFrames));
+        const sf_count_t frames = CSndfileLibrary::Get()->readFramesFloat(
+            m_file.get(), m_block.data(), static_cast<sf_count_t>(kBlockFrames));
         std::vector<float> mono(static_cast<std::size_t>(std::max<sf_count_t>(frames, 0)));
         for (std::size_t f = 0; f < mono.size(); ++f) {
             float sum = 0.0f;

@@ -1,6 +1,7 @@
 #include "platform/sound/SoundFileWriter.h"
 
 #include "platform/file/CDurableFile.h"
+#include "platform/sound/CSndfileLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ SF_VIRTUAL_IO kDeviceIo = {DeviceLength, DeviceSeek, DeviceRead, DeviceWrite, De
 
 void SoundFileWriter::Close::operator()(sf_private_tag* file) const
 {
-    sf_close(file);
+    CSndfileLibrary::Get()->close(file);
 }
 
 SoundFileWriter::SoundFileWriter() = default;
@@ -69,6 +70,9 @@ SoundFileWriter::create(const std::string& path, RecordFormat format)
     writer->m_save = std::make_unique<kx::CDurableFile>(
         target, writer->m_bInPlace ? kx::CDurableFile::Placement::InPlace
                                    : kx::CDurableFile::Placement::Aside);
+    const CSndfileLibrary* sndfile = CSndfileLibrary::Get();
+    if (!sndfile)
+        return kx::fail(SoundError::NoSoundLibrary);
     if (!writer->m_save->open(QIODevice::ReadWrite))
         return kx::fail(SoundError::CannotWrite);
     SF_INFO info{};
@@ -76,7 +80,7 @@ SoundFileWriter::create(const std::string& path, RecordFormat format)
     info.channels = 1;
     info.format = sndfileFormat(format);
     // libsndfile writes, and seeks back for the header, through the durable file.
-    writer->m_file.reset(sf_open_virtual(&kDeviceIo, SFM_WRITE, &info, writer->m_save.get()));
+    writer->m_file.reset(sndfile->openVirtual(&kDeviceIo, SFM_WRITE, &info, writer->m_save.get()));
     if (!writer->m_file || writer->m_save->failure()) {
         writer->discard(); // not even a header: no recording
         return kx::fail(SoundError::CannotWrite);
@@ -100,7 +104,8 @@ kx::Result<void, SoundError> SoundFileWriter::write(std::span<const std::int16_t
     if (m_failed || !m_file)
         return kx::fail(SoundError::CannotWrite);
     const auto count = static_cast<sf_count_t>(samples.size());
-    if (sf_write_short(m_file.get(), samples.data(), count) != count || m_save->failure()) {
+    if (CSndfileLibrary::Get()->writeShort(m_file.get(), samples.data(), count) != count ||
+        m_save->failure()) {
         m_failed = true;
         return kx::fail(SoundError::CannotWrite);
     }
@@ -129,8 +134,9 @@ kx::Result<void, SoundError> SoundFileWriter::commit()
             return kx::fail(SoundError::CannotWrite);
         }
     }
-    sf_write_sync(m_file.get());
-    const bool closed = sf_close(m_file.release()) == 0;
+    const CSndfileLibrary* sndfile = CSndfileLibrary::Get();
+    sndfile->writeSync(m_file.get());
+    const bool closed = sndfile->close(m_file.release()) == 0;
     if (!closed || !m_save->commit()) {
         m_failed = true;
         return kx::fail(SoundError::CannotWrite);
@@ -154,7 +160,7 @@ void SoundFileWriter::discard()
 void SoundFileWriter::Checkpoint()
 {
     m_nSinceCheckpoint = 0;
-    sf_command(m_file.get(), SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    CSndfileLibrary::Get()->command(m_file.get(), SFC_UPDATE_HEADER_NOW, nullptr, 0);
     if (m_save->failure() || !m_save->sync())
         m_failed = true;
 }

@@ -1,11 +1,13 @@
 // The About box and the splash window: the version and operating-system texts, the font texts of
-// the text fields, and the shipped skin's splash drawn with its fields; the skinned About window
-// runs until a click or Escape and gives its owner back; the extended dialog lists the modules.
+// the text fields, and the shipped skin's splash drawn with its picture and fields; the skinned
+// About window runs until a click or Escape and gives its owner back; the extended dialog lists the
+// modules.
 #include "app/AboutTexts.h"
 #include "app/CExtendedAboutDlg.h"
 #include "app/CKexApp.h"
 #include "app/CSkinnedAboutWnd.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
@@ -126,6 +128,13 @@ TEST_F(AboutTest, SplashOfTheShippedSkinShowsItsFields)
     ASSERT_TRUE(splash.CreateAndShow(1, nullptr, nullptr));
     EXPECT_EQ(splash.GetPictureSize(), QSize(480, 300));
     const QImage bare = splash.GetWidget()->grab().toImage();
+    // The skin's picture inside the one-pixel frame, pel for pel as the image reader decodes it.
+    auto skin = CResourceModule::Open(SkinFile());
+    ASSERT_TRUE(skin);
+    auto picture = skin.value()->LoadBitmap(1);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(bare.copy(QRect(QPoint(1, 1), QSize(480, 300))).convertToFormat(QImage::Format_RGB32),
+              picture.value().convertToFormat(QImage::Format_RGB32));
 
     splash.m_strProductVersion = "Version 1.0";
     splash.m_strReleaseNotes = "Telephone, answering machine, voice mail and fax.";

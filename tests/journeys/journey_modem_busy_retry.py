@@ -77,7 +77,7 @@ class ModemBusyRetry(modem.ModemJourney):
         self.assertTrue(kexora.alive())
         self.assertEqual(kexora.terminate(), 0)
 
-    def test_a_busy_far_modem_gets_the_page_at_the_next_attempt(self):
+    def test_a_busy_far_modem_on_a_full_duplex_line_gets_the_page_at_the_next_attempt(self):
         self.busy_then_delivered("full")
 
     def test_a_busy_far_modem_on_a_half_duplex_line_gets_the_page_at_the_next_attempt(self):

@@ -35,10 +35,12 @@ class SipBusyRetry(sip.SipJourney):
         telephone.command("/hangup")
         wait_until(lambda: "486 Rejected" in telephone.log(), what="baresip to refuse the call",
                    explain=telephone.log)
+        # The program takes the refusal in its own time after baresip has sent it.
+        wait_until(lambda: "The pager call did not go through." in kexora.error_log(),
+                   timeout=30, what="the failed page in the error log", explain=kexora.error_log)
         wait_until(lambda: self.pages_waiting(kexora), timeout=30,
                    what="the page to wait in the Outbox for its next attempt",
                    explain=lambda: kexora.folder(0, OUTBOX))
-        self.assertIn("The pager call did not go through.", kexora.error_log())
 
         # The next attempt, after the minute between retries, is taken.
         wait_until(lambda: telephone.log().count("Incoming call from") >= 2, timeout=200,

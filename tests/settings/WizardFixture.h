@@ -11,6 +11,7 @@
 #include "settings/CSetupWizardHost.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,18 @@ public:
         m_calls.push_back(bLineChanged ? "SettingsApplied line" : "SettingsApplied");
     }
 
+    BOOL HasVideoPhone() override { return m_bVideoPhone; }
+    std::optional<VideoUser> GetVideoUser() override { return m_videoUser; }
+    void SetVideoUser(const VideoUser& user) override
+    {
+        m_videoUser = user;
+        m_calls.push_back("SetVideoUser");
+    }
+
     long m_lShown = -1;
     BOOL m_bCall = FALSE;
+    BOOL m_bVideoPhone = FALSE;
+    std::optional<VideoUser> m_videoUser;
     std::vector<std::string> m_calls;
 };
 

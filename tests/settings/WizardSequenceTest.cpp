@@ -22,6 +22,7 @@ struct Sequence
     bool bSecondMailboxLocked; // the index's second mailbox has a password the user does not give
     std::vector<int> forward;
     std::vector<int> back;
+    bool bVideoPhone = false; // the panel's video phone runs on the second-generation stack
 };
 
 const std::vector<int> kBasicBack = {6, 5, 4, 3, 2, 1, 0};
@@ -82,6 +83,37 @@ const Sequence kSequences[] = {
      false,
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 11, 16, 16, 12, 11, 16, 16, 12, 11, 16, 16, 17, 21},
      {17, 16, 16, 11, 12, 16, 16, 11, 12, 16, 16, 11, 12, 10, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    // The video steps: the introduction records no step of its own.
+    {"AnsweringMachineWithVideoPhone",
+     true,
+     0,
+     true,
+     false,
+     false,
+     false,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 16, 17, 17, 19, 21},
+     {19, 19, 17, 16, 16, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+     true},
+    {"AnsweringMachineFaxPrinterDefaultWithVideoPhone",
+     true,
+     0,
+     true,
+     true,
+     false,
+     false,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 16, 18, 19, 21},
+     {19, 19, 16, 16, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+     true},
+    {"BasicWithVideoPhone",
+     false,
+     0,
+     true,
+     false,
+     false,
+     false,
+     {0, 1, 2, 3, 4, 5, 6, 21},
+     kBasicBack,
+     true},
     {"VoiceMailRefusedPassword",
      true,
      2,
@@ -116,6 +148,11 @@ TEST_P(WizardSequenceTest, NextWalksToFinishAndBackToTheStart)
     }
     if (row.bFaxPrinterDefault) {
         ASSERT_TRUE(kxhelpSetDefaultPrinter(FaxPrinterName()));
+    }
+    if (row.bVideoPhone) {
+        m_host.m_bVideoPhone = TRUE;
+        m_host.m_videoUser =
+            CSetupWizardHost::VideoUser{"Ann", "Lee", "1", "555", "0142", "", "ann@example.org"};
     }
     if (row.bTutorial) {
         ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "TutorialPath",
@@ -168,6 +205,9 @@ TEST_F(WizardTest, DISABLED_SaveScreenshots)
     MakeMailbox(0, "Ann");
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "TutorialPath", "/"));
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\ControlPanel", "TutorialEXE", "/bin/true"));
+    m_host.m_bVideoPhone = TRUE;
+    m_host.m_videoUser =
+        CSetupWizardHost::VideoUser{"Ann", "Lee", "1", "555", "0142", "", "ann@example.org"};
     const QByteArray out = qgetenv("KX_SCREENSHOT_DIR");
     const QString folder = QString::fromUtf8(out.isEmpty() ? "." : out);
     RunWizard([&](CPropertySheet& sheet, CKxWizard&) {

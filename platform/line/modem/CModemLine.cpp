@@ -283,7 +283,7 @@ kx::Result<void, LineError> CModemLine::startLocalAudio(LocalAudio direction)
                  if (streaming != Result::Connect)
                      return loseLocalAudio();
                  if (playing)
-                     m_playTimer.start();
+                     startPlayClock(0);
              });
     });
     return {};
@@ -661,8 +661,14 @@ void CModemLine::startVoice()
     m_playTimer.stop();
     const QByteArray command = m_bFullDuplex ? "AT+VTR" : "AT+VRX";
     send(command, [this](Result result, const std::vector<QString>&) {
-        if (result == Result::Connect)
+        if (result == Result::Connect) {
+            // Both ways at once: the modem plays a frame for each it records, kept ahead by
+            // the lead's silence, so that a handler late by less than the lead leaves no gap.
+            if (m_stream == Stream::Duplex)
+                for (int n = 0; n < kPlayLeadFrames; ++n)
+                    writeFrame(LineAudioFrame{});
             return;
+        }
         if (result == Result::Error && m_bFullDuplex) {
             // No full duplex on this modem: it records, and what the line plays waits.
             m_bFullDuplex = false;
@@ -734,34 +740,56 @@ void CModemLine::startPlaying(const LineAudioFrame& first)
                 return startVoice(); // it would not play: it records again
             m_nQuietFrames = 0;
             writeFrame(first);
-            m_playTimer.start();
+            startPlayClock(1);
         });
     });
 }
 
-// One frame of the half-duplex modem's playing: the handler hears silence, its frame is played.
+// The modem's playing begins, `written` frames given it already: its lead is filled at once.
+void CModemLine::startPlayClock(qint64 written)
+{
+    m_playClock.start();
+    m_nPlayedFrames = written;
+    m_playTimer.start();
+    onPlayTick();
+}
+
+// The frames of the half-duplex modem's playing due by now: the handler hears silence, its
+// frames are played.
 void CModemLine::onPlayTick()
 {
-    if (m_mode != Mode::Voice || m_stream != Stream::Play || m_bVoiceStopping || !audioRuns()) {
+    const auto playing = [this] {
+        return m_mode == Mode::Voice && m_stream == Stream::Play && !m_bVoiceStopping &&
+               audioRuns();
+    };
+    if (!playing()) {
         m_playTimer.stop();
         return;
     }
-    const LineAudioFrame reply = runAudioHandler(LineAudioFrame{});
-    if (m_mode != Mode::Voice || m_stream != Stream::Play || m_bVoiceStopping || !audioRuns())
+    const qint64 due = m_playClock.elapsed() / kLineFrameMilliseconds + kPlayLeadFrames;
+    // Behind by the whole lead, the modem has run dry already: what it missed would only come
+    // late, so the lead is filled again from now.
+    m_nPlayedFrames = std::max(m_nPlayedFrames, due - kPlayLeadFrames);
+    while (m_nPlayedFrames < due) {
+        const LineAudioFrame reply = runAudioHandler(LineAudioFrame{});
+        if (!playing())
+            return;
+        writeFrame(reply);
+        ++m_nPlayedFrames;
+        if (m_bLocalAudio)
+            continue; // the handset plays until it is stopped
+        const bool quiet =
+            std::all_of(reply.begin(), reply.end(), [](std::int16_t s) { return s == 0; });
+        m_nQuietFrames = quiet ? m_nQuietFrames + 1 : 0;
+        if (m_nQuietFrames < kQuietFramesToRecord)
+            continue;
+        // Played out: the modem records again.
+        finishPlaying([this] {
+            if (m_callState == CallState::Connected)
+                startVoice();
+        });
         return;
-    writeFrame(reply);
-    if (m_bLocalAudio)
-        return; // the handset plays until it is stopped
-    const bool quiet =
-        std::all_of(reply.begin(), reply.end(), [](std::int16_t s) { return s == 0; });
-    m_nQuietFrames = quiet ? m_nQuietFrames + 1 : 0;
-    if (m_nQuietFrames < kQuietFramesToRecord)
-        return;
-    // Played out: the modem records again.
-    finishPlaying([this] {
-        if (m_callState == CallState::Connected)
-            startVoice();
-    });
+    }
 }
 
 void CModemLine::finishPlaying(std::function<void()> then)

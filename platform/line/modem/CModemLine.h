@@ -9,11 +9,16 @@
 // maps the modem's result codes to the line's disconnect modes.
 //
 // A connected call streams voice both ways (AT+VTR) where the modem can; the modem's sample clock
-// sets the pace: every 160 samples heard go to the audio handler, and its frame goes to the modem.
+// sets the pace: every 160 samples heard go to the audio handler, and its frame goes to the modem
+// after the kPlayLeadFrames frames of silence the stream begins with, which keep the modem that
+// far ahead of a handler that comes late.
 // A modem that can only play or only record at a time (half duplex) records (AT+VRX) while the
 // handler answers silence; the first frame of sound it answers switches the modem to play
 // (AT+VTX), paced by a 20 ms clock of the line's own, the handler hearing silence, until it has
-// answered kQuietFramesToRecord frames of silence, and the modem records again. The data is
+// answered kQuietFramesToRecord frames of silence, and the modem records again. The modem is kept
+// kPlayLeadFrames ahead of the clock, and a tick that comes late writes every frame due since:
+// a busy machine delays the line's clock, and a modem that runs dry sounds a gap in the middle
+// of what it plays. The data is
 // DLE-shielded both ways (ModemVoice). DLE events: busy tone and dial tone end the call as the far
 // end's hang-up; H and h (in command mode too) are the handset beside the modem lifted and put
 // down; while the modem plays, and so sends no sound, the touch tones it reports are the line's
@@ -40,6 +45,7 @@
 #include "platform/line/modem/ModemVoice.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <deque>
@@ -91,6 +97,7 @@ public:
     static constexpr int kReopenMs = 2000;
     static constexpr int kSetUpMs = 20000;
     static constexpr int kQuietFramesToRecord = 25;
+    static constexpr int kPlayLeadFrames = 8;
 
     explicit CModemLine(ModemSettings settings, QObject* parent = nullptr);
     ~CModemLine() override;
@@ -169,6 +176,7 @@ private:
     void onVoiceEvent(char event);
     void startVoice();
     void startPlaying(const LineAudioFrame& first);
+    void startPlayClock(qint64 written);
     void onPlayTick();
     void writeFrame(const LineAudioFrame& frame);
     void stopVoice(std::function<void()> then);
@@ -198,7 +206,9 @@ private:
     QTimer m_ringsGoneTimer;
     QTimer m_reopenTimer;
     QTimer m_playTimer;
-    QTimer m_faxClock; // a frame of line time every 20 ms while the modem carries a fax
+    QElapsedTimer m_playClock;  // since the modem began to play
+    qint64 m_nPlayedFrames = 0; // written to the modem since then
+    QTimer m_faxClock;          // a frame of line time every 20 ms while the modem carries a fax
     bool m_bOpen = false;
     bool m_bReady = false;
     Trouble m_trouble = Trouble::None;

@@ -4,7 +4,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 struct CModemProbe::Port
 {
@@ -38,12 +43,27 @@ QStringList CModemProbe::SystemPorts()
         ports.append(link.absoluteFilePath());
         targets.append(link.canonicalFilePath());
     }
-    const QDir dev(QStringLiteral("/dev"));
-    for (const char* pattern : {"ttyACM*", "ttyUSB*", "ttyS*"})
-        for (const QFileInfo& device :
-             dev.entryInfoList({QLatin1String(pattern)}, QDir::System, QDir::Name))
-            if (!targets.contains(device.canonicalFilePath()))
-                ports.append(device.absoluteFilePath());
+    // /dev holds hundreds of entries: it is read once, by name, and only the names of a serial
+    // port's kind are looked at further.
+    std::vector<std::string> names;
+    if (DIR* dev = ::opendir("/dev")) {
+        while (const dirent* entry = ::readdir(dev))
+            names.emplace_back(entry->d_name);
+        ::closedir(dev);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string_view prefix : {"ttyACM", "ttyUSB", "ttyS"})
+        for (const std::string& name : names) {
+            if (!name.starts_with(prefix))
+                continue;
+            const std::string path = "/dev/" + name;
+            struct stat status = {};
+            if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
+                continue;
+            const QString port = QString::fromStdString(path);
+            if (targets.isEmpty() || !targets.contains(QFileInfo(port).canonicalFilePath()))
+                ports.append(port);
+        }
     return ports;
 }
 

@@ -24,7 +24,10 @@
 //   kexora-journey-probe sip-password ACCOUNT            prints the SIP account's password as
 //                                                        the program reads it (a locked keyring
 //                                                        asks to be unlocked), or fails
+//   kexora-journey-probe video-users                     the stored video users as JSON, or
+//                                                        fails when there is no list to read
 #include "app/CKexApp.h"
+#include "panel/CVPUserList.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/line/sip/CSipLineKind.h"
@@ -189,7 +192,7 @@ int Usage()
                " | user-string SUBKEY NAME TEXT"
                " | user-dword SUBKEY NAME VALUE | read-user-dword SUBKEY NAME"
                " | mailbox-code ID CODE | person FIRST LAST KIND LABEL TEXT..."
-               " | mailboxes | sip-password ACCOUNT\n",
+               " | mailboxes | sip-password ACCOUNT | video-users\n",
                stderr);
     return 2;
 }
@@ -238,6 +241,27 @@ int PrintSipPassword(const QString& account)
         return 1;
     }
     std::printf("%s\n", password.value()->c_str());
+    return 0;
+}
+
+int DumpVideoUsers()
+{
+    static constexpr const char* kNames[CVPUserDetail::kFieldCount] = {
+        "first", "last", "country", "area", "number", "suffix", "email"};
+    CVPUserList list(kxhelpGetDefaultDirectory() + "/VPuser.log");
+    if (const auto loaded = list.Load(); !loaded) {
+        std::fprintf(stderr, "kexora-journey-probe: %s\n", loaded.error().toString().c_str());
+        return 1;
+    }
+    QJsonArray users;
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        QJsonObject user;
+        for (int field = 0; field < CVPUserDetail::kFieldCount; ++field)
+            user[kNames[field]] =
+                Text(list.GetAt(i)->Get(static_cast<CVPUserDetail::Field>(field)));
+        users.append(user);
+    }
+    std::fputs(QJsonDocument(users).toJson(QJsonDocument::Indented).constData(), stdout);
     return 0;
 }
 
@@ -294,5 +318,7 @@ int main(int argc, char** argv)
         return AddPerson(args);
     if (command == "sip-password" && args.size() == 2)
         return PrintSipPassword(args[1]);
+    if (command == "video-users" && args.size() == 1)
+        return DumpVideoUsers();
     return Usage();
 }

@@ -1,6 +1,6 @@
 // The loader of the libraries loaded at run time: a module's export found and called, a missing
 // file and a module that does not fit the program refused at load with the loader's reason, and
-// a library unloaded with its owner or kept for the process.
+// a library unloaded with its owner or kept for the process; a system library found by its name.
 #include "platform/base/CModuleLibrary.h"
 
 #include <dlfcn.h>
@@ -69,4 +69,17 @@ TEST(ModuleLibrary, ALibraryGoesWithItsOwnerOrStaysForTheProcess)
         ASSERT_TRUE(kept.ok()) << kept.error();
     }
     EXPECT_TRUE(isLoaded(KX_TEST_MODULE));
+}
+
+TEST(ModuleLibrary, ASystemLibraryIsFoundByItsNameOrRefusedWithTheLoadersReason)
+{
+    // libsndfile, which the sound files load at their first use; this test is not linked with it.
+    auto found = CModuleLibrary::LoadSystem("libsndfile.so.1");
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_NE(found.value().Find("sf_open"), nullptr);
+    EXPECT_TRUE(isLoaded("libsndfile.so.1"));
+
+    const auto missing = CModuleLibrary::LoadSystem("libkexora-none.so.1");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().find("libkexora-none.so.1"), std::string::npos) << missing.error();
 }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -462,13 +463,22 @@ TEST_P(ModemLineTest, ADialledCallConnectsOrEndsBusy)
     EXPECT_EQ(*m_disconnected, LineDisconnectMode::Busy);
 }
 
-TEST_P(ModemLineTest, WhatTheLinePlaysReachesTheFarEndInEitherDuplex)
+TEST_P(ModemLineTest, WhatTheLinePlaysReachesTheFarEndWholeInEitherDuplex)
 {
     openLine();
-    // The line plays a tone for its first second, then silence.
-    m_line->setAudioHandler([this](const LineAudioFrame&) {
+    // The line plays a tone for its first second, then silence. One frame mid-tone keeps the
+    // handler busy for a while, as a loaded machine keeps the program from running: the modem
+    // still plays the tone without a break.
+    int played = 0;
+    m_line->setAudioHandler([&](const LineAudioFrame&) {
         LineAudioFrame out{};
-        if (++m_nFrames <= 50)
+        if (++played == 20) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 60) {
+            }
+        }
+        if (played <= 50)
             for (int i = 0; i < kLineFrameSamples; ++i)
                 out[i] = static_cast<std::int16_t>(i % 16 < 8 ? 8000 : -8000);
         return out;
@@ -481,13 +491,27 @@ TEST_P(ModemLineTest, WhatTheLinePlaysReachesTheFarEndInEitherDuplex)
     ASSERT_EQ(kx::WaitUntil([&] { return far.saw("RING"); }, kDeadline), kx::WaitResult::Satisfied);
     ASSERT_TRUE(far.command("ATA", "VCON"));
     ASSERT_TRUE(far.command("AT+VRX", "CONNECT"));
+    const auto isLoud = [](char c) {
+        return std::abs(static_cast<unsigned char>(c) - 0x80) > 0x10;
+    };
     const auto loud = [&] {
         const QByteArray heard = far.after("CONNECT");
-        return std::count_if(heard.begin(), heard.end(), [](char c) {
-                   return std::abs(static_cast<unsigned char>(c) - 0x80) > 0x10;
-               }) > 4000;
+        return std::count_if(heard.begin(), heard.end(), isLoud) > 7000;
     };
     ASSERT_EQ(kx::WaitUntil(loud, kDeadline), kx::WaitResult::Satisfied);
+    // From its first sample to its last the tone has no gap (a millisecond of quiet is one).
+    ASSERT_EQ(kx::WaitUntil([&] { return played > 100; }, kDeadline), kx::WaitResult::Satisfied);
+    const QByteArray heard = far.after("CONNECT\r\n");
+    const auto first = std::find_if(heard.begin(), heard.end(), isLoud);
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), isLoud).base();
+    int quiet = 0;
+    int longestQuiet = 0;
+    for (auto it = first; it < last; ++it) {
+        quiet = isLoud(*it) ? 0 : quiet + 1;
+        longestQuiet = std::max(longestQuiet, quiet);
+    }
+    EXPECT_LT(longestQuiet, 8) << (last - first) << " samples from the first loud one to the last";
+    EXPECT_LE(last - first, 8000 + 8);
     // A half-duplex modem goes back to recording once the line is quiet: the call goes on.
     EXPECT_EQ(m_line->callState(), CLineDevice::CallState::Connected);
 }

@@ -1,4 +1,4 @@
-#include "panel/VPUserValidators.h"
+#include "platform/video/VPUserValidators.h"
 
 #include <algorithm>
 #include <cctype>
