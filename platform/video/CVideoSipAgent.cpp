@@ -2,6 +2,7 @@
 
 #include "platform/line/sip/CSipThread.h"
 #include "platform/line/sip/SipRtpFrames.h"
+#include "platform/line/sip/SipTransports.h"
 #include "platform/video/CVp8Decoder.h"
 #include "platform/video/CVp8Depacketiser.h"
 
@@ -36,9 +37,14 @@ struct CVideoSipAgent::Core
     std::string fromUri;
 
     sa localIp{};
+    sa udpAddress{}; // where the UDP transport listens
     dnsc* dns = nullptr;
     sip* stack = nullptr;
     sipsess_sock* sessionSocket = nullptr;
+    // The TCP or TLS transport of the last call through an account that has one: its kind, first
+    // hop and authorities; empty: none open.
+    std::string accountTransport;
+    tls* tlsContext = nullptr;
 
     // The call.
     std::uint32_t call = 0;
@@ -74,6 +80,7 @@ struct CVideoSipAgent::Core
     int mediaType() const { return videoOn ? 2 : 1; }
 
     bool start(const std::string& address, std::uint16_t port);
+    bool openTransport(const Account& through);
     void shut();
     bool prepareMedia(bool wantVideo);
     bool readSdp(mbuf* body, bool offer);
@@ -260,10 +267,47 @@ bool Core::start(const std::string& address, std::uint16_t port)
     sa bound{};
     if (sip_transp_laddr(stack, &bound, SIP_TRANSP_UDP, nullptr) != 0)
         bound = listen;
+    udpAddress = listen;
+    sa_set_port(&udpAddress, sa_port(&bound));
     char host[64] = "";
     (void)sa_ntop(&localIp, host, sizeof(host));
     fromUri = "sip:" + (identity.m_strUser.empty() ? std::string("kexora") : identity.m_strUser) +
               "@" + host + ":" + std::to_string(sa_port(&bound));
+    return true;
+}
+
+bool Core::openTransport(const Account& through)
+{
+    if (through.m_transport == SipTransport::Udp)
+        return true;
+    const std::string& hop =
+        through.m_strOutboundProxy.empty() ? through.m_strRegistrar : through.m_strOutboundProxy;
+    const std::string wanted =
+        std::string(toString(through.m_transport)) + " " + hop + " " + through.m_strTlsCaFile;
+    if (wanted == accountTransport)
+        return true;
+    if (!accountTransport.empty() || tlsContext) {
+        // Another account's, or the same account's before a change: libre closes its transports
+        // all together only, so the UDP one opens again where it listened.
+        sip_transp_flush(stack);
+        tlsContext = static_cast<tls*>(mem_deref(tlsContext));
+        accountTransport.clear();
+        if (sip_transp_add(stack, SIP_TRANSP_UDP, &udpAddress) != 0)
+            return false;
+    }
+    int err = 0;
+    if (through.m_transport == SipTransport::Tls) {
+        err = tls_alloc(&tlsContext, TLS_METHOD_SSLV23, nullptr, nullptr);
+        if (!err && !checkFirstHop(tlsContext, hop, through.m_strTlsCaFile, nullptr))
+            err = EINVAL;
+        if (!err)
+            err = sip_transp_add(stack, SIP_TRANSP_TLS, &localIp, tlsContext);
+    } else {
+        err = sip_transp_add(stack, SIP_TRANSP_TCP, &localIp);
+    }
+    if (err)
+        return false;
+    accountTransport = wanted;
     return true;
 }
 
@@ -276,6 +320,8 @@ void Core::shut()
     if (stack)
         sip_close(stack, true);
     stack = static_cast<sip*>(mem_deref(stack));
+    tlsContext = static_cast<tls*>(mem_deref(tlsContext));
+    accountTransport.clear();
     dns = static_cast<dnsc*>(mem_deref(dns));
 }
 
@@ -497,7 +543,7 @@ std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType,
             fail(core.session ? EndReason::Busy : EndReason::Unreachable);
             return;
         }
-        if (!core.prepareMedia(mediaType == 2)) {
+        if ((account && !core.openTransport(*account)) || !core.prepareMedia(mediaType == 2)) {
             fail(EndReason::Unreachable);
             return;
         }
@@ -511,13 +557,20 @@ std::uint32_t CVideoSipAgent::Call(const std::string& uri, int mediaType,
                                  : core.identity.m_strUser.empty() ? std::string("kexora")
                                                                    : core.identity.m_strUser;
         const std::string from = core.account ? core.account->m_strAor : core.fromUri;
-        const std::string proxy = core.account && !core.account->m_strOutboundProxy.empty()
-                                      ? "sip:" + core.account->m_strOutboundProxy + ";lr"
-                                      : std::string();
+        // The first hop's transport, as the route or the request's address names it.
+        const std::string transport =
+            core.account && core.account->m_transport != SipTransport::Udp
+                ? std::string(";transport=") + toString(core.account->m_transport)
+                : std::string();
+        const std::string proxy =
+            core.account && !core.account->m_strOutboundProxy.empty()
+                ? "sip:" + core.account->m_strOutboundProxy + ";lr" + transport
+                : std::string();
+        const std::string target = proxy.empty() ? uri + transport : uri;
         const char* routes[] = {proxy.c_str()};
         int err = sdp_encode(&offer, core.sdp, true);
         if (!err)
-            err = sipsess_connect(&core.session, core.sessionSocket, uri.c_str(),
+            err = sipsess_connect(&core.session, core.sessionSocket, target.c_str(),
                                   name.empty() ? nullptr : name.c_str(), from.c_str(), user.c_str(),
                                   proxy.empty() ? nullptr : routes, proxy.empty() ? 0 : 1,
                                   "application/sdp", offer, onAuth, &core, false, onOffer, onAnswer,

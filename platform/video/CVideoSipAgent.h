@@ -7,7 +7,11 @@
 // is up is refused (486). Incoming calls are taken only when the owner said so at start (the
 // user's identity is reachable); otherwise every INVITE out of a dialog is refused (403). A call
 // goes straight to the address called, from this computer's address, or through a SIP account
-// (the account's address of record, its outbound proxy, its credentials for the challenge).
+// (the account's address of record, its outbound proxy, its credentials for the challenge) over
+// the account's transport: UDP, or TCP or TLS beside the UDP the agent listens on, opened for the
+// first call through the account. Over TLS the first hop (the outbound proxy, else the registrar)
+// must show a certificate for its own name from an authority the account trusts, or the call
+// ends unreached.
 //
 // Video: what the far end sends is put together (CVp8Depacketiser), decoded (CVp8Decoder) and
 // handed over as pictures; a lost frame asks the far end for a key frame by RTCP PLI (at most
@@ -21,6 +25,8 @@
 // is asked first; accepting it sends a re-INVITE of the agent's own that adds the video. One that
 // drops video is answered at once and reported as mediaOffered with audio only.
 #pragma once
+
+#include "platform/line/sip/SipTypes.h"
 
 #include <QImage>
 #include <QObject>
@@ -64,15 +70,20 @@ public:
         std::string m_strUser;
     };
     // The SIP account a call goes through: its address of record (the call's From), the user and
-    // password its provider's challenge is answered with, and its outbound proxy (host[:port];
-    // empty: none). The password is kept only while the call lasts.
+    // password its provider's challenge is answered with, its registrar and outbound proxy
+    // (host[:port]; the proxy empty: none), and its transport, with the authorities a TLS
+    // transport trusts (a PEM file; empty: the system's). The password is kept only while the
+    // call lasts.
     struct Account
     {
         std::string m_strAor;
         std::string m_strUser;
         std::string m_strAuthUser;
         std::string m_strPassword;
+        std::string m_strRegistrar;
         std::string m_strOutboundProxy;
+        SipTransport m_transport = SipTransport::Udp;
+        std::string m_strTlsCaFile;
     };
     static constexpr int kKeyFrameRequestMs = 500;
     static constexpr std::uint32_t kVideoClockRate = 90000;

@@ -351,8 +351,7 @@ int CVideoStack::MakeTelephoneCall(DWORD stack, const std::string& number, int n
         return kFailed;
     std::string password;
     const std::optional<SipAccount> account = TelephoneAccount(password);
-    // Only over UDP, the one transport the stack's agent has.
-    if (!account || account->m_transport != SipTransport::Udp)
+    if (!account)
         return kFailed;
     const std::string registrar = account->m_strRegistrar.toStdString();
     CVideoSipAgent::Account through;
@@ -360,7 +359,10 @@ int CVideoStack::MakeTelephoneCall(DWORD stack, const std::string& number, int n
     through.m_strUser = account->m_strUser.toStdString();
     through.m_strAuthUser = account->authUser().toStdString();
     through.m_strPassword = std::move(password);
+    through.m_strRegistrar = registrar;
     through.m_strOutboundProxy = account->m_strOutboundProxy.toStdString();
+    through.m_transport = account->m_transport;
+    through.m_strTlsCaFile = account->m_strTlsCaFile.toStdString();
     m_nCall = m_pAgent->Call(dialUri(number, registrar), nMediaType, std::move(through));
     call = m_nCall;
     return kDone;

@@ -6,7 +6,7 @@ modem sends into the call's sound (AT+VTS)."""
 import os
 
 import kxjourney
-from kxjourney import modem, tones
+from kxjourney import modem, tones, wait_until
 from kxjourney.modem import modemsim
 
 INBOX = 1
@@ -21,9 +21,20 @@ class ModemOwnerAccess(modem.ModemJourney):
         # vm records up to 2.5 s after it has sent the code: each prompt comes 3 s in.
         kexora = self.modem_kexora(pair, code=CODE, lead_seconds=3)
         asked, menu = (os.path.join(pair.dir, name) for name in ("asked.rmd", "menu.rmd"))
-        caller = self.vm_caller(pair, f'run "DTMF 0" DTMFING\nrun "RECORD $1" RECORDING\n'
+        # The caller keys once the program listens (its modem streams the call's sound), as a
+        # caller who hears the greeting begin: a key sent while the modem still takes commands
+        # is heard by nobody. The script waits for the word on a pipe.
+        go = os.path.join(pair.dir, "go")
+        os.mkfifo(go)
+        caller = self.vm_caller(pair, f'read -r GO < "$3"\nrun "DTMF 0" DTMFING\n'
+                                f'run "RECORD $1" RECORDING\n'
                                 f'run "DTMF {CODE}#" DTMFING\nrun "RECORD $2" RECORDING\n',
-                                asked, menu, config="rec_max_len 4\nrec_silence_len 0\n")
+                                asked, menu, go, config="rec_max_len 4\nrec_silence_len 0\n")
+        wait_until(lambda: pair.status("a").get("mode") in ("duplex", "record", "play"),
+                   timeout=120, what="the program's modem to stream the call",
+                   explain=lambda: self.explain(pair, caller))
+        with open(go, "w") as word:
+            word.write("go\n")
         self.wait_caller_done(pair, caller)
         pair.wait_line("a", "idle")
         if duplex == "full":

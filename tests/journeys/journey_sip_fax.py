@@ -129,7 +129,10 @@ class SipFax(sip.SipJourney):
         self.assertEqual([page[:2] for page in received_pages],
                          [page[:2] for page in sent_pages])
         self.assertTrue(received_pages == sent_pages, "the received pages differ from the sent")
-        self.assertNotIn("could not", receiver.error_log())
+        # An attempt that broke off, which the Outbox made again, leaves its line; nothing else
+        # may have failed at the receiver.
+        self.assertEqual([line for line in receiver.error_log().splitlines()
+                          if "could not" in line and "no page came through" not in line], [])
         self.assertEqual(sender.terminate(), 0)
         self.assertEqual(receiver.terminate(), 0)
 

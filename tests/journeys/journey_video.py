@@ -2,15 +2,19 @@
 user goes into Internet mode with the Internet key and places a video call with the call key and
 the Internet call dialog, or is asked about baresip's call and answers it; each side then shows
 the other's picture. On the SIP line a voice call gains video by the video key and loses it again,
-or by baresip's own wish, and the voice call goes on. Without the stack's module the video keys
-say video is not available and change nothing."""
+or by baresip's own wish, and the voice call goes on. During a video call, on the Internet or on
+the SIP line, the panel's speaker keys and its volume pop-up set the call's speaker volume, which
+the video window's slider shows, and its mute key mutes the call: the far end hears the
+microphone's tone, silence while muted, and the tone again. Without the stack's module the video
+keys say video is not available and change nothing."""
 
 import os
 import re
 import tempfile
 
 from kxjourney import sip, tones, video, wait_until
-from kxjourney.panel import CALL_KEY, IN_CALL, PHONE_LAYOUT, STATUS_LINE
+from kxjourney.panel import (CALL_KEY, IN_CALL, MUTE_KEY, PHONE_LAYOUT, SPEAKER_DOWN, SPEAKER_UP,
+                             STATUS_LINE, VOLUME_KEY)
 
 NOT_AVAILABLE = re.escape("Video calls are not available.")
 WANTS_VIDEO = re.escape("The caller wants to turn this call into a video call.")
@@ -56,6 +60,71 @@ class VideoPanel(video.VideoJourney):
         wait_until(lambda: control.enabled, what=f"the {button} button to be enabled")
         self.shot("internet-call", kexora.wait_window(video.CALL_DIALOG))
         kexora.click(button, "push button", window=video.CALL_DIALOG)
+
+    def expect_keys_act_on_the_call(self, kexora, phone, far, sound, shot):
+        """The panel's speaker keys and volume pop-up set the call's speaker volume: the video
+        window's slider moves, the speaker goes silent at none and plays the far end again when
+        turned up; its mute key mutes the call (the window's Mute box checked, the far end hears
+        silence) and unmutes it (the microphone's tone again)."""
+        layout = PHONE_LAYOUT + IN_CALL
+        volume = kexora.control("Speaker volume", "slider", window=video.VIDEO_WINDOW)
+        mute = kexora.control("Mute", "check box", window=video.VIDEO_WINDOW)
+        wait_until(lambda: volume.enabled, what="the video window's levels for the call")
+        playing = lambda: video.level(sound.played()[-4000:]) > video.TONE_LEVEL / 10
+        wait_until(playing, what="the speaker to play the far end",
+                   explain=lambda: video.level(sound.played()[-4000:]))
+        before = volume.value()
+        phone.click(SPEAKER_UP, layout)
+        wait_until(lambda: volume.value() > before, what="the speaker key to turn the call up",
+                   explain=lambda: volume.value())
+        louder = volume.value()
+        phone.click(SPEAKER_DOWN, layout)
+        wait_until(lambda: volume.value() < louder, what="the speaker key to turn the call down",
+                   explain=lambda: volume.value())
+        # The pop-up's speaker slider has the keyboard: Home turns the call's sound off.
+        phone.click(VOLUME_KEY, layout)
+        popup = kexora.wait_window("Volume")
+        self.shot(f"{shot}-volume-pop-up", popup)
+        kexora.desktop.key("Home")
+        wait_until(lambda: volume.value() == 0, what="the pop-up to turn the call's sound off",
+                   explain=lambda: volume.value())
+        wait_until(lambda: video.is_silent(sound.played()), what="the speaker to go silent",
+                   explain=lambda: video.level(sound.played()[-4000:]))
+        kexora.desktop.key("Escape")
+        kexora.wait_no_window("Volume")
+        # Two steps up from none: the far end's voice plays again, at a fifth.
+        for step in (1, 2):
+            quieter = volume.value()
+            phone.click(SPEAKER_UP, layout)
+            wait_until(lambda: volume.value() > quieter, what=f"the speaker key's step {step}",
+                       explain=lambda: volume.value())
+        wait_until(playing, what="the speaker keys to make the speaker play again",
+                   explain=lambda: video.level(sound.played()[-4000:]))
+
+        wait_until(lambda: video.hears_tone(far), what="the far end to hear the microphone",
+                   explain=lambda: video.level(far.heard()[-4000:]))
+        phone.click(MUTE_KEY, layout)
+        wait_until(lambda: mute.checked, what="the video window's Mute box to be checked")
+        wait_until(lambda: video.hears_silence(far), what="the far end to hear silence",
+                   explain=lambda: video.level(far.heard()[-4000:]))
+        self.shot(f"{shot}-muted", self.video_window(kexora))
+        phone.click(MUTE_KEY, layout)
+        wait_until(lambda: not mute.checked, what="the video window's Mute box to be cleared")
+        wait_until(lambda: video.hears_tone(far), what="the far end to hear the microphone again",
+                   explain=lambda: video.level(far.heard()[-4000:]))
+
+    def test_the_panels_keys_set_an_internet_video_calls_levels_and_mute(self):
+        sound = self.start_sound()
+        kexora, phone = self.video_kexora(env=sound.env)
+        far = self.start_far_end("auto")
+        self.appear_as(kexora, phone)
+        self.call_far_end(kexora, phone, far, "Video Call")
+        wait_until(lambda: self.shows_bars(kexora), what="baresip's bars in the video window",
+                   explain=far.log)
+
+        self.expect_keys_act_on_the_call(kexora, phone, far, sound, "internet")
+        self.hang_up(kexora, phone, far)
+        self.assertEqual(kexora.terminate(), 0)
 
     def test_an_internet_video_call_from_the_panel_shows_each_side_the_other_picture(self):
         kexora, phone = self.video_kexora()
@@ -134,7 +203,7 @@ class VideoPanel(video.VideoJourney):
         self.shot("panel-without-video", phone.window())
         self.assertEqual(kexora.terminate(), 0)
 
-    def sip_video_kexora(self):
+    def sip_video_kexora(self, env=None):
         self.scratch = tempfile.mkdtemp(prefix="sip-", dir=self.workdir)
         self.registrar = sip.Registrar(self.scratch)
         self.addCleanup(self.registrar.stop)
@@ -144,7 +213,7 @@ class VideoPanel(video.VideoJourney):
             # The user answers, not the machine.
             for setting in ("AnswerRings", "TollSaverRings"):
                 kexora.probe("config-line-int", "1", setting, "20")
-        kexora, phone = self.video_kexora(before_start=on_the_sip_line)
+        kexora, phone = self.video_kexora(before_start=on_the_sip_line, env=env)
         sip.wait_registered(kexora, self.registrar)
         return kexora, phone
 
@@ -195,6 +264,17 @@ class VideoPanel(video.VideoJourney):
 
         phone.click(video.VIDEO_KEY, PHONE_LAYOUT + IN_CALL)
         self.expect_voice_call_goes_on(kexora, phone, far)
+        self.hang_up_sip(phone, far)
+        self.assertEqual(kexora.terminate(), 0)
+
+    def test_the_panels_keys_set_a_sip_video_calls_levels_and_mute(self):
+        sound = self.start_sound()
+        kexora, phone = self.sip_video_kexora(env=sound.env)
+        far = self.voice_call(kexora, phone)
+        phone.click(video.VIDEO_KEY, PHONE_LAYOUT + IN_CALL)
+        self.expect_video(kexora, far, "sip-video-before-its-levels")
+
+        self.expect_keys_act_on_the_call(kexora, phone, far, sound, "sip")
         self.hang_up_sip(phone, far)
         self.assertEqual(kexora.terminate(), 0)
 

@@ -4,15 +4,11 @@
 #include "platform/line/sip/CSipThread.h"
 #include "platform/line/sip/SipRtpFrames.h"
 #include "platform/line/sip/SipT38.h"
+#include "platform/line/sip/SipTransports.h"
 
 extern "C" {
 #include <re.h>
 }
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-// The OpenSSL context of a libre TLS context: libre of this version exports it, but its header
-// does not declare it.
-extern "C" SSL_CTX* tls_openssl_context(const struct tls* tls);
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
@@ -147,19 +143,6 @@ bool sourceAddressToward(const sa& peer, sa& local)
     return true;
 }
 
-// The host of a "host[:port]", without brackets around an IPv6 address.
-std::string hostOf(const std::string& hostPort)
-{
-    if (!hostPort.empty() && hostPort.front() == '[') {
-        const auto close = hostPort.find(']');
-        return close == std::string::npos ? std::string() : hostPort.substr(1, close - 1);
-    }
-    const auto colon = hostPort.find(':');
-    return colon != std::string::npos && hostPort.find(':', colon + 1) == std::string::npos
-               ? hostPort.substr(0, colon)
-               : hostPort;
-}
-
 // An RTP packet (version 2) as its first byte tells, not a STUN message beside it on the socket.
 bool isRtp(const mbuf* packet)
 {
@@ -185,19 +168,6 @@ bool makeKey(SdesCrypto& crypto)
             filled += static_cast<std::size_t>(got);
     }
     return true;
-}
-
-sip_transp transportOf(SipTransport transport)
-{
-    switch (transport) {
-    case SipTransport::Udp:
-        return SIP_TRANSP_UDP;
-    case SipTransport::Tcp:
-        return SIP_TRANSP_TCP;
-    case SipTransport::Tls:
-        return SIP_TRANSP_TLS;
-    }
-    return SIP_TRANSP_UDP;
 }
 
 // The credentials a registration answers the registrar's challenges with. libre holds it with
@@ -336,7 +306,6 @@ struct CSipStack::Core
     // everything and runs done.
     void close(std::function<void()> done);
     void finishClose();
-    bool trustFirstHop();
     bool secure() const { return account.m_srtp == SipSrtp::Required; }
     // The far end's a=crypto that matches this side's, read into the SRTP contexts.
     bool agreeOnSrtp(bool offer);
@@ -685,36 +654,6 @@ void onCloseTimer(void* arg)
     static_cast<Core*>(arg)->finishClose();
 }
 
-// Where an OpenSSL context keeps the core whose first hop it checks.
-int coreIndex()
-{
-    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-    return index;
-}
-
-// OpenSSL's check of the first hop's certificate chain: what it refuses is kept for the user,
-// who otherwise learns only that the registrar did not answer.
-int onVerify(int ok, X509_STORE_CTX* store)
-{
-    if (ok)
-        return ok;
-    auto* ssl =
-        static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    auto* core =
-        ssl ? static_cast<Core*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), coreIndex())) : nullptr;
-    if (!core)
-        return ok;
-    std::string subject = "(none)";
-    if (X509* certificate = X509_STORE_CTX_get_current_cert(store)) {
-        char name[256] = "";
-        X509_NAME_oneline(X509_get_subject_name(certificate), name, sizeof(name));
-        subject = name;
-    }
-    core->certificateRefusal = "the certificate " + subject + " was refused: " +
-                               X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
-    return ok;
-}
-
 } // namespace
 
 bool CSipStack::Core::startTransport()
@@ -762,11 +701,17 @@ bool CSipStack::Core::startTransport()
         return false;
     sa listen = localIp;
     sa_set_port(&listen, static_cast<std::uint16_t>(account.m_nLocalPort));
-    const sip_transp transport = transportOf(account.m_transport);
+    const sip_transp transport = libreTransport(account.m_transport);
     int err = 0;
     if (transport == SIP_TRANSP_TLS) {
         err = tls_alloc(&tlsContext, TLS_METHOD_SSLV23, nullptr, nullptr);
-        if (!err && !trustFirstHop())
+        // The first hop must show a certificate for its own name: the outbound proxy's, or else
+        // the registrar's.
+        const std::string firstHopName = account.m_strOutboundProxy.isEmpty()
+                                             ? domain
+                                             : account.m_strOutboundProxy.toStdString();
+        if (!err && !checkFirstHop(tlsContext, firstHopName, account.m_strTlsCaFile.toStdString(),
+                                   &certificateRefusal))
             err = EINVAL;
         if (!err)
             err = sip_transp_add(stack, transport, &listen, tlsContext);
@@ -901,31 +846,6 @@ void CSipStack::Core::finishClose()
         closed = nullptr;
         done(); // frees this core
     }
-}
-
-bool CSipStack::Core::trustFirstHop()
-{
-    // The first hop must show a certificate for its own name (or address) from an authority the
-    // account trusts, or the connection fails: the SDP's SRTP keys and the digest travel inside.
-    SSL_CTX* context = tls_openssl_context(tlsContext);
-    if (!context)
-        return false;
-    const std::string caFile = account.m_strTlsCaFile.toStdString();
-    if ((caFile.empty() ? SSL_CTX_set_default_verify_paths(context)
-                        : SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr)) != 1)
-        return false;
-    const std::string host = hostOf(
-        account.m_strOutboundProxy.isEmpty() ? domain : account.m_strOutboundProxy.toStdString());
-    X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context);
-    sa literal;
-    const int named = sa_set_str(&literal, host.c_str(), 0) == 0
-                          ? X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str())
-                          : X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size());
-    if (named != 1)
-        return false;
-    SSL_CTX_set_ex_data(context, coreIndex(), this);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, onVerify);
-    return true;
 }
 
 void CSipStack::Core::shut()
@@ -1430,7 +1350,7 @@ void CSipStack::Core::sendKeepAlive()
     if (ping) {
         (void)mbuf_write_str(ping, "\r\n\r\n");
         ping->pos = 0;
-        (void)sip_send(stack, nullptr, transportOf(account.m_transport), &*firstHop, ping);
+        (void)sip_send(stack, nullptr, libreTransport(account.m_transport), &*firstHop, ping);
         mem_deref(ping);
     }
     tmr_start(&keepAlive, static_cast<std::uint64_t>(account.m_nKeepAliveSeconds) * 1000,

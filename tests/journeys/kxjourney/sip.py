@@ -222,6 +222,16 @@ class LossyRelay:
         stop(self.process)
 
 
+def recorded(recordings):
+    """What a baresip recording into the folder (its sndfile module) has heard in its calls so
+    far: its recordings of the decoded streams, written as the call goes on, as samples."""
+    samples = []
+    for name in sorted(os.listdir(recordings)):
+        if "dec" in name:
+            samples += tones.read_samples(os.path.join(recordings, name))
+    return samples
+
+
 class Caller:
     """baresip as the account "caller", in a folder of its own: it plays sound into every call,
     records what it hears under recordings, runs the given commands at its start (say
@@ -297,13 +307,8 @@ class Caller:
                    explain=self.log)
 
     def heard(self):
-        """What baresip has heard in its calls so far (its recordings of the decoded streams,
-        written as the call goes on), as samples."""
-        samples = []
-        for name in sorted(os.listdir(self.recordings)):
-            if "dec" in name:
-                samples += tones.read_samples(os.path.join(self.recordings, name))
-        return samples
+        """What baresip has heard in its calls so far, as samples."""
+        return recorded(self.recordings)
 
     def prompts_heard(self):
         """The prompts heard so far, named by their touch tones (see tones.write_prompts)."""

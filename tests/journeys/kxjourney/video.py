@@ -10,8 +10,11 @@ program and baresip all meet there), with the desktop's sockets in folders of it
 `VideoJourney` is the base of a video journey: `self.video_kexora()` gives an answering machine
 whose panel has the video stack (or, with `stack=False`, the stack's platform chosen but its
 module not installed), `self.start_far_end(answer_mode)` baresip, and `appear_as(kexora, panel)`
-goes into Internet mode through the panel's Internet key as a user does, appearing as APPEAR_AS."""
+goes into Internet mode through the panel's Internet key as a user does, appearing as APPEAR_AS.
+`SoundServer` is the computer's sound device for a journey that listens to a call's sound: the
+program's microphone hears a steady tone, what its speaker plays is recorded (played())."""
 
+import array
 import os
 import socket
 import subprocess
@@ -21,7 +24,7 @@ import threading
 
 from . import journey, panel, tones
 from .journey import Journey
-from .sip import free_port
+from .sip import free_port, recorded, voice
 from .wait import wait_until
 
 VIDEO_TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
@@ -48,6 +51,13 @@ BARS = ((255, 0, 0), (0, 255, 0), (0, 0, 255))
 CALLER_VIDEO = ("video_source\tfakevideo,nil", "video_display\tfakevideo,nil",
                 "video_size\t352x288", "video_fps\t15", "module\tvp8.so",
                 "module\tfakevideo.so", "module\tsnapshot.so")
+
+
+# The tone the program's microphone hears from a SoundServer, and how loud a stretch of a far
+# end's recording must be to hold it (the tone's mean level is some 10000; silence sent as G.711
+# decodes to a few units).
+MICROPHONE_HZ = 1000
+TONE_LEVEL = 2000
 
 
 # Inside: the loopback up; X's sockets in a folder of their own, since the X server picks the
@@ -81,6 +91,79 @@ def picture_pixel(path, x_share, y_share):
     return tuple(raw[:3])
 
 
+def level(samples):
+    """The mean loudness of the samples."""
+    return sum(abs(v) for v in samples) / max(len(samples), 1)
+
+
+def hears_tone(peer, seconds=0.5):
+    """Whether the last stretch of what the far end heard holds the program's microphone tone."""
+    return level(peer.heard()[-int(tones.RATE * seconds):]) > TONE_LEVEL
+
+
+def hears_silence(peer, seconds=0.5):
+    """Whether the last stretch of what the far end heard (a whole stretch of it) is silent."""
+    return is_silent(peer.heard(), seconds)
+
+
+def is_silent(samples, seconds=0.5):
+    """Whether the last stretch of the samples (a whole stretch of them) is silent."""
+    last = samples[-int(tones.RATE * seconds):]
+    return len(last) == int(tones.RATE * seconds) and level(last) < TONE_LEVEL / 10
+
+
+class SoundServer:
+    """A PulseAudio server of the journey's own, as the computer's sound device: its microphone a
+    steady MICROPHONE_HZ tone, its speaker a sink whose sound is recorded (played()). A program
+    started with `env` uses it."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        socket_path = os.path.join(folder, "native")
+        self.env = {"PULSE_SERVER": f"unix:{socket_path}"}
+        self._log_path = os.path.join(folder, "pulseaudio.log")
+        with open(self._log_path, "ab") as log:
+            self.process = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                 "--use-pid-file=no", "--log-level=info",
+                 "--load=module-null-sink sink_name=kx_speaker",
+                 f"--load=module-sine-source source_name=kx_microphone frequency={MICROPHONE_HZ}",
+                 f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket_path}"],
+                env=dict(os.environ, HOME=folder), stdin=subprocess.DEVNULL, stdout=log,
+                stderr=subprocess.STDOUT)
+        wait_until(lambda: "Daemon startup complete" in self.log() or
+                   self.process.poll() is not None, what="PulseAudio to start", explain=self.log)
+        assert self.process.poll() is None, self.log()
+        # The tone, not the speaker's monitor, is the microphone programs get.
+        subprocess.run(["pactl", "-s", self.env["PULSE_SERVER"], "set-default-source",
+                        "kx_microphone"], check=True)
+        self._speaker_path = os.path.join(folder, "speaker.raw")
+        with open(self._speaker_path, "wb") as speaker:
+            self.recorder = subprocess.Popen(
+                ["parec", "-s", self.env["PULSE_SERVER"], "-d", "kx_speaker.monitor", "--raw",
+                 "--format=s16le", f"--rate={tones.RATE}", "--channels=1", "--latency-msec=20"],
+                stdin=subprocess.DEVNULL, stdout=speaker, stderr=subprocess.DEVNULL)
+
+    def played(self):
+        """What the speaker has played so far (silence while nothing plays), as samples at the
+        line's rate."""
+        with open(self._speaker_path, "rb") as speaker:
+            raw = speaker.read()
+        samples = array.array("h")
+        samples.frombytes(raw[:len(raw) // 2 * 2])
+        return samples.tolist()
+
+    def log(self):
+        with open(self._log_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    def stop(self):
+        for process in (self.recorder, self.process):
+            if process.poll() is None:
+                process.terminate()
+                process.wait(10)
+
+
 def received_picture(peer):
     """The first picture baresip (a FarEnd, or a sip.Caller with CALLER_VIDEO) received from the
     program, saved by its snapshot module into its folder."""
@@ -94,16 +177,20 @@ def received_picture(peer):
 
 
 class FarEnd:
-    """baresip as "bob" on its own ports, its console taking commands as UDP datagrams."""
+    """baresip as "bob" on its own ports, its console taking commands as UDP datagrams; it
+    "speaks" into its calls (sip.voice) and records what it hears (heard())."""
 
     def __init__(self, workdir, answer_mode):
         self.folder = tempfile.mkdtemp(prefix="bob-", dir=workdir)
+        self.recordings = os.path.join(self.folder, "recordings")
+        os.makedirs(self.recordings)
         self.port = free_port()
         self.console = free_port()
-        sound = tones.write_samples(os.path.join(self.folder, "tone.wav"),
-                                    [0] * (tones.RATE * 120))
+        sound = tones.write_samples(os.path.join(self.folder, "voice.wav"), voice(120))
         self._fill("config", {"@SIP_PORT@": self.port, "@CONSOLE_PORT@": self.console,
                               "@SOURCE@": sound})
+        with open(os.path.join(self.folder, "config"), "a") as more:
+            more.write(f"snd_path\t{self.recordings}\nmodule\tsndfile.so\n")
         self._fill("accounts", {"@DOMAIN@": f"127.0.0.1:{self.port}",
                                 "@REGISTRATION@": "regint=0;", "@ANSWERMODE@": answer_mode})
         self._log = []
@@ -134,6 +221,9 @@ class FarEnd:
     def address(self):
         return f"sip:bob@127.0.0.1:{self.port}"
 
+    def heard(self):
+        return recorded(self.recordings)
+
     def command(self, text):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as console:
             console.sendto((text + "\n").encode(), ("127.0.0.1", self.console))
@@ -151,11 +241,11 @@ class FarEnd:
 
 
 class VideoJourney(Journey):
-    def video_kexora(self, stack=True, before_start=None):
+    def video_kexora(self, stack=True, before_start=None, env=None):
         """An answering machine set up by its wizard, then given its video stack as an installer
-        does (or only the platform's name, the module missing, with stack=False), started again:
-        the program, its panel and the port its stack listens on. before_start(kexora) may set
-        more while it is stopped."""
+        does (or only the platform's name, the module missing, with stack=False), started again
+        (env adding to its environment): the program, its panel and the port its stack listens
+        on. before_start(kexora) may set more while it is stopped."""
         kexora = self.start_kexora()
         kexora.setup(mode="answering")
         self.assertEqual(kexora.terminate(), 0)
@@ -172,8 +262,14 @@ class VideoJourney(Journey):
         kexora.probe("user-string", "\\ControlPanel", "VideoPictureFile", picture)
         if before_start:
             before_start(kexora)
-        kexora = self.start_kexora(root=kexora.root, wait_running=stack)
+        kexora = self.start_kexora(root=kexora.root, env=env, wait_running=stack)
         return kexora, panel.Panel(kexora)
+
+    def start_sound(self):
+        """The computer's sound device for the programs started after it (their env)."""
+        sound = SoundServer(tempfile.mkdtemp(prefix="pulse-", dir=self.workdir))
+        self.addCleanup(sound.stop)
+        return sound
 
     def start_far_end(self, answer_mode="auto"):
         far = FarEnd(self.workdir, answer_mode)

@@ -61,7 +61,8 @@ protected:
     }
     // The user's SIP account "Provider" at the registrar, as the account settings store it: the
     // settings in the user hive, the password in its keeper (a private file here: no keyring).
-    void addAccount(const QString& registrar, const std::string& password)
+    void addAccount(const QString& registrar, const std::string& password,
+                    SipTransport transport = SipTransport::Udp, const QString& caFile = {})
     {
         if (!m_bAccount) {
             const auto read = [](const char* name) {
@@ -78,6 +79,8 @@ protected:
         account.m_strLineName = "Provider";
         account.m_strRegistrar = registrar;
         account.m_strUser = "kexora";
+        account.m_transport = transport;
+        account.m_strTlsCaFile = caFile;
         auto hive = kx::CRegistry::open(kx::Hive::User);
         ASSERT_TRUE(hive);
         ASSERT_TRUE(CSipAccountStore(*hive.value(), CSipLineKind::AccountsKey()).save(account));
@@ -229,6 +232,72 @@ TEST_F(VideoCall, ACallToATelephoneNumberGoesThroughTheSipAccountWithItsPassword
     EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
     EXPECT_EQ(m_jux2.EndCall(call), 0);
     EXPECT_TRUE(waitFor([&] { return far.log().contains("session closed"); }, kCallDeadline));
+}
+
+TEST_F(VideoCall, ATelephoneNumberCallGoesOverTheAccountsTransport)
+{
+    CVideoProvider provider(CVideoProvider::Listen::AlsoTls);
+    CVideoBaresip far("auto", provider.address());
+    ASSERT_TRUE(waitFor([&] { return far.log().contains("200 OK"); }, kCallDeadline))
+        << far.log().toStdString();
+    const DWORD stack = startInternet(FALSE);
+    m_jux2.ShowVideo(TRUE);
+    // One after the other on the same stack: UDP last, after the others have been opened.
+    const struct
+    {
+        SipTransport transport;
+        QString registrar;
+        const char* seen;
+    } cases[] = {
+        {SipTransport::Tcp, provider.address(), "tcp"},
+        {SipTransport::Tls, provider.tlsAddress(), "tls"},
+        {SipTransport::Udp, provider.address(), "udp"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.seen);
+        ASSERT_NO_FATAL_FAILURE(
+            addAccount(each.registrar, "kexora-secret", each.transport, provider.caFile()));
+        DWORD call = 0;
+        ASSERT_EQ(callNumber(stack, call), 0);
+        const auto connected = next(kxvideo::kNotifyConnected);
+        ASSERT_TRUE(connected) << provider.log().toStdString() << far.log().toStdString();
+        EXPECT_EQ(connected->field(4), call);
+        EXPECT_TRUE(provider.log().contains(
+            QStringLiteral("authenticated INVITE from kexora to +15550100 over %1").arg(each.seen)))
+            << provider.log().toStdString();
+        EXPECT_TRUE(waitFor(windowShowsBars, kCallDeadline)) << far.log().toStdString();
+        // The far end's BYE reaches the call over the provider's way to it.
+        far.command("/hangup");
+        const auto ended = next(kxvideo::kNotifyEnded);
+        ASSERT_TRUE(ended) << provider.log().toStdString() << far.log().toStdString();
+        EXPECT_EQ(ended->field(4), call);
+    }
+}
+
+TEST_F(VideoCall, OverTlsACallEndsUnreachedWithoutTheFirstHopsCertificate)
+{
+    const DWORD stack = startInternet(FALSE);
+    // The provider's certificate from an authority the account does not trust (the system's
+    // store), or from the account's own authority but for another name.
+    const struct
+    {
+        const char* certifiedName;
+        bool trustTheAuthority;
+    } cases[] = {{"127.0.0.1", false}, {"sip.example.org", true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.certifiedName);
+        CVideoProvider provider(CVideoProvider::Listen::AlsoTls, each.certifiedName);
+        ASSERT_NO_FATAL_FAILURE(addAccount(provider.tlsAddress(), "kexora-secret",
+                                           SipTransport::Tls,
+                                           each.trustTheAuthority ? provider.caFile() : QString()));
+        DWORD call = 0;
+        ASSERT_EQ(callNumber(stack, call), 0);
+        const auto ended = next(kxvideo::kNotifyEnded);
+        ASSERT_TRUE(ended) << provider.log().toStdString();
+        EXPECT_EQ(ended->field(4), call);
+        EXPECT_FALSE(m_notifications.any(kxvideo::kNotifyConnected));
+        EXPECT_FALSE(provider.log().contains("INVITE from kexora")) << provider.log().toStdString();
+    }
 }
 
 TEST_F(VideoCall, ATelephoneNumberWithAWrongPasswordOrNoAccountIsNotReached)

@@ -72,12 +72,19 @@ private:
 };
 
 // kamailio as the SIP provider of tests/platform/video/kamailio.cfg: the accounts "kexora" and
-// "bob" (at +15550100), every new call challenged for the caller's password.
+// "bob" (at +15550100), every new call challenged for the caller's password. It listens for UDP
+// and TCP at address(); with AlsoTls for TLS too at tlsAddress(), with a certificate for
+// certifiedName from the authority in caFile(), on the port after address()'s.
 class CVideoProvider
 {
 public:
-    CVideoProvider()
+    using Listen = CKamailio::Listen;
+
+    explicit CVideoProvider(Listen listen = Listen::PlainOnly,
+                            const QString& certifiedName = QStringLiteral("127.0.0.1"))
     {
+        if (listen == Listen::AlsoTls)
+            m_pCertificates = std::make_unique<CTestCertificates>(certifiedName);
         // Its output comes through a pipe, whose every line wakes the test's waits.
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
@@ -94,6 +101,8 @@ public:
     ~CVideoProvider() { stopProcess(m_process); }
 
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_nPort); }
+    QString tlsAddress() const { return QStringLiteral("127.0.0.1:%1").arg(m_nTlsPort); }
+    QString caFile() const { return m_pCertificates ? m_pCertificates->caFile() : QString(); }
     const QString& log() const { return m_strLog; }
 
 private:
@@ -101,12 +110,12 @@ private:
     bool start(quint16 port)
     {
         m_nPort = port;
+        if (m_pCertificates)
+            m_nTlsPort = port + 1; // free too, as the port was chosen
         const QString listen = QStringLiteral("127.0.0.1:%1").arg(m_nPort);
-        // -DD: stays a child of the test; -E: logs to its output.
-        m_process.start("kamailio", {"-f", KX_VIDEO_TEST_DIR "/kamailio.cfg", "-DD", "-E", "-l",
-                                     "udp:" + listen, "-l", "tcp:" + listen, "-P",
-                                     m_dir.filePath("kamailio.pid"), "-Y", m_dir.path(), "-w",
-                                     m_dir.path(), "-m", "32", "-M", "8"});
+        m_process.start("kamailio",
+                        kamailioArguments(KX_VIDEO_TEST_DIR "/kamailio.cfg", listen, m_dir.path(),
+                                          m_pCertificates.get(), tlsAddress()));
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
         // It listens once it has read its configuration: until then each try to connect is
         // refused, and the refusal (an event) wakes the wait for the next try.
@@ -128,6 +137,8 @@ private:
 
     QTemporaryDir m_dir;
     quint16 m_nPort = 0;
+    std::unique_ptr<CTestCertificates> m_pCertificates;
+    quint16 m_nTlsPort = 0;
     QProcess m_process;
     QString m_strLog;
 };

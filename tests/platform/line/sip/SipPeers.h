@@ -17,9 +17,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sndfile.h>
@@ -50,6 +53,17 @@ inline quint16 freeLoopbackPort()
             return port;
     }
     return 0;
+}
+
+// As waitFor, for what no event of this process tells of (a peer that starts to listen): a
+// timer wakes the event loop to look again every interval.
+inline bool waitForPolled(const std::function<bool()>& condition,
+                          std::chrono::milliseconds deadline,
+                          std::chrono::milliseconds interval = std::chrono::milliseconds(20))
+{
+    QTimer poll;
+    poll.start(interval);
+    return waitFor(condition, deadline);
 }
 
 // A peer ends with the test, also when the test is killed: it gets SIGTERM when its parent dies.
@@ -220,7 +234,7 @@ public:
                          "--log-level=6"});
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "rtpengine does not start";
         // It answers a ping once it listens.
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitForPolled(
             [this] {
                 QUdpSocket probe;
                 probe.writeDatagram("kx d7:command4:pinge", QHostAddress::LocalHost, m_nControl);
@@ -246,6 +260,42 @@ private:
     quint16 m_nControl;
     QProcess m_process;
 };
+
+// kamailio's command line in a test: its configuration file, UDP and TCP at listen, its files in
+// folder (-DD: it stays a child of the test, which can stop it; -E: it logs to its output); with
+// certificates TLS too at tlsListen, the tls module's configuration written into folder.
+inline QStringList kamailioArguments(const QString& config, const QString& listen,
+                                     const QString& folder,
+                                     const CTestCertificates* certificates = nullptr,
+                                     const QString& tlsListen = QString())
+{
+    const QDir files(folder);
+    QStringList arguments{"-f",  config,
+                          "-DD", "-E",
+                          "-l",  "udp:" + listen,
+                          "-l",  "tcp:" + listen,
+                          "-P",  files.filePath("kamailio.pid"),
+                          "-Y",  folder,
+                          "-w",  folder,
+                          "-m",  "32",
+                          "-M",  "8"};
+    if (certificates) {
+        QFile tlsConfig(files.filePath("tls.cfg"));
+        EXPECT_TRUE(tlsConfig.open(QIODevice::WriteOnly));
+        tlsConfig.write(QStringLiteral("[server:default]\nmethod = TLSv1.2+\n"
+                                       "verify_certificate = no\nrequire_certificate = no\n"
+                                       "private_key = %1\ncertificate = %2\n\n"
+                                       "[client:default]\nmethod = TLSv1.2+\n"
+                                       "verify_certificate = no\nrequire_certificate = no\n")
+                            .arg(certificates->keyFile(), certificates->certificateFile())
+                            .toUtf8());
+        arguments << "-l"
+                  << "tls:" + tlsListen << "-A"
+                  << "WITH_TLS"
+                  << "-A" << QStringLiteral("TLS_CONFIG=\"%1\"").arg(tlsConfig.fileName());
+    }
+    return arguments;
+}
 
 class CKamailio
 {
@@ -273,15 +323,6 @@ public:
         if (listen == Listen::AlsoTls) {
             m_pCertificates = std::make_unique<CTestCertificates>(certifiedName);
             m_nTlsPort = freeLoopbackPort();
-            QFile config(m_dir.filePath("tls.cfg"));
-            EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-            config.write(QStringLiteral("[server:default]\nmethod = TLSv1.2+\n"
-                                        "verify_certificate = no\nrequire_certificate = no\n"
-                                        "private_key = %1\ncertificate = %2\n\n"
-                                        "[client:default]\nmethod = TLSv1.2+\n"
-                                        "verify_certificate = no\nrequire_certificate = no\n")
-                             .arg(m_pCertificates->keyFile(), m_pCertificates->certificateFile())
-                             .toUtf8());
         }
         start();
     }
@@ -303,16 +344,9 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_dir.filePath("kamailio.log"), QIODevice::Append);
         endWithTheTest(m_process);
-        // -DD: stays a child of the test, which can stop it; -E: logs to its output.
-        QStringList arguments{"-f",  QStringLiteral(KX_SIP_TEST_DIR "/kamailio.cfg"),
-                              "-DD", "-E",
-                              "-l",  "udp:" + listen,
-                              "-l",  "tcp:" + listen,
-                              "-P",  m_dir.filePath("kamailio.pid"),
-                              "-Y",  m_dir.path(),
-                              "-w",  m_dir.path(),
-                              "-m",  "32",
-                              "-M",  "8"};
+        QStringList arguments =
+            kamailioArguments(QStringLiteral(KX_SIP_TEST_DIR "/kamailio.cfg"), listen, m_dir.path(),
+                              m_pCertificates.get(), tlsAddress());
         if (m_expiry == Expiry::ShortRegistrations)
             arguments << "-A"
                       << "SHORT_REGISTRATIONS";
@@ -321,15 +355,11 @@ public:
                       << "WITH_RTPENGINE"
                       << "-A"
                       << QStringLiteral("RTPENGINE_SOCK=\"udp:127.0.0.1:%1\"").arg(m_nGateway);
-        if (m_nTlsPort != 0)
-            arguments << "-l" << tlsAddress().prepend("tls:") << "-A"
-                      << "WITH_TLS"
-                      << "-A" << QStringLiteral("TLS_CONFIG=\"%1\"").arg(m_dir.filePath("tls.cfg"));
         m_process.start(QStringLiteral("kamailio"), arguments);
         EXPECT_TRUE(m_process.waitForStarted(5000)) << "kamailio does not start";
         // It listens once it has read its configuration; a client that came earlier over TCP
         // would be refused.
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitForPolled(
             [this] {
                 QTcpSocket probe;
                 probe.connectToHost(QHostAddress::LocalHost, m_nPort);
