@@ -7,6 +7,7 @@ CControlAnimation::CControlAnimation() : CControlBitmapTable(0, 1, 1) {}
 BOOL CControlAnimation::AddFrame(UINT nBitmapId)
 {
     m_frames.push_back(nBitmapId);
+    Invalidate(FALSE);
     return TRUE;
 }
 
@@ -15,14 +16,17 @@ void CControlAnimation::RemoveAllFrames()
     m_frames.clear();
     m_frames.shrink_to_fit();
     m_pictures.clear();
+    Invalidate(FALSE);
 }
 
 BOOL CControlAnimation::SetFrame(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetFrameCount())
         return FALSE;
-    m_nFrame = nIndex;
-    Invalidate(FALSE);
+    if (nIndex != m_nFrame) {
+        m_nFrame = nIndex;
+        Invalidate(FALSE);
+    }
     UpdateWindow();
     return TRUE;
 }

@@ -9,18 +9,26 @@
 
 CControlText::CControlText() : CControlBitmapTable(0, 1, 1) {}
 
+// What changes the look invalidates, and only a change does: the status line is shown again every
+// second during a call, mostly as it is.
 COLORREF CControlText::SetBkColor(COLORREF colour)
 {
+    if (colour != m_crBack)
+        Invalidate(FALSE);
     return std::exchange(m_crBack, colour);
 }
 
 COLORREF CControlText::SetTextColor(COLORREF colour)
 {
+    if (colour != m_crText)
+        Invalidate(FALSE);
     return std::exchange(m_crText, colour);
 }
 
 UINT CControlText::SetFormat(UINT nFormat)
 {
+    if (nFormat != m_nFormat)
+        Invalidate(FALSE);
     return std::exchange(m_nFormat, nFormat);
 }
 
@@ -42,7 +50,6 @@ void CControlText::EnableScrolling(BOOL bEnable)
     if (!bEnable && m_bScrolling) {
         m_bScrolling = FALSE;
         StopScrolling();
-        Invalidate(TRUE);
     } else if (bEnable && !m_bScrolling) {
         m_bScrolling = TRUE;
         if (NeedsScrolling())
@@ -62,12 +69,15 @@ void CControlText::StartScrolling()
     m_strMarquee = m_strText + "   " + m_strText;
     SetTimer(kMarqueeTimer, kMarqueePeriod);
     m_bMarquee = TRUE;
+    Invalidate(FALSE);
 }
 
 void CControlText::StopScrolling()
 {
-    if (m_bMarquee)
+    if (m_bMarquee) {
         KillTimer(kMarqueeTimer);
+        Invalidate(TRUE);
+    }
     m_bMarquee = FALSE;
 }
 

@@ -52,12 +52,6 @@ std::string format(const std::string& pattern, std::initializer_list<FormatArg> 
     return text ? text.value().substr(0, 255) : std::string();
 }
 
-void repaint(CChildWnd* control)
-{
-    control->Invalidate(FALSE);
-    control->UpdateWindow();
-}
-
 } // namespace
 
 CPanelDisplay::CPanelDisplay(CPanelCommands& commands)
@@ -110,7 +104,7 @@ void CPanelDisplay::SetCallerIdName(const std::string& text)
     // With "CallerIdDisplay" 0 no caller is ever shown, but clearing still works.
     if (nDisplay != 0 || text.empty()) {
         control->SetWindowText(text);
-        repaint(control);
+        control->UpdateWindow();
     }
 }
 
@@ -122,7 +116,7 @@ void CPanelDisplay::SetCallerIdNumber(const std::string& text)
     int nDisplay = m_commands.App().settings.GetConfigLineInt(IncomingLine(), "CallerIdDisplay", 1);
     if (nDisplay != 0 || text.empty()) {
         SetNumberLineText(*control, text);
-        repaint(control);
+        control->UpdateWindow();
     }
 }
 
@@ -171,7 +165,11 @@ std::string CPanelDisplay::LookUpCaller(const std::string& number)
 void CPanelDisplay::SetCallerId(const std::string& name, const std::string& number)
 {
     const int nLine = IncomingLine();
-    ClearCallerId();
+    // The caller's texts are replaced rather than blanked first, so that the caller shown again
+    // paints nothing; with the caller display off they are blanked.
+    m_pCallerAddress.reset();
+    if (m_commands.App().settings.GetConfigLineInt(nLine, "CallerIdDisplay", 1) == 0)
+        ClearCallerId();
     int nLookup = m_commands.App().settings.GetConfigLineInt(nLine, "CallerIdLookup", 3);
     nLookup &= 0xFFFF;
     m_pCallerAddress = std::make_unique<CMsgAddress>();
@@ -197,6 +195,8 @@ void CPanelDisplay::SetCallerId(const std::string& name, const std::string& numb
         if (oem && QString::fromStdString(oem->GetCallerText())
                            .compare(QStringLiteral("RINGING"), Qt::CaseInsensitive) == 0)
             oem->SetCallerText(displayable);
+    } else {
+        SetCallerIdNumber({});
     }
     // The call log records the caller as shown here.
     const CPanelApp& app = m_commands.App();
@@ -214,10 +214,12 @@ void CPanelDisplay::ShowStatusLine(DWORD colour, const std::string& text, BOOL b
     auto* line = dynamic_cast<CControlText*>(m_commands.Panel().GetControl(kStatusLine));
     if (!line)
         return;
+    // Each step invalidates only what it changes: the line shown again as it is (the clock does
+    // that every second) paints nothing.
     line->SetTextColor(colour);
     line->SetWindowText(text);
     line->EnableScrolling(bScroll);
-    repaint(line);
+    line->UpdateWindow();
 }
 
 void CPanelDisplay::UpdateStatus()

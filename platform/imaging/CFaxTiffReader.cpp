@@ -2,6 +2,7 @@
 
 #include "platform/imaging/CFaxImage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -69,6 +70,58 @@ Result<CFaxTiffReader::PageHeader, ImagingError> CFaxTiffReader::ReadHeader(int 
     header.dpiX = Dpi(xres, unit);
     header.dpiY = Dpi(yres, unit);
     return header;
+}
+
+std::optional<CFaxTiffReader::CodedPage> CFaxTiffReader::ReadCodedPage(int page)
+{
+    auto header = ReadHeader(page);
+    if (!header)
+        return std::nullopt;
+    TIFF* tif = m_file.get();
+    CodedPage coded;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &coded.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &coded.fillOrder);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &coded.rowsPerStrip);
+    if (coded.compression == COMPRESSION_CCITTFAX3) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP3OPTIONS, &coded.options);
+        if (coded.options & GROUP3OPT_UNCOMPRESSED)
+            return std::nullopt;
+    } else if (coded.compression == COMPRESSION_CCITTFAX4) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP4OPTIONS, &coded.options);
+        if (coded.options & GROUP4OPT_UNCOMPRESSED)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    const PageHeader& h = header.value();
+    if (h.photometric != PHOTOMETRIC_MINISWHITE || orientation != ORIENTATION_TOPLEFT ||
+        TIFFIsTiled(tif) || !CFaxImage::IsFaxWidth(static_cast<int>(h.width)) ||
+        (coded.fillOrder != FILLORDER_MSB2LSB && coded.fillOrder != FILLORDER_LSB2MSB))
+        return std::nullopt;
+    coded.width = h.width;
+    coded.lines = h.lines;
+    coded.dpiX = h.dpiX > 0 ? h.dpiX : CFaxImage::kDpiX;
+    coded.dpiY = h.dpiY > 0 ? h.dpiY : CFaxImage::LinesPerInch(FaxResolution::Normal);
+    coded.rowsPerStrip = std::min(coded.rowsPerStrip, h.lines);
+    const uint32_t stripCount = TIFFNumberOfStrips(tif);
+    if (coded.rowsPerStrip == 0 ||
+        stripCount != (h.lines + coded.rowsPerStrip - 1) / coded.rowsPerStrip)
+        return std::nullopt;
+    // No coding of a page takes a byte a pel and its lines' ends: a strip claiming more is
+    // damaged, and decoded instead, which says so.
+    const tmsize_t mostBytes = static_cast<tmsize_t>(h.width + 4) * h.lines;
+    for (uint32_t strip = 0; strip < stripCount; ++strip) {
+        const tmsize_t size = TIFFRawStripSize(tif, strip);
+        if (size <= 0 || size > mostBytes)
+            return std::nullopt;
+        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        if (TIFFReadRawStrip(tif, strip, bytes.data(), size) != size)
+            return std::nullopt;
+        coded.strips.push_back(std::move(bytes));
+    }
+    return coded;
 }
 
 Result<QImage, ImagingError> CFaxTiffReader::ReadPage(int page)

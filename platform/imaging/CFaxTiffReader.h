@@ -10,9 +10,12 @@
 #include "platform/imaging/CTiffFile.h"
 #include "platform/imaging/ImagingError.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -32,6 +35,26 @@ public:
     int PageCount() const { return m_nPages; }
     // Page numbers count from 0.
     [[nodiscard]] Result<QImage, ImagingError> ReadPage(int page);
+
+    // A page as the file codes it, for a copy into another fax file without decoding it: its
+    // strips as they are, with the tags they need. Only pages coded as a fax sends them come so:
+    // CCITT G3 (1-D or 2-D) or G4 without uncompressed mode, 1 bit a pel, white as 0, in strips,
+    // top row first, of a fax width (CFaxImage::IsFaxWidth) and no larger than kMaxPageLines.
+    struct CodedPage
+    {
+        uint32_t width = 0;
+        uint32_t lines = 0;
+        int dpiX = 0; // as ReadPage gives them: a page without a resolution is normal
+        int dpiY = 0;
+        uint16_t compression = COMPRESSION_CCITTFAX4;
+        uint32_t options = 0; // its GROUP3OPTIONS or GROUP4OPTIONS
+        uint16_t fillOrder = FILLORDER_MSB2LSB;
+        uint32_t rowsPerStrip = 0;
+        std::vector<QByteArray> strips;
+    };
+    // Nothing for a page coded or laid out otherwise, or whose strips cannot be read: ReadPage
+    // decodes those (and reports what is wrong with them).
+    std::optional<CodedPage> ReadCodedPage(int page);
     // The document name stored with the first page; empty when there is none.
     QString DocumentName();
 

@@ -1,6 +1,7 @@
 // CFaxTiffWriter: writes fax pages (QImages of 1728 pels, or 2048 and 2432 for the wider paper
 // sizes, resolution in their dots-per-metre, CFaxImage) as one multi-page TIFF file, CCITT G3
-// (1-D, byte-aligned lines) or G4. The one writer of fax files: the document renderer, the cover
+// (1-D, byte-aligned lines) or G4, or a page of another fax file copied in its own coding
+// (CFaxTiffReader::CodedPage). The one writer of fax files: the document renderer, the cover
 // pages and the media layer's page merger write through it.
 // The file is written through a CDurableFile: beside its final name, and renamed into place only
 // when every page is written, so a failure or a full disk leaves any previous file whole and no
@@ -11,6 +12,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/file/CDurableFile.h"
+#include "platform/imaging/CFaxTiffReader.h"
 #include "platform/imaging/ImagingError.h"
 
 #include <QImage>
@@ -47,6 +49,8 @@ public:
 
     // After the first failure every further call fails too.
     [[nodiscard]] Result<void, ImagingError> AddPage(const QImage& page);
+    // A page copied as another file codes it: its strips as they are, in their coding.
+    [[nodiscard]] Result<void, ImagingError> AddCodedPage(const CFaxTiffReader::CodedPage& page);
     // Puts the file in place once exactly pageCount pages are written.
     [[nodiscard]] Result<void, ImagingError> Commit();
 

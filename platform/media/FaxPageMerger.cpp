@@ -46,6 +46,13 @@ kx::Result<int, FaxPageMerger::Error> FaxPageMerger::merge(const std::vector<std
     // One page in memory at a time, however many pages the inputs hold.
     for (const auto& reader : readers) {
         for (int n = 0; n < reader->PageCount(); ++n) {
+            // A page coded as a fax sends it goes in as it is; decoding it and coding it again
+            // would cost most of the wait before the dial.
+            if (auto coded = reader->ReadCodedPage(n)) {
+                if (!writer.value()->AddCodedPage(*coded))
+                    return kx::fail(Error::CannotWrite);
+                continue;
+            }
             auto page = reader->ReadPage(n);
             if (!page)
                 return kx::fail(readError(page.error()));

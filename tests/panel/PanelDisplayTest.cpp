@@ -9,6 +9,8 @@
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
+#include "resources/module/CallIds.h"
+#include "resources/module/PanelCommandIds.h"
 #include "store/CDocFile.h"
 #include "store/CFolder.h"
 #include "store/CMailboxDoc.h"
@@ -19,9 +21,11 @@
 #include "uisupport/ErrorLog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kx::test;
@@ -203,6 +207,92 @@ TEST_F(PanelCommandsFixture, FaxProgressAsStatusText)
         display.SetFaxStatus(step.status);
         EXPECT_EQ(Text(5050), step.shown);
     }
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PanelCommandsFixture, AFaxCallShowsEachChangeAtOnceAndPaintsNothingShownAgain)
+{
+    m_panel->ShowWindow(SW_SHOWNORMAL);
+    QWidget* widget = m_panel->GetWidget();
+    ASSERT_TRUE(waitFor([&] { return Screen(widget) == RenderSelfPainted(widget); }));
+    PaintCounter counter(widget);
+    CPanelDisplay& display = m_cmd->Display();
+    const CTime start(1000);
+    display.ResetCallTimer(start);
+    // A page through, as the fax stream reports it: its number, then the page's status.
+    const auto page = [&](int number) {
+        m_cmd->ShowFaxPageNumber(number);
+        m_cmd->ShowFaxStatus(IDS_FAX_STATUS_PAGE);
+    };
+    // A fax received as the call handler reports it: the same texts come again and again (the
+    // clock's second, the page's status after its number, the remote station's id).
+    const struct
+    {
+        const char* what;
+        std::function<void()> report;
+        const char* status;
+        bool changes;
+    } steps[] = {
+        {"caller", [&] { m_cmd->SetCallerId("Alice", "5551234"); }, "Ready", true},
+        {"the same caller", [&] { m_cmd->SetCallerId("Alice", "5551234"); }, "Ready", false},
+        {"line in use", [&] { m_cmd->ShowLineState(TRUE); }, "Ready", true},
+        {"line in use again", [&] { m_cmd->ShowLineState(TRUE); }, "Ready", false},
+        {"receiving", [&] { m_cmd->ShowFaxStatus(IDS_FAX_STATUS_RECEIVING); }, "Receiving fax",
+         true},
+        {"a second", [&] { display.UpdateCallDuration(CTime(1001)); }, "Receiving fax", false},
+        {"remote id", [&] { m_cmd->ShowFaxRemoteId("FAR END"); }, "Receiving fax", false},
+        {"page 1", [&] { page(1); }, "Page 1", true},
+        {"page 1 again", [&] { m_cmd->ShowFaxStatus(IDS_FAX_STATUS_PAGE); }, "Page 1", false},
+        {"another second", [&] { display.UpdateCallDuration(CTime(1002)); }, "Page 1", false},
+        {"page 2", [&] { page(2); }, "Page 2", true},
+        {"ended", [&] { m_cmd->ShowFaxStatus(IDS_FAX_STATUS_ENDED); }, "Call time 00:02", true},
+        {"ended again", [&] { m_cmd->ShowFaxStatus(IDS_FAX_STATUS_ENDED); }, "Call time 00:02",
+         false},
+        {"the next second", [&] { display.UpdateCallDuration(CTime(1003)); }, "Call time 00:03",
+         true},
+        {"that second again", [&] { display.UpdateCallDuration(CTime(1003)); }, "Call time 00:03",
+         false},
+        {"hung up", [&] { m_cmd->ClearCallerId(); }, "Call time 00:03", true},
+        {"cleared again", [&] { m_cmd->ClearCallerId(); }, "Call time 00:03", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = counter.paints;
+        step.report();
+        // A change shows at once, before the event loop runs.
+        const int atOnce = counter.paints - before;
+        const QImage shown = Screen(widget);
+        QCoreApplication::processEvents();
+        if (step.changes)
+            EXPECT_GE(atOnce, 1);
+        else
+            EXPECT_EQ(counter.paints, before) << "nothing changed, yet the panel painted";
+        EXPECT_EQ(Text(5050), step.status);
+        EXPECT_EQ(shown, RenderSelfPainted(widget)) << "the window shows what a whole paint shows";
+        // What the comparison painted is done with before the next step.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Text(5003), "");
+    EXPECT_EQ(Text(5002), "");
 }
 
 TEST_F(PanelCommandsFixture, LevelsAreClampedAndReachTheLineInBothHalves)

@@ -22,7 +22,6 @@
 #include "tests/support/WaitFor.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -408,15 +407,6 @@ TEST_F(Panel, MouseClickOnAKeyReachesThePanelAsItsClick)
     EXPECT_EQ(m_notes[0].code, NM_CLICK);
     QTest::mouseClick(key, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(m_notes.back().code, NM_SKIN_RBUTTONUP);
-}
-
-// What the window shows: its backing store.
-QImage Screen(QWidget* widget)
-{
-    return widget->screen()
-        ->grabWindow(widget->winId())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 TEST_F(Panel, TheWindowShowsEveryChangeOfItsControlsAsAFullPaintWould)

@@ -15,6 +15,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -146,6 +149,15 @@ inline QImage Render(QWidget* widget)
     image.fill(Qt::black);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// What the window shows: its backing store.
+inline QImage Screen(QWidget* widget)
+{
+    return widget->screen()
+        ->grabWindow(widget->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The window rendered as it looks when each child window paints itself, the way Qt paints

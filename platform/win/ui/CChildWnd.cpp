@@ -71,8 +71,10 @@ void CChildWnd::Invalidate(BOOL bErase)
 
 void CChildWnd::UpdateWindow()
 {
-    // Painting only happens for a shown widget; a hidden one paints when it is shown.
-    if (CMessageWidget* widget = GetMessageWidget())
+    // What was invalidated is painted at once, and nothing when nothing was: a control set again
+    // to what it shows costs no paint. Painting only happens for a shown widget; a hidden one
+    // paints when it is shown.
+    if (CMessageWidget* widget = GetMessageWidget(); widget && widget->IsInvalid())
         widget->Repaint();
 }
 

@@ -31,6 +31,7 @@ public:
     QRect GetWindowRect() const;
     void MoveWindow(const QRect& rect, BOOL bRepaint = TRUE);
     void Invalidate(BOOL bErase = TRUE);
+    // Paints at once what was invalidated; nothing when nothing was.
     void UpdateWindow();
     BOOL EnableWindow(BOOL bEnable);
     BOOL IsWindowEnabled() const;

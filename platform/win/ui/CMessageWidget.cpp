@@ -44,6 +44,7 @@ CMessageWidget::CMessageWidget(QWidget* parent) : QWidget(parent)
 void CMessageWidget::Invalidate(bool bErase)
 {
     m_bErase = m_bErase || bErase;
+    m_bInvalid = true;
     if (m_bPaintedByParent) {
         UpdateInParent(geometry());
         return;
@@ -104,6 +105,7 @@ void CMessageWidget::MarkStale(const QRect& rect)
 void CMessageWidget::PaintWith(QPainter& painter)
 {
     const auto wParam = reinterpret_cast<WPARAM>(&painter);
+    m_bInvalid = false;
     if (m_bErase) {
         m_bErase = false;
         ::SendMessage(m_hWnd, WM_ERASEBKGND, wParam, 0);

@@ -30,6 +30,8 @@ public:
     void Invalidate(bool bErase);
     // Repaints at once when shown.
     void Repaint();
+    // Whether the widget was invalidated since it was last painted.
+    bool IsInvalid() const { return m_bInvalid; }
 
     // A widget its parent paints. Qt then leaves it out of its own painting (its updates are
     // off), what would repaint it repaints its area of the parent instead, and the parent,
@@ -77,6 +79,7 @@ private:
     QPixmap m_picture;     // with SetKeepsPicture: what the widget painted
     QRegion m_staleRegion; // the part of m_picture to paint again
     bool m_bErase = true;
+    bool m_bInvalid = true;
     bool m_bPaintedByParent = false;
     bool m_bKeepsPicture = false;
 };

@@ -10,8 +10,11 @@
 #include "tests/support/FaxPages.h"
 #include "tests/support/Sanitizers.h"
 
+#include <QTemporaryDir>
+#include <cmath>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 using kx::test::blackRowsPerPage;
@@ -130,6 +133,189 @@ TEST(FaxPageMerger, RefusesPagesLargerThanAnyFaxPageAndWritesNothing)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
 
+namespace {
+
+// How another program may have coded a document's one page.
+struct Coding
+{
+    const char* what;
+    uint16_t compression;
+    uint32_t options = 0; // GROUP3OPTIONS or GROUP4OPTIONS
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    uint32_t rowsPerStrip = 0; // 0: one strip
+    int width = 1728;
+    float xres = 204, yres = 196;
+    uint16_t unit = RESUNIT_INCH;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+};
+
+// A page of short black runs, different for each seed, at the coding's resolution.
+QImage patternPage(const Coding& coding, int seed)
+{
+    QImage page(coding.width, 200, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; y % 40 < 28 && x < page.width(); ++x)
+            if ((x / 7 + y / 5 + seed) % 11 < 3 || x == (y * 9 + seed) % page.width())
+                page.setPixel(x, y, 1);
+    const float toInch = coding.unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
+    kx::CFaxImage::SetResolution(page, static_cast<int>(std::lround(coding.xres * toInch)),
+                                 static_cast<int>(std::lround(coding.yres * toInch)));
+    return page;
+}
+
+// The page written through libtiff in that coding.
+bool writeCoded(const std::string& path, const Coding& coding, const QImage& page)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr)
+        return false;
+    const uint32_t lines = static_cast<uint32_t>(page.height());
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(coding.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, lines);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, coding.photometric);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, coding.orientation);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, coding.fillOrder);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, coding.compression);
+    if (coding.compression == COMPRESSION_CCITTFAX3)
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, coding.options);
+    if (coding.compression == COMPRESSION_CCITTFAX4)
+        TIFFSetField(tif, TIFFTAG_GROUP4OPTIONS, coding.options);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, coding.unit);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, coding.xres);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, coding.yres);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, coding.rowsPerStrip == 0 ? lines : coding.rowsPerStrip);
+    std::vector<unsigned char> rows = kx::CFaxImage::PackRows(page);
+    if (coding.photometric == PHOTOMETRIC_MINISBLACK)
+        for (unsigned char& byte : rows)
+            byte = static_cast<unsigned char>(~byte);
+    const std::size_t rowBytes = static_cast<std::size_t>(coding.width) / 8;
+    bool good = true;
+    for (uint32_t y = 0; good && y < lines; ++y)
+        good = TIFFWriteScanline(tif, rows.data() + y * rowBytes, y, 0) == 1;
+    good = good && TIFFWriteDirectory(tif) == 1;
+    TIFFClose(tif);
+    return good;
+}
+
+const Coding kCodings[] = {
+    {"G3 1-D", COMPRESSION_CCITTFAX3},
+    {"G3 1-D, byte-aligned lines, least significant bit first", COMPRESSION_CCITTFAX3,
+     GROUP3OPT_FILLBITS, FILLORDER_LSB2MSB},
+    {"G3 2-D", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING},
+    {"G3 2-D in strips of 50 rows", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, FILLORDER_MSB2LSB,
+     50},
+    {"G4", COMPRESSION_CCITTFAX4},
+    {"G4 in strips of 16 rows", COMPRESSION_CCITTFAX4, 0, FILLORDER_LSB2MSB, 16},
+    {"G4 standard, B4 wide", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 0, 2048, 204, 98},
+    {"G4 superfine, A3 wide", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 0, 2432, 204, 391},
+    {"G4, resolution in centimetres", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 0, 1728, 80.3f,
+     77.2f, RESUNIT_CENTIMETER},
+    {"G4, black as 0", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 0, 1728, 204, 196, RESUNIT_INCH,
+     PHOTOMETRIC_MINISBLACK},
+    {"G4, bottom row first", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 0, 1728, 204, 196,
+     RESUNIT_INCH, PHOTOMETRIC_MINISWHITE, ORIENTATION_BOTLEFT},
+    {"not compressed", COMPRESSION_NONE},
+    {"PackBits", COMPRESSION_PACKBITS},
+};
+
+// Whether the merger takes the page as it is coded.
+bool copiedAsCoded(const Coding& coding)
+{
+    return (coding.compression == COMPRESSION_CCITTFAX3 ||
+            coding.compression == COMPRESSION_CCITTFAX4) &&
+           coding.photometric == PHOTOMETRIC_MINISWHITE &&
+           coding.orientation == ORIENTATION_TOPLEFT;
+}
+
+} // namespace
+
+TEST(FaxPageMerger, PagesOfEveryCodingAreMergedPelForPelAndFaxCodedOnesAsTheyAre)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string cover = dir.filePath("cover.tif").toStdString();
+    ASSERT_TRUE(kx::test::writeFaxTiff(cover, 1));
+    std::vector<std::string> inputs{cover};
+    std::vector<QImage> expected;
+    for (const Coding& coding : kCodings) {
+        expected.push_back(patternPage(coding, static_cast<int>(expected.size())));
+        inputs.push_back(dir.filePath(QString::number(expected.size()) + ".tif").toStdString());
+        ASSERT_TRUE(writeCoded(inputs.back(), coding, expected.back())) << coding.what;
+    }
+    const std::string out = dir.filePath("out.tif").toStdString();
+    auto merged = FaxPageMerger::merge(inputs, out);
+    ASSERT_TRUE(merged.ok()) << FaxPageMerger::toString(merged.error());
+    ASSERT_EQ(merged.value(), static_cast<int>(std::size(kCodings)) + 1);
+    auto reader = kx::CFaxTiffReader::Open(kx::ToQtPath(out));
+    auto coverReader = kx::CFaxTiffReader::Open(kx::ToQtPath(cover));
+    ASSERT_TRUE(reader.ok() && coverReader.ok());
+    auto first = reader.value()->ReadPage(0);
+    auto coverPage = coverReader.value()->ReadPage(0);
+    ASSERT_TRUE(first.ok() && coverPage.ok());
+    EXPECT_TRUE(kx::CFaxImage::PackRows(first.value()) ==
+                kx::CFaxImage::PackRows(coverPage.value()))
+        << "the cover page";
+    const auto tags = kx::test::readTiffPages(kx::ToQtPath(out));
+    ASSERT_EQ(tags.size(), std::size(kCodings) + 1);
+    for (std::size_t n = 0; n < std::size(kCodings); ++n) {
+        const Coding& coding = kCodings[n];
+        SCOPED_TRACE(coding.what);
+        auto page = reader.value()->ReadPage(static_cast<int>(n) + 1);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(page.value().size(), expected[n].size());
+        EXPECT_EQ(kx::CFaxImage::DpiX(page.value()), kx::CFaxImage::DpiX(expected[n]));
+        EXPECT_EQ(kx::CFaxImage::DpiY(page.value()), kx::CFaxImage::DpiY(expected[n]));
+        EXPECT_TRUE(kx::CFaxImage::PackRows(page.value()) == kx::CFaxImage::PackRows(expected[n]))
+            << "not pel for pel";
+        EXPECT_EQ(tags[n + 1].compression,
+                  copiedAsCoded(coding) ? coding.compression : COMPRESSION_CCITTFAX4);
+    }
+}
+
+TEST_F(MediaTest, AFaxOfPagesCopiedInTheirCodingsArrivesPelForPel)
+{
+    ASSERT_TRUE(kx::test::writeFaxTiff(path("cover.tif"), 1));
+    std::string files = path("cover.tif") + "|";
+    std::vector<QImage> sent;
+    for (const Coding& coding : kCodings) {
+        // What the far end takes: a fax coding, A4 wide, at a fax resolution.
+        if (!copiedAsCoded(coding) || coding.width != 1728 || coding.unit != RESUNIT_INCH)
+            continue;
+        sent.push_back(patternPage(coding, static_cast<int>(sent.size())));
+        const std::string file = path((std::to_string(sent.size()) + ".tif").c_str());
+        ASSERT_TRUE(writeCoded(file, coding, sent.back())) << coding.what;
+        files += file + "|";
+    }
+    farEndReceivesFax(path("far.tif"), "FAR END");
+    auto fax = QRVFax::New(m_line.get());
+    // No system name: no header line, so the pages arrive as they are.
+    ASSERT_EQ(fax->OpenSend(files, "555 0199", "5550142", "", "", "", "", m_window.GetSafeHwnd()),
+              QRV_OK);
+    ASSERT_EQ(fax->Start(), QRV_OK);
+    WPARAM reason = 99;
+    ASSERT_TRUE(waitFor([&] { return stopped(fax->GetHandle(), &reason); }));
+    EXPECT_EQ(reason, QRV_REASON_DONE);
+    ASSERT_TRUE(waitFor([&] { return m_farFax->finished(); }));
+    EXPECT_EQ(m_farFax->outcome(), kx::dsp::FaxTerminal::Outcome::Done);
+    auto received = kx::CFaxTiffReader::Open(kx::ToQtPath(path("far.tif")));
+    ASSERT_TRUE(received.ok());
+    ASSERT_EQ(received.value()->PageCount(), static_cast<int>(sent.size()) + 1);
+    for (std::size_t n = 0; n < sent.size(); ++n) {
+        SCOPED_TRACE(n);
+        auto page = received.value()->ReadPage(static_cast<int>(n) + 1);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(page.value().size(), sent[n].size());
+        EXPECT_TRUE(kx::CFaxImage::PackRows(page.value()) == kx::CFaxImage::PackRows(sent[n]));
+    }
+    for (const MSG& m : m_window.of(MSGID_QRV_FAX_REMOTE_ID))
+        QRVBlock::Free(m.wParam);
+}
+
 TEST_F(MediaTest, FaxOfTwoFilesArrivesAsOneThreePageFax)
 {
     ASSERT_TRUE(kx::test::writeFaxTiff(path("one.tif"), 1));
@@ -175,6 +361,8 @@ TEST_F(MediaTest, FaxListsThatCannotBeSentAreRefusedAtOpening)
         {path("colour.tif"), QRVERR_NO_FILE},
         {path("cut.tif") + "|", QRVERR_NO_FILE},
         {path("one.tif") + "|" + path("colour.tif") + "|", QRVERR_NO_FILE},
+        // A fax-coded page whose strip is missing is not copied: the merge finds it cut.
+        {path("one.tif") + "|" + path("cut.tif") + "|", QRVERR_NO_FILE},
         {path("one.tif") + "|", QRV_OK}, // one file, with the transport's bar
     };
     for (const Case& c : cases) {
