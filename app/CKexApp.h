@@ -284,9 +284,9 @@ private:
     // messages were filed, which may take a fax received beside its name).
     void RemoveCutShortSaves();
 
-    CKexMailboxManager m_mailboxes{*this, *this, [this] { return m_pPanelServices; },
-                                   [this] { return GetPanelHwnd(); }};
     CKxHelpSettings m_settings;
+    CKexMailboxManager m_mailboxes{m_settings, *this, *this, [this] { return m_pPanelServices; },
+                                   [this] { return GetPanelHwnd(); }};
 
     // Product line, logged lines, translation and line tests
 public:

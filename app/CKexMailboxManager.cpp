@@ -201,9 +201,9 @@ std::string RegistrationValue(const char* name)
 
 struct CKexMailboxManager::OpenStore
 {
-    explicit OpenStore(std::unique_ptr<CStoreHost> host)
-        : m_pStoreHost(std::move(host)),
-          m_Context(*m_pStoreHost, m_DefaultServices, m_DefaultUser, m_DefaultViews, m_Clock),
+    OpenStore(std::unique_ptr<CStoreHost> host, CSettings& settings)
+        : m_pStoreHost(std::move(host)), m_Context(*m_pStoreHost, m_DefaultServices, m_DefaultUser,
+                                                   m_DefaultViews, m_Clock, settings),
           m_pMailboxData(
               std::make_unique<CMailboxData>(m_Context, QStringLiteral("MAILBOX"), TRUE)),
           m_pMailboxIndex(
@@ -226,10 +226,10 @@ struct CKexMailboxManager::OpenStore
     BOOL m_bClosingAllMailboxes = FALSE;
 };
 
-CKexMailboxManager::CKexMailboxManager(const CAppPaths& paths, CAppLine& line,
+CKexMailboxManager::CKexMailboxManager(CSettings& settings, const CAppPaths& paths, CAppLine& line,
                                        std::function<CAppPanel*()> panelServices,
                                        std::function<HWND()> panelWindow)
-    : m_paths(paths), m_line(line), m_panelServices(std::move(panelServices)),
+    : m_settings(settings), m_paths(paths), m_line(line), m_panelServices(std::move(panelServices)),
       m_panelWindow(std::move(panelWindow))
 {
 }
@@ -256,7 +256,7 @@ StoreFileResult CKexMailboxManager::OpenMessageStore()
 {
     CloseMessageStore();
     m_pStore = std::make_unique<OpenStore>(
-        std::make_unique<CKexStoreHost>(*this, m_paths, m_line, m_panelServices));
+        std::make_unique<CKexStoreHost>(*this, m_paths, m_line, m_panelServices), m_settings);
     OpenStore& m = *m_pStore;
     SetStoreUser(m_pStoreUser);
     bool bDataMissing = false;
@@ -580,7 +580,7 @@ int CKexMailboxManager::AddMailbox(MAILBOX_RECORD& record)
     CloseMailbox(record.idMailbox);
     // The system mailbox keeps reference copies of every mailbox's messages: a new default
     // mailbox takes them of every mailbox, any other mailbox has its own brought up to date.
-    if (record.idMailbox != CMailboxDoc::GetDefaultMailboxId()) {
+    if (record.idMailbox != CMailboxDoc::GetDefaultMailboxId(m_settings)) {
         CMailboxDoc::SyncSystemReferences(GetStoreContext(), record.idMailbox);
     } else {
         std::vector<DWORD> ids;

@@ -22,15 +22,16 @@ class CAppPanel;
 class CAppPaths;
 class CStoreServices;
 class CStoreUser;
+class CSettings;
 class CStoreViews;
 
 class CKexMailboxManager : public CAppMailboxes
 {
 public:
-    // The data directory comes from the paths, the telephony location's codes from the line;
-    // the panel's services and its window, null while there is none, are asked when a message
-    // plays or the panel shows a mailbox that goes.
-    CKexMailboxManager(const CAppPaths& paths, CAppLine& line,
+    // The store's settings are the application's; the data directory comes from the paths, the
+    // telephony location's codes from the line; the panel's services and its window, null while
+    // there is none, are asked when a message plays or the panel shows a mailbox that goes.
+    CKexMailboxManager(CSettings& settings, const CAppPaths& paths, CAppLine& line,
                        std::function<CAppPanel*()> panelServices,
                        std::function<HWND()> panelWindow);
     ~CKexMailboxManager() override;
@@ -127,6 +128,7 @@ private:
     void SaveForRelease(CMailboxDoc& doc);
     void FillOwnerDetails(CMailboxDoc& doc) const;
 
+    CSettings& m_settings;
     const CAppPaths& m_paths;
     CAppLine& m_line;
     std::function<CAppPanel*()> m_panelServices;

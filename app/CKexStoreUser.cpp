@@ -1,7 +1,6 @@
 #include "app/CKexStoreUser.h"
 
 #include "app/CKexApp.h"
-#include "store/CMailboxDoc.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
 #include "store/StoreFile.h"
@@ -91,11 +90,11 @@ BOOL CKexStoreUser::AskYesNoText(const std::string& text)
     return FALSE;
 }
 
-BOOL CKexStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs)
+BOOL CKexStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem,
+                                            const std::string& keptAs)
 {
     // The program cannot run without its system mailbox, and the damaged file is kept: a new
     // record costs nothing. Any other mailbox waits for the user.
-    const BOOL bSystem = mailboxId == CMailboxDoc::GetDefaultMailboxId();
     AppendErrorLog("mailbox " + std::to_string(mailboxId) +
                    " could not be read; its record file is kept as " + keptAs +
                    (bSystem ? " and a new, empty record is made" : " and no new record was made"));

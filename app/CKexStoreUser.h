@@ -18,7 +18,7 @@ public:
     void ShowWarningText(const std::string& text) override;
     BOOL AskYesNo(UINT stringId) override;
     BOOL AskYesNoText(const std::string& text) override;
-    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override;
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem, const std::string& keptAs) override;
     BOOL VerifyPassword(const std::string& title, UINT errorId,
                         const std::function<bool(const std::string&)>& matches) override;
     std::optional<std::string> ChooseSaveFile(UINT descriptionId, UINT titleId) override;

@@ -363,7 +363,8 @@ void CCallHandler::DrainDtmf()
 
 void CCallHandler::OnCNG()
 {
-    if (!m_pActiveMailbox && !SetActiveMailbox(CMailboxDoc::GetDefaultMailboxId()))
+    if (!m_pActiveMailbox &&
+        !SetActiveMailbox(CMailboxDoc::GetDefaultMailboxId(m_host.GetSettings())))
         return;
     if (!m_pActiveMailbox)
         return;

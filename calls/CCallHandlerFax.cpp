@@ -78,7 +78,8 @@ int CCallHandler::GoReceiveFax()
 {
     if (!PrepareFaxInput())
         return 1;
-    if (!m_pActiveMailbox && !SetActiveMailbox(CMailboxDoc::GetDefaultMailboxId()))
+    if (!m_pActiveMailbox &&
+        !SetActiveMailbox(CMailboxDoc::GetDefaultMailboxId(m_host.GetSettings())))
         return 1;
     SwitchStates(CH_STATE_RECEIVE_FAX);
     PerformStateTransition();

@@ -86,8 +86,8 @@ int CFaxDriverCallback::ChooseRecipients(FAX_JOB_CONTEXT& context,
     context = FAX_JOB_CONTEXT{};
     if (!g_pHost || !g_pChooser)
         return kx::kFaxAnswerCancelled;
-    const DWORD shown =
-        g_pPanel ? g_pPanel->GetShownMailboxId() : CMailboxDoc::GetDefaultMailboxId();
+    const DWORD shown = g_pPanel ? g_pPanel->GetShownMailboxId()
+                                 : CMailboxDoc::GetDefaultMailboxId(g_pHost->GetSettings());
     CMailboxDoc* mailbox = g_pHost->OpenMailbox(shown);
     std::string coverPage;
     if (mailbox)

@@ -48,10 +48,10 @@ bool IsUnread(const CMessage& message)
 }
 
 // The mailbox id an entry names: "*" the system mailbox, "#" none at all.
-DWORD EntryMailboxId(const std::string& entry)
+DWORD EntryMailboxId(const CSettings& settings, const std::string& entry)
 {
     if (entry.find('*') != std::string::npos)
-        return CMailboxDoc::GetDefaultMailboxId();
+        return CMailboxDoc::GetDefaultMailboxId(settings);
     if (entry.find('#') != std::string::npos || entry.empty())
         return static_cast<DWORD>(-2);
     try {
@@ -233,7 +233,7 @@ int CStateSoft::ForwardMessage(WORD)
         return kFailure;
     CMsgAddress address;
     if (m_wForwardType == CMsgAddress::kTypeMailbox) {
-        const DWORD target = EntryMailboxId(m_strMailboxEntry);
+        const DWORD target = EntryMailboxId(m_pHandler->GetHost().GetSettings(), m_strMailboxEntry);
         const CMailboxIndexEntry* found =
             m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
         m_strNumberEntry = FormatMailboxAddress(m_pHandler->GetStoreContext(), target);
@@ -556,10 +556,10 @@ int CStateSoft::SelectMailbox(DWORD sub)
     DWORD id = 0;
     switch (sub) {
     case MBXSEL_DEFAULT:
-        id = CMailboxDoc::GetDefaultMailboxId();
+        id = CMailboxDoc::GetDefaultMailboxId(m_pHandler->GetHost().GetSettings());
         break;
     case MBXSEL_ENTRY:
-        id = EntryMailboxId(m_strMailboxEntry);
+        id = EntryMailboxId(m_pHandler->GetHost().GetSettings(), m_strMailboxEntry);
         break;
     case MBXSEL_NONE:
         id = CCallHandler::kNoMailbox;
@@ -615,7 +615,7 @@ int CStateSoft::ForwardSetting(DWORD sub)
         }
         if (m_wForwardType != CMsgAddress::kTypeMailbox)
             return kFailure;
-        const DWORD target = EntryMailboxId(m_strMailboxEntry);
+        const DWORD target = EntryMailboxId(m_pHandler->GetHost().GetSettings(), m_strMailboxEntry);
         const CMailboxIndexEntry* found =
             m_pHandler->GetStoreContext().Host().GetMailboxIndex().FindEntry(target);
         if (!found || target == mailbox.GetMailboxId())

@@ -271,7 +271,7 @@ BOOL CControlPanel::OpenFirstMailbox()
     CMailboxIndex* pIndex = m_app.mailboxes.GetMailboxIndex();
     if (!pIndex)
         return FALSE;
-    DWORD dwFirst = CMailboxDoc::GetDefaultMailboxId();
+    DWORD dwFirst = CMailboxDoc::GetDefaultMailboxId(m_app.settings);
     if (const int nCommandLine = m_app.shell.GetCommandLineMailbox(); nCommandLine >= 0)
         dwFirst = static_cast<DWORD>(nCommandLine);
     else if (const auto last = readInt(m_app.settings, "LastMailbox"))

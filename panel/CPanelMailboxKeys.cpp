@@ -254,7 +254,7 @@ void CPanelMailboxKeys::OnOpenMailboxWindow()
 
 void CPanelMailboxKeys::OnNewMessage()
 {
-    const DWORD dwId = CMailboxDoc::GetDefaultMailboxId();
+    const DWORD dwId = CMailboxDoc::GetDefaultMailboxId(m_commands.App().settings);
     CMailboxDoc* mailbox = m_commands.App().mailboxes.OpenMailbox(dwId, TRUE);
     if (!mailbox)
         return;

@@ -34,7 +34,8 @@ INT_PTR CPanelOptionsHost::RunOptions()
     m_strLineName = lineName(m_commands.App().settings);
     const CPanelApp& app = m_commands.App();
     const INT_PTR result = COptionsPropertySheet::Run(
-        *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help, app.images});
+        *this, CSettingsApp{app.paths, app.mailboxes, app.line, app.caps, app.help, app.images,
+                            app.settings, app.resources});
     m_commands.Panel().Repaint();
     return result;
 }

@@ -7,7 +7,9 @@
 
 std::unique_ptr<CMsgAddress> CPanelStandardDialogs::RunDialDialog(CWnd* pOwner)
 {
-    CDialDlg dialog(CWindowsApp{m_app.mailboxes, m_app.line, m_app.caps, m_app.images}, pOwner);
+    CDialDlg dialog(CWindowsApp{m_app.mailboxes, m_app.line, m_app.caps, m_app.images,
+                                m_app.settings, m_app.resources},
+                    pOwner);
     const INT_PTR result = dialog.DoModal();
     // The dialog marks itself open while it runs; the opener clears the mark.
     CDialDlg::s_pDialParent = nullptr;
@@ -38,7 +40,7 @@ std::optional<std::string> CPanelStandardDialogs::RunRecordGreeting(CWnd* pOwner
     // The save dialog proposes the greeting's name.
     constexpr UINT kGreetingNamePrefix = 1104;
     CRecordAudio dialog(CSettingsApp{m_app.paths, m_app.mailboxes, m_app.line, m_app.caps,
-                                     m_app.help, m_app.images},
+                                     m_app.help, m_app.images, m_app.settings, m_app.resources},
                         pOwner);
     dialog.m_strDirectory = strFolder;
     dialog.m_strRecordQuality = strQuality;

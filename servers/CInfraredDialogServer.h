@@ -244,8 +244,9 @@ protected:
         int nMonth = 0;        // 0 to 11
         int nPeriodPrompt = 0; // morning or afternoon; 0 on the 24-hour clock
     };
-    // The local time an incoming message was received; nothing for any other message.
-    static std::optional<SummaryTime> ReceivedTime(const CMessage& message);
+    // The local time an incoming message was received, on the user's clock (12 or 24 hours);
+    // nothing for any other message.
+    std::optional<SummaryTime> ReceivedTime(const CMessage& message) const;
     // "From" and the caller's digits, unless the caller is unknown.
     void QueueCallerPrompts(const CMessage& message);
     // "Fax" and its page count for each fax part.

@@ -3,6 +3,7 @@
 #include "app/CAppMailboxes.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -54,18 +55,18 @@ constexpr DWORD kNotAPerson = 0xFFFFFFFF;
 
 // The clock the user chose: "iTime" of the desktop's international settings when it is set,
 // else the locale's time format.
-bool uses24HourClock()
+bool uses24HourClock(const CSettings& settings)
 {
     if (auto iTime =
-            kxhelpGetRegistryString(HKEY_CURRENT_USER, "Control Panel\\International", "iTime"))
+            settings.GetRegistryString(kx::Hive::User, "Control Panel\\International", "iTime"))
         return *iTime == "1";
     const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
     return !format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
 }
 
-bool moduleHasString(UINT id)
+bool moduleHasString(const CResourceModuleStack& resources, UINT id)
 {
-    return CResourceModuleStack::Process().Current().HasString(id);
+    return resources.Current().HasString(id);
 }
 
 // The first person whose display name is the name, in the address book's order.
@@ -146,7 +147,7 @@ LRESULT CInfraredDialogServer::DialByName(const std::string& name)
 void CInfraredDialogServer::QueuePrompt(int nPromptId)
 {
     if (nPromptId != 0)
-        QueueAudioFile(kxhelpGetPromptFilename(nPromptId));
+        QueueAudioFile(m_app.settings.GetPromptFilename(nPromptId));
 }
 
 void CInfraredDialogServer::QueueAudioFile(const std::string& file)
@@ -157,7 +158,7 @@ void CInfraredDialogServer::QueueAudioFile(const std::string& file)
 }
 
 std::optional<CInfraredDialogServer::SummaryTime>
-CInfraredDialogServer::ReceivedTime(const CMessage& message)
+CInfraredDialogServer::ReceivedTime(const CMessage& message) const
 {
     const auto* incoming = dynamic_cast<const CIncoming*>(&message);
     if (!incoming)
@@ -170,7 +171,7 @@ CInfraredDialogServer::ReceivedTime(const CMessage& message)
     time.nMinute = received.time().minute();
     time.nDay = received.date().day();
     time.nMonth = received.date().month() - 1;
-    if (!uses24HourClock()) {
+    if (!uses24HourClock(m_app.settings)) {
         time.nPeriodPrompt = time.nHour < 12 ? kPromptMorning : kPromptAfternoon;
         if (time.nHour == 0)
             time.nHour = 12;
@@ -185,7 +186,7 @@ void CInfraredDialogServer::QueueCallerPrompts(const CMessage& message)
     const CMsgAddress& originator = message.GetHeader()->originator;
     std::string caller = originator.m_strAddress;
     const std::string unknown =
-        CResourceModuleStack::Process().Current().LoadString(kUnknownCallerString).value_or("");
+        m_app.resources.Current().LoadString(kUnknownCallerString).value_or("");
     if (caller.empty() || caller == unknown || kxhelpCountReadableCharacters(caller) == 0)
         return;
     QueuePrompt(kPromptFrom);
@@ -231,7 +232,7 @@ void CInfraredDialogServer::QueueTimePrompts(const SummaryTime& time, BOOL bJapa
         QueuePrompt(kPromptTimeEnd);
         return;
     }
-    const bool periodFirst = moduleHasString(kPeriodFirstString);
+    const bool periodFirst = moduleHasString(m_app.resources, kPeriodFirstString);
     if (periodFirst)
         QueuePrompt(time.nPeriodPrompt);
     QueuePrompt(kPromptNumberBase + time.nHour);
@@ -244,7 +245,7 @@ void CInfraredDialogServer::QueueTimePrompts(const SummaryTime& time, BOOL bJapa
 
 void CInfraredDialogServer::QueueDatePrompts(const SummaryTime& time)
 {
-    if (moduleHasString(kDayFirstString)) {
+    if (moduleHasString(m_app.resources, kDayFirstString)) {
         QueuePrompt(kPromptDayBase + time.nDay);
         QueuePrompt(kPromptMonthBase + time.nMonth);
     } else {

@@ -2,7 +2,7 @@
 // pausing, skipping, deleting, the counts and the totals display.
 #include "app/CAppLineCaps.h"
 #include "app/CAppMailboxes.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "servers/CInfraredDialogServer.h"
 #include "servers/COemServerHost.h"
 #include "store/CAudio.h"
@@ -268,7 +268,7 @@ void CInfraredDialogServer::StepAfterPlayback()
         playNext();
     } else if (m_bPlayingAll) {
         // A message has ended: the prompt between two messages, when it exists.
-        const std::string prompt = kxhelpGetPromptFilename(kBetweenMessagesPrompt);
+        const std::string prompt = m_app.settings.GetPromptFilename(kBetweenMessagesPrompt);
         if (QFileInfo::exists(QString::fromStdString(prompt))) {
             m_bPlayingPrompt = TRUE;
             m_host.PlayMessage(prompt, FALSE);

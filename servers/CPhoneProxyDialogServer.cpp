@@ -2,7 +2,7 @@
 
 #include "app/CAppShell.h"
 #include "platform/addrbook/CAddressBook.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "servers/COemServerHost.h"
@@ -304,7 +304,7 @@ LRESULT CPhoneProxyDialogServer::OnKXQX_Get_ListOfNames(WPARAM wParam, LPARAM)
 {
     const std::string path = TakeAtomText(wParam);
     // The speed-dial menu's order: the phone book's sort preference.
-    const auto bytes = kxhelpGetRegistryUserBinary("\\Kxadr", "SortPreference");
+    const auto bytes = m_app.settings.GetRegistryUserBinary("\\Kxadr", "SortPreference");
     const bool byFirstName = bytes && bytes->size() == 4 && (*bytes)[0] == 1;
     return WriteSpeedDialList(path, CAddressBook::Process(),
                               byFirstName ? CAddressBook::SortPreference::FirstName
@@ -397,7 +397,7 @@ void CPhoneProxyDialogServer::ReportSelectedMessage(int nMessage)
 
 std::string CPhoneProxyDialogServer::GetMessageDescription(const CMessage& message)
 {
-    return DescribeMessage(message, CurrentResourceLanguage());
+    return DescribeMessage(message, CurrentResourceLanguage(), m_app.settings);
 }
 
 void CPhoneProxyDialogServer::ShowSelectedFax()

@@ -1,6 +1,6 @@
 #include "servers/MessageDescription.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "store/CIncoming.h"
 #include "windows/CIntlSettings.h"
 
@@ -21,12 +21,12 @@ std::string TwoDigits(int n)
 
 } // namespace
 
-MessageDescriptionClock MessageDescriptionClock::Current()
+MessageDescriptionClock MessageDescriptionClock::Current(const CSettings& settings)
 {
     const CIntlSettings& intl = CIntlSettings::Current();
     MessageDescriptionClock clock;
     const std::optional<std::string> iTime =
-        kxhelpGetRegistryString(HKEY_CURRENT_USER, "Control Panel\\International", "iTime");
+        settings.GetRegistryString(kx::Hive::User, "Control Panel\\International", "iTime");
     clock.b24Hour = iTime ? *iTime == "1" : intl.GetInt("iTime", 0) == 1;
     clock.strTimeSeparator = intl.GetString("sTime", ":");
     clock.strDateSeparator = intl.GetString("sDate", "/");
@@ -66,7 +66,7 @@ std::string FormatMessageDescription(const std::string& originator, const QDateT
     return text;
 }
 
-std::string DescribeMessage(const CMessage& message, WORD wLanguage)
+std::string DescribeMessage(const CMessage& message, WORD wLanguage, const CSettings& settings)
 {
     const CMsgAddress& from = message.GetHeader()->originator;
     const std::string originator = from.m_strName.empty() ? from.m_strAddress : from.m_strName;
@@ -75,5 +75,5 @@ std::string DescribeMessage(const CMessage& message, WORD wLanguage)
         received = incoming->GetIncomingRecord().timeReceived;
     const QDateTime local = QDateTime::fromSecsSinceEpoch(received.GetTime()).toLocalTime();
     return FormatMessageDescription(originator, local, wLanguage,
-                                    MessageDescriptionClock::Current());
+                                    MessageDescriptionClock::Current(settings));
 }

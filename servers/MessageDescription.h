@@ -13,6 +13,7 @@
 #include <string>
 
 class CMessage;
+class CSettings;
 
 struct MessageDescriptionClock
 {
@@ -24,7 +25,7 @@ struct MessageDescriptionClock
     // The user's settings: the clock from "iTime" under the user hive's
     // "Control Panel\International" when present, else from the regional settings, which also
     // give the separators and the date order.
-    static MessageDescriptionClock Current();
+    static MessageDescriptionClock Current(const CSettings& settings);
 };
 
 // Resource-module languages whose time reads period first ("AM 09:05").
@@ -37,4 +38,4 @@ std::string FormatMessageDescription(const std::string& originator, const QDateT
 
 // The description of a stored message with the current settings; an outgoing message has no
 // received time and reads as received at 1970-01-01 00:00 UTC.
-std::string DescribeMessage(const CMessage& message, WORD wLanguage);
+std::string DescribeMessage(const CMessage& message, WORD wLanguage, const CSettings& settings);

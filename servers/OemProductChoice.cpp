@@ -1,34 +1,34 @@
 #include "servers/OemProductChoice.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 
 namespace kx::oem {
 
 namespace {
 
 // The low byte of "MODE_ID" under the module's local key; 0 when it cannot be read as four bytes.
-int modeId(const char* localKey)
+int modeId(const CSettings& settings, const char* localKey)
 {
-    const auto bytes = kxhelpGetRegistryLocalBinary(localKey, "MODE_ID");
+    const auto bytes = settings.GetRegistryLocalBinary(localKey, "MODE_ID");
     return bytes && bytes->size() == 4 ? (*bytes)[0] : 0;
 }
 
-OemProductChoice module(OemProduct product, const char* localKey)
+OemProductChoice module(const CSettings& settings, OemProduct product, const char* localKey)
 {
-    const int nModeId = modeId(localKey);
+    const int nModeId = modeId(settings, localKey);
     return nModeId != 0 ? OemProductChoice{product, nModeId} : OemProductChoice{};
 }
 
 } // namespace
 
-OemProductChoice ChooseOemProduct()
+OemProductChoice ChooseOemProduct(const CSettings& settings)
 {
-    if (kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kPhoneProxyKey))
+    if (settings.RegistrySubKeyExists(kx::Hive::Machine, kPhoneProxyKey))
         return {OemProduct::PhoneProxy, 0};
-    if (kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kKeyboardKey))
-        return module(OemProduct::Keyboard, "\\QX_Keyboard_Module");
-    if (kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kInfraredKey))
-        return module(OemProduct::Infrared, "\\IR_Module");
+    if (settings.RegistrySubKeyExists(kx::Hive::Machine, kKeyboardKey))
+        return module(settings, OemProduct::Keyboard, "\\QX_Keyboard_Module");
+    if (settings.RegistrySubKeyExists(kx::Hive::Machine, kInfraredKey))
+        return module(settings, OemProduct::Infrared, "\\IR_Module");
     return {};
 }
 

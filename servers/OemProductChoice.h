@@ -4,6 +4,8 @@
 // "MODE_ID" under their local key; without it there is no OEM server at all.
 #pragma once
 
+class CSettings;
+
 namespace kx::oem {
 
 enum class OemProduct
@@ -21,7 +23,7 @@ struct OemProductChoice
     int nModeId = 0;
 };
 
-OemProductChoice ChooseOemProduct();
+OemProductChoice ChooseOemProduct(const CSettings& settings);
 
 // The machine-wide keys whose presence says that a product is installed.
 inline constexpr const char* kPhoneProxyKey = "SOFTWARE\\Orvana\\FARLINE SERVER";

@@ -1,6 +1,7 @@
 #include "settings/CMOFax.h"
 
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDataExchange.h"
@@ -91,7 +92,7 @@ void CMOFax::StoreToMailbox()
 
 void CMOFax::SetDefaults()
 {
-    m_strCoverPage = DefaultCoverPagePath(kDefaultCoverPage);
+    m_strCoverPage = DefaultCoverPagePath(App().settings, kDefaultCoverPage);
     m_bRetry = TRUE;
     m_nRetries = 3;
     m_nRetryInterval = 5;
@@ -166,7 +167,7 @@ void CMOFax::OnBrowseCoverPage()
 {
     std::string path = m_strCoverPage;
     QWidget* parent = GetSheet() ? GetSheet()->GetWidget() : nullptr;
-    if (!BrowseCoverPage(parent, coverPageFolder(), IDS_COVER_PAGE_DESCRIPTION,
+    if (!BrowseCoverPage(App().settings, parent, coverPageFolder(), IDS_COVER_PAGE_DESCRIPTION,
                          IDS_COVER_PAGE_TITLE, kCoverPageDialogHelp, path) ||
         path.empty())
         return;

@@ -161,7 +161,7 @@ void CMOGreeting::UpdateControls()
 
 void CMOGreeting::OnChangePassword()
 {
-    CPasswordDlg dlg(GetSheet(), CPasswordDlg::Mode::Change);
+    CPasswordDlg dlg(App().settings, App().resources, GetSheet(), CPasswordDlg::Mode::Change);
     if (dlg.DoModal() != IDOK)
         return;
     if (dlg.m_strPassword != m_strPassword)

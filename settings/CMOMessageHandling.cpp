@@ -242,7 +242,8 @@ void CMOMessageHandling::UpdateControls()
 
 void CMOMessageHandling::OnForwardAddress()
 {
-    CForwardRecipients dlg(CWindowsApp{App().mailboxes, App().line, App().caps, App().images},
+    CForwardRecipients dlg(CWindowsApp{App().mailboxes, App().line, App().caps, App().images,
+                                       App().settings, App().resources},
                            GetSheet());
     dlg.m_address.Copy(m_addrForward);
     if (dlg.DoModal() != IDOK)

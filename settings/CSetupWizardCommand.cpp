@@ -6,6 +6,7 @@
 #include "app/CAppShell.h"
 #include "app/CAppSkins.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
 #include "resources/module/OptionsIds.h"
@@ -225,7 +226,7 @@ void CSetupWizardCommand::Apply(CKxWizard& wizard)
     ApplyMailboxes(wizard);
 
     if (wizard.m_bAnswerAsTam && m_pHost) {
-        const auto wanted = static_cast<long>(CMailboxDoc::GetDefaultMailboxId());
+        const auto wanted = static_cast<long>(CMailboxDoc::GetDefaultMailboxId(m_app.settings));
         for (int i = 0; i < m_nIndexCount && m_pHost->GetShownMailboxId() != wanted; ++i)
             m_pHost->ShowNextMailbox();
     }

@@ -1,6 +1,5 @@
 #include "store/CAudio.h"
 
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/sound/SoundFileReader.h"
 #include "resources/module/SetupIds.h"
 #include "resources/module/StoreIds.h"
@@ -71,7 +70,7 @@ void CAudio::ConvertUpgradedFiles()
     // A sound attached from outside the store stays where the user keeps it.
     if (!m_bExternalFile)
         m_strWaveFilename =
-            UpgradeComponentPath(SystemMailboxDir(Context()), m_strWaveFilename, "WAV");
+            UpgradeComponentPath(UpgradeFoldersOf(Context()), m_strWaveFilename, "WAV");
     Refresh();
 }
 

@@ -73,12 +73,12 @@ void CDocFile::ConvertUpgradedFiles()
     CPagePart::ConvertUpgradedFiles();
     if (!m_strTextFilename.empty())
         m_strTextFilename = UpgradeComponentPath(
-            SystemMailboxDir(Context()),
+            UpgradeFoldersOf(Context()),
             m_strTextFilename.substr(0, m_strTextFilename.size() -
                                             std::min<std::size_t>(4, m_strTextFilename.size())) +
                 ".txt",
             "TXT");
-    m_DocRec.strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_DocRec.strFaxFilename);
+    m_DocRec.strFaxFilename = UpgradeFaxPath(UpgradeFoldersOf(Context()), m_DocRec.strFaxFilename);
     Refresh();
 }
 

@@ -48,7 +48,7 @@ void CFax::Serialize(CArchive& ar)
 void CFax::ConvertUpgradedFiles()
 {
     CPagePart::ConvertUpgradedFiles();
-    m_strFaxFilename = UpgradeFaxPath(SystemMailboxDir(Context()), m_strFaxFilename);
+    m_strFaxFilename = UpgradeFaxPath(UpgradeFoldersOf(Context()), m_strFaxFilename);
     Refresh();
 }
 

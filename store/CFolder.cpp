@@ -249,7 +249,7 @@ BOOL CFolder::DeleteAllMessages()
     // The folder's mailbox and the system mailbox (the one "DefaultMailboxId" names, which holds
     // reference copies) stay open and save once, at their release, not after every deletion.
     const DWORD mailboxId = m_Rec.dwMailboxId;
-    const DWORD systemId = CMailboxDoc::GetDefaultMailboxId();
+    const DWORD systemId = CMailboxDoc::GetDefaultMailboxId(context.Settings());
     struct Held
     {
         DWORD id;

@@ -1,6 +1,5 @@
 #include "store/CMailboxData.h"
 
-#include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxIndex.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
@@ -11,8 +10,8 @@
 
 CMailboxData::CMailboxData(CStoreContext& context, const QString& name, BOOL autosave)
     : m_pContext(&context), m_bAutoSave(autosave),
-      m_strPath(QString::fromStdString(kxhelpGetDefaultDirectory()) + QLatin1Char('/') + name +
-                QStringLiteral(".DAT"))
+      m_strPath(QString::fromStdString(context.Host().GetDefaultDirectory()) + QLatin1Char('/') +
+                name + QStringLiteral(".DAT"))
 {
     SetDefaults();
 }

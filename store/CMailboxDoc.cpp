@@ -1,7 +1,7 @@
 #include "store/CMailboxDoc.h"
 
 #include "platform/file/CDurableFile.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CIncoming.h"
 #include "store/CMailboxData.h"
@@ -87,16 +87,16 @@ CMailboxDoc::WindowPlacement defaultPlacement()
 
 } // namespace
 
-std::string DefaultCoverPagePath(const std::string& name)
+std::string DefaultCoverPagePath(const CSettings& settings, const std::string& name)
 {
-    return storefiles::AppendPath(kxhelpGetDefaultCoverPageDir(), name);
+    return storefiles::AppendPath(settings.GetDefaultCoverPageDir(), name);
 }
 
-std::string FindCoverPage(const std::string& stored)
+std::string FindCoverPage(const CSettings& settings, const std::string& stored)
 {
     if (stored.empty() || stored.front() != '/' || storefiles::FileExists(stored))
         return stored;
-    std::string moved = DefaultCoverPagePath(storefiles::FileNamePart(stored));
+    std::string moved = DefaultCoverPagePath(settings, storefiles::FileNamePart(stored));
     return storefiles::FileExists(moved) ? moved : stored;
 }
 
@@ -105,9 +105,9 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
 {
     const CMailboxIndex& index = context.Host().GetMailboxIndex();
     m_strFilePath = index.GetMailboxFilename(mailboxId);
-    m_strRecordQuality = kxhelpGetDefaultRecordQuality();
-    m_strDefaultCoverPage = DefaultCoverPagePath("Default Cover Page.kxp");
-    m_strFaxBackCoverPage = DefaultCoverPagePath("FaxBack Cover Page.kxp");
+    m_strRecordQuality = context.Settings().GetDefaultRecordQuality();
+    m_strDefaultCoverPage = DefaultCoverPagePath(context.Settings(), "Default Cover Page.kxp");
+    m_strFaxBackCoverPage = DefaultCoverPagePath(context.Settings(), "FaxBack Cover Page.kxp");
     m_Rec.idMailbox = mailboxId;
     m_Rec.strUserName = index.GetMailboxName(mailboxId);
     m_Owner.strName = m_Rec.strUserName;
@@ -253,7 +253,7 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
     }
     switch (damage) {
     case Damage::Missing:
-        if (m_Rec.idMailbox == GetDefaultMailboxId()) {
+        if (m_Rec.idMailbox == GetDefaultMailboxId(m_context.Settings())) {
             m_context.User().ShowWarning(IDS_MISSING_SYSTEM_MAILBOX);
             recreate = TRUE;
         } else {
@@ -268,7 +268,8 @@ BOOL CMailboxDoc::OfferRecreate(const StoreFileError& error)
             m_context.User().ShowWarning(IDS_MAILBOX_FILE_ERROR);
             return FALSE;
         }
-        recreate = m_context.User().AskNewRecordAfterDamage(m_Rec.idMailbox, *keptAs);
+        recreate = m_context.User().AskNewRecordAfterDamage(
+            m_Rec.idMailbox, m_Rec.idMailbox == GetDefaultMailboxId(m_context.Settings()), *keptAs);
         break;
     }
     case Damage::Unusable:
@@ -532,11 +533,14 @@ CMailboxDoc* CMailboxDoc::GetOpenMailbox(CStoreContext& context, DWORD mailboxId
     return doc;
 }
 
-DWORD CMailboxDoc::GetDefaultMailboxId()
+DWORD CMailboxDoc::GetDefaultMailboxId(const CSettings& settings)
 {
-    int id = 0;
-    kxhelpGetConfigInt("", "DefaultMailboxId", 0, id);
-    return static_cast<DWORD>(id);
+    return static_cast<DWORD>(settings.GetConfigInt("DefaultMailboxId", 0));
+}
+
+std::string CMailboxDoc::GetDefaultCoverPage() const
+{
+    return FindCoverPage(m_context.Settings(), m_strDefaultCoverPage);
 }
 
 void CMailboxDoc::UpdateUnreadFlag()

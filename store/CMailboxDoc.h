@@ -28,16 +28,17 @@
 
 class CMessage;
 class CMsgComponent;
+class CSettings;
 class CStoreContext;
 class COutgoing;
 class QObject;
 
-// The default cover-page folder (kxhelpGetDefaultCoverPageDir) joined with the name.
-std::string DefaultCoverPagePath(const std::string& name);
+// The default cover-page folder of the settings joined with the name.
+std::string DefaultCoverPagePath(const CSettings& settings, const std::string& name);
 // A stored cover-page path as it is, unless it is an absolute path that no longer exists and the
 // default cover-page folder holds a file of its name: that file. A mailbox set up with the shipped
 // cover pages in one place (a build tree, another prefix) so keeps them after they moved.
-std::string FindCoverPage(const std::string& stored);
+std::string FindCoverPage(const CSettings& settings, const std::string& stored);
 
 class CMailboxDoc : public CObject
 {
@@ -123,7 +124,7 @@ public:
     // The open document without changing its lock count or its file; null when not open.
     static CMailboxDoc* GetOpenMailbox(CStoreContext& context, DWORD mailboxId);
     // The system mailbox: the configuration value "DefaultMailboxId" (default 0).
-    static DWORD GetDefaultMailboxId();
+    static DWORD GetDefaultMailboxId(const CSettings& settings);
 
     void UpdateUnreadFlag();
     // The hook the mailbox manager calls after an open; a mailbox has nothing to do there.
@@ -219,7 +220,7 @@ public:
     const std::string& GetRecordQuality() const { return m_strRecordQuality; }
     void SetRecordQuality(const std::string& quality) { SetSetting(m_strRecordQuality, quality); }
     // The cover page as FindCoverPage finds the stored path; the stored value stays as it is.
-    std::string GetDefaultCoverPage() const { return FindCoverPage(m_strDefaultCoverPage); }
+    std::string GetDefaultCoverPage() const;
     void SetDefaultCoverPage(const std::string& path) { SetSetting(m_strDefaultCoverPage, path); }
     void SetGreetingFilename(const std::string& path)
     {

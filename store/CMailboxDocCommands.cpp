@@ -1,7 +1,7 @@
 // CMailboxDoc: mailbox commands and notifications. The command range of the mailbox window and
 // the phone panel, the pager notice of a new message and the pager reminder, and the system
 // mailbox's reference copies of the other mailboxes' Inbox and Outbox.
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CAudio.h"
 #include "store/CDocFile.h"
@@ -210,10 +210,11 @@ void CMailboxDoc::QueuePagerText(const std::string& text, CTime time)
 
 void CMailboxDoc::SyncSystemReferences(CStoreContext& context, DWORD mailboxId)
 {
-    const DWORD systemId = GetDefaultMailboxId();
+    const DWORD systemId = GetDefaultMailboxId(context.Settings());
     if (mailboxId == systemId)
         return;
-    const BOOL referencesOn = kxhelpGetRegistryLocalDWord("", "SystemReferences").value_or(0) != 0;
+    const BOOL referencesOn =
+        context.Settings().GetRegistryLocalDWord("", "SystemReferences").value_or(0) != 0;
     CMailboxDoc* source = nullptr;
     if (context.Host().GetMailboxIndex().FindEntry(mailboxId) != nullptr)
         source = OpenMailbox(context, mailboxId, FALSE);

@@ -3,7 +3,7 @@
 // old file beside it first). Whatever the format cannot hold fails the load as damage: a first
 // word that is neither the mark of the later schemas nor the mailbox's id, versions and types no
 // schema writes, a record that ends early, bytes after the last one.
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -189,7 +189,7 @@ void CMailboxDoc::LoadFile(CArchive& ar)
         m_strRecordQuality = ar.ReadString();
     } else {
         ar.ReadWord();
-        m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+        m_strRecordQuality = m_context.Settings().GetDefaultRecordQuality();
     }
     m_Rec.bLimitMessageLength = ar.ReadWord();
     m_Rec.wMaxMessageLength = ar.ReadWord();
@@ -202,7 +202,8 @@ void CMailboxDoc::LoadFile(CArchive& ar)
         m_bFaxBack = TRUE;
         m_bFaxBackOption = FALSE;
         m_wFaxBackNumber = 10;
-        m_strFaxBackCoverPage = DefaultCoverPagePath("FaxBack Cover Page.kxp");
+        m_strFaxBackCoverPage =
+            DefaultCoverPagePath(m_context.Settings(), "FaxBack Cover Page.kxp");
     }
     SerializePath(ar, m_Rec.strGreetingFilename);
     m_Rec.bAutoForward = ar.ReadWord();
@@ -370,6 +371,6 @@ void CMailboxDoc::ReRootForUpgrade()
     QFile::remove(QString::fromStdString(old));
     const std::string greeting = storefiles::AppendPath(dir, kDefaultGreeting);
     storefiles::CopyFileWithTimes(
-        storefiles::AppendPath(kxhelpGetDefaultDirectory(), kDefaultGreeting), greeting);
+        storefiles::AppendPath(host.GetDefaultDirectory(), kDefaultGreeting), greeting);
     m_Rec.strGreetingFilename = greeting;
 }

@@ -259,7 +259,7 @@ int CMailboxDoc::DeleteMessage(CMessage* message)
     if (message->m_bViewerOpen)
         return 1;
     const DWORD folderType = message->m_Header.dwFolderId;
-    const DWORD systemId = GetDefaultMailboxId();
+    const DWORD systemId = GetDefaultMailboxId(m_context.Settings());
     if (GetMailboxId() != systemId &&
         (folderType == CFolder::kInbox || folderType == CFolder::kOutbox)) {
         if (CMailboxDoc* system = OpenMailbox(m_context, systemId, FALSE)) {

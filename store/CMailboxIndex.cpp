@@ -1,6 +1,5 @@
 #include "store/CMailboxIndex.h"
 
-#include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxData.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
@@ -24,8 +23,8 @@ std::uint64_t NumberRange(WORD digits)
 
 CMailboxIndex::CMailboxIndex(CStoreContext& context, const QString& name, BOOL autosave)
     : m_context(context), m_bAutoSave(autosave),
-      m_strPath(QString::fromStdString(kxhelpGetDefaultDirectory()) + QLatin1Char('/') + name +
-                QStringLiteral(".IDX"))
+      m_strPath(QString::fromStdString(context.Host().GetDefaultDirectory()) + QLatin1Char('/') +
+                name + QStringLiteral(".IDX"))
 {
 }
 

@@ -1,6 +1,6 @@
 #include "store/CMessage.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMailboxData.h"
@@ -142,7 +142,7 @@ void CMessage::LoadOldAddress(CArchive& ar)
         m_Header.originator.m_dwType = type;
         return;
     }
-    std::string local = kxhelpGetConfigString("", "LocalSystemName", "");
+    std::string local = ar.GetContext().Settings().GetConfigString("LocalSystemName", "");
     if (local.size() > 256)
         local.resize(256);
     m_Header.originator.m_strName = std::move(local);

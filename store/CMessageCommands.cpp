@@ -2,6 +2,7 @@
 // folder or for good, undeletion, and the checks that warn before a message goes by a transport
 // that cannot carry some of its parts.
 #include "platform/file/CDurableFile.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/kxhelp/kxhelpRichText.h"
 #include "resources/module/FaxPrinterIds.h"
@@ -415,7 +416,8 @@ BOOL CMessage::Undelete()
 
 BOOL CMessage::Print(const char* printer)
 {
-    const std::string name = printer != nullptr ? printer : kxhelpGetDefaultPrinter();
+    const std::string name =
+        printer != nullptr ? printer : Context().Settings().GetDefaultPrinter();
     const std::string faxPrinter = Context().Host().LoadString(IDS_FAX_PRINTER_NAME);
     if (!faxPrinter.empty() && QString::fromStdString(name).compare(
                                    QString::fromStdString(faxPrinter), Qt::CaseInsensitive) == 0) {

@@ -1,5 +1,6 @@
 #include "store/CMsgAddress.h"
 
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/CAddressTranslator.h"
 #include "resources/module/StoreIds.h"
@@ -359,7 +360,7 @@ std::string FormatMailboxAddress(const CStoreContext& context, DWORD mailboxId)
 {
     CStoreHost& host = context.Host();
     std::string local =
-        kxhelpGetConfigLineString("", host.GetOutgoingLineIndex(), "LocalPhoneNumber", "");
+        context.Settings().GetConfigLineString(host.GetOutgoingLineIndex(), "LocalPhoneNumber", "");
     if (local.size() > 64)
         local.resize(64);
     const std::string format = FormatStoreString(

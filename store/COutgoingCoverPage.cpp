@@ -39,7 +39,8 @@ BOOL COutgoing::CreateCoverPage(const CMsgAddress* recipient)
         const CoverSender sender{owner.strName,  owner.strTitle,   owner.strCompany, owner.strFax,
                                  owner.strVoice, owner.strAddress, owner.strEmail};
         const kx::COVERPAGE_DATA data = BuildCoverPageData(recipient, sender, GetPageCount());
-        made = kx::CreateFaxCoverPage(FindCoverPage(m_strCoverPageFile), *output, data);
+        made = kx::CreateFaxCoverPage(FindCoverPage(Context().Settings(), m_strCoverPageFile),
+                                      *output, data);
         if (made) {
             COMPONENT_IDS ids;
             ids.dwComponentId =

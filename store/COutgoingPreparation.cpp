@@ -55,9 +55,10 @@ BOOL COutgoing::PrepareForTransmission(QObject* owner)
             part->ReportPrepareError(code, types);
     }
     if (NeedsCoverPage() && !CreateCoverPage(nullptr)) {
-        const UINT id = storefiles::FileExists(FindCoverPage(m_strCoverPageFile))
-                            ? IDS_COVER_PAGE_FAILED
-                            : IDS_COVER_PAGE_MISSING;
+        const UINT id =
+            storefiles::FileExists(FindCoverPage(Context().Settings(), m_strCoverPageFile))
+                ? IDS_COVER_PAGE_FAILED
+                : IDS_COVER_PAGE_MISSING;
         Context().User().MessageBox(owner,
                                     FormatStoreString(Context(), id, {m_strCoverPageFile}, 512),
                                     CStoreUser::Buttons::Ok, CStoreUser::Icon::Exclamation);

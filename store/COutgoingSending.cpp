@@ -183,7 +183,7 @@ BOOL COutgoing::Address(QObject* owner, int firstList)
         choice.dwMailboxId = m_Header.dwMailboxId;
         choice.nFirstList = firstList;
         choice.strNote = m_OutgoingRec.strText;
-        choice.strCoverPageFile = FindCoverPage(m_strCoverPageFile);
+        choice.strCoverPageFile = FindCoverPage(Context().Settings(), m_strCoverPageFile);
         choice.bUseCoverPage = NeedsCoverPage() && storefiles::FileExists(choice.strCoverPageFile);
         CopyAddressList(GetRecipients(), choice.recipients, TRUE);
         CopyAddressList(GetCopyRecipients(), choice.copies, TRUE);

@@ -1,6 +1,6 @@
 #include "store/CPagePart.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "store/CMessage.h"
 #include "store/CStoreContext.h"
 #include "store/CStoreHost.h"
@@ -67,7 +67,7 @@ int CPagePart::RenderPagesOnCommand()
     return 0;
 }
 
-std::string CPagePart::PrinterName(const char* printer)
+std::string CPagePart::PrinterName(const char* printer) const
 {
-    return printer ? std::string(printer) : kxhelpGetDefaultPrinter();
+    return printer ? std::string(printer) : Context().Settings().GetDefaultPrinter();
 }

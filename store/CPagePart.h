@@ -41,7 +41,7 @@ protected:
     // in the message's label and the mailbox windows; 0.
     int RenderPagesOnCommand();
     // The named printer, or the default printer for null.
-    static std::string PrinterName(const char* printer);
+    std::string PrinterName(const char* printer) const;
 
 private:
     int m_nImage;

@@ -1,6 +1,5 @@
 #include "store/CRequestBack.h"
 
-#include "platform/kxhelp/kxhelp.h"
 #include "resources/module/StoreIds.h"
 #include "store/CArchive.h"
 #include "store/CMsgComponent.h"
@@ -29,7 +28,7 @@ constexpr DWORD kHidden = 5;
 
 // "<old dir>\<L>\<file>" re-rooted as "<data dir>/<L>/<file>"; none when the path has not two
 // separators.
-std::optional<std::string> Rerooted(const std::string& path)
+std::optional<std::string> Rerooted(const std::string& dataDir, const std::string& path)
 {
     const auto last = path.find_last_of("\\/");
     if (last == std::string::npos)
@@ -38,8 +37,7 @@ std::optional<std::string> Rerooted(const std::string& path)
     const auto previous = directory.find_last_of("\\/");
     if (previous == std::string::npos)
         return std::nullopt;
-    return kxhelpGetDefaultDirectory() + "/" + directory.substr(previous + 1) + "/" +
-           path.substr(last + 1);
+    return dataDir + "/" + directory.substr(previous + 1) + "/" + path.substr(last + 1);
 }
 
 } // namespace
@@ -101,8 +99,9 @@ void CRequestBack::Serialize(CArchive& ar)
 void CRequestBack::ConvertUpgradedFiles()
 {
     CMessage::ConvertUpgradedFiles();
+    const std::string dataDir = Context().Host().GetDefaultDirectory();
     if (!m_Record.strFileB.empty()) {
-        if (auto path = Rerooted(m_Record.strFileB)) {
+        if (auto path = Rerooted(dataDir, m_Record.strFileB)) {
             const QString file = QString::fromStdString(*path);
             if (QFile::exists(file))
                 QFile::remove(file);
@@ -110,7 +109,7 @@ void CRequestBack::ConvertUpgradedFiles()
         m_Record.strFileB.clear();
     }
     if (!m_Record.strFileA.empty())
-        m_Record.strFileA = Rerooted(m_Record.strFileA).value_or(std::string());
+        m_Record.strFileA = Rerooted(dataDir, m_Record.strFileA).value_or(std::string());
     m_Record.wG = 0;
     Refresh();
 }

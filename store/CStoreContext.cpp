@@ -4,8 +4,9 @@
 #include "store/CStoreHost.h"
 
 CStoreContext::CStoreContext(CStoreHost& host, CStoreServices& services, CStoreUser& user,
-                             CStoreViews& views, const CStoreClock& clock)
-    : m_pHost(&host), m_pServices(&services), m_pUser(&user), m_pViews(&views), m_pClock(&clock)
+                             CStoreViews& views, const CStoreClock& clock, CSettings& settings)
+    : m_pHost(&host), m_pServices(&services), m_pUser(&user), m_pViews(&views), m_pClock(&clock),
+      m_pSettings(&settings)
 {
 }
 

@@ -89,7 +89,9 @@ public:
     virtual BOOL AskYesNoText(const std::string& text) = 0;
     // The mailbox's record file could not be read and was moved aside to keptAs, with every
     // component file left in place; TRUE when the user wants a new empty record for the mailbox.
-    virtual BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) = 0;
+    // bSystem: it is the system mailbox, which the program cannot run without.
+    virtual BOOL AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem,
+                                         const std::string& keptAs) = 0;
     // The password dialog in verify mode: TRUE once the user typed a password that matches,
     // FALSE when the user cancels.
     virtual BOOL VerifyPassword(const std::string& title, UINT errorId,

@@ -68,9 +68,9 @@ void CTextMsg::ConvertUpgradedFiles()
 {
     CPagePart::ConvertUpgradedFiles();
     m_TextRec.strRtfFilename =
-        UpgradeTextPath(SystemMailboxDir(Context()), m_TextRec.strRtfFilename);
+        UpgradeTextPath(UpgradeFoldersOf(Context()), m_TextRec.strRtfFilename);
     m_TextRec.strTifFilename =
-        UpgradeFaxPath(SystemMailboxDir(Context()), m_TextRec.strTifFilename);
+        UpgradeFaxPath(UpgradeFoldersOf(Context()), m_TextRec.strTifFilename);
     Refresh();
 }
 

@@ -99,12 +99,12 @@ bool DissolveInto(CMailboxDoc& mailbox, CMailboxDoc& system, std::vector<std::st
     return all;
 }
 
-void WriteLog(const std::vector<std::string>& log)
+void WriteLog(CStoreContext& context, const std::vector<std::string>& log)
 {
     if (log.empty())
         return;
-    QFile file(
-        QString::fromStdString(storefiles::AppendPath(kxhelpGetDefaultDirectory(), "UPGRADE.LOG")));
+    QFile file(QString::fromStdString(
+        storefiles::AppendPath(context.Host().GetDefaultDirectory(), "UPGRADE.LOG")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     for (const std::string& line : log)
@@ -142,7 +142,7 @@ std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context)
     const bool hadData = static_cast<bool>(before.Load());
     if (auto loaded = index.Load(); !loaded) {
         log.push_back("the mailbox index could not be read: " + loaded.error().toString());
-        WriteLog(log);
+        WriteLog(context, log);
         return log;
     }
     if (index.IsEmpty())
@@ -162,7 +162,7 @@ std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context)
     if (auto loaded = data.Load();
         !loaded && loaded.error().cause != StoreFileError::Cause::FileNotFound) {
         log.push_back("the global mailbox data could not be read: " + loaded.error().toString());
-        WriteLog(log);
+        WriteLog(context, log);
         return log;
     }
     data.SetCountersFromOldIndex(std::max(first, data.GetFirstCounter()),
@@ -243,16 +243,16 @@ std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context)
     Report(context, log, data.Save(), "the global mailbox data");
     index.SetModified();
     Report(context, log, index.Save(), "the mailbox index");
-    WriteLog(log);
+    WriteLog(context, log);
     return log;
 }
 
-std::string SystemMailboxDir(const CStoreContext& context)
+UpgradeFolders UpgradeFoldersOf(const CStoreContext& context)
 {
-    return context.Host().GetMailboxPath(kSystemMailbox);
+    return {context.Host().GetDefaultDirectory(), context.Host().GetMailboxPath(kSystemMailbox)};
 }
 
-std::string ReRootComponentPath(const std::string& path)
+std::string ReRootComponentPath(const std::string& dataDir, const std::string& path)
 {
     const auto last = path.find_last_of("/\\");
     if (last == std::string::npos || last == 0)
@@ -261,16 +261,15 @@ std::string ReRootComponentPath(const std::string& path)
     if (before == std::string::npos)
         return {};
     const std::string dirName = path.substr(before + 1, last - before - 1);
-    return storefiles::AppendPath(kxhelpGetDefaultDirectory(),
-                                  dirName + '/' + path.substr(last + 1));
+    return storefiles::AppendPath(dataDir, dirName + '/' + path.substr(last + 1));
 }
 
-std::string UpgradeComponentPath(const std::string& systemDir, const std::string& path,
+std::string UpgradeComponentPath(const UpgradeFolders& folders, const std::string& path,
                                  const std::string& extension)
 {
     if (path.empty())
         return path;
-    const std::string rerooted = ReRootComponentPath(path);
+    const std::string rerooted = ReRootComponentPath(folders.data, path);
     if (rerooted.empty())
         return rerooted;
     // The mailbox number: the directory's name without its ".mbx".
@@ -281,7 +280,7 @@ std::string UpgradeComponentPath(const std::string& systemDir, const std::string
     if (mailbox < static_cast<int>(kFirstDissolved))
         return rerooted;
     // The directory of a dissolved mailbox goes: its files move into mailbox 0.
-    const auto target = storefiles::MakeUniqueFile(systemDir, extension);
+    const auto target = storefiles::MakeUniqueFile(folders.system, extension);
     if (!target)
         return rerooted;
     if (!storefiles::CopyFileWithTimes(rerooted, *target)) {
@@ -292,14 +291,14 @@ std::string UpgradeComponentPath(const std::string& systemDir, const std::string
     return *target;
 }
 
-std::string UpgradeFaxPath(const std::string& systemDir, const std::string& path)
+std::string UpgradeFaxPath(const UpgradeFolders& folders, const std::string& path)
 {
     const bool oldFormat = QFileInfo(QString::fromStdString(path))
                                .suffix()
                                .compare(QStringLiteral("kxx"), Qt::CaseInsensitive) == 0;
     if (!oldFormat)
-        return UpgradeComponentPath(systemDir, path, "TIF");
-    const std::string rerooted = ReRootComponentPath(path);
+        return UpgradeComponentPath(folders, path, "TIF");
+    const std::string rerooted = ReRootComponentPath(folders.data, path);
     COldFaxConverter* converter = COldFaxConverter::Installed();
     if (rerooted.empty() || converter == nullptr)
         return rerooted;
@@ -310,12 +309,12 @@ std::string UpgradeFaxPath(const std::string& systemDir, const std::string& path
         return rerooted;
     if (conversion.nPagesWritten == conversion.nPagesDeclared)
         QFile::remove(QString::fromStdString(rerooted));
-    return UpgradeComponentPath(systemDir, conversion.strPath, "TIF");
+    return UpgradeComponentPath(folders, conversion.strPath, "TIF");
 }
 
-std::string UpgradeTextPath(const std::string& systemDir, const std::string& path)
+std::string UpgradeTextPath(const UpgradeFolders& folders, const std::string& path)
 {
-    const std::string plain = ReRootComponentPath(path);
+    const std::string plain = ReRootComponentPath(folders.data, path);
     if (plain.empty() || plain.size() < 4)
         return plain;
     std::string rich = plain.substr(0, plain.size() - 4) + ".rtf";
@@ -325,7 +324,7 @@ std::string UpgradeTextPath(const std::string& systemDir, const std::string& pat
     std::sscanf(dirName.chopped(std::min<qsizetype>(4, dirName.size())).toStdString().c_str(), "%d",
                 &mailbox);
     if (mailbox >= static_cast<int>(kFirstDissolved)) {
-        const auto target = storefiles::MakeUniqueFile(systemDir, "RTF");
+        const auto target = storefiles::MakeUniqueFile(folders.system, "RTF");
         if (target && storefiles::CopyFileWithTimes(rich, *target)) {
             QFile::remove(QString::fromStdString(rich));
             rich = *target;

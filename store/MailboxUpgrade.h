@@ -26,22 +26,28 @@ void UpdateMailboxFilename(CStoreContext& context, DWORD mailboxId);
 // index or the global data cannot be read.
 std::vector<std::string> UpgradeMailboxesFrom18To20(CStoreContext& context);
 
-// The directory of mailbox 0, where the upgrade moves the files of dissolved mailboxes.
-std::string SystemMailboxDir(const CStoreContext& context);
-// An old component file's path under the default data directory: its mailbox directory's name
-// and its file name; empty when the path names no directory.
-std::string ReRootComponentPath(const std::string& path);
+// Where the upgrade puts component files: the default data directory, and the directory of
+// mailbox 0, where the files of dissolved mailboxes move.
+struct UpgradeFolders
+{
+    std::string data;
+    std::string system;
+};
+UpgradeFolders UpgradeFoldersOf(const CStoreContext& context);
+// An old component file's path under the data directory: its mailbox directory's name and its
+// file name; empty when the path names no directory.
+std::string ReRootComponentPath(const std::string& dataDir, const std::string& path);
 // The conversion of an old component file's path after its part was loaded in the upgrade: the
 // path is re-rooted under the default data directory (empty when it has no directory); the file
 // of a mailbox numbered 10 or above is copied into mailbox 0's directory under a free name with
 // the extension and the old one deleted. The new path.
-std::string UpgradeComponentPath(const std::string& systemDir, const std::string& path,
+std::string UpgradeComponentPath(const UpgradeFolders& folders, const std::string& path,
                                  const std::string& extension);
 // The same for a fax part's image: an old received-fax file (".kxx") is re-rooted and converted
 // into a TIFF through the installed COldFaxConverter. All its pages converted, the old file goes;
 // some, the TIFF is used and the old file stays; none (or no converter), the part keeps the old
 // file, which the upgrade logs.
-std::string UpgradeFaxPath(const std::string& systemDir, const std::string& path);
+std::string UpgradeFaxPath(const UpgradeFolders& folders, const std::string& path);
 // The same for a text part's plain text of the old release: the text becomes a rich-text file of
 // the same name with ".rtf" (moved into mailbox 0 for a dissolved mailbox), the plain text goes.
-std::string UpgradeTextPath(const std::string& systemDir, const std::string& path);
+std::string UpgradeTextPath(const UpgradeFolders& folders, const std::string& path);

@@ -5,6 +5,7 @@
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CDataExchange.h"
 #include "resources/module/DialogIds.h"
+#include "windows/CWindowsApp.h"
 #include "windows/RefuseField.h"
 
 #include <QLineEdit>
@@ -24,8 +25,10 @@ void LimitEdit(QWidget* pControl, int nChars)
 
 } // namespace
 
-CAddToPhoneBookDlg::CAddToPhoneBookDlg(CAppLine& line, CWnd* pParent)
-    : CContextHelpDialog(IDD_ADD_TO_PHONE_BOOK, pParent), m_line(line)
+CAddToPhoneBookDlg::CAddToPhoneBookDlg(const CWindowsApp& app, CWnd* pParent)
+    : CContextHelpDialog(IDD_ADD_TO_PHONE_BOOK, pParent), m_line(app.line),
+      m_resources(app.resources), m_editCountryCode(app.settings, app.resources),
+      m_editAreaCode(app.settings, app.resources), m_editNumber(app.settings, app.resources)
 {
 }
 
@@ -115,9 +118,8 @@ ADDR_RECORD CAddToPhoneBookDlg::BuildRecord() const
         m_line.GetCurrentCityCode(strArea);
     if (!m_strNumber.empty()) {
         const std::size_t entry = L::kPhoneEntries;
-        SetRecordText(
-            record, entry + L::kPhoneText, L::kPhoneTextWidth,
-            CResourceModuleStack::Process().Current().LoadString(IDS_PHONE_LABEL).value_or(""));
+        SetRecordText(record, entry + L::kPhoneText, L::kPhoneTextWidth,
+                      m_resources.Current().LoadString(IDS_PHONE_LABEL).value_or(""));
         SetRecordText(record, entry + L::kPhoneCountry, L::kPhoneCountryWidth, strCountry);
         SetRecordText(record, entry + L::kPhoneArea, L::kPhoneAreaWidth, strArea);
         SetRecordText(record, entry + L::kPhoneNumber, L::kPhoneNumberWidth, m_strNumber);

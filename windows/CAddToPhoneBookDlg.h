@@ -16,12 +16,15 @@
 #include <string>
 
 class CAppLine;
+class CResourceModuleStack;
+struct CWindowsApp;
 
 class CAddToPhoneBookDlg : public CContextHelpDialog
 {
 public:
-    // The line gives the current location's codes that a new number starts with.
-    explicit CAddToPhoneBookDlg(CAppLine& line, CWnd* pParent = nullptr);
+    // The line gives the current location's codes that a new number starts with; the number
+    // fields take the skin's characters of the settings.
+    explicit CAddToPhoneBookDlg(const CWindowsApp& app, CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
 
@@ -48,6 +51,7 @@ protected:
 
 private:
     CAppLine& m_line;
+    CResourceModuleStack& m_resources;
     CCharFilterEdit m_editCountryCode;
     CCharFilterEdit m_editAreaCode;
     CCharFilterEdit m_editNumber;

@@ -1,6 +1,6 @@
 #include "windows/CAddressBookTreeCtrl.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "windows/TreeObjectWidgets.h"
 
 #include <QString>
@@ -47,9 +47,9 @@ void CAddressBookTreeCtrl::UnRegister()
     m_wRegistrationId = 0;
 }
 
-CAddressBook::SortPreference CAddressBookTreeCtrl::ReadSortPreference()
+CAddressBook::SortPreference CAddressBookTreeCtrl::ReadSortPreference(const CSettings& settings)
 {
-    const auto bytes = kxhelpGetRegistryUserBinary("Kxadr", "SortPreference");
+    const auto bytes = settings.GetRegistryUserBinary("Kxadr", "SortPreference");
     if (!bytes || bytes->size() != 4)
         return CAddressBook::SortPreference::LastName;
     const DWORD value = DWORD((*bytes)[0]) | DWORD((*bytes)[1]) << 8 | DWORD((*bytes)[2]) << 16 |

@@ -19,6 +19,7 @@
 #include <string>
 
 class CAppImageLists;
+class CSettings;
 
 class CAddressBookTreeCtrl : public CTreeCtrl
 {
@@ -39,7 +40,7 @@ public:
 
     // The user's sort order of the book's lists ("\Kxadr" "SortPreference"; by last name when
     // not set).
-    static CAddressBook::SortPreference ReadSortPreference();
+    static CAddressBook::SortPreference ReadSortPreference(const CSettings& settings);
     // Fills the control with the book's entries in that sort order; FALSE when unregistered.
     BOOL InsertEntries(CAddressBook::SortPreference preference);
     // Removes the book's entries (the dialog's own items stay).

@@ -1,5 +1,6 @@
 #include "windows/CCharFilterEdit.h"
 
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/skins/SkinIds.h"
@@ -16,9 +17,16 @@ QString Folded(const QString& text)
 
 } // namespace
 
-CCharFilterEdit::CCharFilterEdit() : CCharFilterEdit(IDS_SKIN_NUMBER_CHARS) {}
+CCharFilterEdit::CCharFilterEdit(const CSettings& settings, CResourceModuleStack& resources)
+    : CCharFilterEdit(settings, resources, IDS_SKIN_NUMBER_CHARS)
+{
+}
 
-CCharFilterEdit::CCharFilterEdit(UINT nCharSetId) : m_nCharSetId(nCharSetId) {}
+CCharFilterEdit::CCharFilterEdit(const CSettings& settings, CResourceModuleStack& resources,
+                                 UINT nCharSetId)
+    : m_settings(settings), m_resources(resources), m_nCharSetId(nCharSetId)
+{
+}
 
 UINT CCharFilterEdit::FilterChar(UINT nChar)
 {
@@ -48,13 +56,12 @@ bool CCharFilterEdit::OnKeyPress(QKeyEvent& key)
 
 void CCharFilterEdit::LoadCharSet()
 {
-    const auto strModule = kxhelpGetCurrentCpiInfo(CPIINFO_MODULE);
+    const auto strModule = m_settings.GetCurrentCpiInfo(CPIINFO_MODULE);
     if (!strModule)
         return;
-    CResourceModuleStack& stack = CResourceModuleStack::Process();
-    if (!stack.LoadResourceLibrary(*strModule))
+    if (!m_resources.LoadResourceLibrary(*strModule))
         return;
-    if (auto strSet = stack.Current().LoadString(m_nCharSetId))
+    if (auto strSet = m_resources.Current().LoadString(m_nCharSetId))
         m_strCharSet = QString::fromStdString(*strSet);
-    stack.FreeResourceLibrary();
+    m_resources.FreeResourceLibrary();
 }

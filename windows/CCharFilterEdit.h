@@ -2,7 +2,8 @@
 // allowed set, and keeps the input method closed while it has the focus, so that only plain
 // single-byte input reaches number and password fields.
 //
-// The set is a string of the current skin module (not of the resource module), loaded at the
+// The set is a string of the current skin's module (named by the settings, loaded onto the
+// resource modules while it is read; not of the resource module itself), loaded at the
 // first character typed and kept once found; while the module or the string is missing the set
 // stays empty, every printable character is refused and the next character tries again. A typed
 // character matches a set character when both are equal with case and width ignored (case-folded
@@ -19,13 +20,16 @@
 
 #include <QString>
 
+class CResourceModuleStack;
+class CSettings;
+
 class CCharFilterEdit : public CSingleByteEdit
 {
 public:
-    CCharFilterEdit();
+    CCharFilterEdit(const CSettings& settings, CResourceModuleStack& resources);
 
 protected:
-    explicit CCharFilterEdit(UINT nCharSetId);
+    CCharFilterEdit(const CSettings& settings, CResourceModuleStack& resources, UINT nCharSetId);
     // Non-zero (the matching set character) when the character may be typed.
     UINT FilterChar(UINT nChar);
     bool OnKeyPress(QKeyEvent& key) override;
@@ -33,6 +37,8 @@ protected:
 private:
     void LoadCharSet();
 
+    const CSettings& m_settings;
+    CResourceModuleStack& m_resources;
     UINT m_nCharSetId;
     QString m_strCharSet;
 };

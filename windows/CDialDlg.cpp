@@ -75,7 +75,7 @@ BOOL CDialDlg::OnInitDialog()
         edit->setMaxLength(kNumberLimit);
     // The book selects each entry as it delivers it; no choice of the user's either.
     m_bTreeReady = FALSE;
-    m_tree.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
+    m_tree.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference(m_app.settings));
     m_bTreeReady = TRUE;
     SelectPerson(L::kNoPerson);
     // Taken as typed: the change notification of the edit follows.

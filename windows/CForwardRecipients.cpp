@@ -172,7 +172,7 @@ void CForwardRecipients::FillList()
         if (m_hCustomItem)
             m_tree.DeleteItem(m_hCustomItem);
         m_hCustomItem = nullptr;
-        m_tree.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
+        m_tree.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference(m_app.settings));
         if (m_wListKind == 0 || m_wListKind == 1000) {
             if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
                 for (const auto& entry : index->GetEntries())
@@ -360,7 +360,7 @@ void CForwardRecipients::OnChangeNumber()
 
 void CForwardRecipients::OnNewAddress()
 {
-    CAddToPhoneBookDlg dlg(m_app.line, this);
+    CAddToPhoneBookDlg dlg(m_app, this);
     dlg.m_bChoiceFirst = FALSE;
     dlg.m_bChoiceSecond = FALSE;
     ADDR_RECORD record;
@@ -391,8 +391,8 @@ bool CForwardRecipients::ValidateAddress()
     int nFocus = 0;
     switch (m_address.m_dwType) {
     case CMsgAddress::kTypeMailbox: {
-        auto text = CResourceModuleStack::Process().Current().FormatString(
-            IDS_RECIPIENT_MAILBOX_GONE, {m_address.m_strName});
+        auto text = m_app.resources.Current().FormatString(IDS_RECIPIENT_MAILBOX_GONE,
+                                                           {m_address.m_strName});
         MessageBoxText(this, text ? text.value().substr(0, 511) : std::string(), 0,
                        MB_OK | MB_ICONEXCLAMATION);
         nFocus = IDC_RCP_SOURCE;

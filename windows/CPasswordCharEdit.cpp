@@ -2,4 +2,7 @@
 
 #include "resources/skins/SkinIds.h"
 
-CPasswordCharEdit::CPasswordCharEdit() : CCharFilterEdit(IDS_SKIN_PASSWORD_CHARS) {}
+CPasswordCharEdit::CPasswordCharEdit(const CSettings& settings, CResourceModuleStack& resources)
+    : CCharFilterEdit(settings, resources, IDS_SKIN_PASSWORD_CHARS)
+{
+}

@@ -4,8 +4,11 @@
 
 #include "windows/CCharFilterEdit.h"
 
+class CResourceModuleStack;
+class CSettings;
+
 class CPasswordCharEdit : public CCharFilterEdit
 {
 public:
-    CPasswordCharEdit();
+    CPasswordCharEdit(const CSettings& settings, CResourceModuleStack& resources);
 };

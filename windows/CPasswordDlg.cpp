@@ -12,16 +12,19 @@ namespace {
 
 constexpr int kMaxPasswordChars = 64;
 
-std::string LoadText(UINT id)
-{
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
-}
-
 } // namespace
 
-CPasswordDlg::CPasswordDlg(CWnd* pParent, Mode mode)
-    : CContextHelpDialog(IDD_PASSWORD, pParent), m_strTitle(LoadText(IDS_APP_TITLE)), m_mode(mode)
+CPasswordDlg::CPasswordDlg(const CSettings& settings, CResourceModuleStack& resources,
+                           CWnd* pParent, Mode mode)
+    : CContextHelpDialog(IDD_PASSWORD, pParent), m_resources(resources), m_mode(mode),
+      m_edit(settings, resources)
 {
+    m_strTitle = LoadText(IDS_APP_TITLE);
+}
+
+std::string CPasswordDlg::LoadText(UINT id) const
+{
+    return m_resources.Current().LoadString(id).value_or("");
 }
 
 const DWORD* CPasswordDlg::GetHelpIds() const

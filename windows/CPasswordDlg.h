@@ -18,6 +18,9 @@
 #include <functional>
 #include <string>
 
+class CResourceModuleStack;
+class CSettings;
+
 class CPasswordDlg : public CContextHelpDialog
 {
 public:
@@ -27,7 +30,10 @@ public:
         Change
     };
 
-    explicit CPasswordDlg(CWnd* pParent, Mode mode);
+    // The field takes the skin's password characters of the settings; the texts come from the
+    // resource modules.
+    CPasswordDlg(const CSettings& settings, CResourceModuleStack& resources, CWnd* pParent,
+                 Mode mode);
 
     const DWORD* GetHelpIds() const override;
 
@@ -47,9 +53,11 @@ protected:
     void OnOK() override;
 
 private:
+    std::string LoadText(UINT id) const;
     void StartOver();
     void FocusEdit();
 
+    CResourceModuleStack& m_resources;
     Mode m_mode;
     int m_nStep = 0;
     // The first entry of change mode, kept only until the confirmation is typed.

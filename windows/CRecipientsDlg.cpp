@@ -2,7 +2,6 @@
 
 #include "app/CAppLine.h"
 #include "app/CAppMailboxes.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/SetupIds.h"
 #include "resources/module/WindowsIds.h"
@@ -187,7 +186,7 @@ void CRecipientsDlg::FillSourceTree()
     for (HTREEITEM item : mailboxes)
         m_source.DeleteItem(item);
     m_source.DeleteEntries();
-    m_source.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference());
+    m_source.InsertEntries(CAddressBookTreeCtrl::ReadSortPreference(m_app.settings));
     // There is no other address book on this system: kind 0 adds only the mailboxes.
     if (m_wSourceKind == kSourceAll || m_wSourceKind == kSourceBookAndMailboxes) {
         if (const CMailboxIndex* index = m_app.mailboxes.GetMailboxIndex())
@@ -306,7 +305,7 @@ void CRecipientsDlg::RemoveSelected(int list)
 
 void CRecipientsDlg::OnNewEntry()
 {
-    CAddToPhoneBookDlg dlg(m_app.line, this);
+    CAddToPhoneBookDlg dlg(m_app, this);
     dlg.m_bChoiceFirst = m_nDoubleClickList != 2;
     dlg.m_bChoiceSecond = m_nDoubleClickList == 2;
     ADDR_RECORD record;

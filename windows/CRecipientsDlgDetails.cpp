@@ -1,7 +1,7 @@
 // The recipient dialog's details pane: the current recipient's name, which of the person's
 // entries it uses, its number, send date and toll setting, and the message's cover page and note.
 #include "app/CAppMailboxes.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/WindowsIds.h"
 #include "store/CIncoming.h"
 #include "windows/AddressEntries.h"
@@ -200,10 +200,10 @@ void CRecipientsDlg::OnCoverPageClicked()
 
 void CRecipientsDlg::OnBrowseCoverPage()
 {
-    const std::string strDir = kxhelpGetDefaultCoverPageDir();
+    const std::string strDir = m_app.settings.GetDefaultCoverPageDir();
     std::string path = m_strCoverPageFile;
-    if (BrowseCoverPage(GetWidget(), strDir, IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE,
-                        kFileDialogHelpContext, path) &&
+    if (BrowseCoverPage(m_app.settings, GetWidget(), strDir, IDS_COVER_PAGE_DESCRIPTION,
+                        IDS_COVER_PAGE_TITLE, kFileDialogHelpContext, path) &&
         !path.empty())
         m_strCoverPageFile = path;
     ShowDetails();

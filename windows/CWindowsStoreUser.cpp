@@ -5,7 +5,6 @@
 #include "platform/win/ui/CWidgetWnd.h"
 #include "platform/win/ui/DialogConstants.h"
 #include "resources/module/StoreIds.h"
-#include "store/CMailboxDoc.h"
 #include "uisupport/MessageBox.h"
 #include "windows/CDateTimeDlg.h"
 #include "windows/CPasswordDlg.h"
@@ -90,11 +89,12 @@ BOOL CWindowsStoreUser::AskYesNoText(const std::string& text)
                                                                                          : FALSE;
 }
 
-BOOL CWindowsStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs)
+BOOL CWindowsStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem,
+                                                const std::string& keptAs)
 {
     const QString kept = QString::fromStdString(keptAs);
-    if (mailboxId == CMailboxDoc::GetDefaultMailboxId()) {
-        CKexStoreUser::AskNewRecordAfterDamage(mailboxId, keptAs);
+    if (bSystem) {
+        CKexStoreUser::AskNewRecordAfterDamage(mailboxId, bSystem, keptAs);
         ShowWarningText(
             QString::fromStdString(LoadString(IDS_DAMAGED_SYSTEM_MAILBOX)).arg(kept).toStdString());
         return TRUE;
@@ -129,7 +129,7 @@ std::optional<std::string> CWindowsStoreUser::ChooseOpenFile(QObject* owner, UIN
 BOOL CWindowsStoreUser::VerifyPassword(const std::string& title, UINT errorId,
                                        const std::function<bool(const std::string&)>& matches)
 {
-    CPasswordDlg dlg(nullptr, CPasswordDlg::Mode::Verify);
+    CPasswordDlg dlg(m_app.settings, m_app.resources, nullptr, CPasswordDlg::Mode::Verify);
     dlg.m_strTitle = title;
     dlg.m_nErrorId = errorId;
     dlg.m_matches = matches;

@@ -23,7 +23,7 @@ public:
     BOOL AskYesNoText(const std::string& text) override;
     // The system mailbox is made anew and the user told where its damaged file is kept; for
     // any other mailbox the user is asked.
-    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override;
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem, const std::string& keptAs) override;
     std::optional<std::string> ChooseSaveFile(UINT descriptionId, UINT titleId) override;
     std::optional<std::string> ChooseOpenFile(QObject* owner, UINT descriptionId,
                                               UINT titleId) override;

@@ -1,12 +1,14 @@
 #include "windows/CWordPadPane.h"
 
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CMDIChildWnd.h"
 #include "resources/module/FaxViewIds.h"
 #include "resources/module/StoreIds.h"
 #include "resources/module/WindowsIds.h"
+#include "store/CMessage.h"
+#include "store/CStoreContext.h"
+#include "store/CStoreHost.h"
 #include "uisupport/PrintDialog.h"
 #include "windows/CComponentFrame.h"
 #include "windows/CRichTextEdit.h"
@@ -19,16 +21,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
-
-// The default data directory, as the helper library keeps it.
-std::string DataDirectory()
-{
-    return kxhelpGetDefaultDirectory();
-}
-
-} // namespace
-
 CWordPadPane::CWordPadPane() = default;
 
 CWordPadPane::~CWordPadPane()
@@ -36,9 +28,20 @@ CWordPadPane::~CWordPadPane()
     // The text is saved before the viewer hears that its document closed.
     CDocument* document = GetDocument();
     m_view.DestroyWindow();
-    CMDIChildWnd* child = GetParentFrame();
-    if (auto* viewer = child ? dynamic_cast<CComponentFrame*>(child->GetMDIFrame()) : nullptr)
+    if (CComponentFrame* viewer = Viewer())
         viewer->OnDocumentClosed(document);
+}
+
+CComponentFrame* CWordPadPane::Viewer()
+{
+    CMDIChildWnd* child = GetParentFrame();
+    return child ? dynamic_cast<CComponentFrame*>(child->GetMDIFrame()) : nullptr;
+}
+
+std::string CWordPadPane::DataDirectory()
+{
+    const CComponentFrame* viewer = Viewer();
+    return viewer ? viewer->GetMessage().Context().Host().GetDefaultDirectory() : std::string();
 }
 
 QWidget* CWordPadPane::CreateWidget(QWidget* parent)

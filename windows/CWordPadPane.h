@@ -9,6 +9,10 @@
 #include "platform/win/ui/CDocument.h"
 #include "windows/CWordPadView.h"
 
+#include <string>
+
+class CComponentFrame;
+
 class CWordPadPane : public CView
 {
 public:
@@ -28,6 +32,10 @@ public:
     bool QueryClose() { return m_view.QueryClose(); }
 
 private:
+    // The message viewer the pane's window stands in; null outside one.
+    CComponentFrame* Viewer();
+    // Where import and export start: the store's data directory (empty outside a viewer).
+    std::string DataDirectory();
     void OnImport();
     void OnExport();
     void OnPrint(bool bDialog);

@@ -1,6 +1,7 @@
 #include "windows/FileDialogs.h"
 
 #include "platform/faxutil/FaxUtil.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "uisupport/FileDialogLabels.h"
@@ -205,8 +206,8 @@ BOOL SaveFileAs(QWidget* parent, const std::string& initialDir, UINT description
     return TRUE;
 }
 
-BOOL BrowseCoverPage(QWidget* parent, const std::string& initialDir, UINT descriptionId,
-                     UINT titleId, int helpContext, std::string& path)
+BOOL BrowseCoverPage(const CSettings& settings, QWidget* parent, const std::string& initialDir,
+                     UINT descriptionId, UINT titleId, int helpContext, std::string& path)
 {
     const auto description = loadDescription(descriptionId);
     if (!description)
@@ -220,7 +221,7 @@ BOOL BrowseCoverPage(QWidget* parent, const std::string& initialDir, UINT descri
     }
     // The directory the last cover page came from, as a full path: the process's current
     // directory stays as it is.
-    std::string dir = kxhelpGetRegistryLocalString("", kCoverPageDirValue).value_or("");
+    std::string dir = settings.GetRegistryLocalString("", kCoverPageDirValue).value_or("");
     if (dir.empty() || !QFileInfo(QString::fromStdString(dir)).isDir())
         dir = startDirectory(initialDir);
     CoverPageDialog dialog(parent);

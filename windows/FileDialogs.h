@@ -13,6 +13,7 @@
 
 #include <string>
 
+class CSettings;
 class QWidget;
 
 BOOL BrowseForFile(QWidget* parent, const std::string& initialDir, UINT descriptionId, UINT titleId,
@@ -23,8 +24,8 @@ BOOL SaveFileAs(QWidget* parent, const std::string& initialDir, UINT description
                 int helpContext, std::string& path, UINT prefixId = 0);
 // Starts in the directory the last cover page came from (the product key's "FcpeWorkingDir"),
 // else in the given one; a path that names no file is emptied.
-BOOL BrowseCoverPage(QWidget* parent, const std::string& initialDir, UINT descriptionId,
-                     UINT titleId, int helpContext, std::string& path);
+BOOL BrowseCoverPage(const CSettings& settings, QWidget* parent, const std::string& initialDir,
+                     UINT descriptionId, UINT titleId, int helpContext, std::string& path);
 
 // The help context of the file dialog running now (0 when none runs).
 int CurrentFileDialogHelpContext();

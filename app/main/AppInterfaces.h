@@ -17,15 +17,15 @@ inline CPanelApp PanelAppOf(CKexApp& app)
 
 inline COemServerApp OemServerAppOf(CKexApp& app)
 {
-    return {app.GetMailboxes(), app, app, app};
+    return {app.GetMailboxes(), app, app, app, app.GetSettings(), app.GetResources()};
 }
 
 inline CWindowsApp WindowsAppOf(CKexApp& app)
 {
-    return {app.GetMailboxes(), app, app, app};
+    return {app.GetMailboxes(), app, app, app, app.GetSettings(), app.GetResources()};
 }
 
 inline CSettingsApp SettingsAppOf(CKexApp& app)
 {
-    return {app, app.GetMailboxes(), app, app, app, app};
+    return {app, app.GetMailboxes(), app, app, app, app, app.GetSettings(), app.GetResources()};
 }

@@ -188,7 +188,7 @@ void CKexAppParts::StartCallHandler()
 void CKexAppParts::CreateOemServer()
 {
     using kx::oem::OemProduct;
-    const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct();
+    const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct(m_app.GetSettings());
     m_app.SetOemModeId(choice.nModeId);
     if (!m_pPanel || !m_pPanelCommands)
         return;

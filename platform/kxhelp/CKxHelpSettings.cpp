@@ -118,6 +118,21 @@ std::string CKxHelpSettings::GetDefaultRecordQuality() const
     return kxhelpGetDefaultRecordQuality();
 }
 
+std::string CKxHelpSettings::GetDefaultPrinter() const
+{
+    return kxhelpGetDefaultPrinter();
+}
+
+std::string CKxHelpSettings::GetDefaultCoverPageDir() const
+{
+    return kxhelpGetDefaultCoverPageDir();
+}
+
+std::optional<std::array<BYTE, 60>> CKxHelpSettings::GetFont(std::string_view key) const
+{
+    return kxhelpGetFont(key);
+}
+
 DWORD CKxHelpSettings::GetDiskSpaceWarningLevel() const
 {
     DWORD dwBytes = 0;

@@ -40,6 +40,9 @@ public:
     std::string GetDefaultDirectory() const override;
     std::string GetPromptFilename(int nPromptId) const override;
     std::string GetDefaultRecordQuality() const override;
+    std::string GetDefaultPrinter() const override;
+    std::string GetDefaultCoverPageDir() const override;
+    std::optional<std::array<BYTE, 60>> GetFont(std::string_view key) const override;
     DWORD GetDiskSpaceWarningLevel() const override;
     BOOL IsDiskFull() const override;
     std::optional<std::string> GetCurrentCpiName() const override;

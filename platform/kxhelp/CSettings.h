@@ -11,6 +11,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/registry/RegistryTypes.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +68,12 @@ public:
     virtual std::string GetPromptFilename(int nPromptId) const = 0;
     // The recording quality (a sound-format name) new recordings take.
     virtual std::string GetDefaultRecordQuality() const = 0;
+    // The printer documents print on when none is named; empty when there is none.
+    virtual std::string GetDefaultPrinter() const = 0;
+    // The folder of the default cover pages.
+    virtual std::string GetDefaultCoverPageDir() const = 0;
+    // A font kept by name ("FaxMarkup"): the 60 bytes of a LOGFONT; none when none is stored.
+    virtual std::optional<std::array<BYTE, 60>> GetFont(std::string_view key) const = 0;
     // The free space (bytes) below which the system warns, and whether the data directory's disk
     // is below it.
     virtual DWORD GetDiskSpaceWarningLevel() const = 0;

@@ -187,7 +187,8 @@ TEST_F(FaxPrinterCallbackTest, AJobWhosePagesAreMissingIsRefusedAndLeavesNoOutbo
 TEST_F(FaxPrinterCallbackTest, AStoredCoverPageFollowsTheShippedOnesAndOneFoundNowhereIsReported)
 {
     // The cover pages where this program finds them now.
-    const std::string shipped = DefaultCoverPagePath("Default Cover Page.kxp");
+    const std::string shipped =
+        DefaultCoverPagePath(m_app->GetSettings(), "Default Cover Page.kxp");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(shipped)).path()));
     QFile page(QString::fromStdString(shipped));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));

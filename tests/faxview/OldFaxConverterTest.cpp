@@ -297,8 +297,9 @@ TEST_F(OldFaxConverterTest, AnOldMailboxsFaxUpgradesIntoAPartTheViewerOpens)
                             {G3(kx::test::textPage(800, 2), true), true, false}},
                            false));
     }
-    const std::string part = UpgradeFaxPath(kxhelpGetDefaultDirectory() + "/00000000.mbx",
-                                            "C:\\OLD\\00000003.mbx\\00000050.KXX");
+    const UpgradeFolders folders{kxhelpGetDefaultDirectory(),
+                                 kxhelpGetDefaultDirectory() + "/00000000.mbx"};
+    const std::string part = UpgradeFaxPath(folders, "C:\\OLD\\00000003.mbx\\00000050.KXX");
     COldFaxConverter::Install(previous);
     EXPECT_EQ(part, (dir + "/00000050.tif").toStdString());
     EXPECT_FALSE(QFileInfo::exists(old));
@@ -307,8 +308,6 @@ TEST_F(OldFaxConverterTest, AnOldMailboxsFaxUpgradesIntoAPartTheViewerOpens)
     EXPECT_EQ(Doc().GetCurrentPage()->GetSize(), QSize(1728, 1600));
     // Without a converter the old file stays, and so does the part's name for it.
     QFile::copy(QString::fromStdString(part), old);
-    EXPECT_EQ(UpgradeFaxPath(kxhelpGetDefaultDirectory() + "/00000000.mbx",
-                             "C:\\OLD\\00000003.mbx\\00000050.KXX"),
-              old.toStdString());
+    EXPECT_EQ(UpgradeFaxPath(folders, "C:\\OLD\\00000003.mbx\\00000050.KXX"), old.toStdString());
     EXPECT_TRUE(QFileInfo::exists(old));
 }

@@ -268,7 +268,8 @@ bool StoreFiles()
     FakeStoreHost host;
     UnexpectedStoreServices services;
     CStoreClock clock;
-    CStoreContext context(host, services, host, host, clock);
+    CKxHelpSettings settings;
+    CStoreContext context(host, services, host, host, clock, settings);
     host.m_pContext = &context;
     host.m_pData = std::make_unique<CMailboxData>(context, QStringLiteral("MAILBOX"), FALSE);
     host.m_pIndex = std::make_unique<CMailboxIndex>(context, QStringLiteral("MAILBOX"), FALSE);

@@ -35,7 +35,8 @@ struct Store
     FakeStoreHost host;
     UnexpectedStoreServices services;
     CStoreClock clock;
-    CStoreContext context{host, services, host, host, clock};
+    CKxHelpSettings settings;
+    CStoreContext context{host, services, host, host, clock, settings};
     QString mailboxDir;
     QString recordFile;
 };

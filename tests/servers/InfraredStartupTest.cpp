@@ -4,6 +4,7 @@
 #include "OemTestDevice.h"
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/addrbook/CAddressBook.h"
+#include "platform/kxhelp/CKxHelpSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "servers/OemProductChoice.h"
 
@@ -148,7 +149,7 @@ TEST_F(InfraredStartupTest, TheFirstInstalledProductDecides)
         }
         if (c.infraredMode)
             InstallModule(*c.infraredMode);
-        const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct();
+        const kx::oem::OemProductChoice choice = kx::oem::ChooseOemProduct(CKxHelpSettings());
         EXPECT_EQ(choice.product, c.product);
         EXPECT_EQ(choice.nModeId, c.modeId);
     }

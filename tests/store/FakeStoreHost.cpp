@@ -135,7 +135,7 @@ BOOL FakeStoreHost::AskYesNoText(const std::string& text)
     return m_bAnswerYes;
 }
 
-BOOL FakeStoreHost::AskNewRecordAfterDamage(DWORD, const std::string& keptAs)
+BOOL FakeStoreHost::AskNewRecordAfterDamage(DWORD, BOOL, const std::string& keptAs)
 {
     m_DamageReports.push_back(keptAs);
     return m_bAnswerYes;
@@ -165,7 +165,8 @@ BOOL UnexpectedStoreServices::IsPagerSupported()
 }
 
 StoreTest::StoreTest(std::unique_ptr<FakeStoreHost> host)
-    : m_host(std::move(host)), m_context(*m_host, m_noServices, *m_host, *m_host, m_clock)
+    : m_host(std::move(host)),
+      m_context(*m_host, m_noServices, *m_host, *m_host, m_clock, m_settings)
 {
     m_host->m_pContext = &m_context;
     m_host->m_pData = std::make_unique<CMailboxData>(m_context, QStringLiteral("MAILBOX"), TRUE);

@@ -2,6 +2,7 @@
 // gives each test a fresh data and configuration directory with the fake installed.
 #pragma once
 
+#include "platform/kxhelp/CKxHelpSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "store/CMailboxData.h"
 #include "store/CMailboxDoc.h"
@@ -89,7 +90,7 @@ public:
     void ShowWarningText(const std::string& text) override { m_WarningTexts.push_back(text); }
     BOOL AskYesNo(UINT stringId) override;
     BOOL AskYesNoText(const std::string& text) override;
-    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override;
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem, const std::string& keptAs) override;
     BOOL VerifyPassword(const std::string& title, UINT errorId,
                         const std::function<bool(const std::string&)>& matches) override;
     std::optional<std::string> ChooseSaveFile(UINT, UINT) override { return m_saveTarget; }
@@ -177,6 +178,7 @@ protected:
     std::unique_ptr<FakeStoreHost> m_host;
     UnexpectedStoreServices m_noServices;
     TestStoreClock m_clock;
+    CKxHelpSettings m_settings;
     CStoreContext m_context;
 };
 

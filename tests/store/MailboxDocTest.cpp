@@ -195,7 +195,7 @@ TEST_F(MailboxDocTest, SchemaSevenMatchesTheGoldenFileAndReadsBackTheSame)
         DW(0xDEADBEEF) + W(7) + W(3) + DW(12) + S("Box") + S("<<DefDir>>/00000012.mbx/") + DW(44) +
         placement + Zeros(16) + DW(18) + DW(18) + Words({0, 1, 1}) + S("Telephone Quality") +
         Words({1, 180}) + Words({1, 0, 10}) +
-        S(DefaultCoverPagePath("FaxBack Cover Page.kxp").c_str()) +
+        S(DefaultCoverPagePath(m_context.Settings(), "FaxBack Cover Page.kxp").c_str()) +
         S("Default Mailbox Greeting.wav") + W(0) +
         DefaultAddressBytes(doc->GetRecordPtr()->addrForward.GetSendTime()) + Words({0, 0}) +
         Strings(3) + Words({0, 0, 30}) + S("") + W(15) + S("") + S("a\x03") + W(0) +

@@ -74,9 +74,9 @@ public:
     void ShowWarningText(const std::string& text) override { m_pHost->ShowWarningText(text); }
     BOOL AskYesNo(UINT stringId) override { return m_pHost->AskYesNo(stringId); }
     BOOL AskYesNoText(const std::string& text) override { return m_pHost->AskYesNoText(text); }
-    BOOL AskNewRecordAfterDamage(DWORD mailboxId, const std::string& keptAs) override
+    BOOL AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem, const std::string& keptAs) override
     {
-        return m_pHost->AskNewRecordAfterDamage(mailboxId, keptAs);
+        return m_pHost->AskNewRecordAfterDamage(mailboxId, bSystem, keptAs);
     }
     BOOL VerifyPassword(const std::string& title, UINT errorId,
                         const std::function<bool(const std::string&)>& matches) override

@@ -51,7 +51,7 @@ TEST_F(AddToPhoneBookDlgTest, OkNeedsANameAndANumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + "/" + c.last + "/" + c.number);
         CScriptedMessageBoxes boxes;
-        CAddToPhoneBookDlg dlg(*m_app);
+        CAddToPhoneBookDlg dlg(WindowsAppOf(*m_app));
         dlg.m_strFirstName = c.first;
         dlg.m_strLastName = c.last;
         int focused = 0;
@@ -71,7 +71,7 @@ TEST_F(AddToPhoneBookDlgTest, TheChoicePairShowsOnlyWhenTheCallerAsks)
 {
     for (bool bAsk : {true, false}) {
         SCOPED_TRACE(bAsk);
-        CAddToPhoneBookDlg dlg(*m_app);
+        CAddToPhoneBookDlg dlg(WindowsAppOf(*m_app));
         dlg.m_bChoiceFirst = bAsk;
         bool bShown = false;
         RunModal<CAddToPhoneBookDlg>(dlg, [&](CAddToPhoneBookDlg& d) {
@@ -102,7 +102,7 @@ TEST_F(AddToPhoneBookDlgTest, TheRecordTakesTheFieldsAndTheLocationsCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CAddToPhoneBookDlg dlg(*m_app);
+        CAddToPhoneBookDlg dlg(WindowsAppOf(*m_app));
         dlg.m_strFirstName = c.first;
         dlg.m_strLastName = c.last;
         dlg.m_strCountryCode = c.country;
@@ -128,7 +128,7 @@ TEST_F(AddToPhoneBookDlgTest, ARecordAddedToTheBookIsFoundByItsNumber)
     CAddressBook book;
     ASSERT_TRUE(QDir().mkpath(m_dir.Path("book")));
     ASSERT_TRUE(book.InitInstance(m_dir.Path("book").toStdString()).ok());
-    CAddToPhoneBookDlg dlg(*m_app);
+    CAddToPhoneBookDlg dlg(WindowsAppOf(*m_app));
     dlg.m_strFirstName = "Ann";
     dlg.m_strNumber = "5551234";
     ADDR_RECORD record = dlg.BuildRecord();

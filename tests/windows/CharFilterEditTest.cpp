@@ -1,5 +1,7 @@
 // The character-filter edits on real line edits with the test skin's sets.
+#include "platform/kxhelp/CKxHelpSettings.h"
 #include "platform/kxhelp/kxhelp.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "tests/support/WaitFor.h"
 #include "tests/uisupport/UiTestFixture.h"
 #include "windows/CCharFilterEdit.h"
@@ -36,6 +38,8 @@ protected:
         ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Test", "Filename", "testskin.kxr"));
     }
 
+    CKxHelpSettings m_settings;
+    CResourceModuleStack& m_resources = CResourceModuleStack::Process();
     QWidget m_window;
     QLineEdit* m_pOther = nullptr;
     QLineEdit* m_pEdit = nullptr;
@@ -64,8 +68,8 @@ TEST_F(CharFilterEditTest, TypedCharactersPassOnlyWhenInTheSkinsSet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         m_pEdit->clear();
-        CCharFilterEdit number;
-        CPasswordCharEdit password;
+        CCharFilterEdit number(m_settings, m_resources);
+        CPasswordCharEdit password(m_settings, m_resources);
         if (c.bPassword)
             password.Attach(m_pEdit);
         else
@@ -83,7 +87,7 @@ TEST_F(CharFilterEditTest, TypedCharactersPassOnlyWhenInTheSkinsSet)
 
 TEST_F(CharFilterEditTest, WithoutTheSetEveryPrintableCharacterIsRefusedButPasteIsNot)
 {
-    CCharFilterEdit number; // no skin installed: the set stays empty
+    CCharFilterEdit number(m_settings, m_resources); // no skin installed: the set stays empty
     number.Attach(m_pEdit);
     QTest::keyClicks(m_pEdit, "12");
     EXPECT_EQ(m_pEdit->text(), "");
@@ -99,7 +103,7 @@ TEST_F(CharFilterEditTest, WithoutTheSetEveryPrintableCharacterIsRefusedButPaste
 TEST_F(CharFilterEditTest, InputMethodIsClosedWhileFocusedAndComposedTextDropped)
 {
     InstallTestSkin();
-    CCharFilterEdit number;
+    CCharFilterEdit number(m_settings, m_resources);
     number.Attach(m_pEdit);
     m_pOther->setFocus();
     m_pEdit->setFocus();

@@ -37,7 +37,8 @@ TEST_F(FileDialogsTest, AMalformedDescriptionShowsNoDialog)
     // A text without the four parts.
     EXPECT_FALSE(BrowseForFile(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
     EXPECT_FALSE(SaveFileAs(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
-    EXPECT_FALSE(BrowseCoverPage(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+    EXPECT_FALSE(
+        BrowseCoverPage(m_app->GetSettings(), nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
     EXPECT_EQ(path, "kept");
 }
 
@@ -98,8 +99,8 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         static_cast<QDialog&>(dialog).accept();
     });
     std::string path = "/no/such/cover.kxp";
-    EXPECT_TRUE(BrowseCoverPage(nullptr, m_dir.Root().toStdString(), IDS_COVER_PAGE_DESCRIPTION,
-                                IDS_COVER_PAGE_TITLE, 10000, path));
+    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), nullptr, m_dir.Root().toStdString(),
+                                IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, 10000, path));
     EXPECT_TRUE(bRefused);
     EXPECT_TRUE(bThumbnail);
     EXPECT_EQ(helpContext, 10000);
@@ -115,7 +116,8 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         dialog.reject();
     });
     path = "/no/such/cover.kxp";
-    EXPECT_TRUE(BrowseCoverPage(nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
+    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0,
+                                10000, path));
     EXPECT_EQ(QDir(shownDir).canonicalPath(), QDir(dir).canonicalPath());
     EXPECT_EQ(path, "");
 
@@ -127,6 +129,7 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         dialog.reject();
     });
     path = cover.toStdString();
-    EXPECT_TRUE(BrowseCoverPage(nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
+    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0,
+                                10000, path));
     EXPECT_TRUE(bThumbnail);
 }

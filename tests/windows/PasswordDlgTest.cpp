@@ -57,7 +57,8 @@ struct Script
 TEST_F(PasswordDlgTest, ChangeModeTakesTwoEqualEntriesAndStartsOverOnADifference)
 {
     CScriptedMessageBoxes boxes;
-    CPasswordDlg dlg(nullptr, CPasswordDlg::Mode::Change);
+    CPasswordDlg dlg(m_app->GetSettings(), m_app->GetResources(), nullptr,
+                     CPasswordDlg::Mode::Change);
     // The '?' is no password character and never reaches the field.
     Script script({"ab12", "ab13", "ab?12", "ab12"});
     script.Play(dlg);
@@ -91,7 +92,8 @@ TEST_F(PasswordDlgTest, ChangeModeTakesTwoEqualEntriesAndStartsOverOnADifference
 
 TEST_F(PasswordDlgTest, ChangeModeAcceptsTwoEmptyEntriesAsNoPassword)
 {
-    CPasswordDlg dlg(nullptr, CPasswordDlg::Mode::Change);
+    CPasswordDlg dlg(m_app->GetSettings(), m_app->GetResources(), nullptr,
+                     CPasswordDlg::Mode::Change);
     Script script({"", ""});
     script.Play(dlg);
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -102,7 +104,8 @@ TEST_F(PasswordDlgTest, ChangeModeAcceptsTwoEmptyEntriesAsNoPassword)
 TEST_F(PasswordDlgTest, ChangeModeRefusesAPasswordACallerCouldGuessAndAsksAgain)
 {
     CScriptedMessageBoxes boxes;
-    CPasswordDlg dlg(nullptr, CPasswordDlg::Mode::Change);
+    CPasswordDlg dlg(m_app->GetSettings(), m_app->GetResources(), nullptr,
+                     CPasswordDlg::Mode::Change);
     Script script({"ab1", "ab12", "ab12"});
     script.Play(dlg);
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -159,7 +162,8 @@ TEST_F(PasswordDlgTest, TheMailboxCheckAsksUntilTheTypedOrKeyedPasswordMatches)
 TEST_F(PasswordDlgTest, VerifyModeWithoutAMessageOnlyClearsTheEntry)
 {
     CScriptedMessageBoxes boxes;
-    CPasswordDlg dlg(nullptr, CPasswordDlg::Mode::Verify);
+    CPasswordDlg dlg(m_app->GetSettings(), m_app->GetResources(), nullptr,
+                     CPasswordDlg::Mode::Verify);
     dlg.m_strPassword = MakePasswordHash("1234");
     Script script({"12", "1234"});
     script.Play(dlg);
