@@ -55,10 +55,12 @@ class ModemBusyRetry(modem.ModemJourney):
         # The page for the new message calls the far line, which is engaged.
         wait_until(lambda: f"exchange: 201 dialled {FAR_NUMBER}" in pair.read_log(), timeout=150,
                    what="the page to call the far modem", explain=kexora.error_log)
+        # The program hears the busy line in its own time after the exchange has dialled.
+        wait_until(lambda: "The pager call did not go through." in kexora.error_log(),
+                   timeout=60, what="the failed page in the error log", explain=kexora.error_log)
         wait_until(lambda: self.pages_waiting(kexora), timeout=60,
                    what="the page to wait in the Outbox for its next attempt",
                    explain=lambda: f"{kexora.folder(0, OUTBOX)}\n{kexora.error_log()}")
-        self.assertIn("The pager call did not go through.", kexora.error_log())
 
         # The next attempt, after the minute between retries, rings the far modem, free now.
         pair.command("busy b off")
