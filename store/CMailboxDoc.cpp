@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -116,6 +117,7 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
 
 CMailboxDoc::~CMailboxDoc()
 {
+    m_pFoldTimer.reset();
     // Nothing handed over may come back to a document that is gone.
     CSaveQueue::Instance().Flush(QString::fromStdString(m_strFilePath));
     // The journal goes into the file: a version of the program that knows no journal reads the
@@ -186,6 +188,9 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
         m_LastSaveShape = shape;
         if (shape.written >= kKeptRoomFrom && !std::exchange(m_bKeepsRoom, TRUE))
             CSaveQueue::Instance().KeepRoom(path, shape);
+        // What the file holds as it was read is the base of the changes to come.
+        if (!m_bModified && !m_bUpgradeFilesPending && m_wLoadedSchema == kSchema)
+            AdoptLoadedFile(path);
     } else {
         // What a failed load read so far is not the mailbox.
         m_Rec = before;
@@ -326,6 +331,21 @@ BOOL CMailboxDoc::Recreate()
     return TRUE;
 }
 
+void CMailboxDoc::AdoptLoadedFile(const QString& path)
+{
+    auto content = StoreArchive(path, [&](CArchive& ar) {
+        ar.Reserve(m_LastSaveShape);
+        Serialize(ar);
+    });
+    if (!content || content.value().size() < kJournalFrom)
+        return;
+    CSaveQueue::Instance().Adopt(path, std::move(content).value(),
+                                 [this, whole = ++m_nWholeSaves](ArchiveBytes bytes) {
+                                     if (whole == m_nWholeSaves && !m_HandedOver)
+                                         m_HandedOver = std::move(bytes);
+                                 });
+}
+
 bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>& done,
                                StoreFileError& error, SaveForm form)
 {
@@ -358,11 +378,14 @@ bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>
     };
     if (form == SaveForm::Changes && HandOverChanges(content.value(), cameBack))
         return true;
-    m_HandedOver.reset();
     m_nJournalBytes = 0;
     m_nJournalMoves = 0;
     CSaveQueue::Written written;
-    if (content.value().size() >= kJournalFrom) {
+    // A fold's content is what the journal's changes made of the file: the next changes go on
+    // against the same bytes, into a journal over the folded file.
+    if (form != SaveForm::Fold)
+        m_HandedOver.reset();
+    if (form != SaveForm::Fold && content.value().size() >= kJournalFrom) {
         // Once on the disk, the content is what the next changes are found against, unless
         // another whole content or a failure came since.
         written = [this, whole = ++m_nWholeSaves](ArchiveBytes bytes) {
@@ -395,7 +418,35 @@ bool CMailboxDoc::HandOverChanges(ArchiveBytes& content,
     m_nJournalMoves += moves;
     CSaveQueue::Instance().Append(path, std::move(entry), done);
     m_Spare = std::exchange(*m_HandedOver, std::move(content));
+    // Each change puts the fold off until the journal has been quiet for a while.
+    if (!m_pFoldTimer) {
+        m_pFoldTimer = std::make_unique<QTimer>();
+        m_pFoldTimer->setSingleShot(true);
+        QObject::connect(m_pFoldTimer.get(), &QTimer::timeout, [this] { FoldJournal(); });
+    }
+    m_pFoldTimer->start(kJournalQuietMs);
     return true;
+}
+
+void CMailboxDoc::FoldJournal()
+{
+    if (m_nJournalBytes == 0 || !m_HandedOver)
+        return;
+    // A change still to be handed over holds the fold off (it goes to the journal first), and so
+    // does a call, which may be filing a message here.
+    if (m_bModified || m_nChangeBatches > 0 || !m_context.Services().IsCallHandlerIdle()) {
+        if (m_pFoldTimer)
+            m_pFoldTimer->start(kJournalQuietMs);
+        return;
+    }
+    StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None,
+                         QString::fromStdString(m_strFilePath)};
+    const auto reported = [this](const StoreFileResult& result) {
+        if (!result)
+            m_context.User().ReportSaveFailure(result.error());
+    };
+    if (!HandOverSave(reported, error, SaveForm::Fold))
+        reported(kx::fail(error));
 }
 
 void CMailboxDoc::SaveCameBack(const StoreFileResult& result)

@@ -8,8 +8,11 @@
 // record file in the mailbox directory. Every change marks the document modified and, with
 // autosave, saves it at once: a small mailbox's whole record file atomically, a large one's
 // changes into the journal beside the file (RecordJournal.h), folded into the file when the
-// journal has grown and when the document closes; a failed save leaves what was on the disk
-// whole and the document modified. A load applies what a journal left by a crash holds. The
+// journal has grown, once it has been quiet for a while and when the document closes; a failed
+// save leaves what was on the disk whole and the document modified. A large mailbox's file, once
+// loaded, is the journal's base (the save queue checks in the background that the file holds what
+// was loaded), so that even the first change goes to the journal. A load applies what a journal
+// left by a crash holds. The
 // settings are private behind their accessors (the record as a whole through GetRecord/SetRecord),
 // so no change can pass the save unseen. The file format is in CMailboxDocFile.cpp.
 #pragma once
@@ -32,6 +35,7 @@ class CSettings;
 class CStoreContext;
 class COutgoing;
 class QObject;
+class QTimer;
 
 // The default cover-page folder of the settings joined with the name.
 std::string DefaultCoverPagePath(const CSettings& settings, const std::string& name);
@@ -92,6 +96,10 @@ public:
     // result. FALSE (and then is not called) when no save was refused, or while a change batch
     // runs.
     BOOL RetryRefusedSave(const std::function<void(const StoreFileResult&)>& then);
+    // Folds the journal into the record file in the background, the file then holding what a
+    // whole save writes (the document does this once its journal has been quiet for a while, no
+    // call being up); nothing when it has no journal, or a change of it is not handed over yet.
+    void FoldJournal();
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     BOOL IsModified() const { return m_bModified; }
     BOOL GetAutoSave() const { return m_bAutoSave; }
@@ -295,6 +303,7 @@ private:
     {
         Changes, // the changes since the last content handed over, where the journal takes them
         Whole,   // the whole content (a fold of the journal)
+        Fold,    // the whole content of an unmodified document, the changes going on after it
     };
     bool HandOverSave(const std::function<void(const StoreFileResult&)>& done,
                       StoreFileError& error, SaveForm form = SaveForm::Changes);
@@ -307,6 +316,8 @@ private:
                                     BOOL& journalRead);
     // What the document does once a save of it has come back.
     void SaveCameBack(const StoreFileResult& result);
+    // Hands the loaded content over to be taken as what the file holds (CSaveQueue::Adopt).
+    void AdoptLoadedFile(const QString& path);
     void LoadFile(CArchive& ar);
     void LoadWindowState(CArchive& ar, WORD schema);
     void LoadPassword(CArchive& ar, WORD schema);
@@ -368,6 +379,9 @@ private:
     // changes that move the bytes after them (each one a move of the content when it is read).
     static constexpr qsizetype kJournalShare = 8;
     static constexpr int kJournalMoves = 128;
+    // The journal is folded once no change has come for this long and no call is up.
+    static constexpr int kJournalQuietMs = 60 * 1000;
+    std::unique_ptr<QTimer> m_pFoldTimer; // runs from a change in the journal until the fold
     // The content as the disk holds it once every save handed over is written; empty when the
     // next save writes the whole content.
     std::optional<ArchiveBytes> m_HandedOver;

@@ -63,6 +63,7 @@ void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done, Writte
             }
             (*waiting)->bytes = std::move(bytes);
             (*waiting)->changes.reset();
+            (*waiting)->adopt = false;
             (*waiting)->written = std::move(written);
             (*waiting)->done.push_back(std::move(done));
         } else {
@@ -94,6 +95,21 @@ void CSaveQueue::Append(const QString& path, QByteArray changes, Done done)
             job->done.push_back(std::move(done));
             m_waiting.push_back(std::move(job));
         }
+        StartWorkerLocked();
+    }
+    m_changed.notify_all();
+}
+
+void CSaveQueue::Adopt(const QString& path, ArchiveBytes bytes, Written written)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto job = std::make_unique<Job>();
+        job->path = path;
+        job->bytes = std::move(bytes);
+        job->adopt = true;
+        job->written = std::move(written);
+        m_waiting.push_back(std::move(job));
         StartWorkerLocked();
     }
     m_changed.notify_all();
@@ -248,9 +264,14 @@ void CSaveQueue::Run()
             headed != m_headers.end())
             header = headed->second;
         lock.unlock();
-        if (!job.changes)
+        if (job.adopt)
+            header = recordjournal::HeaderIfFileHolds(job.path, job.bytes);
+        else if (!job.changes)
             header = recordjournal::HeaderFor(job.bytes);
-        job.result = Write(job, header ? &*header : nullptr);
+        // A content that is not what the file holds is not adopted, which is no failure: the
+        // file stays as it is, and the next content of it is written whole.
+        if (!job.adopt)
+            job.result = Write(job, header ? &*header : nullptr);
         ArchiveBytes spare;
         lock.lock();
         std::erase(m_failedFiles, job.path);
@@ -259,7 +280,7 @@ void CSaveQueue::Run()
             m_failedFiles.push_back(job.path);
         else if (header)
             m_headers.emplace_back(job.path, *header);
-        if (job.written && job.result) {
+        if (job.written && job.result && (!job.adopt || header)) {
             // The content goes back to its document; the room is made anew.
             if (Room* room = RoomOf(job.path); room != nullptr && !room->ready)
                 room->toMake = job.bytes.shape();

@@ -18,7 +18,9 @@
 // before them; a whole content handed over while changes of the file still wait takes their place
 // and, once written, removes the journal. After a save of a file failed, every change of it handed
 // over later fails too, until a whole content of it is written: a change never lands on a state of
-// the file that is not the one it was made from.
+// the file that is not the one it was made from. A freshly loaded mailbox's content is handed over
+// to be adopted (Adopt): where the file holds exactly its bytes, they become the journal's base as
+// a whole save's would, without the file being written again.
 //
 // While a save runs, a reader of the file sees the previous whole file until the new one replaces
 // it at once. A load in this process first waits for the saves of its file (LoadArchiveFile), so
@@ -64,6 +66,12 @@ public:
     void Save(const QString& path, ArchiveBytes bytes, Done done, Written written = {});
     // Queues changes to the file's journal; done gets the result of the append that writes them.
     void Append(const QString& path, QByteArray changes, Done done);
+    // Queues the content as what the file already holds: the worker reads the file, and where it
+    // holds exactly these bytes, the changes handed over after it go to a journal over the file
+    // and written gets the content back; otherwise the content is dropped and written is not
+    // called. Nothing is written. A whole content of the file handed over while it still waits
+    // takes its place.
+    void Adopt(const QString& path, ArchiveBytes bytes, Written written);
     // done gets the result of the last content of the file handed over so far once it is
     // written; at once, as saved, when none is waiting, being written or yet to come back.
     void AfterSaves(const QString& path, Done done);
@@ -90,6 +98,7 @@ private:
         QString path;
         ArchiveBytes bytes;
         std::optional<QByteArray> changes; // for the journal; otherwise bytes is the whole file
+        bool adopt = false;                // bytes are what the file holds, not to be written
         Written written;
         std::vector<Done> done;
         StoreFileResult result;

@@ -48,18 +48,37 @@ Hash HashOf(const char* data, qsizetype size)
     return hash;
 }
 
+// A hash taken over pieces of bytes, in order.
+class Hasher
+{
+public:
+    Hasher()
+    {
+        ReadySodium();
+        crypto_generichash_init(&m_state, nullptr, 0, kHashSize);
+    }
+    void Add(const char* data, qsizetype size)
+    {
+        crypto_generichash_update(&m_state, reinterpret_cast<const unsigned char*>(data),
+                                  static_cast<unsigned long long>(size));
+    }
+    Hash Final()
+    {
+        Hash hash{};
+        crypto_generichash_final(&m_state, reinterpret_cast<unsigned char*>(hash.data()),
+                                 kHashSize);
+        return hash;
+    }
+
+private:
+    crypto_generichash_state m_state;
+};
+
 Hash HashOfRange(const ArchiveBytes& content, qsizetype at, qsizetype size)
 {
-    ReadySodium();
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, kHashSize);
-    content.FeedRange(at, size, [&](const char* data, qsizetype n) {
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(data),
-                                  static_cast<unsigned long long>(n));
-    });
-    Hash hash{};
-    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), kHashSize);
-    return hash;
+    Hasher hasher;
+    content.FeedRange(at, size, [&](const char* data, qsizetype n) { hasher.Add(data, n); });
+    return hasher.Final();
 }
 
 template <typename T> void Put(QByteArray& out, T value)
@@ -275,16 +294,45 @@ QByteArray ChangeEntry(const ArchiveBytes& before, const ArchiveBytes& after)
 
 QByteArray HeaderFor(const ArchiveBytes& base)
 {
-    ReadySodium();
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, kHashSize);
-    base.Feed([&](const char* data, qsizetype size) {
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(data),
-                                  static_cast<unsigned long long>(size));
+    Hasher hasher;
+    base.Feed([&](const char* data, qsizetype size) { hasher.Add(data, size); });
+    return HeaderOver(base.size(), hasher.Final());
+}
+
+std::optional<QByteArray> HeaderIfFileHolds(const QString& record, const ArchiveBytes& content)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != content.size())
+        return std::nullopt;
+    // The file is read in large blocks, each compared with the pieces of the content it holds.
+    constexpr qsizetype kBlock = qsizetype(1) << 20;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    qsizetype filled = 0;
+    qsizetype used = 0;
+    bool same = true;
+    Hasher hasher;
+    content.Feed([&](const char* data, qsizetype size) {
+        while (same && size > 0) {
+            if (used == filled) {
+                filled = qsizetype(file.read(block.data(), kBlock));
+                used = 0;
+                if (filled <= 0) {
+                    same = false;
+                    return;
+                }
+                hasher.Add(block.constData(), filled);
+            }
+            const qsizetype n = std::min(size, filled - used);
+            same = std::memcmp(block.constData() + used, data, std::size_t(n)) == 0;
+            used += n;
+            data += n;
+            size -= n;
+        }
     });
-    Hash content{};
-    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(content.data()), kHashSize);
-    return HeaderOver(base.size(), content);
+    // Nothing may follow the content (a file that grew since its size was taken).
+    if (!same || used != filled || !file.atEnd())
+        return std::nullopt;
+    return HeaderOver(content.size(), hasher.Final());
 }
 
 bool ChangesSize(const QByteArray& entry)

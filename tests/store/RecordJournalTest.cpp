@@ -1,7 +1,8 @@
-// A large mailbox's changes go to the journal beside its record file: the record file stays as it
-// was until the journal is folded into it, a process killed after a change reads the change back,
-// a fold writes what a whole save writes, and a damaged or cut journal loses nothing the record
-// file and its whole entries hold, and says so.
+// A large mailbox's changes go to the journal beside its record file, the first change after a
+// load too: the record file stays as it was until the journal is folded into it, a process killed
+// after a change or during a fold reads every change back, a fold (at the limits, when quiet, at
+// the close) writes what a whole save writes, and a damaged or cut journal loses nothing the
+// record file and its whole entries hold, and says so.
 #include "store/RecordJournal.h"
 
 #include "MailboxFixture.h"
@@ -49,14 +50,22 @@ protected:
     }
 
     // Closed (which folds what went to the journal) and opened again, as at a start; then a
-    // change, whose save writes the whole file (the first after a load does), which the journal
-    // then goes over.
+    // change at once, before the load's file is taken as the journal's base, whose save writes
+    // the whole file, which the journal then goes over.
     void Reopen()
     {
         Host().CloseAll();
         ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
         System().SetRecordQuality(std::to_string(++m_nOpened));
         System().Changed();
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+    // Closed and opened again, and left until the save queue has taken the loaded file as the
+    // journal's base, as it does while the user looks at the mailbox.
+    void Load()
+    {
+        Host().CloseAll();
+        ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
         CSaveQueue::Instance().WaitUntilIdle();
     }
 
@@ -83,16 +92,16 @@ protected:
     std::vector<Change> Changes()
     {
         return {
-            {"a message marked read",
+            {"a message marked read (or unread, once read)",
              [this] {
-                 FirstInbox()->SetRead(TRUE);
+                 FirstInbox()->SetRead(FirstInbox()->GetIncomingRecord()->bUnread ? TRUE : FALSE);
                  System().Changed();
              }},
             {"a message filed", [this] { Receive(System(), false, false, "5550199"); }},
             {"a message deleted", [this] { ASSERT_EQ(System().DeleteMessage(FirstInbox()), 0); }},
             {"a setting changed",
              [this] {
-                 System().SetRecordQuality("Low");
+                 System().SetRecordQuality(System().GetRecordQuality() == "Low" ? "High" : "Low");
                  System().Changed();
              }},
         };
@@ -108,40 +117,83 @@ protected:
 
 TEST_F(RecordJournalTest, AChangeGoesToTheJournalAndAKilledProcessReadsItBack)
 {
-    for (const Change& change : Changes()) {
-        SCOPED_TRACE(change.what);
-        Reopen();
-        const QByteArray before = ReadFile(m_record);
-        const QString expectedFile = m_record + QStringLiteral(".expected");
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The change and its save; then the process is killed before anything folds it.
-            change.make();
-            CSaveQueue::Instance().WaitUntilIdle();
-            WriteFile(expectedFile, ContentOf(System()));
-            ::kill(::getpid(), SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        const QByteArray expected = ReadFile(expectedFile);
-        QFile::remove(expectedFile);
-        ASSERT_FALSE(expected.isEmpty());
-        // The record file as it was; the journal holds about as much as the change.
-        EXPECT_EQ(ReadFile(m_record), before);
-        ASSERT_TRUE(QFile::exists(m_journal));
-        EXPECT_LT(QFile(m_journal).size(), 8 * 1024);
+    // The journal over a whole save's file, and over the file as a load found it (its first
+    // change).
+    for (const bool loaded : {false, true}) {
+        for (const Change& change : Changes()) {
+            SCOPED_TRACE(std::string(change.what) + (loaded ? ", first after the load" : ""));
+            if (loaded) {
+                Load();
+            } else {
+                Reopen();
+            }
+            const QByteArray before = ReadFile(m_record);
+            const QString expectedFile = m_record + QStringLiteral(".expected");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // The change and its save; then the process is killed before anything folds it.
+                change.make();
+                CSaveQueue::Instance().WaitUntilIdle();
+                WriteFile(expectedFile, ContentOf(System()));
+                ::kill(::getpid(), SIGKILL);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            const QByteArray expected = ReadFile(expectedFile);
+            QFile::remove(expectedFile);
+            ASSERT_FALSE(expected.isEmpty());
+            // The record file as it was; the journal holds about as much as the change.
+            EXPECT_EQ(ReadFile(m_record), before);
+            ASSERT_TRUE(QFile::exists(m_journal));
+            EXPECT_LT(QFile(m_journal).size(), 8 * 1024);
 
-        std::unique_ptr<CMailboxDoc> loaded = Loaded();
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(ContentOf(*loaded), expected);
-        EXPECT_TRUE(m_services.m_Errors.empty()) << m_services.m_Errors.front();
-        loaded.reset();
-        // Closing the document that read the journal folded it.
-        EXPECT_FALSE(QFile::exists(m_journal));
-        EXPECT_EQ(ReadFile(m_record), expected);
+            std::unique_ptr<CMailboxDoc> doc = Loaded();
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(ContentOf(*doc), expected);
+            EXPECT_TRUE(m_services.m_Errors.empty()) << m_services.m_Errors.front();
+            doc.reset();
+            // Closing the document that read the journal folded it.
+            EXPECT_FALSE(QFile::exists(m_journal));
+            EXPECT_EQ(ReadFile(m_record), expected);
+        }
     }
+}
+
+TEST_F(RecordJournalTest, ALoadedFileIsTheJournalsBaseOnlyWhereItHoldsExactlyWhatWasLoaded)
+{
+    auto content = StoreArchive(m_record, [&](CArchive& ar) { System().Serialize(ar); });
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content.value().ToByteArray(), m_base);
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        bool base;
+    };
+    QByteArray flipped = m_base;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 1);
+    QByteArray lastFlipped = m_base;
+    lastFlipped[lastFlipped.size() - 1] = static_cast<char>(lastFlipped.back() ^ 1);
+    for (const Case& c : {Case{"the same bytes", m_base, true},
+                          Case{"a byte in the middle changed", flipped, false},
+                          Case{"the last byte changed", lastFlipped, false},
+                          Case{"cut short", m_base.left(m_base.size() - 1), false},
+                          Case{"one byte more", m_base + QByteArray(1, '\0'), false},
+                          Case{"empty", QByteArray(), false}}) {
+        SCOPED_TRACE(c.what);
+        WriteFile(m_record, c.file);
+        const std::optional<QByteArray> header =
+            recordjournal::HeaderIfFileHolds(m_record, content.value());
+        ASSERT_EQ(header.has_value(), c.base);
+        if (header) {
+            EXPECT_EQ(*header, recordjournal::HeaderFor(content.value()));
+        }
+    }
+    QFile::remove(m_record);
+    EXPECT_FALSE(recordjournal::HeaderIfFileHolds(m_record, content.value()));
+    WriteFile(m_record, m_base);
 }
 
 TEST_F(RecordJournalTest, AFoldWritesWhatAWholeSaveWritesAndRemovesTheJournal)
@@ -167,6 +219,89 @@ TEST_F(RecordJournalTest, AJournalThatGrewBeyondItsShareIsFoldedAtTheNextChange)
     }
     EXPECT_FALSE(QFile::exists(m_journal));
     EXPECT_EQ(ReadFile(m_record), ContentOf(System()));
+}
+
+TEST_F(RecordJournalTest, AQuietJournalIsFoldedInTheBackgroundAndTheChangesGoOnAfterIt)
+{
+    Load();
+    for (const Change& change : Changes()) {
+        change.make();
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+    ASSERT_TRUE(QFile::exists(m_journal));
+    // Not while a call is up.
+    m_services.m_bIdle = false;
+    System().FoldJournal();
+    CSaveQueue::Instance().WaitUntilIdle();
+    EXPECT_TRUE(QFile::exists(m_journal));
+    m_services.m_bIdle = true;
+    System().FoldJournal();
+    CSaveQueue::Instance().WaitUntilIdle();
+    EXPECT_FALSE(QFile::exists(m_journal));
+    EXPECT_EQ(ReadFile(m_record), ContentOf(System()));
+    EXPECT_FALSE(System().IsModified());
+    // The next change goes to a journal over the folded file.
+    const QByteArray folded = ReadFile(m_record);
+    Receive(System(), false, false, "5550400");
+    CSaveQueue::Instance().WaitUntilIdle();
+    EXPECT_EQ(ReadFile(m_record), folded);
+    ASSERT_TRUE(QFile::exists(m_journal));
+    EXPECT_LT(QFile(m_journal).size(), 8 * 1024);
+    std::unique_ptr<CMailboxDoc> doc = Loaded();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(ContentOf(*doc), ContentOf(System()));
+    EXPECT_TRUE(m_services.m_Errors.empty()) << m_services.m_Errors.front();
+    EXPECT_TRUE(m_host->m_SaveFailures.empty());
+}
+
+TEST_F(RecordJournalTest, AProcessKilledDuringAFoldLosesNoChange)
+{
+    struct Case
+    {
+        const char* what;
+        bool waitForTheFold;
+    };
+    for (const Case c : {Case{"killed once the fold was written", true},
+                         Case{"killed right after handing it over", false},
+                         Case{"killed right after handing it over, again", false}}) {
+        SCOPED_TRACE(c.what);
+        Load();
+        m_services.m_Errors.clear();
+        const QString expectedFile = m_record + QStringLiteral(".expected");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const Change& change : Changes())
+                change.make();
+            CSaveQueue::Instance().WaitUntilIdle();
+            WriteFile(expectedFile, ContentOf(System()));
+            System().FoldJournal();
+            if (c.waitForTheFold)
+                CSaveQueue::Instance().WaitUntilIdle();
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const QByteArray expected = ReadFile(expectedFile);
+        QFile::remove(expectedFile);
+        ASSERT_FALSE(expected.isEmpty());
+        if (c.waitForTheFold) {
+            EXPECT_FALSE(QFile::exists(m_journal));
+            EXPECT_EQ(ReadFile(m_record), expected);
+        }
+        std::unique_ptr<CMailboxDoc> doc = Loaded();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(ContentOf(*doc), expected);
+        // A kill between the folded file's rename and the journal's removal leaves a journal over
+        // the file before: the load says so, and the file holds every change.
+        if (!m_services.m_Errors.empty()) {
+            EXPECT_EQ(ReadFile(m_record), expected) << m_services.m_Errors.front();
+        }
+        // The next case goes on from the files as they are.
+        doc.reset();
+        QFile::remove(m_journal + QStringLiteral(".damaged"));
+    }
 }
 
 // A journal of four changes with a byte flipped and cut at every position near an entry's head
