@@ -20,7 +20,9 @@
 // messages; --cold load, or --cold change [N] (the load, then one message marked read as the
 // window does it, then N rounds of marking read, deleting and adding, each with the window
 // thread's processor time and page faults), then runs against it with KEXORA_DATA_DIR=DIR/data
-// KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run.
+// KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run. kexora-bench-mailbox --first-change OTHER
+// MESSAGES [rounds] (default 7) sets the first change after a load (--cold change) against another
+// build of this bench, one child of each by turns on one store of that many messages.
 #include "app/CKexApp.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
@@ -270,10 +272,22 @@ int RunColdRound(const QString& order, int changes)
                 dynamic_cast<CIncoming*>(open.GetFolder(CFolder::kInbox)->GetChildList()[0].get());
             message->SetRead(message->GetIncomingRecord()->bUnread ? TRUE : FALSE);
         };
+        // What the load leaves to the background is done meanwhile, as while the user reads the
+        // list; then the first change, until it is on the disk, with the bytes it wrote.
+        QElapsedTimer background;
+        background.start();
+        WaitForSaves();
+        const double backgroundMs = Ms(background);
         ChangeFigures first;
+        const qint64 writtenBefore = BytesWritten();
+        QElapsedTimer untilDurable;
+        untilDurable.start();
         change(first, markFirstRead);
-        std::printf("first change: %.3f ms, %.3f ms processor, %.0f page faults\n",
-                    first.ms.values[0], first.cpu.values[0], first.faults.values[0]);
+        std::printf("first change: %.3f ms, %.3f ms processor, %.0f page faults, %.3f ms until "
+                    "on the disk, %lld bytes written; the load's background work %.3f ms\n",
+                    first.ms.values[0], first.cpu.values[0], first.faults.values[0],
+                    Ms(untilDurable), static_cast<long long>(BytesWritten() - writtenBefore),
+                    backgroundMs);
         for (int round = 0; round < changes; ++round) {
             change(markRead, markFirstRead);
             change(remove, [](CMailboxDoc& open) {
@@ -344,6 +358,63 @@ bool ColdRound(const QDir& dir, bool loadFirst, ColdFigures& figures)
     return true;
 }
 
+// The first change after a load as two builds of this bench make it (--cold change) on one store,
+// one child process each by turns: the window's thread, the time until the change is on the disk
+// and the bytes written.
+int RunFirstChange(const QString& other, int messages, int rounds)
+{
+    QTemporaryDir dir;
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QProcess::execute(self,
+                          {QStringLiteral("--build"), dir.path(), QString::number(messages)}) != 0)
+        return 1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KEXORA_DATA_DIR"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("KEXORA_CONFIG_DIR"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+    struct Build
+    {
+        QString binary;
+        Figures window, disk, bytes, background;
+    };
+    Build builds[2] = {{self, {}, {}, {}, {}}, {other, {}, {}, {}, {}}};
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Build& build = builds[(round + turn) % 2];
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.start(build.binary, {QStringLiteral("--cold"), QStringLiteral("change")});
+            if (!child.waitForFinished(600000) || child.exitCode() != 0)
+                return 1;
+            const QByteArray out = child.readAllStandardOutput();
+            double window = 0, cpu = 0, faults = 0, disk = 0, background = 0;
+            long long bytes = 0;
+            const qsizetype at = out.indexOf("first change: ");
+            if (at < 0 || std::sscanf(out.constData() + at,
+                                      "first change: %lf ms, %lf ms processor, %lf page faults, "
+                                      "%lf ms until on the disk, %lld bytes written; the load's "
+                                      "background work %lf ms",
+                                      &window, &cpu, &faults, &disk, &bytes, &background) != 6)
+                return 1;
+            build.window.add(window);
+            build.disk.add(disk);
+            build.bytes.add(static_cast<double>(bytes));
+            build.background.add(background);
+        }
+    }
+    std::printf("The first change after a load (one message marked read), %d messages, %d "
+                "alternated rounds, min / median\n",
+                messages, rounds);
+    std::printf("%-12s %10s %10s %10s %10s %12s %12s %10s %10s\n", "build", "window min",
+                "window med", "disk min", "disk med", "bytes min", "bytes med", "bg min", "bg med");
+    for (const Build& build : builds)
+        std::printf("%-12s %10.2f %10.2f %10.1f %10.1f %12.0f %12.0f %10.1f %10.1f\n",
+                    &build == &builds[0] ? "this" : "other", build.window.min(),
+                    build.window.median(), build.disk.min(), build.disk.median(), build.bytes.min(),
+                    build.bytes.median(), build.background.min(), build.background.median());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -351,6 +422,9 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--cold") == 0)
         return RunColdRound(QString::fromLocal8Bit(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (argc >= 4 && std::strcmp(argv[1], "--first-change") == 0)
+        return RunFirstChange(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                              argc >= 5 ? std::max(1, std::atoi(argv[4])) : 7);
     const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir temporary;
