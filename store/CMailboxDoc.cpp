@@ -118,7 +118,9 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
 CMailboxDoc::~CMailboxDoc()
 {
     m_pFoldTimer.reset();
-    // Nothing handed over may come back to a document that is gone.
+    // Nothing handed over may come back to a document that is gone; what the load left to be
+    // adopted is not waited for.
+    CSaveQueue::Instance().DropAdoption(QString::fromStdString(m_strFilePath));
     CSaveQueue::Instance().Flush(QString::fromStdString(m_strFilePath));
     // The journal goes into the file: a version of the program that knows no journal reads the
     // file alone.

@@ -48,6 +48,7 @@ void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done, Writte
 {
     {
         std::lock_guard lock(m_mutex);
+        DropAdoptionLocked(path);
         auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
                                     [&](const auto& job) { return job->path == path; });
         if (waiting != m_waiting.end()) {
@@ -113,6 +114,27 @@ void CSaveQueue::Adopt(const QString& path, ArchiveBytes bytes, Written written)
         StartWorkerLocked();
     }
     m_changed.notify_all();
+}
+
+void CSaveQueue::DropAdoptionLocked(const QString& path)
+{
+    if (m_pWriting && m_pWriting->adopt && m_pWriting->path == path)
+        m_bAdoptionDropped = true;
+}
+
+void CSaveQueue::DropAdoption(const QString& path)
+{
+    std::vector<std::unique_ptr<Job>> dropped;
+    std::lock_guard lock(m_mutex);
+    DropAdoptionLocked(path);
+    for (auto job = m_waiting.begin(); job != m_waiting.end();) {
+        if ((*job)->adopt && (*job)->path == path) {
+            dropped.push_back(std::move(*job));
+            job = m_waiting.erase(job);
+        } else {
+            ++job;
+        }
+    }
 }
 
 StoreFileResult CSaveQueue::Write(const Job& job, const QByteArray* header)
@@ -254,6 +276,7 @@ void CSaveQueue::Run()
             return;
         m_pWriting = std::move(m_waiting.front());
         m_waiting.pop_front();
+        m_bAdoptionDropped = false;
         Job& job = *m_pWriting;
         // Changes go only onto the whole content written last, in this process.
         std::optional<QByteArray> header;
@@ -265,7 +288,7 @@ void CSaveQueue::Run()
             header = headed->second;
         lock.unlock();
         if (job.adopt)
-            header = recordjournal::HeaderIfFileHolds(job.path, job.bytes);
+            header = recordjournal::HeaderIfFileHolds(job.path, job.bytes, m_bAdoptionDropped);
         else if (!job.changes)
             header = recordjournal::HeaderFor(job.bytes);
         // A content that is not what the file holds is not adopted, which is no failure: the

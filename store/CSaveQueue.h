@@ -36,6 +36,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -69,9 +70,11 @@ public:
     // Queues the content as what the file already holds: the worker reads the file, and where it
     // holds exactly these bytes, the changes handed over after it go to a journal over the file
     // and written gets the content back; otherwise the content is dropped and written is not
-    // called. Nothing is written. A whole content of the file handed over while it still waits
-    // takes its place.
+    // called. Nothing is written. A whole content of the file handed over while it waits or is
+    // being read takes its place (the whole content is not held up by the reading).
     void Adopt(const QString& path, ArchiveBytes bytes, Written written);
+    // Gives up the adoptions of the file still waiting or being read (its document goes).
+    void DropAdoption(const QString& path);
     // done gets the result of the last content of the file handed over so far once it is
     // written; at once, as saved, when none is waiting, being written or yet to come back.
     void AfterSaves(const QString& path, Done done);
@@ -114,6 +117,7 @@ private:
     // Writes a job's content or changes; on the worker thread, outside the lock.
     StoreFileResult Write(const Job& job, const QByteArray* header);
     Room* RoomOf(const QString& path);
+    void DropAdoptionLocked(const QString& path);
     // Gives a written content's room to the file's kept room where that has none; what is not
     // kept goes into spare, to be freed outside the lock.
     void ReturnRoomLocked(const QString& path, ArchiveBytes bytes, ArchiveBytes& spare);
@@ -133,6 +137,8 @@ private:
     std::vector<QString> m_failedFiles; // a save failed: their changes fail until a whole save
     // The journal header over each file's last whole content written (RecordJournal.h).
     std::vector<std::pair<QString, QByteArray>> m_headers;
+    // Set when the adoption being read is given up; cleared as the worker takes the next job.
+    std::atomic<bool> m_bAdoptionDropped = false;
     bool m_bDeliveryPosted = false;
     bool m_bMakingRoom = false;
     bool m_bStopping = false;

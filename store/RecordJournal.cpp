@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <sodium.h>
 #include <vector>
@@ -141,8 +142,9 @@ bool SameLengthEdits(const ArchiveBytes& before, qsizetype beforeAt, const Archi
     while (at < size) {
         // The run goes on to the first stretch of kJoin bytes that are the same, or the end.
         qsizetype end = at + 1;
+        qsizetype same = 0;
         for (;;) {
-            const qsizetype same = end < size ? common(end) : 0;
+            same = end < size ? common(end) : 0;
             if (end >= size || same >= kJoin || end + same == size)
                 break;
             end += same + 1;
@@ -152,7 +154,7 @@ bool SameLengthEdits(const ArchiveBytes& before, qsizetype beforeAt, const Archi
         if (budget < 0)
             return false;
         edits.push_back({offset + at, end - at, afterAt + at, end - at});
-        at = end < size ? end + common(end) : size;
+        at = end < size ? end + same : size;
     }
     return true;
 }
@@ -246,25 +248,35 @@ QByteArray ChangeEntry(const ArchiveBytes& before, const ArchiveBytes& after)
     const qsizetype newMiddle = after.size() - prefix - suffix;
     // The middle as one edit; or, cheaper, the runs that differ with the bytes added or taken
     // away at the middle's end, or at its start (a count before a record added after it, or the
-    // other way round). A choice is given up once it costs more than the best so far.
+    // other way round). A choice is given up once it costs more than the best so far, or than
+    // what is allowed: the allowance starts at a little more than the bytes added and grows
+    // fourfold, so that the way that does not line the middles up (whose runs cover the whole
+    // middle) is given up about as soon as the one that does has been found.
+    const qsizetype single = kEditHead + newMiddle;
     std::vector<Edit> edits{{prefix, oldMiddle, prefix, newMiddle}};
     const qsizetype common = std::min(oldMiddle, newMiddle);
-    std::vector<Edit> atEnd;
-    if (SameLengthEdits(before, prefix, after, prefix, common, prefix, CostOf(edits), atEnd)) {
+    for (qsizetype allowed = 4 * kEditHead + std::abs(newMiddle - oldMiddle) + 4096;;
+         allowed *= 4) {
+        const auto budget = [&] { return std::min(allowed, CostOf(edits)); };
+        std::vector<Edit> atEnd;
+        if (SameLengthEdits(before, prefix, after, prefix, common, prefix, budget(), atEnd)) {
+            if (oldMiddle != newMiddle)
+                atEnd.push_back(
+                    {prefix + common, oldMiddle - common, prefix + common, newMiddle - common});
+            if (CostOf(atEnd) < CostOf(edits))
+                edits = std::move(atEnd);
+        }
+        std::vector<Edit> atStart;
         if (oldMiddle != newMiddle)
-            atEnd.push_back(
-                {prefix + common, oldMiddle - common, prefix + common, newMiddle - common});
-        if (CostOf(atEnd) < CostOf(edits))
-            edits = std::move(atEnd);
+            atStart.push_back({prefix, oldMiddle - common, prefix, newMiddle - common});
+        if (SameLengthEdits(before, prefix + oldMiddle - common, after, prefix + newMiddle - common,
+                            common, prefix + newMiddle - common, budget() - CostOf(atStart),
+                            atStart) &&
+            CostOf(atStart) < CostOf(edits))
+            edits = std::move(atStart);
+        if (CostOf(edits) < single || allowed >= single)
+            break;
     }
-    std::vector<Edit> atStart;
-    if (oldMiddle != newMiddle)
-        atStart.push_back({prefix, oldMiddle - common, prefix, newMiddle - common});
-    if (SameLengthEdits(before, prefix + oldMiddle - common, after, prefix + newMiddle - common,
-                        common, prefix + newMiddle - common, CostOf(edits) - CostOf(atStart),
-                        atStart) &&
-        CostOf(atStart) < CostOf(edits))
-        edits = std::move(atStart);
 
     QByteArray body;
     Put<quint64>(body, quint64(before.size()));
@@ -299,7 +311,8 @@ QByteArray HeaderFor(const ArchiveBytes& base)
     return HeaderOver(base.size(), hasher.Final());
 }
 
-std::optional<QByteArray> HeaderIfFileHolds(const QString& record, const ArchiveBytes& content)
+std::optional<QByteArray> HeaderIfFileHolds(const QString& record, const ArchiveBytes& content,
+                                            const std::atomic<bool>& stop)
 {
     QFile file(record);
     if (!file.open(QIODevice::ReadOnly) || file.size() != content.size())
@@ -314,7 +327,7 @@ std::optional<QByteArray> HeaderIfFileHolds(const QString& record, const Archive
     content.Feed([&](const char* data, qsizetype size) {
         while (same && size > 0) {
             if (used == filled) {
-                filled = qsizetype(file.read(block.data(), kBlock));
+                filled = stop ? 0 : qsizetype(file.read(block.data(), kBlock));
                 used = 0;
                 if (filled <= 0) {
                     same = false;

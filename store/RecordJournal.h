@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -42,8 +43,10 @@ bool ChangesSize(const QByteArray& entry);
 QByteArray HeaderFor(const ArchiveBytes& base);
 // The opening of a journal over the record file as the disk holds it now, when it holds exactly
 // that content (read, compared and hashed: a loaded mailbox's file becomes the journal's base
-// without being written again); nothing when it holds anything else or cannot be read.
-std::optional<QByteArray> HeaderIfFileHolds(const QString& record, const ArchiveBytes& content);
+// without being written again); nothing when it holds anything else or cannot be read, or once
+// stop is set (checked between the blocks read).
+std::optional<QByteArray> HeaderIfFileHolds(const QString& record, const ArchiveBytes& content,
+                                            const std::atomic<bool>& stop);
 // Appends entries to the record file's journal, durably; an empty or new journal first gets the
 // header. Fails (the journal as it was) on any error.
 [[nodiscard]] StoreFileResult AppendChanges(const QString& record, const QByteArray& header,

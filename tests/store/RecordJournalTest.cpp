@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -166,6 +167,7 @@ TEST_F(RecordJournalTest, ALoadedFileIsTheJournalsBaseOnlyWhereItHoldsExactlyWha
     auto content = StoreArchive(m_record, [&](CArchive& ar) { System().Serialize(ar); });
     ASSERT_TRUE(content);
     ASSERT_EQ(content.value().ToByteArray(), m_base);
+    const std::atomic<bool> going = false;
     struct Case
     {
         const char* what;
@@ -185,14 +187,17 @@ TEST_F(RecordJournalTest, ALoadedFileIsTheJournalsBaseOnlyWhereItHoldsExactlyWha
         SCOPED_TRACE(c.what);
         WriteFile(m_record, c.file);
         const std::optional<QByteArray> header =
-            recordjournal::HeaderIfFileHolds(m_record, content.value());
+            recordjournal::HeaderIfFileHolds(m_record, content.value(), going);
         ASSERT_EQ(header.has_value(), c.base);
         if (header) {
             EXPECT_EQ(*header, recordjournal::HeaderFor(content.value()));
         }
     }
+    // Given up; and no file at all.
+    const std::atomic<bool> stopped = true;
+    EXPECT_FALSE(recordjournal::HeaderIfFileHolds(m_record, content.value(), stopped));
     QFile::remove(m_record);
-    EXPECT_FALSE(recordjournal::HeaderIfFileHolds(m_record, content.value()));
+    EXPECT_FALSE(recordjournal::HeaderIfFileHolds(m_record, content.value(), going));
     WriteFile(m_record, m_base);
 }
 
