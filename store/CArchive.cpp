@@ -141,19 +141,36 @@ struct ArchiveBytes::Span
     qsizetype inRecord;
 };
 
-ArchiveBytes::Span ArchiveBytes::SpanAt(qsizetype at) const
+ArchiveBytes::Span ArchiveBytes::SpanAt(qsizetype at, std::size_t& hint) const
 {
-    // The last record that starts at or before at; record i starts at its written offset plus the
-    // i records before it.
+    // How many records start at or before at (record i starts at its written offset plus the i
+    // records before it): the hint, or one beside it, where a walk from piece to piece asks;
+    // otherwise found by halves.
+    const auto startsBy = [&](std::size_t i) {
+        return m_records[i].at + static_cast<qsizetype>(i) * kRecordSize <= at;
+    };
+    const auto fits = [&](std::size_t n) {
+        return n <= m_records.size() && (n == 0 || startsBy(n - 1)) &&
+               (n == m_records.size() || !startsBy(n));
+    };
     std::size_t low = 0;
-    std::size_t high = m_records.size();
-    while (low < high) {
-        const std::size_t mid = (low + high) / 2;
-        if (m_records[mid].at + static_cast<qsizetype>(mid) * kRecordSize <= at)
-            low = mid + 1;
-        else
-            high = mid;
+    if (fits(hint)) {
+        low = hint;
+    } else if (fits(hint + 1)) {
+        low = hint + 1;
+    } else if (hint > 0 && fits(hint - 1)) {
+        low = hint - 1;
+    } else {
+        std::size_t high = m_records.size();
+        while (low < high) {
+            const std::size_t mid = (low + high) / 2;
+            if (startsBy(mid))
+                low = mid + 1;
+            else
+                high = mid;
+        }
     }
+    hint = low;
     if (low > 0) {
         const std::size_t i = low - 1;
         const qsizetype start = m_records[i].at + static_cast<qsizetype>(i) * kRecordSize;
@@ -183,8 +200,9 @@ ArchiveBytes::Span ArchiveBytes::SpanAt(qsizetype at) const
 void ArchiveBytes::FeedRange(qsizetype at, qsizetype size,
                              const std::function<void(const char*, qsizetype)>& piece) const
 {
+    std::size_t hint = m_records.size() + 1;
     while (size > 0) {
-        const Span span = SpanAt(at);
+        const Span span = SpanAt(at, hint);
         const qsizetype n = std::min(size, span.forward);
         piece(span.data, n);
         at += n;
@@ -211,9 +229,11 @@ qsizetype ArchiveBytes::CommonFrom(qsizetype at, const ArchiveBytes& other, qsiz
 {
     limit = std::min({limit, size() - at, other.size() - otherAt});
     qsizetype same = 0;
+    std::size_t hint = m_records.size() + 1;
+    std::size_t otherHint = other.m_records.size() + 1;
     while (same < limit) {
-        const Span a = SpanAt(at + same);
-        const Span b = other.SpanAt(otherAt + same);
+        const Span a = SpanAt(at + same, hint);
+        const Span b = other.SpanAt(otherAt + same, otherHint);
         const qsizetype n = std::min({a.forward, b.forward, limit - same});
         if (!SameRecordPlace(a, b) && std::memcmp(a.data, b.data, std::size_t(n)) != 0) {
             qsizetype run = 0;
@@ -230,9 +250,11 @@ qsizetype ArchiveBytes::CommonSuffix(const ArchiveBytes& other, qsizetype limit)
 {
     limit = std::min({limit, size(), other.size()});
     qsizetype same = 0;
+    std::size_t hint = m_records.size() + 1;
+    std::size_t otherHint = other.m_records.size() + 1;
     while (same < limit) {
-        const Span a = SpanAt(size() - 1 - same);
-        const Span b = other.SpanAt(other.size() - 1 - same);
+        const Span a = SpanAt(size() - 1 - same, hint);
+        const Span b = other.SpanAt(other.size() - 1 - same, otherHint);
         const qsizetype n = std::min({a.back, b.back, limit - same});
         const char* aFrom = a.data - (n - 1);
         const char* bFrom = b.data - (n - 1);

@@ -94,7 +94,10 @@ private:
     friend class CArchive;
     // The piece of the content around an image position (see CArchive.cpp).
     struct Span;
-    Span SpanAt(qsizetype at) const;
+    // hint is how many records start at or before the position asked for last: a walk through
+    // the content asks for the next piece or the one before, found without a search. It is set
+    // for the next call; any value is a valid start.
+    Span SpanAt(qsizetype at, std::size_t& hint) const;
     static constexpr qsizetype kRecordSize = AddrRecordLayout::kSize;
     struct Record
     {
