@@ -227,13 +227,18 @@ qsizetype ArchiveBytes::CommonPrefix(const ArchiveBytes& other) const
 qsizetype ArchiveBytes::CommonFrom(qsizetype at, const ArchiveBytes& other, qsizetype otherAt,
                                    qsizetype limit) const
 {
+    Walk walk;
+    return CommonFrom(at, other, otherAt, limit, walk);
+}
+
+qsizetype ArchiveBytes::CommonFrom(qsizetype at, const ArchiveBytes& other, qsizetype otherAt,
+                                   qsizetype limit, Walk& walk) const
+{
     limit = std::min({limit, size() - at, other.size() - otherAt});
     qsizetype same = 0;
-    std::size_t hint = m_records.size() + 1;
-    std::size_t otherHint = other.m_records.size() + 1;
     while (same < limit) {
-        const Span a = SpanAt(at + same, hint);
-        const Span b = other.SpanAt(otherAt + same, otherHint);
+        const Span a = SpanAt(at + same, walk.here);
+        const Span b = other.SpanAt(otherAt + same, walk.there);
         const qsizetype n = std::min({a.forward, b.forward, limit - same});
         if (!SameRecordPlace(a, b) && std::memcmp(a.data, b.data, std::size_t(n)) != 0) {
             qsizetype run = 0;

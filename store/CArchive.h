@@ -83,9 +83,18 @@ public:
     // end, counting no further than limit. Person records shared by both are not compared byte by
     // byte, so comparing two contents of a large mailbox costs about as much as its small fields.
     qsizetype CommonPrefix(const ArchiveBytes& other) const;
+    // Where a walk through this content and another stands (which piece of each it reached),
+    // for the next comparison further on to start from; a new one is a valid start.
+    struct Walk
+    {
+        std::size_t here = 0;
+        std::size_t there = 0;
+    };
     // How many bytes from at here and from otherAt in the other are the same, up to limit.
     qsizetype CommonFrom(qsizetype at, const ArchiveBytes& other, qsizetype otherAt,
                          qsizetype limit) const;
+    qsizetype CommonFrom(qsizetype at, const ArchiveBytes& other, qsizetype otherAt,
+                         qsizetype limit, Walk& walk) const;
     qsizetype CommonSuffix(const ArchiveBytes& other, qsizetype limit) const;
     // Calls piece(data, size) for every piece of the content in order.
     void Feed(const std::function<void(const char*, qsizetype)>& piece) const;

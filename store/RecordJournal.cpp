@@ -135,8 +135,10 @@ bool SameLengthEdits(const ArchiveBytes& before, qsizetype beforeAt, const Archi
                      qsizetype afterAt, qsizetype size, qsizetype offset, qsizetype budget,
                      std::vector<Edit>& edits)
 {
+    // The comparisons go forward through both contents: each starts where the last one stood.
+    ArchiveBytes::Walk walk;
     const auto common = [&](qsizetype at) {
-        return before.CommonFrom(beforeAt + at, after, afterAt + at, size - at);
+        return before.CommonFrom(beforeAt + at, after, afterAt + at, size - at, walk);
     };
     qsizetype at = common(0);
     while (at < size) {
@@ -144,6 +146,9 @@ bool SameLengthEdits(const ArchiveBytes& before, qsizetype beforeAt, const Archi
         qsizetype end = at + 1;
         qsizetype same = 0;
         for (;;) {
+            // A run that outgrows what is left of the budget is given up as it grows.
+            if (kEditHead + (std::min(end, size) - at) > budget)
+                return false;
             same = end < size ? common(end) : 0;
             if (end >= size || same >= kJoin || end + same == size)
                 break;
@@ -151,8 +156,6 @@ bool SameLengthEdits(const ArchiveBytes& before, qsizetype beforeAt, const Archi
         }
         end = std::min(end, size);
         budget -= kEditHead + (end - at);
-        if (budget < 0)
-            return false;
         edits.push_back({offset + at, end - at, afterAt + at, end - at});
         at = end < size ? end + same : size;
     }
