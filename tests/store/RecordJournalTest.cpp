@@ -108,6 +108,28 @@ protected:
         };
     }
 
+    // Runs change in a forked child, which waits for its saves, then does what then does and is
+    // killed; the content the change made (empty when the child did not end so).
+    QByteArray InAKilledChild(const std::function<void()>& change,
+                              const std::function<void()>& then)
+    {
+        const QString expectedFile = m_record + QStringLiteral(".expected");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            change();
+            CSaveQueue::Instance().WaitUntilIdle();
+            WriteFile(expectedFile, ContentOf(System()));
+            then();
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        const bool killed = child > 0 && ::waitpid(child, &status, 0) == child &&
+                            WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const QByteArray expected = ReadFile(expectedFile);
+        QFile::remove(expectedFile);
+        return killed ? expected : QByteArray();
+    }
+
     int m_nOpened = 0;
     QString m_record;
     QString m_journal;
@@ -129,21 +151,8 @@ TEST_F(RecordJournalTest, AChangeGoesToTheJournalAndAKilledProcessReadsItBack)
                 Reopen();
             }
             const QByteArray before = ReadFile(m_record);
-            const QString expectedFile = m_record + QStringLiteral(".expected");
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                // The change and its save; then the process is killed before anything folds it.
-                change.make();
-                CSaveQueue::Instance().WaitUntilIdle();
-                WriteFile(expectedFile, ContentOf(System()));
-                ::kill(::getpid(), SIGKILL);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-            const QByteArray expected = ReadFile(expectedFile);
-            QFile::remove(expectedFile);
+            // The change and its save; then the process is killed before anything folds it.
+            const QByteArray expected = InAKilledChild(change.make, [] {});
             ASSERT_FALSE(expected.isEmpty());
             // The record file as it was; the journal holds about as much as the change.
             EXPECT_EQ(ReadFile(m_record), before);
@@ -272,24 +281,16 @@ TEST_F(RecordJournalTest, AProcessKilledDuringAFoldLosesNoChange)
         SCOPED_TRACE(c.what);
         Load();
         m_services.m_Errors.clear();
-        const QString expectedFile = m_record + QStringLiteral(".expected");
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (const Change& change : Changes())
-                change.make();
-            CSaveQueue::Instance().WaitUntilIdle();
-            WriteFile(expectedFile, ContentOf(System()));
-            System().FoldJournal();
-            if (c.waitForTheFold)
-                CSaveQueue::Instance().WaitUntilIdle();
-            ::kill(::getpid(), SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        const QByteArray expected = ReadFile(expectedFile);
-        QFile::remove(expectedFile);
+        const QByteArray expected = InAKilledChild(
+            [this] {
+                for (const Change& change : Changes())
+                    change.make();
+            },
+            [&] {
+                System().FoldJournal();
+                if (c.waitForTheFold)
+                    CSaveQueue::Instance().WaitUntilIdle();
+            });
         ASSERT_FALSE(expected.isEmpty());
         if (c.waitForTheFold) {
             EXPECT_FALSE(QFile::exists(m_journal));
