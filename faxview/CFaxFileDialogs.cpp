@@ -10,12 +10,6 @@
 
 namespace {
 
-CFaxFileDialogs::Chooser& Installed()
-{
-    static CFaxFileDialogs::Chooser chooser;
-    return chooser;
-}
-
 QString Text(UINT id)
 {
     return QString::fromStdString(
@@ -50,8 +44,6 @@ QString AskSaveName(QWidget* pParent, const QString& title, const QString& start
 
 std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
 {
-    if (Installed())
-        return Installed()(kind);
     QString name;
     switch (kind) {
     case Kind::SaveAs:
@@ -69,11 +61,4 @@ std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
     }
     }
     return name.toStdString();
-}
-
-CFaxFileDialogs::Chooser CFaxFileDialogs::Install(Chooser chooser)
-{
-    Chooser previous = std::move(Installed());
-    Installed() = std::move(chooser);
-    return previous;
 }
