@@ -74,7 +74,7 @@ const char* CKexApp::toString(StartError error)
     return "unknown start-up error";
 }
 
-CKexApp::CKexApp()
+CKexApp::CKexApp() : CHaldenApp(CResourceModuleStack::Process())
 {
     assert(!g_pApp && "only one application object per process");
     g_pApp = this;
@@ -207,7 +207,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
 
     // The splash stays up while the rest comes up; it goes with this function in every case.
     const std::string strSkin = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
-    CSplashScreenWnd splash(strSkin.c_str());
+    CSplashScreenWnd splash(GetResources(), strSkin.c_str());
     splash.SetTextTemplate(kSplashTextTemplate);
     splash.SetTopMost(FALSE);
     if (!IsSplashSuppressed()) {

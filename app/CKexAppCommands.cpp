@@ -49,7 +49,7 @@ void CKexApp::OnAppAbout()
         return;
     }
     const std::string strModule = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
-    CSkinnedAboutWnd about(strModule.c_str(), kSplashPicture, pOwner);
+    CSkinnedAboutWnd about(GetResources(), strModule.c_str(), kSplashPicture, pOwner);
     about.SetTextTemplate(kSplashTextTemplate);
     const auto strPicture = kxhelpGetCurrentCpiInfo(kCpiSplashPicture);
     about.DoModal(strPicture ? strPicture->c_str() : nullptr);

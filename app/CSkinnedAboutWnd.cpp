@@ -8,8 +8,9 @@
 
 #include <QWidget>
 
-CSkinnedAboutWnd::CSkinnedAboutWnd(const char* pszModuleFile, UINT nPictureId, CWnd* pOwner)
-    : CSplashScreenWnd(pszModuleFile), m_pOwner(pOwner), m_nPictureId(nPictureId)
+CSkinnedAboutWnd::CSkinnedAboutWnd(CResourceModuleStack& resources, const char* pszModuleFile,
+                                   UINT nPictureId, CWnd* pOwner)
+    : CSplashScreenWnd(resources, pszModuleFile), m_pOwner(pOwner), m_nPictureId(nPictureId)
 {
     const CResourceModule& strings = CResourceModuleStack::Process().Current();
     m_strProductVersion = FormatProductVersion(2);

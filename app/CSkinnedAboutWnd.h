@@ -5,12 +5,15 @@
 
 #include "uisupport/CSplashScreenWnd.h"
 
+class CResourceModuleStack;
+
 class CSkinnedAboutWnd : public CSplashScreenWnd
 {
 public:
     // The splash window of the module with the version texts filled; the owner is the given
     // window, else none.
-    CSkinnedAboutWnd(const char* pszModuleFile, UINT nPictureId, CWnd* pOwner);
+    CSkinnedAboutWnd(CResourceModuleStack& resources, const char* pszModuleFile, UINT nPictureId,
+                     CWnd* pOwner);
 
     // Shows the window (with the picture of the file, else the module's bitmap) and returns
     // when it is closed. TRUE.

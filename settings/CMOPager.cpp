@@ -71,7 +71,10 @@ void GetPagerMaskString(std::string& strMask)
     strMask = CResourceModuleStack::Process().Current().LoadString(id).value_or("");
 }
 
-CMOPager::CMOPager(const CSettingsApp& app) : CMailboxPropertyPage(IDD_PAGER_SETTINGS, app) {}
+CMOPager::CMOPager(const CSettingsApp& app)
+    : CMailboxPropertyPage(IDD_PAGER_SETTINGS, app), m_editNumber(app.resources)
+{
+}
 
 const DWORD* CMOPager::GetHelpIds() const
 {
@@ -180,7 +183,7 @@ void CMOPager::ShowNumber()
 
 bool CMOPager::IsNumberBlank() const
 {
-    CPicEdit blank;
+    CPicEdit blank(App().resources);
     ShowBlankNumber(blank, App().line);
     return trimTrailingBlanks(blank.GetDisplay().toStdString()) == m_strPagerNumber;
 }

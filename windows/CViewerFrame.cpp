@@ -47,9 +47,15 @@ const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
 
 } // namespace
 
-CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images)
-    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate}, paths,
-                      images)
+CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images,
+                           const CResourceModuleStack& resources)
+    : CComponentFrame(message,
+                      {&CFaxFrame::CreateTemplate,
+                       [&resources](WORD nIDResource) {
+                           return CTextFrame::CreateTemplate(nIDResource, resources);
+                       }},
+                      paths, images),
+      m_soundBar(resources)
 {
 }
 

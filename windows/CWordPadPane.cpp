@@ -21,7 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-CWordPadPane::CWordPadPane() = default;
+CWordPadPane::CWordPadPane(const CResourceModuleStack& resources) : m_view(resources) {}
 
 CWordPadPane::~CWordPadPane()
 {

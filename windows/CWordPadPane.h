@@ -12,11 +12,12 @@
 #include <string>
 
 class CComponentFrame;
+class CResourceModuleStack;
 
 class CWordPadPane : public CView
 {
 public:
-    CWordPadPane();
+    explicit CWordPadPane(const CResourceModuleStack& resources);
     ~CWordPadPane() override;
 
     QWidget* CreateWidget(QWidget* parent) override;

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                                           errorLog);
     CSipModule sipStack(CShippedFiles::ModulePath("kexora-sip.so"));
     CKexApp app;
-    CKexMailboxViews mailboxWindows(app, app, app);
+    CKexMailboxViews mailboxWindows(app, app, app, app.GetResources());
     CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     // The kinds of line beside the virtual lines, each with its own settings.

@@ -123,7 +123,7 @@ TEST_F(AboutTest, VersionTextsComeFromTheResourceModuleWithTheBuildsVersion)
 
 TEST_F(AboutTest, SplashOfTheShippedSkinShowsItsFields)
 {
-    CSplashScreenWnd splash(SkinFile().c_str());
+    CSplashScreenWnd splash(m_app.GetResources(), SkinFile().c_str());
     splash.SetTextTemplate(1);
     ASSERT_TRUE(splash.CreateAndShow(1, nullptr, nullptr));
     EXPECT_EQ(splash.GetPictureSize(), QSize(480, 300));
@@ -160,7 +160,7 @@ TEST_F(AboutTest, SkinnedAboutEndsOnAClickOrEscapeAndGivesTheOwnerBack)
 {
     for (UINT message : {WM_LBUTTONUP, WM_KEYDOWN}) {
         SCOPED_TRACE(message);
-        CSkinnedAboutWnd about(SkinFile().c_str(), 1, nullptr);
+        CSkinnedAboutWnd about(m_app.GetResources(), SkinFile().c_str(), 1, nullptr);
         about.SetTextTemplate(1);
         EXPECT_FALSE(about.m_strProductVersion.empty());
         QTimer::singleShot(0, [&] {
@@ -182,7 +182,7 @@ TEST_F(AboutTest, TheSkinsModuleIsFoundByTheBareNameTheSkinGives)
     QSize resolved, bare;
     for (const auto& [file, size] :
          {std::pair{SkinFile(), &resolved}, std::pair{std::string("sleekset.kxr"), &bare}}) {
-        CSkinnedAboutWnd about(file.c_str(), 1, nullptr);
+        CSkinnedAboutWnd about(m_app.GetResources(), file.c_str(), 1, nullptr);
         QTimer::singleShot(0, [&, size = size] {
             *size = about.GetWidget()->size();
             about.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);

@@ -92,7 +92,7 @@ protected:
     }
 
     ScopedModule m_module{"uitest.kxr"};
-    CHaldenApp m_app;
+    CHaldenApp m_app{CResourceModuleStack::Process()};
 };
 
 } // namespace
