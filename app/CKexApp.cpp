@@ -121,7 +121,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoDataDirectory);
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
-    SetErrorLogPath(m_strErrorLogPath);
+    SetErrorLog(m_strErrorLogPath, GetResources());
     m_pSaveFailureNotice = std::make_unique<CSaveFailureNotice>();
     SetProfilePath(m_strDefaultDir + "KXAPP.INI");
     if (bDataOpened)
