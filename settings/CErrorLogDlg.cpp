@@ -24,12 +24,13 @@ QPlainTextEdit* logEdit(const CDialog& dlg)
 
 } // namespace
 
-CErrorLogDlg::CErrorLogDlg(CWnd* pParent, COptionsHost* pHost)
-    : CContextHelpDialog(IDD_ERROR_LOG, pParent), m_pHost(pHost)
+CErrorLogDlg::CErrorLogDlg(CWnd* pParent, COptionsHost* pHost, CResourceModuleStack& resources)
+    : CContextHelpDialog(IDD_ERROR_LOG, pParent), m_pHost(pHost), m_resources(resources)
 {
 }
 
-void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, const std::string& strPath)
+void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, CResourceModuleStack& resources,
+                        const std::string& strPath)
 {
     auto first = ReadErrorLog(strPath);
     if (!first) {
@@ -40,7 +41,7 @@ void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, const std::string& s
     if (first.value().empty())
         (void)RewriteErrorLog(strPath, 0, {});
 
-    CErrorLogDlg dlg(pParent, pHost);
+    CErrorLogDlg dlg(pParent, pHost, resources);
     dlg.m_strText = first.value();
     dlg.m_strSaveFolder =
         QFileInfo(QString::fromStdString(strPath)).absolutePath().toStdString() + '/';
@@ -135,8 +136,8 @@ void CErrorLogDlg::OnDelete()
 void CErrorLogDlg::OnSaveAs()
 {
     std::string strPath;
-    if (!SaveFileAs(GetWidget(), m_strSaveFolder, IDS_ERRORLOG_FILE_TYPES, IDS_ERRORLOG_SAVE_TITLE,
-                    10000, strPath, IDS_ERRORLOG_SAVE_PREFIX) ||
+    if (!SaveFileAs(m_resources, GetWidget(), m_strSaveFolder, IDS_ERRORLOG_FILE_TYPES,
+                    IDS_ERRORLOG_SAVE_TITLE, 10000, strPath, IDS_ERRORLOG_SAVE_PREFIX) ||
         strPath.empty())
         return;
     QPlainTextEdit* edit = logEdit(*this);

@@ -167,8 +167,9 @@ void CMOFax::OnBrowseCoverPage()
 {
     std::string path = m_strCoverPage;
     QWidget* parent = GetSheet() ? GetSheet()->GetWidget() : nullptr;
-    if (!BrowseCoverPage(App().settings, parent, coverPageFolder(), IDS_COVER_PAGE_DESCRIPTION,
-                         IDS_COVER_PAGE_TITLE, kCoverPageDialogHelp, path) ||
+    if (!BrowseCoverPage(App().settings, App().resources, parent, coverPageFolder(),
+                         IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, kCoverPageDialogHelp,
+                         path) ||
         path.empty())
         return;
     if (path != m_strCoverPage)

@@ -175,5 +175,5 @@ void COptionsPropertySheet::OnHelp()
 
 void COptionsPropertySheet::OnErrorLog()
 {
-    CErrorLogDlg::Show(this, &m_host, GetErrorLogPath());
+    CErrorLogDlg::Show(this, &m_host, m_app.resources, GetErrorLogPath());
 }

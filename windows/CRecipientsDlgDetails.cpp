@@ -203,8 +203,9 @@ void CRecipientsDlg::OnBrowseCoverPage()
 {
     const std::string strDir = m_app.settings.GetDefaultCoverPageDir();
     std::string path = m_strCoverPageFile;
-    if (BrowseCoverPage(m_app.settings, GetWidget(), strDir, IDS_COVER_PAGE_DESCRIPTION,
-                        IDS_COVER_PAGE_TITLE, kFileDialogHelpContext, path) &&
+    if (BrowseCoverPage(m_app.settings, m_app.resources, GetWidget(), strDir,
+                        IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, kFileDialogHelpContext,
+                        path) &&
         !path.empty())
         m_strCoverPageFile = path;
     ShowDetails();

@@ -42,5 +42,6 @@ private:
     void OnPrint(bool bDialog);
     void OnPrintPreview();
 
+    const CResourceModuleStack& m_resources;
     CWordPadView m_view;
 };
