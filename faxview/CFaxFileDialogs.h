@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct CFaxViewApp;
 class QWidget;
 
 class CFaxFileDialogs
@@ -16,5 +17,6 @@ public:
         Export,
     };
 
-    static std::string Choose(Kind kind, QWidget* pParent);
+    // The texts come from the stack's current module; Export starts in the data folder.
+    static std::string Choose(const CFaxViewApp& app, Kind kind, QWidget* pParent);
 };

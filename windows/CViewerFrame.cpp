@@ -14,6 +14,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/CViewerChildFrame.h"
 #include "windows/CTextFrame.h"
@@ -49,12 +50,15 @@ const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
 
 CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images,
                            const CResourceModuleStack& resources)
-    : CComponentFrame(message,
-                      {&CFaxFrame::CreateTemplate,
-                       [&resources](WORD nIDResource) {
-                           return CTextFrame::CreateTemplate(nIDResource, resources);
-                       }},
-                      paths, images),
+    : CComponentFrame(
+          message,
+          {[app = CFaxViewApp{message.Context().Settings(), resources}](WORD nIDResource) {
+               return CFaxFrame::CreateTemplate(app, nIDResource);
+           },
+           [&resources](WORD nIDResource) {
+               return CTextFrame::CreateTemplate(nIDResource, resources);
+           }},
+          paths, images),
       m_soundBar(resources)
 {
 }
