@@ -206,7 +206,7 @@ void CWordPadPane::OnPrint(bool bDialog)
     QPrinter printer;
     if (bDialog) {
         QPrintDialog dialog(&printer, m_view.GetWidget());
-        NamePrintDialogControls(dialog);
+        NamePrintDialogControls(dialog, m_resources);
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
