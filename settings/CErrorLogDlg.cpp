@@ -101,9 +101,8 @@ void CErrorLogDlg::UpdateControls()
             m_pHost->ClearError();
         SetDlgItemText(IDC_ERRORLOG_TEXT, m_strText);
     } else {
-        SetDlgItemText(
-            IDC_ERRORLOG_TEXT,
-            CResourceModuleStack::Process().Current().LoadString(IDS_ERRORLOG_EMPTY).value_or(""));
+        SetDlgItemText(IDC_ERRORLOG_TEXT,
+                       m_resources.Current().LoadString(IDS_ERRORLOG_EMPTY).value_or(""));
         QWidget* focus = QApplication::focusWidget();
         for (int id : {IDC_ERRORLOG_DELETE, IDC_ERRORLOG_TEXT, IDC_ERRORLOG_SAVEAS})
             if (focus && focus == GetDlgItem(id))
