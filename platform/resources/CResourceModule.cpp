@@ -5,7 +5,6 @@
 #include "platform/resources/ResourceModuleFormat.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
@@ -308,9 +307,8 @@ kx::Result<void, ResourceFault> CResourceModule::ReadDirectory(bool bChecksum)
                                                " bytes, its header says " +
                                                std::to_string(fileSize)));
     if (bChecksum) {
-        const QByteArray digest = QCryptographicHash::hash(
-            QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
-            kxrm::kChecksumAlgorithm);
+        const QByteArray digest = kxrm::Checksum(
+            QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)));
         if (QByteArrayView(m_data).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize) != digest)
             return kx::fail(ResourceFault{ResourceError::ChecksumMismatch, m_strName});
     }
