@@ -321,8 +321,9 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
 {
     long long llKey = kRootKey;
     for (const std::string_view part : splitPath(path)) {
-        Statement insert(m_pDb.get(), "INSERT INTO keys (parent, name, fold) VALUES (?1, ?2, ?3) "
-                                      "ON CONFLICT (parent, fold) DO NOTHING");
+        const auto lease = m_pStatements->Get("INSERT INTO keys (parent, name, fold) VALUES "
+                                              "(?1, ?2, ?3) ON CONFLICT (parent, fold) DO NOTHING");
+        Statement& insert = *lease;
         if (!insert.valid())
             return fail(RegistryError::Database);
         const std::string strFold = fold(part);
@@ -400,7 +401,8 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
         if (!key)
             return fail(key.error());
         // The foreign keys cascade to every subkey and value below.
-        Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
+        const auto lease = m_pStatements->Get("DELETE FROM keys WHERE id = ?1");
+        Statement& stmt = *lease;
         if (!stmt.valid())
             return fail(RegistryError::Database);
         stmt.bind(1, key.value());
@@ -502,10 +504,10 @@ Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::stri
         if (!key)
             return fail(key.error());
         // An existing value keeps its row, so its name's spelling and its place in enumeration.
-        Statement stmt(m_pDb.get(),
-                       "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-                       "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
-                       "data = excluded.data");
+        const auto lease = m_pStatements->Get(
+            "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        Statement& stmt = *lease;
         if (!stmt.valid())
             return fail(RegistryError::Database);
         stmt.bind(1, key.value());
@@ -525,7 +527,8 @@ Result<void, RegistryError> CRegistry::deleteValue(std::string_view path, std::s
         auto key = requireKey(path);
         if (!key)
             return fail(key.error());
-        Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        const auto lease = m_pStatements->Get("DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        Statement& stmt = *lease;
         if (!stmt.valid())
             return fail(RegistryError::Database);
         stmt.bind(1, key.value());
