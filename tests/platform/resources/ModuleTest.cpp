@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -288,6 +289,61 @@ TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChec
     auto module = CResourceModule::FromData(bytes, "bad-entry");
     ASSERT_FALSE(module.ok());
     EXPECT_EQ(module.error().code, ResourceError::Damaged);
+}
+
+// Another writer may order the directory its own way; a name given twice is refused wherever the
+// two entries stand.
+TEST(ResourceModule, DirectoryInAnyOrderIsReadAndARepeatedNameIsRefused)
+{
+    CResourceModuleWriter writer;
+    ASSERT_TRUE(writer.Add(RT_STRING, 1, "one"));
+    ASSERT_TRUE(writer.Add(RT_STRING, 2, "two"));
+    ASSERT_TRUE(writer.Add(RT_RCDATA, CResourceName::FromText("LAYOUT"), "layout"));
+    ASSERT_TRUE(writer.Add(CResourceName::FromText("REGION"), 6000, "shape"));
+    const QByteArray built = writer.Build();
+    const qsizetype directory = qFromLittleEndian<quint32>(built.constData() + 16);
+    const auto entry = [&](const QByteArray& bytes, int i) {
+        return bytes.mid(directory + i * static_cast<qsizetype>(kxrm::kEntrySize),
+                         kxrm::kEntrySize);
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<int> order; // the entries of the built directory, in their new places
+        bool bRefused;
+    };
+    const Case cases[] = {
+        {"as written", {0, 1, 2, 3}, false},
+        {"reversed", {3, 2, 1, 0}, false},
+        {"shuffled", {2, 0, 3, 1}, false},
+        {"a name twice, side by side", {0, 1, 1, 3}, true},
+        {"a name twice, apart", {0, 1, 2, 0}, true},
+        {"a name twice, the later first", {3, 1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = built;
+        for (int i = 0; i < 4; ++i)
+            bytes.replace(directory + i * static_cast<qsizetype>(kxrm::kEntrySize),
+                          kxrm::kEntrySize, entry(built, c.order[static_cast<std::size_t>(i)]));
+        const QByteArray digest = kxrm::Checksum(QByteArrayView(bytes).sliced(kxrm::kHeaderSize));
+        bytes.replace(kxrm::kChecksumOffset, digest.size(), digest);
+        auto module = CResourceModule::FromData(bytes, "ordered");
+        if (c.bRefused) {
+            ASSERT_FALSE(module.ok());
+            EXPECT_EQ(module.error().code, ResourceError::Damaged);
+            EXPECT_NE(module.error().toString().find("repeats"), std::string::npos)
+                << module.error().toString();
+            continue;
+        }
+        ASSERT_TRUE(module.ok()) << module.error().toString();
+        EXPECT_EQ(module.value()->Find(RT_STRING, 1).value(), "one");
+        EXPECT_EQ(module.value()->Find(RT_STRING, 2).value(), "two");
+        EXPECT_EQ(module.value()->Find(RT_RCDATA, CResourceName::FromText("LAYOUT")).value(),
+                  "layout");
+        EXPECT_EQ(module.value()->Find(CResourceName::FromText("REGION"), 6000).value(), "shape");
+        EXPECT_EQ(module.value()->Count(), 4u);
+    }
 }
 
 TEST(ResourceModule, NamedTypesAndNamesAreFoundInAnyCase)
