@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <sqlite3.h>
+#include <string>
 
 namespace kx {
 
@@ -29,6 +30,10 @@ CREATE TABLE IF NOT EXISTS vals (
     UNIQUE (key, fold));
 INSERT OR IGNORE INTO keys (id, parent, name, fold) VALUES (1, NULL, '', '');
 )";
+
+// The stamp (the file's user_version) of a hive holding the tables and first rows of kSchema; a
+// change to kSchema takes the next number, so that each hive of before gets it once.
+constexpr int kSchemaVersion = 1;
 
 constexpr long long kRootKey = 1;
 
@@ -144,6 +149,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // A hive that was there holds its key table from the day it was made: without it (an empty
     // file, another database) it is no hive, and filling it anew would lose every setting
     // unseen. It is left as it is.
+    Tables tables = Tables::Current;
     if (!bFilled) {
         Statement keys(pRegistry->m_pDb.get(),
                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'");
@@ -152,20 +158,31 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
             return fail(RegistryError::NotAHive);
         if (iStep != SQLITE_ROW)
             return fail(RegistryError::OpenFailed);
+        Statement stamp(pRegistry->m_pDb.get(), "PRAGMA user_version");
+        if (!stamp.valid() || stamp.step() != SQLITE_ROW)
+            return fail(RegistryError::OpenFailed);
+        if (stamp.columnInt(0) != kSchemaVersion)
+            tables = Tables::Make;
     }
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    // A hive that was there may lack tables or first values of a later release.
-    if (!bFilled && !pRegistry->createTables(seed) && !(seed && pRegistry->createTables({})))
+    // A hive that was there may lack tables or first rows of a later release (its stamp is
+    // older), or first values its seed writes.
+    if (!bFilled && !pRegistry->createTables(seed, tables) &&
+        !(seed && pRegistry->createTables({}, tables)))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
 }
 
-bool CRegistry::createTables(const Seed& seed)
+bool CRegistry::createTables(const Seed& seed, Tables tables)
 {
+    // A hive of this release opened again needs no write: no transaction is begun for it.
+    if (tables == Tables::Current && !seed)
+        return true;
     Batch batch(*this);
-    if (!exec(kSchema))
+    const std::string strStamp = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if (tables == Tables::Make && (!exec(kSchema) || !exec(strStamp.c_str())))
         return false;
     if (seed && !seed(*this))
         return false;
