@@ -688,7 +688,7 @@ TEST_F(MailboxDocTest, AKillLosesNothingThatCameBackAndLeavesAWholeFile)
     // Large enough that a kill right after handing the save over often meets it being written.
     constexpr int kMessages = 3000;
     Register(16, "Sixteen");
-    auto doc = FilledDoc(16, kMessages);
+    FilledDoc(16, kMessages).reset();
     struct Case
     {
         const char* what;
@@ -700,11 +700,16 @@ TEST_F(MailboxDocTest, AKillLosesNothingThatCameBackAndLeavesAWholeFile)
                           {"killed right after handing it over, a third time", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = InboxSize(*doc);
+        // The change is made to the mailbox as its file holds it after the kill before, as the
+        // program opens it again: a document that went on from another state would find its
+        // changes against a content the file no longer holds.
+        CMailboxDoc doc(m_context, 16, FALSE);
+        ASSERT_TRUE(doc.Load(FALSE));
+        const std::size_t before = InboxSize(doc);
         const pid_t child = fork();
         if (child == 0) {
-            AddMessage(*doc);
-            doc->SaveInBackground();
+            AddMessage(doc);
+            doc.SaveInBackground();
             if (c.waitForTheSave)
                 CSaveQueue::Instance().WaitUntilIdle();
             ::kill(::getpid(), SIGKILL);
@@ -721,10 +726,6 @@ TEST_F(MailboxDocTest, AKillLosesNothingThatCameBackAndLeavesAWholeFile)
         } else {
             EXPECT_TRUE(after == before || after == before + 1) << after;
         }
-        // The parent goes on from what the file holds.
-        if (after != before)
-            AddMessage(*doc);
-        doc->SetModifiedFlag(FALSE);
     }
     EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
