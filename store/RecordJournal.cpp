@@ -7,6 +7,8 @@
 // the edits of an entry apply one after the other from the start of the content.
 #include "store/RecordJournal.h"
 
+#include "platform/base/SodiumReady.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -14,7 +16,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <sodium.h>
 #include <vector>
 
 namespace recordjournal {
@@ -32,16 +33,9 @@ constexpr qsizetype kJoin = 48;
 
 using Hash = std::array<char, kHashSize>;
 
-// libsodium is made ready once before its first use.
-void ReadySodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    (void)ready;
-}
-
 Hash HashOf(const char* data, qsizetype size)
 {
-    ReadySodium();
+    (void)kx::SodiumReady();
     Hash hash{};
     crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
                        reinterpret_cast<const unsigned char*>(data),
@@ -55,7 +49,7 @@ class Hasher
 public:
     Hasher()
     {
-        ReadySodium();
+        (void)kx::SodiumReady();
         crypto_generichash_init(&m_state, nullptr, 0, kHashSize);
     }
     void Add(const char* data, qsizetype size)
