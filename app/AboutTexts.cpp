@@ -1,6 +1,6 @@
 #include "app/AboutTexts.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/AboutIds.h"
@@ -14,14 +14,15 @@ namespace {
 
 constexpr const char* kOsReleaseFile = "/etc/os-release";
 
-std::string loadString(UINT id)
+std::string loadString(const CResourceModuleStack& resources, UINT id)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return resources.Current().LoadString(id).value_or(std::string());
 }
 
-template <typename... Args> std::string format(UINT id, Args... args)
+template <typename... Args>
+std::string format(const CResourceModuleStack& resources, UINT id, Args... args)
 {
-    auto text = CResourceModuleStack::Process().Current().FormatString(id, {args...});
+    auto text = resources.Current().FormatString(id, {args...});
     return text ? text.value() : std::string();
 }
 
@@ -53,28 +54,36 @@ QString unquote(QString value)
 
 } // namespace
 
-std::string FormatProductVersion(int nParts)
+std::string ResourceModuleFile(const CSettings& settings)
 {
-    const CVersionInfo info(CResourceModuleLocator::ResourceModulePath(
-        kxhelpGetRegistryLocalString("", "ResourceDll")));
+    return CResourceModuleLocator::ResourceModulePath(
+        settings.GetRegistryLocalString("", "ResourceDll"));
+}
+
+std::string FormatProductVersion(const CSettings& settings, const CResourceModuleStack& resources,
+                                 int nParts)
+{
+    const CVersionInfo info(ResourceModuleFile(settings));
     const int major = info.GetProductMajor();
     const int minor = info.GetProductMinor();
     if (nParts == 3)
-        return format(IDS_VERSION_THREE_PARTS, major, minor, int{info.GetProductBuild()});
-    return format(IDS_VERSION_TWO_PARTS, major, minor);
+        return format(resources, IDS_VERSION_THREE_PARTS, major, minor,
+                      int{info.GetProductBuild()});
+    return format(resources, IDS_VERSION_TWO_PARTS, major, minor);
 }
 
-std::string FormatOsVersion()
+std::string FormatOsVersion(const CResourceModuleStack& resources)
 {
     const std::string strName = systemRelease().strName.toStdString();
-    return format(IDS_OS_VERSION, loadString(IDS_OS_NAME).c_str(), strName.c_str());
+    return format(resources, IDS_OS_VERSION, loadString(resources, IDS_OS_NAME).c_str(),
+                  strName.c_str());
 }
 
-std::string FormatOsVersionLong()
+std::string FormatOsVersionLong(const CResourceModuleStack& resources)
 {
     const std::string strPretty = systemRelease().strPrettyName.toStdString();
-    return format(IDS_OS_VERSION_LONG, loadString(IDS_OS_NAME).c_str(), strPretty.c_str(),
-                  kernelRelease().c_str());
+    return format(resources, IDS_OS_VERSION_LONG, loadString(resources, IDS_OS_NAME).c_str(),
+                  strPretty.c_str(), kernelRelease().c_str());
 }
 
 OsRelease ParseOsRelease(const QString& text)

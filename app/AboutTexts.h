@@ -8,13 +8,21 @@
 #include <QString>
 #include <string>
 
+class CResourceModuleStack;
+class CSettings;
+
+// The resource module's file, as "ResourceDll" names it.
+std::string ResourceModuleFile(const CSettings& settings);
+
+// The texts are read from the current module of the stack.
 // "Version 1.0" (nParts 2, string 9630) or "1.0.1" (nParts 3, string 9636); zeros without a
 // version record.
-std::string FormatProductVersion(int nParts);
+std::string FormatProductVersion(const CSettings& settings, const CResourceModuleStack& resources,
+                                 int nParts);
 // "Linux (Debian GNU/Linux 12)" (string 9680 with string 38000 and the distribution).
-std::string FormatOsVersion();
+std::string FormatOsVersion(const CResourceModuleStack& resources);
 // "Linux: Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64" (string 9681).
-std::string FormatOsVersionLong();
+std::string FormatOsVersionLong(const CResourceModuleStack& resources);
 
 // The distribution as an os-release file describes it.
 struct OsRelease

@@ -1,7 +1,7 @@
 #include "app/CExtendedAboutDlg.h"
 
 #include "app/AboutTexts.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/AboutIds.h"
@@ -14,14 +14,17 @@
 #include <QWidget>
 #include <algorithm>
 
-CExtendedAboutDlg::CExtendedAboutDlg(CWnd* pParent) : CDialog(IDD_EXTENDED_ABOUT, pParent) {}
-
-std::vector<std::string> CExtendedAboutDlg::ModuleFiles()
+CExtendedAboutDlg::CExtendedAboutDlg(const CSettings& settings,
+                                     const CResourceModuleStack& resources, CWnd* pParent)
+    : CDialog(IDD_EXTENDED_ABOUT, pParent), m_settings(settings), m_resources(resources)
 {
-    std::vector<std::string> files{CResourceModuleLocator::ResourceModulePath(
-        kxhelpGetRegistryLocalString("", "ResourceDll"))};
+}
+
+std::vector<std::string> CExtendedAboutDlg::ModuleFiles() const
+{
+    std::vector<std::string> files{ResourceModuleFile(m_settings)};
     for (const char* pszSkin : {"\\CPI\\Sleekset Advanced", "\\CPI\\Sleekset Basic"}) {
-        const auto name = kxhelpGetRegistryLocalString(pszSkin, "Filename");
+        const auto name = m_settings.GetRegistryLocalString(pszSkin, "Filename");
         if (!name)
             continue;
         const std::string file = CResourceModuleLocator::Resolve(*name);
@@ -34,17 +37,16 @@ std::vector<std::string> CExtendedAboutDlg::ModuleFiles()
 BOOL CExtendedAboutDlg::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
-    const CResourceModule& strings = CResourceModuleStack::Process().Current();
+    const CResourceModule& strings = m_resources.Current();
     auto load = [&](UINT id) { return strings.LoadString(id).value_or(std::string()); };
     if (QWidget* widget = GetWidget())
         widget->setWindowTitle(QString::fromStdString(load(IDS_ABOUT_CAPTION)));
 
-    const CVersionInfo product(CResourceModuleLocator::ResourceModulePath(
-        kxhelpGetRegistryLocalString("", "ResourceDll")));
+    const CVersionInfo product(ResourceModuleFile(m_settings));
     SetDlgItemText(IDC_ABOUT_PRODUCT_NAME, product.GetString("ProductName"));
-    SetDlgItemText(IDC_ABOUT_VERSION, FormatProductVersion(2));
+    SetDlgItemText(IDC_ABOUT_VERSION, FormatProductVersion(m_settings, m_resources, 2));
     SetDlgItemText(IDC_ABOUT_RELEASE_TYPE, load(IDS_RELEASE_TYPE));
-    SetDlgItemText(IDC_ABOUT_OS_VERSION, FormatOsVersionLong());
+    SetDlgItemText(IDC_ABOUT_OS_VERSION, FormatOsVersionLong(m_resources));
     SetDlgItemText(IDC_ABOUT_COPYRIGHT, product.GetString("LegalCopyright"));
 
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_ABOUT_MODULES))) {

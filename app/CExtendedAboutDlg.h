@@ -9,14 +9,23 @@
 #include <string>
 #include <vector>
 
+class CResourceModuleStack;
+class CSettings;
+
 class CExtendedAboutDlg : public CDialog
 {
 public:
-    explicit CExtendedAboutDlg(CWnd* pParent = nullptr);
+    // The modules are those the settings name; the texts come from the stack's current module.
+    CExtendedAboutDlg(const CSettings& settings, const CResourceModuleStack& resources,
+                      CWnd* pParent = nullptr);
 
     // The module files the list names, in order, each once.
-    static std::vector<std::string> ModuleFiles();
+    std::vector<std::string> ModuleFiles() const;
 
 protected:
     BOOL OnInitDialog() override;
+
+private:
+    const CSettings& m_settings;
+    const CResourceModuleStack& m_resources;
 };

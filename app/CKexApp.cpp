@@ -116,13 +116,13 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
 
     // Voice messages, faxes, the call log and the registry are the user's alone.
     bool bDataOpened = false;
-    auto dataDir = kx::ensurePrivateDirectory(kxhelpGetDefaultDirectory(), &bDataOpened);
+    auto dataDir = kx::ensurePrivateDirectory(m_settings.GetDefaultDirectory(), &bDataOpened);
     if (!dataDir)
         return kx::fail(StartError::NoDataDirectory);
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
     SetErrorLogPath(m_strErrorLogPath);
-    m_pSaveFailureNotice = std::make_unique<CSaveFailureNotice>();
+    m_pSaveFailureNotice = std::make_unique<CSaveFailureNotice>(GetResources());
     SetProfilePath(m_strDefaultDir + "KXAPP.INI");
     if (bDataOpened)
         AppendErrorLog("The data directory " + dataDir.value() +
@@ -161,16 +161,14 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         AppendErrorLog("The phone book " + CAddressBook::Process().GetFilePath() +
                        " cannot be used: " + CAddressBook::toString(book.error()));
 
-    const std::string strModule =
-        CResourceModuleLocator::ResourceModulePath(kxhelpGetRegistryLocalString("", "ResourceDll"));
-    if (!LoadResourceLibrary(strModule)) {
+    if (!LoadResourceLibrary(ResourceModuleFile(m_settings))) {
         MessageBoxOwned(nullptr,
                         "The resource DLL could not be loaded.  Please re-install the application.",
                         kProductName, MB_OK | MB_ICONEXCLAMATION);
         return kx::fail(StartError::NoResourceModule);
     }
     m_bResourceModuleLoaded = true;
-    kxhelpLoadKexoraResources(CResourceModuleStack::Process().CurrentShared());
+    kxhelpLoadKexoraResources(GetResources().CurrentShared());
 
     // A damaged index or global data file is kept as it is and reported; starting over it
     // would hand out message ids again and lose the list of mailboxes.
@@ -206,17 +204,17 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     PrepareOemFirstRun();
 
     // The splash stays up while the rest comes up; it goes with this function in every case.
-    const std::string strSkin = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
+    const std::string strSkin = m_settings.GetCurrentCpiInfo(kCpiModule).value_or(std::string());
     CSplashScreenWnd splash(strSkin.c_str());
     splash.SetTextTemplate(kSplashTextTemplate);
     splash.SetTopMost(FALSE);
     if (!IsSplashSuppressed()) {
-        splash.m_strProductVersion = FormatProductVersion(2);
-        splash.m_strProductId = FormatOsVersion();
-        const CResourceModule& strings = CResourceModuleStack::Process().Current();
+        splash.m_strProductVersion = FormatProductVersion(m_settings, GetResources(), 2);
+        splash.m_strProductId = FormatOsVersion(GetResources());
+        const CResourceModule& strings = GetResources().Current();
         splash.m_strReleaseNotes = strings.LoadString(IDS_RELEASE_NOTES).value_or(std::string());
         splash.m_strReleaseType = strings.LoadString(IDS_RELEASE_TYPE).value_or(std::string());
-        const auto strPicture = kxhelpGetCurrentCpiInfo(kCpiSplashPicture);
+        const auto strPicture = m_settings.GetCurrentCpiInfo(kCpiSplashPicture);
         splash.CreateAndShow(kSplashPicture, nullptr, strPicture ? strPicture->c_str() : nullptr);
     }
 
@@ -265,11 +263,10 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
 void CKexApp::ReportDamagedStore(const StoreFileError& error)
 {
     AppendErrorLog(error.toString());
-    const QString strText = QString::fromStdString(CResourceModuleStack::Process()
-                                                       .Current()
-                                                       .LoadString(IDS_MAILBOX_INDEX_UNREADABLE)
-                                                       .value_or("%1"))
-                                .arg(QString::fromStdString(error.toString()));
+    const QString strText =
+        QString::fromStdString(
+            GetResources().Current().LoadString(IDS_MAILBOX_INDEX_UNREADABLE).value_or("%1"))
+            .arg(QString::fromStdString(error.toString()));
     MessageBoxText(nullptr, strText.toStdString(), IDS_APP_TITLE, MB_OK | MB_ICONSTOP);
 }
 
@@ -280,11 +277,10 @@ void CKexApp::ReportUnusableConfiguration(const std::string& path, const std::st
     if (!m_bResourceModuleLoaded &&
         LoadResourceLibrary(CResourceModuleLocator::ResourceModulePath(std::nullopt)))
         m_bResourceModuleLoaded = true;
-    const QString strText = QString::fromStdString(CResourceModuleStack::Process()
-                                                       .Current()
-                                                       .LoadString(IDS_CONFIGURATION_UNREADABLE)
-                                                       .value_or("%1 (%2)"))
-                                .arg(QString::fromStdString(path), QString::fromStdString(reason));
+    const QString strText =
+        QString::fromStdString(
+            GetResources().Current().LoadString(IDS_CONFIGURATION_UNREADABLE).value_or("%1 (%2)"))
+            .arg(QString::fromStdString(path), QString::fromStdString(reason));
     MessageBoxText(nullptr, strText.toStdString(), IDS_APP_TITLE, MB_OK | MB_ICONSTOP);
 }
 
@@ -334,7 +330,7 @@ void CKexApp::ExitInstance()
     m_pUserHive.reset();
     m_pInstanceLock.reset();
     // Some line drivers need a moment after the line closes before the process ends.
-    if (auto delay = kxhelpGetRegistryLocalDWord("", "CloseLineDelay"); delay && *delay > 0)
+    if (auto delay = m_settings.GetRegistryLocalDWord("", "CloseLineDelay"); delay && *delay > 0)
         kx::WaitUntil([] { return false; }, std::chrono::milliseconds(*delay));
 }
 

@@ -285,7 +285,11 @@ private:
     void RemoveCutShortSaves();
 
     CKxHelpSettings m_settings;
-    CKexMailboxManager m_mailboxes{m_settings, *this, *this, [this] { return m_pPanelServices; },
+    CKexMailboxManager m_mailboxes{m_settings,
+                                   GetResources(),
+                                   *this,
+                                   *this,
+                                   [this] { return m_pPanelServices; },
                                    [this] { return GetPanelHwnd(); }};
 
     // Product line, logged lines, translation and line tests
@@ -510,6 +514,6 @@ public:
     int FaxDocument(const char* pszFile, BOOL bWait, BOOL bPrepare);
 
 private:
-    CKexFaxPrinter m_faxPrinter{kProductName};
-    CKexSkins m_skins{m_faxPrinter, [this] { return GetPanelHwnd(); }};
+    CKexFaxPrinter m_faxPrinter{kProductName, m_settings, GetResources()};
+    CKexSkins m_skins{m_settings, m_faxPrinter, [this] { return GetPanelHwnd(); }};
 };

@@ -5,7 +5,6 @@
 #include "app/CExtendedAboutDlg.h"
 #include "app/CKexApp.h"
 #include "app/CSkinnedAboutWnd.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/ui/CWidgetWnd.h"
 #include "uisupport/CHelpWindow.h"
@@ -40,25 +39,25 @@ void CKexApp::OnAppAbout()
             pOwner = panel;
         m_pParts->SavePanelState();
     }
-    std::string strBox = kxhelpGetRegistryLocalString("", "AboutBox").value_or(std::string());
+    std::string strBox = m_settings.GetRegistryLocalString("", "AboutBox").value_or(std::string());
     strBox.resize(std::min<std::size_t>(strBox.size(), 32));
     if (QString::fromStdString(strBox).compare(QLatin1String("Extended"), Qt::CaseInsensitive) ==
         0) {
-        CExtendedAboutDlg dialog(pOwner);
+        CExtendedAboutDlg dialog(m_settings, GetResources(), pOwner);
         dialog.DoModal();
         return;
     }
-    const std::string strModule = kxhelpGetCurrentCpiInfo(kCpiModule).value_or(std::string());
-    CSkinnedAboutWnd about(strModule.c_str(), kSplashPicture, pOwner);
+    const std::string strModule = m_settings.GetCurrentCpiInfo(kCpiModule).value_or(std::string());
+    CSkinnedAboutWnd about(m_settings, GetResources(), strModule.c_str(), kSplashPicture, pOwner);
     about.SetTextTemplate(kSplashTextTemplate);
-    const auto strPicture = kxhelpGetCurrentCpiInfo(kCpiSplashPicture);
+    const auto strPicture = m_settings.GetCurrentCpiInfo(kCpiSplashPicture);
     about.DoModal(strPicture ? strPicture->c_str() : nullptr);
 }
 
 void CKexApp::OnTutorial()
 {
-    const auto strPath = kxhelpGetRegistryLocalString(kPanelKey, "TutorialPath");
-    const auto strProgram = kxhelpGetRegistryLocalString(kPanelKey, "TutorialEXE");
+    const auto strPath = m_settings.GetRegistryLocalString(kPanelKey, "TutorialPath");
+    const auto strProgram = m_settings.GetRegistryLocalString(kPanelKey, "TutorialEXE");
     if (!strPath || !strProgram)
         return;
     // The program runs as it is named, without a shell, in the tutorial's directory.
@@ -73,7 +72,7 @@ void CKexApp::OnHelpIndex()
 
 BOOL CKexApp::GetTerminalProgram(std::string& strPath) const
 {
-    strPath = kxhelpGetRegistryLocalString("", "DefaultTerminal").value_or(std::string());
+    strPath = m_settings.GetRegistryLocalString("", "DefaultTerminal").value_or(std::string());
     if (strPath.empty()) {
         for (const char* pszName : {kDesktopTerminal, kDefaultTerminal}) {
             const QString found = QStandardPaths::findExecutable(QString::fromLatin1(pszName));
@@ -117,7 +116,7 @@ void CKexApp::OnMakeCallRequest(DWORD dwMode)
 
 BOOL CKexApp::IsPhoneProxyServerInstalled() const
 {
-    return kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kPhoneProxyKey);
+    return m_settings.RegistrySubKeyExists(kx::Hive::Machine, kPhoneProxyKey);
 }
 
 void CKexApp::PlayErrorSound()
@@ -125,7 +124,7 @@ void CKexApp::PlayErrorSound()
     if (!m_pParts || !m_pParts->GetCallHandler() || !m_pParts->GetPanel() || !m_pPanelServices ||
         !m_pPanelServices->HasOemServer())
         return;
-    const auto file = kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kOemMiscKey, "ErrorSound");
+    const auto file = m_settings.GetRegistryString(kx::Hive::Machine, kOemMiscKey, "ErrorSound");
     if (!file)
         return;
     m_pPanelServices->PlayErrorSound(*file);

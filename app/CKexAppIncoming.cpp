@@ -2,7 +2,7 @@
 // of saves cut short and the messages of calls cut short.
 #include "app/CKexApp.h"
 #include "platform/file/CDurableFile.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/registry/KxPaths.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/sound/SoundFileReader.h"
@@ -63,18 +63,18 @@ bool NamedByAMessage(const CMailboxDoc& doc, const std::string& path)
     return false;
 }
 
-std::string LoadText(UINT id, const char* fallback)
+std::string LoadText(const CResourceModuleStack& resources, UINT id, const char* fallback)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(fallback);
+    return resources.Current().LoadString(id).value_or(fallback);
 }
 
 } // namespace
 
 void CKexApp::RemoveCutShortSaves()
 {
-    std::set<QString> folders{QString::fromStdString(kxhelpGetDefaultDirectory()),
-                              QString::fromStdString(kx::configDirectory())};
-    const QDir data(QString::fromStdString(kxhelpGetDefaultDirectory()));
+    const QString dataDir = QString::fromStdString(m_settings.GetDefaultDirectory());
+    std::set<QString> folders{dataDir, QString::fromStdString(kx::configDirectory())};
+    const QDir data(dataDir);
     for (const QString& mailbox : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         folders.insert(data.filePath(mailbox));
     if (const CMailboxIndex* index = GetMailboxIndex()) {
@@ -92,7 +92,7 @@ void CKexApp::RemoveCutShortSaves()
 
 void CKexApp::FileCutShortMessages()
 {
-    CIncomingJournal journal(kxhelpGetDefaultDirectory());
+    CIncomingJournal journal(m_settings.GetDefaultDirectory());
     for (const CIncomingJournal::Entry& entry : journal.Read()) {
         CMailboxDoc* doc = OpenMailbox(entry.dwMailboxId, FALSE);
         if (doc == nullptr) {
@@ -130,13 +130,15 @@ void CKexApp::FileCutShortMessages()
         record.strCallerNumber = entry.strCallerNumber;
         record.timeReceived = entry.timeStarted;
         auto incoming = std::make_unique<CIncoming>(GetStoreContext(), header, record);
-        const std::string caller = !entry.strSubject.empty()        ? entry.strSubject
-                                   : !entry.strCallerName.empty()   ? entry.strCallerName
-                                   : !entry.strCallerNumber.empty() ? entry.strCallerNumber
-                                                                    : LoadText(IDS_NO_CALLER, "");
-        incoming->SetSubject(QString::fromStdString(LoadText(IDS_MESSAGE_CUT_SHORT, "%1"))
-                                 .arg(QString::fromStdString(caller))
-                                 .toStdString());
+        const std::string caller = !entry.strSubject.empty()      ? entry.strSubject
+                                   : !entry.strCallerName.empty() ? entry.strCallerName
+                                   : !entry.strCallerNumber.empty()
+                                       ? entry.strCallerNumber
+                                       : LoadText(GetResources(), IDS_NO_CALLER, "");
+        incoming->SetSubject(
+            QString::fromStdString(LoadText(GetResources(), IDS_MESSAGE_CUT_SHORT, "%1"))
+                .arg(QString::fromStdString(caller))
+                .toStdString());
         COMPONENT_IDS ids;
         ids.dwComponentId = static_cast<DWORD>(data.NextComponentId());
         ids.dwMessageId = header.dwMessageId;

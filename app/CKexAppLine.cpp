@@ -4,7 +4,7 @@
 #include "app/CAppPanel.h"
 #include "app/CKexApp.h"
 #include "platform/calllog/CCallLog.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/line/CLineKind.h"
 #include "platform/line/CLineProvider.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -23,11 +23,9 @@ constexpr DWORD kProductMediaModes = LINEMEDIAMODE_UNKNOWN | LINEMEDIAMODE_INTER
 // The configured line name is kept to the length the settings store.
 constexpr std::size_t kMaxLineName = 511;
 
-bool logsAllLines()
+bool logsAllLines(const CSettings& settings)
 {
-    int nAll = 1;
-    kxhelpGetConfigInt("", "CallLogAllLines", 1, nAll);
-    return nAll != 0;
+    return settings.GetConfigInt("CallLogAllLines", 1) != 0;
 }
 
 } // namespace
@@ -144,7 +142,7 @@ BOOL CKexApp::GetDefaultTapiLineName(std::string& strName)
 
 std::string CKexApp::ReadConfiguredLineName() const
 {
-    return kxhelpGetConfigString("", "TapiLineName", "");
+    return m_settings.GetConfigString("TapiLineName", "");
 }
 
 void CKexApp::CloseKexoraLine()
@@ -159,7 +157,7 @@ BOOL CKexApp::OpenKexoraLine()
 {
     std::string strDefault;
     GetDefaultTapiLineName(strDefault);
-    m_strConfiguredLineName = kxhelpGetConfigString("", "TapiLineName", strDefault);
+    m_strConfiguredLineName = m_settings.GetConfigString("TapiLineName", strDefault);
     if (m_strConfiguredLineName.size() > kMaxLineName)
         m_strConfiguredLineName.resize(kMaxLineName);
 
@@ -170,18 +168,17 @@ BOOL CKexApp::OpenKexoraLine()
     if (m_pKexoraLine)
         m_pKexoraLine->Open(m_hLineNotify, kOwnerPrivilege, kProductMediaModes);
     // With only the product line logged, its logged line follows it.
-    if (!logsAllLines())
+    if (!logsAllLines(m_settings))
         OpenLoggedLines();
 
     if (m_pKexoraLine && m_pKexoraLine->IsOpen()) {
-        kxhelpSetConfigString("", "TapiLineName", m_strConfiguredLineName);
+        m_settings.SetConfigString("TapiLineName", m_strConfiguredLineName);
         return TRUE;
     }
     const int nCode = IsTapiLineSupported(m_strConfiguredLineName);
     if (nCode != LNS_SUPPORTED) {
         const UINT nMessage = GetLineSupportMessageId(nCode);
-        const std::string strText =
-            CResourceModuleStack::Process().Current().LoadString(nMessage).value_or("");
+        const std::string strText = GetResources().Current().LoadString(nMessage).value_or("");
         if (!strText.empty())
             MessageBoxText(GetPanelPopup(), strText, 0, MB_ICONEXCLAMATION);
     }
@@ -193,7 +190,7 @@ BOOL CKexApp::OpenLoggedLines()
     CloseLoggedLines();
     if (!m_logLineFactory || !m_pTapiApp)
         return FALSE;
-    if (!logsAllLines()) {
+    if (!logsAllLines(m_settings)) {
         std::unique_ptr<CLogLineBase> pLine = m_logLineFactory();
         if (!pLine || !pLine->FindLineName(ReadConfiguredLineName()))
             return FALSE;
@@ -234,8 +231,9 @@ BOOL CKexApp::ReinitTapiIfNeeded()
     // being dialled would be closed under it as much as a connected one.
     if (m_pKexoraLine && m_pKexoraLine->GetNumCalls() != 0)
         return FALSE;
-    const std::string strRegistered = kxhelpGetRegistryLocalString("", "TapiLineName").value_or("");
-    const std::string strLineName = kxhelpGetConfigString("", "TapiLineName", strRegistered);
+    const std::string strRegistered =
+        m_settings.GetRegistryLocalString("", "TapiLineName").value_or("");
+    const std::string strLineName = m_settings.GetConfigString("TapiLineName", strRegistered);
 
     CloseLoggedLines();
     CloseKexoraLine();

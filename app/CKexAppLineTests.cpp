@@ -2,7 +2,6 @@
 // line's device can do (its capabilities are the device's own, see CLineDevice).
 
 #include "app/CKexApp.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/ResourceTypes.h"
 #include "platform/tapi/CTapiLocation.h"
@@ -120,7 +119,7 @@ BOOL CKexApp::CanRecordConversation(BOOL bCheckCallState)
 
 BOOL CKexApp::IsPagerSupported()
 {
-    return CResourceModuleStack::Process().Current().Contains(RT_DIALOG, IDD_PAGER_SETTINGS) &&
+    return GetResources().Current().Contains(RT_DIALOG, IDD_PAGER_SETTINGS) &&
            (GetModemCaps() & QRVCAP_PAGER) != 0;
 }
 
@@ -144,7 +143,7 @@ BOOL CKexApp::TestModemCap400000()
 
 BOOL CKexApp::IsCallerIdEnabled()
 {
-    const auto value = kxhelpGetRegistryLocalBinary("\\Features", "DisableCallerID");
+    const auto value = m_settings.GetRegistryLocalBinary("\\Features", "DisableCallerID");
     if (!value)
         return TRUE;
     for (BYTE b : *value) {

@@ -1,7 +1,6 @@
 // CKexApp: the path macro, the command-line options and the shared resources (image lists, skin
 // modules, MAPI).
 #include "app/CKexApp.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -134,7 +133,8 @@ int CKexApp::GetCommandLineStartMode() const
 BOOL CKexApp::IsSplashSuppressed() const
 {
     DWORD splash = 1;
-    if (auto value = kxhelpGetRegistryLocalBinary("", "SplashScreen"); value && value->size() == 4)
+    if (auto value = m_settings.GetRegistryLocalBinary("", "SplashScreen");
+        value && value->size() == 4)
         splash = (*value)[0] | ((*value)[1] << 8) | ((*value)[2] << 16) |
                  (static_cast<DWORD>((*value)[3]) << 24);
     return splash == 0 || FindCommandLineOption("NOSPLASH", 0, FALSE) >= 0 || m_nCmdShow == SW_HIDE
@@ -161,7 +161,7 @@ int CKexApp::InstallDefaultSounds()
             continue;
         // Without the shipped file there is nothing to copy: the call handler says so when it
         // needs the sound.
-        const std::string source = kxhelpGetPromptFile(pszName);
+        const std::string source = m_settings.GetPromptFile(pszName);
         if (!FileExists(source))
             continue;
         copies.emplace_back(source, target);
@@ -194,7 +194,7 @@ std::unique_ptr<CImageList> loadImageList(const CResourceModule& module, int kin
 
 void CKexApp::LoadImageLists()
 {
-    m_pImageListModule = CResourceModuleStack::Process().CurrentShared();
+    m_pImageListModule = GetResources().CurrentShared();
 }
 
 int CKexApp::DestroyImageLists()

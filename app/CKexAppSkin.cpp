@@ -3,7 +3,6 @@
 #include "app/CKexApp.h"
 #include "app/CKexFaxDocumentHost.h"
 #include "platform/faxutil/FaxUtil.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/PanelWindowIds.h"
@@ -53,14 +52,14 @@ void CKexApp::OnSetupWizard()
 
 BOOL CKexApp::IsSetupPending() const
 {
-    const auto value = kxhelpGetRegistryLocalDWord(kPanelKey, kAutoRunValue);
+    const auto value = m_settings.GetRegistryLocalDWord(kPanelKey, kAutoRunValue);
     return !value || *value != 0;
 }
 
 void CKexApp::PrepareOemFirstRun()
 {
-    const BOOL bOemDevice = kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOemInfraredKey) ||
-                            kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kOemKeyboardKey);
+    const BOOL bOemDevice = m_settings.RegistrySubKeyExists(kx::Hive::Machine, kOemInfraredKey) ||
+                            m_settings.RegistrySubKeyExists(kx::Hive::Machine, kOemKeyboardKey);
     m_bOemFirstRun = bOemDevice && IsSetupPending();
     if (m_bOemFirstRun)
         m_nCmdShow = SW_SHOWNORMAL;
@@ -76,7 +75,7 @@ BOOL CKexApp::PostFirstRunSetup()
     m_skins.SetFirstRun();
     PostMessage(panel, WM_COMMAND, kSetupWizardCommand, 0);
     const std::array<BYTE, 4> zero{};
-    kxhelpSetRegistryLocalBinary(kPanelKey, kAutoRunValue, zero);
+    m_settings.SetRegistryLocalBinary(kPanelKey, kAutoRunValue, zero);
     return TRUE;
 }
 

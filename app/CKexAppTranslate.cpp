@@ -22,23 +22,23 @@ struct Translation
 };
 
 // The configured line (else line 0); FALSE when there is none.
-BOOL findLine(CTapiLine& line)
+BOOL findLine(const CSettings& settings, CTapiLine& line)
 {
-    return line.FindLineName(kxhelpGetConfigString("", "TapiLineName", "")) ||
-           line.FindLineIndex(0);
+    return line.FindLineName(settings.GetConfigString("TapiLineName", "")) || line.FindLineIndex(0);
 }
 
 // Canonicalises the number and translates it on the configured line (else line 0), with the
 // calling card of that name when there is one; an address that line dials as written is not
 // made a number. Nothing when there is no line.
-std::optional<Translation> translate(const char* pszNumber, const char* pszCallingCard)
+std::optional<Translation> translate(const CSettings& settings, const char* pszNumber,
+                                     const char* pszCallingCard)
 {
     const std::string strWritten = pszNumber ? pszNumber : "";
     CTapiLine line;
-    if (!findLine(line))
+    if (!findLine(settings, line))
         return std::nullopt;
     std::string strCanonical =
-        line.DialsAsWritten(strWritten) ? strWritten : kxhelpTranslateDialString(strWritten);
+        line.DialsAsWritten(strWritten) ? strWritten : settings.TranslateDialString(strWritten);
     if (strCanonical.size() > kMaxCanonical)
         strCanonical.resize(kMaxCanonical);
     CTapiCallingCard card;
@@ -65,7 +65,7 @@ std::string invalidNumberText()
 BOOL CKexApp::TranslateDialableAddress(const char* pszNumber, std::string& strDialable,
                                        const char* pszCallingCard)
 {
-    const std::optional<Translation> translation = translate(pszNumber, pszCallingCard);
+    const std::optional<Translation> translation = translate(m_settings, pszNumber, pszCallingCard);
     if (!translation || translation->lResult != LINEERR_OK)
         return FALSE;
     strDialable = translation->output.strDialableString;
@@ -80,13 +80,13 @@ BOOL CKexApp::IsDialable(const std::string& strText)
 BOOL CKexApp::DialsAsWritten(const std::string& strText)
 {
     CTapiLine line;
-    return findLine(line) && line.DialsAsWritten(strText) ? TRUE : FALSE;
+    return findLine(m_settings, line) && line.DialsAsWritten(strText) ? TRUE : FALSE;
 }
 
 BOOL CKexApp::TranslateDisplayableAddress(const char* pszNumber, std::string& strDisplayable,
                                           BOOL bStripAccessCode, const char* pszCallingCard)
 {
-    const std::optional<Translation> translation = translate(pszNumber, pszCallingCard);
+    const std::optional<Translation> translation = translate(m_settings, pszNumber, pszCallingCard);
     if (!translation)
         return FALSE;
     if (translation->lResult != LINEERR_OK) {
@@ -101,7 +101,7 @@ BOOL CKexApp::TranslateDisplayableAddress(const char* pszNumber, std::string& st
         GetCurrentCityCode(strCity);
         CTapiLocation location;
         if (location.FindLocationCurrent()) {
-            std::string strCode = kxhelpCompareCityCodes(pszNumber ? pszNumber : "", strCity)
+            std::string strCode = m_settings.CompareCityCodes(pszNumber ? pszNumber : "", strCity)
                                       ? location.GetLocalAccessCode()
                                       : location.GetLongDistanceAccessCode();
             // The code counts only with the blank that separates it from the number.

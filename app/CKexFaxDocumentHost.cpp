@@ -1,7 +1,6 @@
 #include "app/CKexFaxDocumentHost.h"
 
 #include "app/CKexApp.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/resources/CStringFormatter.h"
 #include "resources/module/FaxPrinterIds.h"
@@ -38,14 +37,15 @@ void CKexFaxDocumentHost::ShowJobNotFinished(const std::string& fileName)
 
 std::chrono::milliseconds CKexFaxDocumentHost::PrintTimeout()
 {
-    const std::optional<DWORD> seconds = kxhelpGetRegistryLocalDWord("", "PrintTimeout");
+    const std::optional<DWORD> seconds =
+        m_app.GetSettings().GetRegistryLocalDWord("", "PrintTimeout");
     return seconds ? std::chrono::seconds(*seconds) : kDefaultPrintTimeout;
 }
 
-std::string CKexFaxDocumentHost::FormatString(UINT stringId, const std::string& text)
+std::string CKexFaxDocumentHost::FormatString(UINT stringId, const std::string& text) const
 {
     const std::string format =
-        CResourceModuleStack::Process().Current().LoadString(stringId).value_or(std::string());
+        m_app.GetResources().Current().LoadString(stringId).value_or(std::string());
     auto formatted = CStringFormatter::Format(format, {FormatArg(text)});
     // A format that does not fit its one text still says something: the text itself.
     return formatted ? formatted.value() : text;

@@ -30,7 +30,7 @@ public:
 
 private:
     // A string of the resource module with the text in place of its placeholder.
-    static std::string FormatString(UINT stringId, const std::string& text);
+    std::string FormatString(UINT stringId, const std::string& text) const;
 
     CKexApp& m_app;
 };

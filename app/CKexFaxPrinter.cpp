@@ -3,7 +3,7 @@
 #include "platform/base/FilePath.h"
 #include "platform/faxutil/CFaxDocumentPrinter.h"
 #include "platform/faxutil/IFaxDocumentHost.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxPrinterIds.h"
 #include "uisupport/FileUtils.h"
@@ -24,8 +24,9 @@ std::string printerName(std::string strName)
 
 } // namespace
 
-CKexFaxPrinter::CKexFaxPrinter(std::string strProductName)
-    : m_strProductName(std::move(strProductName))
+CKexFaxPrinter::CKexFaxPrinter(std::string strProductName, CSettings& settings,
+                               const CResourceModuleStack& resources)
+    : m_strProductName(std::move(strProductName)), m_settings(settings), m_resources(resources)
 {
 }
 
@@ -72,18 +73,16 @@ void CKexFaxPrinter::UnregisterAtExit()
 
 BOOL CKexFaxPrinter::SelectFaxPrinter(BOOL bSelect)
 {
-    const std::string strCurrent = printerName(kxhelpGetDefaultPrinter());
+    const std::string strCurrent = printerName(m_settings.GetDefaultPrinter());
     // Only a swap in force is compared: with no default printer at all the current name is as
     // empty as the remembered one, and the fax printer must still be made the default.
     const bool bSwapped = !m_strSelectedFaxPrinter.empty();
     if (bSelect) {
         if (bSwapped && strCurrent == m_strSelectedFaxPrinter)
             return TRUE;
-        const std::string strFaxPrinter = printerName(CResourceModuleStack::Process()
-                                                          .Current()
-                                                          .LoadString(IDS_FAX_PRINTER_NAME)
-                                                          .value_or(std::string()));
-        if (strFaxPrinter.empty() || !kxhelpSetDefaultPrinter(strFaxPrinter))
+        const std::string strFaxPrinter = printerName(
+            m_resources.Current().LoadString(IDS_FAX_PRINTER_NAME).value_or(std::string()));
+        if (strFaxPrinter.empty() || !m_settings.SetDefaultPrinter(strFaxPrinter))
             return FALSE;
         m_strPreviousPrinter = strCurrent;
         m_strSelectedFaxPrinter = strFaxPrinter;
@@ -91,7 +90,7 @@ BOOL CKexFaxPrinter::SelectFaxPrinter(BOOL bSelect)
     }
     BOOL bResult = TRUE;
     if (bSwapped && strCurrent == m_strSelectedFaxPrinter)
-        bResult = kxhelpSetDefaultPrinter(m_strPreviousPrinter);
+        bResult = m_settings.SetDefaultPrinter(m_strPreviousPrinter);
     m_strPreviousPrinter.clear();
     m_strSelectedFaxPrinter.clear();
     return bResult;

@@ -13,6 +13,8 @@
 
 #include <string>
 
+class CResourceModuleStack;
+class CSettings;
 namespace kx {
 class IFaxDocumentHost;
 }
@@ -20,7 +22,10 @@ class IFaxDocumentHost;
 class CKexFaxPrinter
 {
 public:
-    explicit CKexFaxPrinter(std::string strProductName);
+    // The default printer is the settings'; the fax printer's name comes from the stack's
+    // current module.
+    CKexFaxPrinter(std::string strProductName, CSettings& settings,
+                   const CResourceModuleStack& resources);
     CKexFaxPrinter(const CKexFaxPrinter&) = delete;
     CKexFaxPrinter& operator=(const CKexFaxPrinter&) = delete;
 
@@ -58,6 +63,8 @@ public:
 
 private:
     std::string m_strProductName;
+    CSettings& m_settings;
+    const CResourceModuleStack& m_resources;
     kx::HFAXDRIVER m_hFaxDriver = 0;
     int m_nPendingPrintJobs = 0;
     kx::FaxDriverCallbackFn m_pfnFaxDriverCallback = nullptr;

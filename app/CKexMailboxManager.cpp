@@ -15,6 +15,7 @@
 #include "app/CKexStoreUser.h"
 #include "app/CKexStoreViews.h"
 #include "platform/file/CDurableFile.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/resources/CResourceModule.h"
@@ -61,8 +62,8 @@ class CKexStoreHost : public CStoreHost
 {
 public:
     CKexStoreHost(CKexMailboxManager& mailboxes, const CAppPaths& paths, CAppLine& line,
-                  std::function<CAppPanel*()> panelServices)
-        : m_mailboxes(mailboxes), m_paths(paths), m_line(line),
+                  const CResourceModuleStack& resources, std::function<CAppPanel*()> panelServices)
+        : m_mailboxes(mailboxes), m_paths(paths), m_line(line), m_resources(resources),
           m_panelServices(std::move(panelServices))
     {
     }
@@ -81,7 +82,7 @@ public:
     }
     std::string LoadString(UINT id) override
     {
-        return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
+        return m_resources.Current().LoadString(id).value_or("");
     }
     // The current telephony location's codes, empty when there is none.
     std::string GetCurrentCountryCode() override
@@ -189,12 +190,13 @@ private:
     CKexMailboxManager& m_mailboxes;
     const CAppPaths& m_paths;
     CAppLine& m_line;
+    const CResourceModuleStack& m_resources;
     std::function<CAppPanel*()> m_panelServices;
 };
 
-std::string RegistrationValue(const char* name)
+std::string RegistrationValue(const CSettings& settings, const char* name)
 {
-    return kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, name).value_or("");
+    return settings.GetRegistryString(kx::Hive::Machine, kRegistrationKey, name).value_or("");
 }
 
 } // namespace
@@ -226,11 +228,12 @@ struct CKexMailboxManager::OpenStore
     BOOL m_bClosingAllMailboxes = FALSE;
 };
 
-CKexMailboxManager::CKexMailboxManager(CSettings& settings, const CAppPaths& paths, CAppLine& line,
+CKexMailboxManager::CKexMailboxManager(CSettings& settings, const CResourceModuleStack& resources,
+                                       const CAppPaths& paths, CAppLine& line,
                                        std::function<CAppPanel*()> panelServices,
                                        std::function<HWND()> panelWindow)
-    : m_settings(settings), m_paths(paths), m_line(line), m_panelServices(std::move(panelServices)),
-      m_panelWindow(std::move(panelWindow))
+    : m_settings(settings), m_resources(resources), m_paths(paths), m_line(line),
+      m_panelServices(std::move(panelServices)), m_panelWindow(std::move(panelWindow))
 {
 }
 
@@ -256,7 +259,8 @@ StoreFileResult CKexMailboxManager::OpenMessageStore()
 {
     CloseMessageStore();
     m_pStore = std::make_unique<OpenStore>(
-        std::make_unique<CKexStoreHost>(*this, m_paths, m_line, m_panelServices), m_settings);
+        std::make_unique<CKexStoreHost>(*this, m_paths, m_line, m_resources, m_panelServices),
+        m_settings);
     OpenStore& m = *m_pStore;
     SetStoreUser(m_pStoreUser);
     bool bDataMissing = false;
@@ -511,23 +515,23 @@ int CKexMailboxManager::CreateMailbox(MAILBOX_RECORD& record, BOOL bFillDefaults
 CKexMailboxManager::OwnerDetails CKexMailboxManager::GetOwnerDetails() const
 {
     OwnerDetails owner;
-    owner.strName =
-        kxhelpGetFormattedName(1, RegistrationValue("FirstName"), RegistrationValue("LastName"));
-    owner.strCompany = RegistrationValue("Company");
-    std::string address = RegistrationValue("Street");
+    owner.strName = kxhelpGetFormattedName(1, RegistrationValue(m_settings, "FirstName"),
+                                           RegistrationValue(m_settings, "LastName"));
+    owner.strCompany = RegistrationValue(m_settings, "Company");
+    std::string address = RegistrationValue(m_settings, "Street");
     if (!address.empty())
         address += "\r\n";
-    const std::string city = RegistrationValue("City");
+    const std::string city = RegistrationValue(m_settings, "City");
     address += city;
     if (!city.empty())
         address += Store().m_pStoreHost->LoadString(IDS_ADDRESS_CITY_SEPARATOR);
-    address += RegistrationValue("State");
+    address += RegistrationValue(m_settings, "State");
     if (!address.empty())
         address += Store().m_pStoreHost->LoadString(IDS_SPACING);
-    address += RegistrationValue("ZipCode");
+    address += RegistrationValue(m_settings, "ZipCode");
     owner.strAddress = address;
-    owner.strVoice = RegistrationValue("VoiceNumber");
-    owner.strFax = RegistrationValue("FaxNumber");
+    owner.strVoice = RegistrationValue(m_settings, "VoiceNumber");
+    owner.strFax = RegistrationValue(m_settings, "FaxNumber");
     return owner;
 }
 
@@ -604,14 +608,14 @@ int CKexMailboxManager::DeleteMailbox(MAILBOX_RECORD& record)
 BOOL CKexMailboxManager::UpgradeMailboxesIfAsked()
 {
     m_bUpgradeMailboxes = FALSE;
-    const auto asked = kxhelpGetRegistryLocalBinary(kUpgradeKey, kUpgradeValue);
+    const auto asked = m_settings.GetRegistryLocalBinary(kUpgradeKey, kUpgradeValue);
     if (!asked || std::none_of(asked->begin(), asked->end(), [](BYTE b) { return b != 0; }))
         return FALSE;
     m_bUpgradeMailboxes = TRUE;
     UpgradeMailboxes();
     m_bUpgradeMailboxes = FALSE;
     const std::array<BYTE, 4> done{};
-    kxhelpSetRegistryLocalBinary(kUpgradeKey, kUpgradeValue, done);
+    m_settings.SetRegistryLocalBinary(kUpgradeKey, kUpgradeValue, done);
     return TRUE;
 }
 

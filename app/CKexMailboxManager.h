@@ -21,17 +21,20 @@ class CAppLine;
 class CAppPanel;
 class CAppPaths;
 class CStoreServices;
-class CStoreUser;
+class CResourceModuleStack;
 class CSettings;
+class CStoreUser;
 class CStoreViews;
 
 class CKexMailboxManager : public CAppMailboxes
 {
 public:
-    // The store's settings are the application's; the data directory comes from the paths, the
-    // telephony location's codes from the line; the panel's services and its window, null while
-    // there is none, are asked when a message plays or the panel shows a mailbox that goes.
-    CKexMailboxManager(CSettings& settings, const CAppPaths& paths, CAppLine& line,
+    // The store's settings and the texts its host gives are the application's; the data
+    // directory comes from the paths, the telephony location's codes from the line; the panel's
+    // services and its window, null while there is none, are asked when a message plays or the
+    // panel shows a mailbox that goes.
+    CKexMailboxManager(CSettings& settings, const CResourceModuleStack& resources,
+                       const CAppPaths& paths, CAppLine& line,
                        std::function<CAppPanel*()> panelServices,
                        std::function<HWND()> panelWindow);
     ~CKexMailboxManager() override;
@@ -129,6 +132,7 @@ private:
     void FillOwnerDetails(CMailboxDoc& doc) const;
 
     CSettings& m_settings;
+    const CResourceModuleStack& m_resources;
     const CAppPaths& m_paths;
     CAppLine& m_line;
     std::function<CAppPanel*()> m_panelServices;

@@ -1,7 +1,7 @@
 #include "app/CKexSkins.h"
 
 #include "app/CKexFaxPrinter.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/win/WinApi.h"
@@ -24,8 +24,9 @@ std::shared_ptr<const CResourceModule> openModule(const std::string& name)
 
 } // namespace
 
-CKexSkins::CKexSkins(CKexFaxPrinter& faxPrinter, std::function<HWND()> panelWindow)
-    : m_faxPrinter(faxPrinter), m_panelWindow(std::move(panelWindow))
+CKexSkins::CKexSkins(const CSettings& settings, CKexFaxPrinter& faxPrinter,
+                     std::function<HWND()> panelWindow)
+    : m_settings(settings), m_faxPrinter(faxPrinter), m_panelWindow(std::move(panelWindow))
 {
 }
 
@@ -37,9 +38,9 @@ BOOL CKexSkins::LoadSkinModules(const char* pszModule)
         m_pBasicSkin = m_pAdvancedSkin;
     } else {
         m_pAdvancedSkin = openModule(
-            kxhelpGetRegistryLocalString("\\CPI\\Sleekset Advanced", "Filename").value_or(""));
+            m_settings.GetRegistryLocalString("\\CPI\\Sleekset Advanced", "Filename").value_or(""));
         m_pBasicSkin = openModule(
-            kxhelpGetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename").value_or(""));
+            m_settings.GetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename").value_or(""));
     }
     return m_pAdvancedSkin && m_pBasicSkin ? TRUE : FALSE;
 }
@@ -56,10 +57,7 @@ void CKexSkins::SwitchSkin(const std::string& strSkin, BOOL bAdvanced, int nInst
     m_bAdvancedSkinWizard = FALSE;
     const HWND panel = m_panelWindow();
     if (bAdvanced) {
-        int nFirstTime = 1;
-        kxhelpGetConfigInt(kxhelpGetCurrentConfigurationName(), "FirstTimeAdvancedCPI", 1,
-                           nFirstTime);
-        if (nFirstTime != 0) {
+        if (m_settings.GetConfigInt("FirstTimeAdvancedCPI", 1) != 0) {
             // The wizard asks the rest first and calls the switch again.
             m_bAdvancedSkinWizard = TRUE;
             if (panel)

@@ -16,6 +16,7 @@
 
 class CKexFaxPrinter;
 class CResourceModule;
+class CSettings;
 
 class CKexSkins : public CAppSkins
 {
@@ -23,8 +24,10 @@ public:
     // The panel's command that runs the setup wizard.
     static constexpr UINT kSetupWizardCommand = 40228;
 
-    // The panel's window, null before the panel exists, is told of a switch.
-    CKexSkins(CKexFaxPrinter& faxPrinter, std::function<HWND()> panelWindow);
+    // The skin modules are those the settings name; the panel's window, null before the panel
+    // exists, is told of a switch.
+    CKexSkins(const CSettings& settings, CKexFaxPrinter& faxPrinter,
+              std::function<HWND()> panelWindow);
     CKexSkins(const CKexSkins&) = delete;
     CKexSkins& operator=(const CKexSkins&) = delete;
 
@@ -45,6 +48,7 @@ public:
     void SetupDone();
 
 private:
+    const CSettings& m_settings;
     CKexFaxPrinter& m_faxPrinter;
     std::function<HWND()> m_panelWindow;
     std::shared_ptr<const CResourceModule> m_pAdvancedSkin;

@@ -43,21 +43,20 @@ bool AnyWindowShown()
     return false;
 }
 
-void ShowBox(const kx::DurableFileError& error)
+void ShowBox(const CResourceModuleStack& resources, const kx::DurableFileError& error)
 {
     if (!AnyWindowShown())
         return;
-    const QString text = QString::fromStdString(CResourceModuleStack::Process()
-                                                    .Current()
-                                                    .LoadString(IDS_FILE_NOT_SAVED)
-                                                    .value_or("%1\n%2"))
+    const QString text = QString::fromStdString(
+                             resources.Current().LoadString(IDS_FILE_NOT_SAVED).value_or("%1\n%2"))
                              .arg(error.path, QString::fromStdString(ReasonOf(error)));
     MessageBoxText(nullptr, text.toStdString(), IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
 
-CSaveFailureNotice::CSaveFailureNotice()
+CSaveFailureNotice::CSaveFailureNotice(const CResourceModuleStack& resources)
+    : m_resources(resources)
 {
     kx::SaveFailureReport::SetListener(this);
 }
@@ -72,5 +71,6 @@ void CSaveFailureNotice::SaveFailed(const kx::DurableFileError& error)
     AppendErrorLog("not saved: " + error.toString());
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr)
-        QTimer::singleShot(0, app, [error] { ShowBox(error); });
+        QTimer::singleShot(0, app,
+                           [&resources = m_resources, error] { ShowBox(resources, error); });
 }

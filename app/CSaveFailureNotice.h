@@ -9,13 +9,19 @@
 
 #include "platform/file/SaveFailureReport.h"
 
+class CResourceModuleStack;
+
 class CSaveFailureNotice final : public kx::ISaveFailureListener
 {
 public:
-    CSaveFailureNotice();
+    // The box's text comes from the stack's current module when it is shown.
+    explicit CSaveFailureNotice(const CResourceModuleStack& resources);
     ~CSaveFailureNotice() override;
     CSaveFailureNotice(const CSaveFailureNotice&) = delete;
     CSaveFailureNotice& operator=(const CSaveFailureNotice&) = delete;
 
     void SaveFailed(const kx::DurableFileError& error) override;
+
+private:
+    const CResourceModuleStack& m_resources;
 };

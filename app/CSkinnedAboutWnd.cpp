@@ -8,12 +8,13 @@
 
 #include <QWidget>
 
-CSkinnedAboutWnd::CSkinnedAboutWnd(const char* pszModuleFile, UINT nPictureId, CWnd* pOwner)
+CSkinnedAboutWnd::CSkinnedAboutWnd(const CSettings& settings, const CResourceModuleStack& resources,
+                                   const char* pszModuleFile, UINT nPictureId, CWnd* pOwner)
     : CSplashScreenWnd(pszModuleFile), m_pOwner(pOwner), m_nPictureId(nPictureId)
 {
-    const CResourceModule& strings = CResourceModuleStack::Process().Current();
-    m_strProductVersion = FormatProductVersion(2);
-    m_strProductId = FormatOsVersion();
+    const CResourceModule& strings = resources.Current();
+    m_strProductVersion = FormatProductVersion(settings, resources, 2);
+    m_strProductId = FormatOsVersion(resources);
     m_strReleaseNotes = strings.LoadString(IDS_RELEASE_NOTES).value_or(std::string());
     m_strReleaseType = strings.LoadString(IDS_RELEASE_TYPE).value_or(std::string());
 }

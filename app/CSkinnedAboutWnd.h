@@ -5,12 +5,17 @@
 
 #include "uisupport/CSplashScreenWnd.h"
 
+class CResourceModuleStack;
+class CSettings;
+
 class CSkinnedAboutWnd : public CSplashScreenWnd
 {
 public:
-    // The splash window of the module with the version texts filled; the owner is the given
+    // The splash window of the module with the version texts filled (the resource module that
+    // the settings name, the texts of the stack's current module); the owner is the given
     // window, else none.
-    CSkinnedAboutWnd(const char* pszModuleFile, UINT nPictureId, CWnd* pOwner);
+    CSkinnedAboutWnd(const CSettings& settings, const CResourceModuleStack& resources,
+                     const char* pszModuleFile, UINT nPictureId, CWnd* pOwner);
 
     // Shows the window (with the picture of the file, else the module's bitmap) and returns
     // when it is closed. TRUE.

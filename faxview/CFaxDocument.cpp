@@ -12,20 +12,21 @@
 
 namespace {
 
-std::string LoadText(UINT id)
+std::string LoadText(const CResourceModuleStack& resources, UINT id)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return resources.Current().LoadString(id).value_or(std::string());
 }
 
-std::string FormatText(UINT id, std::initializer_list<FormatArg> args)
+std::string FormatText(const CResourceModuleStack& resources, UINT id,
+                       std::initializer_list<FormatArg> args)
 {
-    auto text = CResourceModuleStack::Process().Current().FormatString(id, args);
+    auto text = resources.Current().FormatString(id, args);
     return text ? text.value() : std::string();
 }
 
 } // namespace
 
-CFaxDocument::CFaxDocument() : CComponentDocument(-1) {}
+CFaxDocument::CFaxDocument(const CFaxViewApp& app) : CComponentDocument(-1), m_app(app) {}
 
 CFaxDocument::~CFaxDocument()
 {
@@ -196,13 +197,13 @@ void CFaxDocument::UpdateTitle()
     const int number = GetComponentNumber();
     std::string title;
     if (m_pCurrentPage == nullptr)
-        title = LoadText(IDS_FAX_TITLE_EMPTY);
+        title = LoadText(m_app.resources, IDS_FAX_TITLE_EMPTY);
     else if (m_bPrintPreview)
-        title = FormatText(IDS_FAX_TITLE_PREVIEW, {number});
+        title = FormatText(m_app.resources, IDS_FAX_TITLE_PREVIEW, {number});
     else
-        title =
-            FormatText(IDS_FAX_TITLE, {number, m_pCurrentMarkup ? m_pCurrentMarkup->m_nPosition : 0,
-                                       m_nVisiblePages});
+        title = FormatText(
+            m_app.resources, IDS_FAX_TITLE,
+            {number, m_pCurrentMarkup ? m_pCurrentMarkup->m_nPosition : 0, m_nVisiblePages});
     SetTitle(title);
     for (CFaxView* view : m_views)
         view->OnTitleChanged(title);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "faxview/CFaxPage.h"
+#include "faxview/CFaxViewApp.h"
 #include "faxview/CMarkupPage.h"
 #include "platform/win/ui/CComponentDocument.h"
 
@@ -62,7 +63,8 @@ public:
         bool bChecked = false;
     };
 
-    CFaxDocument();
+    // The settings and the texts of the document and its views are the application's.
+    explicit CFaxDocument(const CFaxViewApp& app);
     ~CFaxDocument() override;
     CFaxDocument(const CFaxDocument&) = delete;
     CFaxDocument& operator=(const CFaxDocument&) = delete;
@@ -72,6 +74,7 @@ public:
     const std::string& GetWorkFile() const { return m_strWorkFile; }
     // Told after every save of the fax itself (the viewer refreshes its parts).
     void SetHost(CFaxDocumentHost* pHost) { m_pHost = pHost; }
+    const CFaxViewApp& App() const { return m_app; }
 
     // Pages by file page number (from 1): GetPage takes a reference and makes the page current,
     // null for a page that is not there or cannot be decoded (the current page stays).
@@ -154,6 +157,7 @@ private:
 
     BOOL m_bPrintPreview = FALSE;
     std::unique_ptr<QTemporaryFile> m_pWorkFile;
+    CFaxViewApp m_app;
     std::string m_strWorkFile;
     CFaxPage* m_pCurrentPage = nullptr;
     std::vector<std::unique_ptr<CFaxPage>> m_PageCache;

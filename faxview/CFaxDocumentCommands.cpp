@@ -166,7 +166,7 @@ void CFaxDocument::OnGoToPage()
 {
     if (m_pCurrentMarkup == nullptr)
         return;
-    CGotoPageDlg dialog(m_pCurrentMarkup->m_nPosition, m_nVisiblePages);
+    CGotoPageDlg dialog(m_app.resources, m_pCurrentMarkup->m_nPosition, m_nVisiblePages);
     if (dialog.DoModal() != IDOK || dialog.m_nPage == m_pCurrentMarkup->m_nPosition)
         return;
     if (CMarkupPage* target = FindPosition(dialog.m_nPage))

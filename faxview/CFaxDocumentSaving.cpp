@@ -102,7 +102,7 @@ void CFaxDocument::OnApply()
 void CFaxDocument::OnSaveAs()
 {
     EndTyping();
-    const std::string path = CFaxFileDialogs::Choose(CFaxFileDialogs::Kind::SaveAs, nullptr);
+    const std::string path = CFaxFileDialogs::Choose(m_app, CFaxFileDialogs::Kind::SaveAs, nullptr);
     if (path.empty())
         return;
     CWaitCursor wait;

@@ -1,6 +1,7 @@
 #include "faxview/CFaxFileDialogs.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "faxview/CFaxViewApp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/FaxViewIds.h"
 #include "uisupport/FileDialogLabels.h"
@@ -16,10 +17,9 @@ CFaxFileDialogs::Chooser& Installed()
     return chooser;
 }
 
-QString Text(UINT id)
+QString Text(const CResourceModuleStack& resources, UINT id)
 {
-    return QString::fromStdString(
-        CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string()));
+    return QString::fromStdString(resources.Current().LoadString(id).value_or(std::string()));
 }
 
 // "Name (*.x)|*.x|Other (*.*)|*.*||" as a Qt filter list: the descriptions carry the patterns.
@@ -48,7 +48,7 @@ QString AskSaveName(QWidget* pParent, const QString& title, const QString& start
 
 } // namespace
 
-std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
+std::string CFaxFileDialogs::Choose(const CFaxViewApp& app, Kind kind, QWidget* pParent)
 {
     if (Installed())
         return Installed()(kind);
@@ -56,15 +56,17 @@ std::string CFaxFileDialogs::Choose(Kind kind, QWidget* pParent)
     switch (kind) {
     case Kind::SaveAs:
         name = AskSaveName(pParent, QString(), QString(),
-                           QtFilter(Text(IDS_FAX_SAVE_AS_FILTER).split('|')));
+                           QtFilter(Text(app.resources, IDS_FAX_SAVE_AS_FILTER).split('|')));
         break;
     case Kind::Export: {
         // Prefix, extension, proposed name, then the filter.
-        const QStringList parts = Text(IDS_FAX_EXPORT_FILE).split('|');
+        const QStringList parts = Text(app.resources, IDS_FAX_EXPORT_FILE).split('|');
         if (parts.size() < 4)
             return {};
-        const QString start = QString::fromStdString(kxhelpGetDefaultDirectory()) + '/' + parts[2];
-        name = AskSaveName(pParent, Text(IDS_FAX_EXPORT_TITLE), start, QtFilter(parts.mid(3)));
+        const QString start =
+            QString::fromStdString(app.settings.GetDefaultDirectory()) + '/' + parts[2];
+        name = AskSaveName(pParent, Text(app.resources, IDS_FAX_EXPORT_TITLE), start,
+                           QtFilter(parts.mid(3)));
         break;
     }
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+struct CFaxViewApp;
 class QWidget;
 
 class CFaxFileDialogs
@@ -18,7 +19,8 @@ public:
     };
     using Chooser = std::function<std::string(Kind)>;
 
-    static std::string Choose(Kind kind, QWidget* pParent);
+    // The texts come from the stack's current module; Export starts in the data folder.
+    static std::string Choose(const CFaxViewApp& app, Kind kind, QWidget* pParent);
     // Installs a chooser in place of the dialogs (an empty one: the dialogs again); answers the
     // one it replaces.
     static Chooser Install(Chooser chooser);

@@ -2,7 +2,7 @@
 
 #include "faxview/CFaxDocument.h"
 #include "faxview/CFaxViewPane.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/ui/CCmdUI.h"
 #include "platform/win/ui/CDocTemplate.h"
 #include "resources/module/FaxViewIds.h"
@@ -17,20 +17,20 @@ constexpr UINT kToolBarId = 59423;
 
 } // namespace
 
-CFaxFrame::CFaxFrame() : CViewerChildFrame(false) {}
+CFaxFrame::CFaxFrame(const CFaxViewApp& app) : CViewerChildFrame(false), m_app(app) {}
 CFaxFrame::~CFaxFrame() = default;
 
-std::unique_ptr<CDocTemplate> CFaxFrame::CreateTemplate(WORD nIDResource)
+std::unique_ptr<CDocTemplate> CFaxFrame::CreateTemplate(const CFaxViewApp& app, WORD nIDResource)
 {
     return std::make_unique<CDocTemplate>(
-        nIDResource, [] { return std::make_unique<CFaxDocument>(); },
+        nIDResource, [app] { return std::make_unique<CFaxDocument>(app); },
         [](CDocument&) { return std::make_unique<CFaxViewPane>(); },
-        [] { return std::make_unique<CFaxFrame>(); });
+        [app] { return std::make_unique<CFaxFrame>(app); });
 }
 
-bool CFaxFrame::IsAnnotationOn()
+bool CFaxFrame::IsAnnotationOn(const CSettings& settings)
 {
-    const auto value = kxhelpGetRegistryLocalBinary("\\FaxAnnotation", "Annotation");
+    const auto value = settings.GetRegistryLocalBinary("\\FaxAnnotation", "Annotation");
     return value && !value->empty() && (*value)[0] != 0;
 }
 
@@ -40,8 +40,8 @@ BOOL CFaxFrame::OnCommand(UINT nID)
         return CViewerChildFrame::OnCommand(nID);
     // The template of an open viewer stays as it was made: the new setting shows in the
     // viewers opened from now on, and the user is told so.
-    const std::array<BYTE, 4> value = {BYTE(IsAnnotationOn() ? 0 : 1), 0, 0, 0};
-    if (kxhelpSetRegistryLocalBinary("\\FaxAnnotation", "Annotation", value))
+    const std::array<BYTE, 4> value = {BYTE(IsAnnotationOn(m_app.settings) ? 0 : 1), 0, 0, 0};
+    if (m_app.settings.SetRegistryLocalBinary("\\FaxAnnotation", "Annotation", value))
         MessageBoxId(nullptr, IDS_FAX_ANNOTATION_CHANGED, 0, MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }
@@ -51,7 +51,7 @@ BOOL CFaxFrame::OnUpdateCommand(CCmdUI& update)
     if (update.m_nID != ID_FAX_ANNOTATION_TOOLS)
         return CViewerChildFrame::OnUpdateCommand(update);
     update.Enable(TRUE);
-    update.SetCheck(IsAnnotationOn() ? 1 : 0);
+    update.SetCheck(IsAnnotationOn(m_app.settings) ? 1 : 0);
     return TRUE;
 }
 
@@ -77,7 +77,7 @@ CFaxDocument* CFaxFrame::GetFaxDocument() const
 
 CViewerChildFrame::ToolBarSpec CFaxFrame::GetToolBarSpec() const
 {
-    return {IDB_FAX_TOOLBAR, ToolBarEntries(IsAnnotationOn()), kToolBarId};
+    return {IDB_FAX_TOOLBAR, ToolBarEntries(IsAnnotationOn(m_app.settings)), kToolBarId};
 }
 
 BOOL CFaxFrame::QueryClose()

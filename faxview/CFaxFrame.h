@@ -12,6 +12,7 @@
 // the tool-tip setting changes (UpdateToolTips).
 #pragma once
 
+#include "faxview/CFaxViewApp.h"
 #include "uisupport/CViewerChildFrame.h"
 
 #include <memory>
@@ -23,13 +24,14 @@ class CFaxDocument;
 class CFaxFrame : public CViewerChildFrame
 {
 public:
-    CFaxFrame();
+    explicit CFaxFrame(const CFaxViewApp& app);
     ~CFaxFrame() override;
 
-    // The fax document template: CFaxDocument in a CFaxFrame with a CFaxViewPane.
-    static std::unique_ptr<CDocTemplate> CreateTemplate(WORD nIDResource);
+    // The fax document template: CFaxDocument in a CFaxFrame with a CFaxViewPane, each made with
+    // the application's settings and texts.
+    static std::unique_ptr<CDocTemplate> CreateTemplate(const CFaxViewApp& app, WORD nIDResource);
     // The annotation flag: the first byte of "\FaxAnnotation" "Annotation"; missing is off.
-    static bool IsAnnotationOn();
+    static bool IsAnnotationOn(const CSettings& settings);
     // The tool bar's entries, 0 for a separator.
     static std::vector<UINT> ToolBarEntries(bool bAnnotation);
 
@@ -43,4 +45,7 @@ public:
 protected:
     ToolBarSpec GetToolBarSpec() const override;
     BOOL QueryClose() override;
+
+private:
+    CFaxViewApp m_app;
 };

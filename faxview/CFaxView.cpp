@@ -23,9 +23,9 @@ const QColor kMarkup(255, 0, 0);
 } // namespace
 
 CFaxView::CFaxView(CFaxDocument* pDocument, QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_pDocument(pDocument)
+    : QAbstractScrollArea(pParent), m_pDocument(pDocument), m_app(pDocument->App())
 {
-    m_lfMarkup = markupfont::ReadOrDefault();
+    m_lfMarkup = markupfont::ReadOrDefault(m_app.settings);
     m_font = markupfont::ToQFont(m_lfMarkup);
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
@@ -55,8 +55,7 @@ BOOL CFaxView::OnInitialUpdate()
     const int wanted = m_pDocument->GetCurrentPage() ? m_pDocument->GetCurrentPage()->m_nPage : 1;
     CFaxPage* page = m_pDocument->GetPage(wanted);
     if (page == nullptr) {
-        auto text = CResourceModuleStack::Process().Current().FormatString(IDS_FAX_PAGE_UNREADABLE,
-                                                                           {wanted});
+        auto text = m_app.resources.Current().FormatString(IDS_FAX_PAGE_UNREADABLE, {wanted});
         MessageBoxText(nullptr, text ? text.value() : std::string(), IDS_APPLICATION_TITLE,
                        MB_OK | MB_ICONEXCLAMATION);
         if (m_closeRequest)

@@ -32,6 +32,7 @@ class CFaxView : public QAbstractScrollArea
 public:
     static constexpr int kHandleSize = 8;
 
+    // The view reads and keeps the markup font in the document's settings.
     explicit CFaxView(CFaxDocument* pDocument, QWidget* pParent = nullptr);
     ~CFaxView() override;
 
@@ -117,6 +118,8 @@ private:
     int LineHeight() const;
 
     CFaxDocument* m_pDocument;
+    // The document's, kept past its going.
+    CFaxViewApp m_app;
     std::array<QRect, 8> m_rcHandles{};
     CMarkupObject* m_pObject = nullptr;
     QPoint m_ptLast;

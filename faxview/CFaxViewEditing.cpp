@@ -169,9 +169,9 @@ void CFaxView::OnLButtonDown(QPoint point)
         const MarkupKind kind = KindOfTool(m_pDocument->m_nTool);
         auto object = std::make_unique<CMarkupObject>(kind, Mapping().ScreenToPage(point));
         if (kind == MarkupKind::TypedText) {
-            m_lfMarkup = markupfont::ReadOrSystem();
+            m_lfMarkup = markupfont::ReadOrSystem(m_app.settings);
             m_font = markupfont::ToQFont(m_lfMarkup);
-            markupfont::Write(m_lfMarkup);
+            markupfont::Write(m_app.settings, m_lfMarkup);
         }
         m_pObject = object.get();
         markup->m_Objects.push_back(std::move(object));
@@ -467,7 +467,7 @@ void CFaxView::OnLButtonDblClk(QPoint point)
     m_lfMarkup = object->lfFont;
     m_lfMarkup.lfHeight =
         -static_cast<std::int32_t>(std::lround(Mapping().Scale() * object->dFontHeight));
-    markupfont::Write(m_lfMarkup);
+    markupfont::Write(m_app.settings, m_lfMarkup);
     m_font = markupfont::ToQFont(m_lfMarkup);
     m_bReEdit = TRUE;
     m_nTextAngle = object->nTextAngle;

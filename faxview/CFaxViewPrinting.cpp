@@ -144,7 +144,7 @@ void CFaxView::OnExportPage()
     CFaxPage* page = m_pDocument->GetCurrentPage();
     if (page == nullptr)
         return;
-    const std::string path = CFaxFileDialogs::Choose(CFaxFileDialogs::Kind::Export, this);
+    const std::string path = CFaxFileDialogs::Choose(m_app, CFaxFileDialogs::Kind::Export, this);
     if (path.empty())
         return;
     if (!m_pDocument->ExportPage(path, page->m_nPage))

@@ -118,7 +118,7 @@ BOOL CFaxView::EndTextEdit()
     m_pEdit->hide();
     m_pEdit = nullptr;
     text->kind = MarkupKind::Text;
-    text->lfFont = markupfont::ReadOrSystem();
+    text->lfFont = markupfont::ReadOrSystem(m_app.settings);
     const int rotation = Mapping().Rotation();
     if (m_bReEdit) {
         text->nTextAngle = m_nTextAngle;
@@ -136,7 +136,7 @@ BOOL CFaxView::EndTextEdit()
 
 void CFaxView::OnFont()
 {
-    m_lfMarkup = markupfont::ReadOrSystem();
+    m_lfMarkup = markupfont::ReadOrSystem(m_app.settings);
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, markupfont::ToQFont(m_lfMarkup), this, QString(),
                                               QFontDialog::ScalableFonts);
@@ -149,5 +149,5 @@ void CFaxView::OnFont()
         m_pEdit->setFont(m_font);
         m_pEdit->setFocus();
     }
-    markupfont::Write(m_lfMarkup);
+    markupfont::Write(m_app.settings, m_lfMarkup);
 }

@@ -10,17 +10,18 @@ namespace {
 
 constexpr DWORD kHelpIds[] = {IDC_FAX_GOTO_NUMBER, 363, 0, 0};
 
-std::string Format(UINT id, int count)
-{
-    auto text = CResourceModuleStack::Process().Current().FormatString(id, {count});
-    return text ? text.value() : std::string();
-}
-
 } // namespace
 
-CGotoPageDlg::CGotoPageDlg(int nPage, int nPageCount)
-    : CContextHelpDialog(IDD_FAX_GOTO_PAGE), m_nPage(nPage), m_nPageCount(nPageCount)
+CGotoPageDlg::CGotoPageDlg(const CResourceModuleStack& resources, int nPage, int nPageCount)
+    : CContextHelpDialog(IDD_FAX_GOTO_PAGE), m_nPage(nPage), m_nPageCount(nPageCount),
+      m_resources(resources)
 {
+}
+
+std::string CGotoPageDlg::Format(UINT id) const
+{
+    auto text = m_resources.Current().FormatString(id, {m_nPageCount});
+    return text ? text.value() : std::string();
 }
 
 const DWORD* CGotoPageDlg::GetHelpIds() const
@@ -33,7 +34,7 @@ BOOL CGotoPageDlg::OnInitDialog()
     const BOOL result = CContextHelpDialog::OnInitDialog();
     m_nPage = m_nPage + 1 > m_nPageCount ? 1 : m_nPage + 1;
     SetDlgItemInt(IDC_FAX_GOTO_NUMBER, static_cast<UINT>(m_nPage), TRUE);
-    SetDlgItemText(IDC_FAX_GOTO_LABEL, Format(IDS_FAX_GOTO_TEXT, m_nPageCount));
+    SetDlgItemText(IDC_FAX_GOTO_LABEL, Format(IDS_FAX_GOTO_TEXT));
     return result;
 }
 
@@ -43,7 +44,7 @@ void CGotoPageDlg::OnOK()
     const int value = static_cast<int>(GetDlgItemInt(IDC_FAX_GOTO_NUMBER, &translated, TRUE));
     const int page = translated ? value : 0;
     if (page < 1 || page > m_nPageCount) {
-        MessageBoxOwned(this, Format(IDS_FAX_GOTO_RANGE, m_nPageCount),
+        MessageBoxOwned(this, Format(IDS_FAX_GOTO_RANGE),
                         GetWidget() ? GetWidget()->windowTitle().toStdString() : std::string(),
                         MB_OK | MB_ICONEXCLAMATION);
         if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FAX_GOTO_NUMBER))) {

@@ -5,10 +5,15 @@
 
 #include "uisupport/CContextHelpDialog.h"
 
+#include <string>
+
+class CResourceModuleStack;
+
 class CGotoPageDlg : public CContextHelpDialog
 {
 public:
-    CGotoPageDlg(int nPage, int nPageCount);
+    // The texts come from the stack's current module.
+    CGotoPageDlg(const CResourceModuleStack& resources, int nPage, int nPageCount);
 
     const DWORD* GetHelpIds() const override;
 
@@ -18,4 +23,10 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+private:
+    // A text of the module with the number of pages in place of its placeholder.
+    std::string Format(UINT id) const;
+
+    const CResourceModuleStack& m_resources;
 };

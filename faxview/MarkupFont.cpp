@@ -1,6 +1,6 @@
 #include "faxview/MarkupFont.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 
 #include <QFontDatabase>
 #include <cmath>
@@ -12,9 +12,9 @@ namespace {
 constexpr std::int32_t kDefaultHeight = -16;
 constexpr std::int32_t kNormalWeight = 400;
 
-std::optional<LOGFONT> Stored()
+std::optional<LOGFONT> Stored(const CSettings& settings)
 {
-    const auto bytes = kxhelpGetFont(kSetting);
+    const auto bytes = settings.GetFont(kSetting);
     if (!bytes)
         return std::nullopt;
     LOGFONT font = LOGFONT::FromBytes(*bytes);
@@ -25,9 +25,9 @@ std::optional<LOGFONT> Stored()
 
 } // namespace
 
-LOGFONT ReadOrDefault()
+LOGFONT ReadOrDefault(CSettings& settings)
 {
-    if (auto stored = Stored())
+    if (auto stored = Stored(settings))
         return *stored;
     LOGFONT font;
     font.lfHeight = kDefaultHeight;
@@ -37,22 +37,22 @@ LOGFONT ReadOrDefault()
     font.lfQuality = 1;
     font.lfPitchAndFamily = 0x22;
     font.lfFaceName = "Arial";
-    Write(font);
+    Write(settings, font);
     return font;
 }
 
-LOGFONT ReadOrSystem()
+LOGFONT ReadOrSystem(const CSettings& settings)
 {
-    if (auto stored = Stored())
+    if (auto stored = Stored(settings))
         return *stored;
     LOGFONT font = LogFontFromQFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     font.lfWidth = 0;
     return font;
 }
 
-void Write(const LOGFONT& font)
+void Write(CSettings& settings, const LOGFONT& font)
 {
-    kxhelpSetFont(kSetting, font.ToBytes());
+    settings.SetFont(kSetting, font.ToBytes());
 }
 
 QFont ToQFont(LOGFONT font, double dPixelHeight)

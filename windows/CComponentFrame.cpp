@@ -90,8 +90,9 @@ CComponentFrame::CComponentFrame(CMessage& message, const Templates& templates, 
     : m_message(message), m_paths(paths), m_images(images)
 {
     if (templates.fax)
-        m_pFaxTemplate = templates.fax(
-            WORD(CFaxFrame::IsAnnotationOn() ? IDR_FAX_ANNOTATION_TEMPLATE : IDR_FAX_TEMPLATE));
+        m_pFaxTemplate = templates.fax(WORD(CFaxFrame::IsAnnotationOn(message.Context().Settings())
+                                                ? IDR_FAX_ANNOTATION_TEMPLATE
+                                                : IDR_FAX_TEMPLATE));
     if (templates.text)
         m_pTextTemplate = templates.text(IDR_TEXT_TEMPLATE);
     m_pMailbox =

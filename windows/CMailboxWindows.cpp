@@ -77,7 +77,7 @@ void CMailboxWindows::SetMailboxWindowFont(DWORD mailboxId, const WindowFont& fo
 
 CMessageViewer* CMailboxWindows::CreateViewer(CMessage& message, QObject*)
 {
-    auto* viewer = new CViewerFrame(message, m_paths, m_images);
+    auto* viewer = new CViewerFrame(message, m_paths, m_images, m_resources);
     // A window that refused its creation has destroyed, and with that deleted, itself.
     return viewer->Load() ? viewer : nullptr;
 }

@@ -9,14 +9,16 @@
 class CAppImageLists;
 class CAppLine;
 class CAppPaths;
+class CResourceModuleStack;
 
 class CMailboxWindows : public CKexStoreViews
 {
 public:
     // The line reaches the mailbox windows' message information, the paths the viewers' profile;
-    // the images are the windows' tree pictures.
-    CMailboxWindows(CAppLine& line, CAppPaths& paths, const CAppImageLists& images)
-        : m_line(line), m_paths(paths), m_images(images)
+    // the images are the windows' tree pictures, the resource modules their texts' source.
+    CMailboxWindows(CAppLine& line, CAppPaths& paths, const CAppImageLists& images,
+                    CResourceModuleStack& resources)
+        : m_line(line), m_paths(paths), m_images(images), m_resources(resources)
     {
     }
 
@@ -40,4 +42,5 @@ private:
     CAppLine& m_line;
     CAppPaths& m_paths;
     const CAppImageLists& m_images;
+    CResourceModuleStack& m_resources;
 };

@@ -14,6 +14,7 @@
 #include "store/CMailboxDoc.h"
 #include "store/CMsgComponent.h"
 #include "store/COutgoing.h"
+#include "store/CStoreContext.h"
 #include "uisupport/CContextHelp.h"
 #include "uisupport/CViewerChildFrame.h"
 #include "windows/CTextFrame.h"
@@ -47,9 +48,15 @@ const std::vector<UINT> kToolBarEntries = {ID_MESSAGE_ADDRESS_TOO,
 
 } // namespace
 
-CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images)
-    : CComponentFrame(message, {&CFaxFrame::CreateTemplate, &CTextFrame::CreateTemplate}, paths,
-                      images)
+CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images,
+                           const CResourceModuleStack& resources)
+    : CComponentFrame(
+          message,
+          {[app = CFaxViewApp{message.Context().Settings(), resources}](WORD nIDResource) {
+               return CFaxFrame::CreateTemplate(app, nIDResource);
+           },
+           &CTextFrame::CreateTemplate},
+          paths, images)
 {
 }
 

@@ -14,11 +14,14 @@
 #include "windows/CSoundBar.h"
 
 class CAudio;
+class CResourceModuleStack;
 
 class CViewerFrame : public CComponentFrame
 {
 public:
-    CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images);
+    // The fax parts are shown with the message's settings and the resource modules' texts.
+    CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images,
+                 const CResourceModuleStack& resources);
 
     CInformationBar& GetInfoBar() { return m_wndInfoBar; }
     // The message may still be addressed: an outgoing message not being prepared for sending,

@@ -13,7 +13,6 @@
 #include "panel/CControlPanel.h"
 #include "panel/CPanelCommands.h"
 #include "panel/CPanelStandardDialogs.h"
-#include "platform/kxhelp/kxhelp.h"
 #include "platform/tapi/ui/CDialingPropertiesDlg.h"
 #include "platform/win/WinApi.h"
 #include "servers/CDialogServer.h"
@@ -126,9 +125,7 @@ BOOL CKexAppParts::CreateCallHandler()
     }
     handler->SetIncomingLineIndex(kFirstLine);
     handler->SetOutgoingLineIndex(kFirstLine);
-    int nScreenCalls = 0;
-    kxhelpGetConfigInt("", "ScreenCalls", 0, nScreenCalls);
-    handler->SetCallScreening(nScreenCalls != 0);
+    handler->SetCallScreening(m_app.GetSettings().GetConfigInt("ScreenCalls", 0) != 0);
     handler->SetServers(&m_callServers);
     if (m_pPanelCommands) {
         handler->SetPanel(m_pPanelCommands.get());
@@ -285,7 +282,7 @@ void CKexAppParts::RegisterServerMessages()
 {
     CDialogServer::RegisterMessages();
     // The OEM family's messages, or the phone proxy's own.
-    if (!kxhelpRegistrySubKeyExists(HKEY_LOCAL_MACHINE, kx::oem::kPhoneProxyKey))
+    if (!m_app.GetSettings().RegistrySubKeyExists(kx::Hive::Machine, kx::oem::kPhoneProxyKey))
         CInfraredDialogServer::RegisterMessages();
     else
         CPhoneProxyDialogServer::RegisterMessages();

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                                           errorLog);
     CSipModule sipStack(CShippedFiles::ModulePath("kexora-sip.so"));
     CKexApp app;
-    CKexMailboxViews mailboxWindows(app, app, app);
+    CKexMailboxViews mailboxWindows(app, app, app, app.GetResources());
     CWindowsStoreUser storeUser(WindowsAppOf(app));
     app.SetSoundDevice(&soundCard);
     // The kinds of line beside the virtual lines, each with its own settings.
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         return started.error() == CKexApp::StartError::AlreadyRunning ? 0 : 1;
     }
     // Every window carries the program's icon, the viewers' part windows too.
-    if (auto picture = CResourceModuleStack::Process().Current().LoadIcon(IDI_TRAY))
+    if (auto picture = app.GetResources().Current().LoadIcon(IDI_TRAY))
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.value())));
     app.SetStoreViews(&mailboxWindows);
     std::fprintf(stderr, "kexora: running with data in %s\n", app.GetDefaultDir().c_str());

@@ -113,6 +113,11 @@ std::string CKxHelpSettings::GetPromptFilename(int nPromptId) const
     return kxhelpGetPromptFilename(nPromptId);
 }
 
+std::string CKxHelpSettings::GetPromptFile(std::string_view name) const
+{
+    return kxhelpGetPromptFile(name);
+}
+
 std::string CKxHelpSettings::GetDefaultRecordQuality() const
 {
     return kxhelpGetDefaultRecordQuality();
@@ -123,6 +128,11 @@ std::string CKxHelpSettings::GetDefaultPrinter() const
     return kxhelpGetDefaultPrinter();
 }
 
+BOOL CKxHelpSettings::SetDefaultPrinter(std::string_view name)
+{
+    return kxhelpSetDefaultPrinter(name);
+}
+
 std::string CKxHelpSettings::GetDefaultCoverPageDir() const
 {
     return kxhelpGetDefaultCoverPageDir();
@@ -131,6 +141,11 @@ std::string CKxHelpSettings::GetDefaultCoverPageDir() const
 std::optional<std::array<BYTE, 60>> CKxHelpSettings::GetFont(std::string_view key) const
 {
     return kxhelpGetFont(key);
+}
+
+BOOL CKxHelpSettings::SetFont(std::string_view key, const std::array<BYTE, 60>& font)
+{
+    return kxhelpSetFont(key, font);
 }
 
 DWORD CKxHelpSettings::GetDiskSpaceWarningLevel() const
@@ -194,4 +209,9 @@ std::string CKxHelpSettings::TranslateDialString(std::string_view number) const
 std::string CKxHelpSettings::TranslateCallerIdNumber(std::string_view number) const
 {
     return kxhelpTranslateCallerIdNumber(number);
+}
+
+BOOL CKxHelpSettings::CompareCityCodes(std::string_view number, std::string_view cityCode) const
+{
+    return kxhelpCompareCityCodes(number, cityCode);
 }

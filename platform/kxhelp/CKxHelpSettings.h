@@ -39,10 +39,13 @@ public:
 
     std::string GetDefaultDirectory() const override;
     std::string GetPromptFilename(int nPromptId) const override;
+    std::string GetPromptFile(std::string_view name) const override;
     std::string GetDefaultRecordQuality() const override;
     std::string GetDefaultPrinter() const override;
+    BOOL SetDefaultPrinter(std::string_view name) override;
     std::string GetDefaultCoverPageDir() const override;
     std::optional<std::array<BYTE, 60>> GetFont(std::string_view key) const override;
+    BOOL SetFont(std::string_view key, const std::array<BYTE, 60>& font) override;
     DWORD GetDiskSpaceWarningLevel() const override;
     BOOL IsDiskFull() const override;
     std::optional<std::string> GetCurrentCpiName() const override;
@@ -57,4 +60,5 @@ public:
 
     std::string TranslateDialString(std::string_view number) const override;
     std::string TranslateCallerIdNumber(std::string_view number) const override;
+    BOOL CompareCityCodes(std::string_view number, std::string_view cityCode) const override;
 };

@@ -66,14 +66,19 @@ public:
     virtual std::string GetDefaultDirectory() const = 0;
     // The sound file of a numbered voice prompt (it need not exist).
     virtual std::string GetPromptFilename(int nPromptId) const = 0;
+    // A sound shipped by name with the prompts ("On-Hold Music.wav"), in the same directory.
+    virtual std::string GetPromptFile(std::string_view name) const = 0;
     // The recording quality (a sound-format name) new recordings take.
     virtual std::string GetDefaultRecordQuality() const = 0;
     // The printer documents print on when none is named; empty when there is none.
     virtual std::string GetDefaultPrinter() const = 0;
+    // Makes the printer of that name the one documents print on; FALSE when it is not kept.
+    virtual BOOL SetDefaultPrinter(std::string_view name) = 0;
     // The folder of the default cover pages.
     virtual std::string GetDefaultCoverPageDir() const = 0;
     // A font kept by name ("FaxMarkup"): the 60 bytes of a LOGFONT; none when none is stored.
     virtual std::optional<std::array<BYTE, 60>> GetFont(std::string_view key) const = 0;
+    virtual BOOL SetFont(std::string_view key, const std::array<BYTE, 60>& font) = 0;
     // The free space (bytes) below which the system warns, and whether the data directory's disk
     // is below it.
     virtual DWORD GetDiskSpaceWarningLevel() const = 0;
@@ -98,4 +103,7 @@ public:
     // telephony location filling in what it leaves out.
     virtual std::string TranslateDialString(std::string_view number) const = 0;
     virtual std::string TranslateCallerIdNumber(std::string_view number) const = 0;
+    // Nonzero when the number lies in the area of that city code in the current location's
+    // country.
+    virtual BOOL CompareCityCodes(std::string_view number, std::string_view cityCode) const = 0;
 };

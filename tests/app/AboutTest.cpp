@@ -115,10 +115,14 @@ TEST(OsReleaseText, NameVersionAndPrettyName)
 
 TEST_F(AboutTest, VersionTextsComeFromTheResourceModuleWithTheBuildsVersion)
 {
-    EXPECT_EQ(FormatProductVersion(2), "Version " KX_PROJECT_VERSION);
-    EXPECT_EQ(FormatProductVersion(3), KX_PROJECT_VERSION ".0");
-    EXPECT_EQ(FormatOsVersion().rfind("Linux (", 0), 0u) << FormatOsVersion();
-    EXPECT_NE(FormatOsVersionLong().find(", kernel "), std::string::npos) << FormatOsVersionLong();
+    CSettings& settings = m_app.GetSettings();
+    CResourceModuleStack& resources = m_app.GetResources();
+    EXPECT_EQ(FormatProductVersion(settings, resources, 2), "Version " KX_PROJECT_VERSION);
+    EXPECT_EQ(FormatProductVersion(settings, resources, 3), KX_PROJECT_VERSION ".0");
+    const std::string os = FormatOsVersion(resources);
+    EXPECT_EQ(os.rfind("Linux (", 0), 0u) << os;
+    const std::string osLong = FormatOsVersionLong(resources);
+    EXPECT_NE(osLong.find(", kernel "), std::string::npos) << osLong;
 }
 
 TEST_F(AboutTest, SplashOfTheShippedSkinShowsItsFields)
@@ -160,7 +164,8 @@ TEST_F(AboutTest, SkinnedAboutEndsOnAClickOrEscapeAndGivesTheOwnerBack)
 {
     for (UINT message : {WM_LBUTTONUP, WM_KEYDOWN}) {
         SCOPED_TRACE(message);
-        CSkinnedAboutWnd about(SkinFile().c_str(), 1, nullptr);
+        CSkinnedAboutWnd about(m_app.GetSettings(), m_app.GetResources(), SkinFile().c_str(), 1,
+                               nullptr);
         about.SetTextTemplate(1);
         EXPECT_FALSE(about.m_strProductVersion.empty());
         QTimer::singleShot(0, [&] {
@@ -182,7 +187,7 @@ TEST_F(AboutTest, TheSkinsModuleIsFoundByTheBareNameTheSkinGives)
     QSize resolved, bare;
     for (const auto& [file, size] :
          {std::pair{SkinFile(), &resolved}, std::pair{std::string("sleekset.kxr"), &bare}}) {
-        CSkinnedAboutWnd about(file.c_str(), 1, nullptr);
+        CSkinnedAboutWnd about(m_app.GetSettings(), m_app.GetResources(), file.c_str(), 1, nullptr);
         QTimer::singleShot(0, [&, size = size] {
             *size = about.GetWidget()->size();
             about.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
@@ -196,7 +201,7 @@ TEST_F(AboutTest, TheSkinsModuleIsFoundByTheBareNameTheSkinGives)
 
 TEST_F(AboutTest, ExtendedAboutListsTheInstalledModules)
 {
-    CExtendedAboutDlg dialog;
+    CExtendedAboutDlg dialog(m_app.GetSettings(), m_app.GetResources());
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_PRODUCT_NAME), "Marbek Kexora");
     EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_VERSION), "Version " KX_PROJECT_VERSION);
@@ -209,11 +214,11 @@ TEST_F(AboutTest, ExtendedAboutListsTheInstalledModules)
     // A module that is not installed gives no line.
     ASSERT_TRUE(kxhelpSetRegistryLocalString("\\CPI\\Sleekset Basic", "Filename",
                                              m_dir.Path("missing.kxr").toStdString()));
-    CExtendedAboutDlg again;
+    CExtendedAboutDlg again(m_app.GetSettings(), m_app.GetResources());
     ASSERT_TRUE(again.Create());
     auto* shorter = qobject_cast<QListWidget*>(again.GetDlgItem(IDC_ABOUT_MODULES));
     ASSERT_NE(shorter, nullptr);
-    ASSERT_EQ(CExtendedAboutDlg::ModuleFiles().back(), m_dir.Path("missing.kxr").toStdString());
+    ASSERT_EQ(again.ModuleFiles().back(), m_dir.Path("missing.kxr").toStdString());
     for (int i = 0; i < shorter->count(); ++i)
         EXPECT_FALSE(shorter->item(i)->text().contains("missing")) << i;
     Keep(dialog.GetWidget()->grab().toImage(), "extended-about");

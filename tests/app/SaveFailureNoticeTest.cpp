@@ -19,7 +19,7 @@ TEST(SaveFailureNotice, NamesTheFileAndTheReasonOnceInTheLogAndABox)
     SetErrorLogPath(dir.filePath("KEXORA.ERR").toStdString());
     ASSERT_TRUE(CResourceModuleStack::Process().LoadResourceLibrary("kexora.kxr"));
     CScriptedMessageBoxes boxes;
-    CSaveFailureNotice notice;
+    CSaveFailureNotice notice(CResourceModuleStack::Process());
     QWidget window;
     window.show();
 

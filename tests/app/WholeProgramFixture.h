@@ -51,7 +51,7 @@ public:
 
     // The windows' side of the store is made with the application, as in the program.
     CKexApp m_app;
-    CKexMailboxViews m_mailboxWindows{m_app, m_app, m_app};
+    CKexMailboxViews m_mailboxWindows{m_app, m_app, m_app, m_app.GetResources()};
     CWindowsStoreUser m_storeUser{WindowsAppOf(m_app)};
     CKexAppParts m_parts{m_app};
 

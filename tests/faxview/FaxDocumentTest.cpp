@@ -2,6 +2,7 @@
 // rotation, deleting pages and the enabling of the commands.
 #include "FaxViewerFixture.h"
 #include "faxview/CGotoPageDlg.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/FaxViewIds.h"
 #include "tests/support/CScriptedMessageBoxes.h"
@@ -218,7 +219,7 @@ TEST_F(FaxViewerTest, DamagedOrForeignFilesAreReportedAndNeverWritten)
         file.write(c.bytes);
         file.close();
         bool closed = false;
-        m_pDoc = std::make_unique<CFaxDocument>();
+        m_pDoc = std::make_unique<CFaxDocument>(App());
         ASSERT_TRUE(m_pDoc->OnOpenDocument(path));
         m_pView = std::make_unique<CFaxView>(m_pDoc.get());
         m_pView->SetCloseRequest([&] { closed = true; });
@@ -243,13 +244,13 @@ TEST_F(FaxViewerTest, TheGoToPageDialogProposesTheNextPageAndRefusesOthers)
     } proposals[] = {{1, 4, 2}, {4, 4, 1}};
     for (const auto& p : proposals) {
         SCOPED_TRACE(p.current);
-        CGotoPageDlg dialog(p.current, p.count);
+        CGotoPageDlg dialog(CResourceModuleStack::Process(), p.current, p.count);
         ASSERT_TRUE(dialog.Create());
         EXPECT_EQ(dialog.GetDlgItemText(IDC_FAX_GOTO_NUMBER), std::to_string(p.proposed));
         EXPECT_EQ(dialog.GetDlgItemText(IDC_FAX_GOTO_LABEL), "Go to page (1 to 4):");
         dialog.DestroyWindow();
     }
-    CGotoPageDlg dialog(1, 4);
+    CGotoPageDlg dialog(CResourceModuleStack::Process(), 1, 4);
     ASSERT_TRUE(dialog.Create());
     CScriptedMessageBoxes boxes;
     for (const char* refused : {"0", "5", "x", "-2"}) {

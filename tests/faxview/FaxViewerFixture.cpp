@@ -36,6 +36,11 @@ FaxViewerTest::~FaxViewerTest()
         CResourceModuleStack::Process().FreeResourceLibrary();
 }
 
+CFaxViewApp FaxViewerTest::App()
+{
+    return {m_settings, CResourceModuleStack::Process()};
+}
+
 std::string FaxViewerTest::Path(const std::string& name) const
 {
     return m_dir.filePath(QString::fromStdString(name)).toStdString();
@@ -94,7 +99,7 @@ std::vector<QImage> FaxViewerTest::ReadPages(const std::string& path)
 bool FaxViewerTest::Open(const std::string& path)
 {
     Close();
-    m_pDoc = std::make_unique<CFaxDocument>();
+    m_pDoc = std::make_unique<CFaxDocument>(App());
     if (!m_pDoc->OnOpenDocument(path))
         return false;
     m_pView = std::make_unique<CFaxView>(m_pDoc.get());

@@ -5,7 +5,9 @@
 
 #include "faxview/CFaxDocument.h"
 #include "faxview/CFaxView.h"
+#include "faxview/CFaxViewApp.h"
 #include "platform/imaging/CFaxImage.h"
+#include "platform/kxhelp/CKxHelpSettings.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@ protected:
     ~FaxViewerTest() override;
 
     std::string Path(const std::string& name) const;
+    // The settings and the process's resource modules, as the application gives them.
+    CFaxViewApp App();
     // A fax whose page k (from 1) carries k black squares in its top left corner (its marker).
     std::string WriteFax(const std::string& name, const std::vector<kx::FaxResolution>& pages,
                          int lines = 600);
@@ -46,6 +50,7 @@ protected:
     void Drag(QPoint from, QPoint to);
 
     QTemporaryDir m_dir;
+    CKxHelpSettings m_settings;
     bool m_bModule = false;
     std::unique_ptr<CFaxDocument> m_pDoc;
     std::unique_ptr<CFaxView> m_pView;

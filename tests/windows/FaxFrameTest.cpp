@@ -35,8 +35,14 @@ protected:
         CIncoming* message = Receive(doc, "Fax", 1000, false);
         CFax* fax = AddFax(doc, *message);
         EXPECT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 3));
-        m_pFrame =
-            new CComponentFrame(*message, {&CFaxFrame::CreateTemplate, nullptr}, *m_app, *m_app);
+        m_pFrame = new CComponentFrame(*message,
+                                       {[this](WORD nIDResource) {
+                                            return CFaxFrame::CreateTemplate(
+                                                {m_app->GetSettings(), m_app->GetResources()},
+                                                nIDResource);
+                                        },
+                                        nullptr},
+                                       *m_app, *m_app);
         EXPECT_TRUE(m_pFrame->Load());
         return fax;
     }
@@ -126,7 +132,7 @@ TEST_F(FaxFrameTest, TheUserSwitchesTheAnnotationToolsFromTheFaxMenu)
         SCOPED_TRACE(bOn);
         boxes.Answer({IDOK});
         ASSERT_TRUE(m_pFrame->OnCommand(ID_FAX_ANNOTATION_TOOLS));
-        EXPECT_EQ(CFaxFrame::IsAnnotationOn(), bOn);
+        EXPECT_EQ(CFaxFrame::IsAnnotationOn(m_app->GetSettings()), bOn);
         EXPECT_EQ(boxes.ShownIds().back(), UINT(IDS_FAX_ANNOTATION_CHANGED));
         CCmdUI update(ID_FAX_ANNOTATION_TOOLS);
         ASSERT_TRUE(child->OnUpdateCommand(update));

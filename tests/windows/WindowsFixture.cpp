@@ -26,7 +26,7 @@ void WindowsTest::SetUp()
     ASSERT_TRUE(m_app->OpenMessageStore());
     m_app->SetStoreServices(&m_services);
     m_app->SetStoreUser(&m_user);
-    m_views = std::make_unique<CMailboxWindows>(*m_app, *m_app, *m_app);
+    m_views = std::make_unique<CMailboxWindows>(*m_app, *m_app, *m_app, m_app->GetResources());
     m_app->SetStoreViews(m_views.get());
 }
 

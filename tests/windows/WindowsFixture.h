@@ -55,7 +55,7 @@ class RecordingViews : public CMailboxWindows
 {
 public:
     RecordingViews(CKexApp& app, CStoreViews* after)
-        : CMailboxWindows(app, app, app), m_app(app), m_after(after)
+        : CMailboxWindows(app, app, app, app.GetResources()), m_app(app), m_after(after)
     {
         m_app.SetStoreViews(this);
     }

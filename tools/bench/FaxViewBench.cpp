@@ -11,9 +11,12 @@
 // beside Qt's smooth scaling of it, or compares the pictures drawn now with those in DIR.
 #include "faxview/CFaxDocument.h"
 #include "faxview/CFaxView.h"
+#include "faxview/CFaxViewApp.h"
 #include "faxview/CT4Decoder.h"
 #include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CFaxTiffWriter.h"
+#include "platform/kxhelp/CKxHelpSettings.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "tests/support/FaxPages.h"
 #include "tools/bench/PictureGrabs.h"
 #include "tools/bench/RoundFigures.h"
@@ -32,6 +35,13 @@
 using namespace kx;
 
 namespace {
+
+// The viewer with the settings and the texts the program gives it.
+CFaxViewApp ViewerApp()
+{
+    static CKxHelpSettings settings;
+    return {settings, CResourceModuleStack::Process()};
+}
 
 double LibtiffDecode(const QString& path)
 {
@@ -119,7 +129,7 @@ double ViewerRender(const QString& fax, QSize& shown)
 {
     QElapsedTimer timer;
     timer.start();
-    CFaxDocument document;
+    CFaxDocument document(ViewerApp());
     document.OnOpenDocument(fax.toStdString());
     CFaxView view(&document);
     view.resize(900, 700);
@@ -134,7 +144,7 @@ double ViewerRender(const QString& fax, QSize& shown)
 // same size; prints the grey levels by which the two differ.
 PictureGrabs Grabs(const QString& fax)
 {
-    CFaxDocument document;
+    CFaxDocument document(ViewerApp());
     document.OnOpenDocument(fax.toStdString());
     CFaxView view(&document);
     view.resize(900, 700);
