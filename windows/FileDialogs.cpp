@@ -74,6 +74,7 @@ void prepare(QFileDialog& dialog, const Description& description, UINT titleId,
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     LabelFileDialogLists(dialog);
+    FitFileDialogColumns(dialog);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(nameFilters(description.filter));
     dialog.setDefaultSuffix(QString::fromStdString(description.extension));
