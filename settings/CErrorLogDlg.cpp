@@ -24,12 +24,13 @@ QPlainTextEdit* logEdit(const CDialog& dlg)
 
 } // namespace
 
-CErrorLogDlg::CErrorLogDlg(CWnd* pParent, COptionsHost* pHost)
-    : CContextHelpDialog(IDD_ERROR_LOG, pParent), m_pHost(pHost)
+CErrorLogDlg::CErrorLogDlg(CWnd* pParent, COptionsHost* pHost, CResourceModuleStack& resources)
+    : CContextHelpDialog(IDD_ERROR_LOG, pParent), m_pHost(pHost), m_resources(resources)
 {
 }
 
-void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, const std::string& strPath)
+void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, CResourceModuleStack& resources,
+                        const std::string& strPath)
 {
     auto first = ReadErrorLog(strPath);
     if (!first) {
@@ -40,7 +41,7 @@ void CErrorLogDlg::Show(CWnd* pParent, COptionsHost* pHost, const std::string& s
     if (first.value().empty())
         (void)RewriteErrorLog(strPath, 0, {});
 
-    CErrorLogDlg dlg(pParent, pHost);
+    CErrorLogDlg dlg(pParent, pHost, resources);
     dlg.m_strText = first.value();
     dlg.m_strSaveFolder =
         QFileInfo(QString::fromStdString(strPath)).absolutePath().toStdString() + '/';
@@ -100,9 +101,8 @@ void CErrorLogDlg::UpdateControls()
             m_pHost->ClearError();
         SetDlgItemText(IDC_ERRORLOG_TEXT, m_strText);
     } else {
-        SetDlgItemText(
-            IDC_ERRORLOG_TEXT,
-            CResourceModuleStack::Process().Current().LoadString(IDS_ERRORLOG_EMPTY).value_or(""));
+        SetDlgItemText(IDC_ERRORLOG_TEXT,
+                       m_resources.Current().LoadString(IDS_ERRORLOG_EMPTY).value_or(""));
         QWidget* focus = QApplication::focusWidget();
         for (int id : {IDC_ERRORLOG_DELETE, IDC_ERRORLOG_TEXT, IDC_ERRORLOG_SAVEAS})
             if (focus && focus == GetDlgItem(id))

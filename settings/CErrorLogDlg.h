@@ -13,14 +13,16 @@
 #include <string>
 
 class COptionsHost;
+class CResourceModuleStack;
 
 class CErrorLogDlg : public CContextHelpDialog
 {
 public:
-    CErrorLogDlg(CWnd* pParent, COptionsHost* pHost);
+    CErrorLogDlg(CWnd* pParent, COptionsHost* pHost, CResourceModuleStack& resources);
 
     // The whole sequence for the log at that path: read, view, write back.
-    static void Show(CWnd* pParent, COptionsHost* pHost, const std::string& strPath);
+    static void Show(CWnd* pParent, COptionsHost* pHost, CResourceModuleStack& resources,
+                     const std::string& strPath);
 
     const DWORD* GetHelpIds() const override;
 
@@ -39,4 +41,5 @@ private:
     void OnSaveAs();
 
     COptionsHost* m_pHost;
+    CResourceModuleStack& m_resources;
 };

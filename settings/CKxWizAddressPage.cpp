@@ -23,10 +23,9 @@ constexpr Field kFields[] = {
     {IDC_WIZ_COUNTRY, &CKxWizMBInfo::m_strCountry},
 };
 
-std::string TextOr(UINT id, const char* fallback)
+std::string TextOr(const CResourceModuleStack& resources, UINT id, const char* fallback)
 {
-    const std::string text =
-        CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    const std::string text = resources.Current().LoadString(id).value_or(std::string());
     return text.empty() ? fallback : text;
 }
 
@@ -56,16 +55,17 @@ BOOL CKxWizAddressPage::Store()
         return TRUE;
     for (const Field& field : kFields)
         m_pRecord->*field.text = GetText(field.id);
-    m_pRecord->m_strAddress = ComposeAddress(*m_pRecord);
+    m_pRecord->m_strAddress = ComposeAddress(m_wizard.App().resources, *m_pRecord);
     return TRUE;
 }
 
-std::string CKxWizAddressPage::ComposeAddress(const CKxWizMBInfo& info)
+std::string CKxWizAddressPage::ComposeAddress(const CResourceModuleStack& resources,
+                                              const CKxWizMBInfo& info)
 {
     // A separator goes only between two parts: none is left dangling at the end.
     std::string address = info.m_strStreet;
     if (!info.m_strApartment.empty())
-        address += TextOr(IDS_WIZ_APARTMENT_SEPARATOR, " Apt. ") + info.m_strApartment;
+        address += TextOr(resources, IDS_WIZ_APARTMENT_SEPARATOR, " Apt. ") + info.m_strApartment;
     const bool bSecondLine = !info.m_strCity.empty() || !info.m_strState.empty() ||
                              !info.m_strZipCode.empty() || !info.m_strCountry.empty();
     if (!address.empty() && bSecondLine)
@@ -73,7 +73,7 @@ std::string CKxWizAddressPage::ComposeAddress(const CKxWizMBInfo& info)
     address += info.m_strCity;
     if (!info.m_strState.empty()) {
         if (!info.m_strCity.empty())
-            address += TextOr(IDS_ADDRESS_CITY_SEPARATOR, ", ");
+            address += TextOr(resources, IDS_ADDRESS_CITY_SEPARATOR, ", ");
         else if (!address.empty())
             address += " ";
         address += info.m_strState;

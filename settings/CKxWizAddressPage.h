@@ -4,6 +4,8 @@
 
 #include "settings/CKxWizardPage.h"
 
+class CResourceModuleStack;
+
 class CKxWizAddressPage : public CKxWizardPage
 {
 public:
@@ -11,7 +13,8 @@ public:
 
     // street [" Apt. " apartment] "\r\n" city ", " state " " zip " " country, each separator
     // only between two parts that are there.
-    static std::string ComposeAddress(const CKxWizMBInfo& info);
+    static std::string ComposeAddress(const CResourceModuleStack& resources,
+                                      const CKxWizMBInfo& info);
 
 protected:
     LRESULT Activate() override;

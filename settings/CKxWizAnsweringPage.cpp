@@ -13,9 +13,10 @@ namespace {
 constexpr std::size_t kMaxDigits = 49;
 
 // The range message with its limits, or the plain one where it cannot be formatted.
-std::string RangeMessage(UINT formatId, UINT plainId, std::initializer_list<FormatArg> limits)
+std::string RangeMessage(const CResourceModuleStack& resources, UINT formatId, UINT plainId,
+                         std::initializer_list<FormatArg> limits)
 {
-    const CResourceModule& module = CResourceModuleStack::Process().Current();
+    const CResourceModule& module = resources.Current();
     auto text = module.FormatString(formatId, limits);
     return text.ok() ? text.value() : module.LoadString(plainId).value_or("");
 }
@@ -50,15 +51,15 @@ BOOL CKxWizAnsweringPage::Store()
     const auto minimum = static_cast<long>(m_wizard.m_uiMinRings);
     if (answer < minimum || answer > static_cast<long>(m_wizard.m_uiMaxRings))
         return Refuse(
-            RangeMessage(IDS_ANS_RINGS_RANGE, IDS_ANS_RINGS_INVALID,
+            RangeMessage(m_wizard.App().resources, IDS_ANS_RINGS_RANGE, IDS_ANS_RINGS_INVALID,
                          {FormatArg(m_wizard.m_uiMinRings), FormatArg(m_wizard.m_uiMaxRings)}),
             IDC_WIZ_ANSWER_RINGS);
     m_wizard.m_uiAARingCount = static_cast<UINT>(answer);
 
     const long tollSaver = ReadRings(IDC_WIZ_TOLLSAVER_RINGS);
     if (tollSaver < minimum || tollSaver > answer)
-        return Refuse(RangeMessage(IDS_ANS_TOLL_RANGE, IDS_ANS_TOLL_INVALID,
-                                   {FormatArg(m_wizard.m_uiMinRings)}),
+        return Refuse(RangeMessage(m_wizard.App().resources, IDS_ANS_TOLL_RANGE,
+                                   IDS_ANS_TOLL_INVALID, {FormatArg(m_wizard.m_uiMinRings)}),
                       IDC_WIZ_TOLLSAVER_RINGS);
     m_wizard.m_uiTSRingCount = static_cast<UINT>(tollSaver);
     return TRUE;

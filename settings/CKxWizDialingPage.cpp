@@ -78,7 +78,7 @@ BOOL CKxWizDialingPage::Store()
     if (CKxWizMBInfo* first = m_wizard.GetMBInfo(0)) {
         std::string number = m_wizard.m_strLocalNumber;
         if (!city.empty()) {
-            auto formatted = CResourceModuleStack::Process().Current().FormatString(
+            auto formatted = m_wizard.App().resources.Current().FormatString(
                 IDS_PANEL_LOCAL_NUMBER,
                 {FormatArg(city.c_str()), FormatArg(m_wizard.m_strLocalNumber.c_str())});
             if (formatted.ok())

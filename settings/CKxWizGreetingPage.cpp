@@ -1,7 +1,7 @@
 #include "settings/CKxWizGreetingPage.h"
 
 #include "app/CAppLine.h"
-#include "platform//kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/win/WinMessages.h"
@@ -126,7 +126,7 @@ void CKxWizGreetingPage::OnBrowse()
 {
     std::string folder;
     if (!GetDirectoryPart(GreetingFile(), folder))
-        folder = kxhelpGetDefaultDirectory();
+        folder = m_wizard.App().settings.GetDefaultDirectory();
     std::string path;
     if (BrowseForFile(GetWidget(), folder, IDS_SAVE_SOUND_FILTER, IDS_SOUND_BROWSE_TITLE,
                       kFileDialogHelpContext, path) &&
@@ -165,8 +165,8 @@ void CKxWizGreetingPage::ShowStopped()
 void CKxWizGreetingPage::OnRecord()
 {
     CRecordAudio dlg(m_wizard.App(), this);
-    dlg.m_strDirectory = kxhelpGetDefaultDirectory();
-    dlg.m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    dlg.m_strDirectory = m_wizard.App().settings.GetDefaultDirectory();
+    dlg.m_strRecordQuality = m_wizard.App().settings.GetDefaultRecordQuality();
     dlg.m_nSaveAsPrefixId = IDS_GREETING_PREFIX;
     if (dlg.DoModal() == IDOK) {
         SetDlgItemText(IDC_WIZ_GREETING_FILE,

@@ -1,6 +1,7 @@
 #include "settings/CKxWizPrinterPage.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
+#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/FaxPrinterIds.h"
 #include "resources/module/SetupIds.h"
@@ -11,12 +12,13 @@ CKxWizPrinterPage::CKxWizPrinterPage(CKxWizard& wizard)
 {
 }
 
-BOOL CKxWizPrinterPage::IsFaxPrinterDefault()
+BOOL CKxWizPrinterPage::IsFaxPrinterDefault(const CSettingsApp& app)
 {
-    std::string printer = kxhelpGetDefaultPrinter();
+    std::string printer = app.settings.GetDefaultPrinter();
     while (!printer.empty() && printer.back() == ' ')
         printer.pop_back();
-    return !printer.empty() && printer == LoadText(IDS_FAX_PRINTER_NAME);
+    return !printer.empty() &&
+           printer == app.resources.Current().LoadString(IDS_FAX_PRINTER_NAME).value_or("");
 }
 
 LRESULT CKxWizPrinterPage::Activate()
@@ -30,7 +32,7 @@ LRESULT CKxWizPrinterPage::Activate()
     }
     if (const LRESULT redirect = BasicPanelRule(IDD_WIZ_TUTORIAL, CKxWizard::kStepTutorial))
         return redirect;
-    if (IsFaxPrinterDefault())
+    if (IsFaxPrinterDefault(m_wizard.App()))
         return m_wizard.m_bForward ? Redirect(IDD_WIZ_VIDEO_INTRO, CKxWizard::kStepPrinterSkipped)
                                    : Redirect(IDD_WIZ_ADDRESS);
     CheckRadioButton(IDC_WIZ_MAKE_DEFAULT, IDC_WIZ_LEAVE_DEFAULT,

@@ -5,13 +5,15 @@
 
 #include "settings/CKxWizardPage.h"
 
+struct CSettingsApp;
+
 class CKxWizPrinterPage : public CKxWizardPage
 {
 public:
     explicit CKxWizPrinterPage(CKxWizard& wizard);
 
     // The default printer is the fax printer now.
-    static BOOL IsFaxPrinterDefault();
+    static BOOL IsFaxPrinterDefault(const CSettingsApp& app);
 
 protected:
     LRESULT Activate() override;

@@ -1,7 +1,7 @@
 #include "settings/CKxWizTutorialPage.h"
 
 #include "app/CAppHelp.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CPropertySheet.h"
 #include "resources/module/SetupIds.h"
@@ -16,10 +16,11 @@ CKxWizTutorialPage::CKxWizTutorialPage(CKxWizard& wizard)
 {
 }
 
-std::optional<CKxWizTutorialPage::Tutorial> CKxWizTutorialPage::FindTutorial()
+std::optional<CKxWizTutorialPage::Tutorial> CKxWizTutorialPage::FindTutorial() const
 {
-    auto folder = kxhelpGetRegistryLocalString(kControlPanelKey, "TutorialPath");
-    auto program = kxhelpGetRegistryLocalString(kControlPanelKey, "TutorialEXE");
+    const CSettings& settings = m_wizard.App().settings;
+    auto folder = settings.GetRegistryLocalString(kControlPanelKey, "TutorialPath");
+    auto program = settings.GetRegistryLocalString(kControlPanelKey, "TutorialEXE");
     if (!folder || !program)
         return std::nullopt;
     return Tutorial{*folder, *program};

@@ -24,5 +24,5 @@ private:
         std::string folder;
         std::string program;
     };
-    static std::optional<Tutorial> FindTutorial();
+    std::optional<Tutorial> FindTutorial() const;
 };

@@ -1,7 +1,7 @@
 #include "settings/CKxWizard.h"
 
 #include "app/CAppMailboxes.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/ui/CPropertySheet.h"
@@ -36,9 +36,9 @@
 
 namespace {
 
-std::string LoadText(UINT id)
+std::string LoadText(const CResourceModuleStack& resources, UINT id)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
+    return resources.Current().LoadString(id).value_or("");
 }
 
 WORD DecimalDigits(long id)
@@ -51,7 +51,8 @@ WORD DecimalDigits(long id)
 } // namespace
 
 CKxWizard::CKxWizard(CWnd* pParent, const CSettingsApp& app, CSetupWizardHost* pHost)
-    : m_strTelDevice(LoadText(IDS_WIZ_NO_LINE)), m_pParent(pParent), m_app(app), m_pHost(pHost)
+    : m_strTelDevice(LoadText(app.resources, IDS_WIZ_NO_LINE)), m_pParent(pParent), m_app(app),
+      m_pHost(pHost)
 {
 }
 
@@ -62,7 +63,7 @@ CKxWizard::~CKxWizard()
 
 int CKxWizard::DoModal()
 {
-    m_bMakeFaxPrinterDefault = CKxWizPrinterPage::IsFaxPrinterDefault();
+    m_bMakeFaxPrinterDefault = CKxWizPrinterPage::IsFaxPrinterDefault(m_app);
 
     std::vector<std::unique_ptr<CPropertyPage>> pages;
     pages.push_back(std::make_unique<CKxWizIntroPage>(*this));
@@ -87,7 +88,7 @@ int CKxWizard::DoModal()
 
     int result = -1;
     {
-        CPropertySheet sheet(LoadText(IDS_WIZ_CAPTION), m_pParent, 0);
+        CPropertySheet sheet(LoadText(m_app.resources, IDS_WIZ_CAPTION), m_pParent, 0);
         sheet.SetWizardMode();
         for (const auto& page : pages)
             sheet.AddPage(page.get());
@@ -106,7 +107,7 @@ int CKxWizard::DoModal()
         largest = std::max(largest, m_MBList[static_cast<std::size_t>(i)]->m_lMailboxId);
     m_wMailboxNumberLength = largest < 0 ? 1 : DecimalDigits(largest);
     if (m_bMakeFaxPrinterDefault)
-        kxhelpSetDefaultPrinter(LoadText(IDS_FAX_PRINTER_NAME));
+        m_app.settings.SetDefaultPrinter(LoadText(m_app.resources, IDS_FAX_PRINTER_NAME));
     return result;
 }
 
@@ -133,13 +134,13 @@ void CKxWizard::DefaultMBInfo(int index)
         return;
     info->m_bAccessGranted = FALSE;
     if (index == 0) {
-        info->m_strMailboxName = LoadText(IDS_SYSTEM_MAILBOX_NAME);
+        info->m_strMailboxName = LoadText(m_app.resources, IDS_SYSTEM_MAILBOX_NAME);
     } else {
-        auto name = CResourceModuleStack::Process().Current().FormatString(
-            IDS_DEFAULT_MAILBOX_NAME, {FormatArg(info->m_lMailboxId)});
+        auto name = m_app.resources.Current().FormatString(IDS_DEFAULT_MAILBOX_NAME,
+                                                           {FormatArg(info->m_lMailboxId)});
         info->m_strMailboxName = name.ok() ? name.value() : std::string();
     }
-    std::string directory = kxhelpGetDefaultDirectory();
+    std::string directory = m_app.settings.GetDefaultDirectory();
     if (directory.empty() || directory.back() != '/')
         directory += '/';
     info->m_strGreeting = QStringLiteral("%1%2.mbx/Default Mailbox Greeting.wav")

@@ -29,8 +29,7 @@ BOOL CKxWizardPage::OnInitDialog()
     if (auto* picture = qobject_cast<QLabel*>(GetDlgItem(IDC_WIZ_PICTURE))) {
         picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         picture->setAlignment(Qt::AlignCenter);
-        if (auto image = CResourceModuleStack::Process().Current().LoadBitmap(m_wPictureId);
-            image.ok())
+        if (auto image = m_wizard.App().resources.Current().LoadBitmap(m_wPictureId); image.ok())
             picture->setPixmap(QPixmap::fromImage(
                 image.value().scaled(picture->contentsRect().size(), Qt::KeepAspectRatioByExpanding,
                                      Qt::SmoothTransformation)));
@@ -159,12 +158,12 @@ std::string CKxWizardPage::FormatWithPlace(UINT stringId) const
     // Counted from one among the mailboxes the wizard sets up; the ids callers dial count from 0.
     const long place = m_wizard.m_iMBIndex + 1;
     const long count = std::max<long>(place, static_cast<long>(m_wizard.m_uiNumMBoxes));
-    auto text = CResourceModuleStack::Process().Current().FormatString(
+    auto text = m_wizard.App().resources.Current().FormatString(
         stringId, {FormatArg(place), FormatArg(count)});
     return text.ok() ? text.value() : LoadText(stringId);
 }
 
-std::string CKxWizardPage::LoadText(UINT stringId)
+std::string CKxWizardPage::LoadText(UINT stringId) const
 {
-    return CResourceModuleStack::Process().Current().LoadString(stringId).value_or("");
+    return m_wizard.App().resources.Current().LoadString(stringId).value_or("");
 }

@@ -69,7 +69,7 @@ protected:
     std::string GetText(int controlId) const;
     // A heading of the mailbox in work, with its place and the number of mailboxes set up.
     std::string FormatWithPlace(UINT stringId) const;
-    static std::string LoadText(UINT stringId);
+    std::string LoadText(UINT stringId) const;
 
     CKxWizard& m_wizard;
 

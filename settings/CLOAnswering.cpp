@@ -1,7 +1,7 @@
 #include "settings/CLOAnswering.h"
 
 #include "app/CAppLine.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/OptionsIds.h"
 #include "settings/COptionsHost.h"
@@ -12,11 +12,6 @@
 namespace {
 
 constexpr std::size_t kMaxFileName = 259;
-
-bool hasString(UINT id)
-{
-    return CResourceModuleStack::Process().Current().HasString(id);
-}
 
 } // namespace
 
@@ -35,9 +30,9 @@ void CLOAnswering::ReadCountryLimits()
     if (!App().line.GetCurrentCountryCode(strCountry))
         return;
     const std::string key = "\\Homologation\\" + strCountry;
-    if (auto value = kxhelpGetRegistryLocalDWord(key, "maxNR"))
+    if (auto value = App().settings.GetRegistryLocalDWord(key, "maxNR"))
         m_nMaxRings = *value;
-    if (auto value = kxhelpGetRegistryLocalDWord(key, "minNR"))
+    if (auto value = App().settings.GetRegistryLocalDWord(key, "minNR"))
         m_nMinRings = *value;
     if (m_nMinRings > m_nMaxRings)
         m_nMaxRings = m_nMinRings;
@@ -123,12 +118,12 @@ BOOL CLOAnswering::ValidatePage()
     const int nMin = static_cast<int>(m_nMinRings);
     const int nMax = static_cast<int>(m_nMaxRings);
     if (!IsIntInRange(IDC_ANS_RINGS, nMin, nMax))
-        return hasString(IDS_ANS_RINGS_RANGE)
+        return App().resources.Current().HasString(IDS_ANS_RINGS_RANGE)
                    ? RefuseText(IDC_ANS_RINGS, FormatText(IDS_ANS_RINGS_RANGE, nMin, nMax))
                    : Refuse(IDC_ANS_RINGS, IDS_ANS_RINGS_INVALID);
     const int nRings = static_cast<int>(GetDlgItemInt(IDC_ANS_RINGS, nullptr, TRUE));
     if (!IsIntInRange(IDC_ANS_TOLL_SAVER, nMin, nRings))
-        return hasString(IDS_ANS_TOLL_RANGE)
+        return App().resources.Current().HasString(IDS_ANS_TOLL_RANGE)
                    ? RefuseText(IDC_ANS_TOLL_SAVER, FormatText(IDS_ANS_TOLL_RANGE, nMin))
                    : Refuse(IDC_ANS_TOLL_SAVER, IDS_ANS_TOLL_INVALID);
     if (IsDlgButtonChecked(IDC_ANS_PLAY) &&
@@ -136,10 +131,9 @@ BOOL CLOAnswering::ValidatePage()
         return Refuse(IDC_ANS_RING_FILE, IDS_ANS_RING_FILE_MISSING);
     const int nToll = static_cast<int>(GetDlgItemInt(IDC_ANS_TOLL_SAVER, nullptr, TRUE));
     // Asked once: after the check passes, the members hold the low counts.
-    if (hasString(IDS_ANS_FEW_RINGS) && m_nAnswerRings >= 2 && m_nTollSaverRings >= 2 &&
-        (nRings < 2 || nToll < 2)) {
-        const std::string text =
-            CResourceModuleStack::Process().Current().LoadString(IDS_ANS_FEW_RINGS).value_or("");
+    if (App().resources.Current().HasString(IDS_ANS_FEW_RINGS) && m_nAnswerRings >= 2 &&
+        m_nTollSaverRings >= 2 && (nRings < 2 || nToll < 2)) {
+        const std::string text = LoadText(IDS_ANS_FEW_RINGS);
         if (MessageBoxText(Owner(), text, 0, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
             const int id = nRings < 2 ? IDC_ANS_RINGS : IDC_ANS_TOLL_SAVER;
             GotoDlgCtrl(GetDlgItem(id));

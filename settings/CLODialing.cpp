@@ -1,6 +1,6 @@
 #include "settings/CLODialing.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "resources/module/OptionsIds.h"
 #include "settings/COptionsHost.h"
 #include "settings/SystemName.h"
@@ -32,8 +32,7 @@ void CLODialing::LoadPageData()
     m_strLocalSystemName = ConfigString("LocalSystemName");
     if (m_strLocalSystemName.empty())
         m_strLocalSystemName = DefaultSystemName();
-    DWORD dwBytes = 0;
-    kxhelpGetDiskSpaceWarningLevel(dwBytes);
+    const DWORD dwBytes = App().settings.GetDiskSpaceWarningLevel();
     m_wDiskSpaceWarningMB =
         static_cast<WORD>(std::clamp<DWORD>(dwBytes >> 20, kMinDiskMB, kMaxDiskMB));
     SetPageModified(false);
@@ -46,10 +45,8 @@ void CLODialing::SavePageData()
     SetConfigInt("PersistentDialInterval", m_nPersistentDialInterval);
     SetConfigString("LocalSystemName", m_strLocalSystemName);
     const DWORD dwBytes = static_cast<DWORD>(m_wDiskSpaceWarningMB) << 20;
-    DWORD dwCurrent = 0;
-    kxhelpGetDiskSpaceWarningLevel(dwCurrent);
-    if (dwBytes != dwCurrent) {
-        kxhelpSetDiskSpaceWarningLevel(dwBytes);
+    if (dwBytes != App().settings.GetDiskSpaceWarningLevel()) {
+        App().settings.SetDiskSpaceWarningLevel(dwBytes);
         if (Host())
             Host()->PostDiskSpaceCheck();
     }

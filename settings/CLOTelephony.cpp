@@ -27,11 +27,6 @@ namespace {
 constexpr int kMaxLocalNumber = 80;
 constexpr std::size_t kMaxLineName = 100;
 
-std::string text(UINT id)
-{
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
-}
-
 std::string defaultLineName(CAppLine& line)
 {
     std::string name;
@@ -113,7 +108,7 @@ BOOL CLOTelephony::ValidatePage()
     if (!number.empty() && kxhelpCountDialableCharacters(number) == 0)
         return Refuse(IDC_TEL_LOCAL_NUMBER, IDS_TEL_NUMBER_INVALID);
     const std::string line = GetDlgItemText(IDC_TEL_LINE).substr(0, kMaxLineName);
-    if (line != text(IDS_WIZ_NO_LINE)) {
+    if (line != LoadText(IDS_WIZ_NO_LINE)) {
         const int code = App().line.IsTapiLineSupported(line);
         if (code != 0) {
             ShowWarning(CAppLine::GetLineSupportMessageId(code));
@@ -138,7 +133,7 @@ void CLOTelephony::FillLineList()
     auto* lines = qobject_cast<QComboBox*>(GetDlgItem(IDC_TEL_LINE));
     if (!lines)
         return;
-    FillTapiLineList(*lines, text(IDS_WIZ_NO_LINE), m_strLineName);
+    FillTapiLineList(*lines, LoadText(IDS_WIZ_NO_LINE), m_strLineName);
     // The line may not change under a call.
     lines->setEnabled(!Host() || !Host()->IsCallInProgress());
 }
@@ -182,7 +177,7 @@ void CLOTelephony::ShowCallingCard()
         card.FindCallingCardPermanentId(location.GetPreferredCardId()))
         SetDlgItemText(IDC_TEL_CALLING_CARD, card.GetCardName());
     else
-        SetDlgItemText(IDC_TEL_CALLING_CARD, text(IDS_TEL_NO_CALLING_CARD));
+        SetDlgItemText(IDC_TEL_CALLING_CARD, LoadText(IDS_TEL_NO_CALLING_CARD));
 }
 
 void CLOTelephony::ShowAreaCode()
@@ -198,13 +193,13 @@ void CLOTelephony::FillPlaybackDevices()
     if (!devices)
         return;
     devices->clear();
-    devices->addItem(QString::fromStdString(text(IDS_TEL_SOUND_CARD)), 1);
+    devices->addItem(QString::fromStdString(LoadText(IDS_TEL_SOUND_CARD)), 1);
     DWORD caps = 0;
     if (QRVLine* line = App().line.GetKexoraLine())
         line->GetModemCaps(&caps);
     if (App().paths.GetProfile().GetProfileInt("HardwareOptions", "EnableHandset", 1) != 0 &&
         (caps & QRVCAP_TELEPHONE_HANDSET))
-        devices->addItem(QString::fromStdString(text(IDS_RA_HANDSET)), 2);
+        devices->addItem(QString::fromStdString(LoadText(IDS_RA_HANDSET)), 2);
     const int at = devices->findData(m_nPlaybackDevice);
     devices->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -231,8 +226,8 @@ void CLOTelephony::OnLineConfigure()
             return;
         }
     // The virtual lines have no settings beyond what this sheet edits.
-    auto message = CResourceModuleStack::Process().Current().FormatString(
-        IDS_TEL_LINE_NOTHING_TO_SET, {line.GetLineName()});
+    auto message =
+        App().resources.Current().FormatString(IDS_TEL_LINE_NOTHING_TO_SET, {line.GetLineName()});
     if (message)
         MessageBoxText(Owner(), message.value(), 0, MB_OK | MB_ICONINFORMATION);
 }

@@ -1,6 +1,6 @@
 #include "settings/CMOFax.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
@@ -25,9 +25,9 @@ namespace {
 constexpr const char* kDefaultCoverPage = "Default Cover Page.kxp";
 constexpr int kCoverPageDialogHelp = 10000;
 
-std::string coverPageFolder()
+std::string coverPageFolder(const CSettings& settings)
 {
-    return kxhelpGetDefaultCoverPageDir().substr(0, 260);
+    return settings.GetDefaultCoverPageDir().substr(0, 260);
 }
 
 bool inRange(int value, int minimum, int maximum)
@@ -104,7 +104,9 @@ BOOL CMOFax::OnInitDialog()
     const BOOL result = CMailboxPropertyPage::OnInitDialog();
     CSoundFileGroup::SelectEditText(GetDlgItem(IDC_FAX_COVER_PAGE));
     const std::vector<BYTE> annotation =
-        kxhelpGetRegistryLocalBinary("\\FaxAnnotation", "Annotation").value_or(std::vector<BYTE>());
+        App()
+            .settings.GetRegistryLocalBinary("\\FaxAnnotation", "Annotation")
+            .value_or(std::vector<BYTE>());
     const bool bAnnotation =
         annotation.size() >= 4 && (annotation[0] | annotation[1] | annotation[2] | annotation[3]);
     QWidget* browse = GetDlgItem(IDC_FAX_COVER_BROWSE);
@@ -167,8 +169,9 @@ void CMOFax::OnBrowseCoverPage()
 {
     std::string path = m_strCoverPage;
     QWidget* parent = GetSheet() ? GetSheet()->GetWidget() : nullptr;
-    if (!BrowseCoverPage(App().settings, parent, coverPageFolder(), IDS_COVER_PAGE_DESCRIPTION,
-                         IDS_COVER_PAGE_TITLE, kCoverPageDialogHelp, path) ||
+    if (!BrowseCoverPage(App().settings, parent, coverPageFolder(App().settings),
+                         IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, kCoverPageDialogHelp,
+                         path) ||
         path.empty())
         return;
     if (path != m_strCoverPage)
@@ -189,7 +192,7 @@ void CMOFax::OnEditCoverPage()
         message = IDS_PRINT_FAILED;
     if (message == 0)
         return;
-    if (auto text = CResourceModuleStack::Process().Current().FormatString(message, {path}))
+    if (auto text = App().resources.Current().FormatString(message, {path}))
         MessageBoxText(this, text.value(), 0, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -1,6 +1,6 @@
 #include "settings/CMOGreeting.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDataExchange.h"
@@ -75,7 +75,8 @@ void CMOGreeting::LoadFromMailbox()
     m_bAnnounceExtra = m_pMailbox->GetClosingPrompt();
     m_bAnnounceSender = m_pMailbox->GetAnnounceSender();
     m_bAnnounceTime = m_pMailbox->GetAnnounceTime();
-    m_bTextToSpeech = kxhelpIsTextToSpeechEnabled() ? m_pMailbox->GetTextToSpeech() : FALSE;
+    m_bTextToSpeech =
+        App().settings.IsTextToSpeechEnabled() ? m_pMailbox->GetTextToSpeech() : FALSE;
     // Browse falls back to, and Record writes into, the mailbox's own directory.
     m_greeting.m_strFolder = record.strMailboxDir;
     m_greeting.m_strQuality = m_pMailbox->GetRecordQuality();
@@ -93,7 +94,7 @@ void CMOGreeting::StoreToMailbox()
     m_pMailbox->SetClosingPrompt(m_bAnnounceExtra);
     m_pMailbox->SetAnnounceSender(m_bAnnounceSender);
     m_pMailbox->SetAnnounceTime(m_bAnnounceTime);
-    if (kxhelpIsTextToSpeechEnabled())
+    if (App().settings.IsTextToSpeechEnabled())
         m_pMailbox->SetTextToSpeech(m_bTextToSpeech);
 }
 
@@ -105,7 +106,7 @@ void CMOGreeting::SetDefaults()
     const std::string own = m_pMailbox->GetRecordPtr()->strMailboxDir + kDefaultGreeting;
     m_strGreeting = QFileInfo::exists(QString::fromStdString(own))
                         ? own
-                        : kxhelpGetDefaultDirectory() + '/' + kDefaultGreeting;
+                        : App().settings.GetDefaultDirectory() + '/' + kDefaultGreeting;
     m_bAnnounceExtra = TRUE;
     m_bAnnounceSender = TRUE;
     m_bAnnounceTime = TRUE;

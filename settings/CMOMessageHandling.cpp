@@ -3,7 +3,7 @@
 #include "app/CAppMailboxes.h"
 #include "app/WaveFormats.h"
 #include "platform/faxutil/PrinterQueues.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/ui/CDataExchange.h"
@@ -26,11 +26,10 @@ constexpr int kMinLength = 10;
 constexpr int kMaxLength = 600;
 
 // The printer the system prints on by default, unless that is the program's own fax printer.
-std::string defaultPrinter()
+std::string defaultPrinter(const CSettingsApp& app)
 {
-    const std::string printer = kxhelpGetDefaultPrinter();
-    const std::string fax =
-        CResourceModuleStack::Process().Current().LoadString(IDS_FAX_PRINTER_NAME).value_or("");
+    const std::string printer = app.settings.GetDefaultPrinter();
+    const std::string fax = app.resources.Current().LoadString(IDS_FAX_PRINTER_NAME).value_or("");
     return QString::fromStdString(printer).compare(QString::fromStdString(fax),
                                                    Qt::CaseInsensitive) == 0
                ? std::string()
@@ -129,9 +128,9 @@ void CMOMessageHandling::SetDefaults()
     m_addrForward = CForwardAddress();
     m_bDeleteAfterForward = FALSE;
     m_bAutoPrint = FALSE;
-    m_strPrinter = defaultPrinter();
+    m_strPrinter = defaultPrinter(App());
     m_bDeleteAfterPrint = FALSE;
-    m_strRecordQuality = kxhelpGetDefaultRecordQuality();
+    m_strRecordQuality = App().settings.GetDefaultRecordQuality();
     m_bLimitLength = TRUE;
     m_nMaxLength = 180;
 }
@@ -142,7 +141,7 @@ void CMOMessageHandling::FillPrinterList()
     if (!combo)
         return;
     const QString fax = QString::fromStdString(
-        CResourceModuleStack::Process().Current().LoadString(IDS_FAX_PRINTER_NAME).value_or(""));
+        App().resources.Current().LoadString(IDS_FAX_PRINTER_NAME).value_or(""));
     combo->clear();
     for (const kx::PrinterQueue& queue : kx::ListPrinterQueues()) {
         const QString name = QString::fromStdString(queue.strName);
@@ -182,11 +181,12 @@ void CMOMessageHandling::Exchange(CDataExchange* pDX)
         return;
     if (!pDX->m_bSaveAndValidate) {
         if (printers && printers->currentIndex() < 0 && m_strPrinter.empty()) {
-            m_strPrinter = defaultPrinter();
+            m_strPrinter = defaultPrinter(App());
             DDX_CBString(pDX, IDC_MSG_PRINTER, m_strPrinter);
         }
         if (qualities && qualities->currentIndex() < 0) {
-            int index = qualities->findText(QString::fromStdString(kxhelpGetKexoraRecordQuality()));
+            int index = qualities->findText(
+                QString::fromStdString(App().settings.GetKexoraRecordQuality()));
             if (std::string name; index < 0 && GetDefaultWaveFormatName(name))
                 index = qualities->findText(QString::fromStdString(name));
             qualities->setCurrentIndex(std::max(index, 0));

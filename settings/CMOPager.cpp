@@ -2,6 +2,7 @@
 
 #include "app/CAppLine.h"
 #include "app/CAppLineCaps.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
@@ -35,11 +36,11 @@ std::string trimTrailingBlanks(std::string text)
 
 } // namespace
 
-int GetAreaCodeDigits()
+int GetAreaCodeDigits(const CSettings& settings)
 {
-    static const int digits = [] {
+    static const int digits = [&settings] {
         const QString value = QString::fromStdString(
-            kxhelpGetRegistryLocalString("", "AreaCodeDigits").value_or("").substr(0, 50));
+            settings.GetRegistryLocalString("", "AreaCodeDigits").value_or("").substr(0, 50));
         const QString trimmed = value.trimmed();
         if (trimmed == QLatin1String("6"))
             return 6;
@@ -52,10 +53,11 @@ int GetAreaCodeDigits()
     return digits;
 }
 
-void GetPagerMaskString(std::string& strMask)
+void GetPagerMaskString(const CSettings& settings, const CResourceModuleStack& resources,
+                        std::string& strMask)
 {
     UINT id = IDS_PGR_MASK_3_DIGITS;
-    switch (GetAreaCodeDigits()) {
+    switch (GetAreaCodeDigits(settings)) {
     case 4:
         id = IDS_PGR_MASK_4_DIGITS;
         break;
@@ -68,7 +70,7 @@ void GetPagerMaskString(std::string& strMask)
     default:
         break;
     }
-    strMask = CResourceModuleStack::Process().Current().LoadString(id).value_or("");
+    strMask = resources.Current().LoadString(id).value_or("");
 }
 
 CMOPager::CMOPager(const CSettingsApp& app) : CMailboxPropertyPage(IDD_PAGER_SETTINGS, app) {}
@@ -114,7 +116,7 @@ void CMOPager::LoadFromMailbox()
     m_nRepeatMinutes = record.wPagerReminderInterval;
     m_bWithCallerId = record.bPagerNotifyWithCallerId;
     m_nPagerDelay = record.wPagerTiming;
-    if (auto pattern = CResourceModuleStack::Process().Current().LoadString(IDS_PGR_TEXT_CHARS))
+    if (auto pattern = App().resources.Current().LoadString(IDS_PGR_TEXT_CHARS))
         m_editText.SetPattern(QString::fromStdString(*pattern));
 }
 
@@ -158,12 +160,12 @@ BOOL CMOPager::OnInitDialog()
 namespace {
 
 // The mask with the country code of the current location filled in, as a new number shows.
-void ShowBlankNumber(CPicEdit& edit, CAppLine& line)
+void ShowBlankNumber(CPicEdit& edit, const CSettingsApp& app)
 {
     std::string mask;
-    GetPagerMaskString(mask);
+    GetPagerMaskString(app.settings, app.resources, mask);
     edit.SetMask(QString::fromStdString(mask));
-    if (std::string country; line.GetCurrentCountryCode(country))
+    if (std::string country; app.line.GetCurrentCountryCode(country))
         edit.SetData(QString::fromStdString(country), 0);
 }
 
@@ -171,7 +173,7 @@ void ShowBlankNumber(CPicEdit& edit, CAppLine& line)
 
 void CMOPager::ShowNumber()
 {
-    ShowBlankNumber(m_editNumber, App().line);
+    ShowBlankNumber(m_editNumber, App());
     if (!m_strPagerNumber.empty()) {
         m_strPagerNumber = trimTrailingBlanks(m_strPagerNumber);
         m_editNumber.SetString(QString::fromStdString(m_strPagerNumber));
@@ -181,7 +183,7 @@ void CMOPager::ShowNumber()
 bool CMOPager::IsNumberBlank() const
 {
     CPicEdit blank;
-    ShowBlankNumber(blank, App().line);
+    ShowBlankNumber(blank, App());
     return trimTrailingBlanks(blank.GetDisplay().toStdString()) == m_strPagerNumber;
 }
 

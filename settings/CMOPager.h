@@ -15,11 +15,15 @@
 
 #include <string>
 
+class CResourceModuleStack;
+class CSettings;
+
 // The installation's number of area-code digits ("AreaCodeDigits": 4, 5 or 6, else 3), read
 // once per run.
-int GetAreaCodeDigits();
+int GetAreaCodeDigits(const CSettings& settings);
 // The pager number's mask for that many area-code digits.
-void GetPagerMaskString(std::string& strMask);
+void GetPagerMaskString(const CSettings& settings, const CResourceModuleStack& resources,
+                        std::string& strMask);
 
 class CMOPager : public CMailboxPropertyPage
 {

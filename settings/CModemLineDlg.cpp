@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kSpeeds[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800};
 
-std::string text(UINT id)
+std::string text(const CResourceModuleStack& resources, UINT id)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return resources.Current().LoadString(id).value_or(std::string());
 }
 
 QString trimmed(const std::string& value)
@@ -25,8 +25,10 @@ QString trimmed(const std::string& value)
 
 } // namespace
 
-CModemLineDlg::CModemLineDlg(CModemLineKind& modems, ModemSettings modem, CWnd* pParent)
-    : CContextHelpDialog(IDD_MODEM_LINE, pParent), m_modems(modems), m_modem(std::move(modem))
+CModemLineDlg::CModemLineDlg(CModemLineKind& modems, ModemSettings modem,
+                             CResourceModuleStack& resources, CWnd* pParent)
+    : CContextHelpDialog(IDD_MODEM_LINE, pParent), m_modems(modems), m_modem(std::move(modem)),
+      m_resources(resources)
 {
 }
 
@@ -62,7 +64,7 @@ void CModemLineDlg::ShowState()
         id = IDS_MODEM_STATE_PORT;
     else if (line && line->trouble() == CModemLine::Trouble::NoVoice)
         id = IDS_MODEM_STATE_NO_VOICE;
-    SetDlgItemText(IDC_MODEM_STATE, text(id));
+    SetDlgItemText(IDC_MODEM_STATE, text(m_resources, id));
 }
 
 void CModemLineDlg::DoDataExchange(CDataExchange* pDX)
@@ -82,27 +84,27 @@ void CModemLineDlg::DoDataExchange(CDataExchange* pDX)
     modem.m_strPort = trimmed(port);
     if (modem.m_strPort.isEmpty()) {
         pDX->PrepareCtrl(IDC_MODEM_PORT);
-        return pDX->Fail(text(IDS_MODEM_PORT_MISSING));
+        return pDX->Fail(text(m_resources, IDS_MODEM_PORT_MISSING));
     }
     bool read = false;
     modem.m_nSpeed = trimmed(speed).toInt(&read);
     if (!read ||
         std::find(std::begin(kSpeeds), std::end(kSpeeds), modem.m_nSpeed) == std::end(kSpeeds)) {
         pDX->PrepareCtrl(IDC_MODEM_SPEED);
-        return pDX->Fail(text(IDS_MODEM_SPEED_INVALID));
+        return pDX->Fail(text(m_resources, IDS_MODEM_SPEED_INVALID));
     }
     // The commands go to the modem as one command line: nothing that would end it early.
     modem.m_strInit = trimmed(init);
     if (std::any_of(modem.m_strInit.begin(), modem.m_strInit.end(),
                     [](QChar c) { return c.unicode() < 0x20 || c.unicode() > 0x7e; })) {
         pDX->PrepareCtrl(IDC_MODEM_INIT);
-        return pDX->Fail(text(IDS_MODEM_INIT_INVALID));
+        return pDX->Fail(text(m_resources, IDS_MODEM_INIT_INVALID));
     }
     modem.m_strCountry = trimmed(country).toUpper();
     if (!std::all_of(modem.m_strCountry.begin(), modem.m_strCountry.end(),
                      [](QChar c) { return c.isDigit() || (c >= u'A' && c <= u'F'); })) {
         pDX->PrepareCtrl(IDC_MODEM_COUNTRY);
-        return pDX->Fail(text(IDS_MODEM_COUNTRY_INVALID));
+        return pDX->Fail(text(m_resources, IDS_MODEM_COUNTRY_INVALID));
     }
     m_modem = modem;
 }

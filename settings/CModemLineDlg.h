@@ -11,10 +11,13 @@
 #include "platform/line/modem/CModemLineKind.h"
 #include "uisupport/CContextHelpDialog.h"
 
+class CResourceModuleStack;
+
 class CModemLineDlg : public CContextHelpDialog
 {
 public:
-    CModemLineDlg(CModemLineKind& modems, ModemSettings modem, CWnd* pParent = nullptr);
+    CModemLineDlg(CModemLineKind& modems, ModemSettings modem, CResourceModuleStack& resources,
+                  CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
 
@@ -28,4 +31,5 @@ private:
 
     CModemLineKind& m_modems;
     ModemSettings m_modem;
+    CResourceModuleStack& m_resources;
 };

@@ -15,7 +15,10 @@ std::optional<ModemSettings> findModem(const CModemLineKind& modems, const std::
 
 } // namespace
 
-CModemLineSettings::CModemLineSettings(CModemLineKind& modems) : m_modems(modems) {}
+CModemLineSettings::CModemLineSettings(CModemLineKind& modems, CResourceModuleStack& resources)
+    : m_modems(modems), m_resources(resources)
+{
+}
 
 bool CModemLineSettings::HasLine(const std::string& strLineName) const
 {
@@ -28,7 +31,7 @@ std::optional<std::string> CModemLineSettings::Configure(CWnd* pOwner,
     std::optional<ModemSettings> modem = findModem(m_modems, strLineName);
     if (!modem)
         return std::nullopt;
-    CModemLineDlg dialog(m_modems, std::move(*modem), pOwner);
+    CModemLineDlg dialog(m_modems, std::move(*modem), m_resources, pOwner);
     if (dialog.DoModal() != IDOK)
         return std::nullopt;
     return strLineName;

@@ -1,6 +1,6 @@
 #include "settings/COptionsPage.h"
 
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinMessages.h"
@@ -10,7 +10,6 @@
 #include "uisupport/MessageBox.h"
 
 #include <algorithm>
-#include <cassert>
 
 COptionsPage::COptionsPage(WORD templateId, const CSettingsApp& app)
     : CValidatingPropertyPage(templateId), m_app(app)
@@ -22,59 +21,49 @@ COptionsHost* COptionsPage::Host() const
     return m_pOptions ? &m_pOptions->GetHost() : nullptr;
 }
 
-const std::string& COptionsPage::Configuration() const
-{
-    assert(m_pOptions);
-    return m_pOptions->m_strConfiguration;
-}
-
 int COptionsPage::ConfigInt(std::string_view key, int nDefault) const
 {
-    int value = nDefault;
-    kxhelpGetConfigInt(Configuration(), key, nDefault, value);
-    return value;
+    return m_app.settings.GetConfigInt(key, nDefault);
 }
 
 int COptionsPage::LineInt(std::string_view key, int nDefault) const
 {
-    int value = nDefault;
-    kxhelpGetConfigLineInt(Configuration(), m_nLine, key, nDefault, value);
-    return value;
+    return m_app.settings.GetConfigLineInt(m_nLine, key, nDefault);
 }
 
 std::string COptionsPage::ConfigString(std::string_view key, std::string_view strDefault) const
 {
-    return kxhelpGetConfigString(Configuration(), key, strDefault);
+    return m_app.settings.GetConfigString(key, strDefault);
 }
 
 std::string COptionsPage::LineString(std::string_view key, std::string_view strDefault) const
 {
-    return kxhelpGetConfigLineString(Configuration(), m_nLine, key, strDefault);
+    return m_app.settings.GetConfigLineString(m_nLine, key, strDefault);
 }
 
 void COptionsPage::SetConfigInt(std::string_view key, int nValue) const
 {
-    kxhelpSetConfigInt(Configuration(), key, nValue);
+    m_app.settings.SetConfigInt(key, nValue);
 }
 
 void COptionsPage::SetLineInt(std::string_view key, int nValue) const
 {
-    kxhelpSetConfigLineInt(Configuration(), m_nLine, key, nValue);
+    m_app.settings.SetConfigLineInt(m_nLine, key, nValue);
 }
 
 void COptionsPage::SetConfigString(std::string_view key, std::string_view value) const
 {
-    kxhelpSetConfigString(Configuration(), key, value);
+    m_app.settings.SetConfigString(key, value);
 }
 
 void COptionsPage::SetLineString(std::string_view key, std::string_view value) const
 {
-    kxhelpSetConfigLineString(Configuration(), m_nLine, key, value);
+    m_app.settings.SetConfigLineString(m_nLine, key, value);
 }
 
-std::string COptionsPage::DefaultDir()
+std::string COptionsPage::DefaultDir() const
 {
-    return kxhelpGetDefaultDirectory() + '/';
+    return m_app.settings.GetDefaultDirectory() + '/';
 }
 
 void COptionsPage::SetHelpContext(UINT nContext)
@@ -117,9 +106,14 @@ BOOL COptionsPage::RefuseText(int id, const std::string& text)
     return FALSE;
 }
 
-std::string COptionsPage::FormatText(UINT nStringId, int a, int b)
+std::string COptionsPage::LoadText(UINT nStringId) const
 {
-    auto text = CResourceModuleStack::Process().Current().FormatString(nStringId, {a, b});
+    return m_app.resources.Current().LoadString(nStringId).value_or(std::string());
+}
+
+std::string COptionsPage::FormatText(UINT nStringId, int a, int b) const
+{
+    auto text = m_app.resources.Current().FormatString(nStringId, {a, b});
     return text ? text.value() : std::string();
 }
 

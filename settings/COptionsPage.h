@@ -48,7 +48,6 @@ protected:
     // What the page reaches of the application.
     const CSettingsApp& App() const { return m_app; }
     COptionsHost* Host() const;
-    const std::string& Configuration() const;
     int ConfigInt(std::string_view key, int nDefault) const;
     int LineInt(std::string_view key, int nDefault) const;
     std::string ConfigString(std::string_view key, std::string_view strDefault = {}) const;
@@ -58,7 +57,7 @@ protected:
     void SetConfigString(std::string_view key, std::string_view value) const;
     void SetLineString(std::string_view key, std::string_view value) const;
     // The default data directory with a trailing separator.
-    static std::string DefaultDir();
+    std::string DefaultDir() const;
 
     // RestorePageState's common steps: the sheet's help context and the Revert button.
     void SetHelpContext(UINT nContext);
@@ -67,8 +66,10 @@ protected:
     // with its text selected; answers FALSE for ValidatePage to return.
     BOOL Refuse(int id, UINT nStringId);
     BOOL RefuseText(int id, const std::string& text);
-    // A string of the resource module filled with numbers; empty when it cannot be loaded.
-    static std::string FormatText(UINT nStringId, int a, int b = 0);
+    // A string of the current resource module, alone or filled with numbers; empty when it
+    // cannot be loaded.
+    std::string LoadText(UINT nStringId) const;
+    std::string FormatText(UINT nStringId, int a, int b = 0) const;
 
     virtual void OnFieldChanged(int /*id*/) {}
     virtual BOOL OnPageButton(int /*id*/) { return FALSE; }

@@ -2,7 +2,7 @@
 
 #include "app/CAppHelp.h"
 #include "app/CAppSkins.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/win/WinMessages.h"
 #include "resources/module/OptionsIds.h"
 #include "resources/module/ResourceIds.h"
@@ -34,9 +34,9 @@ bool sameName(const std::string& a, const std::string& b)
 }
 
 // The current skin's name; the advanced skin while none is known.
-std::string currentSkin()
+std::string currentSkin(const CSettings& settings)
 {
-    std::string name = kxhelpGetCurrentCpiName().value_or(std::string());
+    std::string name = settings.GetCurrentCpiName().value_or(std::string());
     return name.empty() ? std::string(kAdvancedSkin) : name;
 }
 
@@ -45,13 +45,13 @@ std::string currentSkin()
 COptionsPropertySheet::COptionsPropertySheet(CWnd* pParent, COptionsHost& host,
                                              const CSettingsApp& app)
     : CTemplatePropertySheet(IDS_OPTIONS_CAPTION, pParent, 0),
-      m_strConfiguration(kxhelpGetCurrentConfigurationName()), m_host(host), m_app(app)
+      m_strConfiguration(app.settings.GetCurrentConfigurationName()), m_host(host), m_app(app)
 {
 }
 
-bool COptionsPropertySheet::IsAdvancedSkinCurrent()
+bool COptionsPropertySheet::IsAdvancedSkinCurrent(const CSettings& settings)
 {
-    return sameName(currentSkin(), kAdvancedSkin);
+    return sameName(currentSkin(settings), kAdvancedSkin);
 }
 
 INT_PTR COptionsPropertySheet::Run(COptionsHost& host, const CSettingsApp& app)
@@ -59,9 +59,8 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host, const CSettingsApp& app)
     COptionsPropertySheet sheet(host.GetPanelWindow(), host, app);
     sheet.SetLayoutTemplate(IDD_OPTIONS_SHEET_LAYOUT, IDC_SHEET_PAGE_AREA);
 
-    const bool bAdvanced = IsAdvancedSkinCurrent();
-    const std::string strLineBefore =
-        kxhelpGetConfigString(sheet.m_strConfiguration, "TapiLineName", {});
+    const bool bAdvanced = IsAdvancedSkinCurrent(app.settings);
+    const std::string strLineBefore = app.settings.GetConfigString("TapiLineName", {});
     auto telephony = std::make_unique<CLOTelephony>(app);
     auto answering =
         std::make_unique<CLOAnswering>(bAdvanced ? IDD_LO_ANSWERING : IDD_LO_ANSWERING_BASIC, app);
@@ -71,7 +70,7 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host, const CSettingsApp& app)
     auto dialing = std::make_unique<CLODialing>(app);
     auto hold = std::make_unique<CLOHold>(app);
     std::unique_ptr<CLOCallerId> callerId;
-    if (kxhelpGetRegistryLocalDWord("\\Features", "DisableCallerID").value_or(0) == 0)
+    if (app.settings.GetRegistryLocalDWord("\\Features", "DisableCallerID").value_or(0) == 0)
         callerId = std::make_unique<CLOCallerId>(app);
 
     // The sheet's order; stored in another (below).
@@ -98,8 +97,7 @@ INT_PTR COptionsPropertySheet::Run(COptionsHost& host, const CSettingsApp& app)
         store.push_back(local.get());
     for (COptionsPage* page : store)
         page->SavePageData();
-    const bool bLineChanged =
-        kxhelpGetConfigString(sheet.m_strConfiguration, "TapiLineName", {}) != strLineBefore;
+    const bool bLineChanged = app.settings.GetConfigString("TapiLineName", {}) != strLineBefore;
     host.OptionsStored(bLineChanged ? TRUE : FALSE);
     return result;
 }
@@ -108,12 +106,12 @@ int COptionsPropertySheet::OnCreate()
 {
     if (CTemplatePropertySheet::OnCreate() == -1)
         return -1;
-    m_strSkin = currentSkin();
+    m_strSkin = currentSkin(m_app.settings);
     const bool bAdvanced = sameName(m_strSkin, kAdvancedSkin);
     if (auto* check = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OPTIONS_ADVANCED_SKIN)))
         check->setChecked(bAdvanced);
     if (bAdvanced)
-        kxhelpSetConfigInt(m_strConfiguration, "FirstTimeAdvancedCPI", 0);
+        m_app.settings.SetConfigInt("FirstTimeAdvancedCPI", 0);
     CenterWindow(CWnd::FromHandle(GetParent()));
     return 0;
 }
@@ -150,11 +148,11 @@ void COptionsPropertySheet::OnOK()
     for (int i = 0; i < GetPageCount(); ++i)
         if (CPropertyPage* page = GetPage(i); page->IsWindow() && !page->OnApply())
             return;
-    kxhelpSetCurrentConfigurationName(m_strConfiguration);
+    m_app.settings.SetCurrentConfigurationName(m_strConfiguration);
     const auto* check = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_OPTIONS_ADVANCED_SKIN));
     const bool bAdvanced = check && check->isChecked();
     m_strSkin = bAdvanced ? kAdvancedSkin : kBasicSkin;
-    if (!sameName(m_strSkin, currentSkin())) {
+    if (!sameName(m_strSkin, currentSkin(m_app.settings))) {
         if (m_host.IsTelephoneBusy()) {
             MessageBoxId(this, IDS_SKIN_SWITCH_BUSY, 0, MB_OK | MB_ICONEXCLAMATION);
         } else {
@@ -175,5 +173,5 @@ void COptionsPropertySheet::OnHelp()
 
 void COptionsPropertySheet::OnErrorLog()
 {
-    CErrorLogDlg::Show(this, &m_host, GetErrorLogPath());
+    CErrorLogDlg::Show(this, &m_host, m_app.resources, GetErrorLogPath());
 }

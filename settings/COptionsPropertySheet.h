@@ -6,7 +6,8 @@
 // page, shown or not, then lets the panel pick the values up (COptionsHost::OptionsStored); Cancel
 // stores nothing. A video-phone page would end the row only with a video stack loaded; no such
 // stack exists for this system (the panel's loader finds none), so the sheet has none. Every page
-// reads and writes the configuration that was current when the sheet was built.
+// reads and writes the current configuration, and OK keeps the one that was current when the
+// sheet was built as the current one.
 //
 // The sheet's own controls: the advanced-skin check box, acted on at OK (a switch is refused
 // while the telephone is busy, with every page still stored), the error-log button and Help,
@@ -19,6 +20,7 @@
 #include <string>
 
 class COptionsHost;
+class CSettings;
 
 class COptionsPropertySheet : public CTemplatePropertySheet
 {
@@ -29,7 +31,7 @@ public:
 
     COptionsHost& GetHost() const { return m_host; }
     // Whether the advanced skin is the current one.
-    static bool IsAdvancedSkinCurrent();
+    static bool IsAdvancedSkinCurrent(const CSettings& settings);
 
     std::string m_strConfiguration;
     std::string m_strSkin;

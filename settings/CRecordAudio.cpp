@@ -4,11 +4,12 @@
 #include "app/CAppPaths.h"
 #include "app/WaveFormats.h"
 #include "platform/file/CDurableFile.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVLine.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/registry/CProfileFile.h"
+#include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/Wait.h"
 #include "platform/win/ui/MessageBeep.h"
@@ -35,11 +36,6 @@ constexpr const char* kEnableHandsetEntry = "EnableHandset";
 // never does, which would otherwise keep the dialog busy for good.
 constexpr std::chrono::seconds kStopDeadline{10};
 
-std::string LoadText(UINT id)
-{
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
-}
-
 int FindItemData(const QComboBox* combo, int data)
 {
     for (int i = 0; i < combo->count(); ++i)
@@ -52,7 +48,7 @@ int FindItemData(const QComboBox* combo, int data)
 
 CRecordAudio::CRecordAudio(const CSettingsApp& app, CWnd* pParent)
     : CContextHelpDialog(IDD_RECORD_AUDIO, pParent),
-      m_strRecordQuality(kxhelpGetKexoraRecordQuality()), m_app(app)
+      m_strRecordQuality(app.settings.GetKexoraRecordQuality()), m_app(app)
 {
 }
 
@@ -80,7 +76,7 @@ BOOL CRecordAudio::OnInitDialog()
     m_cbDevice = qobject_cast<QComboBox*>(GetDlgItem(IDC_RA_DEVICE));
     m_cbQuality = qobject_cast<QComboBox*>(GetDlgItem(IDC_RA_QUALITY));
     if (m_strDirectory.empty())
-        m_strDirectory = kxhelpGetDefaultDirectory();
+        m_strDirectory = m_app.settings.GetDefaultDirectory();
     FillDeviceList();
     FillQualityList();
     return TRUE;
@@ -91,13 +87,15 @@ void CRecordAudio::FillDeviceList()
     if (!m_cbDevice)
         return;
     m_cbDevice->clear();
-    m_cbDevice->addItem(QString::fromStdString(LoadText(IDS_RA_SOUND_CARD)), kDeviceSoundCard);
+    const CResourceModule& texts = m_app.resources.Current();
+    m_cbDevice->addItem(QString::fromStdString(texts.LoadString(IDS_RA_SOUND_CARD).value_or("")),
+                        kDeviceSoundCard);
     const bool handsetEnabled =
         m_app.paths.GetProfile().GetProfileInt(kHardwareSection, kEnableHandsetEntry, 1) != 0;
     if (handsetEnabled && (GetLineCaps() & QRVCAP_TELEPHONE_HANDSET))
-        m_cbDevice->addItem(QString::fromStdString(LoadText(IDS_RA_HANDSET)), kDeviceHandset);
-    int stored = kDeviceSoundCard;
-    kxhelpGetConfigInt("", kRecordDeviceKey, kDeviceSoundCard, stored);
+        m_cbDevice->addItem(QString::fromStdString(texts.LoadString(IDS_RA_HANDSET).value_or("")),
+                            kDeviceHandset);
+    const int stored = m_app.settings.GetConfigInt(kRecordDeviceKey, kDeviceSoundCard);
     m_cbDevice->setCurrentIndex(std::max(FindItemData(m_cbDevice, stored), 0));
 }
 
@@ -109,7 +107,7 @@ void CRecordAudio::FillQualityList()
     std::string systemDefault;
     GetDefaultWaveFormatName(systemDefault);
     for (const std::string& name :
-         {m_strRecordQuality, kxhelpGetKexoraRecordQuality(), systemDefault}) {
+         {m_strRecordQuality, m_app.settings.GetKexoraRecordQuality(), systemDefault}) {
         const int index = m_cbQuality->findText(QString::fromStdString(name), Qt::MatchExactly);
         if (index >= 0) {
             m_cbQuality->setCurrentIndex(index);
@@ -285,7 +283,7 @@ void CRecordAudio::OnOK()
             MessageBoxId(this, IDS_RA_SAVE_FAILED, 0, MB_OK | MB_ICONWARNING);
         }
     }
-    kxhelpSetConfigInt("", kRecordDeviceKey, SelectedDevice());
+    m_app.settings.SetConfigInt(kRecordDeviceKey, SelectedDevice());
     EndDialog(IDOK);
 }
 

@@ -5,7 +5,7 @@
 #include "app/CAppMailboxes.h"
 #include "app/CAppShell.h"
 #include "app/CAppSkins.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/resources/CResourceModule.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/WinApi.h"
@@ -31,44 +31,20 @@ constexpr const char* kControlPanelKey = "\\ControlPanel";
 constexpr const char* kRegistrationKey = "SOFTWARE\\Marbek Corporation\\User Registration";
 constexpr int kLine = 1;
 
-std::string LoadText(UINT id)
-{
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or("");
-}
-
-std::string Configuration()
-{
-    return kxhelpGetCurrentConfigurationName();
-}
-
-int ConfigInt(const char* key, int nDefault)
-{
-    int value = nDefault;
-    kxhelpGetConfigInt(Configuration(), key, nDefault, value);
-    return value;
-}
-
-int LineInt(const char* key, int nDefault)
-{
-    int value = nDefault;
-    kxhelpGetConfigLineInt(Configuration(), kLine, key, nDefault, value);
-    return value;
-}
-
 // A 4-byte switch of the user's "\ControlPanel" key: nullopt when absent.
-std::optional<bool> UserSwitch(const char* name)
+std::optional<bool> UserSwitch(const CSettings& settings, const char* name)
 {
-    const auto bytes = kxhelpGetRegistryUserBinary(kControlPanelKey, name);
+    const auto bytes = settings.GetRegistryUserBinary(kControlPanelKey, name);
     if (!bytes)
         return std::nullopt;
     return std::any_of(bytes->begin(), bytes->end(), [](BYTE b) { return b != 0; });
 }
 
-std::string DefaultFile(const std::string& stored, const char* name)
+std::string DefaultFile(const CSettings& settings, const std::string& stored, const char* name)
 {
     if (!stored.empty())
         return stored;
-    std::string directory = kxhelpGetDefaultDirectory();
+    std::string directory = settings.GetDefaultDirectory();
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     return directory + name;
@@ -127,25 +103,25 @@ void CSetupWizardCommand::Run()
 
 void CSetupWizardCommand::Fill(CKxWizard& wizard)
 {
-    const std::string cfg = Configuration();
-    if (const auto disabled = UserSwitch("DisableCallerID"))
+    CSettings& settings = m_app.settings;
+    if (const auto disabled = UserSwitch(settings, "DisableCallerID"))
         wizard.m_bCallerIDAvailable = !*disabled;
     else
         wizard.m_bCallerIDAvailable = m_app.caps.IsCallerIdEnabled();
-    if (const auto disabled = UserSwitch("DisableTelDevSel"))
+    if (const auto disabled = UserSwitch(settings, "DisableTelDevSel"))
         wizard.m_bTelDeviceSelectable = !*disabled;
     wizard.m_bAdvancedUIEnable =
-        SameSkin(kxhelpGetCurrentCpiName().value_or(""), CAppSkins::kAdvancedSkin) ||
+        SameSkin(settings.GetCurrentCpiName().value_or(""), CAppSkins::kAdvancedSkin) ||
         m_skins.IsAdvancedSkinWizard();
     wizard.m_bFullSequence = !m_skins.IsAdvancedSkinWizard();
     wizard.m_bCheckDialingProperties = m_skins.IsFirstRun();
 
-    wizard.m_strSysName = kxhelpGetConfigString(cfg, "LocalSystemName", "");
+    wizard.m_strSysName = settings.GetConfigString("LocalSystemName", "");
     if (wizard.m_strSysName.empty())
         wizard.m_strSysName = DefaultSystemName();
-    m_strConfiguredLine = kxhelpGetConfigString(cfg, "TapiLineName", "");
-    const std::string noLine = LoadText(IDS_WIZ_NO_LINE);
-    wizard.m_strTelDevice = kxhelpGetConfigString(cfg, "TapiLineName", noLine);
+    m_strConfiguredLine = settings.GetConfigString("TapiLineName", "");
+    const std::string noLine = m_app.resources.Current().LoadString(IDS_WIZ_NO_LINE).value_or("");
+    wizard.m_strTelDevice = settings.GetConfigString("TapiLineName", noLine);
     if (wizard.m_strTelDevice != noLine &&
         m_app.line.IsTapiLineSupported(wizard.m_strTelDevice) != CAppLine::LNS_SUPPORTED)
         wizard.m_strTelDevice = noLine;
@@ -154,28 +130,29 @@ void CSetupWizardCommand::Fill(CKxWizard& wizard)
     if (!m_app.line.GetCurrentCountryCode(country))
         country.clear();
     const std::string homologation = "\\Homologation\\" + country;
-    if (const auto minimum = kxhelpGetRegistryLocalDWord(homologation, "minNR"))
+    if (const auto minimum = settings.GetRegistryLocalDWord(homologation, "minNR"))
         wizard.m_uiMinRings = *minimum;
-    if (const auto maximum = kxhelpGetRegistryLocalDWord(homologation, "maxNR"))
+    if (const auto maximum = settings.GetRegistryLocalDWord(homologation, "maxNR"))
         wizard.m_uiMaxRings = *maximum;
     wizard.m_uiMaxRings = std::max(wizard.m_uiMaxRings, wizard.m_uiMinRings);
 
-    wizard.m_strLocalNumber = kxhelpGetConfigLineString(cfg, kLine, "LocalPhoneNumber", "");
+    wizard.m_strLocalNumber = settings.GetConfigLineString(kLine, "LocalPhoneNumber", "");
     const auto clamp = [](int value, UINT low, UINT high) {
         return static_cast<UINT>(std::clamp<long>(value, low, high));
     };
-    wizard.m_uiAARingCount =
-        clamp(LineInt("AnswerRings", 4), wizard.m_uiMinRings, wizard.m_uiMaxRings);
-    wizard.m_uiTSRingCount =
-        clamp(LineInt("TollSaverRings", 2), wizard.m_uiMinRings, wizard.m_uiAARingCount);
-    wizard.m_bCallerIDEnable = LineInt("CallerIdDisplay", 1) != 0;
-    wizard.m_strSystemGreeting = DefaultFile(kxhelpGetConfigLineString(cfg, kLine, "Greeting", ""),
-                                             "Default System Greeting.wav");
-    wizard.m_bSingleMailbox = ConfigInt("SingleMailbox", 1) != 0;
+    wizard.m_uiAARingCount = clamp(settings.GetConfigLineInt(kLine, "AnswerRings", 4),
+                                   wizard.m_uiMinRings, wizard.m_uiMaxRings);
+    wizard.m_uiTSRingCount = clamp(settings.GetConfigLineInt(kLine, "TollSaverRings", 2),
+                                   wizard.m_uiMinRings, wizard.m_uiAARingCount);
+    wizard.m_bCallerIDEnable = settings.GetConfigLineInt(kLine, "CallerIdDisplay", 1) != 0;
+    wizard.m_strSystemGreeting =
+        DefaultFile(settings, settings.GetConfigLineString(kLine, "Greeting", ""),
+                    "Default System Greeting.wav");
+    wizard.m_bSingleMailbox = settings.GetConfigInt("SingleMailbox", 1) != 0;
     if (const CMailboxData* data = m_app.mailboxes.GetMailboxData())
         wizard.m_wMailboxNumberLength = data->GetMailboxNumberLength();
-    wizard.m_bAnswerAsTam = ConfigInt("OperationMode", 2) == 2;
-    wizard.m_strTAMGreeting = DefaultFile(kxhelpGetConfigString(cfg, "TAMGreeting", ""),
+    wizard.m_bAnswerAsTam = settings.GetConfigInt("OperationMode", 2) == 2;
+    wizard.m_strTAMGreeting = DefaultFile(settings, settings.GetConfigString("TAMGreeting", ""),
                                           "Answering Machine Greeting.wav");
     FillMailboxes(wizard);
 }
@@ -209,19 +186,19 @@ void CSetupWizardCommand::FillMailboxes(CKxWizard& wizard)
 
 void CSetupWizardCommand::Apply(CKxWizard& wizard)
 {
-    const std::string cfg = Configuration();
-    kxhelpSetConfigString(cfg, "LocalSystemName", wizard.m_strSysName);
-    kxhelpSetConfigString(cfg, "TapiLineName", wizard.m_strTelDevice);
-    kxhelpSetConfigLineString(cfg, kLine, "LocalPhoneNumber", wizard.m_strLocalNumber);
-    kxhelpSetConfigLineInt(cfg, kLine, "AnswerRings", static_cast<int>(wizard.m_uiAARingCount));
-    kxhelpSetConfigLineInt(cfg, kLine, "TollSaverRings", static_cast<int>(wizard.m_uiTSRingCount));
-    kxhelpSetConfigLineInt(cfg, kLine, "CallerIdDisplay", wizard.m_bCallerIDEnable ? 1 : 0);
-    kxhelpSetConfigLineString(cfg, kLine, "Greeting", wizard.m_strSystemGreeting);
-    kxhelpSetConfigInt(cfg, "SingleMailbox", wizard.m_bSingleMailbox ? 1 : 0);
+    CSettings& settings = m_app.settings;
+    settings.SetConfigString("LocalSystemName", wizard.m_strSysName);
+    settings.SetConfigString("TapiLineName", wizard.m_strTelDevice);
+    settings.SetConfigLineString(kLine, "LocalPhoneNumber", wizard.m_strLocalNumber);
+    settings.SetConfigLineInt(kLine, "AnswerRings", static_cast<int>(wizard.m_uiAARingCount));
+    settings.SetConfigLineInt(kLine, "TollSaverRings", static_cast<int>(wizard.m_uiTSRingCount));
+    settings.SetConfigLineInt(kLine, "CallerIdDisplay", wizard.m_bCallerIDEnable ? 1 : 0);
+    settings.SetConfigLineString(kLine, "Greeting", wizard.m_strSystemGreeting);
+    settings.SetConfigInt("SingleMailbox", wizard.m_bSingleMailbox ? 1 : 0);
     if (CMailboxData* data = m_app.mailboxes.GetMailboxData())
         data->SetMailboxNumberLength(wizard.m_wMailboxNumberLength);
-    kxhelpSetConfigInt(cfg, "OperationMode", wizard.m_bAnswerAsTam ? 2 : 1);
-    kxhelpSetConfigString(cfg, "TAMGreeting", wizard.m_strTAMGreeting);
+    settings.SetConfigInt("OperationMode", wizard.m_bAnswerAsTam ? 2 : 1);
+    settings.SetConfigString("TAMGreeting", wizard.m_strTAMGreeting);
 
     ApplyMailboxes(wizard);
 
@@ -231,7 +208,7 @@ void CSetupWizardCommand::Apply(CKxWizard& wizard)
             m_pHost->ShowNextMailbox();
     }
 
-    const bool bLineChanged = kxhelpGetConfigString(cfg, "TapiLineName", "") != m_strConfiguredLine;
+    const bool bLineChanged = settings.GetConfigString("TapiLineName", "") != m_strConfiguredLine;
     if (bLineChanged)
         m_app.line.OpenKexoraLine();
     if (m_pHost)
@@ -287,12 +264,13 @@ void CSetupWizardCommand::SplitUserName(const std::string& name, std::string& fi
 void CSetupWizardCommand::FillOwnerRecord(const CKxWizard& wizard)
 {
     const CKxWizMBInfo* info = wizard.GetMBInfo(0);
-    if (!info || !kxhelpGetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, "FirstName")
+    CSettings& settings = m_app.settings;
+    if (!info || !settings.GetRegistryString(kx::Hive::Machine, kRegistrationKey, "FirstName")
                       .value_or("")
                       .empty())
         return;
-    const auto write = [](const char* value, const std::string& text) {
-        kxhelpSetRegistryString(HKEY_LOCAL_MACHINE, kRegistrationKey, value, text);
+    const auto write = [&settings](const char* value, const std::string& text) {
+        settings.SetRegistryString(kx::Hive::Machine, kRegistrationKey, value, text);
     };
     std::string first;
     std::string last;
@@ -318,8 +296,8 @@ void CSetupWizardCommand::SwitchPanel(CKxWizard& wizard)
     const std::string chosen =
         wizard.m_bAdvancedUIEnable ? CAppSkins::kAdvancedSkin : CAppSkins::kBasicSkin;
     if (wizard.m_bAdvancedUIEnable)
-        kxhelpSetConfigInt(Configuration(), "FirstTimeAdvancedCPI", 0);
-    if (SameSkin(chosen, kxhelpGetCurrentCpiName().value_or("")))
+        m_app.settings.SetConfigInt("FirstTimeAdvancedCPI", 0);
+    if (SameSkin(chosen, m_app.settings.GetCurrentCpiName().value_or("")))
         return;
     if ((m_pHost && m_pHost->IsCallInProgress()) || m_shell.IsFaxPrinterBusy()) {
         MessageBoxId(nullptr, IDS_SKIN_SWITCH_BUSY, 0, MB_OK | MB_ICONEXCLAMATION);
@@ -332,12 +310,12 @@ void CSetupWizardCommand::SwitchPanel(CKxWizard& wizard)
 
 void CSetupWizardCommand::RepairMissingLine()
 {
-    if (!kxhelpGetConfigString(Configuration(), "TapiLineName", "").empty())
+    if (!m_app.settings.GetConfigString("TapiLineName", "").empty())
         return;
     std::string line;
     if (!m_app.line.GetDefaultTapiLineName(line))
         return;
-    kxhelpSetConfigString(Configuration(), "TapiLineName", line);
+    m_app.settings.SetConfigString("TapiLineName", line);
     m_app.line.OpenKexoraLine();
     if (m_pHost)
         m_pHost->SettingsApplied(TRUE);

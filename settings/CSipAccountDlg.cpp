@@ -19,30 +19,30 @@ namespace {
 // Host names are at most 253 characters, plus a port; user and display names are kept as long.
 constexpr int kMaxField = 260;
 
-std::string text(UINT id)
+std::string text(const CResourceModuleStack& resources, UINT id)
 {
-    return CResourceModuleStack::Process().Current().LoadString(id).value_or(std::string());
+    return resources.Current().LoadString(id).value_or(std::string());
 }
 
-std::string formatted(UINT id, const FormatArg& arg)
+std::string formatted(const CResourceModuleStack& resources, UINT id, const FormatArg& arg)
 {
-    auto message = CResourceModuleStack::Process().Current().FormatString(id, {arg});
+    auto message = resources.Current().FormatString(id, {arg});
     return message ? message.value() : std::string();
 }
 
-std::string stateText(SipRegistration state, int statusCode)
+std::string stateText(const CResourceModuleStack& resources, SipRegistration state, int statusCode)
 {
     switch (state) {
     case SipRegistration::Unregistered:
-        return text(IDS_SIP_STATE_UNREGISTERED);
+        return text(resources, IDS_SIP_STATE_UNREGISTERED);
     case SipRegistration::Registering:
-        return text(IDS_SIP_STATE_REGISTERING);
+        return text(resources, IDS_SIP_STATE_REGISTERING);
     case SipRegistration::Registered:
-        return text(IDS_SIP_STATE_REGISTERED);
+        return text(resources, IDS_SIP_STATE_REGISTERED);
     case SipRegistration::Refused:
-        return formatted(IDS_SIP_STATE_REFUSED, statusCode);
+        return formatted(resources, IDS_SIP_STATE_REFUSED, statusCode);
     case SipRegistration::NoAnswer:
-        return text(IDS_SIP_STATE_NO_ANSWER);
+        return text(resources, IDS_SIP_STATE_NO_ANSWER);
     }
     return {};
 }
@@ -78,9 +78,9 @@ bool hasSpace(const QString& value)
 } // namespace
 
 CSipAccountDlg::CSipAccountDlg(CSipLineKind& accounts, std::optional<SipAccount> account,
-                               CWnd* pParent)
-    : CContextHelpDialog(IDD_SIP_ACCOUNT, pParent), m_accounts(accounts), m_bNew(!account),
-      m_account(account.value_or(SipAccount{}))
+                               CResourceModuleStack& resources, CWnd* pParent)
+    : CContextHelpDialog(IDD_SIP_ACCOUNT, pParent), m_accounts(accounts), m_resources(resources),
+      m_bNew(!account), m_account(account.value_or(SipAccount{}))
 {
     if (m_bNew)
         return;
@@ -110,16 +110,16 @@ BOOL CSipAccountDlg::OnInitDialog()
         port->setMaxLength(5);
     if (auto* transports = qobject_cast<QComboBox*>(GetDlgItem(IDC_SIP_TRANSPORT))) {
         for (UINT id : {IDS_SIP_TRANSPORT_UDP, IDS_SIP_TRANSPORT_TCP, IDS_SIP_TRANSPORT_TLS})
-            transports->addItem(QString::fromStdString(text(id)));
+            transports->addItem(QString::fromStdString(text(m_resources, id)));
         transports->setCurrentIndex(transportIndex(m_account.m_transport));
     }
     if (auto* faxes = qobject_cast<QComboBox*>(GetDlgItem(IDC_SIP_FAX))) {
         for (UINT id : {IDS_SIP_FAX_T38_PREFERRED, IDS_SIP_FAX_T38_ONLY, IDS_SIP_FAX_AUDIO_ONLY})
-            faxes->addItem(QString::fromStdString(text(id)));
+            faxes->addItem(QString::fromStdString(text(m_resources, id)));
         faxes->setCurrentIndex(indexIn(kFaxChoices, m_account.m_fax));
     }
     if (m_bPasswordUnread)
-        SetDlgItemText(IDC_SIP_PASSWORD_NOTE, text(IDS_SIP_PASSWORD_KEPT));
+        SetDlgItemText(IDC_SIP_PASSWORD_NOTE, text(m_resources, IDS_SIP_PASSWORD_KEPT));
     // The name is the line's: the settings, the log and the password file know it by it.
     EnableDlgItem(IDC_SIP_NAME, m_bNew ? TRUE : FALSE);
     EnableDlgItem(IDC_SIP_REMOVE, m_bNew ? FALSE : TRUE);
@@ -160,9 +160,9 @@ void CSipAccountDlg::ShowState()
 {
     const CSipLineDevice* sipLine =
         m_bNew ? nullptr : m_accounts.FindLine(m_account.m_strLineName.toStdString());
-    SetDlgItemText(IDC_SIP_STATE,
-                   sipLine ? stateText(sipLine->registration(), sipLine->registrationStatusCode())
-                           : text(IDS_SIP_STATE_NEW));
+    SetDlgItemText(IDC_SIP_STATE, sipLine ? stateText(m_resources, sipLine->registration(),
+                                                      sipLine->registrationStatusCode())
+                                          : text(m_resources, IDS_SIP_STATE_NEW));
 }
 
 void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
@@ -213,25 +213,25 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
         kFaxChoices[fax >= 0 && fax < static_cast<int>(std::size(kFaxChoices)) ? fax : 0];
     if (account.m_strRegistrar.isEmpty()) {
         pDX->PrepareCtrl(IDC_SIP_SERVER);
-        return pDX->Fail(text(IDS_SIP_SERVER_MISSING));
+        return pDX->Fail(text(m_resources, IDS_SIP_SERVER_MISSING));
     }
     for (const auto& [id, host] : {std::pair{IDC_SIP_SERVER, account.m_strRegistrar},
                                    std::pair{IDC_SIP_OUTBOUND_PROXY, account.m_strOutboundProxy},
                                    std::pair{IDC_SIP_STUN_SERVER, account.m_strStunServer}})
         if (hasSpace(host)) {
             pDX->PrepareCtrl(id);
-            return pDX->Fail(text(IDS_SIP_HOST_INVALID));
+            return pDX->Fail(text(m_resources, IDS_SIP_HOST_INVALID));
         }
     if (account.m_strUser.isEmpty()) {
         pDX->PrepareCtrl(IDC_SIP_USER);
-        return pDX->Fail(text(IDS_SIP_USER_MISSING));
+        return pDX->Fail(text(m_resources, IDS_SIP_USER_MISSING));
     }
     const QString portText = trimmed(port);
     bool portRead = true;
     const int portNumber = portText.isEmpty() ? 0 : portText.toInt(&portRead);
     if (!portRead || portNumber < 0 || portNumber > 65535 || (!portText.isEmpty() && !portNumber)) {
         pDX->PrepareCtrl(IDC_SIP_LOCAL_PORT);
-        return pDX->Fail(text(IDS_SIP_PORT_INVALID));
+        return pDX->Fail(text(m_resources, IDS_SIP_PORT_INVALID));
     }
     account.m_nLocalPort = portNumber;
     if (m_bNew) {
@@ -243,7 +243,8 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
         if (other.FindLineName(account.m_strLineName.toStdString()) ||
             m_accounts.FindAccount(account.m_strLineName.toStdString())) {
             pDX->PrepareCtrl(IDC_SIP_NAME);
-            return pDX->Fail(formatted(IDS_SIP_NAME_TAKEN, account.m_strLineName.toStdString()));
+            return pDX->Fail(
+                formatted(m_resources, IDS_SIP_NAME_TAKEN, account.m_strLineName.toStdString()));
         }
     }
     m_account = account;
@@ -252,7 +253,7 @@ void CSipAccountDlg::DoDataExchange(CDataExchange* pDX)
 void CSipAccountDlg::OnRemove()
 {
     const std::string name = m_account.m_strLineName.toStdString();
-    if (MessageBoxText(this, formatted(IDS_SIP_REMOVE_QUERY, name), 0,
+    if (MessageBoxText(this, formatted(m_resources, IDS_SIP_REMOVE_QUERY, name), 0,
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Stored(m_accounts.RemoveAccount(name), IDS_SIP_NOT_REMOVED))

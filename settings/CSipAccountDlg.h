@@ -22,12 +22,14 @@
 
 #include <optional>
 
+class CResourceModuleStack;
+
 class CSipAccountDlg : public CContextHelpDialog
 {
 public:
     // account: the account to edit; nullopt makes a new one.
     CSipAccountDlg(CSipLineKind& accounts, std::optional<SipAccount> account,
-                   CWnd* pParent = nullptr);
+                   CResourceModuleStack& resources, CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
 
@@ -51,6 +53,7 @@ private:
     bool Stored(CSipLineKind::Saved saved, UINT notStoredId);
 
     CSipLineKind& m_accounts;
+    CResourceModuleStack& m_resources;
     const bool m_bNew;
     SipAccount m_account;
     std::string m_strPassword;

@@ -3,7 +3,10 @@
 #include "platform/line/sip/CSipLineKind.h"
 #include "settings/CSipAccountDlg.h"
 
-CSipLineSettings::CSipLineSettings(CSipLineKind& accounts) : m_accounts(accounts) {}
+CSipLineSettings::CSipLineSettings(CSipLineKind& accounts, CResourceModuleStack& resources)
+    : m_accounts(accounts), m_resources(resources)
+{
+}
 
 bool CSipLineSettings::HasLine(const std::string& strLineName) const
 {
@@ -18,7 +21,7 @@ std::optional<std::string> CSipLineSettings::Configure(CWnd* pOwner, const std::
         if (!account)
             return std::nullopt;
     }
-    CSipAccountDlg dialog(m_accounts, std::move(account), pOwner);
+    CSipAccountDlg dialog(m_accounts, std::move(account), m_resources, pOwner);
     const int answer = dialog.DoModal();
     if (answer == CSipAccountDlg::kRemoved)
         return std::string();

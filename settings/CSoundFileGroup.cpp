@@ -2,7 +2,7 @@
 
 #include "app/CAppLine.h"
 #include "app/CAppPaths.h"
-#include "platform/kxhelp/kxhelp.h"
+#include "platform/kxhelp/CSettings.h"
 #include "platform/media/QRVTypes.h"
 #include "platform/media/QRVWave.h"
 #include "platform/resources/CResourceModuleStack.h"
@@ -130,10 +130,9 @@ void CSoundFileGroup::Play()
     }
     m_pWave = std::move(wave);
     m_strPlayCaption = m_page.GetDlgItemText(m_controls.play);
-    m_page.SetDlgItemText(m_controls.play, CResourceModuleStack::Process()
-                                               .Current()
-                                               .LoadString(IDS_SOUND_STOP)
-                                               .value_or(std::string()));
+    m_page.SetDlgItemText(
+        m_controls.play,
+        m_app.resources.Current().LoadString(IDS_SOUND_STOP).value_or(std::string()));
 }
 
 void CSoundFileGroup::Stop()
@@ -142,8 +141,7 @@ void CSoundFileGroup::Stop()
         return;
     m_pWave->Stop();
     m_pWave.reset();
-    const std::string caption = m_controls.stopCaptionId ? CResourceModuleStack::Process()
-                                                               .Current()
+    const std::string caption = m_controls.stopCaptionId ? m_app.resources.Current()
                                                                .LoadString(m_controls.stopCaptionId)
                                                                .value_or(m_strPlayCaption)
                                                          : m_strPlayCaption;
@@ -185,7 +183,8 @@ void CSoundFileGroup::Record()
 {
     CRecordAudio dlg(m_app, Owner());
     dlg.m_strDirectory = Folder();
-    dlg.m_strRecordQuality = m_strQuality.empty() ? kxhelpGetDefaultRecordQuality() : m_strQuality;
+    dlg.m_strRecordQuality =
+        m_strQuality.empty() ? m_app.settings.GetDefaultRecordQuality() : m_strQuality;
     dlg.m_nSaveAsPrefixId = m_nSaveAsPrefixId;
     if (dlg.DoModal() == IDOK && !dlg.m_strFilename.empty())
         PutPath(dlg.m_strFilename);

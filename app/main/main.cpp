@@ -61,10 +61,10 @@ int main(int argc, char** argv)
     app.SetSoundDevice(&soundCard);
     // The kinds of line beside the virtual lines, each with its own settings.
     CSipLineKind sipLines(app, errorLog, sipStack);
-    CSipLineSettings sipSettings(sipLines);
+    CSipLineSettings sipSettings(sipLines, app.GetResources());
     app.AddLineKind(sipLines, &sipSettings);
     CModemLineKind modemLines(app, errorLog, CModemPortWatcher::System());
-    CModemLineSettings modemSettings(modemLines);
+    CModemLineSettings modemSettings(modemLines, app.GetResources());
     app.AddLineKind(modemLines, &modemSettings);
     // What start-up finds damaged is told in a box, not only in the error log.
     app.SetStoreUser(&storeUser);

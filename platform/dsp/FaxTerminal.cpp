@@ -7,9 +7,12 @@
 #include "platform/imaging/CFaxTiffReader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <spandsp.h>
 #include <sys/stat.h>
 #include <utility>
@@ -37,12 +40,26 @@ bool documentSendable(const std::string& path)
     if (!reader || reader.value()->PageCount() == 0)
         return false;
     for (int n = 0; n < reader.value()->PageCount(); ++n) {
-        auto page = reader.value()->ReadPage(n);
-        if (!page || !kx::CFaxImage::IsFaxWidth(page.value().width()) ||
-            !isFaxResolution(kx::CFaxImage::DpiX(page.value()), kx::CFaxImage::DpiY(page.value())))
+        auto page = reader.value()->CheckPage(n);
+        if (!page || !kx::CFaxImage::IsFaxWidth(page.value().width) ||
+            !isFaxResolution(page.value().dpiX, page.value().dpiY))
             return false;
     }
     return true;
+}
+
+// The documents found sendable lately (FaxTerminal::knownSendable), for every terminal of the
+// process.
+struct SendableDocuments
+{
+    std::mutex mutex;
+    std::deque<FaxTerminal::Document> documents;
+};
+
+SendableDocuments& sendableDocuments()
+{
+    static SendableDocuments sendable;
+    return sendable;
 }
 
 bool canCreate(const std::string& path)
@@ -124,9 +141,53 @@ kx::Result<FaxTerminal::Document, DspError> FaxTerminal::checkDocument(const std
     document.m_strPath = path;
     // Stamped before the pages are read: a change while they are makes the sender look again.
     document.m_stamp = Document::stampOf(path);
-    if (document.m_stamp.size < 0 || !documentSendable(path))
+    if (document.m_stamp.size < 0)
         return kx::fail(DspError::FaxFileUnreadable);
+    if (knownSendable(document))
+        return document;
+    if (!documentSendable(path))
+        return kx::fail(DspError::FaxFileUnreadable);
+    rememberSendable(document);
     return document;
+}
+
+kx::Result<FaxTerminal::Document, DspError>
+FaxTerminal::checkJoined(const std::string& path, std::span<const Document> parts)
+{
+    // A page joined from a sendable part decodes as it did there, at the same width and
+    // resolution; a part changed since its check may have brought others.
+    for (const Document& part : parts) {
+        if (Document::stampOf(part.path()) != part.m_stamp)
+            return checkDocument(path);
+    }
+    Document joined;
+    joined.m_strPath = path;
+    joined.m_stamp = Document::stampOf(path);
+    if (joined.m_stamp.size < 0)
+        return kx::fail(DspError::FaxFileUnreadable);
+    return joined;
+}
+
+bool FaxTerminal::knownSendable(const Document& document)
+{
+    SendableDocuments& sendable = sendableDocuments();
+    std::lock_guard lock(sendable.mutex);
+    return std::ranges::any_of(sendable.documents, [&](const Document& known) {
+        return known.m_strPath == document.m_strPath && known.m_stamp == document.m_stamp;
+    });
+}
+
+void FaxTerminal::rememberSendable(const Document& document)
+{
+    // A few: the documents of the faxes being sent now and retried.
+    constexpr std::size_t kRemembered = 16;
+    SendableDocuments& sendable = sendableDocuments();
+    std::lock_guard lock(sendable.mutex);
+    std::erase_if(sendable.documents,
+                  [&](const Document& known) { return known.m_strPath == document.m_strPath; });
+    if (sendable.documents.size() == kRemembered)
+        sendable.documents.pop_front();
+    sendable.documents.push_back(document);
 }
 
 FaxTerminal::Document::Stamp FaxTerminal::Document::stampOf(const std::string& path)

@@ -86,8 +86,15 @@ public:
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
     createSender(const Settings& settings, const Document& document, Events events,
                  std::unique_ptr<FaxFrontEnd> frontEnd = nullptr);
-    // Whether every page of the TIFF at `path` can be sent (see createSender), decoding each.
+    // Whether every page of the TIFF at `path` can be sent (see createSender), decoding each. A
+    // file found sendable lately and unchanged since (sent again to the next recipient, or at a
+    // retry) is not decoded again.
     [[nodiscard]] static kx::Result<Document, DspError> checkDocument(const std::string& path);
+    // The TIFF at `path` that joins the pages of the checked parts in order, each copied as it
+    // is or decoded and coded again (FaxPageMerger): sendable without a decode while every part
+    // is still as it was checked, checked page by page otherwise.
+    [[nodiscard]] static kx::Result<Document, DspError>
+    checkJoined(const std::string& path, std::span<const Document> parts);
     // Receives into a new multi-page TIFF at `path`; fails when it cannot be created. A call
     // that stored no page is not done, and leaves no file behind.
     [[nodiscard]] static kx::Result<std::unique_ptr<FaxTerminal>, DspError>
@@ -134,6 +141,9 @@ private:
     // reception without a page.
     void finishReception();
     static std::string receivingPathFor(const std::string& path);
+    // The documents found sendable lately, as their files were then.
+    static bool knownSendable(const Document& document);
+    static void rememberSendable(const Document& document);
 
     std::unique_ptr<FaxFrontEnd> m_pFrontEnd;
     bool m_sending;

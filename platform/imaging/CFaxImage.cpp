@@ -1,6 +1,7 @@
 #include "platform/imaging/CFaxImage.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -129,26 +130,43 @@ std::vector<unsigned char> CFaxImage::PackRows(const QImage& image)
     }
     // qGray per pel, not a colour-managed grey conversion: a pure red must print black. qGray is
     // (11 r + 16 g + 5 b) / 32, under the middle (128) exactly where the sum is under 4096. Eight
-    // pels make a byte at once, and eight white ones (most of any page) cost one comparison.
+    // pels make a byte at once; eight white ones cost one comparison, and 64 white ones (most of
+    // any page) one comparison with a white block.
     const QImage rgb = image.format() == QImage::Format_RGB32
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);
     const auto black = [](QRgb pel) {
         return static_cast<unsigned>(qRed(pel) * 11 + qGreen(pel) * 16 + qBlue(pel) * 5 < 4096);
     };
+    const auto pack = [&](const QRgb* pels, unsigned char& byte) {
+        if ((pels[0] & pels[1] & pels[2] & pels[3] & pels[4] & pels[5] & pels[6] & pels[7]) ==
+            0xFFFFFFFFu)
+            return;
+        unsigned bits = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            bits = (bits << 1) | black(pels[bit]);
+        byte = static_cast<unsigned char>(bits);
+    };
+    constexpr int kBlockBytes = 8;
+    static constexpr std::array<QRgb, 8 * kBlockBytes> kWhiteBlock = [] {
+        std::array<QRgb, 8 * kBlockBytes> white{};
+        white.fill(0xFFFFFFFFu);
+        return white;
+    }();
     const int wholeBytes = width / 8;
+    const int blockBytes = wholeBytes - wholeBytes % kBlockBytes;
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         unsigned char* dst = rows.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int i = 0; i < wholeBytes; ++i, src += 8) {
-            if ((src[0] & src[1] & src[2] & src[3] & src[4] & src[5] & src[6] & src[7]) ==
-                0xFFFFFFFFu)
+        int i = 0;
+        for (; i < blockBytes; i += kBlockBytes, src += 8 * kBlockBytes) {
+            if (std::memcmp(src, kWhiteBlock.data(), sizeof kWhiteBlock) == 0)
                 continue;
-            unsigned bits = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                bits = (bits << 1) | black(src[bit]);
-            dst[i] = static_cast<unsigned char>(bits);
+            for (int byte = 0; byte < kBlockBytes; ++byte)
+                pack(src + 8 * byte, dst[i + byte]);
         }
+        for (; i < wholeBytes; ++i, src += 8)
+            pack(src, dst[i]);
         if (const int rest = width % 8; rest != 0) {
             unsigned bits = 0;
             for (int bit = 0; bit < rest; ++bit)

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kx {
 
 namespace {
+
+// The routine libtiff's fax decoders draw a decoded row's runs with (TIFFTAG_FAXFILLFUNC; the
+// type is not in libtiff's public headers): the row's buffer, its runs from first to last and
+// the row's width.
+using FaxFillRuns = void (*)(unsigned char*, uint32_t*, uint32_t*, uint32_t);
 
 int Dpi(float value, uint16_t unit)
 {
@@ -124,6 +130,16 @@ std::optional<CFaxTiffReader::CodedPage> CFaxTiffReader::ReadCodedPage(int page)
     return coded;
 }
 
+template <typename RowAt> bool CFaxTiffReader::DecodeRows(const PageHeader& header, RowAt rowAt)
+{
+    TIFF* tif = m_file.get();
+    for (uint32_t y = 0; y < header.lines; ++y) {
+        if (TIFFReadScanline(tif, rowAt(y), y, 0) != 1)
+            return false;
+    }
+    return true;
+}
+
 Result<QImage, ImagingError> CFaxTiffReader::ReadPage(int page)
 {
     auto header = ReadHeader(page);
@@ -138,17 +154,48 @@ Result<QImage, ImagingError> CFaxTiffReader::ReadPage(int page)
         image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     else
         image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    TIFF* tif = m_file.get();
-    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    const tmsize_t rowBytes = TIFFScanlineSize(m_file.get());
     if (rowBytes <= 0 || rowBytes > image.bytesPerLine())
         return fail(ImagingError::UnsupportedPage);
-    for (uint32_t y = 0; y < h.lines; ++y) {
-        if (TIFFReadScanline(tif, image.scanLine(static_cast<int>(y)), y, 0) != 1)
-            return fail(ImagingError::DamagedPage);
-    }
+    if (!DecodeRows(h, [&](uint32_t y) { return image.scanLine(static_cast<int>(y)); }))
+        return fail(ImagingError::DamagedPage);
     CFaxImage::SetResolution(image, h.dpiX > 0 ? h.dpiX : CFaxImage::kDpiX,
                              h.dpiY > 0 ? h.dpiY : CFaxImage::LinesPerInch(FaxResolution::Normal));
     return image;
+}
+
+Result<CFaxTiffReader::PageShape, ImagingError> CFaxTiffReader::CheckPage(int page)
+{
+    auto header = ReadHeader(page);
+    if (!header)
+        return fail(header.error());
+    const PageHeader& h = header.value();
+    TIFF* tif = m_file.get();
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    if (rowBytes <= 0 || rowBytes > static_cast<tmsize_t>((h.width + 31) / 32 * 4))
+        return fail(ImagingError::UnsupportedPage);
+    // A fax coding's rows are decoded to their runs and checked, and their pels not drawn: one
+    // row's buffer serves every row.
+    uint16_t compression = COMPRESSION_NONE;
+    FaxFillRuns drawPels = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+        compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) {
+        const FaxFillRuns keepNoPels = [](unsigned char*, uint32_t*, uint32_t*, uint32_t) {};
+        if (TIFFGetField(tif, TIFFTAG_FAXFILLFUNC, &drawPels) != 1 ||
+            TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, keepNoPels) != 1)
+            return fail(ImagingError::UnsupportedPage);
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
+    const bool decoded = DecodeRows(h, [&](uint32_t) { return row.data(); });
+    // The page read next from this directory is drawn again.
+    if (drawPels != nullptr)
+        TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, drawPels);
+    if (!decoded)
+        return fail(ImagingError::DamagedPage);
+    return PageShape{static_cast<int>(h.width), static_cast<int>(h.lines),
+                     h.dpiX > 0 ? h.dpiX : CFaxImage::kDpiX,
+                     h.dpiY > 0 ? h.dpiY : CFaxImage::LinesPerInch(FaxResolution::Normal)};
 }
 
 } // namespace kx

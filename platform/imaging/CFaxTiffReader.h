@@ -36,6 +36,18 @@ public:
     // Page numbers count from 0.
     [[nodiscard]] Result<QImage, ImagingError> ReadPage(int page);
 
+    // What a page is, once every row of it decodes: the size and resolution ReadPage would give
+    // it, with the same errors, without a picture of it kept (a fax page's rows are decoded but
+    // not drawn), for a check that a page can be sent.
+    struct PageShape
+    {
+        int width = 0;
+        int lines = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+    };
+    [[nodiscard]] Result<PageShape, ImagingError> CheckPage(int page);
+
     // A page as the file codes it, for a copy into another fax file without decoding it: its
     // strips as they are, with the tags they need. Only pages coded as a fax sends them come so:
     // CCITT G3 (1-D or 2-D) or G4 without uncompressed mode, 1 bit a pel, white as 0, in strips,
@@ -74,6 +86,9 @@ private:
     };
     // The current page's header, once its size and depth are those of a fax page.
     Result<PageHeader, ImagingError> ReadHeader(int page);
+    // Each row of the current page decoded into the buffer rowAt gives it; FALSE at the first
+    // row that does not decode.
+    template <typename RowAt> bool DecodeRows(const PageHeader& header, RowAt rowAt);
 
     CTiffFile m_file;
     int m_nPages = 0;

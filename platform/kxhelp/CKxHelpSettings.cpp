@@ -39,9 +39,24 @@ BOOL CKxHelpSettings::SetConfigString(std::string_view key, std::string_view val
     return kxhelpSetConfigString("", key, value);
 }
 
+BOOL CKxHelpSettings::SetConfigLineInt(int nLine, std::string_view key, int nValue)
+{
+    return kxhelpSetConfigLineInt("", nLine, key, nValue);
+}
+
 BOOL CKxHelpSettings::SetConfigLineString(int nLine, std::string_view key, std::string_view value)
 {
     return kxhelpSetConfigLineString("", nLine, key, value);
+}
+
+std::string CKxHelpSettings::GetCurrentConfigurationName() const
+{
+    return kxhelpGetCurrentConfigurationName();
+}
+
+BOOL CKxHelpSettings::SetCurrentConfigurationName(std::string_view name)
+{
+    return kxhelpSetCurrentConfigurationName(name);
 }
 
 std::optional<std::vector<BYTE>>
@@ -96,6 +111,12 @@ std::optional<std::string> CKxHelpSettings::GetRegistryString(kx::Hive root, std
                                                               std::string_view value) const
 {
     return kxhelpGetRegistryString(root, path, value);
+}
+
+BOOL CKxHelpSettings::SetRegistryString(kx::Hive root, std::string_view path,
+                                        std::string_view value, std::string_view text)
+{
+    return kxhelpSetRegistryString(root, path, value, text);
 }
 
 BOOL CKxHelpSettings::RegistrySubKeyExists(kx::Hive root, std::string_view path) const
@@ -155,9 +176,19 @@ DWORD CKxHelpSettings::GetDiskSpaceWarningLevel() const
     return dwBytes;
 }
 
+BOOL CKxHelpSettings::SetDiskSpaceWarningLevel(DWORD dwBytes)
+{
+    return kxhelpSetDiskSpaceWarningLevel(dwBytes);
+}
+
 BOOL CKxHelpSettings::IsDiskFull() const
 {
     return kxhelpIsDiskFull();
+}
+
+std::string CKxHelpSettings::GetKexoraRecordQuality() const
+{
+    return kxhelpGetKexoraRecordQuality();
 }
 
 std::optional<std::string> CKxHelpSettings::GetCurrentCpiName() const

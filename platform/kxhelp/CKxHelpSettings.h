@@ -15,7 +15,10 @@ public:
                                     std::string_view strDefault) const override;
     BOOL SetConfigInt(std::string_view key, int nValue) override;
     BOOL SetConfigString(std::string_view key, std::string_view value) override;
+    BOOL SetConfigLineInt(int nLine, std::string_view key, int nValue) override;
     BOOL SetConfigLineString(int nLine, std::string_view key, std::string_view value) override;
+    std::string GetCurrentConfigurationName() const override;
+    BOOL SetCurrentConfigurationName(std::string_view name) override;
 
     std::optional<std::vector<BYTE>> GetRegistryLocalBinary(std::string_view subkey,
                                                             std::string_view value) const override;
@@ -35,6 +38,8 @@ public:
                                std::string_view text) override;
     std::optional<std::string> GetRegistryString(kx::Hive root, std::string_view path,
                                                  std::string_view value) const override;
+    BOOL SetRegistryString(kx::Hive root, std::string_view path, std::string_view value,
+                           std::string_view text) override;
     BOOL RegistrySubKeyExists(kx::Hive root, std::string_view path) const override;
 
     std::string GetDefaultDirectory() const override;
@@ -47,7 +52,9 @@ public:
     std::optional<std::array<BYTE, 60>> GetFont(std::string_view key) const override;
     BOOL SetFont(std::string_view key, const std::array<BYTE, 60>& font) override;
     DWORD GetDiskSpaceWarningLevel() const override;
+    BOOL SetDiskSpaceWarningLevel(DWORD dwBytes) override;
     BOOL IsDiskFull() const override;
+    std::string GetKexoraRecordQuality() const override;
     std::optional<std::string> GetCurrentCpiName() const override;
     BOOL SetCurrentCpiName(std::string_view name) override;
     std::optional<std::string> GetCurrentCpiInfo(int nKind) const override;

@@ -35,7 +35,11 @@ public:
     // TRUE when the value is stored.
     virtual BOOL SetConfigInt(std::string_view key, int nValue) = 0;
     virtual BOOL SetConfigString(std::string_view key, std::string_view value) = 0;
+    virtual BOOL SetConfigLineInt(int nLine, std::string_view key, int nValue) = 0;
     virtual BOOL SetConfigLineString(int nLine, std::string_view key, std::string_view value) = 0;
+    // The current configuration's name ("Default" until one is set), and keeping it by name.
+    virtual std::string GetCurrentConfigurationName() const = 0;
+    virtual BOOL SetCurrentConfigurationName(std::string_view name) = 0;
 
     // --- Values under the product key --------------------------------------------------------
     // "Local" values live in the machine hive, "User" values in the user hive; a subkey is
@@ -59,6 +63,8 @@ public:
     // Any key of either hive, the path from the hive's root.
     virtual std::optional<std::string> GetRegistryString(kx::Hive root, std::string_view path,
                                                          std::string_view value) const = 0;
+    virtual BOOL SetRegistryString(kx::Hive root, std::string_view path, std::string_view value,
+                                   std::string_view text) = 0;
     virtual BOOL RegistrySubKeyExists(kx::Hive root, std::string_view path) const = 0;
 
     // --- Files, disk and the product ---------------------------------------------------------
@@ -82,7 +88,11 @@ public:
     // The free space (bytes) below which the system warns, and whether the data directory's disk
     // is below it.
     virtual DWORD GetDiskSpaceWarningLevel() const = 0;
+    virtual BOOL SetDiskSpaceWarningLevel(DWORD dwBytes) = 0;
     virtual BOOL IsDiskFull() const = 0;
+    // The quality recordings take when the user chose none, "Telephone Quality" (8 kHz mono,
+    // the line's own format).
+    virtual std::string GetKexoraRecordQuality() const = 0;
     // The current skin's name (empty while none is installed), a change of it (FALSE, and
     // nothing changes, for a name that is no installed skin), and what it says of itself
     // (CPIINFO_* of kxhelp.h; empty when not known).

@@ -7,10 +7,10 @@
 // resolution; every other page is decoded and written again as CCITT Group 4 with its own width,
 // length and resolution, through the imaging layer's reader and writer; only bilevel pages (one
 // bit, one sample) of a size a fax page can have are taken. A copied page is not decoded here:
-// damage in its coded rows is found by the sender's check of the merged file, which decodes
-// every page. Pages go through one at a time, so the memory a merge takes is that of one page
-// whatever the number of pages. The output is written atomically: after a failure any previous
-// file is left as it was.
+// damage in its coded rows is found by the sender's check of each input, which decodes every
+// page before the merge (FaxTerminal::checkDocument, then checkJoined). Pages go through one at a
+// time, so the memory a merge takes is that of one page whatever the number of pages. The output is
+// written atomically: after a failure any previous file is left as it was.
 #pragma once
 
 #include "platform/base/Result.h"

@@ -89,26 +89,35 @@ LONG QRVFax::OpenSend(const std::string& files, const std::string& localNumber,
         list.push_back(file.toStdString());
     if (list.empty())
         return QRVERR_BAD_INPUT;
-    std::string document = list.front();
+    // Each file is checked on its own, so that one sent before (the message's pages, sent to
+    // the next recipient after a cover page of its own) is not decoded again.
+    std::vector<kx::dsp::FaxTerminal::Document> parts;
+    for (const std::string& file : list) {
+        auto part = kx::dsp::FaxTerminal::checkDocument(file);
+        if (!part)
+            return QRVERR_NO_FILE;
+        parts.push_back(std::move(part).value());
+    }
+    kx::dsp::FaxTerminal::Document sendable = parts.front();
     std::unique_ptr<QTemporaryFile> merged;
     if (list.size() > 1) {
         merged = std::make_unique<QTemporaryFile>(QDir::temp().filePath("kexora-fax-XXXXXX.tif"));
         if (!merged->open())
             return QRVERR_NO_FILE;
-        document = merged->fileName().toStdString();
+        const std::string document = merged->fileName().toStdString();
         if (!FaxPageMerger::merge(list, document).ok())
             return QRVERR_NO_FILE;
+        auto joined = kx::dsp::FaxTerminal::checkJoined(document, parts);
+        if (!joined)
+            return QRVERR_NO_FILE;
+        sendable = std::move(joined).value();
     }
-    auto checked = kx::dsp::FaxTerminal::checkDocument(document);
-    if (!checked)
-        return QRVERR_NO_FILE;
     const kx::dsp::FaxTerminal::Settings settings{
         kx::dsp::FaxRole::Calling, stationId.empty() ? localNumber : stationId, systemName};
-    const LONG opened =
-        Open(settings.role, [this, settings, sendable = checked.value()](auto frontEnd) {
-            return kx::dsp::FaxTerminal::createSender(settings, sendable, Events(),
-                                                      std::move(frontEnd));
-        });
+    const LONG opened = Open(settings.role, [this, settings, sendable](auto frontEnd) {
+        return kx::dsp::FaxTerminal::createSender(settings, sendable, Events(),
+                                                  std::move(frontEnd));
+    });
     if (opened != QRV_OK)
         return opened;
     m_pMergedDocument = std::move(merged);

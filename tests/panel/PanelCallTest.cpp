@@ -203,7 +203,7 @@ TEST_F(PanelCallTest, TheSkinStaysDuringACallButTheOptionsAreStored)
         QFile::copy(QStringLiteral(KX_PROMPT_DIR "/") + sound,
                     QString::fromStdString(m_app->GetDefaultDir()) + sound);
     ASSERT_TRUE(kxhelpSetConfigLineString("", 1, "LocalPhoneNumber", "5550199"));
-    ASSERT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent());
+    ASSERT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent(m_app->GetSettings()));
     FarEndScript script;
     script.m_strCallerNumber = QStringLiteral("5550100");
     script.m_nRings = 20;
@@ -227,7 +227,7 @@ TEST_F(PanelCallTest, TheSkinStaysDuringACallButTheOptionsAreStored)
     kxhelpGetConfigInt("", "PersistentDialRetries", 0, retries);
     EXPECT_EQ(retries, 4);
     QApplication::processEvents();
-    EXPECT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent());
+    EXPECT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent(m_app->GetSettings()));
 
     Click(5011);
     ASSERT_TRUE(waitFor([&] { return far.isFinished(); }, 20s));

@@ -51,7 +51,7 @@ protected:
             if (QApplication::activeModalWidget() == window)
                 Click(*window, IDCANCEL);
         });
-        CErrorLogDlg::Show(nullptr, &m_host, m_log);
+        CErrorLogDlg::Show(nullptr, &m_host, m_app->GetResources(), m_log);
     }
 
     template <class T> static T* Control(QWidget& window, int id)
@@ -176,7 +176,7 @@ TEST_F(ErrorLogDlgTest, AnUnreadableLogIsReportedAndLeftAlone)
 {
     // A directory where the log should be cannot be read as one.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_log)));
-    CErrorLogDlg::Show(nullptr, &m_host, m_log);
+    CErrorLogDlg::Show(nullptr, &m_host, m_app->GetResources(), m_log);
     EXPECT_EQ(m_boxes.ShownIds(), std::vector<UINT>{IDS_ERRORLOG_UNREADABLE});
     EXPECT_TRUE(QFileInfo(QString::fromStdString(m_log)).isDir());
 }

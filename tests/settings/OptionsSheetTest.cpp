@@ -470,7 +470,7 @@ TEST_F(OptionsSheetTest, RingCountsKeepTheCountrysLimitsAndFewRingsAreAskedAbout
 
 TEST_F(OptionsSheetTest, ASkinChangeWaitsForAFreeLineButTheSettingsAreStored)
 {
-    ASSERT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent());
+    ASSERT_TRUE(COptionsPropertySheet::IsAdvancedSkinCurrent(m_app->GetSettings()));
     m_host.m_bBusy = TRUE;
     RunSheet([&](SheetDriver& sheet) {
         EXPECT_TRUE(sheet.Checked(IDC_OPTIONS_ADVANCED_SKIN));

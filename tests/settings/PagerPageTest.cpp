@@ -170,12 +170,12 @@ TEST_F(PagerPageTest, RepeatHoursDelayAndNumberAreCheckedAtTheirBoundaries)
 TEST_F(PagerPageTest, AnEmptyNumberShowsTheMaskWithTheCountryCode)
 {
     ASSERT_TRUE(kxhelpSetRegistryLocalString("", "AreaCodeDigits", " 5 "));
-    ASSERT_EQ(GetAreaCodeDigits(), 5);
+    ASSERT_EQ(GetAreaCodeDigits(m_app->GetSettings()), 5);
     // Read once per run (each test runs in a process of its own).
     ASSERT_TRUE(kxhelpSetRegistryLocalString("", "AreaCodeDigits", "4"));
-    EXPECT_EQ(GetAreaCodeDigits(), 5);
+    EXPECT_EQ(GetAreaCodeDigits(m_app->GetSettings()), 5);
     std::string mask;
-    GetPagerMaskString(mask);
+    GetPagerMaskString(m_app->GetSettings(), m_app->GetResources(), mask);
     EXPECT_EQ(mask, "+999 (99999) 999/-999");
 
     SetNumber("+49 (89) 1234");

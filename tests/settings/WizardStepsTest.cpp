@@ -359,7 +359,7 @@ TEST_F(WizardStepsTest, AGreetingStillPlayingStopsWithTheWizard)
     EXPECT_FALSE(m_sound.playing);
 }
 
-TEST(WizardAddress, ThePartsJoinWithSeparatorsOnlyAfterSomething)
+TEST_F(WizardStepsTest, TheAddressPartsJoinWithSeparatorsOnlyAfterSomething)
 {
     struct Case
     {
@@ -389,6 +389,6 @@ TEST(WizardAddress, ThePartsJoinWithSeparatorsOnlyAfterSomething)
         info.m_strState = c.state;
         info.m_strZipCode = c.zip;
         info.m_strCountry = c.country;
-        EXPECT_EQ(CKxWizAddressPage::ComposeAddress(info), c.address);
+        EXPECT_EQ(CKxWizAddressPage::ComposeAddress(m_app->GetResources(), info), c.address);
     }
 }

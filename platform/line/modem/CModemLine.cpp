@@ -567,6 +567,8 @@ void CModemLine::readCommandText(const QByteArray& bytes)
             if (!line.isEmpty())
                 onLine(line);
             if (m_mode == Mode::Voice) {
+                // The line feed after the CONNECT's carriage return is no sample.
+                m_bLineFeedDue = c == '\r';
                 readVoice(bytes.mid(i + 1));
                 return;
             }
@@ -613,6 +615,7 @@ void CModemLine::onLine(const QString& line)
                    : command.m_text == "AT+VRX" ? Stream::Record
                                                 : Stream::Play;
         m_dleReader.reset();
+        m_heardBytes.clear();
         m_heard.clear();
     }
     command.m_done(*result, info);
@@ -686,8 +689,14 @@ void CModemLine::startVoice()
 
 void CModemLine::readVoice(const QByteArray& bytes)
 {
+    if (m_bLineFeedDue && !bytes.isEmpty()) {
+        m_bLineFeedDue = false;
+        if (bytes.front() == '\n')
+            return readVoice(bytes.mid(1));
+    }
     CModemDleReader::Chunk chunk = m_dleReader.read(bytes);
-    decodeModemSamples(m_format.m_format, chunk.m_data, m_heard);
+    m_heardBytes += chunk.m_data;
+    decodeModemSamples(m_format.m_format, m_heardBytes, m_heard);
     for (char event : chunk.m_events) {
         onVoiceEvent(event);
         if (m_mode != Mode::Voice || !m_port.isOpen())

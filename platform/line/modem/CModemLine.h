@@ -221,6 +221,8 @@ private:
     std::deque<Command> m_commands;
     bool m_bWaiting = false; // the front command is sent and waits for its result
     CModemDleReader m_dleReader;
+    bool m_bLineFeedDue = false; // the stream began after a line's carriage return
+    QByteArray m_heardBytes;     // a sample the last read cut in two
     std::vector<std::int16_t> m_heard;
     CallState m_callState = CallState::Idle;
     int m_nRings = 0;

@@ -90,28 +90,30 @@ int modemBytesPerSample(ModemSampleFormat format)
     return format == ModemSampleFormat::Signed16 ? 2 : 1;
 }
 
-void decodeModemSamples(ModemSampleFormat format, const QByteArray& data,
+void decodeModemSamples(ModemSampleFormat format, QByteArray& data,
                         std::vector<std::int16_t>& samples)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    const qsizetype whole = data.size() - data.size() % modemBytesPerSample(format);
     switch (format) {
     case ModemSampleFormat::Signed16:
-        for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+        for (qsizetype i = 0; i < whole; i += 2)
             samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
-        return;
+        break;
     case ModemSampleFormat::Unsigned8:
-        for (qsizetype i = 0; i < data.size(); ++i)
+        for (qsizetype i = 0; i < whole; ++i)
             samples.push_back(static_cast<std::int16_t>((bytes[i] - 128) * 256));
-        return;
+        break;
     case ModemSampleFormat::MuLaw:
-        for (qsizetype i = 0; i < data.size(); ++i)
+        for (qsizetype i = 0; i < whole; ++i)
             samples.push_back(ulaw_to_linear(bytes[i]));
-        return;
+        break;
     case ModemSampleFormat::ALaw:
-        for (qsizetype i = 0; i < data.size(); ++i)
+        for (qsizetype i = 0; i < whole; ++i)
             samples.push_back(alaw_to_linear(bytes[i]));
-        return;
+        break;
     }
+    data.remove(0, whole);
 }
 
 QByteArray encodeModemSamples(ModemSampleFormat format, const std::int16_t* samples, int count)

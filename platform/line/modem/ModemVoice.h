@@ -40,7 +40,9 @@ std::optional<ModemVoiceFormat>
 chooseModemVoiceFormat(const std::vector<ModemVoiceFormat>& formats);
 
 int modemBytesPerSample(ModemSampleFormat format);
-void decodeModemSamples(ModemSampleFormat format, const QByteArray& data,
+// Decodes the whole samples data begins with and takes them out of it: the bytes of a sample
+// that a read cut in two stay in data, for the next read to complete.
+void decodeModemSamples(ModemSampleFormat format, QByteArray& data,
                         std::vector<std::int16_t>& samples);
 QByteArray encodeModemSamples(ModemSampleFormat format, const std::int16_t* samples, int count);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 #include <spandsp.h>
 
 using namespace kx::dsp;
@@ -219,6 +220,8 @@ TEST(FaxTerminal, PagesThatCannotGoOutAsTheyAreAreRefusedBeforeTheCall)
 
 // A checked document goes out as it was checked; one whose file changed since is looked at
 // again, so that what the check refused then is refused now too.
+// A file joined from checked parts is sent as they were checked; once a part changed before the
+// join (so that the join may hold its new pages) the joined file is checked page by page.
 TEST(FaxTerminal, ACheckedDocumentIsSentAsCheckedAndCheckedAgainOnceItsFileChanged)
 {
     QTemporaryDir dir;
@@ -238,6 +241,11 @@ TEST(FaxTerminal, ACheckedDocumentIsSentAsCheckedAndCheckedAgainOnceItsFileChang
     EXPECT_EQ(sender.value()->outcome(), FaxTerminal::Outcome::Done)
         << sender.value()->outcomeText();
     EXPECT_TRUE(kx::test::samePages(sent, received));
+    const std::string joinedWhole = dir.filePath("joined-whole.tif").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sent), QString::fromStdString(joinedWhole)));
+    auto joined = FaxTerminal::checkJoined(joinedWhole, std::span(&document.value(), 1));
+    ASSERT_TRUE(joined.ok());
+    EXPECT_EQ(joined.value().path(), joinedWhole);
 
     struct Change
     {
@@ -270,6 +278,14 @@ TEST(FaxTerminal, ACheckedDocumentIsSentAsCheckedAndCheckedAgainOnceItsFileChang
         auto refused = FaxTerminal::createSender({}, checked.value(), {});
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(refused.error(), DspError::FaxFileUnreadable);
+        // Joined after the change, as the part is then.
+        const QString joinedPath = dir.filePath("joined.tif");
+        QFile::remove(joinedPath);
+        (void)QFile::copy(QString::fromStdString(path), joinedPath);
+        auto joinedChanged =
+            FaxTerminal::checkJoined(joinedPath.toStdString(), std::span(&checked.value(), 1));
+        ASSERT_FALSE(joinedChanged.ok());
+        EXPECT_EQ(joinedChanged.error(), DspError::FaxFileUnreadable);
     }
 }
 

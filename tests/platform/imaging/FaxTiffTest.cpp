@@ -140,29 +140,37 @@ TEST(FaxTiff, PackRowsThresholdsAnyImage)
 }
 
 // Every pel of a colour image is black exactly where its qGray is under 128, at every width (a
-// last byte with one to seven pels, runs of white beside marks) and for greys on either side of
-// the middle, whatever format the image comes in.
+// last byte with one to seven pels, runs of white beside marks, a lone mark in a long white run)
+// and for greys on either side of the middle, whatever format the image comes in.
 TEST(FaxTiff, PackRowsOfAColourImageIsQGrayPelForPel)
 {
     const QRgb colours[] = {qRgb(255, 255, 255), qRgb(127, 127, 127), qRgb(128, 128, 128),
                             qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(0, 0, 255),
                             qRgb(140, 120, 130), qRgb(120, 136, 128), qRgb(0, 0, 0)};
+    std::vector<int> widths;
+    for (int width = 1; width <= 40; ++width)
+        widths.push_back(width);
+    widths.insert(widths.end(), {63, 64, 65, 71, 127, 128, 136, 199, 1728});
     for (const QImage::Format format :
          {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888}) {
-        for (int width = 1; width <= 40; ++width) {
+        for (int width : widths) {
             SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width);
-            QImage image(width, 3, QImage::Format_RGB32);
+            constexpr int kRows = 5;
+            QImage image(width, kRows, QImage::Format_RGB32);
             image.fill(Qt::white);
-            // The first row stays white; the others mix marks and white runs.
+            // The first row stays white; the others mix marks and white runs, or hold one mark
+            // in the middle or at the end of a white row.
             for (int x = 0; x < width; ++x) {
                 image.setPixel(x, 1, colours[x % std::size(colours)]);
                 if (x % 11 < 3)
                     image.setPixel(x, 2, colours[(x * 5) % std::size(colours)]);
             }
+            image.setPixel(width / 2, 3, qRgb(127, 127, 127));
+            image.setPixel(width - 1, 4, qRgb(0, 0, 255));
             const QImage given = image.convertToFormat(format);
             const std::size_t rowBytes = (width + 7) / 8;
-            std::vector<unsigned char> expected(rowBytes * 3, 0);
-            for (int y = 0; y < 3; ++y)
+            std::vector<unsigned char> expected(rowBytes * kRows, 0);
+            for (int y = 0; y < kRows; ++y)
                 for (int x = 0; x < width; ++x)
                     if (qGray(image.pixel(x, y)) < 128)
                         expected[y * rowBytes + x / 8] |=
@@ -451,4 +459,85 @@ TEST(FaxImage, PagesBecomeOneBitBitmapsThatReadBack)
     EXPECT_EQ(CFaxImage::PackRows(read), CFaxImage::PackRows(page));
     EXPECT_EQ(read.dotsPerMeterY(), page.dotsPerMeterY());
     EXPECT_TRUE(CFaxImage::ToDib(QImage()).isEmpty());
+}
+
+// A page is checked without its pels drawn: every page, whole or damaged in any coding, checks
+// as it reads (the same size and resolution, or the same error), and a page read after its
+// check still has its pels.
+TEST(FaxTiff, APageChecksExactlyAsItReadsAndReadsWhole)
+{
+    QTemporaryDir dir;
+    const QImage text = test::textPage(2200, 3);
+    std::vector<QString> files;
+    const auto add = [&](const QString& name) {
+        files.push_back(dir.filePath(name));
+        return files.back();
+    };
+    ASSERT_TRUE(CFaxTiffWriter::Write(add("g4.tif"), {text, Page(FaxResolution::Fine, 1)},
+                                      FaxCompression::G4)
+                    .ok());
+    ASSERT_TRUE(CFaxTiffWriter::Write(add("g3.tif"), {Page(FaxResolution::Normal, 0), text},
+                                      FaxCompression::G3)
+                    .ok());
+    ASSERT_FALSE(test::writeG3Tiff(text, false, add("g3-1d.tif")).isEmpty());
+    ASSERT_FALSE(test::writeG3Tiff(text, true, add("g3-2d.tif")).isEmpty());
+    ASSERT_TRUE(test::writeTiffPage(add("packbits.tif").toStdString(),
+                                    {1728, 300, 204, 196, COMPRESSION_PACKBITS}));
+    ASSERT_TRUE(test::writeTiffPage(add("plain.tif").toStdString(),
+                                    {1728, 300, 204, 98, COMPRESSION_NONE}));
+    ASSERT_TRUE(test::writeTiffCutAfterDirectory(add("cut-after-directory.tif").toStdString()));
+    QByteArray stretched = ReadAll(files[0]);
+    ASSERT_TRUE(StretchFirstStrip(stretched));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(add(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write("strip-past-the-end.tif", stretched);
+    // Coded rows cut short and bytes changed throughout them, in each fax coding: bad codes,
+    // rows of the wrong length and data ending early.
+    for (int source = 0; source < 4; ++source) {
+        const QByteArray whole = ReadAll(files[static_cast<std::size_t>(source)]);
+        for (int cut : {2, 3, 5})
+            write(QStringLiteral("cut%1-%2.tif").arg(source).arg(cut),
+                  whole.left(whole.size() * (cut - 1) / cut));
+        for (int stride : {5, 61, 997, 4099}) {
+            QByteArray noisy = whole;
+            for (qsizetype i = 200 + stride; i < noisy.size() - 400; i += stride)
+                noisy[i] = static_cast<char>(noisy[i] ^ (0x11 * (1 + i % 7)));
+            write(QStringLiteral("noisy%1-%2.tif").arg(source).arg(stride), noisy);
+        }
+    }
+
+    int whole = 0, refused = 0;
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        auto checker = CFaxTiffReader::Open(path);
+        auto reader = CFaxTiffReader::Open(path);
+        ASSERT_EQ(checker.ok(), reader.ok());
+        if (!reader.ok())
+            continue;
+        for (int n = 0; n < reader.value()->PageCount(); ++n) {
+            SCOPED_TRACE(n);
+            const auto checked = checker.value()->CheckPage(n);
+            const auto read = reader.value()->ReadPage(n);
+            ASSERT_EQ(checked.ok(), read.ok());
+            if (!read.ok()) {
+                EXPECT_EQ(checked.error(), read.error());
+                ++refused;
+                continue;
+            }
+            ++whole;
+            EXPECT_EQ(checked.value().width, read.value().width());
+            EXPECT_EQ(checked.value().lines, read.value().height());
+            EXPECT_EQ(checked.value().dpiX, CFaxImage::DpiX(read.value()));
+            EXPECT_EQ(checked.value().dpiY, CFaxImage::DpiY(read.value()));
+            const auto again = checker.value()->ReadPage(n);
+            ASSERT_TRUE(again.ok());
+            EXPECT_EQ(CFaxImage::PackRows(again.value()), CFaxImage::PackRows(read.value()));
+        }
+    }
+    // The table holds both kinds.
+    EXPECT_GT(whole, 8);
+    EXPECT_GT(refused, 8);
 }

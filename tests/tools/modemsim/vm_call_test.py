@@ -47,7 +47,9 @@ CASES = [
 
 def run_call(case, message):
     name, options, play, record, extra = case
-    with modemsim.ModemPair("--ring-cycle-ms", "1500", *options) as pair:
+    # The recorder starts at the first ring and sets its modem up for a few seconds: a ring of
+    # the usual cadence comes after that, never between one of its commands and the answer.
+    with modemsim.ModemPair(*options) as pair:
         work = pair.dir
         played = os.path.join(work, "message.rmd")
         modemsim.write_rmd(message, play, played, work)

@@ -107,6 +107,17 @@ protected:
                   kx::WaitResult::Satisfied);
         return QString::fromLatin1(m_control.readLine()).trimmed();
     }
+    // What the handset on modem a's own jack picks up once the modem records on it.
+    bool speakIntoTheHandset(const std::vector<std::int16_t>& samples)
+    {
+        QFile mouth(m_dir.filePath("mouth.raw"));
+        if (!mouth.open(QIODevice::WriteOnly))
+            return false;
+        mouth.write(reinterpret_cast<const char*>(samples.data()),
+                    static_cast<qint64>(samples.size() * sizeof(std::int16_t)));
+        mouth.close();
+        return control("handset a speak " + mouth.fileName().toLocal8Bit()).startsWith("OK");
+    }
     // The simulator's ports of those names that are there, watched as the system's are.
     std::unique_ptr<CModemPortWatcher> portsIn(const QStringList& names)
     {
@@ -333,12 +344,7 @@ TEST_P(ModemLineTest, TheHandsetPlaysAndRecordsWithoutACall)
     for (std::size_t i = 0; i < spoken.size(); ++i)
         spoken[i] = static_cast<std::int16_t>(i % 16 < 8 ? 8000 : -8000);
     spoken.resize(16000, 0);
-    QFile mouth(m_dir.filePath("mouth.raw"));
-    ASSERT_TRUE(mouth.open(QIODevice::WriteOnly));
-    mouth.write(reinterpret_cast<const char*>(spoken.data()),
-                static_cast<qint64>(spoken.size() * sizeof(std::int16_t)));
-    mouth.close();
-    ASSERT_TRUE(control("handset a speak " + mouth.fileName().toLocal8Bit()).startsWith("OK"));
+    ASSERT_TRUE(speakIntoTheHandset(spoken));
     const QString earpiece = m_dir.filePath("earpiece.raw");
     ASSERT_TRUE(control("handset a listen " + earpiece.toLocal8Bit()).startsWith("OK"));
     const auto modemIs = [&](const char* state) {
@@ -392,6 +398,44 @@ TEST_P(ModemLineTest, TheHandsetPlaysAndRecordsWithoutACall)
               kx::WaitResult::Satisfied);
     ASSERT_TRUE(m_line->answer().ok());
     ASSERT_EQ(kx::WaitUntil([&] { return far.saw("VCON"); }, kDeadline), kx::WaitResult::Satisfied);
+}
+
+// What the handset picks up reaches the line's handler sample for sample, also when the program
+// was held while the modem went on recording: the reads after it bring the stream in pieces that
+// cut samples and DLE pairs anywhere, and the line feed of the CONNECT is no part of it.
+TEST_P(ModemLineTest, WhatTheHandsetPicksUpIsHeardSampleForSampleThoughTheProgramWasHeld)
+{
+    openLine();
+    // Half a second of samples, each with a byte that the modem shields (DLE), then silence.
+    std::vector<std::int16_t> spoken(4000);
+    for (std::size_t i = 0; i < spoken.size(); ++i)
+        spoken[i] = static_cast<std::int16_t>(((i * 2654435761u) >> 16) | 0x1010u);
+    std::vector<std::int16_t> mouthSamples = spoken;
+    mouthSamples.resize(12000, 0);
+    ASSERT_TRUE(speakIntoTheHandset(mouthSamples));
+
+    std::vector<std::int16_t> heard;
+    m_line->setAudioHandler([&](const LineAudioFrame& in) {
+        heard.insert(heard.end(), in.begin(), in.end());
+        if (heard.size() == 3 * kLineFrameSamples) {
+            // As a loaded machine keeps the program from running while the modem records.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 300) {
+            }
+        }
+        return LineAudioFrame{};
+    });
+    ASSERT_TRUE(m_line->startLocalAudio(CLineDevice::LocalAudio::Record).ok());
+    ASSERT_EQ(kx::WaitUntil([&] { return heard.size() >= mouthSamples.size(); }, kDeadline),
+              kx::WaitResult::Satisfied);
+    m_line->stopLocalAudio();
+    const auto first = std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s; });
+    ASSERT_GE(heard.end() - first, static_cast<std::ptrdiff_t>(spoken.size()));
+    const std::vector<std::int16_t> got(first, first + static_cast<std::ptrdiff_t>(spoken.size()));
+    const auto wrong = std::mismatch(got.begin(), got.end(), spoken.begin());
+    EXPECT_EQ(wrong.first, got.end()) << "the first wrong sample is number "
+                                      << (wrong.first - got.begin()) << " of " << spoken.size();
 }
 
 // The setup wizard's line test as the media framework runs it, on a modem the provider found and

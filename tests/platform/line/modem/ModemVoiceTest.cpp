@@ -62,11 +62,20 @@ TEST(ModemVoice, SamplesSurviveEveryFormatAndShieldedDataReadsBackWithItsEvents)
         ASSERT_EQ(second.m_events, std::vector<char>{'5'});
         EXPECT_TRUE(second.m_bEnded);
         EXPECT_EQ(second.m_rest, QByteArray("\r\nOK\r\n"));
-        std::vector<std::int16_t> back;
-        decodeModemSamples(format, data, back);
-        ASSERT_EQ(back.size(), 6u);
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(back[i], samples[i], std::abs(samples[i]) / 16 + 256) << i;
+        // The samples as two reads bring them, cut anywhere, even inside a sample: what the
+        // first leaves over goes before the second.
+        for (qsizetype cut = 0; cut <= data.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            std::vector<std::int16_t> back;
+            QByteArray held = data.left(cut);
+            decodeModemSamples(format, held, back);
+            held += data.mid(cut);
+            decodeModemSamples(format, held, back);
+            EXPECT_TRUE(held.isEmpty());
+            ASSERT_EQ(back.size(), 6u);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(back[i], samples[i], std::abs(samples[i]) / 16 + 256) << i;
+        }
     }
 }
 
