@@ -73,7 +73,7 @@ const char* CKexApp::toString(StartError error)
     return "unknown start-up error";
 }
 
-CKexApp::CKexApp()
+CKexApp::CKexApp() : CHaldenApp(CResourceModuleStack::Process())
 {
     assert(!g_pApp && "only one application object per process");
     g_pApp = this;
@@ -120,7 +120,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
         return kx::fail(StartError::NoDataDirectory);
     m_strDefaultDir = dataDir.value() + '/';
     m_strErrorLogPath = m_strDefaultDir + "KEXORA.ERR";
-    SetErrorLogPath(m_strErrorLogPath);
+    SetErrorLog(m_strErrorLogPath, GetResources());
     m_pSaveFailureNotice = std::make_unique<CSaveFailureNotice>(GetResources());
     SetProfilePath(m_strDefaultDir + "KXAPP.INI");
     if (bDataOpened)
@@ -204,7 +204,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
 
     // The splash stays up while the rest comes up; it goes with this function in every case.
     const std::string strSkin = m_settings.GetCurrentCpiInfo(kCpiModule).value_or(std::string());
-    CSplashScreenWnd splash(strSkin.c_str());
+    CSplashScreenWnd splash(GetResources(), strSkin.c_str());
     splash.SetTextTemplate(kSplashTextTemplate);
     splash.SetTopMost(FALSE);
     if (!IsSplashSuppressed()) {

@@ -227,10 +227,9 @@ public:
     CKexMailboxManager& GetMailboxes() { return m_mailboxes; }
     const CKexMailboxManager& GetMailboxes() const { return m_mailboxes; }
 
-    // The settings and the resource modules the layers above take from the application when
-    // it makes them: the helper library's settings and the process's module stack.
+    // The settings the layers above take from the application when it makes them (the helper
+    // library's), as they take the resource modules (GetResources, the process's module stack).
     CSettings& GetSettings() { return m_settings; }
-    CResourceModuleStack& GetResources() { return CResourceModuleStack::Process(); }
 
     // Loads the global mailbox data and the mailbox index and installs the application's
     // message-store host; CloseMessageStore closes every mailbox and removes it again.
@@ -393,7 +392,7 @@ public:
     BOOL IsCallerIdEnabled() override;
     // The language of the current resource module (its version record's first translation);
     // 1033, US English, when it names none.
-    static WORD GetLanguageId();
+    WORD GetLanguageId() const;
     BOOL IsVoiceDeliveryEnabled() override;
     BOOL TestModemCap200000();
     BOOL TestModemCap400000();

@@ -67,7 +67,7 @@ void CKexApp::OnTutorial()
 
 void CKexApp::OnHelpIndex()
 {
-    CHelpWindow::ShowIndex(GetHelpFilePath());
+    CHelpWindow::ShowIndex(GetResources(), GetHelpFilePath());
 }
 
 BOOL CKexApp::GetTerminalProgram(std::string& strPath) const

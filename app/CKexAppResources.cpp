@@ -219,7 +219,7 @@ const CImageList* CKexApp::GetImageList(int nKind) const
     return m_pImageLists[nKind].get();
 }
 
-WORD CKexApp::GetLanguageId()
+WORD CKexApp::GetLanguageId() const
 {
-    return CurrentResourceLanguage();
+    return CurrentResourceLanguage(GetResources());
 }

@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-CSkinnedAboutWnd::CSkinnedAboutWnd(const CSettings& settings, const CResourceModuleStack& resources,
+CSkinnedAboutWnd::CSkinnedAboutWnd(const CSettings& settings, CResourceModuleStack& resources,
                                    const char* pszModuleFile, UINT nPictureId, CWnd* pOwner)
-    : CSplashScreenWnd(pszModuleFile), m_pOwner(pOwner), m_nPictureId(nPictureId)
+    : CSplashScreenWnd(resources, pszModuleFile), m_pOwner(pOwner), m_nPictureId(nPictureId)
 {
     FillSplashTexts(*this, settings, resources);
 }

@@ -14,7 +14,7 @@ public:
     // The splash window of the module with the version texts filled (the resource module that
     // the settings name, the texts of the stack's current module); the owner is the given
     // window, else none.
-    CSkinnedAboutWnd(const CSettings& settings, const CResourceModuleStack& resources,
+    CSkinnedAboutWnd(const CSettings& settings, CResourceModuleStack& resources,
                      const char* pszModuleFile, UINT nPictureId, CWnd* pOwner);
 
     // Shows the window (with the picture of the file, else the module's bitmap) and returns

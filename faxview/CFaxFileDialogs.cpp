@@ -11,12 +11,6 @@
 
 namespace {
 
-CFaxFileDialogs::Chooser& Installed()
-{
-    static CFaxFileDialogs::Chooser chooser;
-    return chooser;
-}
-
 QString Text(const CResourceModuleStack& resources, UINT id)
 {
     return QString::fromStdString(resources.Current().LoadString(id).value_or(std::string()));
@@ -51,8 +45,6 @@ QString AskSaveName(QWidget* pParent, const QString& title, const QString& start
 
 std::string CFaxFileDialogs::Choose(const CFaxViewApp& app, Kind kind, QWidget* pParent)
 {
-    if (Installed())
-        return Installed()(kind);
     QString name;
     switch (kind) {
     case Kind::SaveAs:
@@ -72,11 +64,4 @@ std::string CFaxFileDialogs::Choose(const CFaxViewApp& app, Kind kind, QWidget* 
     }
     }
     return name.toStdString();
-}
-
-CFaxFileDialogs::Chooser CFaxFileDialogs::Install(Chooser chooser)
-{
-    Chooser previous = std::move(Installed());
-    Installed() = std::move(chooser);
-    return previous;
 }

@@ -103,7 +103,7 @@ void CFaxView::OnFilePrint()
     printer.setDocName(QString::fromStdString(m_pDocument->GetTitle()));
     printer.setFromTo(1, 1);
     QPrintDialog dialog(&printer, this);
-    NamePrintDialogControls(dialog);
+    NamePrintDialogControls(dialog, m_app.resources);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setMinMax(1, m_pDocument->GetVisiblePages());
     if (dialog.exec() != QDialog::Accepted)

@@ -248,8 +248,8 @@ std::string CPanelDialer::FormatDialString(const CSettings& settings, std::strin
 
 void CPanelDialer::ShowDialString(const std::string& text)
 {
-    const std::string shown =
-        FormatDialString(m_commands.App().settings, text, CurrentResourceLanguage());
+    const std::string shown = FormatDialString(m_commands.App().settings, text,
+                                               CurrentResourceLanguage(m_commands.App().resources));
     if (CPanelOemServer* oem = m_commands.Oem()) {
         oem->SetDialString(shown);
         oem->SetIRStatus(2);

@@ -136,8 +136,8 @@ void CPanelSpeedDial::OnAddressBook(BOOL bAtSelection)
     }
     ADDR_RECORD record;
     record.SetDword(L::kEntryId, L::kNewPerson);
-    if (GetAddressBook(m_commands.App().images, &m_commands.Panel(), record, dwInitial) !=
-        CPhoneBookDlg::kPicked)
+    if (GetAddressBook(m_commands.App().images, m_commands.App().resources, &m_commands.Panel(),
+                       record, dwInitial) != CPhoneBookDlg::kPicked)
         return;
     CMsgAddress address;
     address.SetPersonRecord(m_commands.App().mailboxes.GetStoreContext(), &record);

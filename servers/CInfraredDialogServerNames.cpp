@@ -262,7 +262,7 @@ std::string CInfraredDialogServer::GetFaxAudioFilename(const CMessage& message)
         return m_strPromptQueue;
     QueueCallerPrompts(message);
     QueueFaxPagePrompts(message);
-    QueueTimePrompts(*time, CurrentResourceLanguage() == kJapanese);
+    QueueTimePrompts(*time, CurrentResourceLanguage(m_app.resources) == kJapanese);
     QueueDatePrompts(*time);
     return m_strPromptQueue;
 }

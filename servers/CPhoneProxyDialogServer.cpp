@@ -397,7 +397,7 @@ void CPhoneProxyDialogServer::ReportSelectedMessage(int nMessage)
 
 std::string CPhoneProxyDialogServer::GetMessageDescription(const CMessage& message)
 {
-    return DescribeMessage(message, CurrentResourceLanguage(), m_app.settings);
+    return DescribeMessage(message, CurrentResourceLanguage(m_app.resources), m_app.settings);
 }
 
 void CPhoneProxyDialogServer::ShowSelectedFax()

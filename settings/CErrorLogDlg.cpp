@@ -135,8 +135,8 @@ void CErrorLogDlg::OnDelete()
 void CErrorLogDlg::OnSaveAs()
 {
     std::string strPath;
-    if (!SaveFileAs(GetWidget(), m_strSaveFolder, IDS_ERRORLOG_FILE_TYPES, IDS_ERRORLOG_SAVE_TITLE,
-                    10000, strPath, IDS_ERRORLOG_SAVE_PREFIX) ||
+    if (!SaveFileAs(m_resources, GetWidget(), m_strSaveFolder, IDS_ERRORLOG_FILE_TYPES,
+                    IDS_ERRORLOG_SAVE_TITLE, 10000, strPath, IDS_ERRORLOG_SAVE_PREFIX) ||
         strPath.empty())
         return;
     QPlainTextEdit* edit = logEdit(*this);

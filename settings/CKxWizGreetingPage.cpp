@@ -128,8 +128,8 @@ void CKxWizGreetingPage::OnBrowse()
     if (!GetDirectoryPart(GreetingFile(), folder))
         folder = m_wizard.App().settings.GetDefaultDirectory();
     std::string path;
-    if (BrowseForFile(GetWidget(), folder, IDS_SAVE_SOUND_FILTER, IDS_SOUND_BROWSE_TITLE,
-                      kFileDialogHelpContext, path) &&
+    if (BrowseForFile(m_wizard.App().resources, GetWidget(), folder, IDS_SAVE_SOUND_FILTER,
+                      IDS_SOUND_BROWSE_TITLE, kFileDialogHelpContext, path) &&
         !path.empty()) {
         SetDlgItemText(IDC_WIZ_GREETING_FILE,
                        CSoundFileGroup::ShownName(m_wizard.App().paths, path));

@@ -169,7 +169,7 @@ void CMOFax::OnBrowseCoverPage()
 {
     std::string path = m_strCoverPage;
     QWidget* parent = GetSheet() ? GetSheet()->GetWidget() : nullptr;
-    if (!BrowseCoverPage(App().settings, parent, coverPageFolder(App().settings),
+    if (!BrowseCoverPage(App().settings, App().resources, parent, coverPageFolder(App().settings),
                          IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, kCoverPageDialogHelp,
                          path) ||
         path.empty())

@@ -73,7 +73,10 @@ void GetPagerMaskString(const CSettings& settings, const CResourceModuleStack& r
     strMask = resources.Current().LoadString(id).value_or("");
 }
 
-CMOPager::CMOPager(const CSettingsApp& app) : CMailboxPropertyPage(IDD_PAGER_SETTINGS, app) {}
+CMOPager::CMOPager(const CSettingsApp& app)
+    : CMailboxPropertyPage(IDD_PAGER_SETTINGS, app), m_editNumber(app.resources)
+{
+}
 
 const DWORD* CMOPager::GetHelpIds() const
 {
@@ -182,7 +185,7 @@ void CMOPager::ShowNumber()
 
 bool CMOPager::IsNumberBlank() const
 {
-    CPicEdit blank;
+    CPicEdit blank(App().resources);
     ShowBlankNumber(blank, App());
     return trimTrailingBlanks(blank.GetDisplay().toStdString()) == m_strPagerNumber;
 }

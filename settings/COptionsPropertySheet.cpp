@@ -168,7 +168,7 @@ void COptionsPropertySheet::OnHelp()
 {
     if (m_nHelpContext == 0)
         return;
-    CHelpWindow::ShowTopic(m_app.help.GetHelpFilePath(), m_nHelpContext);
+    CHelpWindow::ShowTopic(m_app.resources, m_app.help.GetHelpFilePath(), m_nHelpContext);
 }
 
 void COptionsPropertySheet::OnErrorLog()

@@ -274,8 +274,8 @@ void CRecordAudio::OnOK()
     if (m_bAskFileName) {
         for (;;) {
             std::string path;
-            if (!SaveFileAs(GetWidget(), m_strDirectory, IDS_SAVE_SOUND_FILTER, IDS_RA_SAVE_TITLE,
-                            kFileDialogHelpContext, path, m_nSaveAsPrefixId) ||
+            if (!SaveFileAs(m_app.resources, GetWidget(), m_strDirectory, IDS_SAVE_SOUND_FILTER,
+                            IDS_RA_SAVE_TITLE, kFileDialogHelpContext, path, m_nSaveAsPrefixId) ||
                 path.empty())
                 return;
             if (SaveTakeAs(path))

@@ -173,8 +173,8 @@ void CSoundFileGroup::Browse()
         strDir = Folder();
     std::string strChosen;
     auto* owner = dynamic_cast<CWidgetWnd*>(Owner());
-    if (BrowseForFile(owner ? owner->GetWidget() : nullptr, strDir, IDS_SAVE_SOUND_FILTER,
-                      IDS_SOUND_BROWSE_TITLE, 10000, strChosen) &&
+    if (BrowseForFile(m_app.resources, owner ? owner->GetWidget() : nullptr, strDir,
+                      IDS_SAVE_SOUND_FILTER, IDS_SOUND_BROWSE_TITLE, 10000, strChosen) &&
         !strChosen.empty())
         PutPath(strChosen);
 }

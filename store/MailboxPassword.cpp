@@ -1,21 +1,15 @@
 #include "store/MailboxPassword.h"
 
+#include "platform/base/SodiumReady.h"
 #include "platform/kxhelp/kxhelp.h"
 
 #include <algorithm>
-#include <sodium.h>
 
 namespace {
 
-bool SodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
 std::string HashTouchTone(const std::string& touchTone)
 {
-    if (touchTone.empty() || !SodiumReady())
+    if (touchTone.empty() || !kx::SodiumReady())
         return {};
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, touchTone.data(), touchTone.size(),
@@ -71,7 +65,7 @@ bool ComparePassword(const std::string& stored, const std::string& typed)
     // No password set: only a code without touch-tone characters matches, as it always did.
     if (stored.empty())
         return touchTone.empty();
-    if (!IsPasswordHash(stored) || !SodiumReady())
+    if (!IsPasswordHash(stored) || !kx::SodiumReady())
         return false;
     return crypto_pwhash_str_verify(stored.c_str(), touchTone.data(), touchTone.size()) == 0;
 }

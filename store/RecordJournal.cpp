@@ -7,13 +7,14 @@
 // the edits of an entry apply one after the other from the start of the content.
 #include "store/RecordJournal.h"
 
+#include "platform/base/SodiumReady.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <sodium.h>
 #include <vector>
 
 namespace recordjournal {
@@ -31,16 +32,9 @@ constexpr qsizetype kJoin = 48;
 
 using Hash = std::array<char, kHashSize>;
 
-// libsodium is made ready once before its first use.
-void ReadySodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    (void)ready;
-}
-
 Hash HashOf(const char* data, qsizetype size)
 {
-    ReadySodium();
+    (void)kx::SodiumReady();
     Hash hash{};
     crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
                        reinterpret_cast<const unsigned char*>(data),
@@ -50,7 +44,7 @@ Hash HashOf(const char* data, qsizetype size)
 
 Hash HashOfRange(const ArchiveBytes& content, qsizetype at, qsizetype size)
 {
-    ReadySodium();
+    (void)kx::SodiumReady();
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, kHashSize);
     content.FeedRange(at, size, [&](const char* data, qsizetype n) {
@@ -275,7 +269,7 @@ QByteArray ChangeEntry(const ArchiveBytes& before, const ArchiveBytes& after)
 
 QByteArray HeaderFor(const ArchiveBytes& base)
 {
-    ReadySodium();
+    (void)kx::SodiumReady();
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, kHashSize);
     base.Feed([&](const char* data, qsizetype size) {

@@ -171,11 +171,14 @@ void CContextHelp::ShowHelp(QWidget* item, const DWORD* helpIds)
 
 void CContextHelp::ShowContext(DWORD contextId)
 {
+    // Help is the application's: its help file, and its resource modules for a report.
     const CHaldenApp* app = CHaldenApp::GetApp();
+    if (!app)
+        return;
     const std::string helpFile =
-        app && !app->GetHelpFilePath().empty() ? app->GetHelpFilePath() : kDefaultHelpFile;
+        !app->GetHelpFilePath().empty() ? app->GetHelpFilePath() : kDefaultHelpFile;
     if (contextId != 0)
-        CHelpWindow::ShowTopic(helpFile, contextId);
+        CHelpWindow::ShowTopic(app->GetResources(), helpFile, contextId);
     else
-        CHelpWindow::ShowIndex(helpFile);
+        CHelpWindow::ShowIndex(app->GetResources(), helpFile);
 }

@@ -2,7 +2,7 @@
 // report through (CErrorLog).
 //
 // main() makes one before anything that reports and keeps it until the end; entries go to the
-// path start-up sets (SetErrorLogPath). An entry the file cannot take (no path yet, the disk
+// path start-up sets (SetErrorLog). An entry the file cannot take (no path yet, the disk
 // full) goes to standard error, the only place left for it.
 #pragma once
 

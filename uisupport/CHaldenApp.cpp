@@ -10,7 +10,7 @@ namespace {
 CHaldenApp* g_pHaldenApp = nullptr;
 }
 
-CHaldenApp::CHaldenApp()
+CHaldenApp::CHaldenApp(CResourceModuleStack& resources) : m_resources(resources)
 {
     assert(!g_pHaldenApp && "only one application object per process");
     g_pHaldenApp = this;
@@ -28,19 +28,19 @@ CHaldenApp* CHaldenApp::GetApp()
 
 BOOL CHaldenApp::LoadResourceLibrary(const std::string& fileName)
 {
-    return CResourceModuleStack::Process().LoadResourceLibrary(fileName) ? TRUE : FALSE;
+    return m_resources.LoadResourceLibrary(fileName) ? TRUE : FALSE;
 }
 
 BOOL CHaldenApp::FreeResourceLibrary()
 {
-    return CResourceModuleStack::Process().FreeResourceLibrary() ? TRUE : FALSE;
+    return m_resources.FreeResourceLibrary() ? TRUE : FALSE;
 }
 
 BOOL CHaldenApp::LoadAppPalette(WORD nBitmapId)
 {
     DeleteAppPalette();
     QByteArray dib;
-    return LoadDibWithPalette(CResourceModuleStack::Process().Current(), nBitmapId, dib, m_palette);
+    return LoadDibWithPalette(m_resources.Current(), nBitmapId, dib, m_palette);
 }
 
 BOOL CHaldenApp::DeleteAppPalette()

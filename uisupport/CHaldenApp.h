@@ -1,9 +1,9 @@
 // CHaldenApp: the UI-support library's application class, base of the system's application
 // object (CKexApp).
 //
-// It adds to an application object: the stack of resource modules (LoadResourceLibrary makes a
-// module the source of dialogs, strings and bitmaps, FreeResourceLibrary restores the one before;
-// the stack itself is the process's CResourceModuleStack), the application palette, the
+// It adds to an application object: the stack of resource modules it is made with
+// (LoadResourceLibrary makes a module the source of dialogs, strings and bitmaps,
+// FreeResourceLibrary restores the one before), the application palette, the
 // application's profile file "KXAPP.INI" with two readers of its own (a colour, a long integer),
 // and the help file path that context help opens.
 //
@@ -21,12 +21,15 @@
 #include <string>
 #include <string_view>
 
+class CResourceModuleStack;
 class QPainter;
 
 class CHaldenApp
 {
 public:
-    CHaldenApp();
+    // The program's object is made with the process's stack, the one its dialogs, menus and
+    // tool bars are read from.
+    explicit CHaldenApp(CResourceModuleStack& resources);
     virtual ~CHaldenApp();
     CHaldenApp(const CHaldenApp&) = delete;
     CHaldenApp& operator=(const CHaldenApp&) = delete;
@@ -35,6 +38,7 @@ public:
     static CHaldenApp* GetApp();
 
     // Resource modules.
+    CResourceModuleStack& GetResources() const { return m_resources; }
     [[nodiscard]] BOOL LoadResourceLibrary(const std::string& fileName);
     BOOL FreeResourceLibrary();
 
@@ -68,6 +72,7 @@ public:
     const std::string& GetHelpFilePath() const { return m_strHelpFilePath; }
 
 private:
+    CResourceModuleStack& m_resources;
     QList<QRgb> m_palette;
     std::string m_strProfilePath;
     std::unique_ptr<kx::CProfileFile> m_pProfile;

@@ -82,10 +82,8 @@ void CHaldenHelpWnd::DrawBalloon()
     if (m_bDrawn || m_nHelpStringId == 0 || !widget)
         return;
     QWidget* frame = widget->window();
-    const std::string text = CResourceModuleStack::Process()
-                                 .Current()
-                                 .LoadString(m_nHelpStringId)
-                                 .value_or(std::string());
+    const std::string text =
+        m_pResources->Current().LoadString(m_nHelpStringId).value_or(std::string());
     CHaldenApp* app = CHaldenApp::GetApp();
     QFont font(QString::fromStdString(app ? app->GetProfileString(kSection, "FontName", "Arial")
                                           : std::string("Arial")));

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <memory>
 
+class CResourceModuleStack;
 class QLabel;
 
 class CHaldenHelpWnd : public CChildWnd
@@ -26,7 +27,12 @@ public:
     CHaldenHelpWnd();
     ~CHaldenHelpWnd() override;
 
-    void SetHelpStringId(UINT nId) { m_nHelpStringId = nId; }
+    // The balloon shows the string of the stack's current module; 0 shows none.
+    void SetHelpStringId(UINT nId, const CResourceModuleStack& resources)
+    {
+        m_nHelpStringId = nId;
+        m_pResources = &resources;
+    }
 
     // Starts the balloon (draws it and sets the balloon timer); nothing while it is active.
     void ShowBalloon();
@@ -51,6 +57,7 @@ private:
     BOOL m_bActive = FALSE;
     QRect m_balloonRect;
     UINT m_nHelpStringId = 0;
+    const CResourceModuleStack* m_pResources = nullptr;
     UINT_PTR m_nTimerId = 0;
     std::unique_ptr<QLabel> m_pBalloon;
 };

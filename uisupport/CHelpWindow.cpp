@@ -51,14 +51,14 @@ CHelpWindow* CHelpWindow::Current()
     return g_pWindow && g_pWindow->isVisible() ? g_pWindow.data() : nullptr;
 }
 
-CHelpWindow* CHelpWindow::Open(const std::string& helpFile)
+CHelpWindow* CHelpWindow::Open(const CResourceModuleStack& resources, const std::string& helpFile)
 {
     if (g_pWindow && g_pWindow->m_strFile == helpFile)
         return g_pWindow.data();
     auto help = CHelpFile::Load(helpFile);
     if (!help) {
-        auto text = CResourceModuleStack::Process().Current().FormatString(
-            IDS_HELP_NOT_AVAILABLE, {helpFile, CHelpFile::toString(help.error())});
+        auto text = resources.Current().FormatString(IDS_HELP_NOT_AVAILABLE,
+                                                     {helpFile, CHelpFile::toString(help.error())});
         MessageBoxText(nullptr, text ? text.value() : helpFile, 0, MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
@@ -70,18 +70,19 @@ CHelpWindow* CHelpWindow::Open(const std::string& helpFile)
     return g_pWindow.data();
 }
 
-BOOL CHelpWindow::ShowTopic(const std::string& helpFile, DWORD contextId)
+BOOL CHelpWindow::ShowTopic(const CResourceModuleStack& resources, const std::string& helpFile,
+                            DWORD contextId)
 {
-    CHelpWindow* window = Open(helpFile);
+    CHelpWindow* window = Open(resources, helpFile);
     if (!window)
         return FALSE;
     window->ShowPage(contextId);
     return TRUE;
 }
 
-BOOL CHelpWindow::ShowIndex(const std::string& helpFile)
+BOOL CHelpWindow::ShowIndex(const CResourceModuleStack& resources, const std::string& helpFile)
 {
-    CHelpWindow* window = Open(helpFile);
+    CHelpWindow* window = Open(resources, helpFile);
     if (!window)
         return FALSE;
     window->ShowPage(std::nullopt);

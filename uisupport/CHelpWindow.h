@@ -5,7 +5,8 @@
 // lists). The index lists every topic as a link. Context help of dialogs (CContextHelp.h) and the
 // help commands call the static operations; the window is made on first use, hidden when the
 // user closes it and shown again by the next request, and deleted when the program ends. A help
-// file that cannot be read is reported in a message box.
+// file that cannot be read is reported in a message box, in a text of the resource modules the
+// caller names.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+class CResourceModuleStack;
 class QTextBrowser;
 
 class CHelpWindow : public QWidget
@@ -23,8 +25,9 @@ class CHelpWindow : public QWidget
 
 public:
     // Shows the topic of the context id, or the index. FALSE when the help file cannot be read.
-    static BOOL ShowTopic(const std::string& helpFile, DWORD contextId);
-    static BOOL ShowIndex(const std::string& helpFile);
+    static BOOL ShowTopic(const CResourceModuleStack& resources, const std::string& helpFile,
+                          DWORD contextId);
+    static BOOL ShowIndex(const CResourceModuleStack& resources, const std::string& helpFile);
     // The window while it is shown, else null.
     static CHelpWindow* Current();
 
@@ -39,7 +42,7 @@ protected:
 
 private:
     explicit CHelpWindow(CHelpFile help);
-    static CHelpWindow* Open(const std::string& helpFile);
+    static CHelpWindow* Open(const CResourceModuleStack& resources, const std::string& helpFile);
     void ShowPage(std::optional<DWORD> contextId);
 
     CHelpFile m_help;

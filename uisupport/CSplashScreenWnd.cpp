@@ -30,13 +30,17 @@ constexpr int kLightWeight = 300;
 class ModuleScope
 {
 public:
-    explicit ModuleScope(std::shared_ptr<const CResourceModule> module)
+    ModuleScope(CResourceModuleStack& resources, std::shared_ptr<const CResourceModule> module)
+        : m_resources(resources)
     {
-        CResourceModuleStack::Process().PushModule(std::move(module));
+        m_resources.PushModule(std::move(module));
     }
-    ~ModuleScope() { CResourceModuleStack::Process().FreeResourceLibrary(); }
+    ~ModuleScope() { m_resources.FreeResourceLibrary(); }
     ModuleScope(const ModuleScope&) = delete;
     ModuleScope& operator=(const ModuleScope&) = delete;
+
+private:
+    CResourceModuleStack& m_resources;
 };
 
 int readNumber(std::string_view text)
@@ -104,7 +108,8 @@ std::optional<CSplashScreenWnd::TextField> CSplashScreenWnd::ParseTextField(std:
     return field;
 }
 
-CSplashScreenWnd::CSplashScreenWnd(const char* pszModuleFile)
+CSplashScreenWnd::CSplashScreenWnd(CResourceModuleStack& resources, const char* pszModuleFile)
+    : m_resources(resources)
 {
     // The skin names its module by file name alone, found where every module is found.
     if (pszModuleFile && *pszModuleFile) {
@@ -112,7 +117,7 @@ CSplashScreenWnd::CSplashScreenWnd(const char* pszModuleFile)
             m_pModule = std::move(module).value();
     }
     if (!m_pModule)
-        m_pModule = CResourceModuleStack::Process().CurrentShared();
+        m_pModule = m_resources.CurrentShared();
 }
 
 CSplashScreenWnd::~CSplashScreenWnd()
@@ -266,7 +271,7 @@ void CSplashScreenWnd::DrawTextFields(QPainter& painter)
         return;
     std::optional<CDialogTemplateReader> reader;
     {
-        ModuleScope scope(m_pModule);
+        ModuleScope scope(m_resources, m_pModule);
         reader.emplace(m_nTemplateId);
     }
     QFont plainFont = QGuiApplication::font();

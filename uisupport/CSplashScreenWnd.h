@@ -21,6 +21,7 @@
 #include <string_view>
 
 class CResourceModule;
+class CResourceModuleStack;
 class QPainter;
 
 class CSplashScreenWnd : public CWidgetWnd
@@ -39,9 +40,10 @@ public:
     // defaults and numbers that are not numbers read as 0.
     static std::optional<TextField> ParseTextField(std::string_view text);
 
-    // With a module file, that module (the current resource module when it cannot be read);
-    // without, the current resource module.
-    explicit CSplashScreenWnd(const char* pszModuleFile = nullptr);
+    // With a module file, that module (the stack's current module when it cannot be read);
+    // without, the stack's current module. The stack is the one dialog templates are read from:
+    // the window's module is made current on it while its text fields are read.
+    explicit CSplashScreenWnd(CResourceModuleStack& resources, const char* pszModuleFile = nullptr);
     ~CSplashScreenWnd() override;
 
     // The texts of the fields, assigned before CreateAndShow.
@@ -74,6 +76,7 @@ private:
     void DrawTextFields(QPainter& painter);
     std::string FieldValue(const std::string& strName) const;
 
+    CResourceModuleStack& m_resources;
     std::shared_ptr<const CResourceModule> m_pModule;
     BOOL m_bTopMost = TRUE;
     WORD m_nTemplateId = 0;

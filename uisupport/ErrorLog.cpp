@@ -20,6 +20,13 @@ std::string& logPath()
     return path;
 }
 
+// The modules the entries' prefix comes from.
+const CResourceModuleStack*& logResources()
+{
+    static const CResourceModuleStack* resources = nullptr;
+    return resources;
+}
+
 // The log file opened and locked exclusively. The lock is taken on an open file, so a viewer
 // may have replaced or removed the file while we waited: then the path names another file (or
 // none) and the opening starts again on what the path names now.
@@ -126,8 +133,7 @@ std::string entryPrefix(const QDateTime& when)
     const QLocale locale = QLocale::system();
     const std::string time = locale.toString(when.time(), timeWithoutSeconds(locale)).toStdString();
     const std::string date = locale.toString(when.date(), QLocale::LongFormat).toStdString();
-    auto prefix =
-        CResourceModuleStack::Process().Current().FormatString(IDS_ERROR_LOG_PREFIX, {time, date});
+    auto prefix = logResources()->Current().FormatString(IDS_ERROR_LOG_PREFIX, {time, date});
     // Without the resource module (early in start-up) the entry still says when it happened, in
     // the same layout as the string's.
     return prefix ? prefix.value() : time + "  " + date + ":  ";
@@ -148,9 +154,10 @@ const char* toString(ErrorLogFault fault)
     return "";
 }
 
-void SetErrorLogPath(std::string strPath)
+void SetErrorLog(std::string strPath, const CResourceModuleStack& resources)
 {
     logPath() = std::move(strPath);
+    logResources() = &resources;
 }
 
 const std::string& GetErrorLogPath()

@@ -1,7 +1,8 @@
 // The error log "KEXORA.ERR" in the default data directory: one text ended by exactly one zero
 // byte.
 //
-// Start-up sets its path once (SetErrorLogPath). Every part that reports an error appends an
+// Start-up sets its path once (SetErrorLog), with the resource modules whose string 9632 lays out
+// the entries' date and time. Every part that reports an error appends an
 // entry with AppendErrorLog: the entry's date and time prefix (string 9632) and its text are
 // written over the final zero byte, on a line of their own, followed by a new zero byte, so the
 // entries stand one a line and the file always ends in one zero byte, right after the last
@@ -22,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+class CResourceModuleStack;
+
 enum class ErrorLogFault
 {
     NoPath,
@@ -30,7 +33,8 @@ enum class ErrorLogFault
 };
 const char* toString(ErrorLogFault fault);
 
-void SetErrorLogPath(std::string strPath);
+// An empty path writes no log.
+void SetErrorLog(std::string strPath, const CResourceModuleStack& resources);
 const std::string& GetErrorLogPath();
 
 // Appends an entry: the prefix, the text with its line ends turned into blanks, a line end, the

@@ -6,11 +6,11 @@
 #include <QAbstractButton>
 #include <QDialog>
 
-void NamePrintDialogControls(QDialog& dialog)
+void NamePrintDialogControls(QDialog& dialog, const CResourceModuleStack& resources)
 {
     auto* browse = dialog.findChild<QAbstractButton*>("fileBrowser");
     if (!browse || !browse->accessibleName().isEmpty())
         return;
-    if (auto text = CResourceModuleStack::Process().Current().LoadString(IDS_PRINT_OUTPUT_BROWSE))
+    if (auto text = resources.Current().LoadString(IDS_PRINT_OUTPUT_BROWSE))
         browse->setAccessibleName(QString::fromStdString(*text));
 }

@@ -3,8 +3,9 @@
 // of its string in the resource module.
 #pragma once
 
+class CResourceModuleStack;
 class QDialog;
 
-// Names the controls of a print dialog (a QPrintDialog) that have no name of their own; call it
-// before the dialog is shown.
-void NamePrintDialogControls(QDialog& dialog);
+// Names the controls of a print dialog (a QPrintDialog) that have no name of their own, in texts
+// of the stack's current module; call it before the dialog is shown.
+void NamePrintDialogControls(QDialog& dialog, const CResourceModuleStack& resources);

@@ -5,11 +5,11 @@
 #include "platform/resources/CVersionResource.h"
 #include "platform/resources/ResourceTypes.h"
 
-WORD CurrentResourceLanguage()
+WORD CurrentResourceLanguage(const CResourceModuleStack& resources)
 {
     constexpr WORD kVersionRecordId = 1;
     constexpr WORD kUsEnglish = 1033;
-    const auto data = CResourceModuleStack::Process().Current().Find(RT_VERSION, kVersionRecordId);
+    const auto data = resources.Current().Find(RT_VERSION, kVersionRecordId);
     if (!data)
         return kUsEnglish;
     const auto version = CVersionResource::Parse(data.value());

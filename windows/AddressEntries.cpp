@@ -127,12 +127,12 @@ bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& addre
     }
 }
 
-bool PickAndDial(const CAppImageLists& images, CWnd* pOwner, CStoreContext& context,
-                 ADDR_RECORD& record)
+bool PickAndDial(const CAppImageLists& images, const CResourceModuleStack& resources, CWnd* pOwner,
+                 CStoreContext& context, ADDR_RECORD& record)
 {
     record = ADDR_RECORD();
     record.SetDword(L::kEntryId, L::kNewPerson);
-    if (GetAddressBook(images, pOwner, record, 0) != CPhoneBookDlg::kPicked)
+    if (GetAddressBook(images, resources, pOwner, record, 0) != CPhoneBookDlg::kPicked)
         return false;
     // The person picked there is called, not taken as the dialog's address.
     CMsgAddress address;

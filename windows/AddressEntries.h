@@ -14,6 +14,7 @@
 class CAppImageLists;
 class CAppLine;
 class CAppMailboxes;
+class CResourceModuleStack;
 class CStoreContext;
 class CWnd;
 class QComboBox;
@@ -43,7 +44,7 @@ void SelectTypedEntry(QComboBox& entries, const std::string& typedText);
 bool IsUsable(CAppMailboxes& mailboxes, CAppLine& line, const CMsgAddress& address);
 // The Phone Book button of the address dialogs: runs the phone-book window; a person picked
 // there to call is dialled at once and comes back in record (TRUE).
-bool PickAndDial(const CAppImageLists& images, CWnd* pOwner, CStoreContext& context,
-                 ADDR_RECORD& record);
+bool PickAndDial(const CAppImageLists& images, const CResourceModuleStack& resources, CWnd* pOwner,
+                 CStoreContext& context, ADDR_RECORD& record);
 
 } // namespace addressentries

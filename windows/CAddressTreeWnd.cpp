@@ -15,8 +15,9 @@ namespace {
 } // namespace
 
 CAddressTreeWnd::CAddressTreeWnd(CAppMailboxes& mailboxes, CAppLine& line,
-                                 const CAppImageLists& images)
-    : CTreeWnd(images), m_mailboxes(mailboxes), m_line(line)
+                                 const CAppImageLists& images,
+                                 const CResourceModuleStack& resources)
+    : CTreeWnd(images, resources), m_mailboxes(mailboxes), m_line(line)
 {
     SetPerson(L::kNoPerson);
 }
@@ -109,8 +110,8 @@ void CAddressTreeWnd::ShowSelectedAddress()
                       : record.GetText(record.dwSelectedEntry + L::kPhoneText, L::kPhoneTextWidth);
     }
     if (!m_line.IsDialable(strNumber)) {
-        strName = LoadResourceText(IDS_NO_NUMBER_NAME);
-        strNumber = LoadResourceText(IDS_NO_NUMBER_TEXT);
+        strName = LoadResourceText(Resources(), IDS_NO_NUMBER_NAME);
+        strNumber = LoadResourceText(Resources(), IDS_NO_NUMBER_TEXT);
     }
     // Rewritten only when changed, so the panel's fields do not flicker.
     if (number && number->GetWindowText() != strNumber)
@@ -121,8 +122,9 @@ void CAddressTreeWnd::ShowSelectedAddress()
 
 std::string CAddressTreeWnd::EmptyText()
 {
-    return LoadResourceText(GetItems() && !GetItems()->empty() ? IDS_ADDRESS_LIST_FILTERED
-                                                               : IDS_ADDRESS_LIST_EMPTY);
+    return LoadResourceText(Resources(), GetItems() && !GetItems()->empty()
+                                             ? IDS_ADDRESS_LIST_FILTERED
+                                             : IDS_ADDRESS_LIST_EMPTY);
 }
 
 void CAddressTreeWnd::OnLButtonDblClk()

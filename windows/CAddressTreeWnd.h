@@ -16,6 +16,7 @@
 class CAppImageLists;
 class CAppLine;
 class CAppMailboxes;
+class CResourceModuleStack;
 
 class CAddressTreeWnd : public CTreeWnd
 {
@@ -25,7 +26,8 @@ public:
 
     // The mailboxes give the store's context the shown person's address is made with; the line
     // tells what it can dial (on a SIP line also an address); the images are its rows' pictures.
-    CAddressTreeWnd(CAppMailboxes& mailboxes, CAppLine& line, const CAppImageLists& images);
+    CAddressTreeWnd(CAppMailboxes& mailboxes, CAppLine& line, const CAppImageLists& images,
+                    const CResourceModuleStack& resources);
 
     void ApplyFilter(const std::string& first, const std::string& last);
     // The panel calls it when the selection changed and after the phone book changed.

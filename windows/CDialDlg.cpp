@@ -264,7 +264,8 @@ void CDialDlg::OnAddressBook()
 {
     // A person picked in the phone book is called at once, and chosen here too.
     ADDR_RECORD record;
-    if (!addressentries::PickAndDial(m_app.images, this, m_app.mailboxes.GetStoreContext(), record))
+    if (!addressentries::PickAndDial(m_app.images, m_app.resources, this,
+                                     m_app.mailboxes.GetStoreContext(), record))
         return;
     const DWORD dwPicked = record.GetDword(L::kEntryId);
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item)) {

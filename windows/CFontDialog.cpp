@@ -66,10 +66,11 @@ QIcon Swatch(const QColor& color)
 
 } // namespace
 
-CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent)
+CFontDialog::CFontDialog(const CResourceModuleStack& resources, const FontChoice& start,
+                         QWidget* parent)
     : QDialog(parent), m_start(start), m_color(start.rgbColors)
 {
-    setWindowTitle(QString::fromStdString(LoadResourceText(IDS_FONT_DIALOG_TITLE)));
+    setWindowTitle(QString::fromStdString(LoadResourceText(resources, IDS_FONT_DIALOG_TITLE)));
     auto* layout = new QVBoxLayout(this);
 
     m_pChooser = new QFontDialog(this);
@@ -83,8 +84,8 @@ CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent)
     layout->addWidget(m_pChooser);
 
     auto* row = new QHBoxLayout;
-    m_pColorButton =
-        new QPushButton(QString::fromStdString(LoadResourceText(IDS_FONT_DIALOG_COLOR)), this);
+    m_pColorButton = new QPushButton(
+        QString::fromStdString(LoadResourceText(resources, IDS_FONT_DIALOG_COLOR)), this);
     m_pColorButton->setIcon(Swatch(m_color));
     QObject::connect(m_pColorButton, &QPushButton::clicked, this, [this] { OnChooseColor(); });
     row->addWidget(m_pColorButton);

@@ -12,13 +12,15 @@
 
 #include <QDialog>
 
+class CResourceModuleStack;
 class QFontDialog;
 class QPushButton;
 
 class CFontDialog : public QDialog
 {
 public:
-    CFontDialog(const FontChoice& start, QWidget* parent);
+    // The title and the colour button's text come from the resource modules.
+    CFontDialog(const CResourceModuleStack& resources, const FontChoice& start, QWidget* parent);
 
     // IDOK or IDCANCEL.
     INT_PTR DoModal();

@@ -130,7 +130,8 @@ BOOL CForwardRecipients::OnInitDialog()
         // The selections of the filling are no choice of the user's.
         UpdateScope filling(m_bInUpdate);
         for (const ListKind& kind : kListKinds)
-            kinds->addItem(QString::fromStdString(LoadResourceText(kind.nTextId)), int(kind.wKind));
+            kinds->addItem(QString::fromStdString(LoadResourceText(m_app.resources, kind.nTextId)),
+                           int(kind.wKind));
         kinds->setCurrentIndex(kinds->count() - 1);
     }
     OnSelChangeKind();
@@ -277,7 +278,8 @@ void CForwardRecipients::ShowAddress(const CMsgAddress* address)
     ShowLayoutForType(address->m_dwType);
     SetDlgItemText(IDC_RCP_NAME, address->m_strName);
     if (auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY))) {
-        const bool bChosen = FillEntries(*entries, *address, LoadResourceText(IDS_ENTRY_TYPED));
+        const bool bChosen =
+            FillEntries(*entries, *address, LoadResourceText(m_app.resources, IDS_ENTRY_TYPED));
         if (bChosen && address == &m_address)
             ChooseEntry(m_app.mailboxes.GetStoreContext(), m_address,
                         entries->currentData().toInt());
@@ -354,7 +356,7 @@ void CForwardRecipients::OnChangeNumber()
     m_tollBox.Update(m_address.m_strAddress);
     if (auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY))) {
         UpdateScope choosing(m_bInUpdate);
-        SelectTypedEntry(*entries, LoadResourceText(IDS_ENTRY_TYPED));
+        SelectTypedEntry(*entries, LoadResourceText(m_app.resources, IDS_ENTRY_TYPED));
     }
 }
 
@@ -457,7 +459,8 @@ BOOL CForwardRecipients::OnCommand(WPARAM wParam, LPARAM lParam)
         // A person picked there is called at once; the forward address stays as it is.
         if (nCode == BN_CLICKED) {
             ADDR_RECORD record;
-            PickAndDial(m_app.images, this, m_app.mailboxes.GetStoreContext(), record);
+            PickAndDial(m_app.images, m_app.resources, this, m_app.mailboxes.GetStoreContext(),
+                        record);
         }
         return TRUE;
     case ID_HELP:

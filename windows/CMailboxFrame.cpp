@@ -84,8 +84,10 @@ bool s_bActivating = false;
 
 } // namespace
 
-CMailboxFrame::CMailboxFrame(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images)
-    : m_doc(doc), m_images(images), m_pInfoWnd(new CMessageInfoWnd(line))
+CMailboxFrame::CMailboxFrame(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images,
+                             const CResourceModuleStack& resources)
+    : m_doc(doc), m_images(images), m_resources(resources),
+      m_pInfoWnd(new CMessageInfoWnd(line, resources))
 {
 }
 
@@ -113,7 +115,7 @@ std::vector<CMailboxFrame*> CMailboxFrame::OpenFrames()
 }
 
 CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images,
-                                   int nCmdShow)
+                                   const CResourceModuleStack& resources, int nCmdShow)
 {
     if (CMailboxFrame* open = Find(doc.GetMailboxId())) {
         open->ShowWindow(SW_SHOW);
@@ -121,7 +123,7 @@ CMailboxFrame* CMailboxFrame::Open(CMailboxDoc& doc, CAppLine& line, const CAppI
         open->GetWidget()->activateWindow();
         return open;
     }
-    auto frame = std::make_unique<CMailboxFrame>(doc, line, images);
+    auto frame = std::make_unique<CMailboxFrame>(doc, line, images, resources);
     // The document hands over the layout values it keeps.
     frame->m_bInfoWindow = doc.IsInfoWindowShown();
     frame->m_bToolBar = doc.IsToolBarShown();
@@ -155,10 +157,10 @@ BOOL CMailboxFrame::OnCreateClient(QMainWindow& window)
     m_pFolderView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     m_pMessageView->SetNotifyHandler([this](NMTREEVIEW& nm) { return OnNotify(nm); });
     // The panes as a screen reader names them.
-    const auto name = [](CTreeCtrlView& view, UINT id) {
+    const auto name = [this](CTreeCtrlView& view, UINT id) {
         if (QTreeWidget* tree = view.GetTreeCtrl().GetWidget())
-            tree->setAccessibleName(QString::fromStdString(
-                CResourceModuleStack::Process().Current().LoadString(id).value_or("")));
+            tree->setAccessibleName(
+                QString::fromStdString(m_resources.Current().LoadString(id).value_or("")));
     };
     name(*m_pFolderView, IDS_FOLDER_PANE_NAME);
     name(*m_pMessageView, IDS_MESSAGE_PANE_NAME);

@@ -39,6 +39,7 @@ class QSplitter;
 
 class CAppImageLists;
 class CAppLine;
+class CResourceModuleStack;
 class CMailboxFrame : public CLifecycleFrame<CFrameWnd>
 {
 public:
@@ -50,13 +51,14 @@ public:
     };
 
     // The line reaches the message information pane (a pager number's displayed form); the
-    // images are the trees' pictures.
-    CMailboxFrame(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images);
+    // images are the trees' pictures, the resource modules the panes' and the pane's texts.
+    CMailboxFrame(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images,
+                  const CResourceModuleStack& resources);
     ~CMailboxFrame() override;
 
     // The window of the mailbox, made and shown when there is none; null when it cannot be made.
     static CMailboxFrame* Open(CMailboxDoc& doc, CAppLine& line, const CAppImageLists& images,
-                               int nCmdShow = SW_SHOWNORMAL);
+                               const CResourceModuleStack& resources, int nCmdShow = SW_SHOWNORMAL);
     static CMailboxFrame* Find(DWORD mailboxId);
     static std::vector<CMailboxFrame*> OpenFrames();
 
@@ -153,6 +155,7 @@ private:
     std::optional<LOGFONT> m_font;
     CMailboxDoc& m_doc;
     const CAppImageLists& m_images;
+    const CResourceModuleStack& m_resources;
     std::unique_ptr<CMessageInfoWnd> m_pInfoWnd;
     QSplitter* m_pSplitter = nullptr;
     CTreeCtrlView* m_pFolderView = nullptr;

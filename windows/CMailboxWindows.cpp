@@ -29,7 +29,7 @@ void CMailboxWindows::UpdateFrameTitle(DWORD mailboxId)
 
 BOOL CMailboxWindows::OpenMailboxWindow(CMailboxDoc& mailbox)
 {
-    return CMailboxFrame::Open(mailbox, m_line, m_images) ? TRUE : FALSE;
+    return CMailboxFrame::Open(mailbox, m_line, m_images, m_resources) ? TRUE : FALSE;
 }
 
 BOOL CMailboxWindows::CloseMailboxWindow(DWORD mailboxId)

@@ -56,10 +56,9 @@ StatusText statusText(WORD status, WORD retries, bool bPager)
     }
 }
 
-std::string loadString(UINT nID)
+std::string loadString(const CResourceModuleStack& resources, UINT nID)
 {
-    return nID ? CResourceModuleStack::Process().Current().LoadString(nID).value_or(std::string())
-               : std::string();
+    return nID ? resources.Current().LoadString(nID).value_or(std::string()) : std::string();
 }
 
 // The image file of the message's thumbnail: the first fax that is no cover page, or the fax
@@ -94,8 +93,8 @@ std::string previewFileOf(CMessage* message)
 
 } // namespace
 
-CMessageInfoWnd::CMessageInfoWnd(CAppLine& line)
-    : CContextHelpDialog(IDD_MESSAGE_INFO), m_line(line),
+CMessageInfoWnd::CMessageInfoWnd(CAppLine& line, const CResourceModuleStack& resources)
+    : CContextHelpDialog(IDD_MESSAGE_INFO), m_line(line), m_resources(resources),
       m_pIncoming(std::make_unique<CDialogTemplateReader>(WORD(IDD_INFO_INCOMING))),
       m_pEmpty(std::make_unique<CDialogTemplateReader>(WORD(IDD_INFO_EMPTY))),
       m_pOutgoing(std::make_unique<CDialogTemplateReader>(WORD(IDD_INFO_OUTGOING))),
@@ -241,7 +240,7 @@ void CMessageInfoWnd::OnRecipientSelChange()
     const auto* address =
         reinterpret_cast<const CMsgAddress*>(combo->currentData().value<quintptr>());
     const StatusText text = statusText(address->m_wStatus, address->m_wRetries, false);
-    SetDlgItemText(IDC_INFO_STATUS, loadString(text.nID));
+    SetDlgItemText(IDC_INFO_STATUS, loadString(m_resources, text.nID));
     SetDlgItemText(IDC_INFO_RETRIES, std::to_string(static_cast<short>(address->m_wRetries)));
     SetDlgItemText(IDC_INFO_SEND_TIME,
                    text.bShowTime ? FormatMessageTime(address->GetSendTime()) : std::string());
@@ -259,7 +258,7 @@ BOOL CMessageInfoWnd::ShowPager(COutgoing& message)
     SetDlgItemText(IDC_INFO_PAGER_NUMBER, displayable);
     SetDlgItemText(IDC_INFO_PAGER_TEXT, message.GetOutgoingRecord()->strText);
     const StatusText text = statusText(address.m_wStatus, address.m_wRetries, true);
-    SetDlgItemText(IDC_INFO_PAGER_STATUS, loadString(text.nID));
+    SetDlgItemText(IDC_INFO_PAGER_STATUS, loadString(m_resources, text.nID));
     SetDlgItemText(IDC_INFO_PAGER_RETRIES, std::to_string(static_cast<short>(address.m_wRetries)));
     SetDlgItemText(IDC_INFO_PAGER_SEND_TIME,
                    text.bShowTime ? FormatMessageTime(address.GetSendTime()) : std::string());

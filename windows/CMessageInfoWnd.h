@@ -19,11 +19,13 @@ class COutgoing;
 class CMsgAddress;
 
 class CAppLine;
+class CResourceModuleStack;
 class CMessageInfoWnd : public CContextHelpDialog
 {
 public:
-    // The line gives a pager number its displayed form.
-    explicit CMessageInfoWnd(CAppLine& line);
+    // The line gives a pager number its displayed form; the status texts come from the resource
+    // modules.
+    CMessageInfoWnd(CAppLine& line, const CResourceModuleStack& resources);
     ~CMessageInfoWnd() override;
 
     // Creates the hidden window with the mailbox window as its owner.
@@ -58,6 +60,7 @@ private:
     void BuildPreview();
 
     CAppLine& m_line;
+    const CResourceModuleStack& m_resources;
     CDialogTemplateReader* m_pLayout = nullptr;
     std::unique_ptr<CDialogTemplateReader> m_pIncoming;
     std::unique_ptr<CDialogTemplateReader> m_pEmpty;

@@ -17,8 +17,9 @@ namespace {
 
 } // namespace
 
-CMessageWnd::CMessageWnd(CAppMailboxes& mailboxes, const CAppImageLists& images)
-    : CTreeWnd(images), m_mailboxes(mailboxes)
+CMessageWnd::CMessageWnd(CAppMailboxes& mailboxes, const CAppImageLists& images,
+                         const CResourceModuleStack& resources)
+    : CTreeWnd(images, resources), m_mailboxes(mailboxes)
 {
     SetTypeMask(kTypeMask);
 }

@@ -17,6 +17,7 @@
 
 class CAppImageLists;
 class CAppMailboxes;
+class CResourceModuleStack;
 
 class CMessageWnd : public CTreeWnd
 {
@@ -24,7 +25,8 @@ public:
     static constexpr DWORD kTypeMask = 0xC0000000;
 
     // The mailboxes a pressed message is opened in; the images its rows show.
-    CMessageWnd(CAppMailboxes& mailboxes, const CAppImageLists& images);
+    CMessageWnd(CAppMailboxes& mailboxes, const CAppImageLists& images,
+                const CResourceModuleStack& resources);
 
     using PressHandler = std::function<void()>;
     void SetPressHandler(PressHandler handler) { m_press = std::move(handler); }

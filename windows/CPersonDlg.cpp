@@ -40,8 +40,9 @@ std::size_t emailAt(std::size_t i)
 
 } // namespace
 
-CPersonDlg::CPersonDlg(const ADDR_RECORD& record, CWnd* pParent)
-    : CContextHelpDialog(IDD_PERSON, pParent), m_record(record)
+CPersonDlg::CPersonDlg(const CResourceModuleStack& resources, const ADDR_RECORD& record,
+                       CWnd* pParent)
+    : CContextHelpDialog(IDD_PERSON, pParent), m_resources(resources), m_record(record)
 {
 }
 
@@ -58,7 +59,7 @@ BOOL CPersonDlg::OnInitDialog()
         if (!combo)
             continue;
         for (const Kind& kind : kKinds)
-            combo->addItem(QString::fromStdString(LoadResourceText(kind.nTextId)),
+            combo->addItem(QString::fromStdString(LoadResourceText(m_resources, kind.nTextId)),
                            static_cast<uint>(kind.dwKind));
         // A kind without a name here shows as the first one until the user changes it.
         combo->setCurrentIndex(std::max(

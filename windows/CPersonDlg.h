@@ -11,10 +11,14 @@
 #include "platform/addrbook/AddrRecord.h"
 #include "uisupport/CContextHelpDialog.h"
 
+class CResourceModuleStack;
+
 class CPersonDlg : public CContextHelpDialog
 {
 public:
-    explicit CPersonDlg(const ADDR_RECORD& record, CWnd* pParent = nullptr);
+    // The entries' kinds are named by texts of the resource modules.
+    CPersonDlg(const CResourceModuleStack& resources, const ADDR_RECORD& record,
+               CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
     const ADDR_RECORD& GetRecord() const { return m_record; }
@@ -24,5 +28,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    const CResourceModuleStack& m_resources;
     ADDR_RECORD m_record;
 };

@@ -20,9 +20,10 @@ CAddressBook& book()
 
 } // namespace
 
-CPhoneBookDlg::CPhoneBookDlg(const CAppImageLists& images, DWORD dwInitialPerson, CWnd* pParent)
-    : CContextHelpDialog(IDD_PHONE_BOOK, pParent), m_dwInitialPerson(dwInitialPerson),
-      m_tree(images)
+CPhoneBookDlg::CPhoneBookDlg(const CAppImageLists& images, const CResourceModuleStack& resources,
+                             DWORD dwInitialPerson, CWnd* pParent)
+    : CContextHelpDialog(IDD_PHONE_BOOK, pParent), m_resources(resources),
+      m_dwInitialPerson(dwInitialPerson), m_tree(images)
 {
     m_record.SetDword(L::kEntryId, L::kNoPerson);
 }
@@ -104,7 +105,7 @@ void CPhoneBookDlg::OnNew()
 {
     ADDR_RECORD blank;
     blank.SetDword(L::kEntryId, L::kNewPerson);
-    CPersonDlg dlg(blank, this);
+    CPersonDlg dlg(m_resources, blank, this);
     if (dlg.DoModal() != IDOK)
         return;
     ADDR_RECORD record = dlg.GetRecord();
@@ -118,7 +119,7 @@ void CPhoneBookDlg::OnEdit()
     record.SetDword(L::kEntryId, SelectedPerson());
     if (record.GetDword(L::kEntryId) == L::kNoPerson || !book().GetPerson(record).ok())
         return;
-    CPersonDlg dlg(record, this);
+    CPersonDlg dlg(m_resources, record, this);
     if (dlg.DoModal() == IDOK && !book().UpdatePerson(dlg.GetRecord()).ok())
         ReportFailure();
 }
@@ -128,8 +129,9 @@ void CPhoneBookDlg::OnDelete()
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!item || m_tree.GetParentItem(item))
         return;
-    const QString question = QString::fromStdString(LoadResourceText(IDS_PB_DELETE_PERSON))
-                                 .replace("%s", QString::fromStdString(m_tree.GetItemText(item)));
+    const QString question =
+        QString::fromStdString(LoadResourceText(m_resources, IDS_PB_DELETE_PERSON))
+            .replace("%s", QString::fromStdString(m_tree.GetItemText(item)));
     if (MessageBoxText(this, question.toStdString(), 0, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (!book().DeleteEntry(CAddressBookTreeCtrl::GetItemValue(m_tree, item)).ok())
@@ -200,10 +202,10 @@ LRESULT CPhoneBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CContextHelpDialog::WindowProc(message, wParam, lParam);
 }
 
-int GetAddressBook(const CAppImageLists& images, CWnd* pOwner, ADDR_RECORD& record,
-                   DWORD dwInitialPerson)
+int GetAddressBook(const CAppImageLists& images, const CResourceModuleStack& resources,
+                   CWnd* pOwner, ADDR_RECORD& record, DWORD dwInitialPerson)
 {
-    CPhoneBookDlg dlg(images, dwInitialPerson, pOwner);
+    CPhoneBookDlg dlg(images, resources, dwInitialPerson, pOwner);
     const int result = static_cast<int>(dlg.DoModal());
     if (result == CPhoneBookDlg::kPicked)
         record = dlg.GetRecord();

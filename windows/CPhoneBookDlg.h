@@ -12,13 +12,15 @@
 #include "windows/CAddressBookTreeCtrl.h"
 
 class CAppImageLists;
+class CResourceModuleStack;
 
 class CPhoneBookDlg : public CContextHelpDialog
 {
 public:
     static constexpr int kPicked = 5;
 
-    CPhoneBookDlg(const CAppImageLists& images, DWORD dwInitialPerson, CWnd* pParent = nullptr);
+    CPhoneBookDlg(const CAppImageLists& images, const CResourceModuleStack& resources,
+                  DWORD dwInitialPerson, CWnd* pParent = nullptr);
 
     const DWORD* GetHelpIds() const override;
     // The person picked for a call.
@@ -42,6 +44,7 @@ private:
     void OnDial();
     void ReportFailure();
 
+    const CResourceModuleStack& m_resources;
     DWORD m_dwInitialPerson;
     CAddressBookTreeCtrl m_tree;
     ADDR_RECORD m_record;
@@ -49,5 +52,5 @@ private:
 };
 
 // Runs the phone-book window; kPicked with the person in record when one was picked to dial.
-int GetAddressBook(const CAppImageLists& images, CWnd* pOwner, ADDR_RECORD& record,
-                   DWORD dwInitialPerson);
+int GetAddressBook(const CAppImageLists& images, const CResourceModuleStack& resources,
+                   CWnd* pOwner, ADDR_RECORD& record, DWORD dwInitialPerson);

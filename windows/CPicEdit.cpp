@@ -48,7 +48,7 @@ void FocusNeighbour(QWidget* pWidget, bool bNext)
 
 } // namespace
 
-CPicEdit::CPicEdit() = default;
+CPicEdit::CPicEdit(const CResourceModuleStack& resources) : m_resources(resources) {}
 
 void CPicEdit::OnAttached()
 {
@@ -488,8 +488,7 @@ void CPicEdit::OnKillFocus()
 
 void CPicEdit::WarnDoubleByte()
 {
-    const std::string strText = CResourceModuleStack::Process()
-                                    .Current()
+    const std::string strText = m_resources.Current()
                                     .LoadString(IDS_PICEDIT_NO_DBCS)
                                     .value_or("Please do not enter DBCS in this field.");
     MessageBoxText(nullptr, strText, 0, MB_OK | MB_ICONEXCLAMATION);

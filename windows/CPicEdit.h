@@ -23,12 +23,14 @@
 #include <string>
 #include <vector>
 
+class CResourceModuleStack;
 class QKeyEvent;
 
 class CPicEdit : public CEditSubclass
 {
 public:
-    CPicEdit();
+    // The warning against double-byte characters is a text of the resource modules.
+    explicit CPicEdit(const CResourceModuleStack& resources);
 
     BOOL SetMask(const QString& mask);
     // One of the predefined masks 0 to 6; any other id changes nothing.
@@ -85,6 +87,7 @@ private:
     void OnKillFocus();
     void WarnDoubleByte();
 
+    const CResourceModuleStack& m_resources;
     BOOL m_bMouseActivated = FALSE;
     std::vector<MaskChar> m_mask;
     QString m_strDisplay;

@@ -124,7 +124,7 @@ BOOL CRecipientsDlg::OnInitDialog()
     if (!m_strDocument.empty()) {
         const UINT title =
             m_dwDocumentPages == 1 ? IDS_RECIPIENTS_OF_PRINTED_PAGE : IDS_RECIPIENTS_OF_PRINTED;
-        GetWidget()->setWindowTitle(QString::fromStdString(LoadResourceText(title))
+        GetWidget()->setWindowTitle(QString::fromStdString(LoadResourceText(m_app.resources, title))
                                         .replace("%s", QString::fromStdString(m_strDocument))
                                         .replace("%d", QString::number(m_dwDocumentPages)));
     }
@@ -143,7 +143,8 @@ BOOL CRecipientsDlg::OnInitDialog()
 
     if (auto* kinds = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_SOURCE_KIND))) {
         for (const SourceKind& kind : kSourceKinds)
-            kinds->addItem(QString::fromStdString(LoadResourceText(kind.nTextId)), int(kind.wKind));
+            kinds->addItem(QString::fromStdString(LoadResourceText(m_app.resources, kind.nTextId)),
+                           int(kind.wKind));
         kinds->setCurrentIndex(kinds->count() - 1);
     }
     m_wSourceKind = kSourceAll;
@@ -336,7 +337,8 @@ void CRecipientsDlg::OnNewEntry()
 void CRecipientsDlg::OnAddressBook()
 {
     ADDR_RECORD record;
-    addressentries::PickAndDial(m_app.images, this, m_app.mailboxes.GetStoreContext(), record);
+    addressentries::PickAndDial(m_app.images, m_app.resources, this,
+                                m_app.mailboxes.GetStoreContext(), record);
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -482,7 +484,8 @@ bool CRecipientsDlg::CheckRecipients(CTreeCtrl& tree, int treeId)
         const DWORD type = address->m_dwType;
         if (type == CMsgAddress::kTypeMailbox) {
             const std::string text =
-                QString::fromStdString(LoadResourceText(IDS_RECIPIENT_MAILBOX_GONE))
+                QString::fromStdString(
+                    LoadResourceText(m_app.resources, IDS_RECIPIENT_MAILBOX_GONE))
                     .replace("%s", QString::fromStdString(address->m_strName))
                     .toStdString();
             MessageBoxText(this, text, 0, MB_OK | MB_ICONEXCLAMATION);

@@ -118,7 +118,8 @@ void CRecipientsDlg::FillEntries(const CMsgAddress& address)
     auto* entries = qobject_cast<QComboBox*>(GetDlgItem(IDC_RCP_ENTRY));
     if (!entries)
         return;
-    if (addressentries::FillEntries(*entries, address, LoadResourceText(IDS_ENTRY_TYPED))) {
+    if (addressentries::FillEntries(*entries, address,
+                                    LoadResourceText(m_app.resources, IDS_ENTRY_TYPED))) {
         EnableDlgItem(IDC_RCP_ENTRY, TRUE);
         OnEntryChosen();
         return;
@@ -167,7 +168,7 @@ void CRecipientsDlg::OnNumberTyped()
     if (!entries || entries->currentData().toInt() == addressentries::kTypedEntry)
         return;
     ShowingScope showing(m_bShowing);
-    addressentries::SelectTypedEntry(*entries, LoadResourceText(IDS_ENTRY_TYPED));
+    addressentries::SelectTypedEntry(*entries, LoadResourceText(m_app.resources, IDS_ENTRY_TYPED));
 }
 
 void CRecipientsDlg::OnTollClicked()
@@ -202,8 +203,9 @@ void CRecipientsDlg::OnBrowseCoverPage()
 {
     const std::string strDir = m_app.settings.GetDefaultCoverPageDir();
     std::string path = m_strCoverPageFile;
-    if (BrowseCoverPage(m_app.settings, GetWidget(), strDir, IDS_COVER_PAGE_DESCRIPTION,
-                        IDS_COVER_PAGE_TITLE, kFileDialogHelpContext, path) &&
+    if (BrowseCoverPage(m_app.settings, m_app.resources, GetWidget(), strDir,
+                        IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, kFileDialogHelpContext,
+                        path) &&
         !path.empty())
         m_strCoverPageFile = path;
     ShowDetails();

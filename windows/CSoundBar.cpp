@@ -14,41 +14,32 @@
 #include <QToolBar>
 #include <algorithm>
 
-namespace {
-
-QString TimeText(DWORD playedSeconds, DWORD lengthSeconds)
-{
-    const auto text = CResourceModuleStack::Process().Current().FormatString(
-        IDS_SOUND_BAR_TIME,
-        {playedSeconds / 60, playedSeconds % 60, lengthSeconds / 60, lengthSeconds % 60});
-    return text ? QString::fromStdString(text.value()) : QString();
-}
-
-} // namespace
-
 BOOL CSoundBar::Create(QMainWindow& window, std::function<CAudio*()> find)
 {
     if (m_pBar)
         return FALSE;
     m_find = std::move(find);
-    const QString title = QString::fromStdString(LoadResourceText(IDS_SOUND_BAR_TITLE));
+    const QString title =
+        QString::fromStdString(LoadResourceText(m_resources, IDS_SOUND_BAR_TITLE));
     m_pBar = new QToolBar(title, &window);
     m_pBar->setObjectName(QStringLiteral("SoundBar"));
     m_pBar->setAccessibleName(title);
     m_pBar->setMovable(false);
     m_pBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* style = QApplication::style();
-    m_pPlay = m_pBar->addAction(style->standardIcon(QStyle::SP_MediaPlay),
-                                QString::fromStdString(LoadResourceText(IDS_SOUND_BAR_PLAY)),
-                                [this] { Command(ID_SOUND_PLAY); });
-    m_pStop = m_pBar->addAction(style->standardIcon(QStyle::SP_MediaStop),
-                                QString::fromStdString(LoadResourceText(IDS_SOUND_BAR_STOP)),
-                                [this] { Command(ID_SOUND_STOP); });
+    m_pPlay =
+        m_pBar->addAction(style->standardIcon(QStyle::SP_MediaPlay),
+                          QString::fromStdString(LoadResourceText(m_resources, IDS_SOUND_BAR_PLAY)),
+                          [this] { Command(ID_SOUND_PLAY); });
+    m_pStop =
+        m_pBar->addAction(style->standardIcon(QStyle::SP_MediaStop),
+                          QString::fromStdString(LoadResourceText(m_resources, IDS_SOUND_BAR_STOP)),
+                          [this] { Command(ID_SOUND_STOP); });
     m_pBar->addSeparator();
     // The position shows how far the sound has played; the panel plays it from the start.
     m_pPosition = new QSlider(Qt::Horizontal, m_pBar);
     m_pPosition->setAccessibleName(
-        QString::fromStdString(LoadResourceText(IDS_SOUND_BAR_POSITION)));
+        QString::fromStdString(LoadResourceText(m_resources, IDS_SOUND_BAR_POSITION)));
     m_pPosition->setEnabled(false);
     m_pPosition->setMinimumWidth(160);
     m_pBar->addWidget(m_pPosition);
@@ -82,4 +73,12 @@ void CSoundBar::Command(UINT nID)
         sound->OnCommand(nID, &result);
     }
     Update();
+}
+
+QString CSoundBar::TimeText(DWORD playedSeconds, DWORD lengthSeconds) const
+{
+    const auto text = m_resources.Current().FormatString(
+        IDS_SOUND_BAR_TIME,
+        {playedSeconds / 60, playedSeconds % 60, lengthSeconds / 60, lengthSeconds % 60});
+    return text ? QString::fromStdString(text.value()) : QString();
 }

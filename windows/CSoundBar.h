@@ -12,6 +12,8 @@
 #include <functional>
 
 class CAudio;
+class CResourceModuleStack;
+class QString;
 class QAction;
 class QLabel;
 class QMainWindow;
@@ -21,6 +23,9 @@ class QToolBar;
 class CSoundBar
 {
 public:
+    // The bar's texts come from the resource modules.
+    explicit CSoundBar(const CResourceModuleStack& resources) : m_resources(resources) {}
+
     // Creates the bar at the top of window; FALSE when it already exists.
     BOOL Create(QMainWindow& window, std::function<CAudio*()> find);
     // The buttons and the position follow the sound: its time played while it plays, else its
@@ -30,7 +35,9 @@ public:
 
 private:
     void Command(UINT nID);
+    QString TimeText(DWORD playedSeconds, DWORD lengthSeconds) const;
 
+    const CResourceModuleStack& m_resources;
     std::function<CAudio*()> m_find;
     QToolBar* m_pBar = nullptr;
     QAction* m_pPlay = nullptr;

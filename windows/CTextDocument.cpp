@@ -21,7 +21,7 @@ BOOL CTextDocument::OnSaveDocument(const std::string& /*path*/)
 
 void CTextDocument::SetTitle(const std::string& /*title*/)
 {
-    CComponentDocument::SetTitle(LoadResourceText(IDS_TEXT_SINGLE_PART));
+    CComponentDocument::SetTitle(LoadResourceText(m_resources, IDS_TEXT_SINGLE_PART));
 }
 
 BOOL CTextDocument::QuerySave()

@@ -7,11 +7,15 @@
 
 #include "platform/win/ui/CComponentDocument.h"
 
+class CResourceModuleStack;
 class CWordPadPane;
 
 class CTextDocument : public CComponentDocument
 {
 public:
+    // The title comes from the resource modules.
+    explicit CTextDocument(const CResourceModuleStack& resources) : m_resources(resources) {}
+
     BOOL OnSaveDocument(const std::string& path) override;
     // A text part is titled "Text" whatever its file is called.
     void SetTitle(const std::string& title) override;
@@ -20,4 +24,6 @@ public:
 
 private:
     CWordPadPane* Pane() const;
+
+    const CResourceModuleStack& m_resources;
 };

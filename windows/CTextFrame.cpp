@@ -8,11 +8,12 @@
 CTextFrame::CTextFrame() : CViewerChildFrame(true) {}
 CTextFrame::~CTextFrame() = default;
 
-std::unique_ptr<CDocTemplate> CTextFrame::CreateTemplate(WORD nIDResource)
+std::unique_ptr<CDocTemplate> CTextFrame::CreateTemplate(WORD nIDResource,
+                                                         const CResourceModuleStack& resources)
 {
     return std::make_unique<CDocTemplate>(
-        nIDResource, [] { return std::make_unique<CTextDocument>(); },
-        [](CDocument&) { return std::make_unique<CWordPadPane>(); },
+        nIDResource, [&resources] { return std::make_unique<CTextDocument>(resources); },
+        [&resources](CDocument&) { return std::make_unique<CWordPadPane>(resources); },
         [] { return std::make_unique<CTextFrame>(); });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDocTemplate;
+class CResourceModuleStack;
 class CWordPadPane;
 
 class CTextFrame : public CViewerChildFrame
@@ -20,8 +21,10 @@ public:
     CTextFrame();
     ~CTextFrame() override;
 
-    // The text document template: CTextDocument in a CTextFrame with a CWordPadPane.
-    static std::unique_ptr<CDocTemplate> CreateTemplate(WORD nIDResource);
+    // The text document template: CTextDocument in a CTextFrame with a CWordPadPane, their texts
+    // from the resource modules.
+    static std::unique_ptr<CDocTemplate> CreateTemplate(WORD nIDResource,
+                                                        const CResourceModuleStack& resources);
     // The tool bar's entries, 0 for a separator.
     static const std::vector<UINT>& ToolBarEntries();
 

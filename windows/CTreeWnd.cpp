@@ -37,7 +37,8 @@ COLORREF systemColour(QPalette::ColorRole role)
 
 } // namespace
 
-CTreeWnd::CTreeWnd(const CAppImageLists& images) : m_images(images)
+CTreeWnd::CTreeWnd(const CAppImageLists& images, const CResourceModuleStack& resources)
+    : m_images(images), m_resources(resources)
 {
     m_info.crBack = systemColour(QPalette::Base);
     m_info.crText = systemColour(QPalette::Text);
@@ -126,7 +127,7 @@ BOOL CTreeWnd::SetBackgroundBitmap(UINT nBitmapId, const QRect* pRect)
 {
     m_background = QImage();
     m_info.rcBackground = QRect();
-    auto image = CResourceModuleStack::Process().Current().LoadBitmap(static_cast<WORD>(nBitmapId));
+    auto image = m_resources.Current().LoadBitmap(static_cast<WORD>(nBitmapId));
     if (!image)
         return FALSE;
     m_background = image.value();
@@ -338,7 +339,7 @@ void CTreeWnd::InvalidateRow(int /*row*/)
 
 std::string CTreeWnd::EmptyText()
 {
-    return LoadResourceText(IDS_LIST_EMPTY);
+    return LoadResourceText(m_resources, IDS_LIST_EMPTY);
 }
 
 void CTreeWnd::PrepareFonts(QPainter& painter)

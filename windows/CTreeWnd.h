@@ -28,6 +28,7 @@
 #include <vector>
 
 class CAppImageLists;
+class CResourceModuleStack;
 class QFont;
 class QPainter;
 class QScrollBar;
@@ -76,8 +77,9 @@ class CTreeWnd : public CChildWnd
 public:
     using ItemList = std::vector<CTreeObject*>;
 
-    // The rows' pictures come from the shared image lists lent here.
-    explicit CTreeWnd(const CAppImageLists& images);
+    // The rows' pictures come from the shared image lists lent here, the background picture and
+    // the empty list's text from the resource modules.
+    CTreeWnd(const CAppImageLists& images, const CResourceModuleStack& resources);
     ~CTreeWnd() override;
 
     BOOL Create(const QRect& rect, HWND parent, UINT nID);
@@ -115,6 +117,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    const CResourceModuleStack& Resources() const { return m_resources; }
 
     // The text of a list without rows.
     virtual std::string EmptyText();
@@ -155,6 +159,7 @@ private:
     void DrawRow(QPainter& painter, const Row& row, int y);
 
     const CAppImageLists& m_images;
+    const CResourceModuleStack& m_resources;
     const ItemList* m_pItems = nullptr;
     CWnd* m_pOwner = nullptr;
     HFONT m_hFont = nullptr;

@@ -55,8 +55,11 @@ CViewerFrame::CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageL
           {[app = CFaxViewApp{message.Context().Settings(), resources}](WORD nIDResource) {
                return CFaxFrame::CreateTemplate(app, nIDResource);
            },
-           &CTextFrame::CreateTemplate},
-          paths, images)
+           [&resources](WORD nIDResource) {
+               return CTextFrame::CreateTemplate(nIDResource, resources);
+           }},
+          paths, images),
+      m_soundBar(resources)
 {
 }
 

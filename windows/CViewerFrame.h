@@ -19,7 +19,8 @@ class CResourceModuleStack;
 class CViewerFrame : public CComponentFrame
 {
 public:
-    // The fax parts are shown with the message's settings and the resource modules' texts.
+    // The fax parts are shown with the message's settings and the resource modules' texts; the
+    // text parts and the sound bar take their texts from the resource modules too.
     CViewerFrame(CMessage& message, CAppPaths& paths, const CAppImageLists& images,
                  const CResourceModuleStack& resources);
 

@@ -108,7 +108,8 @@ BOOL CWindowsStoreUser::AskNewRecordAfterDamage(DWORD mailboxId, BOOL bSystem,
 std::optional<std::string> CWindowsStoreUser::ChooseSaveFile(UINT descriptionId, UINT titleId)
 {
     std::string path;
-    if (!SaveFileAs(mainWidget(), {}, descriptionId, titleId, kFileDialogHelpContext, path) ||
+    if (!SaveFileAs(m_app.resources, mainWidget(), {}, descriptionId, titleId,
+                    kFileDialogHelpContext, path) ||
         path.empty())
         return std::nullopt;
     return path;
@@ -119,7 +120,7 @@ std::optional<std::string> CWindowsStoreUser::ChooseOpenFile(QObject* owner, UIN
 {
     QWidget* parent = qobject_cast<QWidget*>(owner);
     std::string path;
-    if (!BrowseForFile(parent ? parent : mainWidget(), {}, descriptionId, titleId,
+    if (!BrowseForFile(m_app.resources, parent ? parent : mainWidget(), {}, descriptionId, titleId,
                        kFileDialogHelpContext, path) ||
         path.empty())
         return std::nullopt;

@@ -10,19 +10,10 @@
 #include <QFile>
 #include <QTextDocument>
 
-namespace {
-
-void ReportFileError(UINT nPromptId, const QString& path)
+CWordPadDoc::CWordPadDoc(const CResourceModuleStack& resources)
+    : m_resources(resources), m_writer(&kx::CRtfWriter::WriteFile)
 {
-    const std::string strPrompt =
-        CResourceModuleStack::Process().Current().LoadString(nPromptId).value_or("%s");
-    const QString text = QString::fromStdString(strPrompt).replace("%s", path);
-    MessageBoxText(nullptr, text.toStdString(), 0, MB_OK | MB_ICONEXCLAMATION);
 }
-
-} // namespace
-
-CWordPadDoc::CWordPadDoc() : m_writer(&kx::CRtfWriter::WriteFile) {}
 
 bool CWordPadDoc::OnOpenDocument(const QString& path, QTextDocument& text)
 {
@@ -55,4 +46,11 @@ void CWordPadDoc::StampFileTime()
         return;
     if (file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime))
         m_bStampPending = false;
+}
+
+void CWordPadDoc::ReportFileError(UINT nPromptId, const QString& path) const
+{
+    const std::string strPrompt = m_resources.Current().LoadString(nPromptId).value_or("%s");
+    const QString text = QString::fromStdString(strPrompt).replace("%s", path);
+    MessageBoxText(nullptr, text.toStdString(), 0, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -11,11 +11,13 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/base/WinTypes.h"
 #include "platform/rtf/RtfError.h"
 
 #include <QString>
 #include <functional>
 
+class CResourceModuleStack;
 class QTextDocument;
 
 class CWordPadDoc
@@ -25,7 +27,8 @@ public:
     using Writer =
         std::function<kx::Result<void, kx::RtfError>(const QTextDocument&, const QString&)>;
 
-    CWordPadDoc();
+    // Errors are reported in texts of the resource modules.
+    explicit CWordPadDoc(const CResourceModuleStack& resources);
 
     // Reads the file into the text; FALSE (reported) when it cannot be read.
     bool OnOpenDocument(const QString& path, QTextDocument& text);
@@ -44,6 +47,9 @@ public:
     void SetWriter(Writer writer) { m_writer = std::move(writer); }
 
 private:
+    void ReportFileError(UINT nPromptId, const QString& path) const;
+
+    const CResourceModuleStack& m_resources;
     QString m_strPath;
     bool m_bStampPending = true;
     int m_nWordWrap = -1;

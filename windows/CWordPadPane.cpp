@@ -21,7 +21,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-CWordPadPane::CWordPadPane() = default;
+CWordPadPane::CWordPadPane(const CResourceModuleStack& resources)
+    : m_resources(resources), m_view(resources)
+{
+}
 
 CWordPadPane::~CWordPadPane()
 {
@@ -181,7 +184,7 @@ BOOL CWordPadPane::OnUpdateCommand(CCmdUI& update)
 void CWordPadPane::OnImport()
 {
     std::string path;
-    if (!BrowseForFile(m_view.GetWidget(), DataDirectory(), IDS_SAVE_TEXT_FILTER,
+    if (!BrowseForFile(m_resources, m_view.GetWidget(), DataDirectory(), IDS_SAVE_TEXT_FILTER,
                        IDS_TEXT_IMPORT_TITLE, IDH_TEXT_FILES, path) ||
         path.empty())
         return;
@@ -191,7 +194,7 @@ void CWordPadPane::OnImport()
 void CWordPadPane::OnExport()
 {
     std::string path;
-    if (!SaveFileAs(m_view.GetWidget(), DataDirectory(), IDS_SAVE_TEXT_FILTER,
+    if (!SaveFileAs(m_resources, m_view.GetWidget(), DataDirectory(), IDS_SAVE_TEXT_FILTER,
                     IDS_TEXT_EXPORT_TITLE, IDH_TEXT_FILES, path, IDS_TEXT_EXPORT_PREFIX) ||
         path.empty())
         return;
@@ -203,7 +206,7 @@ void CWordPadPane::OnPrint(bool bDialog)
     QPrinter printer;
     if (bDialog) {
         QPrintDialog dialog(&printer, m_view.GetWidget());
-        NamePrintDialogControls(dialog);
+        NamePrintDialogControls(dialog, m_resources);
         if (dialog.exec() != QDialog::Accepted)
             return;
     }

@@ -12,11 +12,12 @@
 #include <string>
 
 class CComponentFrame;
+class CResourceModuleStack;
 
 class CWordPadPane : public CView
 {
 public:
-    CWordPadPane();
+    explicit CWordPadPane(const CResourceModuleStack& resources);
     ~CWordPadPane() override;
 
     QWidget* CreateWidget(QWidget* parent) override;
@@ -41,5 +42,6 @@ private:
     void OnPrint(bool bDialog);
     void OnPrintPreview();
 
+    const CResourceModuleStack& m_resources;
     CWordPadView m_view;
 };

@@ -35,7 +35,10 @@ bool IsRtfName(const QString& path)
 
 } // namespace
 
-CWordPadView::CWordPadView() = default;
+CWordPadView::CWordPadView(const CResourceModuleStack& resources)
+    : m_resources(resources), m_doc(resources)
+{
+}
 
 CWordPadView::~CWordPadView()
 {
@@ -51,7 +54,7 @@ BOOL CWordPadView::Create(const QString& path, Access access, HWND parent)
     pEdit->setReadOnly(access == Access::ReadOnly);
     // A screen reader names the editor as the message names its part: "Text".
     pEdit->setAccessibleName(QString::fromStdString(
-        CResourceModuleStack::Process().Current().LoadString(IDS_TEXT_SINGLE_PART).value_or("")));
+        m_resources.Current().LoadString(IDS_TEXT_SINGLE_PART).value_or("")));
     m_pEdit = pEdit.get();
     WrapChanged();
     QObject::connect(m_pEdit->document(), &QTextDocument::contentsChanged, m_pEdit,
@@ -137,7 +140,7 @@ bool CWordPadView::ChooseFont()
 {
     if (!m_pEdit || m_pEdit->isReadOnly())
         return false;
-    CFontDialog dialog(FontChoiceFromSelection(m_pEdit->textCursor()), m_pEdit);
+    CFontDialog dialog(m_resources, FontChoiceFromSelection(m_pEdit->textCursor()), m_pEdit);
     if (dialog.DoModal() != IDOK)
         return false;
     ApplyFontChoice(dialog.GetChoice());

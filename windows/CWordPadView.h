@@ -29,7 +29,9 @@ public:
         Editable
     };
 
-    CWordPadView();
+    // The editor's name, its document's reports and the font dialog come from the resource
+    // modules.
+    explicit CWordPadView(const CResourceModuleStack& resources);
     ~CWordPadView() override;
 
     // Creates the view on the file; FALSE (reported by the document) when it cannot be read.
@@ -71,6 +73,7 @@ private:
     void OnTimer(UINT_PTR id);
     void OnDestroy();
 
+    const CResourceModuleStack& m_resources;
     CWordPadDoc m_doc;
     CRichTextEdit* m_pEdit = nullptr;
     UINT_PTR m_uTimerID = 0;

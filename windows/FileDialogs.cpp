@@ -31,10 +31,10 @@ struct Description
     std::string filter;
 };
 
-std::optional<Description> loadDescription(UINT descriptionId)
+std::optional<Description> loadDescription(const CResourceModuleStack& resources,
+                                           UINT descriptionId)
 {
-    const std::string text =
-        CResourceModuleStack::Process().Current().LoadString(descriptionId).value_or("");
+    const std::string text = resources.Current().LoadString(descriptionId).value_or("");
     std::size_t bars[3];
     std::size_t from = 0;
     for (std::size_t& bar : bars) {
@@ -69,8 +69,8 @@ std::string startDirectory(const std::string& initialDir)
     return dir.empty() ? QDir::currentPath().toStdString() : dir;
 }
 
-void prepare(QFileDialog& dialog, const Description& description, UINT titleId,
-             const std::string& dir)
+void prepare(const CResourceModuleStack& resources, QFileDialog& dialog,
+             const Description& description, UINT titleId, const std::string& dir)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     LabelFileDialogLists(dialog);
@@ -80,7 +80,7 @@ void prepare(QFileDialog& dialog, const Description& description, UINT titleId,
     dialog.setDefaultSuffix(QString::fromStdString(description.extension));
     dialog.setDirectory(QString::fromStdString(dir));
     if (titleId != 0)
-        if (auto title = CResourceModuleStack::Process().Current().LoadString(titleId))
+        if (auto title = resources.Current().LoadString(titleId))
             dialog.setWindowTitle(QString::fromStdString(*title));
 }
 
@@ -159,14 +159,15 @@ int CurrentFileDialogHelpContext()
     return s_nHelpContext;
 }
 
-BOOL BrowseForFile(QWidget* parent, const std::string& initialDir, UINT descriptionId, UINT titleId,
-                   int helpContext, std::string& path)
+BOOL BrowseForFile(const CResourceModuleStack& resources, QWidget* parent,
+                   const std::string& initialDir, UINT descriptionId, UINT titleId, int helpContext,
+                   std::string& path)
 {
-    const auto description = loadDescription(descriptionId);
+    const auto description = loadDescription(resources, descriptionId);
     if (!description)
         return FALSE;
     QFileDialog dialog(parent);
-    prepare(dialog, *description, titleId, startDirectory(initialDir));
+    prepare(resources, dialog, *description, titleId, startDirectory(initialDir));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.selectFile(QString::fromStdString(description->initialName));
@@ -175,19 +176,20 @@ BOOL BrowseForFile(QWidget* parent, const std::string& initialDir, UINT descript
     return TRUE;
 }
 
-BOOL SaveFileAs(QWidget* parent, const std::string& initialDir, UINT descriptionId, UINT titleId,
-                int helpContext, std::string& path, UINT prefixId)
+BOOL SaveFileAs(const CResourceModuleStack& resources, QWidget* parent,
+                const std::string& initialDir, UINT descriptionId, UINT titleId, int helpContext,
+                std::string& path, UINT prefixId)
 {
-    const auto description = loadDescription(descriptionId);
+    const auto description = loadDescription(resources, descriptionId);
     if (!description)
         return FALSE;
     std::string prefix = description->prefix;
     if (prefixId != 0)
-        if (auto text = CResourceModuleStack::Process().Current().LoadString(prefixId))
+        if (auto text = resources.Current().LoadString(prefixId))
             prefix = *text;
     const std::string dir = startDirectory(initialDir);
     QFileDialog dialog(parent);
-    prepare(dialog, *description, titleId, dir);
+    prepare(resources, dialog, *description, titleId, dir);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     std::string proposed = path;
@@ -207,10 +209,11 @@ BOOL SaveFileAs(QWidget* parent, const std::string& initialDir, UINT description
     return TRUE;
 }
 
-BOOL BrowseCoverPage(const CSettings& settings, QWidget* parent, const std::string& initialDir,
-                     UINT descriptionId, UINT titleId, int helpContext, std::string& path)
+BOOL BrowseCoverPage(const CSettings& settings, const CResourceModuleStack& resources,
+                     QWidget* parent, const std::string& initialDir, UINT descriptionId,
+                     UINT titleId, int helpContext, std::string& path)
 {
-    const auto description = loadDescription(descriptionId);
+    const auto description = loadDescription(resources, descriptionId);
     if (!description)
         return FALSE;
     const QString given = QString::fromStdString(path);
@@ -226,7 +229,7 @@ BOOL BrowseCoverPage(const CSettings& settings, QWidget* parent, const std::stri
     if (dir.empty() || !QFileInfo(QString::fromStdString(dir)).isDir())
         dir = startDirectory(initialDir);
     CoverPageDialog dialog(parent);
-    prepare(dialog, *description, titleId, dir);
+    prepare(resources, dialog, *description, titleId, dir);
     dialog.selectFile(QString::fromStdString(initialName));
     dialog.ShowSelectedThumbnail();
     if (run(dialog, helpContext)) {

@@ -13,19 +13,24 @@
 
 #include <string>
 
+class CResourceModuleStack;
 class CSettings;
 class QWidget;
 
-BOOL BrowseForFile(QWidget* parent, const std::string& initialDir, UINT descriptionId, UINT titleId,
-                   int helpContext, std::string& path);
+// The descriptions, titles and prefixes are strings of the stack's current module.
+BOOL BrowseForFile(const CResourceModuleStack& resources, QWidget* parent,
+                   const std::string& initialDir, UINT descriptionId, UINT titleId, int helpContext,
+                   std::string& path);
 // An empty path proposes prefix + the first free number + the default extension in the
 // directory; prefixId 0 takes the description's prefix.
-BOOL SaveFileAs(QWidget* parent, const std::string& initialDir, UINT descriptionId, UINT titleId,
-                int helpContext, std::string& path, UINT prefixId = 0);
+BOOL SaveFileAs(const CResourceModuleStack& resources, QWidget* parent,
+                const std::string& initialDir, UINT descriptionId, UINT titleId, int helpContext,
+                std::string& path, UINT prefixId = 0);
 // Starts in the directory the last cover page came from (the product key's "FcpeWorkingDir"),
 // else in the given one; a path that names no file is emptied.
-BOOL BrowseCoverPage(const CSettings& settings, QWidget* parent, const std::string& initialDir,
-                     UINT descriptionId, UINT titleId, int helpContext, std::string& path);
+BOOL BrowseCoverPage(const CSettings& settings, const CResourceModuleStack& resources,
+                     QWidget* parent, const std::string& initialDir, UINT descriptionId,
+                     UINT titleId, int helpContext, std::string& path);
 
 // The help context of the file dialog running now (0 when none runs).
 int CurrentFileDialogHelpContext();

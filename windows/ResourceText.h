@@ -1,11 +1,12 @@
-// The text of a string of the current resource module; empty when the module has no such string.
+// The text of a string of the stack's current resource module; empty when the module has no such
+// string.
 #pragma once
 
 #include "platform/resources/CResourceModuleStack.h"
 
 #include <string>
 
-inline std::string LoadResourceText(UINT nID)
+inline std::string LoadResourceText(const CResourceModuleStack& resources, UINT nID)
 {
-    return CResourceModuleStack::Process().Current().LoadString(nID).value_or(std::string());
+    return resources.Current().LoadString(nID).value_or(std::string());
 }

@@ -59,8 +59,8 @@ CKexAppParts::CKexAppParts(CKexApp& app)
     // The panel's message and address lists are the message windows'.
     CControlPanel::SetListWindowFactory(
         [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
-            auto window =
-                CreateListWindow(m_app.GetMailboxes(), m_app, m_app, strClass, rect, parent, nID);
+            auto window = CreateListWindow(m_app.GetMailboxes(), m_app, m_app, m_app.GetResources(),
+                                           strClass, rect, parent, nID);
             if (auto* messages = dynamic_cast<CMessageWnd*>(window.get()))
                 messages->SetPressHandler([this] { OnMessageListPress(); });
             return window;

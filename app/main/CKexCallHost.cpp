@@ -98,7 +98,7 @@ BOOL CKexCallHost::IsCallerIdEnabled()
 
 WORD CKexCallHost::GetLanguageId() const
 {
-    return CKexApp::GetLanguageId();
+    return m_app.GetLanguageId();
 }
 
 void CKexCallHost::ReportError(const std::string& text)

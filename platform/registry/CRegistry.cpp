@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <sqlite3.h>
+#include <string>
 
 namespace kx {
 
@@ -29,6 +30,10 @@ CREATE TABLE IF NOT EXISTS vals (
     UNIQUE (key, fold));
 INSERT OR IGNORE INTO keys (id, parent, name, fold) VALUES (1, NULL, '', '');
 )";
+
+// The stamp (the file's user_version) of a hive holding the tables and first rows of kSchema; a
+// change to kSchema takes the next number, so that each hive of before gets it once.
+constexpr int kSchemaVersion = 1;
 
 constexpr long long kRootKey = 1;
 
@@ -144,6 +149,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     // A hive that was there holds its key table from the day it was made: without it (an empty
     // file, another database) it is no hive, and filling it anew would lose every setting
     // unseen. It is left as it is.
+    Tables tables = Tables::Current;
     if (!bFilled) {
         Statement keys(pRegistry->m_pDb.get(),
                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'");
@@ -152,20 +158,31 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
             return fail(RegistryError::NotAHive);
         if (iStep != SQLITE_ROW)
             return fail(RegistryError::OpenFailed);
+        Statement stamp(pRegistry->m_pDb.get(), "PRAGMA user_version");
+        if (!stamp.valid() || stamp.step() != SQLITE_ROW)
+            return fail(RegistryError::OpenFailed);
+        if (stamp.columnInt(0) != kSchemaVersion)
+            tables = Tables::Make;
     }
     // WAL lets readers go on while another process writes; the setting stays in the file.
     if (!pRegistry->exec("PRAGMA journal_mode=WAL") || !pRegistry->exec("PRAGMA foreign_keys=ON"))
         return fail(RegistryError::OpenFailed);
-    // A hive that was there may lack tables or first values of a later release.
-    if (!bFilled && !pRegistry->createTables(seed) && !(seed && pRegistry->createTables({})))
+    // A hive that was there may lack tables or first rows of a later release (its stamp is
+    // older), or first values its seed writes.
+    if (!bFilled && !pRegistry->createTables(seed, tables) &&
+        !(seed && pRegistry->createTables({}, tables)))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
 }
 
-bool CRegistry::createTables(const Seed& seed)
+bool CRegistry::createTables(const Seed& seed, Tables tables)
 {
+    // A hive of this release opened again needs no write: no transaction is begun for it.
+    if (tables == Tables::Current && !seed)
+        return true;
     Batch batch(*this);
-    if (!exec(kSchema))
+    const std::string strStamp = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if (tables == Tables::Make && (!exec(kSchema) || !exec(strStamp.c_str())))
         return false;
     if (seed && !seed(*this))
         return false;
@@ -321,8 +338,9 @@ Result<long long, RegistryError> CRegistry::createKeyPath(std::string_view path)
 {
     long long llKey = kRootKey;
     for (const std::string_view part : splitPath(path)) {
-        Statement insert(m_pDb.get(), "INSERT INTO keys (parent, name, fold) VALUES (?1, ?2, ?3) "
-                                      "ON CONFLICT (parent, fold) DO NOTHING");
+        const auto lease = m_pStatements->Get("INSERT INTO keys (parent, name, fold) VALUES "
+                                              "(?1, ?2, ?3) ON CONFLICT (parent, fold) DO NOTHING");
+        Statement& insert = *lease;
         if (!insert.valid())
             return fail(RegistryError::Database);
         const std::string strFold = fold(part);
@@ -400,7 +418,8 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
         if (!key)
             return fail(key.error());
         // The foreign keys cascade to every subkey and value below.
-        Statement stmt(m_pDb.get(), "DELETE FROM keys WHERE id = ?1");
+        const auto lease = m_pStatements->Get("DELETE FROM keys WHERE id = ?1");
+        Statement& stmt = *lease;
         if (!stmt.valid())
             return fail(RegistryError::Database);
         stmt.bind(1, key.value());
@@ -502,10 +521,10 @@ Result<void, RegistryError> CRegistry::setValue(std::string_view path, std::stri
         if (!key)
             return fail(key.error());
         // An existing value keeps its row, so its name's spelling and its place in enumeration.
-        Statement stmt(m_pDb.get(),
-                       "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-                       "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, "
-                       "data = excluded.data");
+        const auto lease = m_pStatements->Get(
+            "INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        Statement& stmt = *lease;
         if (!stmt.valid())
             return fail(RegistryError::Database);
         stmt.bind(1, key.value());
@@ -525,7 +544,8 @@ Result<void, RegistryError> CRegistry::deleteValue(std::string_view path, std::s
         auto key = requireKey(path);
         if (!key)
             return fail(key.error());
-        Statement stmt(m_pDb.get(), "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        const auto lease = m_pStatements->Get("DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        Statement& stmt = *lease;
         if (!stmt.valid())
             return fail(RegistryError::Database);
         stmt.bind(1, key.value());

@@ -141,8 +141,16 @@ private:
     // The id of the key at path, creating the missing keys; call inside a transaction.
     Result<long long, RegistryError> createKeyPath(std::string_view path);
     Result<void, RegistryError> exec(const char* pszSql);
-    // Makes the tables when missing and runs the seed, all in one transaction.
-    bool createTables(const Seed& seed);
+    // Whether a hive's tables are known to be this release's (its stamp says so) or are to be
+    // made where missing.
+    enum class Tables
+    {
+        Make,
+        Current
+    };
+    // Makes the tables when missing and stamps them, then runs the seed, all in one transaction;
+    // with Tables::Current only the seed, and nothing at all without one.
+    bool createTables(const Seed& seed, Tables tables = Tables::Make);
     // Runs body in its own transaction, or inside the open batch.
     template <typename Body> Result<void, RegistryError> inTransaction(Body&& body);
     // Runs a lookup in one read transaction (or inside the open one), so that the walk down a

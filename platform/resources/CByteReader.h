@@ -62,18 +62,22 @@ public:
         return static_cast<std::int16_t>(*word);
     }
     // A zero-terminated UTF-16 string; the terminator is consumed. nullopt when no terminator
-    // lies inside the range.
+    // lies inside the range (and no move then).
     std::optional<std::u16string> ReadWideString()
     {
-        std::u16string text;
-        for (;;) {
-            const auto unit = ReadWord();
-            if (!unit)
-                return std::nullopt;
-            if (*unit == 0)
-                return text;
-            text.push_back(static_cast<char16_t>(*unit));
-        }
+        // The terminator is found first, so that the text is made at its length at once.
+        const auto* p = reinterpret_cast<const unsigned char*>(m_pData + m_nPos);
+        const std::size_t units = Remaining() / 2;
+        std::size_t length = 0;
+        while (length < units && (p[2 * length] | p[2 * length + 1]) != 0)
+            ++length;
+        if (length == units)
+            return std::nullopt;
+        std::u16string text(length, u'\0');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        m_nPos += 2 * (length + 1);
+        return text;
     }
     const char* Here() const { return m_pData + m_nPos; }
 

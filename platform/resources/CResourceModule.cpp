@@ -5,7 +5,6 @@
 #include "platform/resources/ResourceModuleFormat.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
@@ -308,9 +307,8 @@ kx::Result<void, ResourceFault> CResourceModule::ReadDirectory(bool bChecksum)
                                                " bytes, its header says " +
                                                std::to_string(fileSize)));
     if (bChecksum) {
-        const QByteArray digest = QCryptographicHash::hash(
-            QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
-            kxrm::kChecksumAlgorithm);
+        const QByteArray digest = kxrm::Checksum(
+            QByteArrayView(m_data).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)));
         if (QByteArrayView(m_data).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize) != digest)
             return kx::fail(ResourceFault{ResourceError::ChecksumMismatch, m_strName});
     }
@@ -327,15 +325,20 @@ kx::Result<void, ResourceFault> CResourceModule::ReadDirectory(bool bChecksum)
         const DWORD offset = *reader.ReadDword();
         const DWORD length = *reader.ReadDword();
         const DWORD entryReserved = *reader.ReadDword();
-        const std::string where = "directory entry " + std::to_string(i);
+        const auto where = [i] { return "directory entry " + std::to_string(i); };
         const auto type = readName(m_data, typeKind, typeValue);
         const auto name = readName(m_data, nameKind, nameValue);
         if (!type || !name || entryReserved != 0)
-            return kx::fail(damaged(m_strName, where + " is malformed"));
+            return kx::fail(damaged(m_strName, where() + " is malformed"));
         if (offset < kxrm::kHeaderSize || offset > size || length > size - offset)
-            return kx::fail(damaged(m_strName, where + " points outside the file"));
-        if (!m_entries.emplace(std::make_pair(*type, *name), Entry{offset, length}).second)
-            return kx::fail(damaged(m_strName, where + " repeats " + type->ToString() + " " +
+            return kx::fail(damaged(m_strName, where() + " points outside the file"));
+        // The resource compiler writes the directory in order, so each entry goes at the end
+        // with one comparison; an entry out of order is placed by a search.
+        const std::size_t before = m_entries.size();
+        m_entries.emplace_hint(m_entries.end(), std::make_pair(*type, *name),
+                               Entry{offset, length});
+        if (m_entries.size() == before)
+            return kx::fail(damaged(m_strName, where() + " repeats " + type->ToString() + " " +
                                                    name->ToString()));
     }
     return {};

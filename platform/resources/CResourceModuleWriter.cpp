@@ -3,7 +3,6 @@
 #include "platform/file/CDurableFile.h"
 #include "platform/resources/ResourceModuleFormat.h"
 
-#include <QCryptographicHash>
 #include <vector>
 
 namespace {
@@ -93,9 +92,8 @@ QByteArray CResourceModuleWriter::Build() const
     putDword(out, 8, static_cast<std::size_t>(out.size()));
     putDword(out, 12, placed.size());
     putDword(out, 16, directory);
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(out).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)),
-        kxrm::kChecksumAlgorithm);
+    const QByteArray digest =
+        kxrm::Checksum(QByteArrayView(out).sliced(static_cast<qsizetype>(kxrm::kHeaderSize)));
     out.replace(static_cast<qsizetype>(kxrm::kChecksumOffset), digest.size(), digest);
     return out;
 }

@@ -36,7 +36,8 @@
 //   RT_RCDATA and text types: the bytes as given
 #pragma once
 
-#include <QCryptographicHash>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <cstddef>
 
 namespace kxrm {
@@ -46,11 +47,14 @@ constexpr unsigned kModuleVersion = 2;
 constexpr std::size_t kHeaderSize = 56;
 constexpr std::size_t kChecksumOffset = 24;
 constexpr std::size_t kChecksumSize = 32;
-constexpr QCryptographicHash::Algorithm kChecksumAlgorithm = QCryptographicHash::Blake2b_256;
 constexpr std::size_t kEntrySize = 24;
 constexpr unsigned kKindOrdinal = 0;
 constexpr unsigned kKindText = 1;
 // The file extension of module files.
 constexpr const char* kExtension = ".kxr";
+
+// The checksum a module's header holds over the given bytes (everything after the header):
+// BLAKE2b-256, unkeyed, computed by libsodium with the fastest code this processor runs.
+QByteArray Checksum(QByteArrayView bytes);
 
 } // namespace kxrm

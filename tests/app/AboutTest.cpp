@@ -127,7 +127,7 @@ TEST_F(AboutTest, VersionTextsComeFromTheResourceModuleWithTheBuildsVersion)
 
 TEST_F(AboutTest, SplashOfTheShippedSkinShowsItsFields)
 {
-    CSplashScreenWnd splash(SkinFile().c_str());
+    CSplashScreenWnd splash(m_app.GetResources(), SkinFile().c_str());
     splash.SetTextTemplate(1);
     ASSERT_TRUE(splash.CreateAndShow(1, nullptr, nullptr));
     EXPECT_EQ(splash.GetPictureSize(), QSize(480, 300));

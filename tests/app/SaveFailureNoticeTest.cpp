@@ -16,7 +16,7 @@
 TEST(SaveFailureNotice, NamesTheFileAndTheReasonOnceInTheLogAndABox)
 {
     QTemporaryDir dir;
-    SetErrorLogPath(dir.filePath("KEXORA.ERR").toStdString());
+    SetErrorLog(dir.filePath("KEXORA.ERR").toStdString(), CResourceModuleStack::Process());
     ASSERT_TRUE(CResourceModuleStack::Process().LoadResourceLibrary("kexora.kxr"));
     CScriptedMessageBoxes boxes;
     CSaveFailureNotice notice(CResourceModuleStack::Process());

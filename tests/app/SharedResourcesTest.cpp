@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         m_app.ExitInstance();
-        SetErrorLogPath({});
+        SetErrorLog({}, m_app.GetResources());
     }
 
     void useDataDirectory(const char* name)

@@ -1,14 +1,16 @@
 // Saving a fax document, read back with libtiff: Apply, Save As, the close question, a failed
 // write, and exporting a page.
 #include "FaxViewerFixture.h"
-#include "faxview/CFaxFileDialogs.h"
 #include "resources/module/FaxViewIds.h"
 #include "tests/support/CScriptedMessageBoxes.h"
+#include "tests/support/FileDialogScript.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 
 using kx::CFaxImage;
 using kx::FaxResolution;
@@ -41,18 +43,19 @@ void Backdate(const std::string& path)
                                  QFileDevice::FileModificationTime));
 }
 
-class ScopedChooser
+// Answers the next file dialog as a user would: types the name and presses Save, and, when the
+// dialog asks whether to replace a file that is there, answers Yes.
+void AnswerFileDialog(const std::string& path)
 {
-public:
-    explicit ScopedChooser(std::string answer)
-        : m_previous(CFaxFileDialogs::Install([answer](CFaxFileDialogs::Kind) { return answer; }))
-    {
-    }
-    ~ScopedChooser() { CFaxFileDialogs::Install(m_previous); }
-
-private:
-    CFaxFileDialogs::Chooser m_previous;
-};
+    kx::test::WhenFileDialogShows([path](QFileDialog& dialog) {
+        if (QFileInfo::exists(QString::fromStdString(path))) {
+            kx::test::WhenModalDialogShows<QMessageBox>(
+                [](QMessageBox& question) { question.button(QMessageBox::Yes)->click(); });
+        }
+        dialog.selectFile(QString::fromStdString(path));
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
 
 } // namespace
 
@@ -124,10 +127,13 @@ TEST_F(FaxViewerTest, SaveAsWritesOnlyTheChosenFile)
     ASSERT_TRUE(Open(fax));
     AddObject(MarkupKind::Rectangle, {500, 100}, {700, 300});
     const std::string copy = Path("copy.tif");
-    {
-        ScopedChooser chooser(copy);
-        Doc().OnCommand(ID_FAX_SAVE_AS);
-    }
+    // Cancelled: nothing is written and the annotation is still there to save.
+    kx::test::WhenFileDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    Doc().OnCommand(ID_FAX_SAVE_AS);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(copy)));
+    EXPECT_TRUE(Doc().GetCurrentMarkup()->HasObjects());
+    AnswerFileDialog(copy);
+    Doc().OnCommand(ID_FAX_SAVE_AS);
     EXPECT_EQ(StateOf(fax), before);
     const std::vector<QImage> saved = ReadPages(copy);
     ASSERT_EQ(saved.size(), 3u);
@@ -212,7 +218,7 @@ TEST_F(FaxViewerTest, AFailedWriteLeavesTheFaxWholeAndIsReported)
         Doc().OnCommand(ID_FAX_APPLY);
         boxes.Answer({IDYES});
         EXPECT_FALSE(Doc().QuerySave());
-        ScopedChooser chooser(Path("copy.tif"));
+        AnswerFileDialog(Path("copy.tif"));
         Doc().OnCommand(ID_FAX_SAVE_AS);
     }
     EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT>{IDS_FAX_SAVE_FAILED, IDS_FAX_SAVE_QUESTION,
@@ -236,10 +242,8 @@ TEST_F(FaxViewerTest, ExportWritesThePageShownAndReplacesAFileWhole)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("an older file");
     }
-    {
-        ScopedChooser chooser(bitmap);
-        View().OnCommand(ID_FAX_EXPORT_PAGE);
-    }
+    AnswerFileDialog(bitmap);
+    View().OnCommand(ID_FAX_EXPORT_PAGE);
     QImage exported(QString::fromStdString(bitmap));
     ASSERT_FALSE(exported.isNull());
     EXPECT_EQ(exported.size(), QSize(1728, 600));
@@ -247,7 +251,7 @@ TEST_F(FaxViewerTest, ExportWritesThePageShownAndReplacesAFileWhole)
     EXPECT_EQ(CurrentMarker(), 2);
     // A folder that does not exist: reported, nothing written.
     CScriptedMessageBoxes boxes;
-    ScopedChooser chooser(Path("missing/page.bmp"));
+    AnswerFileDialog(Path("missing/page.bmp"));
     View().OnCommand(ID_FAX_EXPORT_PAGE);
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{IDS_FAX_EXPORT_FAILED});
 }

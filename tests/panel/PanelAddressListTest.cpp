@@ -38,8 +38,8 @@ protected:
         // A panel of its own, made with the list windows and the book's entries.
         CControlPanel::SetListWindowFactory(
             [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
-                return CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, strClass, rect,
-                                        parent, nID);
+                return CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app,
+                                        m_app->GetResources(), strClass, rect, parent, nID);
             });
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());

@@ -151,8 +151,8 @@ protected:
         PanelCommandsFixture::SetUp();
         CControlPanel::SetListWindowFactory(
             [this](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
-                return CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, strClass, rect,
-                                        parent, nID);
+                return CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app,
+                                        m_app->GetResources(), strClass, rect, parent, nID);
             });
         m_cmd.reset();
         ASSERT_TRUE(MakePanel());

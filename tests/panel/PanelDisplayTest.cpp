@@ -183,7 +183,7 @@ TEST_F(PanelCommandsFixture, TheSavedLevelsAndTheStatusLineShowOnceTheCommandsAr
 TEST_F(PanelCommandsFixture, TwoErrorReportsStandBackToBackBeforeOneZeroByte)
 {
     const QString path = m_dir.Path("KEXORA.ERR");
-    SetErrorLogPath(path.toStdString());
+    SetErrorLog(path.toStdString(), m_app->GetResources());
     EXPECT_TRUE(m_cmd->Display().ReportError("first"));
     EXPECT_TRUE(m_cmd->Display().ReportError("second"));
     EXPECT_EQ(PanelString("LastError").value_or(""), "second");
@@ -195,7 +195,7 @@ TEST_F(PanelCommandsFixture, TwoErrorReportsStandBackToBackBeforeOneZeroByte)
     EXPECT_EQ(bytes.back(), '\0');
     EXPECT_LT(bytes.indexOf("first"), bytes.indexOf("second"));
     // A log that cannot be written is the report's answer; the status line still shows it.
-    SetErrorLogPath(m_dir.Path("missing/dir/KEXORA.ERR").toStdString());
+    SetErrorLog(m_dir.Path("missing/dir/KEXORA.ERR").toStdString(), m_app->GetResources());
     m_cmd->Display().ClearError();
     EXPECT_FALSE(m_cmd->Display().ReportError("third"));
     EXPECT_EQ(Text(5050), "Error - see the error log");

@@ -92,7 +92,7 @@ protected:
     }
 
     ScopedModule m_module{"uitest.kxr"};
-    CHaldenApp m_app;
+    CHaldenApp m_app{CResourceModuleStack::Process()};
 };
 
 } // namespace
@@ -168,13 +168,13 @@ TEST_F(ContextHelpTest, SheetPassesRequestsToTheShowingPage)
 
 TEST_F(ContextHelpTest, HelpWindowShowsTopicOrIndex)
 {
-    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), kNameTopic));
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetResources(), m_app.GetHelpFilePath(), kNameTopic));
     CHelpWindow* window = CHelpWindow::Current();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->PageTitle(), "Name");
     EXPECT_TRUE(window->PageText().contains("Type the name."));
 
-    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), 4242));
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetResources(), m_app.GetHelpFilePath(), 4242));
     EXPECT_EQ(CHelpWindow::Current(), window); // one window, its page replaced
     EXPECT_FALSE(window->ShownContextId().has_value());
     EXPECT_EQ(window->PageTitle(), "Test Help");
@@ -187,7 +187,7 @@ TEST_F(ContextHelpTest, HelpWindowShowsTopicOrIndex)
 
 TEST_F(ContextHelpTest, EscapeClosesTheHelpWindow)
 {
-    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), kNameTopic));
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetResources(), m_app.GetHelpFilePath(), kNameTopic));
     CHelpWindow* window = CHelpWindow::Current();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->isVisible());
@@ -206,7 +206,7 @@ TEST_F(ContextHelpTest, HelpAskedForInAModalDialogStandsOverItAndTakesInput)
     modal.setWindowModality(Qt::ApplicationModal);
     modal.show();
     ASSERT_TRUE(kx::test::waitFor([&] { return QApplication::activeModalWidget() == &modal; }));
-    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetHelpFilePath(), kNameTopic));
+    ASSERT_TRUE(CHelpWindow::ShowTopic(m_app.GetResources(), m_app.GetHelpFilePath(), kNameTopic));
     CHelpWindow* window = CHelpWindow::Current();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
@@ -257,7 +257,7 @@ TEST_F(ContextHelpTest, BrokenHelpFilesAreReported)
 
     ScopedModule texts("kexora.kxr");
     CScriptedMessageBoxes boxes;
-    EXPECT_FALSE(CHelpWindow::ShowIndex(path("missing.help")));
+    EXPECT_FALSE(CHelpWindow::ShowIndex(m_app.GetResources(), path("missing.help")));
     EXPECT_EQ(CHelpWindow::Current(), nullptr);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].strText.find("missing.help"), std::string::npos);

@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        SetErrorLogPath(m_log);
+        SetErrorLog(m_log, CResourceModuleStack::Process());
     }
-    void TearDown() override { SetErrorLogPath({}); }
+    void TearDown() override { SetErrorLog({}, CResourceModuleStack::Process()); }
 
     QByteArray content() const
     {
@@ -80,9 +80,9 @@ TEST_F(ErrorLogTest, ALogOfEarlierVersionsWithALineEndBeforeItsZeroByteGetsNoEmp
 
 TEST_F(ErrorLogTest, AFailedWriteIsReportedAndAMissingFileIsAnEmptyText)
 {
-    SetErrorLogPath(path("no-such-dir/KEXORA.ERR"));
+    SetErrorLog(path("no-such-dir/KEXORA.ERR"), CResourceModuleStack::Process());
     EXPECT_FALSE(AppendErrorLog("lost"));
-    SetErrorLogPath({});
+    SetErrorLog({}, CResourceModuleStack::Process());
     EXPECT_FALSE(AppendErrorLog("lost"));
 
     auto missing = ReadErrorLog(m_log);

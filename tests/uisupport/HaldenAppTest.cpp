@@ -14,7 +14,7 @@ class HaldenAppTest : public UiTest
 protected:
     static const CResourceModule& current() { return CResourceModuleStack::Process().Current(); }
 
-    CHaldenApp m_app;
+    CHaldenApp m_app{CResourceModuleStack::Process()};
 };
 
 } // namespace

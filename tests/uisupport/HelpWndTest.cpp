@@ -34,14 +34,14 @@ protected:
     {
         auto help = std::make_unique<CHaldenHelpWnd>();
         EXPECT_TRUE(help->CreateChild(QRect(20, 20, 60, 30), m_frameWnd.GetSafeHwnd(), 10));
-        help->SetHelpStringId(IDS_APP_TITLE);
+        help->SetHelpStringId(IDS_APP_TITLE, m_app.GetResources());
         help->ShowBalloon();
         EXPECT_TRUE(help->IsBalloonActive());
         EXPECT_TRUE(help->IsBalloonDrawn());
         return help;
     }
 
-    CHaldenApp m_app;
+    CHaldenApp m_app{CResourceModuleStack::Process()};
     CWidgetWnd m_frameWnd;
 };
 

@@ -35,10 +35,11 @@ TEST_F(FileDialogsTest, AMalformedDescriptionShowsNoDialog)
 {
     std::string path = "kept";
     // A text without the four parts.
-    EXPECT_FALSE(BrowseForFile(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
-    EXPECT_FALSE(SaveFileAs(nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
     EXPECT_FALSE(
-        BrowseCoverPage(m_app->GetSettings(), nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+        BrowseForFile(m_app->GetResources(), nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+    EXPECT_FALSE(SaveFileAs(m_app->GetResources(), nullptr, {}, IDS_FOLDER_INBOX, 0, 10000, path));
+    EXPECT_FALSE(BrowseCoverPage(m_app->GetSettings(), m_app->GetResources(), nullptr, {},
+                                 IDS_FOLDER_INBOX, 0, 10000, path));
     EXPECT_EQ(path, "kept");
 }
 
@@ -65,8 +66,8 @@ TEST_F(FileDialogsTest, SaveFileAsProposesTheFirstFreeNumber)
         });
         std::string path = c.given;
         // A trailing separator is dropped from the start directory.
-        EXPECT_TRUE(
-            SaveFileAs(nullptr, dir.toStdString() + "/", IDS_SAVE_FAX_FILTER, 0, 10000, path));
+        EXPECT_TRUE(SaveFileAs(m_app->GetResources(), nullptr, dir.toStdString() + "/",
+                               IDS_SAVE_FAX_FILTER, 0, 10000, path));
         EXPECT_EQ(path, c.given); // cancelled
         EXPECT_EQ(shownDir, dir);
         ASSERT_EQ(shown.size(), 1);
@@ -99,8 +100,9 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         static_cast<QDialog&>(dialog).accept();
     });
     std::string path = "/no/such/cover.kxp";
-    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), nullptr, m_dir.Root().toStdString(),
-                                IDS_COVER_PAGE_DESCRIPTION, IDS_COVER_PAGE_TITLE, 10000, path));
+    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), m_app->GetResources(), nullptr,
+                                m_dir.Root().toStdString(), IDS_COVER_PAGE_DESCRIPTION,
+                                IDS_COVER_PAGE_TITLE, 10000, path));
     EXPECT_TRUE(bRefused);
     EXPECT_TRUE(bThumbnail);
     EXPECT_EQ(helpContext, 10000);
@@ -116,8 +118,8 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         dialog.reject();
     });
     path = "/no/such/cover.kxp";
-    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0,
-                                10000, path));
+    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), m_app->GetResources(), nullptr, {},
+                                IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
     EXPECT_EQ(QDir(shownDir).canonicalPath(), QDir(dir).canonicalPath());
     EXPECT_EQ(path, "");
 
@@ -129,7 +131,7 @@ TEST_F(FileDialogsTest, CoverPageDialogRefusesOtherFilesAndRemembersItsDirectory
         dialog.reject();
     });
     path = cover.toStdString();
-    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), nullptr, {}, IDS_COVER_PAGE_DESCRIPTION, 0,
-                                10000, path));
+    EXPECT_TRUE(BrowseCoverPage(m_app->GetSettings(), m_app->GetResources(), nullptr, {},
+                                IDS_COVER_PAGE_DESCRIPTION, 0, 10000, path));
     EXPECT_TRUE(bThumbnail);
 }

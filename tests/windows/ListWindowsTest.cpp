@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ListWindowsTest, SelectionMessagesTable)
 {
-    CTreeWnd wnd(*m_app);
+    CTreeWnd wnd(*m_app, m_app->GetResources());
     Make(wnd);
     wnd.SetItems(&m_list);
     CAddressTreeObject stranger(9, "Zed", "Zed");
@@ -131,7 +131,7 @@ TEST_F(ListWindowsTest, SelectionMessagesTable)
 
 TEST_F(ListWindowsTest, RowsAreCentredAndTheSelectionInvertedAndAClickHitsTheDrawnRow)
 {
-    CTreeWnd wnd(*m_app);
+    CTreeWnd wnd(*m_app, m_app->GetResources());
     Make(wnd); // three rows of 16 and 6 pixels to spare: 3 above the rows
     wnd.SetItems(&m_list);
     wnd.SendMessage(WM_TREEWND_MOVESEL, TREEWND_INDEX, 1);
@@ -163,13 +163,13 @@ TEST_F(ListWindowsTest, EmptyListsSayWhy)
                     return true;
         return false;
     };
-    CTreeWnd plain(*m_app);
+    CTreeWnd plain(*m_app, m_app->GetResources());
     Make(plain, 48);
     const CTreeWnd::ItemList empty;
     plain.SetItems(&empty);
     EXPECT_TRUE(darkInTopLeft(Grab(plain)));
 
-    CAddressTreeWnd addresses(m_app->GetMailboxes(), *m_app, *m_app);
+    CAddressTreeWnd addresses(m_app->GetMailboxes(), *m_app, *m_app, m_app->GetResources());
     Make(addresses, 48);
     addresses.SetItems(&m_list);
     addresses.ApplyFilter("X", "Y");
@@ -200,7 +200,7 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
     entry.m_nPhoneIndex = 1; // the panel chose the second number
     const CTreeWnd::ItemList list{&entry};
 
-    CAddressTreeWnd wnd(m_app->GetMailboxes(), *m_app, *m_app);
+    CAddressTreeWnd wnd(m_app->GetMailboxes(), *m_app, *m_app, m_app->GetResources());
     Make(wnd, 48);
     wnd.SetItems(&list);
     wnd.UpdateSelection();
@@ -217,18 +217,18 @@ TEST_F(ListWindowsTest, AddressListKeepsTheSelectedPersonsNumber)
 
 TEST_F(ListWindowsTest, TheFactoryMakesBothListKinds)
 {
-    EXPECT_NE(dynamic_cast<CMessageWnd*>(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app,
-                                                          "KexoraMessageWindow",
-                                                          QRect(0, 0, 50, 50), {}, 5046)
-                                             .get()),
+    EXPECT_NE(dynamic_cast<CMessageWnd*>(
+                  CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, m_app->GetResources(),
+                                   "KexoraMessageWindow", QRect(0, 0, 50, 50), {}, 5046)
+                      .get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<CAddressTreeWnd*>(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app,
-                                                              "KexoraAddressWindow",
-                                                              QRect(0, 0, 50, 50), {}, 5095)
-                                                 .get()),
+    EXPECT_NE(dynamic_cast<CAddressTreeWnd*>(
+                  CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, m_app->GetResources(),
+                                   "KexoraAddressWindow", QRect(0, 0, 50, 50), {}, 5095)
+                      .get()),
               nullptr);
-    EXPECT_EQ(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, "HaldenText",
-                               QRect(0, 0, 50, 50), {}, 5000),
+    EXPECT_EQ(CreateListWindow(m_app->GetMailboxes(), *m_app, *m_app, m_app->GetResources(),
+                               "HaldenText", QRect(0, 0, 50, 50), {}, 5000),
               nullptr);
 }
 
@@ -243,7 +243,7 @@ TEST_F(ListWindowsTest, MessageListShowsMessagesAndPartsAndOpensNothingForAGoneM
         list.push_back(child.get());
     TREE_VIEW_OPTIONS flat{TRUE, TRUE, TRUE};
 
-    CMessageWnd wnd(m_app->GetMailboxes(), *m_app);
+    CMessageWnd wnd(m_app->GetMailboxes(), *m_app, m_app->GetResources());
     Make(wnd, 64);
     wnd.SetItems(&list);
     EXPECT_EQ(wnd.CountRows(), 3); // two messages and the fax part
@@ -313,7 +313,7 @@ TEST_F(ListWindowsTest, DoubleClickOpensThePartOrTheMessageTable)
         SCOPED_TRACE(c.name);
         views.m_shown.clear();
         const CTreeWnd::ItemList list{c.item};
-        CMessageWnd wnd(m_app->GetMailboxes(), *m_app);
+        CMessageWnd wnd(m_app->GetMailboxes(), *m_app, m_app->GetResources());
         Make(wnd, 64);
         wnd.SetDisplayOptions(c.bFlat ? &flat : nullptr);
         wnd.SetItems(&list);

@@ -105,7 +105,7 @@ protected:
 
     CMailboxFrame& OpenFrame(CMailboxDoc& doc)
     {
-        CMailboxFrame* frame = CMailboxFrame::Open(doc, *m_app, *m_app);
+        CMailboxFrame* frame = CMailboxFrame::Open(doc, *m_app, *m_app, m_app->GetResources());
         EXPECT_NE(frame, nullptr);
         return *frame;
     }

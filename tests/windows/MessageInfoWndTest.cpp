@@ -22,7 +22,7 @@ class MessageInfoWndTest : public WindowsTest
 protected:
     CMessageInfoWnd& OpenInfo(CMailboxDoc& doc)
     {
-        m_pFrame = CMailboxFrame::Open(doc, *m_app, *m_app);
+        m_pFrame = CMailboxFrame::Open(doc, *m_app, *m_app, m_app->GetResources());
         EXPECT_NE(m_pFrame, nullptr);
         m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(ID_VIEW_INFO_WINDOW), 0), 0);
         return *m_pFrame->GetInfoWindow();

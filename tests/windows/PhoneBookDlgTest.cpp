@@ -98,7 +98,7 @@ protected:
 TEST_F(PhoneBookDlgTest, FindsAddsEditsDeletesAndMarksForSpeedDial)
 {
     CScriptedMessageBoxes boxes;
-    CPhoneBookDlg dlg(*m_app, m_dwBob);
+    CPhoneBookDlg dlg(*m_app, m_app->GetResources(), m_dwBob);
     RunModal<CPhoneBookDlg>(dlg, [&](CPhoneBookDlg& d) {
         CAddressBookTreeCtrl& tree = d.GetTree();
         EXPECT_EQ(names(tree), (std::vector<std::string>{"Ann Lee", "Bob Marsh"}));

@@ -61,7 +61,7 @@ protected:
     QLineEdit* m_pBefore = nullptr;
     QLineEdit* m_pEdit = nullptr;
     QLineEdit* m_pAfter = nullptr;
-    CPicEdit m_pic;
+    CPicEdit m_pic{CResourceModuleStack::Process()};
 };
 
 TEST_F(PicEditTest, KeyScriptsShapeTheDisplay)
@@ -103,7 +103,7 @@ TEST_F(PicEditTest, KeyScriptsShapeTheDisplay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mask) + " / " + c.script);
-        CPicEdit pic;
+        CPicEdit pic(CResourceModuleStack::Process());
         pic.Attach(m_pEdit);
         pic.SetMask(QString::fromLatin1(c.mask));
         if (c.data) {

@@ -225,7 +225,7 @@ TEST_F(TextFrameTest, AtTheProgramsEndTheWindowsKeepTheTextAndGoBeforeTheirMailb
     CFax* fax = AddFax(*doc, *received);
     ASSERT_TRUE(kx::test::writeFaxTiff(fax->m_strFaxFilename, 2));
     ASSERT_TRUE(received->OpenViewer(nullptr, SW_SHOW, fax));
-    ASSERT_NE(CMailboxFrame::Open(*doc, *m_app, *m_app), nullptr);
+    ASSERT_NE(CMailboxFrame::Open(*doc, *m_app, *m_app, m_app->GetResources()), nullptr);
     m_app->CloseMailbox(12);
 
     m_app->CloseAllMailboxes();

@@ -82,14 +82,14 @@ TEST_F(WordPadViewTest, AModifiedTextClosesIntoRtfAndAnUnmodifiedOneWritesNothin
 {
     const QByteArray before = Bytes(m_strPath);
     {
-        CWordPadView view;
+        CWordPadView view(CResourceModuleStack::Process());
         ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
         EXPECT_EQ(view.GetEdit()->toPlainText(), "Bold Hello world");
     }
     EXPECT_EQ(Bytes(m_strPath), before);
     EXPECT_EQ(Modified(m_strPath), kOld);
     {
-        CWordPadView view;
+        CWordPadView view(CResourceModuleStack::Process());
         ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
         QTextCursor cursor = view.GetEdit()->textCursor();
         cursor.movePosition(QTextCursor::End);
@@ -107,7 +107,7 @@ TEST_F(WordPadViewTest, AFailedSaveKeepsTheOldFileAndTheTextModified)
 {
     CScriptedMessageBoxes boxes;
     const QByteArray before = Bytes(m_strPath);
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
     view.GetDocument().SetWriter([](const QTextDocument&, const QString&) {
         return kx::Result<void, kx::RtfError>(kx::fail(kx::RtfError::CannotWrite));
@@ -127,7 +127,7 @@ TEST_F(WordPadViewTest, AFailedSaveKeepsTheOldFileAndTheTextModified)
 
 TEST_F(WordPadViewTest, TheFirstChangeStampsTheFileOnceAtTheLiveTimer)
 {
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
     view.GetEdit()->textCursor().insertText("x");
     // A timer message of another id is none of this view's.
@@ -149,7 +149,7 @@ TEST_F(WordPadViewTest, ClosingWithinTheSecondStillStampsAndReopeningStampsAgain
     for (int open = 0; open < 2; ++open) {
         SCOPED_TRACE(open);
         SetOld(m_strPath);
-        CWordPadView view;
+        CWordPadView view(CResourceModuleStack::Process());
         ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
         EXPECT_TRUE(view.GetDocument().IsStampPending());
         view.GetEdit()->textCursor().insertText("z");
@@ -173,7 +173,7 @@ TEST_F(WordPadViewTest, ImportAndExportGoByTheExtension)
         const QString file = QString::fromStdString(path(c.name));
         // Export: the selection only ("Bold"), as rich text or as plain text.
         {
-            CWordPadView view;
+            CWordPadView view(CResourceModuleStack::Process());
             ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
             QTextCursor cursor = view.GetEdit()->textCursor();
             cursor.setPosition(0);
@@ -189,7 +189,7 @@ TEST_F(WordPadViewTest, ImportAndExportGoByTheExtension)
         // Import into a selection: rich text keeps its formatting, any other name comes in as
         // its bytes.
         WriteRtf(file, "imported");
-        CWordPadView view;
+        CWordPadView view(CResourceModuleStack::Process());
         ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
         QTextCursor cursor = view.GetEdit()->textCursor();
         cursor.setPosition(5);
@@ -211,7 +211,7 @@ TEST_F(WordPadViewTest, ImportAndExportGoByTheExtension)
 TEST_F(WordPadViewTest, AReadOnlyTextTakesNoImportOrPasteButExports)
 {
     CScriptedMessageBoxes boxes;
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::ReadOnly));
     QApplication::clipboard()->setText("pasted");
     EXPECT_FALSE(view.CanImport());
@@ -257,7 +257,7 @@ TEST_F(WordPadViewTest, PasteTakesRichOrPlainTextOnly)
     ASSERT_TRUE(kx::CRtfWriter::WriteFile(QTextDocument(), empty));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CWordPadView view;
+        CWordPadView view(CResourceModuleStack::Process());
         ASSERT_TRUE(view.Create(empty, CWordPadView::Access::Editable));
         auto* pData = new QMimeData;
         c.fill(*pData);
@@ -274,7 +274,7 @@ TEST_F(WordPadViewTest, PasteTakesRichOrPlainTextOnly)
 
 TEST_F(WordPadViewTest, CopyOffersRichAndPlainText)
 {
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::ReadOnly));
     view.GetEdit()->selectAll();
     view.GetEdit()->copy();
@@ -288,7 +288,7 @@ TEST_F(WordPadViewTest, CopyOffersRichAndPlainText)
 
 TEST_F(WordPadViewTest, ALongTextPrintsOnThePagesTheMarginsGive)
 {
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
     QTextCursor cursor = view.GetEdit()->textCursor();
     for (int line = 0; line < 400; ++line)
@@ -314,7 +314,7 @@ TEST_F(WordPadViewTest, ALongTextPrintsOnThePagesTheMarginsGive)
 
 TEST_F(WordPadViewTest, TheFontDialogChangesWhatTheUserSetAndWhatTheSelectionShares)
 {
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::Editable));
     CRichTextEdit* edit = view.GetEdit();
     auto formatAt = [edit](int position) {
@@ -361,7 +361,7 @@ TEST_F(WordPadViewTest, TheFontDialogChangesWhatTheUserSetAndWhatTheSelectionSha
         [](const QTextDocument&, const QString&) { return kx::Result<void, kx::RtfError>{}; });
 
     // A text that is only read keeps its fonts.
-    CWordPadView reader;
+    CWordPadView reader(CResourceModuleStack::Process());
     ASSERT_TRUE(reader.Create(m_strPath, CWordPadView::Access::ReadOnly));
     reader.GetEdit()->selectAll();
     EXPECT_FALSE(reader.ChooseFont());
@@ -381,7 +381,7 @@ TEST_F(WordPadViewTest, TheFontDialogShowsTheStyleItStartsFrom)
             start.lf.lfWeight = weight;
             start.iPointSize = 120;
             start.Flags = CF_EFFECTS;
-            CFontDialog dialog(start, nullptr);
+            CFontDialog dialog(CResourceModuleStack::Process(), start, nullptr);
             const QFont shown = dialog.FontChooser()->currentFont();
             if (shown.family() == families[i] && shown.bold() == (weight == 700)) {
                 EXPECT_FALSE(shown.italic());
@@ -398,7 +398,7 @@ TEST_F(WordPadViewTest, TheFontDialogShowsTheStyleItStartsFrom)
 
 TEST_F(WordPadViewTest, WordWrapStartsAtTheWindowAndSwitches)
 {
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     ASSERT_TRUE(view.Create(m_strPath, CWordPadView::Access::ReadOnly));
     EXPECT_EQ(view.GetDocument().GetWordWrap(), 1);
     EXPECT_EQ(view.GetEdit()->lineWrapMode(), QTextEdit::WidgetWidth);
@@ -416,7 +416,7 @@ TEST_F(WordPadViewTest, AnUnreadableFileIsReportedAndKept)
     CScriptedMessageBoxes boxes;
     const QString bad = QString::fromStdString(path("bad.rtf"));
     writeFile(bad.toStdString(), "not rich text");
-    CWordPadView view;
+    CWordPadView view(CResourceModuleStack::Process());
     EXPECT_FALSE(view.Create(bad, CWordPadView::Access::Editable));
     EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(Bytes(bad), "not rich text");

@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     FillInbox(*doc, messages, tiff);
     doc->SetCurrentFolder(static_cast<int>(CFolder::kInbox));
     if (bGrab) {
-        CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
+        CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app, app.GetResources());
         if (frame == nullptr) {
             std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
             return 1;
@@ -305,7 +305,7 @@ int main(int argc, char** argv)
     // The window on the open mailbox, once its list has painted.
     const auto openWindow = [&]() -> CMailboxFrame* {
         g_painted->Reset();
-        CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app);
+        CMailboxFrame* frame = CMailboxFrame::Open(*doc, app, app, app.GetResources());
         if (frame == nullptr) {
             std::fprintf(stderr, "kexora-bench-mailboxwindow: the window does not open\n");
             std::exit(1);

@@ -132,7 +132,8 @@ int main(int argc, char** argv)
     // With the message and address lists, as the program makes the panel.
     CControlPanel::SetListWindowFactory(
         [&app](const QString& strClass, const QRect& rect, HWND parent, UINT nID) {
-            return CreateListWindow(app.GetMailboxes(), app, app, strClass, rect, parent, nID);
+            return CreateListWindow(app.GetMailboxes(), app, app, app.GetResources(), strClass,
+                                    rect, parent, nID);
         });
     CControlPanel panel(PanelAppOf(app));
     if (!panel.Create()) {

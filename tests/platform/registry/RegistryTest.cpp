@@ -288,6 +288,52 @@ TEST_F(RegistryTest, AHiveOpensWithAllOfItsSeedOrNoneOfIt)
     EXPECT_EQ(open(Hive::Machine)->getString("Later", "Value").value(), "x");
 }
 
+// A hive this release made is opened again without a write, so another process's long write
+// does not hold it up; a hive of an earlier release is given its missing tables once.
+TEST_F(RegistryTest, AHiveOfThisReleaseOpensWithoutAWriteAndAnOlderOneGetsItsTablesOnce)
+{
+    ASSERT_TRUE(m_pRegistry->setString("Kept", "Name", "first").ok());
+    const std::string path = CRegistry::hiveFilePath(Hive::User);
+    const auto userVersion = [&] {
+        sqlite3* pDb = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &pDb), SQLITE_OK);
+        sqlite3_stmt* pStmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(pDb, "PRAGMA user_version", -1, &pStmt, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(pStmt), SQLITE_ROW);
+        const int version = sqlite3_column_int(pStmt, 0);
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return version;
+    };
+    const int stamped = userVersion();
+    EXPECT_GT(stamped, 0);
+
+    // Another connection holds the write lock while the hive is opened and read.
+    sqlite3* pWriter = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &pWriter), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pWriter, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        auto reopened = CRegistry::open(Hive::User);
+        ASSERT_TRUE(reopened.ok());
+        EXPECT_EQ(reopened.value()->getString("Kept", "Name").value(), "first");
+    }
+    ASSERT_EQ(sqlite3_exec(pWriter, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // A hive from before the values table and the stamp: its keys stay, the table is made.
+    ASSERT_EQ(sqlite3_exec(pWriter, "DROP TABLE vals; PRAGMA user_version = 0", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(pWriter);
+    m_pRegistry.reset();
+    m_pRegistry = open(Hive::User);
+    ASSERT_NE(m_pRegistry, nullptr);
+    EXPECT_TRUE(m_pRegistry->keyExists("Kept").value());
+    EXPECT_FALSE(m_pRegistry->getString("Kept", "Name").ok());
+    ASSERT_TRUE(m_pRegistry->setString("Kept", "Name", "again").ok());
+    EXPECT_EQ(userVersion(), stamped);
+    EXPECT_EQ(open(Hive::User)->getString("Kept", "Name").value(), "again");
+}
+
 TEST_F(RegistryTest, AFileThatIsThereButNoHiveFailsToOpenAndStaysAsItIs)
 {
     // Another program's database: one table of its own.

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,6 +242,40 @@ TEST(ResourceModule, VerifiedRecordHoldsSettledFilesAndNeverHidesADamagedOne)
     CResourceModule::SetVerifiedRecord({});
 }
 
+TEST(ResourceModule, ChecksumIsBlake2b256ByteForByte)
+{
+    // Known digests of the unkeyed 32-byte BLAKE2b.
+    EXPECT_EQ(kxrm::Checksum({}).toHex(),
+              "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
+    EXPECT_EQ(kxrm::Checksum("abc").toHex(),
+              "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
+
+    // Lengths about BLAKE2b's 128-byte block and a vector register's width, against Qt's own
+    // code: the bytes are a counter's, so no two blocks are alike.
+    QByteArray bytes(70000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+    for (qsizetype length : {1, 31, 32, 63, 64, 127, 128, 129, 255, 256, 257, 1000, 65537, 70000}) {
+        SCOPED_TRACE(length);
+        const QByteArrayView part = QByteArrayView(bytes).first(length);
+        EXPECT_EQ(kxrm::Checksum(part),
+                  QCryptographicHash::hash(part, QCryptographicHash::Blake2b_256));
+    }
+
+    // Every shipped module keeps the checksum it was written with: each opens, checked.
+    for (const char* name : {"kexora.kxr", "sleekset.kxr", "sleekset-basic.kxr"}) {
+        SCOPED_TRACE(name);
+        const QByteArray file = fileBytes(name);
+        ASSERT_GT(file.size(), static_cast<qsizetype>(kxrm::kHeaderSize));
+        const QByteArrayView content = QByteArrayView(file).sliced(kxrm::kHeaderSize);
+        EXPECT_EQ(kxrm::Checksum(content),
+                  QCryptographicHash::hash(content, QCryptographicHash::Blake2b_256));
+        EXPECT_EQ(kxrm::Checksum(content),
+                  QByteArrayView(file).sliced(kxrm::kChecksumOffset, kxrm::kChecksumSize));
+        EXPECT_TRUE(CResourceModule::FromData(file, name).ok());
+    }
+}
+
 TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChecksum)
 {
     // A writer of another tool could produce a consistent checksum over a bad directory.
@@ -249,12 +284,66 @@ TEST(ResourceModule, DirectoryEntriesPointingOutsideAreRefusedEvenWithAValidChec
     QByteArray bytes = writer.Build();
     const qsizetype entry = bytes.size() - static_cast<qsizetype>(kxrm::kEntrySize);
     bytes[entry + 16] = static_cast<char>(0xFF); // payload size
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(bytes).sliced(kxrm::kHeaderSize), kxrm::kChecksumAlgorithm);
+    const QByteArray digest = kxrm::Checksum(QByteArrayView(bytes).sliced(kxrm::kHeaderSize));
     bytes.replace(kxrm::kChecksumOffset, digest.size(), digest);
     auto module = CResourceModule::FromData(bytes, "bad-entry");
     ASSERT_FALSE(module.ok());
     EXPECT_EQ(module.error().code, ResourceError::Damaged);
+}
+
+// Another writer may order the directory its own way; a name given twice is refused wherever the
+// two entries stand.
+TEST(ResourceModule, DirectoryInAnyOrderIsReadAndARepeatedNameIsRefused)
+{
+    CResourceModuleWriter writer;
+    ASSERT_TRUE(writer.Add(RT_STRING, 1, "one"));
+    ASSERT_TRUE(writer.Add(RT_STRING, 2, "two"));
+    ASSERT_TRUE(writer.Add(RT_RCDATA, CResourceName::FromText("LAYOUT"), "layout"));
+    ASSERT_TRUE(writer.Add(CResourceName::FromText("REGION"), 6000, "shape"));
+    const QByteArray built = writer.Build();
+    const qsizetype directory = qFromLittleEndian<quint32>(built.constData() + 16);
+    const auto entry = [&](const QByteArray& bytes, int i) {
+        return bytes.mid(directory + i * static_cast<qsizetype>(kxrm::kEntrySize),
+                         kxrm::kEntrySize);
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<int> order; // the entries of the built directory, in their new places
+        bool bRefused;
+    };
+    const Case cases[] = {
+        {"as written", {0, 1, 2, 3}, false},
+        {"reversed", {3, 2, 1, 0}, false},
+        {"shuffled", {2, 0, 3, 1}, false},
+        {"a name twice, side by side", {0, 1, 1, 3}, true},
+        {"a name twice, apart", {0, 1, 2, 0}, true},
+        {"a name twice, the later first", {3, 1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = built;
+        for (int i = 0; i < 4; ++i)
+            bytes.replace(directory + i * static_cast<qsizetype>(kxrm::kEntrySize),
+                          kxrm::kEntrySize, entry(built, c.order[static_cast<std::size_t>(i)]));
+        const QByteArray digest = kxrm::Checksum(QByteArrayView(bytes).sliced(kxrm::kHeaderSize));
+        bytes.replace(kxrm::kChecksumOffset, digest.size(), digest);
+        auto module = CResourceModule::FromData(bytes, "ordered");
+        if (c.bRefused) {
+            ASSERT_FALSE(module.ok());
+            EXPECT_EQ(module.error().code, ResourceError::Damaged);
+            EXPECT_NE(module.error().toString().find("repeats"), std::string::npos)
+                << module.error().toString();
+            continue;
+        }
+        ASSERT_TRUE(module.ok()) << module.error().toString();
+        EXPECT_EQ(module.value()->Find(RT_STRING, 1).value(), "one");
+        EXPECT_EQ(module.value()->Find(RT_STRING, 2).value(), "two");
+        EXPECT_EQ(module.value()->Find(RT_RCDATA, CResourceName::FromText("LAYOUT")).value(),
+                  "layout");
+        EXPECT_EQ(module.value()->Find(CResourceName::FromText("REGION"), 6000).value(), "shape");
+        EXPECT_EQ(module.value()->Count(), 4u);
+    }
 }
 
 TEST(ResourceModule, NamedTypesAndNamesAreFoundInAnyCase)
