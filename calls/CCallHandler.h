@@ -50,6 +50,7 @@ class CMessage;
 class CStoreContext;
 class CAudio;
 struct ADDR_RECORD;
+struct COMPONENT_IDS;
 class FaxTransport;
 class MailboxTransport;
 class MessageTransport;
@@ -382,6 +383,9 @@ private:
     void ReportPersonalFileMissing(UINT id, const std::string& path) const;
 
     // Messages (CCallHandlerMessages.cpp).
+    // Makes the new message where there is none yet, and draws its next component's ids; none
+    // without a mailbox.
+    COMPONENT_IDS NewMessageComponentIds();
     // A new incoming message of the mailbox in the folder, from the caller (or, for a
     // conversation of an outgoing call, the party dialled).
     std::unique_ptr<CIncoming> BuildIncoming(DWORD mailboxId, DWORD folder,

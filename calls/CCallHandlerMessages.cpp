@@ -140,6 +140,21 @@ BOOL CCallHandler::CreateNewMessage()
     return TRUE;
 }
 
+COMPONENT_IDS CCallHandler::NewMessageComponentIds()
+{
+    // The new message's id and its component's are saved together; nothing holding them is
+    // written before.
+    CMailboxData::IdBatch batch(GetStoreContext().Host().GetMailboxData());
+    CreateNewMessage();
+    COMPONENT_IDS ids;
+    if (!m_pNewMessage)
+        return ids;
+    ids.dwComponentId =
+        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());
+    ids.dwMessageId = m_pNewMessage->GetHeader()->dwMessageId;
+    return ids;
+}
+
 BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
 {
     StopAudioInput(FALSE);
@@ -153,7 +168,7 @@ BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
         m_host.EndCallLogActivity(CCallHost::kActivityMessage, arNothingKept);
         return TRUE;
     }
-    CreateNewMessage();
+    const COMPONENT_IDS ids = NewMessageComponentIds();
     if (!m_pNewMessage) {
         m_host.ReportError("A recording could not be filed, no mailbox is active; it stays in " +
                            m_strAudioFilename);
@@ -161,10 +176,6 @@ BOOL CCallHandler::SaveAudioMsgComponent(BOOL save)
         m_strAudioFilename.clear();
         return TRUE;
     }
-    COMPONENT_IDS ids;
-    ids.dwComponentId =
-        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());
-    ids.dwMessageId = m_pNewMessage->GetHeader()->dwMessageId;
     auto audio = std::make_unique<CAudio>(ids);
     audio->m_strWaveFilename = m_strAudioFilename;
     audio->UpdateDuration();
@@ -192,7 +203,7 @@ BOOL CCallHandler::SaveFaxMsgComponent(BOOL save, FaxEnd end)
         return TRUE;
     if (!FileExists(m_strFaxFilename))
         return FALSE;
-    CreateNewMessage();
+    const COMPONENT_IDS ids = NewMessageComponentIds();
     if (!m_pNewMessage) {
         m_host.ReportError("A fax could not be filed, no mailbox is active; it stays in " +
                            m_strFaxFilename);
@@ -211,10 +222,6 @@ BOOL CCallHandler::SaveFaxMsgComponent(BOOL save, FaxEnd end)
         m_pNewMessage->SetSubject(QString::fromStdString(LoadString(IDS_MESSAGE_CUT_SHORT))
                                       .arg(QString::fromStdString(m_pNewMessage->GetSubject()))
                                       .toStdString());
-    COMPONENT_IDS ids;
-    ids.dwComponentId =
-        static_cast<DWORD>(GetStoreContext().Host().GetMailboxData().NextComponentId());
-    ids.dwMessageId = header.dwMessageId;
     auto fax = std::make_unique<CFax>(ids);
     fax->SetPath(m_strFaxFilename);
     m_pNewMessage->AddChild(std::move(fax));

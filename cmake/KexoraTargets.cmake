@@ -27,6 +27,21 @@ function(kx_add_program target)
     kx_set_warnings(${target})
 endfunction()
 
+# kx_name_runtime_first(<target> <Qt library targets>...)
+# The dynamic loader looks each symbol up in a program's libraries in the order they are named,
+# and the libraries Qt and the others name come after all of them. The Qt libraries given and
+# the C and C++ run-time libraries, which define nearly everything looked up, are named first (as
+# a bare Qt program names them), ahead of the fax, sound, print and network libraries, which
+# define little of it. None of the later libraries defines their symbols, so no binding changes.
+function(kx_name_runtime_first target)
+    set(first)
+    foreach(library ${ARGN})
+        list(APPEND first $<TARGET_FILE:${library}>)
+    endforeach()
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${first}
+        -lstdc++ -l:libm.so.6 -lgcc_s -l:libc.so.6 "LINKER:--pop-state")
+endfunction()
+
 # kx_add_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI] [SERIAL] [TIMEOUT <seconds>])
 # One GoogleTest executable, registered with CTest test by test under the given label, so that
 # `ctest -L store` runs the store's tests. Core tests get a QCoreApplication, GUI tests a

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 CMailboxData::CMailboxData(CStoreContext& context, const QString& name, BOOL autosave)
     : m_pContext(&context), m_bAutoSave(autosave),
@@ -71,7 +72,7 @@ LONG CMailboxData::NextMessageId()
     m_bModified = TRUE;
     // A failed save keeps the data modified, so the stepped counter goes out with the next save;
     // ids stay unique for the run either way.
-    AutoSave();
+    SaveDrawnId();
     return m_lMessageId;
 }
 
@@ -82,8 +83,23 @@ LONG CMailboxData::NextComponentId()
     if (m_lComponentId < 0)
         m_lComponentId = 0;
     m_bModified = TRUE;
-    AutoSave();
+    SaveDrawnId();
     return m_lComponentId;
+}
+
+void CMailboxData::SaveDrawnId()
+{
+    if (m_nBatches > 0)
+        m_bDrawnInBatch = true;
+    else
+        AutoSave();
+}
+
+CMailboxData::IdBatch::~IdBatch()
+{
+    if (--m_data.m_nBatches > 0 || !std::exchange(m_data.m_bDrawnInBatch, false))
+        return;
+    m_data.AutoSave();
 }
 
 BOOL CMailboxData::SetMailboxNumberLength(WORD digits)

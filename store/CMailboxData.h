@@ -29,8 +29,23 @@ public:
     // A save the full disk refused, tried again without asking anyone; nothing when none was.
     [[nodiscard]] std::optional<StoreFileResult> RetryRefusedSave();
 
+    // Each draw is saved at once, unless an IdBatch is open.
     LONG NextMessageId();
     LONG NextComponentId();
+    // The ids drawn while one lives (batches nest) are saved together once the outermost ends,
+    // instead of a save for each: open one only where nothing that holds the ids is written
+    // before it ends, so the counters still reach the disk first.
+    class IdBatch
+    {
+    public:
+        explicit IdBatch(CMailboxData& data) : m_data(data) { ++m_data.m_nBatches; }
+        ~IdBatch();
+        IdBatch(const IdBatch&) = delete;
+        IdBatch& operator=(const IdBatch&) = delete;
+
+    private:
+        CMailboxData& m_data;
+    };
     BOOL SetMailboxNumberLength(WORD digits);
     WORD GetMailboxNumberLength() const { return m_wMailboxNumberLength; }
 
@@ -54,6 +69,8 @@ public:
 private:
     // Save for a change: a failure is reported to the user through the host.
     void AutoSave();
+    // Saves a drawn id now, or when the open batches end.
+    void SaveDrawnId();
 
     CStoreContext* m_pContext;
     BOOL m_bAutoSave;
@@ -67,4 +84,6 @@ private:
     std::int32_t m_wReserved1 = 0;
     std::int32_t m_wReserved2 = 0;
     WORD m_wMailboxNumberLength = 1;
+    int m_nBatches = 0;
+    bool m_bDrawnInBatch = false;
 };

@@ -63,7 +63,9 @@ LONG QRVFax::OpenReceive(const std::string& file, const std::string& localNumber
         return QRVERR_BAD_STATE;
     if (!m_pLine)
         return QRVERR_NO_DEVICE;
-    if (!kx::dsp::FaxTerminal::checkReceivable(file).ok())
+    // A terminal made later, once the fax path has chosen its front end, is refused up front
+    // where it could not receive; one made now makes the files itself, once.
+    if (m_pLine->GetFaxPath() && !kx::dsp::FaxTerminal::checkReceivable(file).ok())
         return QRVERR_NO_FILE;
     const kx::dsp::FaxTerminal::Settings settings{kx::dsp::FaxRole::Answering, localNumber, {}};
     const LONG opened = Open(settings.role, [this, settings, file](auto frontEnd) {

@@ -77,6 +77,33 @@ TEST_F(MailboxDataTest, CountersStartAt51And1AndWrapAfterTheLargestValue)
     EXPECT_EQ(Data().NextComponentId(), 0);
 }
 
+// A new message's id and its component's go out in one save once the batch ends; nested
+// batches save at the end of the outermost, and a batch that drew nothing saves nothing.
+TEST_F(MailboxDataTest, IdsDrawnInABatchAreSavedTogetherWhenItEnds)
+{
+    ASSERT_TRUE(Data().Save());
+    {
+        CMailboxData::IdBatch batch(Data());
+        {
+            CMailboxData::IdBatch inner(Data());
+            EXPECT_EQ(Data().NextMessageId(), 51);
+        }
+        EXPECT_EQ(Data().NextComponentId(), 1);
+        EXPECT_EQ(ReadFile(DataFile()).toHex(), kNewFile.toHex());
+    }
+    EXPECT_EQ(ReadFile(DataFile()).mid(8, 8).toHex(), (DW(51) + DW(1)).toHex());
+    EXPECT_FALSE(Data().IsModified());
+
+    QFile::remove(DataFile());
+    {
+        CMailboxData::IdBatch nothingDrawn(Data());
+    }
+    EXPECT_FALSE(QFile::exists(DataFile()));
+    // Outside a batch each draw is saved at once again.
+    EXPECT_EQ(Data().NextMessageId(), 52);
+    EXPECT_EQ(ReadFile(DataFile()).mid(8, 4).toHex(), DW(52).toHex());
+}
+
 TEST_F(MailboxDataTest, NumberLengthIsRefusedWhileALongerIdExists)
 {
     auto entry = std::make_unique<CMailboxIndexEntry>();

@@ -4,6 +4,7 @@
 #include "platform/dsp/DtmfReceiver.h"
 #include "platform/dsp/FaxTerminal.h"
 #include "platform/dsp/ToneGenerator.h"
+#include "platform/file/CDurableFile.h"
 #include "platform/media/QRVCall.h"
 #include "platform/media/QRVFax.h"
 #include "platform/media/QRVPage.h"
@@ -14,9 +15,13 @@
 #include "tests/support/FaxPages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
+#include <map>
 #include <set>
 #include <spandsp.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 TEST_F(MediaTest, IncomingCallRingsWithCallerIdAndPlaysAPromptListAsOneStream)
 {
@@ -346,6 +351,69 @@ TEST_F(MediaTest, TwoPageFaxFromTheFarEndArrivesAsTwoPageTiff)
     EXPECT_STREQ(reinterpret_cast<const char*>(QRVBlock::Lock(ids[0].wParam)->data()), "FAR END 1");
     QRVBlock::Free(ids[0].wParam);
     EXPECT_EQ(sender.value()->remoteId(), "555 0199");
+}
+
+namespace {
+
+// What was made and removed in `dir` while `work` ran, by name: +1 for each creation, and the
+// removals counted apart.
+struct FolderChanges
+{
+    std::map<std::string, int> created;
+    std::map<std::string, int> removed;
+};
+
+template <typename Work> FolderChanges ChangesIn(const QString& dir, Work work)
+{
+    FolderChanges changes;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(::inotify_add_watch(fd, QFile::encodeName(dir).constData(), IN_CREATE | IN_DELETE),
+              0);
+    work();
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (const char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            if (event->mask & IN_CREATE)
+                ++changes.created[name];
+            if (event->mask & IN_DELETE)
+                ++changes.removed[name];
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(fd);
+    return changes;
+}
+
+} // namespace
+
+// A reception on the line's own audio makes the fax's file and the one its pages are written
+// into once each, removing nothing; one into a folder that is not there is refused and makes
+// nothing.
+TEST_F(MediaTest, AFaxReceptionMakesItsFilesOnceAndARefusedOneMakesNone)
+{
+    answeredCall(1, kLineMediaG3Fax);
+    auto fax = QRVFax::New(m_line.get());
+    const FolderChanges opened = ChangesIn(m_dir.path(), [&] {
+        EXPECT_EQ(fax->OpenReceive(path("in.tif"), "555 0199", m_window.GetSafeHwnd()), QRV_OK);
+    });
+    const std::string receiving =
+        QFileInfo(kx::ReceivingPath(QString::fromStdString(path("in.tif"))))
+            .fileName()
+            .toStdString();
+    EXPECT_EQ(opened.created, (std::map<std::string, int>{{"in.tif", 1}, {receiving, 1}}));
+    EXPECT_TRUE(opened.removed.empty());
+
+    auto refused = QRVFax::New(m_line.get());
+    const FolderChanges none = ChangesIn(m_dir.path(), [&] {
+        EXPECT_EQ(refused->OpenReceive(path("no/such/in.tif"), "555 0199", m_window.GetSafeHwnd()),
+                  QRVERR_NO_FILE);
+    });
+    EXPECT_TRUE(none.created.empty());
+    EXPECT_TRUE(none.removed.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("no"))));
 }
 
 TEST_F(MediaTest, FaxSentByTheSystemArrivesAtTheFarEnd)

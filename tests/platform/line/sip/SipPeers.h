@@ -27,6 +27,7 @@
 #include <memory>
 #include <sndfile.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kx::test {
@@ -67,9 +68,13 @@ inline bool waitForPolled(const std::function<bool()>& condition,
 }
 
 // A peer ends with the test, also when the test is killed: it gets SIGTERM when its parent dies.
+// It leads a process group of its own, so that stopProcess ends what it forks with it.
 inline void endWithTheTest(QProcess& process)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
 }
 
 // The headers of an answer to the request that come from it: its Via, From, Call-ID and CSeq,
@@ -162,11 +167,19 @@ inline void stopProcess(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    process.terminate();
+    // A peer that forks workers (kamailio) and is killed before it ended them would leave them
+    // listening on its ports: the signals go to its whole process group where it leads one.
+    const auto group = static_cast<pid_t>(process.processId());
+    const auto send = [&](int number) {
+        if (::kill(-group, number) != 0)
+            ::kill(group, number);
+    };
+    send(SIGTERM);
     if (!process.waitForFinished(5000)) {
-        process.kill();
+        send(SIGKILL);
         process.waitForFinished(5000);
     }
+    ::kill(-group, SIGKILL);
 }
 
 // A certificate authority of the test's own, and a certificate for a server's name or address
