@@ -4,6 +4,7 @@
 #include "platform/resources/CResourceModuleLocator.h"
 #include "platform/resources/CResourceModuleStack.h"
 #include "resources/module/AboutIds.h"
+#include "uisupport/CSplashScreenWnd.h"
 #include "uisupport/CVersionInfo.h"
 
 #include <QFile>
@@ -84,6 +85,15 @@ std::string FormatOsVersionLong(const CResourceModuleStack& resources)
     const std::string strPretty = systemRelease().strPrettyName.toStdString();
     return format(resources, IDS_OS_VERSION_LONG, loadString(resources, IDS_OS_NAME).c_str(),
                   strPretty.c_str(), kernelRelease().c_str());
+}
+
+void FillSplashTexts(CSplashScreenWnd& splash, const CSettings& settings,
+                     const CResourceModuleStack& resources)
+{
+    splash.m_strProductVersion = FormatProductVersion(settings, resources, 2);
+    splash.m_strProductId = FormatOsVersion(resources);
+    splash.m_strReleaseNotes = loadString(resources, IDS_RELEASE_NOTES);
+    splash.m_strReleaseType = loadString(resources, IDS_RELEASE_TYPE);
 }
 
 OsRelease ParseOsRelease(const QString& text)

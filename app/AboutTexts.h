@@ -10,6 +10,7 @@
 
 class CResourceModuleStack;
 class CSettings;
+class CSplashScreenWnd;
 
 // The resource module's file, as "ResourceDll" names it.
 std::string ResourceModuleFile(const CSettings& settings);
@@ -23,6 +24,11 @@ std::string FormatProductVersion(const CSettings& settings, const CResourceModul
 std::string FormatOsVersion(const CResourceModuleStack& resources);
 // "Linux: Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64" (string 9681).
 std::string FormatOsVersionLong(const CResourceModuleStack& resources);
+
+// Fills the fields of the splash window (the start-up splash, the skinned About box): the
+// product version, the operating system, the release notes and the release type.
+void FillSplashTexts(CSplashScreenWnd& splash, const CSettings& settings,
+                     const CResourceModuleStack& resources);
 
 // The distribution as an os-release file describes it.
 struct OsRelease

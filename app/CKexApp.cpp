@@ -16,7 +16,6 @@
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinMessages.h"
-#include "resources/module/AboutIds.h"
 #include "resources/module/ResourceIds.h"
 #include "uisupport/CSplashScreenWnd.h"
 #include "uisupport/CWaitCursor.h"
@@ -209,11 +208,7 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     splash.SetTextTemplate(kSplashTextTemplate);
     splash.SetTopMost(FALSE);
     if (!IsSplashSuppressed()) {
-        splash.m_strProductVersion = FormatProductVersion(m_settings, GetResources(), 2);
-        splash.m_strProductId = FormatOsVersion(GetResources());
-        const CResourceModule& strings = GetResources().Current();
-        splash.m_strReleaseNotes = strings.LoadString(IDS_RELEASE_NOTES).value_or(std::string());
-        splash.m_strReleaseType = strings.LoadString(IDS_RELEASE_TYPE).value_or(std::string());
+        FillSplashTexts(splash, m_settings, GetResources());
         const auto strPicture = m_settings.GetCurrentCpiInfo(kCpiSplashPicture);
         splash.CreateAndShow(kSplashPicture, nullptr, strPicture ? strPicture->c_str() : nullptr);
     }

@@ -1,10 +1,8 @@
 #include "app/CSkinnedAboutWnd.h"
 
 #include "app/AboutTexts.h"
-#include "platform/resources/CResourceModuleStack.h"
 #include "platform/win/Wait.h"
 #include "platform/win/ui/InputMessages.h"
-#include "resources/module/AboutIds.h"
 
 #include <QWidget>
 
@@ -12,11 +10,7 @@ CSkinnedAboutWnd::CSkinnedAboutWnd(const CSettings& settings, CResourceModuleSta
                                    const char* pszModuleFile, UINT nPictureId, CWnd* pOwner)
     : CSplashScreenWnd(resources, pszModuleFile), m_pOwner(pOwner), m_nPictureId(nPictureId)
 {
-    const CResourceModule& strings = resources.Current();
-    m_strProductVersion = FormatProductVersion(settings, resources, 2);
-    m_strProductId = FormatOsVersion(resources);
-    m_strReleaseNotes = strings.LoadString(IDS_RELEASE_NOTES).value_or(std::string());
-    m_strReleaseType = strings.LoadString(IDS_RELEASE_TYPE).value_or(std::string());
+    FillSplashTexts(*this, settings, resources);
 }
 
 BOOL CSkinnedAboutWnd::DoModal(const char* pszPictureFile)

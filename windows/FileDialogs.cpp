@@ -74,6 +74,7 @@ void prepare(const CResourceModuleStack& resources, QFileDialog& dialog,
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     LabelFileDialogLists(dialog);
+    FitFileDialogColumns(dialog);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(nameFilters(description.filter));
     dialog.setDefaultSuffix(QString::fromStdString(description.extension));

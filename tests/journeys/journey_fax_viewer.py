@@ -56,6 +56,7 @@ class FaxViewer(kxjourney.Journey):
                 kexora.click(re.escape(item), "menu item", window=re.escape(viewer.title))
                 dialog = kexora.wait_window(f"^{title}$")
                 self.assert_named(kexora, dialog)
+                self.shot(title.lower().replace(" ", "-"), dialog)
                 kexora.keys_to(dialog, "Escape")
                 kexora.wait_no_window(f"^{title}$")
 
