@@ -277,8 +277,7 @@ void CRegistry::mapWalIndex()
         !read->valid() || read->step() != SQLITE_ROW)
         return;
     sqlite3_file* pFile = nullptr;
-    if (sqlite3_file_control(m_pDb.get(), "main", SQLITE_FCNTL_FILE_POINTER, &pFile) !=
-            SQLITE_OK ||
+    if (sqlite3_file_control(m_pDb.get(), "main", SQLITE_FCNTL_FILE_POINTER, &pFile) != SQLITE_OK ||
         !pFile || !pFile->pMethods || pFile->pMethods->iVersion < 2 || !pFile->pMethods->xShmMap)
         return;
     void volatile* pRegion = nullptr;

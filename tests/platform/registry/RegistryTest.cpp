@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
-#include <optional>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
+#include <tuple>
 
 using kx::CRegistry;
 using kx::Hive;
@@ -263,7 +263,8 @@ TEST_F(RegistryTest, AValueReadAgainIsWhatTheLastChangeLeftWhoeverMadeIt)
     constexpr int kCount = 300;
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.start(QStringLiteral(KX_REGISTRY_WRITER), {QStringLiteral("Y"), QString::number(kCount)});
+    writer.start(QStringLiteral(KX_REGISTRY_WRITER),
+                 {QStringLiteral("Y"), QString::number(kCount)});
     ASSERT_TRUE(writer.waitForStarted());
     // Reads while it writes remember values and their absence under many stamps.
     while (writer.state() == QProcess::Running) {
