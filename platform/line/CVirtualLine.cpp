@@ -4,7 +4,7 @@
 #include "platform/line/CLineConnection.h"
 #include "platform/line/CLineFrame.h"
 #include "platform/line/CLinePeer.h"
-#include "platform/win/CEndpointServer.h"
+#include "platform/win/CLocalStream.h"
 #include "platform/win/PeerUser.h"
 #include "platform/win/WinApi.h"
 
@@ -47,7 +47,7 @@ kx::Result<void, LineError> CVirtualLine::open()
     const QByteArray path = QFile::encodeName(m_strSocketPath);
     if (QFile::exists(m_strSocketPath)) {
         // A live line of another instance keeps its socket; a crashed run's file goes.
-        if (CEndpointServer::IsLive(kx::ToNativePath(m_strSocketPath)))
+        if (CLocalListener::IsLive(kx::ToNativePath(m_strSocketPath)))
             return kx::fail(LineError::ListenFailed);
         QFile::remove(m_strSocketPath);
     }

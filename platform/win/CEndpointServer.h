@@ -10,11 +10,11 @@
 #include "platform/win/HWND.h"
 #include "platform/win/WinError.h"
 
-#include <QLocalServer>
+#include <QObject>
 #include <memory>
 #include <string>
 
-class QLocalSocket;
+class CLocalListener;
 
 class CEndpointServer
 {
@@ -30,15 +30,13 @@ public:
     void SetTarget(HWND hWnd) { m_hTarget = hWnd; }
     const std::string& SocketPath() const { return m_strPath; }
 
-    // Whether something accepts connections at path (a raw connect, which a local socket answers
-    // at once).
-    static bool IsLive(const std::string& path);
-
 private:
     explicit CEndpointServer(std::string path);
-    void Accept();
+    void Accept(int fd);
 
     std::string m_strPath;
     HWND m_hTarget;
-    std::unique_ptr<QLocalServer> m_pServer;
+    // The sessions of the accepted connections, which end with the server.
+    QObject m_sessions;
+    std::unique_ptr<CLocalListener> m_pListener;
 };

@@ -3,32 +3,35 @@
 #include "platform/win/CAtomTable.h"
 #include "platform/win/CEndpointPeer.h"
 #include "platform/win/CEndpointProtocol.h"
+#include "platform/win/CLocalStream.h"
 #include "platform/win/CMessageQueue.h"
 #include "platform/win/CRegisteredMessages.h"
 #include "platform/win/CWnd.h"
 #include "platform/win/PeerUser.h"
 #include "platform/win/WinApi.h"
 
-#include <QLocalSocket>
 #include <QPointer>
 
-CEndpointSession::CEndpointSession(QLocalSocket* socket, HWND target)
-    : QObject(socket), m_pSocket(socket), m_hTarget(target),
-      m_peer(CEndpointPeer::ForProcess(kx::PeerPid(static_cast<int>(socket->socketDescriptor()))))
+CEndpointSession::CEndpointSession(std::unique_ptr<CLocalStream> stream, HWND target,
+                                   QObject* parent)
+    : QObject(parent), m_pStream(std::move(stream)), m_hTarget(target),
+      m_peer(CEndpointPeer::ForProcess(kx::PeerPid(m_pStream->Descriptor())))
 {
-    connect(socket, &QLocalSocket::readyRead, this, &CEndpointSession::Read);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    m_pStream->OnChange([this] { Read(); });
     Read();
 }
+
+CEndpointSession::~CEndpointSession() = default;
 
 void CEndpointSession::Read()
 {
     if (m_bBusy)
         return; // the outer call takes the new frames when the window has answered
     m_bBusy = true;
-    QPointer<QLocalSocket> socket(m_pSocket);
-    while (socket) {
-        m_buffer += socket->readAll();
+    // The server, and the session with it, may go while the window works.
+    const QPointer<CEndpointSession> self(this);
+    for (;;) {
+        m_buffer += m_pStream->TakeReceived();
         QByteArray body;
         const auto take = CEndpointProtocol::TakeFrame(m_buffer, body);
         if (take == CEndpointProtocol::Take::NeedMore)
@@ -37,19 +40,19 @@ void CEndpointSession::Read()
                                  ? CEndpointProtocol::DecodeRequest(body)
                                  : std::nullopt;
         if (!request) {
-            socket->abort();
+            m_pStream->Abort();
             break;
         }
         const EndpointReply reply = Handle(*request);
-        // The peer may have gone, and the socket with it, while the window worked.
-        if (socket && socket->state() == QLocalSocket::ConnectedState) {
-            socket->write(CEndpointProtocol::EncodeReply(reply));
-            // Out now: the answer may be the last thing this process does (a quit request).
-            socket->flush();
-        }
+        if (!self)
+            return;
+        // The peer may have gone while the window worked; the answer is out at once, as it may
+        // be the last thing this process does (a quit request).
+        m_pStream->Write(CEndpointProtocol::EncodeReply(reply));
     }
-    if (socket)
-        m_bBusy = false;
+    m_bBusy = false;
+    if (!m_pStream->IsOpen())
+        deleteLater();
 }
 
 namespace {

@@ -1,13 +1,12 @@
 #include "platform/win/CWindowClient.h"
 
 #include "platform/win/CEndpointProtocol.h"
-#include "platform/win/CEndpointServer.h"
+#include "platform/win/CLocalStream.h"
 #include "platform/win/RuntimeDirectory.h"
 #include "platform/win/Wait.h"
 #include "platform/win/WinApi.h"
 
 #include <QDir>
-#include <QLocalSocket>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -44,17 +43,13 @@ public:
             m_early = kx::WinError::NotRegisteredMessage;
             return;
         }
-        if (!CEndpointServer::IsLive(path.value())) {
+        m_pStream = CLocalStream::ConnectTo(path.value());
+        if (!m_pStream) {
             m_early = kx::WinError::WindowNotFound;
             return;
         }
-        QObject::connect(&m_socket, &QLocalSocket::errorOccurred, [this] { m_bFailed = true; });
-        QObject::connect(&m_socket, &QLocalSocket::connected, [this, request] {
-            m_bConnected = true;
-            m_socket.write(CEndpointProtocol::EncodeRequest(request));
-        });
-        QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] {
-            m_buffer += m_socket.readAll();
+        m_pStream->OnChange([this] {
+            m_buffer += m_pStream->TakeReceived();
             QByteArray body;
             const auto take = CEndpointProtocol::TakeFrame(m_buffer, body);
             if (take == CEndpointProtocol::Take::Frame)
@@ -62,16 +57,12 @@ public:
             m_bMalformed = take == CEndpointProtocol::Take::Malformed ||
                            (take == CEndpointProtocol::Take::Frame && !m_reply);
         });
-        m_socket.connectToServer(QString::fromStdString(path.value()));
+        m_pStream->Write(CEndpointProtocol::EncodeRequest(request));
     }
     CExchange(const CExchange&) = delete;
     CExchange& operator=(const CExchange&) = delete;
 
-    bool Finished() const
-    {
-        return m_early || m_reply || m_bMalformed || m_bFailed ||
-               (m_bConnected && m_socket.state() == QLocalSocket::UnconnectedState);
-    }
+    bool Finished() const { return m_early || m_reply || m_bMalformed || !m_pStream->IsOpen(); }
 
     kx::Result<LRESULT, kx::WinError> Outcome() const
     {
@@ -89,8 +80,6 @@ public:
         }
         if (m_reply || m_bMalformed)
             return kx::fail(kx::WinError::ProtocolError);
-        if (!m_bConnected)
-            return kx::fail(m_bFailed ? kx::WinError::ConnectionFailed : kx::WinError::TimedOut);
         if (!Finished())
             return kx::fail(kx::WinError::TimedOut);
         // Dropped without an answer: the peer refused us (another user's window) or went away.
@@ -100,11 +89,9 @@ public:
 private:
     std::optional<kx::WinError> m_early;
     quint32 m_sequence;
-    QLocalSocket m_socket;
+    std::unique_ptr<CLocalStream> m_pStream;
     QByteArray m_buffer;
     std::optional<EndpointReply> m_reply;
-    bool m_bConnected = false;
-    bool m_bFailed = false;
     bool m_bMalformed = false;
 };
 
@@ -158,7 +145,7 @@ constexpr std::size_t kMaxAtomText = 255;
 bool CWindowClient::Exists(const std::string& windowName)
 {
     auto path = CEndpointProtocol::SocketPath(windowName);
-    return path && CEndpointServer::IsLive(path.value());
+    return path && CLocalListener::IsLive(path.value());
 }
 
 std::vector<std::string> CWindowClient::PublishedWindows()
