@@ -1,13 +1,25 @@
 #include "platform/kxhelp/KxHelpHives.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace kx::kxhelp {
 
-CRegistry* hive(Hive which, const CRegistry::Seed& seed)
+namespace {
+
+std::map<std::string, std::unique_ptr<CRegistry>>& openHives()
 {
     static std::map<std::string, std::unique_ptr<CRegistry>> s_open;
+    return s_open;
+}
+
+} // namespace
+
+CRegistry* hive(Hive which, const CRegistry::Seed& seed)
+{
+    auto& s_open = openHives();
     const std::string strPath = CRegistry::hiveFilePath(which);
     auto it = s_open.find(strPath);
     if (it != s_open.end())
@@ -16,6 +28,15 @@ CRegistry* hive(Hive which, const CRegistry::Seed& seed)
     if (!opened)
         return nullptr;
     return s_open.emplace(strPath, std::move(opened.value())).first->second.get();
+}
+
+CRegistry* existingHive(Hive which)
+{
+    const std::string strPath = CRegistry::hiveFilePath(which);
+    struct stat info = {};
+    if (!openHives().contains(strPath) && ::lstat(strPath.c_str(), &info) != 0 && errno == ENOENT)
+        return nullptr;
+    return hive(which);
 }
 
 std::string joinKey(std::string_view path, std::string_view subkey)

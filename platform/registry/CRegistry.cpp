@@ -133,11 +133,10 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
 {
     // A new hive is made whole with its tables and first values before it takes its name.
     bool bFilled = false;
+    const NewSqliteFile file = newHiveFile(strPath, seed);
     const bool bMade =
         MakeSqliteFileIfMissing(strPath, [&](SqliteConnection made, const std::string& strMade) {
-            CRegistry hive(std::move(made), strMade);
-            bFilled = hive.exec("PRAGMA foreign_keys=ON") &&
-                      (hive.createTables(seed) || (seed && hive.createTables({})));
+            bFilled = file.fill(std::move(made), strMade);
             return bFilled;
         });
     if (!bMade)
@@ -173,6 +172,15 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
         !(seed && pRegistry->createTables({}, tables)))
         return fail(RegistryError::OpenFailed);
     return pRegistry;
+}
+
+NewSqliteFile CRegistry::newHiveFile(const std::string& strPath, const Seed& seed)
+{
+    return {strPath, [seed](SqliteConnection made, const std::string& strMade) {
+                CRegistry hive(std::move(made), strMade);
+                return hive.exec("PRAGMA foreign_keys=ON") &&
+                       (hive.createTables(seed) || (seed && hive.createTables({})));
+            }};
 }
 
 bool CRegistry::createTables(const Seed& seed, Tables tables)
