@@ -27,9 +27,10 @@
 //       resident memory, and over the idle period its processor time and wake-ups (context
 //       switches) per second.
 //   kexora-bench-startup --flushes
-//       a first run and a warm start under strace: the disk flushes (fsync, fdatasync,
-//       sync_file_range) the program makes before its main window is mapped, in all and by file
-//       (the start's directories written as FIRST/ or WARM/).
+//       a first run and a warm start under strace: the disk flushes (fsync, fdatasync, a
+//       sync_file_range that waits) the program makes before its main window is mapped, in all,
+//       with the time spent in them, and by file (the start's directories written as FIRST/ or
+//       WARM/); a writeback only started (sync_file_range without a wait) is counted apart.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
