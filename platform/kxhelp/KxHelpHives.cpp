@@ -1,5 +1,7 @@
 #include "platform/kxhelp/KxHelpHives.h"
 
+#include "platform/registry/KxPaths.h"
+
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -9,34 +11,46 @@ namespace kx::kxhelp {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<CRegistry>>& openHives()
+// The hives of one configuration directory, opened when first asked for.
+struct DirectoryHives
 {
-    static std::map<std::string, std::unique_ptr<CRegistry>> s_open;
-    return s_open;
+    std::unique_ptr<CRegistry> pUser;
+    std::unique_ptr<CRegistry> pMachine;
+};
+
+DirectoryHives& hivesOf(const std::string& strDirectory)
+{
+    static std::map<std::string, DirectoryHives, std::less<>> s_open;
+    return s_open[strDirectory];
+}
+
+CRegistry* hiveIn(DirectoryHives& hives, Hive which, const CRegistry::Seed& seed)
+{
+    std::unique_ptr<CRegistry>& pHive = which == Hive::User ? hives.pUser : hives.pMachine;
+    if (!pHive) {
+        auto opened = CRegistry::open(which, seed);
+        if (!opened)
+            return nullptr;
+        pHive = std::move(opened.value());
+    }
+    return pHive.get();
 }
 
 } // namespace
 
 CRegistry* hive(Hive which, const CRegistry::Seed& seed)
 {
-    auto& s_open = openHives();
-    const std::string strPath = CRegistry::hiveFilePath(which);
-    auto it = s_open.find(strPath);
-    if (it != s_open.end())
-        return it->second.get();
-    auto opened = CRegistry::open(which, seed);
-    if (!opened)
-        return nullptr;
-    return s_open.emplace(strPath, std::move(opened.value())).first->second.get();
+    return hiveIn(hivesOf(configDirectory()), which, seed);
 }
 
 CRegistry* existingHive(Hive which)
 {
-    const std::string strPath = CRegistry::hiveFilePath(which);
+    DirectoryHives& hives = hivesOf(configDirectory());
+    const bool bOpen = (which == Hive::User ? hives.pUser : hives.pMachine) != nullptr;
     struct stat info = {};
-    if (!openHives().contains(strPath) && ::lstat(strPath.c_str(), &info) != 0 && errno == ENOENT)
+    if (!bOpen && ::lstat(CRegistry::hiveFilePath(which).c_str(), &info) != 0 && errno == ENOENT)
         return nullptr;
-    return hive(which);
+    return hiveIn(hives, which, {});
 }
 
 std::string joinKey(std::string_view path, std::string_view subkey)
@@ -59,8 +73,9 @@ bool isPlainName(std::string_view name)
 
 std::optional<HiveState> hiveState()
 {
-    CRegistry* pUser = hive(Hive::User);
-    CRegistry* pMachine = hive(Hive::Machine);
+    DirectoryHives& hives = hivesOf(configDirectory());
+    CRegistry* pUser = hiveIn(hives, Hive::User, {});
+    CRegistry* pMachine = hiveIn(hives, Hive::Machine, {});
     if (!pUser || !pMachine)
         return std::nullopt;
     auto user = pUser->changeStamp();
