@@ -10,13 +10,7 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -44,32 +38,18 @@ kx::Result<void, LineError> CVirtualLine::open()
 {
     if (isOpen())
         return {};
-    const QByteArray path = QFile::encodeName(m_strSocketPath);
+    const std::string path = kx::ToNativePath(m_strSocketPath);
     if (QFile::exists(m_strSocketPath)) {
         // A live line of another instance keeps its socket; a crashed run's file goes.
-        if (CLocalListener::IsLive(kx::ToNativePath(m_strSocketPath)))
+        if (CLocalListener::IsLive(path))
             return kx::fail(LineError::ListenFailed);
         QFile::remove(m_strSocketPath);
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+    int error = 0;
+    m_pListener = CLocalListener::Listen(
+        path, [this](int fd) { accept(fd); }, &error);
+    if (!m_pListener)
         return kx::fail(LineError::ListenFailed);
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return kx::fail(LineError::ListenFailed);
-    // Only this user may connect: the file is made private before anyone can connect to it.
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(path.constData(), S_IRWXU) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        ::close(fd);
-        QFile::remove(m_strSocketPath);
-        return kx::fail(LineError::ListenFailed);
-    }
-    m_listenFd = fd;
-    m_pListenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_pListenNotifier.get(), &QSocketNotifier::activated, this,
-            &CVirtualLine::onAcceptable);
     return {};
 }
 
@@ -83,13 +63,10 @@ void CVirtualLine::close()
 
 void CVirtualLine::closeListener()
 {
-    if (m_listenFd < 0)
+    if (!m_pListener)
         return;
     m_deadlineTimer.stop();
-    m_pListenNotifier.reset();
-    ::close(m_listenFd);
-    m_listenFd = -1;
-    QFile::remove(m_strSocketPath);
+    m_pListener.reset(); // removes the socket file
 }
 
 LineCapabilities CVirtualLine::capabilities() const
@@ -104,7 +81,7 @@ LineCapabilities CVirtualLine::capabilities() const
 
 bool CVirtualLine::isOpen() const
 {
-    return m_listenFd >= 0;
+    return m_pListener != nullptr;
 }
 
 bool CVirtualLine::isHandsetOffHook() const
@@ -192,16 +169,6 @@ void CVirtualLine::checkDeadlines()
         m_lastHeard = now;
     else if (now - m_lastHeard >= kLineStallDeadline)
         onPeerGone(m_pCallPeer, LineError::Stalled);
-}
-
-void CVirtualLine::onAcceptable()
-{
-    while (m_listenFd >= 0) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return; // EAGAIN: none left; anything else: the next notification retries
-        accept(fd);
-    }
 }
 
 void CVirtualLine::accept(int fd)

@@ -37,7 +37,7 @@
 #include <memory>
 #include <vector>
 
-class QSocketNotifier;
+class CLocalListener;
 class CLinePeer;
 
 inline constexpr std::chrono::seconds kLineAnnounceDeadline{5};
@@ -92,7 +92,6 @@ public:
 
 private:
     friend class CLinePeer;
-    void onAcceptable();
     void accept(int fd);
     void closeListener();
     void onPeerFrame(CLinePeer* peer, const class CLineFrame& frame);
@@ -106,8 +105,7 @@ private:
     void dropPeer(CLinePeer* peer);
 
     QString m_strSocketPath;
-    int m_listenFd = -1;
-    std::unique_ptr<QSocketNotifier> m_pListenNotifier;
+    std::unique_ptr<CLocalListener> m_pListener;
     QTimer m_deadlineTimer;
     Clock m_clock;
     std::chrono::steady_clock::time_point m_lastHeard; // of the connected call's far end

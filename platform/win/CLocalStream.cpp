@@ -184,10 +184,9 @@ bool CLocalListener::IsLive(const std::string& path)
 
 void CLocalListener::OnAcceptable()
 {
-    for (;;) {
-        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return; // EAGAIN: none left; anything else: the next notification retries
+    // One connection a notification: the owner may stop listening in its handler, and the
+    // notifier tells again while more are waiting.
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0)
         m_onAccepted(fd);
-    }
 }
