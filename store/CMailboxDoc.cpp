@@ -436,7 +436,7 @@ void CMailboxDoc::FoldJournal()
         return;
     // A change still to be handed over holds the fold off (it goes to the journal first), and so
     // does a call, which may be filing a message here.
-    if (m_bModified || m_nChangeBatches > 0 || !m_context.Services().IsCallHandlerIdle()) {
+    if (m_bModified || m_changeBatches.IsOpen() || !m_context.Services().IsCallHandlerIdle()) {
         if (m_pFoldTimer)
             m_pFoldTimer->start(kJournalQuietMs);
         return;
@@ -464,7 +464,7 @@ void CMailboxDoc::SaveCameBack(const StoreFileResult& result)
 
 BOOL CMailboxDoc::RetryRefusedSave(const std::function<void(const StoreFileResult&)>& then)
 {
-    if (!m_bSaveRefused || m_nChangeBatches > 0)
+    if (!m_bSaveRefused || m_changeBatches.IsOpen())
         return FALSE;
     StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None,
                          QString::fromStdString(m_strFilePath)};
@@ -525,18 +525,8 @@ void CMailboxDoc::SaveInBackground(const std::function<void(const StoreFileResul
 void CMailboxDoc::Changed()
 {
     m_bModified = TRUE;
-    if (m_nChangeBatches > 0) {
-        m_bChangedInBatch = TRUE;
-        return;
-    }
-    if (m_bAutoSave)
+    if (!m_changeBatches.Hold() && m_bAutoSave)
         SaveInBackground();
-}
-
-CMailboxDoc::ChangeBatch::~ChangeBatch()
-{
-    if (--m_doc.m_nChangeBatches == 0 && std::exchange(m_doc.m_bChangedInBatch, FALSE))
-        m_doc.Changed();
 }
 
 BOOL CMailboxDoc::CheckPassword()

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "store/CFolder.h"
+#include "store/DeferredSave.h"
 #include "store/MailboxRecord.h"
 #include "store/StoreFile.h"
 
@@ -107,19 +108,6 @@ public:
     // Marks the document modified and, with autosave, saves it; a failed save is reported to
     // the user.
     void Changed();
-    // While one lives, Changed() only marks the document; the outermost one saves it once at its
-    // end (with autosave), so an operation that changes the mailbox several times writes it once.
-    class ChangeBatch
-    {
-    public:
-        explicit ChangeBatch(CMailboxDoc& doc) : m_doc(doc) { ++m_doc.m_nChangeBatches; }
-        ~ChangeBatch();
-        ChangeBatch(const ChangeBatch&) = delete;
-        ChangeBatch& operator=(const ChangeBatch&) = delete;
-
-    private:
-        CMailboxDoc& m_doc;
-    };
 
     BOOL CheckPassword();
     // Sets a new password (typed or keyed); empty removes it.
@@ -361,10 +349,9 @@ private:
     CStoreContext& m_context;
     BOOL m_bAutoSave = FALSE;
     BOOL m_bModified = FALSE;
-    BOOL m_bSaveRefused = FALSE; // the full disk refused the last save
-    int m_nChangeBatches = 0;
-    BOOL m_bChangedInBatch = FALSE;   // a change inside the batches asks for the save at their end
-    BOOL m_bPasswordUpgraded = FALSE; // an old stored form was read; the next save replaces it
+    BOOL m_bSaveRefused = FALSE;         // the full disk refused the last save
+    DeferredSave m_changeBatches;        // holds the save of a change while a ChangeBatch is open
+    BOOL m_bPasswordUpgraded = FALSE;    // an old stored form was read; the next save replaces it
     BOOL m_bUpgradeFilesPending = FALSE; // an upgrading load left the files to convert
     std::string m_strFilePath;
     FolderList m_Folders;
@@ -395,4 +382,10 @@ private:
     // Mailbox commands and notifications
     // Files a pager message with the text, due at the time, at the head of the Outbox.
     void QueuePagerText(const std::string& text, CTime time);
+
+public:
+    // While one lives, Changed() only marks the document; the outermost one saves it once at its
+    // end (with autosave), so an operation that changes the mailbox several times writes it once.
+    using ChangeBatch =
+        DeferredSave::Batch<CMailboxDoc, &CMailboxDoc::m_changeBatches, &CMailboxDoc::Changed>;
 };
