@@ -51,23 +51,28 @@ protected:
     }
 
     // Closed (which folds what went to the journal) and opened again, as at a start; then a
-    // change at once, before the load's file is taken as the journal's base, whose save writes
-    // the whole file, which the journal then goes over.
+    // change, and the journal folded: the file is what a whole save of the document writes.
     void Reopen()
     {
-        Host().CloseAll();
-        ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
+        Open();
         System().SetRecordQuality(std::to_string(++m_nOpened));
         System().Changed();
+        CSaveQueue::Instance().WaitUntilIdle();
+        System().FoldJournal();
         CSaveQueue::Instance().WaitUntilIdle();
     }
     // Closed and opened again, and left until the save queue has taken the loaded file as the
     // journal's base, as it does while the user looks at the mailbox.
     void Load()
     {
+        Open();
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+    // Closed and opened again, nothing waited for.
+    void Open()
+    {
         Host().CloseAll();
         ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
-        CSaveQueue::Instance().WaitUntilIdle();
     }
 
     CMailboxDoc& System() { return *Host().m_Docs.at(0).doc; }
@@ -140,19 +145,33 @@ protected:
 
 TEST_F(RecordJournalTest, AChangeGoesToTheJournalAndAKilledProcessReadsItBack)
 {
-    // The journal over a whole save's file, and over the file as a load found it (its first
-    // change).
-    for (const bool loaded : {false, true}) {
+    // The journal over a fold's file; over the file as a load found it; and over it at once after
+    // the load, before the save queue has found the file to hold what was loaded.
+    enum class Base
+    {
+        Fold,
+        Loaded,
+        AtOnce
+    };
+    for (const auto& [base, what] :
+         {std::pair{Base::Fold, ""}, std::pair{Base::Loaded, ", first after the load"},
+          std::pair{Base::AtOnce, ", at once after the load"}}) {
         for (const Change& change : Changes()) {
-            SCOPED_TRACE(std::string(change.what) + (loaded ? ", first after the load" : ""));
-            if (loaded) {
-                Load();
-            } else {
+            SCOPED_TRACE(std::string(change.what) + what);
+            if (base == Base::Fold) {
                 Reopen();
+            } else {
+                Load();
             }
             const QByteArray before = ReadFile(m_record);
             // The change and its save; then the process is killed before anything folds it.
-            const QByteArray expected = InAKilledChild(change.make, [] {});
+            const QByteArray expected = InAKilledChild(
+                [&] {
+                    if (base == Base::AtOnce)
+                        Open();
+                    change.make();
+                },
+                [] {});
             ASSERT_FALSE(expected.isEmpty());
             // The record file as it was; the journal holds about as much as the change.
             EXPECT_EQ(ReadFile(m_record), before);
