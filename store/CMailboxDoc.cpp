@@ -220,9 +220,17 @@ StoreFileResult CMailboxDoc::LoadWithJournal(const QString& path, ArchiveBytes::
     auto replay = recordjournal::ReadWithChanges(path);
     if (!replay || !replay.value())
         return LoadArchiveFile(path, StoreClasses(), read);
+    const QString journal = recordjournal::JournalPath(path);
+    if (replay.value()->folded) {
+        // The record file holds every change: the journal goes, or later changes would follow it.
+        if (auto removed = kx::RemoveFileDurably(journal); !removed)
+            return kx::fail(StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None,
+                                           journal,
+                                           QString::fromStdString(removed.error().toString())});
+        return LoadArchiveBytes(path, std::move(replay.value()->content), StoreClasses(), read);
+    }
     journalRead = TRUE;
     if (const std::optional<std::string>& damage = replay.value()->damage) {
-        const QString journal = recordjournal::JournalPath(path);
         const std::optional<std::string> keptAs = MoveDamagedFileAside(journal.toStdString());
         if (!keptAs)
             return kx::fail(
