@@ -20,10 +20,11 @@
 // messages; --cold load, or --cold change [N] (the load, then one message marked read as the
 // window does it, then N rounds of marking read, deleting and adding, each with the window
 // thread's processor time and page faults), or --cold at-once [N] (the same with the first change
-// made at once after the load, while the load's background work still runs), then runs against it with KEXORA_DATA_DIR=DIR/data
-// KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run. kexora-bench-mailbox --first-change OTHER
-// MESSAGES [rounds] (default 7) sets the first change after a load (--cold change) against another
-// build of this bench, one child of each by turns on one store of that many messages.
+// made at once after the load, while the load's background work still runs), then runs against it
+// with KEXORA_DATA_DIR=DIR/data KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run.
+// kexora-bench-mailbox --first-change OTHER MESSAGES [rounds] (default 7) sets the first change
+// after a load (--cold change) against another build of this bench, one child of each by turns on
+// one store of that many messages.
 #include "app/CKexApp.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
