@@ -73,7 +73,8 @@ public:
     // Queues the content for the file; done gets the result of the save that writes it.
     void Save(const QString& path, ArchiveBytes bytes, Done done, Form form = Form::Changes);
     // Folds the file's journal into it: the worker writes the base as the whole file and removes
-    // the journal; done gets the result (at once, as saved, when there is no journal).
+    // the journal; done gets the result (saved, with nothing written, when there is no journal). A
+    // content of the file still waiting is written whole instead.
     void Fold(const QString& path, Done done);
     // Queues the content as what the file already holds: the worker reads the file, and where it
     // holds exactly these bytes, they are the file's base; otherwise the content is dropped and the
