@@ -19,11 +19,15 @@ function(kx_add_library target)
 endfunction()
 
 # kx_add_program(<target> SOURCES ... [LIBS ...])
+# A program names only the shared libraries its code calls (--as-needed): a static library's
+# libraries come with it to every program that links it, but the loader maps, relocates and
+# initialises each one named at every start, also where the objects that use it were left out.
 function(kx_add_program target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_link_options(${target} PRIVATE "LINKER:--as-needed")
     kx_set_warnings(${target})
 endfunction()
 

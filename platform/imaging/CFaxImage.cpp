@@ -65,22 +65,6 @@ void PutLe32(QByteArray& out, int at, quint32 value)
 
 } // namespace
 
-bool CFaxImage::IsFaxWidth(int width)
-{
-    return width == kWidth || width == 2048 || width == 2432;
-}
-
-int CFaxImage::LinesPerInch(FaxResolution resolution)
-{
-    switch (resolution) {
-    case FaxResolution::Normal:
-        return 98;
-    case FaxResolution::Fine:
-        return 196;
-    }
-    return 196;
-}
-
 QImage CFaxImage::Blank(FaxResolution resolution, int lines)
 {
     QImage image(kWidth, lines, QImage::Format_Mono);

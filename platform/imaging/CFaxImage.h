@@ -25,9 +25,16 @@ public:
     static constexpr int kWidth = 1728;
     static constexpr int kDpiX = 204;
 
-    // The page widths a fax terminal sends: A4, B4 and A3 at 204 pels an inch.
-    static bool IsFaxWidth(int width);
-    static int LinesPerInch(FaxResolution resolution);
+    // The page widths a fax terminal sends: A4, B4 and A3 at 204 pels an inch. (These two are
+    // defined here: what only checks a page's shape links no picture library for them.)
+    static constexpr bool IsFaxWidth(int width)
+    {
+        return width == kWidth || width == 2048 || width == 2432;
+    }
+    static constexpr int LinesPerInch(FaxResolution resolution)
+    {
+        return resolution == FaxResolution::Normal ? 98 : 196;
+    }
     // A white page of the given resolution and number of lines.
     static QImage Blank(FaxResolution resolution, int lines);
     static void SetResolution(QImage& image, int dpiX, int dpiY);

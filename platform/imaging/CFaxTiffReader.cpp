@@ -130,38 +130,14 @@ std::optional<CFaxTiffReader::CodedPage> CFaxTiffReader::ReadCodedPage(int page)
     return coded;
 }
 
-template <typename RowAt> bool CFaxTiffReader::DecodeRows(const PageHeader& header, RowAt rowAt)
+bool CFaxTiffReader::DecodeRows(const PageHeader& header, unsigned char* first, qsizetype stride)
 {
     TIFF* tif = m_file.get();
     for (uint32_t y = 0; y < header.lines; ++y) {
-        if (TIFFReadScanline(tif, rowAt(y), y, 0) != 1)
+        if (TIFFReadScanline(tif, first + static_cast<qsizetype>(y) * stride, y, 0) != 1)
             return false;
     }
     return true;
-}
-
-Result<QImage, ImagingError> CFaxTiffReader::ReadPage(int page)
-{
-    auto header = ReadHeader(page);
-    if (!header)
-        return fail(header.error());
-    const PageHeader& h = header.value();
-    QImage image(static_cast<int>(h.width), static_cast<int>(h.lines), QImage::Format_Mono);
-    if (image.isNull())
-        return fail(ImagingError::UnsupportedPage);
-    // Bit 1 is black in a min-is-white file, white otherwise.
-    if (h.photometric == PHOTOMETRIC_MINISBLACK)
-        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    else
-        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    const tmsize_t rowBytes = TIFFScanlineSize(m_file.get());
-    if (rowBytes <= 0 || rowBytes > image.bytesPerLine())
-        return fail(ImagingError::UnsupportedPage);
-    if (!DecodeRows(h, [&](uint32_t y) { return image.scanLine(static_cast<int>(y)); }))
-        return fail(ImagingError::DamagedPage);
-    CFaxImage::SetResolution(image, h.dpiX > 0 ? h.dpiX : CFaxImage::kDpiX,
-                             h.dpiY > 0 ? h.dpiY : CFaxImage::LinesPerInch(FaxResolution::Normal));
-    return image;
 }
 
 Result<CFaxTiffReader::PageShape, ImagingError> CFaxTiffReader::CheckPage(int page)
@@ -187,7 +163,7 @@ Result<CFaxTiffReader::PageShape, ImagingError> CFaxTiffReader::CheckPage(int pa
             return fail(ImagingError::UnsupportedPage);
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
-    const bool decoded = DecodeRows(h, [&](uint32_t) { return row.data(); });
+    const bool decoded = DecodeRows(h, row.data(), 0);
     // The page read next from this directory is drawn again.
     if (drawPels != nullptr)
         TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, drawPels);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/imaging/CFaxImage.h"
 #include "platform/imaging/CTiffFile.h"
 #include "platform/imaging/ImagingError.h"
 
@@ -33,7 +34,8 @@ public:
     Open(const QString& path);
 
     int PageCount() const { return m_nPages; }
-    // Page numbers count from 0.
+    // Page numbers count from 0. Defined below in this header: only the programs that make
+    // pictures of pages link Qt's picture library for it (kexora-line checks and sends pages).
     [[nodiscard]] Result<QImage, ImagingError> ReadPage(int page);
 
     // What a page is, once every row of it decodes: the size and resolution ReadPage would give
@@ -86,12 +88,36 @@ private:
     };
     // The current page's header, once its size and depth are those of a fax page.
     Result<PageHeader, ImagingError> ReadHeader(int page);
-    // Each row of the current page decoded into the buffer rowAt gives it; FALSE at the first
-    // row that does not decode.
-    template <typename RowAt> bool DecodeRows(const PageHeader& header, RowAt rowAt);
+    // Each row of the current page decoded into memory from first on, a row every stride bytes
+    // (0: every row into the same buffer); false at the first row that does not decode.
+    bool DecodeRows(const PageHeader& header, unsigned char* first, qsizetype stride);
 
     CTiffFile m_file;
     int m_nPages = 0;
 };
+
+inline Result<QImage, ImagingError> CFaxTiffReader::ReadPage(int page)
+{
+    auto header = ReadHeader(page);
+    if (!header)
+        return fail(header.error());
+    const PageHeader& h = header.value();
+    QImage image(static_cast<int>(h.width), static_cast<int>(h.lines), QImage::Format_Mono);
+    if (image.isNull())
+        return fail(ImagingError::UnsupportedPage);
+    // Bit 1 is black in a min-is-white file, white otherwise.
+    if (h.photometric == PHOTOMETRIC_MINISBLACK)
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    else
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    const tmsize_t rowBytes = TIFFScanlineSize(m_file.get());
+    if (rowBytes <= 0 || rowBytes > image.bytesPerLine())
+        return fail(ImagingError::UnsupportedPage);
+    if (!DecodeRows(h, image.bits(), image.bytesPerLine()))
+        return fail(ImagingError::DamagedPage);
+    CFaxImage::SetResolution(image, h.dpiX > 0 ? h.dpiX : CFaxImage::kDpiX,
+                             h.dpiY > 0 ? h.dpiY : CFaxImage::LinesPerInch(FaxResolution::Normal));
+    return image;
+}
 
 } // namespace kx

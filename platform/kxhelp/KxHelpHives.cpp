@@ -1,21 +1,44 @@
 #include "platform/kxhelp/KxHelpHives.h"
 
+#include "platform/registry/KxPaths.h"
+
 #include <map>
 #include <memory>
 
 namespace kx::kxhelp {
 
+namespace {
+
+// The hives of one configuration directory, opened when first asked for.
+struct DirectoryHives
+{
+    std::unique_ptr<CRegistry> pUser;
+    std::unique_ptr<CRegistry> pMachine;
+};
+
+DirectoryHives& hivesOf(const std::string& strDirectory)
+{
+    static std::map<std::string, DirectoryHives, std::less<>> s_open;
+    return s_open[strDirectory];
+}
+
+CRegistry* hiveIn(DirectoryHives& hives, Hive which, const CRegistry::Seed& seed)
+{
+    std::unique_ptr<CRegistry>& pHive = which == Hive::User ? hives.pUser : hives.pMachine;
+    if (!pHive) {
+        auto opened = CRegistry::open(which, seed);
+        if (!opened)
+            return nullptr;
+        pHive = std::move(opened.value());
+    }
+    return pHive.get();
+}
+
+} // namespace
+
 CRegistry* hive(Hive which, const CRegistry::Seed& seed)
 {
-    static std::map<std::string, std::unique_ptr<CRegistry>> s_open;
-    const std::string strPath = CRegistry::hiveFilePath(which);
-    auto it = s_open.find(strPath);
-    if (it != s_open.end())
-        return it->second.get();
-    auto opened = CRegistry::open(which, seed);
-    if (!opened)
-        return nullptr;
-    return s_open.emplace(strPath, std::move(opened.value())).first->second.get();
+    return hiveIn(hivesOf(configDirectory()), which, seed);
 }
 
 std::string joinKey(std::string_view path, std::string_view subkey)
@@ -38,8 +61,9 @@ bool isPlainName(std::string_view name)
 
 std::optional<HiveState> hiveState()
 {
-    CRegistry* pUser = hive(Hive::User);
-    CRegistry* pMachine = hive(Hive::Machine);
+    DirectoryHives& hives = hivesOf(configDirectory());
+    CRegistry* pUser = hiveIn(hives, Hive::User, {});
+    CRegistry* pMachine = hiveIn(hives, Hive::Machine, {});
     if (!pUser || !pMachine)
         return std::nullopt;
     auto user = pUser->changeStamp();

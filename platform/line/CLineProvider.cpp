@@ -1,11 +1,11 @@
 #include "platform/line/CLineProvider.h"
 
-#include <QDir>
+#include "platform/line/LineSocketPath.h"
 
 CLineProvider::CLineProvider(const QString& runtimeDir, const QStringList& lineNames)
 {
     for (const QString& name : lineNames)
-        m_lines.push_back(std::make_unique<CVirtualLine>(name, socketPath(runtimeDir, name)));
+        m_lines.push_back(std::make_unique<CVirtualLine>(name, lineSocketPath(runtimeDir, name)));
 }
 
 CLineProvider::~CLineProvider() = default;
@@ -43,20 +43,4 @@ kx::Result<CVirtualLine*, LineError> CLineProvider::virtualLine(const QString& n
     if (auto* virtualLine = qobject_cast<CVirtualLine*>(found.value()))
         return virtualLine;
     return kx::fail(LineError::UnknownLine);
-}
-
-QString CLineProvider::socketName(const QString& lineName)
-{
-    QString name;
-    for (const QChar c : lineName) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
-        name.append(plain ? c : QChar(u'_'));
-    }
-    return name + QStringLiteral(".line");
-}
-
-QString CLineProvider::socketPath(const QString& runtimeDir, const QString& lineName)
-{
-    return QDir(runtimeDir).filePath(socketName(lineName));
 }

@@ -2,7 +2,7 @@
 //
 // The provider owns every line device: one CVirtualLine per configured virtual line name (by
 // default one line, "Kexora Line 1"), each listening, once opened, on
-// "<runtime directory>/<socketName(name)>" (kexora-line finds the same file from the same name),
+// the socket file of its name (LineSocketPath.h, where kexora-line finds it too),
 // and the other devices the application adds (the SIP accounts). The application creates the
 // provider at start-up; the telephony interface lists its lines and the media framework asks it
 // for the line it opens.
@@ -10,12 +10,11 @@
 
 #include "platform/base/Result.h"
 #include "platform/line/CVirtualLine.h"
+#include "platform/line/LineSocketPath.h"
 
 #include <QStringList>
 #include <memory>
 #include <vector>
-
-inline constexpr const char* kDefaultLineName = "Kexora Line 1";
 
 class CLineProvider
 {
@@ -37,11 +36,6 @@ public:
     [[nodiscard]] kx::Result<CLineDevice*, LineError> line(const QString& name) const;
     // The virtual line of that name, or UnknownLine (also for a line of another kind).
     [[nodiscard]] kx::Result<CVirtualLine*, LineError> virtualLine(const QString& name) const;
-
-    // The socket file name of a line: the name with every character other than a letter, digit,
-    // '-' or '_' replaced by '_', then ".line". Never a path of its own.
-    static QString socketName(const QString& lineName);
-    static QString socketPath(const QString& runtimeDir, const QString& lineName);
 
 private:
     std::vector<std::unique_ptr<CLineDevice>> m_lines;

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <sqlite3.h>
 #include <string>
 
@@ -36,6 +38,15 @@ INSERT OR IGNORE INTO keys (id, parent, name, fold) VALUES (1, NULL, '', '');
 constexpr int kSchemaVersion = 1;
 
 constexpr long long kRootKey = 1;
+
+// The write-ahead index's shared memory comes in regions of this size; its header (two copies of
+// 48 bytes, the second a check on the first while a commit rewrites them) opens the first.
+constexpr int kWalIndexRegion = 32768;
+constexpr size_t kWalIndexHeaderWords = CRegistry::ChangeStamp::kWalIndexHeaderWords;
+constexpr size_t kWalIndexIsInit = 12;
+
+// The values a hive remembers are dropped all at once beyond this many.
+constexpr size_t kMaxRememberedValues = 4096;
 
 std::string fold(std::string_view name)
 {
@@ -172,6 +183,7 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
     if (!bFilled && !pRegistry->createTables(seed, tables) &&
         !(seed && pRegistry->createTables({}, tables)))
         return fail(RegistryError::OpenFailed);
+    pRegistry->mapWalIndex();
     return pRegistry;
 }
 
@@ -252,12 +264,55 @@ template <typename Body> auto CRegistry::inRead(Body&& body) -> decltype(body())
     return result;
 }
 
+void CRegistry::mapWalIndex()
+{
+    // Only a hive in WAL mode has the index; asking for it in another mode would make one.
+    {
+        const auto mode = m_pStatements->Get("PRAGMA journal_mode");
+        if (!mode->valid() || mode->step() != SQLITE_ROW || mode->columnText(0) != "wal")
+            return;
+    }
+    // A read opens the log and its index.
+    if (const auto read = m_pStatements->Get("PRAGMA data_version");
+        !read->valid() || read->step() != SQLITE_ROW)
+        return;
+    sqlite3_file* pFile = nullptr;
+    if (sqlite3_file_control(m_pDb.get(), "main", SQLITE_FCNTL_FILE_POINTER, &pFile) != SQLITE_OK ||
+        !pFile || !pFile->pMethods || pFile->pMethods->iVersion < 2 || !pFile->pMethods->xShmMap)
+        return;
+    void volatile* pRegion = nullptr;
+    if (pFile->pMethods->xShmMap(pFile, 0, kWalIndexRegion, 0, &pRegion) != SQLITE_OK)
+        return;
+    m_pWalIndex = static_cast<const volatile std::uint64_t*>(pRegion);
+}
+
 Result<CRegistry::ChangeStamp, RegistryError> CRegistry::changeStamp()
 {
+    if (m_pWalIndex) {
+        // As SQLite reads it: the first copy, then the second; a commit writes them the other
+        // way round, so two equal copies are one whole header.
+        ChangeStamp stamp;
+        std::array<std::uint64_t, kWalIndexHeaderWords> check{};
+        for (size_t i = 0; i < kWalIndexHeaderWords; ++i)
+            stamp.walIndexHeader[i] = m_pWalIndex[i];
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        for (size_t i = 0; i < kWalIndexHeaderWords; ++i)
+            check[i] = m_pWalIndex[kWalIndexHeaderWords + i];
+        // The header's isInit byte is set once the index is built from the log.
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(stamp.walIndexHeader.data());
+        if (stamp.walIndexHeader == check && pBytes[kWalIndexIsInit] != 0) {
+            stamp.ullOwnChanges = m_ullOwnChanges;
+            return stamp;
+        }
+        // A commit under way, or an index not yet built: the file itself tells.
+    }
     const auto lease = m_pStatements->Get("PRAGMA data_version");
     if (!lease->valid() || lease->step() != SQLITE_ROW)
         return fail(RegistryError::Database);
-    return ChangeStamp{lease->columnInt(0), m_ullOwnChanges};
+    ChangeStamp stamp;
+    stamp.llFileVersion = lease->columnInt(0);
+    stamp.ullOwnChanges = m_ullOwnChanges;
+    return stamp;
 }
 
 bool CRegistry::refreshKeyIds()
@@ -430,6 +485,36 @@ Result<void, RegistryError> CRegistry::deleteKey(std::string_view path)
 }
 
 Result<RegistryValue, RegistryError> CRegistry::value(std::string_view path, std::string_view name)
+{
+    // Inside a transaction (a batch) the values are its own, which a rollback may take back.
+    if (sqlite3_get_autocommit(m_pDb.get()) == 0)
+        return readValue(path, name);
+    const auto stamp = changeStamp();
+    if (!stamp)
+        return fail(stamp.error());
+    if (m_valuesStamp != stamp.value() || m_values.size() >= kMaxRememberedValues) {
+        m_values.clear();
+        m_valuesStamp = stamp.value();
+    }
+    // The folded name after its length (a value name may hold '\'), then the path's folded parts.
+    const std::string strName = fold(name);
+    std::string strKey = std::to_string(strName.size()) + ':' + strName;
+    for (const std::string_view part : splitPath(path)) {
+        strKey += '\\';
+        strKey += fold(part);
+    }
+    if (const auto known = m_values.find(strKey); known != m_values.end())
+        return known->second;
+    // The stamp was taken before the read: a change committed meanwhile is read anew next time.
+    auto read = readValue(path, name);
+    if (read || read.error() == RegistryError::KeyNotFound ||
+        read.error() == RegistryError::ValueNotFound)
+        m_values.emplace(std::move(strKey), read);
+    return read;
+}
+
+Result<RegistryValue, RegistryError> CRegistry::readValue(std::string_view path,
+                                                          std::string_view name)
 {
     return inRead([&]() -> Result<RegistryValue, RegistryError> {
         auto key = requireKey(path);

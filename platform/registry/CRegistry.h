@@ -14,18 +14,21 @@
 // Each object owns its own SQLite connection; the helper library keeps one per hive file, other
 // callers may open their own. All operations report failure as a RegistryError value.
 //
-// Reads remember the ids of the keys they walked through, so a later read of the same path or of
-// a key below it runs one lookup instead of one per path part. What they remember holds only as
-// long as the hive's change stamp does (see changeStamp), so it never hides a change, whoever
-// made it.
+// Reads remember the ids of the keys they walked through and the values they found, so a later
+// read of the same value is one look-up in memory, and one of another value below a known key one
+// lookup in the file. What they remember holds only as long as the hive's change stamp does (see
+// changeStamp), so it never hides a change, whoever made it.
 #pragma once
 
 #include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
 #include "platform/registry/RegistryTypes.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,9 +87,15 @@ public:
 
     // Tells whether the hive may have changed: two stamps differ when a change was made through
     // this object, or another connection (of this process or another) committed one, in between.
-    // A caller may keep what it read while the stamp stays the same.
+    // A caller may keep what it read while the stamp stays the same. The stamp is read from the
+    // header of the hive's shared write-ahead index, which every commit rewrites, without a
+    // statement; where the hive has no such index (its file system cannot share one), from the
+    // file's data version.
     struct ChangeStamp
     {
+        // The header is 48 bytes, kept twice.
+        static constexpr size_t kWalIndexHeaderWords = 6;
+        std::array<std::uint64_t, kWalIndexHeaderWords> walIndexHeader{};
         long long llFileVersion = -1;
         unsigned long long ullOwnChanges = 0;
         bool operator==(const ChangeStamp&) const = default;
@@ -158,6 +167,9 @@ private:
     template <typename Body> auto inRead(Body&& body) -> decltype(body());
     Result<std::vector<std::string>, RegistryError> namesOf(const char* pszSql,
                                                             std::string_view path);
+    Result<RegistryValue, RegistryError> readValue(std::string_view path, std::string_view name);
+    // Maps the header of the hive's write-ahead index, when it has one, for changeStamp.
+    void mapWalIndex();
 
     SqliteConnection m_pDb;
     // The lookups every read runs, prepared once; destroyed before the connection.
@@ -174,6 +186,13 @@ private:
     std::unordered_map<std::string, long long> m_keyIds;
     ChangeStamp m_keyIdsStamp;
     bool m_bKeyIdsInUse = false;
+    // Values (or that there is none) by folded name and path, read outside any transaction under
+    // m_valuesStamp.
+    std::unordered_map<std::string, Result<RegistryValue, RegistryError>> m_values;
+    std::optional<ChangeStamp> m_valuesStamp;
+    // The shared memory SQLite keeps the write-ahead index in (its first region, which begins
+    // with the index's header), mapped while the connection lives; null without one.
+    const volatile std::uint64_t* m_pWalIndex = nullptr;
 };
 
 } // namespace kx

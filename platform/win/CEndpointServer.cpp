@@ -60,8 +60,9 @@ void CEndpointServer::Accept()
     while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
         // Only the user's own processes may drive the window; anyone else is dropped before a
         // byte of theirs is read.
-        if (!kx::IsPeerSameUser(*socket)) {
-            const auto uid = kx::PeerUid(*socket);
+        const int fd = static_cast<int>(socket->socketDescriptor());
+        if (!kx::IsPeerSameUser(fd)) {
+            const auto uid = kx::PeerUid(fd);
             qWarning("window endpoint %s: refused a connection from uid %d", m_strPath.c_str(),
                      uid ? static_cast<int>(*uid) : -1);
             socket->abort();

@@ -14,7 +14,7 @@
 
 CEndpointSession::CEndpointSession(QLocalSocket* socket, HWND target)
     : QObject(socket), m_pSocket(socket), m_hTarget(target),
-      m_peer(CEndpointPeer::ForProcess(kx::PeerPid(*socket)))
+      m_peer(CEndpointPeer::ForProcess(kx::PeerPid(static_cast<int>(socket->socketDescriptor()))))
 {
     connect(socket, &QLocalSocket::readyRead, this, &CEndpointSession::Read);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -1,6 +1,5 @@
 #include "platform/win/PeerUser.h"
 
-#include <QLocalSocket>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,26 +18,21 @@ std::optional<ucred> PeerCredentials(int fd)
 
 } // namespace
 
-std::optional<uid_t> PeerUid(const QLocalSocket& socket)
-{
-    return PeerUid(static_cast<int>(socket.socketDescriptor()));
-}
-
 std::optional<uid_t> PeerUid(int fd)
 {
     const auto peer = PeerCredentials(fd);
     return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
 }
 
-std::optional<pid_t> PeerPid(const QLocalSocket& socket)
+std::optional<pid_t> PeerPid(int fd)
 {
-    const auto peer = PeerCredentials(static_cast<int>(socket.socketDescriptor()));
+    const auto peer = PeerCredentials(fd);
     return peer ? std::optional<pid_t>(peer->pid) : std::nullopt;
 }
 
-bool IsPeerSameUser(const QLocalSocket& socket)
+bool IsPeerSameUser(int fd)
 {
-    const auto uid = PeerUid(socket);
+    const auto uid = PeerUid(fd);
     return uid && *uid == ::geteuid();
 }
 

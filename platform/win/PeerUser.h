@@ -6,19 +6,17 @@
 #include <optional>
 #include <sys/types.h>
 
-class QLocalSocket;
-
 namespace kx {
 
-// The uid of the process at the other end of a connected local socket, from the kernel
-// (SO_PEERCRED); nothing when the kernel cannot tell.
-std::optional<uid_t> PeerUid(const QLocalSocket& socket);
+// The uid of the process at the other end of a connected local socket (its descriptor), from the
+// kernel (SO_PEERCRED); nothing when the kernel cannot tell. Descriptors, not Qt's sockets, so
+// that the far end of the line, which has no window endpoints, links no network library for it.
 std::optional<uid_t> PeerUid(int fd);
 
 // The process id of the peer, likewise.
-std::optional<pid_t> PeerPid(const QLocalSocket& socket);
+std::optional<pid_t> PeerPid(int fd);
 
 // Whether the peer runs as this process's effective user.
-bool IsPeerSameUser(const QLocalSocket& socket);
+bool IsPeerSameUser(int fd);
 
 } // namespace kx

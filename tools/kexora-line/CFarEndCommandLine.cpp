@@ -1,7 +1,7 @@
 #include "tools/kexora-line/CFarEndCommandLine.h"
 
 #include "platform/dsp/DtmfGenerator.h"
-#include "platform/line/CLineProvider.h"
+#include "platform/line/LineSocketPath.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // kexora-line: the far end of Kexora's virtual telephone line (see --help).
-#include "platform/line/CLineProvider.h"
+#include "platform/line/LineSocketPath.h"
 #include "platform/win/RuntimeDirectory.h"
 #include "tools/kexora-line/CFarEndCommandLine.h"
 #include "tools/kexora-line/CFarEndSession.h"
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
                      [](CFarEndSession::Outcome outcome) {
                          QCoreApplication::exit(outcome == CFarEndSession::Outcome::Done ? 0 : 1);
                      });
-    const QString socketPath = CLineProvider::socketPath(runtimeDir, command.value().m_strLineName);
+    const QString socketPath = lineSocketPath(runtimeDir, command.value().m_strLineName);
     if (!session.start(socketPath).ok()) {
         std::fprintf(stderr, "kexora-line: %s\n", qPrintable(session.failureText()));
         return 1;

@@ -5,6 +5,7 @@
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineFrame.h"
 #include "platform/line/CLineProvider.h"
+#include "platform/line/LineSocketPath.h"
 #include "tests/platform/line/LineTestSupport.h"
 
 #include <QFile>
@@ -129,7 +130,7 @@ TEST(LineProvider, SocketNamesNeverLeaveTheRuntimeDirectory)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lineName);
-        EXPECT_EQ(CLineProvider::socketName(c.lineName), c.socketName);
+        EXPECT_EQ(lineSocketName(c.lineName), c.socketName);
     }
 }
 

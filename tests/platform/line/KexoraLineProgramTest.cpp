@@ -17,9 +17,12 @@ struct ProgramRun
     QString err;
 };
 
-ProgramRun runKexoraLine(const QStringList& arguments)
+// The program with this process's environment, or with the one given.
+ProgramRun runKexoraLine(const QStringList& arguments, const QProcessEnvironment& environment = {})
 {
     QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
     process.start(QStringLiteral(KEXORA_LINE_PROGRAM), arguments);
     ProgramRun run;
     const bool ended =
@@ -83,4 +86,20 @@ TEST(KexoraLineProgram, FailsClearlyWhenTheSystemIsNotThereOrTheCommandLineIsWro
     const ProgramRun help = runKexoraLine({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--realtime"));
+}
+
+// kexora-line starts for every call that people and the tests make, and the loader maps,
+// relocates and initialises each library a program names, and each of their own: the far end
+// names only what it calls, which is neither Qt's picture and window library nor its network
+// library (with their chains) nor SQLite.
+TEST(KexoraLineProgram, LoadsNoLibraryTheFarEndDoesNotCall)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The loader lists the objects it loads for the program and stops there.
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    const ProgramRun listed = runKexoraLine({"--help"}, environment);
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(listed.out.contains("libQt6Core.so")) << listed.out.toStdString();
+    for (const char* library : {"libQt6Gui.so", "libQt6Network.so", "libsqlite3.so", "libX11.so"})
+        EXPECT_FALSE(listed.out.contains(QLatin1String(library))) << listed.out.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "platform/dsp/ToneGenerator.h"
 #include "platform/line/CLineFarEnd.h"
 #include "platform/line/CLineProvider.h"
+#include "platform/line/LineSocketPath.h"
 #include "platform/media/QRVApp.h"
 #include "platform/media/QRVBlock.h"
 #include "platform/media/QRVLine.h"
@@ -137,7 +138,7 @@ protected:
     }
     QString socketPath() const
     {
-        return CLineProvider::socketPath(m_dir.path(), QString::fromLatin1(kDefaultLineName));
+        return lineSocketPath(m_dir.path(), QString::fromLatin1(kDefaultLineName));
     }
     void TearDown() override
     {

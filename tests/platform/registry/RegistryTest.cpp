@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
+#include <tuple>
 
 using kx::CRegistry;
 using kx::Hive;
@@ -209,6 +211,70 @@ TEST_F(RegistryTest, TheChangeStampMovesWithEveryChangeAndOnlyThen)
         change();
         EXPECT_NE(stamp(), earlier);
     }
+}
+
+// A value read again is remembered while the hive's stamp holds: each change, whoever makes it,
+// is what the next read gives, and a process writing while this one reads leaves nothing unseen.
+TEST_F(RegistryTest, AValueReadAgainIsWhatTheLastChangeLeftWhoeverMadeIt)
+{
+    auto pOther = open(Hive::User);
+    const auto read = [&](const std::string& strName) -> std::optional<DWORD> {
+        auto found = m_pRegistry->getDWord("Shared", strName);
+        return found ? std::optional<DWORD>(found.value()) : std::nullopt;
+    };
+    const auto otherProcess = [](const char* pszPrefix, int nCount) {
+        EXPECT_EQ(QProcess::execute(KX_REGISTRY_WRITER,
+                                    {QLatin1String(pszPrefix), QString::number(nCount)}),
+                  0);
+    };
+    const std::vector<std::tuple<const char*, std::function<void()>, std::optional<DWORD>>>
+        changes = {
+            {"nothing yet", [] {}, std::nullopt},
+            {"own write", [&] { ASSERT_TRUE(m_pRegistry->setDWord("Shared", "X0", 7).ok()); }, 7},
+            {"other connection's write",
+             [&] { ASSERT_TRUE(pOther->setDWord("Shared", "X0", 8).ok()); }, 8},
+            {"another process's write", [&] { otherProcess("X", 1); }, 0},
+            {"own batch",
+             [&] {
+                 CRegistry::Batch batch(*m_pRegistry);
+                 ASSERT_TRUE(m_pRegistry->setDWord("Shared", "X0", 9).ok());
+                 EXPECT_EQ(read("X0"), 9u) << "inside the batch";
+                 ASSERT_TRUE(batch.commit().ok());
+             },
+             9},
+            {"own batch rolled back",
+             [&] {
+                 CRegistry::Batch batch(*m_pRegistry);
+                 ASSERT_TRUE(m_pRegistry->setDWord("Shared", "X0", 10).ok());
+                 EXPECT_EQ(read("X0"), 10u) << "inside the batch";
+             },
+             9},
+            {"other connection's delete", [&] { ASSERT_TRUE(pOther->deleteKey("Shared").ok()); },
+             std::nullopt},
+            {"another process's write again", [&] { otherProcess("X", 1); }, 0},
+        };
+    for (const auto& [what, change, expected] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(read("X0"), expected);
+        EXPECT_EQ(read("x0"), expected) << "read again, in another spelling";
+    }
+
+    constexpr int kCount = 300;
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(KX_REGISTRY_WRITER),
+                 {QStringLiteral("Y"), QString::number(kCount)});
+    ASSERT_TRUE(writer.waitForStarted());
+    // Reads while it writes remember values and their absence under many stamps.
+    while (writer.state() == QProcess::Running) {
+        for (int i = 0; i < kCount; i += 37)
+            (void)read("Y" + std::to_string(i));
+        writer.waitForFinished(0);
+    }
+    ASSERT_EQ(writer.exitCode(), 0);
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(read("Y" + std::to_string(i)), static_cast<DWORD>(i)) << i;
 }
 
 TEST_F(RegistryTest, ABatchShowsItsChangesToOthersOnlyOnCommit)
