@@ -56,7 +56,9 @@ private:
     void StoreLater(CLogCall& call, bool activity = false);
     // Stores what is marked on the call now, with its activity's record when that is marked too.
     void StoreNow(CLogCall& call);
+    // Stores what is marked on every call of the line.
     void StoreMarked();
+    // Gives the call a new activity record, the old one stored first when it is marked.
     void ReplaceActivity(CLogCall& call, const CLOGACTIVITYINFO& activity);
     void OnBusy(CLogCall& call);
     BOOL IsOwnLine() const;
