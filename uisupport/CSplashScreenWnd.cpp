@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <charconv>
 #include <utility>
@@ -22,6 +23,8 @@ namespace {
 
 // The frame drawn round the picture, in pixels.
 constexpr int kFrame = 1;
+// How long the start waits for the window manager to map the splash before it goes on.
+constexpr std::chrono::milliseconds kExposeDeadline{2000};
 // The font of plain texts.
 constexpr int kDefaultHeight = 12;
 constexpr int kLightWeight = 300;
@@ -176,7 +179,14 @@ BOOL CSplashScreenWnd::CreateAndShow(UINT nPictureId, CWnd* pParent, const char*
     ShowWindow(SW_SHOWNORMAL);
     raw->activateWindow();
     raw->setFocus();
-    Update();
+    // A window manager maps the window a moment after it is shown, and what is drawn before that
+    // is lost; the start goes on without the event loop until the splash closes, so the splash
+    // waits to be exposed, which paints it.
+    const QWindow* window = raw->windowHandle();
+    const auto exposed = [window] { return window->isExposed(); };
+    if (!window || kx::WaitUntilForWindow(GetSafeHwnd(), exposed, kExposeDeadline) !=
+                       kx::WaitResult::Satisfied)
+        Update();
     m_shown = std::chrono::steady_clock::now();
     return TRUE;
 }

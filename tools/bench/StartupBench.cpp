@@ -280,6 +280,9 @@ private:
 enum class Program
 {
     BareWindow,
+    // The bare window after a splash drawn with a line of text and under the busy cursor: the
+    // least a program does that shows what kexora's start shows before its panel.
+    SplashWindow,
     KexoraWarm,
     KexoraFirstRun,
 };
@@ -289,12 +292,20 @@ const char* nameOf(Program program)
     switch (program) {
     case Program::BareWindow:
         return "bare-window";
+    case Program::SplashWindow:
+        return "splash-window";
     case Program::KexoraWarm:
         return "kexora-warm";
     case Program::KexoraFirstRun:
         return "kexora-first-run";
     }
     return "";
+}
+
+// The baselines are one program, kexora-bench-startup-window, with or without its splash.
+bool isBaseline(Program program)
+{
+    return program == Program::BareWindow || program == Program::SplashWindow;
 }
 
 class Bench
@@ -315,8 +326,8 @@ public:
     // cache and the desktop's caches in the shared home.
     void prepare()
     {
-        for (const Program program :
-             {Program::KexoraWarm, Program::KexoraWarm, Program::BareWindow}) {
+        for (const Program program : {Program::KexoraWarm, Program::KexoraWarm, Program::BareWindow,
+                                      Program::SplashWindow}) {
             Child child(command(program, {}), environment(program), log(program));
             waitForWindow(program, child, kStartDeadline);
         }
@@ -450,8 +461,9 @@ public:
 private:
     std::vector<std::string> command(Program program, std::vector<std::string> prefix) const
     {
-        prefix.push_back(program == Program::BareWindow ? KEXORA_BENCH_WINDOW_PROGRAM
-                                                        : KEXORA_PROGRAM);
+        prefix.push_back(isBaseline(program) ? KEXORA_BENCH_WINDOW_PROGRAM : KEXORA_PROGRAM);
+        if (program == Program::SplashWindow)
+            prefix.push_back("--splash");
         return prefix;
     }
 
@@ -484,9 +496,8 @@ private:
 
     Mapped waitForWindow(Program program, const Child& child, std::chrono::seconds deadline)
     {
-        const auto mapped =
-            m_watcher.waitFor(program == Program::BareWindow ? kBareTitle : kPanelTitle, child,
-                              Clock::now() + deadline);
+        const auto mapped = m_watcher.waitFor(isBaseline(program) ? kBareTitle : kPanelTitle, child,
+                                              Clock::now() + deadline);
         if (!mapped) {
             QFile file(QString::fromStdString(log(program)));
             file.open(QIODevice::ReadOnly);
@@ -559,7 +570,7 @@ Spread spread(std::vector<double> values)
 // The programs of a round, forward in even rounds and backward in odd ones.
 std::vector<Program> roundOrder(int nRound)
 {
-    std::vector<Program> order = {Program::BareWindow, Program::KexoraWarm,
+    std::vector<Program> order = {Program::BareWindow, Program::SplashWindow, Program::KexoraWarm,
                                   Program::KexoraFirstRun};
     if (nRound % 2 == 1)
         std::reverse(order.begin(), order.end());
@@ -569,11 +580,13 @@ std::vector<Program> roundOrder(int nRound)
 void printRatios(const char* pszUnit, const std::map<Program, std::vector<double>>& values)
 {
     const auto& bare = values.at(Program::BareWindow);
+    const auto& splash = values.at(Program::SplashWindow);
     const auto& warm = values.at(Program::KexoraWarm);
     const auto& first = values.at(Program::KexoraFirstRun);
-    std::vector<double> warmRatio, firstRatio, firstBareRatio;
+    std::vector<double> warmRatio, warmSplashRatio, firstRatio, firstBareRatio;
     for (size_t i = 0; i < bare.size(); ++i) {
         warmRatio.push_back(warm[i] / bare[i]);
+        warmSplashRatio.push_back(warm[i] / splash[i]);
         firstRatio.push_back(first[i] / warm[i]);
         firstBareRatio.push_back(first[i] / bare[i]);
     }
@@ -582,8 +595,11 @@ void printRatios(const char* pszUnit, const std::map<Program, std::vector<double
         const Spread s = spread(series);
         std::printf("  %-17s %8.1f / %8.1f %s\n", nameOf(program), s.min, s.median, pszUnit);
     }
-    const Spread w = spread(warmRatio), f = spread(firstRatio), fb = spread(firstBareRatio);
+    const Spread w = spread(warmRatio), ws = spread(warmSplashRatio), f = spread(firstRatio),
+                 fb = spread(firstBareRatio);
     std::printf("  kexora warm / bare window:      %.2f / %.2f (goal 1.5)\n", w.min, w.median);
+    std::printf("  kexora warm / splash window:    %.2f / %.2f (both draw a splash, busy cursor)\n",
+                ws.min, ws.median);
     std::printf("  kexora first run / warm:        %.2f / %.2f (goal 1.5)\n", f.min, f.median);
     std::printf("  kexora first run / bare window: %.2f / %.2f\n", fb.min, fb.median);
 }
@@ -595,9 +611,10 @@ int runTimes(Bench& bench, int nRounds)
     for (int nRound = 0; nRound < nRounds; ++nRound) {
         for (const Program program : roundOrder(nRound))
             ms[program].push_back(bench.time(program));
-        std::printf("round %d: bare window %.0f ms, kexora warm %.0f ms (%.2f), first run %.0f ms "
-                    "(%.2f of warm)\n",
-                    nRound + 1, ms[Program::BareWindow].back(), ms[Program::KexoraWarm].back(),
+        std::printf("round %d: bare window %.0f ms, splash window %.0f ms, kexora warm %.0f ms "
+                    "(%.2f), first run %.0f ms (%.2f of warm)\n",
+                    nRound + 1, ms[Program::BareWindow].back(), ms[Program::SplashWindow].back(),
+                    ms[Program::KexoraWarm].back(),
                     ms[Program::KexoraWarm].back() / ms[Program::BareWindow].back(),
                     ms[Program::KexoraFirstRun].back(),
                     ms[Program::KexoraFirstRun].back() / ms[Program::KexoraWarm].back());

@@ -23,6 +23,7 @@ PROGRAMS = {
     "send": "KEXORA_SEND",
     "print": "KEXORA_PRINT",
     "probe": "KEXORA_JOURNEY_PROBE",
+    "first-paint": "KEXORA_JOURNEY_FIRST_PAINT",
 }
 
 
