@@ -4,6 +4,7 @@
 #include "app/CAppParts.h"
 #include "platform/addrbook/CAddressBook.h"
 #include "platform/calllog/CCallLog.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/kxhelp/kxhelp.h"
 #include "platform/registry/CRegistry.h"
 #include "platform/registry/KxPaths.h"
@@ -138,8 +139,9 @@ kx::Result<void, CKexApp::StartError> CKexApp::InitInstance()
                        " could be read by other users; it is now closed to them.");
     // A module file checked at an earlier start and not changed since is not hashed again.
     CResourceModule::SetVerifiedRecord(configDir.value() + "/verified-modules");
-    // The phone's default skin, under both names the panel and start-up know; on a first start
-    // this makes the machine hive, its tables and the skins in one transaction.
+    MakeMissingDatabases();
+    // The phone's default skin, under both names the panel and start-up know (a first start
+    // made the machine hive with them).
     kxhelpInstallDefaultSkins();
     auto user = kx::CRegistry::open(kx::Hive::User);
     auto machine = kx::CRegistry::open(kx::Hive::Machine);
@@ -253,6 +255,18 @@ kx::Result<void, CKexApp::StartError> CKexApp::StartParts()
     m_pParts->CreateOemServer();
     PostFirstRunSetup();
     return {};
+}
+
+void CKexApp::MakeMissingDatabases()
+{
+    const kx::NewSqliteFile files[] = {
+        kxhelpNewMachineHive(),
+        kx::CRegistry::newHiveFile(kx::CRegistry::hiveFilePath(kx::Hive::User)),
+        CAddressBook::NewBookFile(m_strDefaultDir),
+        CCallLog::NewLogFile(m_strDefaultDir),
+    };
+    // One that could not be made is tried again where it is opened, which reports its failure.
+    (void)kx::MakeSqliteFilesIfMissing(files);
 }
 
 void CKexApp::ReportDamagedStore(const StoreFileError& error)

@@ -142,6 +142,10 @@ private:
     // and the program ends with it left as it is. The resource module is read for the box from
     // its default place, since where it is comes from the configuration.
     void ReportUnusableConfiguration(const std::string& path, const std::string& reason);
+    // Makes the databases a first start finds missing (the hives, the phone book, the call log)
+    // together, so that their flushes wait on the disk at once; each is then opened as one that
+    // was there.
+    void MakeMissingDatabases();
     // Asks what to do when the product line is missing or not open; No closes the panel.
     void AskAboutMissingLine();
 

@@ -92,20 +92,29 @@ CAddressBook& CAddressBook::Process()
 CAddressBook::CAddressBook() = default;
 CAddressBook::~CAddressBook() = default;
 
+kx::NewSqliteFile CAddressBook::NewBookFile(const std::string& strDefaultDir)
+{
+    std::string strPath = strDefaultDir;
+    if (!strPath.empty() && strPath.back() != '/')
+        strPath += '/';
+    strPath += "ADDRBOOK.DB";
+    // A new book is made whole with its schema and id before it takes its name.
+    return {strPath, [](kx::SqliteConnection pNew, const std::string&) {
+                const std::string strSetId =
+                    "PRAGMA application_id=" + std::to_string(kApplicationId);
+                return sqlite3_exec(pNew.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                       sqlite3_exec(pNew.get(), strSetId.c_str(), nullptr, nullptr, nullptr) ==
+                           SQLITE_OK;
+            }};
+}
+
 kx::Result<void, Error> CAddressBook::InitInstance(const std::string& strDefaultDir)
 {
     m_pDb.reset();
-    m_strPath = strDefaultDir;
-    if (!m_strPath.empty() && m_strPath.back() != '/')
-        m_strPath += '/';
-    m_strPath += "ADDRBOOK.DB";
+    const kx::NewSqliteFile file = NewBookFile(strDefaultDir);
+    m_strPath = file.path;
     const std::string strSetId = "PRAGMA application_id=" + std::to_string(kApplicationId);
-    // A new book is made whole with its schema and id before it takes its name.
-    const bool bMade = kx::MakeSqliteFileIfMissing(m_strPath, [&](kx::SqliteConnection pNew,
-                                                                  const std::string&) {
-        return sqlite3_exec(pNew.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-               sqlite3_exec(pNew.get(), strSetId.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    });
+    const bool bMade = kx::MakeSqliteFileIfMissing(m_strPath, file.fill);
     if (!bMade)
         return kx::fail(Error::OpenFailed);
     kx::SqliteConnection pDb = kx::OpenSqliteFile(m_strPath);

@@ -16,6 +16,7 @@
 #include "platform/addrbook/AddrRecord.h"
 #include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/win/HWND.h"
 
 #include <functional>
@@ -89,6 +90,9 @@ public:
 
     // Opens (creating when missing) the book in the directory.
     [[nodiscard]] kx::Result<void, Error> InitInstance(const std::string& strDefaultDir);
+    // The book's file in the directory as InitInstance makes it when it is missing, for a start
+    // that makes it together with other new files (kx::MakeSqliteFilesIfMissing).
+    static kx::NewSqliteFile NewBookFile(const std::string& strDefaultDir);
     void ExitInstance();
     bool IsOpen() const { return m_pDb != nullptr; }
     const std::string& GetFilePath() const { return m_strPath; }

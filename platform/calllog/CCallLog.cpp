@@ -130,17 +130,23 @@ const char* CCallLog::toString(Error error)
     return "unknown call-log error";
 }
 
+kx::NewSqliteFile CCallLog::NewLogFile(const std::string& strDefaultDir)
+{
+    std::string strPath = strDefaultDir;
+    if (!strPath.empty() && strPath.back() != '/')
+        strPath += '/';
+    strPath += "CALLLOG.DB";
+    // A new log is made whole with its schema before it takes its name.
+    return {strPath, [](kx::SqliteConnection pNew, const std::string&) {
+                return sqlite3_exec(pNew.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+            }};
+}
+
 CCallLog::CCallLog(const std::string& strDefaultDir)
 {
-    m_strPath = strDefaultDir;
-    if (!m_strPath.empty() && m_strPath.back() != '/')
-        m_strPath += '/';
-    m_strPath += "CALLLOG.DB";
-    // A new log is made whole with its schema before it takes its name.
-    const bool bMade =
-        kx::MakeSqliteFileIfMissing(m_strPath, [](kx::SqliteConnection pNew, const std::string&) {
-            return sqlite3_exec(pNew.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-        });
+    const kx::NewSqliteFile file = NewLogFile(strDefaultDir);
+    m_strPath = file.path;
+    const bool bMade = kx::MakeSqliteFileIfMissing(m_strPath, file.fill);
     if (!bMade)
         return;
     kx::SqliteConnection pDb = kx::OpenSqliteFile(m_strPath);

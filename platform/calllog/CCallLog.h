@@ -16,6 +16,7 @@
 #include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
 #include "platform/calllog/CallLogTypes.h"
+#include "platform/file/NewSqliteFile.h"
 
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ public:
     // (IsOpen) and every operation answers the error.
     explicit CCallLog(const std::string& strDefaultDir);
     virtual ~CCallLog();
+    // The log's file in the directory as the constructor makes it when it is missing, for a
+    // start that makes it together with other new files (kx::MakeSqliteFilesIfMissing).
+    static kx::NewSqliteFile NewLogFile(const std::string& strDefaultDir);
     CCallLog(const CCallLog&) = delete;
     CCallLog& operator=(const CCallLog&) = delete;
 

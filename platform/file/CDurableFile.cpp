@@ -57,6 +57,13 @@ int CreateTemporary(const QString& path, QString& created)
     return -1;
 }
 
+// Sends a file's data to the disk without waiting for it, so that the flushes of a group that
+// follow are taken by the disk together. Only a start: a failure shows in the flush that follows.
+void StartWriteback(int fd)
+{
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool SyncFolder(const QString& folder)
 {
     const int fd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,6 +84,29 @@ Result<void, DurableFileError> FailedOn(const QString& path, int error,
     if (reporting == CDurableFile::Reporting::ToUser)
         SaveFailureReport::Failed(failure);
     return fail(failure);
+}
+
+// Flushes once each folder a placed file of a group went into, after all of them are in place; a
+// file whose folder cannot be flushed fails with the folder's error.
+void FlushFoldersOf(std::span<const QString> targets, const std::vector<bool>& placed,
+                    std::vector<Result<void, DurableFileError>>& results,
+                    CDurableFile::Reporting reporting)
+{
+    std::vector<QString> folders;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (const QString folder = FolderOf(targets[i]);
+            placed[i] && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const QString& folder : folders) {
+        if (SyncFolder(folder))
+            continue;
+        const int error = errno;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (placed[i] && FolderOf(targets[i]) == folder)
+                results[i] = FailedOn(targets[i], error, reporting);
+        }
+    }
 }
 
 mode_t ModeOf(QFileDevice::Permissions permissions)
@@ -156,6 +186,12 @@ bool CDurableFile::sync()
         return false;
     }
     return true;
+}
+
+void CDurableFile::startFlush()
+{
+    if (m_fd >= 0 && !m_failure)
+        StartWriteback(m_fd);
 }
 
 bool CDurableFile::commit(FolderFlush folderFlush)
@@ -390,8 +426,8 @@ CopyFilesDurably(std::span<const DurableCopy> copies, CDurableFile::Reporting re
                  std::optional<QFileDevice::Permissions> permissions)
 {
     std::vector<Result<void, DurableFileError>> results(copies.size());
-    // Every copy is written before the first flush: the disk then takes the flushes that follow
-    // far sooner than a write and a flush file by file.
+    // Every copy is written before the first flush, and sent to the disk before it: the disk then
+    // takes the flushes that follow together rather than file by file.
     std::vector<std::unique_ptr<CDurableFile>> written(copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i) {
         auto copy = WriteCopy(copies[i], reporting, permissions);
@@ -400,28 +436,24 @@ CopyFilesDurably(std::span<const DurableCopy> copies, CDurableFile::Reporting re
         else
             results[i] = fail(copy.error());
     }
-    std::vector<QString> folders;
+    if (copies.size() > 1) {
+        for (const auto& file : written) {
+            if (file)
+                file->startFlush();
+        }
+    }
+    std::vector<QString> targets;
+    std::vector<bool> placed(copies.size());
     for (std::size_t i = 0; i < copies.size(); ++i) {
+        targets.push_back(copies[i].target);
         if (!written[i])
             continue;
-        if (!written[i]->commit(CDurableFile::FolderFlush::ByCaller)) {
+        if (written[i]->commit(CDurableFile::FolderFlush::ByCaller))
+            placed[i] = true;
+        else
             results[i] = fail(*written[i]->failure());
-            written[i].reset();
-            continue;
-        }
-        if (const QString folder = FolderOf(copies[i].target);
-            std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
     }
-    for (const QString& folder : folders) {
-        if (SyncFolder(folder))
-            continue;
-        const int error = errno;
-        for (std::size_t i = 0; i < copies.size(); ++i) {
-            if (written[i] && FolderOf(copies[i].target) == folder)
-                results[i] = FailedOn(copies[i].target, error, reporting);
-        }
-    }
+    FlushFoldersOf(targets, placed, results, reporting);
     return results;
 }
 
@@ -429,27 +461,55 @@ Result<void, DurableFileError> PutInPlaceDurably(const QString& written, const Q
                                                  CDurableFile::Reporting reporting,
                                                  ExistingTarget existing)
 {
-    auto failed = [&](int error) { return FailedOn(target, error, reporting); };
-    const int fd = ::open(NativePath(written).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(errno);
-    const bool synced = ::fdatasync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!synced)
-        return failed(error);
-    const unsigned flags = existing == ExistingTarget::Keep ? RENAME_NOREPLACE : 0;
-    if (::renameat2(AT_FDCWD, NativePath(written).constData(), AT_FDCWD,
-                    NativePath(target).constData(), flags) != 0) {
-        // A target that another process made first is no failure to tell the user of.
-        if (errno == EEXIST && existing == ExistingTarget::Keep)
-            return fail(DurableFileError{DurableFileError::CauseOf(EEXIST), target, EEXIST});
-        return failed(errno);
+    const DurablePut put{written, target};
+    return std::move(PutFilesInPlaceDurably({&put, 1}, reporting, existing).front());
+}
+
+std::vector<Result<void, DurableFileError>>
+PutFilesInPlaceDurably(std::span<const DurablePut> puts, CDurableFile::Reporting reporting,
+                       ExistingTarget existing)
+{
+    std::vector<Result<void, DurableFileError>> results(puts.size());
+    std::vector<int> fds(puts.size(), -1);
+    for (std::size_t i = 0; i < puts.size(); ++i) {
+        fds[i] = ::open(NativePath(puts[i].written).constData(), O_RDONLY | O_CLOEXEC);
+        if (fds[i] < 0)
+            results[i] = FailedOn(puts[i].target, errno, reporting);
+        else if (puts.size() > 1)
+            StartWriteback(fds[i]);
     }
-    if (!SyncFolder(FolderOf(target)))
-        return failed(errno);
-    SaveFailureReport::Saved(target);
-    return {};
+    std::vector<QString> targets;
+    std::vector<bool> placed(puts.size());
+    const unsigned flags = existing == ExistingTarget::Keep ? RENAME_NOREPLACE : 0;
+    for (std::size_t i = 0; i < puts.size(); ++i) {
+        targets.push_back(puts[i].target);
+        if (fds[i] < 0)
+            continue;
+        // The file is on the disk before its name is: a crash never leaves the name on less.
+        const bool synced = ::fdatasync(fds[i]) == 0;
+        const int error = errno;
+        ::close(fds[i]);
+        if (!synced) {
+            results[i] = FailedOn(puts[i].target, error, reporting);
+            continue;
+        }
+        if (::renameat2(AT_FDCWD, NativePath(puts[i].written).constData(), AT_FDCWD,
+                        NativePath(puts[i].target).constData(), flags) == 0) {
+            placed[i] = true;
+        } else if (errno == EEXIST && existing == ExistingTarget::Keep) {
+            // A target that another process made first is no failure to tell the user of.
+            results[i] =
+                fail(DurableFileError{DurableFileError::CauseOf(EEXIST), puts[i].target, EEXIST});
+        } else {
+            results[i] = FailedOn(puts[i].target, errno, reporting);
+        }
+    }
+    FlushFoldersOf(targets, placed, results, reporting);
+    for (std::size_t i = 0; i < puts.size(); ++i) {
+        if (placed[i] && results[i])
+            SaveFailureReport::Saved(puts[i].target);
+    }
+    return results;
 }
 
 Result<QString, DurableFileError> CreateAsideFile(const QString& target)

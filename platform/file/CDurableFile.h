@@ -64,6 +64,10 @@ public:
     bool setPermissions(QFileDevice::Permissions permissions);
     // Makes what was written so far durable; FALSE after a failure.
     bool sync();
+    // Sends what was written so far to the disk without waiting for it. A group of saves does
+    // this for each file before it commits any, so that their flushes wait on the disk together
+    // rather than one after another; what a commit makes durable is the same.
+    void startFlush();
     // Puts the file in place (see above); FALSE when it could not be, the reason in failure().
     bool commit(FolderFlush folderFlush = FolderFlush::ByCommit);
     // Gives the save up: commit() fails and the target stays as it was.
@@ -130,10 +134,11 @@ struct DurableCopy
     QString target;
 };
 
-// Copies several files as CopyFileDurably does each, for fewer flushes: every copy is written
-// first, then each is flushed to the disk and renamed onto its target, and each folder is flushed
-// once at the end. After a crash each target is whole or as it was. The result of each copy, in
-// order; a copy that fails leaves its target as it was and the others go on.
+// Copies several files as CopyFileDurably does each, put in place together as
+// PutFilesInPlaceDurably puts its files: every copy is written first, then each is flushed to the
+// disk and renamed onto its target, and each folder is flushed once at the end. After a crash each
+// target is whole or as it was. The result of each copy, in order; a copy that fails leaves its
+// target as it was and the others go on.
 [[nodiscard]] std::vector<Result<void, DurableFileError>>
 CopyFilesDurably(std::span<const DurableCopy> copies,
                  CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
@@ -153,6 +158,24 @@ enum class ExistingTarget
 PutInPlaceDurably(const QString& written, const QString& target,
                   CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
                   ExistingTarget existing = ExistingTarget::Replace);
+
+// One file of a group that PutFilesInPlaceDurably puts in place: written beside its target.
+struct DurablePut
+{
+    QString written;
+    QString target;
+};
+
+// Puts several written files in place as PutInPlaceDurably does each, waiting on the disk as few
+// times as their durability needs: the data of every file is sent to the disk before the first
+// flush, so that their flushes are taken by the disk together; each file is flushed before it is
+// renamed onto its target, and each folder is flushed once, after its files are in place. A crash
+// or a power cut at any point leaves each target whole and as it was, or whole and new. The result
+// of each put, in order; one that fails leaves its written file where it is and the others go on.
+[[nodiscard]] std::vector<Result<void, DurableFileError>>
+PutFilesInPlaceDurably(std::span<const DurablePut> puts,
+                       CDurableFile::Reporting reporting = CDurableFile::Reporting::ToUser,
+                       ExistingTarget existing = ExistingTarget::Replace);
 
 // Makes an empty file of its own beside target, named as a save's temporary (so that what a
 // crash leaves of it goes with RemoveLeftoverAsideFiles), for a library that writes a new file

@@ -2,8 +2,10 @@
 
 #include "platform/registry/KxPaths.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace kx::kxhelp {
 
@@ -39,6 +41,16 @@ CRegistry* hiveIn(DirectoryHives& hives, Hive which, const CRegistry::Seed& seed
 CRegistry* hive(Hive which, const CRegistry::Seed& seed)
 {
     return hiveIn(hivesOf(configDirectory()), which, seed);
+}
+
+CRegistry* existingHive(Hive which)
+{
+    DirectoryHives& hives = hivesOf(configDirectory());
+    const bool bOpen = (which == Hive::User ? hives.pUser : hives.pMachine) != nullptr;
+    struct stat info = {};
+    if (!bOpen && ::lstat(CRegistry::hiveFilePath(which).c_str(), &info) != 0 && errno == ENOENT)
+        return nullptr;
+    return hiveIn(hives, which, {});
 }
 
 std::string joinKey(std::string_view path, std::string_view subkey)

@@ -17,6 +17,9 @@ namespace kx::kxhelp {
 // The hive, or null when its file cannot be opened. When this call opens it, the seed writes
 // its defaults in the transaction that makes a new hive's tables (see CRegistry::Seed).
 CRegistry* hive(Hive which, const CRegistry::Seed& seed = {});
+// The hive where its file is there, or null: a question that any hive answers "no" to makes no
+// hive (the first start makes its hives together, each with its defaults).
+CRegistry* existingHive(Hive which);
 
 // "a\b" joined from a key path and a subkey written with or without a leading '\'.
 std::string joinKey(std::string_view path, std::string_view subkey);

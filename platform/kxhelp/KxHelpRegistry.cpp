@@ -155,7 +155,7 @@ BOOL kxhelpSetRegistryString(HKEY root, std::string_view path, std::string_view 
 
 BOOL kxhelpRegistrySubKeyExists(HKEY root, std::string_view path)
 {
-    kx::CRegistry* pHive = hive(root);
+    kx::CRegistry* pHive = kx::kxhelp::existingHive(root);
     if (!pHive)
         return FALSE;
     auto exists = pHive->keyExists(path);

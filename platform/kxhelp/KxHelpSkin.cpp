@@ -137,6 +137,12 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind)
     }
 }
 
+kx::NewSqliteFile kxhelpNewMachineHive()
+{
+    return kx::CRegistry::newHiveFile(kx::CRegistry::hiveFilePath(kx::Hive::Machine),
+                                      installDefaultSkins);
+}
+
 BOOL kxhelpInstallDefaultSkins()
 {
     // On a first start every entry is new: they are written in one transaction (one disk flush,

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/kxhelp/SystemTime.h"
 #include "platform/registry/RegistryTypes.h"
 
@@ -163,6 +164,9 @@ std::optional<std::string> kxhelpGetCurrentCpiInfo(int nKind);
 // their display fonts (see kxhelpCpiFonts.h), each only when that name is not installed yet. A
 // basic skin that still names sleekset.kxr, as earlier versions installed it, gets its module.
 BOOL kxhelpInstallDefaultSkins();
+// The machine hive's file as a first start makes it, with the default skins already installed,
+// for a start that makes it together with other new files (kx::MakeSqliteFilesIfMissing).
+kx::NewSqliteFile kxhelpNewMachineHive();
 
 // --- Run once at the next session -----------------------------------------------------------
 

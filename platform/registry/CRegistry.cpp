@@ -144,11 +144,10 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
 {
     // A new hive is made whole with its tables and first values before it takes its name.
     bool bFilled = false;
+    const NewSqliteFile file = newHiveFile(strPath, seed);
     const bool bMade =
         MakeSqliteFileIfMissing(strPath, [&](SqliteConnection made, const std::string& strMade) {
-            CRegistry hive(std::move(made), strMade);
-            bFilled = hive.exec("PRAGMA foreign_keys=ON") &&
-                      (hive.createTables(seed) || (seed && hive.createTables({})));
+            bFilled = file.fill(std::move(made), strMade);
             return bFilled;
         });
     if (!bMade)
@@ -185,6 +184,15 @@ Result<std::unique_ptr<CRegistry>, RegistryError> CRegistry::openFile(const std:
         return fail(RegistryError::OpenFailed);
     pRegistry->mapWalIndex();
     return pRegistry;
+}
+
+NewSqliteFile CRegistry::newHiveFile(const std::string& strPath, const Seed& seed)
+{
+    return {strPath, [seed](SqliteConnection made, const std::string& strMade) {
+                CRegistry hive(std::move(made), strMade);
+                return hive.exec("PRAGMA foreign_keys=ON") &&
+                       (hive.createTables(seed) || (seed && hive.createTables({})));
+            }};
 }
 
 bool CRegistry::createTables(const Seed& seed, Tables tables)

@@ -22,6 +22,7 @@
 
 #include "platform/base/CSqliteConnection.h"
 #include "platform/base/Result.h"
+#include "platform/file/NewSqliteFile.h"
 #include "platform/registry/RegistryTypes.h"
 
 #include <array>
@@ -78,6 +79,11 @@ public:
     // Opens (creating when missing) a hive kept in the given file.
     [[nodiscard]] static Result<std::unique_ptr<CRegistry>, RegistryError>
     openFile(const std::string& strPath, const Seed& seed = {});
+    // A new hive file as open makes it (its tables, its stamp and the seed's values), for a start
+    // that makes it together with other new files (kx::MakeSqliteFilesIfMissing); open then
+    // finds it there.
+    [[nodiscard]] static NewSqliteFile newHiveFile(const std::string& strPath,
+                                                   const Seed& seed = {});
 
     ~CRegistry();
     CRegistry(const CRegistry&) = delete;

@@ -27,9 +27,10 @@
 //       resident memory, and over the idle period its processor time and wake-ups (context
 //       switches) per second.
 //   kexora-bench-startup --flushes
-//       a first run and a warm start under strace: the disk flushes (fsync, fdatasync,
-//       sync_file_range) the program makes before its main window is mapped, in all and by file
-//       (the start's directories written as FIRST/ or WARM/).
+//       a first run and a warm start under strace: the disk flushes (fsync, fdatasync, a
+//       sync_file_range that waits) the program makes before its main window is mapped, in all,
+//       with the time spent in them, and by file (the start's directories written as FIRST/ or
+//       WARM/); a writeback only started (sync_file_range without a wait) is counted apart.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -397,15 +398,11 @@ public:
     void flushes(Program program)
     {
         const QString trace = m_dir.filePath(QStringLiteral("%1.flushes").arg(nameOf(program)));
-        const std::vector<std::string> strace = {"strace",
-                                                 "-f",
-                                                 "-qq",
-                                                 "-y",
-                                                 "-ttt",
-                                                 "-e",
-                                                 "trace=fsync,fdatasync,sync_file_range",
-                                                 "-o",
-                                                 trace.toStdString()};
+        const std::vector<std::string> strace = {"strace", "-f",
+                                                 "-qq",    "-y",
+                                                 "-ttt",   "-T",
+                                                 "-e",     "trace=fsync,fdatasync,sync_file_range",
+                                                 "-o",     trace.toStdString()};
         std::map<std::string, std::string> env = environment(program);
         const QString data = QFileInfo(QString::fromStdString(env.at("KEXORA_DATA_DIR"))).path();
         QString run = m_dir.filePath("run");
@@ -435,12 +432,21 @@ public:
             fail("strace wrote nothing (is it installed?)");
         const QString tag = program == Program::KexoraFirstRun ? "FIRST" : "WARM";
         std::map<QString, int> byFile;
-        int nTotal = 0;
+        int nTotal = 0, nStarted = 0;
+        double waited = 0;
         for (const QByteArray& line : file.readAll().split('\n')) {
-            // "PID SECONDS.MICROS fdatasync(FD</path>) = 0"
+            // "PID SECONDS.MICROS fdatasync(FD</path>) = 0 <SECONDS>"
             const QList<QByteArray> fields = line.simplified().split(' ');
             if (fields.size() < 3 || fields[1].toDouble() > mapped || fields[2].contains("resumed"))
                 continue;
+            // A writeback only started (sync_file_range without a wait) is no wait on the disk.
+            if (fields[2].startsWith("sync_file_range") && !line.contains("WAIT_")) {
+                ++nStarted;
+                continue;
+            }
+            if (const qsizetype lt = line.lastIndexOf('<'), gt = line.lastIndexOf('>');
+                lt >= 0 && gt == line.size() - 1)
+                waited += line.mid(lt + 1, gt - lt - 1).toDouble();
             const int open = line.indexOf('<'), close = line.indexOf('>', open);
             QString path = open < 0 || close < 0
                                ? QStringLiteral("?")
@@ -449,7 +455,10 @@ public:
             ++byFile[path];
             ++nTotal;
         }
-        std::printf("  %s: %d flushes before the window was mapped\n", nameOf(program), nTotal);
+        std::printf(
+            "  %s: %d flushes before the window was mapped, %.1f ms in them (under strace); "
+            "%d writebacks started\n",
+            nameOf(program), nTotal, waited * 1000, nStarted);
         std::vector<std::pair<int, QString>> sorted;
         for (const auto& [path, count] : byFile)
             sorted.emplace_back(count, path);
