@@ -1,5 +1,6 @@
 // CLogCall: a call on a call-log line, with the log record it keeps up to date and the record of
-// the activity (fax, recording, pager call, remote access) logged on it last.
+// the activity (fax, recording, pager call, remote access) logged on it last, and what of them
+// changed since they were last stored.
 #pragma once
 
 #include "platform/calllog/CallLogTypes.h"
@@ -12,4 +13,6 @@ public:
 
     CLOGINFO m_info;
     CLOGACTIVITYINFO m_activity;
+    bool m_bInfoUnstored = false;
+    bool m_bActivityUnstored = false;
 };

@@ -52,6 +52,7 @@ CLogLine::CLogLine(CCallLog& log, CCallHost& host, std::function<BOOL()> inCall)
 
 CLogLine::~CLogLine()
 {
+    StoreMarked();
     (void)lineClose();
 }
 
@@ -175,6 +176,42 @@ void CLogLine::Store(CLOGINFO& info, CLOGACTIVITYINFO* activity)
     }
 }
 
+void CLogLine::StoreLater(CLogCall& call, bool activity)
+{
+    call.m_bInfoUnstored = true;
+    call.m_bActivityUnstored = call.m_bActivityUnstored || activity;
+    if (std::exchange(m_bStoreQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        &m_storeContext, [this] { StoreMarked(); }, Qt::QueuedConnection);
+}
+
+void CLogLine::StoreNow(CLogCall& call)
+{
+    if (!std::exchange(call.m_bInfoUnstored, false))
+        return;
+    const bool activity = std::exchange(call.m_bActivityUnstored, false);
+    Store(call.m_info, activity ? &call.m_activity : nullptr);
+}
+
+void CLogLine::ReplaceActivity(CLogCall& call, const CLOGACTIVITYINFO& activity)
+{
+    // The activity it had is stored first when its last change is not yet.
+    if (call.m_bActivityUnstored)
+        StoreNow(call);
+    call.m_activity = activity;
+}
+
+void CLogLine::StoreMarked()
+{
+    m_bStoreQueued = false;
+    POSITION position = GetHeadCallPosition(0);
+    while (position) {
+        if (auto* call = dynamic_cast<CLogCall*>(GetNextCall(position, 0)))
+            StoreNow(*call);
+    }
+}
+
 void CLogLine::OnLineCallInfo(CTapiCall* pCall)
 {
     UpdateCallLogInfo(dynamic_cast<CLogCall*>(pCall));
@@ -186,16 +223,14 @@ void CLogLine::OnBusy(CLogCall& call)
     call.m_info.dwResult = crBusy;
     if (CCallPanel* panel = m_panel ? m_panel() : nullptr)
         panel->EndSingleDigitDialling();
-    Store(call.m_info);
+    StoreLater(call);
 }
 
 void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
 {
     auto* call = dynamic_cast<CLogCall*>(pCall);
-    // Every change after the offer stores the record (a disconnection only with the idle state
-    // that follows it), the offer's first store with it.
-    if (call && call == m_pUnstored && dwState != LINECALLSTATE_OFFERING)
-        m_pUnstored = nullptr;
+    // Every change from the offer on stores the record (a disconnection only with the idle state
+    // that follows it).
     if (call) {
         CLOGINFO& info = call->m_info;
         auto begin = [&info] {
@@ -214,30 +249,23 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             info.dwResult = crNotAnswered;
             begin();
             UpdateCallLogInfo(call);
-            // Stored once what the ring queued has run: a call answered at its first ring is
-            // answered without waiting for the disk, and its record then stored as connected.
-            m_pUnstored = call;
-            QMetaObject::invokeMethod(
-                &m_storeContext,
-                [this] {
-                    if (CLogCall* offered = std::exchange(m_pUnstored, nullptr))
-                        Store(offered->m_info);
-                },
-                Qt::QueuedConnection);
+            // A call answered at its first ring is answered without waiting for the disk, and
+            // its record then stored as connected.
+            StoreLater(*call);
             break;
         case LINECALLSTATE_PROCEEDING:
-            Store(call->m_info);
+            StoreLater(*call);
             break;
         case LINECALLSTATE_CONNECTED:
             begin();
             info.dwResult = info.dwDirection == kCallIncoming ? crAnswered : crCompleted;
             UpdateCallLogInfo(call);
-            Store(call->m_info);
             if (m_pending.dwActivity != 0) {
                 info.dwActivities |= m_pending.dwActivity;
-                call->m_activity = m_pending;
-                m_pending = CLOGACTIVITYINFO{};
-                Store(call->m_info, &call->m_activity);
+                ReplaceActivity(*call, std::exchange(m_pending, CLOGACTIVITYINFO{}));
+                StoreLater(*call, true);
+            } else {
+                StoreLater(*call);
             }
             break;
         case LINECALLSTATE_BUSY:
@@ -252,10 +280,16 @@ void CLogLine::OnLineCallState(CTapiCall* pCall, DWORD dwState, DWORD dwDetail)
             info.dwDuration = static_cast<DWORD>(std::max<LONG>(0, info.tEnd - info.tStart));
             const bool ourOutgoing =
                 info.dwOtherApplication == 0 && info.dwDirection == kCallOutgoing;
-            if (ourOutgoing && info.szNumber[0] == '\0' && info.dwEntry != 0)
-                (void)m_log.Delete(info); // a dial that never had a number
-            else
-                Store(call->m_info);
+            if (ourOutgoing && info.szNumber[0] == '\0' &&
+                (info.dwEntry != 0 || call->m_bInfoUnstored)) {
+                // A dial that never had a number leaves nothing in the log.
+                call->m_bInfoUnstored = call->m_bActivityUnstored = false;
+                if (info.dwEntry != 0)
+                    (void)m_log.Delete(info);
+            } else {
+                call->m_bInfoUnstored = true;
+                StoreNow(*call);
+            }
             // An activity may end after its call: a caller's message is judged once the caller
             // has hung up.
             m_ended = info;
@@ -284,8 +318,8 @@ void CLogLine::LogCallActivityStart(CTapiCall* pCall, DWORD dwActivity)
         return;
     call->m_info.dwActivities |= dwActivity;
     const LONG now = Now();
-    call->m_activity = CLOGACTIVITYINFO{dwActivity, now, now, 0, 0, 0};
-    Store(call->m_info, &call->m_activity);
+    ReplaceActivity(*call, CLOGACTIVITYINFO{dwActivity, now, now, 0, 0, 0});
+    StoreLater(*call, true);
 }
 
 void CLogLine::LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwResult)
@@ -311,16 +345,15 @@ void CLogLine::LogCallActivityEnd(CTapiCall* pCall, DWORD dwActivity, DWORD dwRe
     }
     if (call->IsDeallocated())
         return;
-    if (m_pending.dwActivity != 0) {
-        call->m_activity = m_pending;
-        m_pending = CLOGACTIVITYINFO{};
-    }
+    if (m_pending.dwActivity != 0)
+        ReplaceActivity(*call, std::exchange(m_pending, CLOGACTIVITYINFO{}));
     CLOGACTIVITYINFO& activity = call->m_activity;
-    if (activity.dwActivity != dwActivity || activity.dwEntry == 0)
+    // Known to the log once stored, or once its first store is marked.
+    if (activity.dwActivity != dwActivity || (activity.dwEntry == 0 && !call->m_bActivityUnstored))
         return;
     call->m_info.dwActivities |= dwActivity;
     activity.tEnd = Now();
     activity.dwDuration = static_cast<DWORD>(std::max<LONG>(0, activity.tEnd - activity.tStart));
     activity.dwResult = dwResult;
-    Store(call->m_info, &activity);
+    StoreLater(*call, true);
 }

@@ -2,9 +2,11 @@
 // to the call log, whoever makes or takes the call, and the activities this system logs on the
 // current call.
 //
-// Each call (CLogCall) keeps one record, stored first when an incoming call is offered (once
-// what its ring queued has run) or an outgoing one proceeds, and updated on every change after;
-// an activity started while the line has no call waits for the next call to connect. The
+// Each call (CLogCall) keeps one record, stored first when an incoming call is offered or an
+// outgoing one proceeds, and updated on every change after; an activity started while the line
+// has no call waits for the next call to connect. A change is stored once what the event that
+// made it has run (the changes one event makes to a call, such as the answer and the fax it
+// begins, go in one transaction), and a call's last change at once as it ends. The
 // application makes one per watched line through the factory it is given
 // (CKexApp::SetLogLineFactory) and owns them.
 #pragma once
@@ -50,6 +52,14 @@ protected:
 
 private:
     void Store(CLOGINFO& info, CLOGACTIVITYINFO* activity = nullptr);
+    // Marks the call's record (and its activity's) to be stored once the current event has run.
+    void StoreLater(CLogCall& call, bool activity = false);
+    // Stores what is marked on the call now, with its activity's record when that is marked too.
+    void StoreNow(CLogCall& call);
+    // Stores what is marked on every call of the line.
+    void StoreMarked();
+    // Gives the call a new activity record, the old one stored first when it is marked.
+    void ReplaceActivity(CLogCall& call, const CLOGACTIVITYINFO& activity);
     void OnBusy(CLogCall& call);
     BOOL IsOwnLine() const;
 
@@ -63,8 +73,8 @@ private:
     // The last call that went idle, with its last activity, for an activity that ends later.
     CLOGINFO m_ended;
     CLOGACTIVITYINFO m_endedActivity; // dwActivity 0: none
-    // The offered call whose record waits for its first store, and what that store is queued
-    // on (gone with the line, the queued store with it).
-    CLogCall* m_pUnstored = nullptr;
+    // What the store of the marked records is queued on (gone with the line, the queued store
+    // with it: the line stores what is marked as it goes).
+    bool m_bStoreQueued = false;
     QObject m_storeContext;
 };

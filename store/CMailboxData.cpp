@@ -89,17 +89,8 @@ LONG CMailboxData::NextComponentId()
 
 void CMailboxData::SaveDrawnId()
 {
-    if (m_nBatches > 0)
-        m_bDrawnInBatch = true;
-    else
+    if (!m_idBatches.Hold())
         AutoSave();
-}
-
-CMailboxData::IdBatch::~IdBatch()
-{
-    if (--m_data.m_nBatches > 0 || !std::exchange(m_data.m_bDrawnInBatch, false))
-        return;
-    m_data.AutoSave();
 }
 
 BOOL CMailboxData::SetMailboxNumberLength(WORD digits)

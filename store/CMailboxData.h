@@ -5,6 +5,7 @@
 // the messages and components draw ids from it.
 #pragma once
 
+#include "store/DeferredSave.h"
 #include "store/StoreFile.h"
 
 #include <QString>
@@ -32,20 +33,7 @@ public:
     // Each draw is saved at once, unless an IdBatch is open.
     LONG NextMessageId();
     LONG NextComponentId();
-    // The ids drawn while one lives (batches nest) are saved together once the outermost ends,
-    // instead of a save for each: open one only where nothing that holds the ids is written
-    // before it ends, so the counters still reach the disk first.
-    class IdBatch
-    {
-    public:
-        explicit IdBatch(CMailboxData& data) : m_data(data) { ++m_data.m_nBatches; }
-        ~IdBatch();
-        IdBatch(const IdBatch&) = delete;
-        IdBatch& operator=(const IdBatch&) = delete;
-
-    private:
-        CMailboxData& m_data;
-    };
+    // IdBatch (below): the ids drawn while one lives are saved together.
     BOOL SetMailboxNumberLength(WORD digits);
     WORD GetMailboxNumberLength() const { return m_wMailboxNumberLength; }
 
@@ -84,6 +72,12 @@ private:
     std::int32_t m_wReserved1 = 0;
     std::int32_t m_wReserved2 = 0;
     WORD m_wMailboxNumberLength = 1;
-    int m_nBatches = 0;
-    bool m_bDrawnInBatch = false;
+    DeferredSave m_idBatches; // holds the save of a drawn id while an IdBatch is open
+
+public:
+    // The ids drawn while one lives (batches nest) are saved together once the outermost ends,
+    // instead of a save for each: open one only where nothing that holds the ids is written
+    // before it ends, so the counters still reach the disk first.
+    using IdBatch =
+        DeferredSave::Batch<CMailboxData, &CMailboxData::m_idBatches, &CMailboxData::AutoSave>;
 };

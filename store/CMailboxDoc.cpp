@@ -118,22 +118,20 @@ CMailboxDoc::CMailboxDoc(CStoreContext& context, DWORD mailboxId, BOOL autosave)
 CMailboxDoc::~CMailboxDoc()
 {
     m_pFoldTimer.reset();
+    const QString path = QString::fromStdString(m_strFilePath);
     // Nothing handed over may come back to a document that is gone; what the load left to be
     // adopted is not waited for.
-    CSaveQueue::Instance().DropAdoption(QString::fromStdString(m_strFilePath));
-    CSaveQueue::Instance().Flush(QString::fromStdString(m_strFilePath));
+    CSaveQueue::Instance().DropAdoption(path);
+    CSaveQueue::Instance().Flush(path);
     // The journal goes into the file: a version of the program that knows no journal reads the
     // file alone.
-    if (m_nJournalBytes > 0) {
-        m_HandedOver.reset();
+    if (QFileInfo::exists(recordjournal::JournalPath(path)))
         m_bModified = TRUE;
-    }
-    if (m_bModified) {
-        if (auto saved = SaveModified(); !saved)
-            m_context.User().ReportSaveFailure(saved.error());
-    }
+    if (auto saved = SaveAndWait(CSaveQueue::Form::Whole); !saved)
+        m_context.User().ReportSaveFailure(saved.error());
+    CSaveQueue::Instance().ForgetFile(path);
     if (m_bKeepsRoom)
-        CSaveQueue::Instance().ForgetRoom(QString::fromStdString(m_strFilePath));
+        CSaveQueue::Instance().ForgetRoom(path);
     DeleteAllFolders();
 }
 
@@ -180,11 +178,9 @@ BOOL CMailboxDoc::Load(BOOL checkPassword)
         loaded = KeepOldLayoutFile();
     BOOL result = TRUE;
     if (loaded) {
+        // What a journal left by a crash holds goes into the file at the next save, a whole one
+        // (the file read anew has no base in the save queue).
         m_bModified = m_bPasswordUpgraded || journalRead;
-        // What a journal left by a crash holds goes into the file at the next save.
-        m_HandedOver.reset();
-        m_nJournalBytes = journalRead ? 1 : 0;
-        m_nJournalMoves = 0;
         // The first save makes room for as much at once; a large mailbox's saves write into a
         // room the save queue keeps while the document lives.
         m_LastSaveShape = shape;
@@ -218,14 +214,23 @@ StoreFileResult CMailboxDoc::LoadWithJournal(const QString& path, ArchiveBytes::
         Serialize(ar);
         shape = ar.LoadedShape();
     };
-    // Never an older state than the one handed over to be saved.
-    CSaveQueue::Instance().Flush(path);
+    // Never an older state than the one handed over to be saved; what the file holds is read
+    // anew.
+    CSaveQueue::Instance().ForgetFile(path);
     auto replay = recordjournal::ReadWithChanges(path);
     if (!replay || !replay.value())
         return LoadArchiveFile(path, StoreClasses(), read);
+    const QString journal = recordjournal::JournalPath(path);
+    if (replay.value()->folded) {
+        // The record file holds every change: the journal goes, or later changes would follow it.
+        if (auto removed = kx::RemoveFileDurably(journal); !removed)
+            return kx::fail(StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None,
+                                           journal,
+                                           QString::fromStdString(removed.error().toString())});
+        return LoadArchiveBytes(path, std::move(replay.value()->content), StoreClasses(), read);
+    }
     journalRead = TRUE;
     if (const std::optional<std::string>& damage = replay.value()->damage) {
-        const QString journal = recordjournal::JournalPath(path);
         const std::optional<std::string> keptAs = MoveDamagedFileAside(journal.toStdString());
         if (!keptAs)
             return kx::fail(
@@ -339,30 +344,21 @@ void CMailboxDoc::AdoptLoadedFile(const QString& path)
         ar.Reserve(m_LastSaveShape);
         Serialize(ar);
     });
-    if (!content || content.value().size() < kJournalFrom)
-        return;
-    CSaveQueue::Instance().Adopt(path, std::move(content).value(),
-                                 [this, whole = ++m_nWholeSaves](ArchiveBytes bytes) {
-                                     if (whole == m_nWholeSaves && !m_HandedOver)
-                                         m_HandedOver = std::move(bytes);
-                                 });
+    if (content)
+        CSaveQueue::Instance().Adopt(path, std::move(content).value());
 }
 
 bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>& done,
-                               StoreFileError& error, SaveForm form)
+                               StoreFileError& error, CSaveQueue::Form form)
 {
     const QString path = QString::fromStdString(m_strFilePath);
-    // The content before stays for the changes to be found against; the one before it is the room.
-    ArchiveBytes room = std::exchange(m_Spare, ArchiveBytes());
-    if (!room.HasRoom())
-        room = CSaveQueue::Instance().TakeRoom(path);
     auto content = StoreArchive(
         path,
         [&](CArchive& ar) {
             ar.Reserve(m_LastSaveShape);
             Serialize(ar);
         },
-        std::move(room));
+        CSaveQueue::Instance().TakeRoom(path));
     if (!content) {
         error = content.error();
         return false;
@@ -374,97 +370,55 @@ bool CMailboxDoc::HandOverSave(const std::function<void(const StoreFileResult&)>
         UpdateUnreadFlag();
         UpdateNextSendTime();
     }
-    auto cameBack = [this, done](const StoreFileResult& result) {
-        SaveCameBack(result);
-        done(result);
-    };
-    if (form == SaveForm::Changes && HandOverChanges(content.value(), cameBack))
-        return true;
-    m_nJournalBytes = 0;
-    m_nJournalMoves = 0;
-    CSaveQueue::Written written;
-    // A fold's content is what the journal's changes made of the file: the next changes go on
-    // against the same bytes, into a journal over the folded file.
-    if (form != SaveForm::Fold)
-        m_HandedOver.reset();
-    if (form != SaveForm::Fold && content.value().size() >= kJournalFrom) {
-        // Once on the disk, the content is what the next changes are found against, unless
-        // another whole content or a failure came since.
-        written = [this, whole = ++m_nWholeSaves](ArchiveBytes bytes) {
-            if (whole == m_nWholeSaves && !m_HandedOver)
-                m_HandedOver = std::move(bytes);
-        };
+    // A large mailbox's change may go to the journal: each one puts the fold off until the
+    // journal has been quiet for a while.
+    if (content.value().size() >= CSaveQueue::kJournalFrom) {
+        if (!m_pFoldTimer) {
+            m_pFoldTimer = std::make_unique<QTimer>();
+            m_pFoldTimer->setSingleShot(true);
+            QObject::connect(m_pFoldTimer.get(), &QTimer::timeout, [this] { FoldJournal(); });
+        }
+        m_pFoldTimer->start(kJournalQuietMs);
     }
-    CSaveQueue::Instance().Save(path, std::move(content).value(), std::move(cameBack),
-                                std::move(written));
-    return true;
-}
-
-bool CMailboxDoc::HandOverChanges(ArchiveBytes& content,
-                                  const std::function<void(const StoreFileResult&)>& done)
-{
-    if (!m_HandedOver || content.size() < kJournalFrom)
-        return false;
-    const QString path = QString::fromStdString(m_strFilePath);
-    QByteArray entry = recordjournal::ChangeEntry(*m_HandedOver, content);
-    if (entry.isEmpty()) {
-        m_Spare = std::move(content);
-        CSaveQueue::Instance().AfterSaves(path, done);
-        return true;
-    }
-    const int moves = recordjournal::ChangesSize(entry) ? 1 : 0;
-    if (m_nJournalBytes + entry.size() > content.size() / kJournalShare ||
-        m_nJournalMoves + moves > kJournalMoves)
-        return false;
-    m_nJournalBytes += entry.size();
-    m_nJournalMoves += moves;
-    CSaveQueue::Instance().Append(path, std::move(entry), done);
-    m_Spare = std::exchange(*m_HandedOver, std::move(content));
-    // Each change puts the fold off until the journal has been quiet for a while.
-    if (!m_pFoldTimer) {
-        m_pFoldTimer = std::make_unique<QTimer>();
-        m_pFoldTimer->setSingleShot(true);
-        QObject::connect(m_pFoldTimer.get(), &QTimer::timeout, [this] { FoldJournal(); });
-    }
-    m_pFoldTimer->start(kJournalQuietMs);
+    CSaveQueue::Instance().Save(
+        path, std::move(content).value(),
+        [this, done](const StoreFileResult& result) {
+            SaveCameBack(result);
+            done(result);
+        },
+        form);
     return true;
 }
 
 void CMailboxDoc::FoldJournal()
 {
-    if (m_nJournalBytes == 0 || !m_HandedOver)
-        return;
     // A change still to be handed over holds the fold off (it goes to the journal first), and so
     // does a call, which may be filing a message here.
-    if (m_bModified || m_nChangeBatches > 0 || !m_context.Services().IsCallHandlerIdle()) {
+    if (m_bModified || m_changeBatches.IsOpen() || !m_context.Services().IsCallHandlerIdle()) {
         if (m_pFoldTimer)
             m_pFoldTimer->start(kJournalQuietMs);
         return;
     }
-    StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None,
-                         QString::fromStdString(m_strFilePath)};
-    const auto reported = [this](const StoreFileResult& result) {
-        if (!result)
-            m_context.User().ReportSaveFailure(result.error());
-    };
-    if (!HandOverSave(reported, error, SaveForm::Fold))
-        reported(kx::fail(error));
+    CSaveQueue::Instance().Fold(QString::fromStdString(m_strFilePath),
+                                [this](const StoreFileResult& result) {
+                                    SaveCameBack(result);
+                                    if (!result)
+                                        m_context.User().ReportSaveFailure(result.error());
+                                });
 }
 
 void CMailboxDoc::SaveCameBack(const StoreFileResult& result)
 {
-    // What failed to reach the disk is still only in memory: the next save writes it whole.
-    if (!result) {
+    // What failed to reach the disk is still only in memory: the next save writes it (whole, the
+    // save queue having given up the file's base).
+    if (!result)
         m_bModified = TRUE;
-        m_HandedOver.reset();
-        ++m_nWholeSaves;
-    }
     m_bSaveRefused = !result && result.error().cause == StoreFileError::Cause::DiskFull;
 }
 
 BOOL CMailboxDoc::RetryRefusedSave(const std::function<void(const StoreFileResult&)>& then)
 {
-    if (!m_bSaveRefused || m_nChangeBatches > 0)
+    if (!m_bSaveRefused || m_changeBatches.IsOpen())
         return FALSE;
     StoreFileError error{StoreFileError::Cause::WriteFailed, ArchiveError::None,
                          QString::fromStdString(m_strFilePath)};
@@ -474,6 +428,11 @@ BOOL CMailboxDoc::RetryRefusedSave(const std::function<void(const StoreFileResul
 }
 
 StoreFileResult CMailboxDoc::SaveModified()
+{
+    return SaveAndWait(CSaveQueue::Form::Changes);
+}
+
+StoreFileResult CMailboxDoc::SaveAndWait(CSaveQueue::Form form)
 {
     const QString path = QString::fromStdString(m_strFilePath);
     // What was handed over before comes back first, so that this call's result is its own.
@@ -486,7 +445,7 @@ StoreFileResult CMailboxDoc::SaveModified()
                                    if (!result && saved)
                                        saved = kx::fail(result.error());
                                },
-                               error))
+                               error, form))
             return kx::fail(error);
         CSaveQueue::Instance().Flush(path);
         return saved;
@@ -525,18 +484,8 @@ void CMailboxDoc::SaveInBackground(const std::function<void(const StoreFileResul
 void CMailboxDoc::Changed()
 {
     m_bModified = TRUE;
-    if (m_nChangeBatches > 0) {
-        m_bChangedInBatch = TRUE;
-        return;
-    }
-    if (m_bAutoSave)
+    if (!m_changeBatches.Hold() && m_bAutoSave)
         SaveInBackground();
-}
-
-CMailboxDoc::ChangeBatch::~ChangeBatch()
-{
-    if (--m_doc.m_nChangeBatches == 0 && std::exchange(m_doc.m_bChangedInBatch, FALSE))
-        m_doc.Changed();
 }
 
 BOOL CMailboxDoc::CheckPassword()

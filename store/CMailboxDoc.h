@@ -6,18 +6,20 @@
 // (OpenMailbox/CloseMailbox, or GetOpenMailbox for one already open). The document owns its
 // folders, which own the messages, which own their components; component files lie beside the
 // record file in the mailbox directory. Every change marks the document modified and, with
-// autosave, saves it at once: a small mailbox's whole record file atomically, a large one's
-// changes into the journal beside the file (RecordJournal.h), folded into the file when the
-// journal has grown, once it has been quiet for a while and when the document closes; a failed
-// save leaves what was on the disk whole and the document modified. A large mailbox's file, once
-// loaded, is the journal's base (the save queue checks in the background that the file holds what
-// was loaded), so that even the first change goes to the journal. A load applies what a journal
-// left by a crash holds. The
+// autosave, saves it at once: the document takes its content and the save queue (CSaveQueue)
+// writes a small mailbox's whole record file atomically, a large one's changes into the journal
+// beside the file (RecordJournal.h), folded into the file when the journal has grown, once it has
+// been quiet for a while and when the document closes; a failed save leaves what was on the disk
+// whole and the document modified. A large mailbox's file, once loaded, is the journal's base
+// (the save queue checks in the background that the file holds what was loaded), so that even the
+// first change goes to the journal. A load applies what a journal left by a crash holds. The
 // settings are private behind their accessors (the record as a whole through GetRecord/SetRecord),
 // so no change can pass the save unseen. The file format is in CMailboxDocFile.cpp.
 #pragma once
 
 #include "store/CFolder.h"
+#include "store/CSaveQueue.h"
+#include "store/DeferredSave.h"
 #include "store/MailboxRecord.h"
 #include "store/StoreFile.h"
 
@@ -98,7 +100,8 @@ public:
     BOOL RetryRefusedSave(const std::function<void(const StoreFileResult&)>& then);
     // Folds the journal into the record file in the background, the file then holding what a
     // whole save writes (the document does this once its journal has been quiet for a while, no
-    // call being up); nothing when it has no journal, or a change of it is not handed over yet.
+    // call being up); nothing when it has no journal. A change not handed over yet, or a call up,
+    // puts it off by another quiet time.
     void FoldJournal();
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     BOOL IsModified() const { return m_bModified; }
@@ -107,19 +110,6 @@ public:
     // Marks the document modified and, with autosave, saves it; a failed save is reported to
     // the user.
     void Changed();
-    // While one lives, Changed() only marks the document; the outermost one saves it once at its
-    // end (with autosave), so an operation that changes the mailbox several times writes it once.
-    class ChangeBatch
-    {
-    public:
-        explicit ChangeBatch(CMailboxDoc& doc) : m_doc(doc) { ++m_doc.m_nChangeBatches; }
-        ~ChangeBatch();
-        ChangeBatch(const ChangeBatch&) = delete;
-        ChangeBatch& operator=(const ChangeBatch&) = delete;
-
-    private:
-        CMailboxDoc& m_doc;
-    };
 
     BOOL CheckPassword();
     // Sets a new password (typed or keyed); empty removes it.
@@ -296,20 +286,14 @@ private:
     [[nodiscard]] StoreFileResult KeepOldLayoutFile() const;
     void SetDefaultPlacement();
     void StoreFile(CArchive& ar);
-    // Takes the content, clears modified and hands the content to the save queue; done gets the
-    // save's result after the document has taken it. FALSE (and nothing queued) when the content
-    // cannot be taken; error then says why.
-    enum class SaveForm
-    {
-        Changes, // the changes since the last content handed over, where the journal takes them
-        Whole,   // the whole content (a fold of the journal)
-        Fold,    // the whole content of an unmodified document, the changes going on after it
-    };
+    // Takes the content, clears modified and hands the content to the save queue, which writes
+    // it as its changes where the journal takes them; done gets the save's result after the
+    // document has taken it. FALSE (and nothing queued) when the content cannot be taken; error
+    // then says why.
     bool HandOverSave(const std::function<void(const StoreFileResult&)>& done,
-                      StoreFileError& error, SaveForm form = SaveForm::Changes);
-    // Hands the content's changes to the journal; FALSE when they go as a whole content instead.
-    bool HandOverChanges(ArchiveBytes& content,
-                         const std::function<void(const StoreFileResult&)>& done);
+                      StoreFileError& error, CSaveQueue::Form form = CSaveQueue::Form::Changes);
+    // Saves when modified and waits until it and every save handed over before are on the disk.
+    [[nodiscard]] StoreFileResult SaveAndWait(CSaveQueue::Form form);
     // Reads the record file with what its journal holds; a damaged journal is kept aside and
     // reported. FALSE when the damaged journal cannot be kept.
     StoreFileResult LoadWithJournal(const QString& path, ArchiveBytes::Shape& shape,
@@ -361,10 +345,9 @@ private:
     CStoreContext& m_context;
     BOOL m_bAutoSave = FALSE;
     BOOL m_bModified = FALSE;
-    BOOL m_bSaveRefused = FALSE; // the full disk refused the last save
-    int m_nChangeBatches = 0;
-    BOOL m_bChangedInBatch = FALSE;   // a change inside the batches asks for the save at their end
-    BOOL m_bPasswordUpgraded = FALSE; // an old stored form was read; the next save replaces it
+    BOOL m_bSaveRefused = FALSE;         // the full disk refused the last save
+    DeferredSave m_changeBatches;        // holds the save of a change while a ChangeBatch is open
+    BOOL m_bPasswordUpgraded = FALSE;    // an old stored form was read; the next save replaces it
     BOOL m_bUpgradeFilesPending = FALSE; // an upgrading load left the files to convert
     std::string m_strFilePath;
     FolderList m_Folders;
@@ -372,27 +355,19 @@ private:
     BOOL m_bKeepsRoom = FALSE;           // the save queue keeps a room for this document's saves
     // From this content size on (about 7,000 messages) the save queue keeps a room for the saves.
     static constexpr qsizetype kKeptRoomFrom = qsizetype(1) << 20;
-    // From this content size on (about 16 messages with their person records) a save hands over
-    // the changes rather than the whole content.
-    static constexpr qsizetype kJournalFrom = qsizetype(64) << 10;
-    // The journal is folded once it holds more than this share of the content, or this many
-    // changes that move the bytes after them (each one a move of the content when it is read).
-    static constexpr qsizetype kJournalShare = 8;
-    static constexpr int kJournalMoves = 128;
     // The journal is folded once no change has come for this long and no call is up.
     static constexpr int kJournalQuietMs = 60 * 1000;
-    std::unique_ptr<QTimer> m_pFoldTimer; // runs from a change in the journal until the fold
-    // The content as the disk holds it once every save handed over is written; empty when the
-    // next save writes the whole content.
-    std::optional<ArchiveBytes> m_HandedOver;
-    ArchiveBytes m_Spare;  // the room of the content before, for the next content
-    int m_nWholeSaves = 0; // whole contents handed over; the last one comes back as the base
-    qsizetype m_nJournalBytes = 0;
-    int m_nJournalMoves = 0;
+    std::unique_ptr<QTimer> m_pFoldTimer; // runs from a large mailbox's change until the fold
 
     static int s_nLoadDepth;
 
     // Mailbox commands and notifications
     // Files a pager message with the text, due at the time, at the head of the Outbox.
     void QueuePagerText(const std::string& text, CTime time);
+
+public:
+    // While one lives, Changed() only marks the document; the outermost one saves it once at its
+    // end (with autosave), so an operation that changes the mailbox several times writes it once.
+    using ChangeBatch =
+        DeferredSave::Batch<CMailboxDoc, &CMailboxDoc::m_changeBatches, &CMailboxDoc::Changed>;
 };

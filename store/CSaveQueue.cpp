@@ -40,38 +40,31 @@ void CSaveQueue::ForgetParent()
     m_waiting.clear();
     m_finished.clear();
     m_rooms.clear();
-    // What the parent wrote stays as it was: the failed files and the headers over them.
+    // What the parent wrote stays as it was: the files' bases.
     m_bDeliveryPosted = false;
 }
 
-void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done, Written written)
+void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done, Form form)
 {
+    std::vector<std::unique_ptr<Job>> dropped;
     {
         std::lock_guard lock(m_mutex);
-        DropAdoptionLocked(path);
-        auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                    [&](const auto& job) { return job->path == path; });
-        if (waiting != m_waiting.end()) {
-            // The whole content holds the changes waiting after it: they go with it.
-            for (auto later = std::next(waiting); later != m_waiting.end();) {
-                if ((*later)->path != path) {
-                    ++later;
-                    continue;
-                }
-                for (Done& theirs : (*later)->done)
-                    (*waiting)->done.push_back(std::move(theirs));
-                later = m_waiting.erase(later);
-            }
-            (*waiting)->bytes = std::move(bytes);
-            (*waiting)->changes.reset();
-            (*waiting)->adopt = false;
-            (*waiting)->written = std::move(written);
-            (*waiting)->done.push_back(std::move(done));
+        const bool whole = form == Form::Whole;
+        // A whole content needs no base: the file's adoption is given up.
+        if (whole)
+            DropAdoptionLocked(path, dropped);
+        auto last = std::find_if(m_waiting.rbegin(), m_waiting.rend(),
+                                 [&](const auto& job) { return job->path == path; });
+        if (last != m_waiting.rend() && (*last)->kind == Kind::Content) {
+            // The later content holds the changes of the one waiting: the file goes straight to it.
+            (*last)->bytes = std::move(bytes);
+            (*last)->whole = (*last)->whole || whole;
+            (*last)->done.push_back(std::move(done));
         } else {
             auto job = std::make_unique<Job>();
             job->path = path;
             job->bytes = std::move(bytes);
-            job->written = std::move(written);
+            job->whole = whole;
             job->done.push_back(std::move(done));
             m_waiting.push_back(std::move(job));
         }
@@ -80,19 +73,20 @@ void CSaveQueue::Save(const QString& path, ArchiveBytes bytes, Done done, Writte
     m_changed.notify_all();
 }
 
-void CSaveQueue::Append(const QString& path, QByteArray changes, Done done)
+void CSaveQueue::Fold(const QString& path, Done done)
 {
     {
         std::lock_guard lock(m_mutex);
         auto last = std::find_if(m_waiting.rbegin(), m_waiting.rend(),
                                  [&](const auto& job) { return job->path == path; });
-        if (last != m_waiting.rend() && (*last)->changes) {
-            (*last)->changes->append(changes);
+        if (last != m_waiting.rend() && (*last)->kind != Kind::Adopt) {
+            // A content still waiting is written whole, which folds the journal as well.
+            (*last)->whole = true;
             (*last)->done.push_back(std::move(done));
         } else {
             auto job = std::make_unique<Job>();
             job->path = path;
-            job->changes = std::move(changes);
+            job->kind = Kind::Fold;
             job->done.push_back(std::move(done));
             m_waiting.push_back(std::move(job));
         }
@@ -101,34 +95,41 @@ void CSaveQueue::Append(const QString& path, QByteArray changes, Done done)
     m_changed.notify_all();
 }
 
-void CSaveQueue::Adopt(const QString& path, ArchiveBytes bytes, Written written)
+void CSaveQueue::Adopt(const QString& path, ArchiveBytes bytes)
 {
+    if (bytes.size() < kJournalFrom)
+        return;
     {
         std::lock_guard lock(m_mutex);
         auto job = std::make_unique<Job>();
         job->path = path;
+        job->kind = Kind::Adopt;
         job->bytes = std::move(bytes);
-        job->adopt = true;
-        job->written = std::move(written);
         m_waiting.push_back(std::move(job));
         StartWorkerLocked();
     }
     m_changed.notify_all();
 }
 
-void CSaveQueue::DropAdoptionLocked(const QString& path)
+void CSaveQueue::ForgetFile(const QString& path)
 {
-    if (m_pWriting && m_pWriting->adopt && m_pWriting->path == path)
-        m_bAdoptionDropped = true;
+    Flush(path);
+    std::optional<Base> forgotten;
+    std::lock_guard lock(m_mutex);
+    auto base = std::find_if(m_bases.begin(), m_bases.end(),
+                             [&](const Base& kept) { return kept.path == path; });
+    if (base == m_bases.end())
+        return;
+    forgotten = std::move(*base);
+    m_bases.erase(base);
 }
 
-void CSaveQueue::DropAdoption(const QString& path)
+void CSaveQueue::DropAdoptionLocked(const QString& path, std::vector<std::unique_ptr<Job>>& dropped)
 {
-    std::vector<std::unique_ptr<Job>> dropped;
-    std::lock_guard lock(m_mutex);
-    DropAdoptionLocked(path);
+    if (m_pWriting && m_pWriting->kind == Kind::Adopt && m_pWriting->path == path)
+        m_bAdoptionDropped = true;
     for (auto job = m_waiting.begin(); job != m_waiting.end();) {
-        if ((*job)->adopt && (*job)->path == path) {
+        if ((*job)->kind == Kind::Adopt && (*job)->path == path) {
             dropped.push_back(std::move(*job));
             job = m_waiting.erase(job);
         } else {
@@ -137,25 +138,91 @@ void CSaveQueue::DropAdoption(const QString& path)
     }
 }
 
-StoreFileResult CSaveQueue::Write(const Job& job, const QByteArray* header)
+void CSaveQueue::DropAdoption(const QString& path)
 {
-    if (job.changes) {
-        if (header == nullptr)
-            return kx::fail(StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None,
-                                           recordjournal::JournalPath(job.path),
-                                           QStringLiteral("an earlier save of the file failed")});
-        return recordjournal::AppendChanges(job.path, *header, *job.changes);
-    }
-    StoreFileResult saved = SaveArchiveBytes(job.path, job.bytes);
+    std::vector<std::unique_ptr<Job>> dropped;
+    std::lock_guard lock(m_mutex);
+    DropAdoptionLocked(path, dropped);
+}
+
+StoreFileResult CSaveQueue::WriteWhole(const QString& path, const ArchiveBytes& bytes)
+{
+    StoreFileResult saved = SaveArchiveBytes(path, bytes);
     if (!saved)
         return saved;
     // The file holds every change the journal held.
-    const QString journal = recordjournal::JournalPath(job.path);
+    const QString journal = recordjournal::JournalPath(path);
     if (auto removed = kx::RemoveFileDurably(journal); !removed)
         return kx::fail(StoreFileError{StoreFileError::Cause::WriteFailed, ArchiveError::None,
                                        journal,
                                        QString::fromStdString(removed.error().toString())});
     return {};
+}
+
+namespace {
+
+// The content out of its place, which is left empty (a moved-from content keeps its sizes).
+ArchiveBytes Take(ArchiveBytes& bytes)
+{
+    return std::exchange(bytes, ArchiveBytes());
+}
+
+} // namespace
+
+void CSaveQueue::Work(Job& job, std::optional<Base>& base, ArchiveBytes& freed)
+{
+    // The file has no base after the job.
+    const auto drop = [&] {
+        if (base)
+            freed = Take(base->content);
+        base.reset();
+    };
+    switch (job.kind) {
+    case Kind::Adopt:
+        // A content that is not what the file holds is not adopted, which is no failure: the file
+        // stays as it is, and its next content is written whole.
+        drop();
+        if (auto header = recordjournal::HeaderIfFileHolds(job.path, job.bytes, m_bAdoptionDropped))
+            base = Base{job.path, std::move(*header), Take(job.bytes)};
+        return;
+    case Kind::Fold:
+        if (!base || base->journalBytes == 0)
+            return;
+        job.result = WriteWhole(job.path, base->content);
+        if (!job.result) {
+            drop();
+            return;
+        }
+        base->header = recordjournal::HeaderFor(base->content);
+        base->journalBytes = 0;
+        base->journalMoves = 0;
+        return;
+    case Kind::Content:
+        break;
+    }
+    if (!job.whole && base && job.bytes.size() >= kJournalFrom) {
+        const QByteArray entry = recordjournal::ChangeEntry(base->content, job.bytes);
+        const int moves = !entry.isEmpty() && recordjournal::ChangesSize(entry) ? 1 : 0;
+        if (base->journalBytes + entry.size() <= job.bytes.size() / kJournalShare &&
+            base->journalMoves + moves <= kJournalMoves) {
+            if (!entry.isEmpty())
+                job.result = recordjournal::AppendChanges(job.path, base->header, entry);
+            if (!job.result) {
+                drop();
+                return;
+            }
+            base->journalBytes += entry.size();
+            base->journalMoves += moves;
+            freed = std::exchange(base->content, Take(job.bytes));
+            return;
+        }
+    }
+    drop();
+    job.result = WriteWhole(job.path, job.bytes);
+    if (job.result && job.bytes.size() >= kJournalFrom) {
+        QByteArray header = recordjournal::HeaderFor(job.bytes);
+        base = Base{job.path, std::move(header), Take(job.bytes)};
+    }
 }
 
 void CSaveQueue::StartWorkerLocked()
@@ -211,6 +278,8 @@ ArchiveBytes CSaveQueue::TakeRoom(const QString& path)
 
 void CSaveQueue::ReturnRoomLocked(const QString& path, ArchiveBytes bytes, ArchiveBytes& spare)
 {
+    if (!bytes.HasRoom())
+        return;
     Room* room = RoomOf(path);
     if (room == nullptr || room->ready) {
         spare = std::move(bytes);
@@ -278,41 +347,29 @@ void CSaveQueue::Run()
         m_waiting.pop_front();
         m_bAdoptionDropped = false;
         Job& job = *m_pWriting;
-        // Changes go only onto the whole content written last, in this process.
-        std::optional<QByteArray> header;
-        const auto headed = std::find_if(m_headers.begin(), m_headers.end(),
-                                         [&](const auto& kept) { return kept.first == job.path; });
-        if (std::find(m_failedFiles.begin(), m_failedFiles.end(), job.path) ==
-                m_failedFiles.end() &&
-            headed != m_headers.end())
-            header = headed->second;
-        lock.unlock();
-        if (job.adopt)
-            header = recordjournal::HeaderIfFileHolds(job.path, job.bytes, m_bAdoptionDropped);
-        else if (!job.changes)
-            header = recordjournal::HeaderFor(job.bytes);
-        // A content that is not what the file holds is not adopted, which is no failure: the
-        // file stays as it is, and the next content of it is written whole.
-        if (!job.adopt)
-            job.result = Write(job, header ? &*header : nullptr);
-        ArchiveBytes spare;
-        lock.lock();
-        std::erase(m_failedFiles, job.path);
-        std::erase_if(m_headers, [&](const auto& kept) { return kept.first == job.path; });
-        if (!job.result)
-            m_failedFiles.push_back(job.path);
-        else if (header)
-            m_headers.emplace_back(job.path, *header);
-        if (job.written && job.result && (!job.adopt || header)) {
-            // The content goes back to its document; the room is made anew.
-            if (Room* room = RoomOf(job.path); room != nullptr && !room->ready)
-                room->toMake = job.bytes.shape();
-        } else if (!job.changes) {
-            ReturnRoomLocked(job.path, std::move(job.bytes), spare);
-            job.written = nullptr;
+        std::optional<Base> base;
+        if (auto kept = std::find_if(m_bases.begin(), m_bases.end(),
+                                     [&](const Base& b) { return b.path == job.path; });
+            kept != m_bases.end()) {
+            base = std::move(*kept);
+            m_bases.erase(kept);
         }
         lock.unlock();
-        spare = ArchiveBytes();
+        ArchiveBytes freed;
+        Work(job, base, freed);
+        ArchiveBytes spares[2];
+        lock.lock();
+        // What the job no longer needs (the base before it, a content not kept) is the file's
+        // kept room; where none came back, one is made anew once the worker is idle.
+        ReturnRoomLocked(job.path, Take(freed), spares[0]);
+        ReturnRoomLocked(job.path, Take(job.bytes), spares[1]);
+        if (Room* room = RoomOf(job.path); room != nullptr && !room->ready && base)
+            room->toMake = base->content.shape();
+        if (base)
+            m_bases.push_back(std::move(*base));
+        lock.unlock();
+        spares[0] = ArchiveBytes();
+        spares[1] = ArchiveBytes();
         lock.lock();
         m_finished.push_back(std::move(m_pWriting));
         if (!std::exchange(m_bDeliveryPosted, true)) {
@@ -375,8 +432,6 @@ void CSaveQueue::Deliver()
             job = std::move(m_finished.front());
             m_finished.pop_front();
         }
-        if (job->written)
-            job->written(std::move(job->bytes));
         for (const Done& done : job->done)
             done(job->result);
     }

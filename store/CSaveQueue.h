@@ -13,14 +13,17 @@
 // than into fresh memory, whose first touch costs a page fault per page on the window's thread.
 // The worker makes such a room at once, so that even the first change after the load finds one.
 //
-// A large mailbox's later contents come as the changes to the one before (Append, see
-// RecordJournal.h): they go to the journal beside the file, after the whole contents handed over
-// before them; a whole content handed over while changes of the file still wait takes their place
-// and, once written, removes the journal. After a save of a file failed, every change of it handed
-// over later fails too, until a whole content of it is written: a change never lands on a state of
-// the file that is not the one it was made from. A freshly loaded mailbox's content is handed over
-// to be adopted (Adopt): where the file holds exactly its bytes, they become the journal's base as
-// a whole save's would, without the file being written again.
+// A large mailbox's contents after the first go as their changes (see RecordJournal.h): the queue
+// keeps each such file's content as it last wrote it or found it on the disk (its base), and the
+// worker finds the edits that make the base into the next content and appends them to the journal
+// beside the file, so that neither the comparison nor the write costs the window's thread more
+// than taking the content. A content goes whole where the file has no base (the first save, the
+// first after a failed save of the file: a change never lands on a state of the file that is not
+// the one it was made from), where the journal has grown beyond its share, and where its document
+// asks for that; a whole content written removes the journal. A freshly loaded mailbox's content
+// is handed over to be adopted (Adopt): where the file holds exactly its bytes, they become the
+// base as a whole save's would, without the file being written again; the contents handed over
+// meanwhile wait for it and go to the journal too.
 //
 // While a save runs, a reader of the file sees the previous whole file until the new one replaces
 // it at once. A load in this process first waits for the saves of its file (LoadArchiveFile), so
@@ -59,22 +62,31 @@ public:
     CSaveQueue(const CSaveQueue&) = delete;
     CSaveQueue& operator=(const CSaveQueue&) = delete;
 
-    using Written = std::function<void(ArchiveBytes)>;
-    // Queues the content for the file; done gets the result of the save that writes it. Where
-    // written is given, it gets the content back once it is on the disk (not when a later content
-    // took its place), for the changes after it to be found against; a kept room of the file is
-    // then made anew.
-    void Save(const QString& path, ArchiveBytes bytes, Done done, Written written = {});
-    // Queues changes to the file's journal; done gets the result of the append that writes them.
-    void Append(const QString& path, QByteArray changes, Done done);
+    // From this content size on (about 16 messages with their person records) a content goes as
+    // its changes to the file's journal.
+    static constexpr qsizetype kJournalFrom = qsizetype(64) << 10;
+    enum class Form
+    {
+        Changes, // as the changes to the file's base, where its journal takes them
+        Whole,   // the whole file, whatever its journal holds
+    };
+    // Queues the content for the file; done gets the result of the save that writes it.
+    void Save(const QString& path, ArchiveBytes bytes, Done done, Form form = Form::Changes);
+    // Folds the file's journal into it: the worker writes the base as the whole file and removes
+    // the journal; done gets the result (saved, with nothing written, when there is no journal). A
+    // content of the file still waiting is written whole instead.
+    void Fold(const QString& path, Done done);
     // Queues the content as what the file already holds: the worker reads the file, and where it
-    // holds exactly these bytes, the changes handed over after it go to a journal over the file
-    // and written gets the content back; otherwise the content is dropped and written is not
-    // called. Nothing is written. A whole content of the file handed over while it waits or is
-    // being read takes its place (the whole content is not held up by the reading).
-    void Adopt(const QString& path, ArchiveBytes bytes, Written written);
+    // holds exactly these bytes, they are the file's base; otherwise the content is dropped and the
+    // file's next content is written whole. Nothing is written. A whole content of the file handed
+    // over while it waits or is being read takes its place (the whole content is not held up by
+    // the reading).
+    void Adopt(const QString& path, ArchiveBytes bytes);
     // Gives up the adoptions of the file still waiting or being read (its document goes).
     void DropAdoption(const QString& path);
+    // Forgets the file's base once everything handed over for it is written: its next content is
+    // written whole (the file is read anew, or its document goes).
+    void ForgetFile(const QString& path);
     // done gets the result of the last content of the file handed over so far once it is
     // written; at once, as saved, when none is waiting, being written or yet to come back.
     void AfterSaves(const QString& path, Done done);
@@ -96,16 +108,42 @@ public:
 
 private:
     CSaveQueue();
+    // A journal is given up for a whole content once it would hold more than this share of the
+    // content, or this many changes that move the bytes after them (each one a move of the
+    // content when it is read).
+    static constexpr qsizetype kJournalShare = 8;
+    static constexpr int kJournalMoves = 128;
+    enum class Kind
+    {
+        Content, // bytes to be written, as changes or whole
+        Fold,    // the base written whole
+        Adopt,   // bytes the file is said to hold, not to be written
+    };
     struct Job
     {
         QString path;
+        Kind kind = Kind::Content;
         ArchiveBytes bytes;
-        std::optional<QByteArray> changes; // for the journal; otherwise bytes is the whole file
-        bool adopt = false;                // bytes are what the file holds, not to be written
-        Written written;
+        bool whole = false; // a content written whole, whatever the journal holds
         std::vector<Done> done;
         StoreFileResult result;
     };
+    // A file's content as the worker last wrote it or found it on the disk (the record file with
+    // what its journal holds), with the journal's header over the record file and its size.
+    struct Base
+    {
+        QString path;
+        QByteArray header;
+        ArchiveBytes content;
+        qsizetype journalBytes = 0;
+        int journalMoves = 0;
+    };
+    // What the worker does for a job, outside the lock: base is the file's base before it (taken
+    // out of m_bases) and becomes the one after it, or none; what the job no longer needs is left
+    // in freed.
+    void Work(Job& job, std::optional<Base>& base, ArchiveBytes& freed);
+    // Writes the content as the whole file and removes its journal.
+    static StoreFileResult WriteWhole(const QString& path, const ArchiveBytes& bytes);
     struct Room
     {
         QString path;
@@ -114,10 +152,10 @@ private:
         std::optional<ArchiveBytes> ready;
     };
     void Run();
-    // Writes a job's content or changes; on the worker thread, outside the lock.
-    StoreFileResult Write(const Job& job, const QByteArray* header);
     Room* RoomOf(const QString& path);
-    void DropAdoptionLocked(const QString& path);
+    // Gives up the file's adoptions: the one being read stops, the waiting ones go into dropped
+    // (to be freed outside the lock).
+    void DropAdoptionLocked(const QString& path, std::vector<std::unique_ptr<Job>>& dropped);
     // Gives a written content's room to the file's kept room where that has none; what is not
     // kept goes into spare, to be freed outside the lock.
     void ReturnRoomLocked(const QString& path, ArchiveBytes bytes, ArchiveBytes& spare);
@@ -134,9 +172,7 @@ private:
     std::unique_ptr<Job> m_pWriting;
     std::deque<std::unique_ptr<Job>> m_finished;
     std::vector<Room> m_rooms;
-    std::vector<QString> m_failedFiles; // a save failed: their changes fail until a whole save
-    // The journal header over each file's last whole content written (RecordJournal.h).
-    std::vector<std::pair<QString, QByteArray>> m_headers;
+    std::vector<Base> m_bases;
     // Set when the adoption being read is given up; cleared as the worker takes the next job.
     std::atomic<bool> m_bAdoptionDropped = false;
     bool m_bDeliveryPosted = false;

@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <vector>
 
 namespace recordjournal {
@@ -175,25 +177,37 @@ QByteArray HeaderOver(qsizetype size, const Hash& content)
     return header;
 }
 
-// Applies one entry's body to the content; FALSE (the content as it was) when it does not fit.
-// Every edit is checked against the content before any is made.
-bool Apply(const char* body, qsizetype size, QByteArray& content)
+// One entry's body as read: the size it starts from and ends at, and its edits in order, each
+// where it stands in the content before the entry and in the content after the edits before it.
+struct ReadEdit
+{
+    qsizetype inBefore;
+    qsizetype offset;
+    qsizetype replaced;
+    const char* hash;
+    const char* bytes;
+    qsizetype length;
+};
+struct ReadEntry
+{
+    qsizetype before = 0;
+    qsizetype after = 0;
+    std::vector<ReadEdit> edits;
+};
+
+// The entry's body when it is well formed: its edits in order, within the content it starts from,
+// and ending at the size it names.
+std::optional<ReadEntry> ReadBody(const char* body, qsizetype size)
 {
     Reader in(body, size);
     const auto before = in.Get<quint64>();
     const auto after = in.Get<quint64>();
     const auto count = in.Get<quint32>();
-    if (in.failed() || before != quint64(content.size()) || count > quint64(size))
-        return false;
-    struct Checked
-    {
-        qsizetype offset;
-        qsizetype replaced;
-        const char* bytes;
-        qsizetype length;
-    };
-    std::vector<Checked> edits;
-    edits.reserve(count);
+    constexpr auto kLargest = quint64(std::numeric_limits<qsizetype>::max());
+    if (in.failed() || count > quint64(size) || before > kLargest || after > kLargest)
+        return std::nullopt;
+    ReadEntry entry{qsizetype(before), qsizetype(after), {}};
+    entry.edits.reserve(count);
     // Where the next edit may start in the content before, and how far the edits moved the rest.
     quint64 free = 0;
     qint64 moved = 0;
@@ -204,27 +218,133 @@ bool Apply(const char* body, qsizetype size, QByteArray& content)
         const auto length = in.Get<quint64>();
         const char* bytes = in.Take(qsizetype(std::min<quint64>(length, quint64(in.left()) + 1)));
         if (in.failed())
-            return false;
+            return std::nullopt;
         const quint64 inBefore = quint64(qint64(offset) - moved);
         if (qint64(offset) < moved || inBefore < free || inBefore > before ||
             replaced > before - inBefore)
-            return false;
-        const Hash old = HashOf(content.constData() + inBefore, qsizetype(replaced));
-        if (std::memcmp(old.data(), hash, kHashSize) != 0)
-            return false;
-        edits.push_back({qsizetype(offset), qsizetype(replaced), bytes, qsizetype(length)});
+            return std::nullopt;
+        entry.edits.push_back({qsizetype(inBefore), qsizetype(offset), qsizetype(replaced), hash,
+                               bytes, qsizetype(length)});
         free = inBefore + replaced;
         moved += qint64(length) - qint64(replaced);
     }
     if (in.left() != 0 || quint64(qint64(before) + moved) != after)
+        return std::nullopt;
+    return entry;
+}
+
+// Applies one entry's body to the content; FALSE (the content as it was) when it does not fit.
+// Every edit is checked against the content before any is made.
+bool Apply(const char* body, qsizetype size, QByteArray& content)
+{
+    const std::optional<ReadEntry> entry = ReadBody(body, size);
+    if (!entry || entry->before != content.size())
         return false;
-    for (const Checked& edit : edits) {
+    for (const ReadEdit& edit : entry->edits) {
+        const Hash old = HashOf(content.constData() + edit.inBefore, edit.replaced);
+        if (std::memcmp(old.data(), edit.hash, kHashSize) != 0)
+            return false;
+    }
+    for (const ReadEdit& edit : entry->edits) {
         if (edit.replaced == edit.length)
             std::memcpy(content.data() + edit.offset, edit.bytes, std::size_t(edit.length));
         else
             content.replace(edit.offset, edit.replaced, edit.bytes, edit.length);
     }
     return true;
+}
+
+// The bytes a journal's edits put in place, by where they stand in the content after them; what
+// the content held before stays unknown.
+class PlacedBytes
+{
+public:
+    void Edit(const ReadEdit& edit)
+    {
+        Split(edit.offset);
+        Split(edit.offset + edit.replaced);
+        m_pieces.erase(m_pieces.lower_bound(edit.offset),
+                       m_pieces.lower_bound(edit.offset + edit.replaced));
+        if (edit.length != edit.replaced) {
+            std::vector<decltype(m_pieces)::node_type> moved;
+            for (auto piece = m_pieces.lower_bound(edit.offset + edit.replaced);
+                 piece != m_pieces.end();)
+                moved.push_back(m_pieces.extract(piece++));
+            for (auto& node : moved) {
+                node.key() += edit.length - edit.replaced;
+                m_pieces.insert(std::move(node));
+            }
+        }
+        if (edit.length > 0)
+            m_pieces.emplace(edit.offset, Piece{edit.bytes, edit.length});
+    }
+    // Whether the content holds every placed byte where it was placed.
+    bool HeldBy(const QByteArray& content) const
+    {
+        return std::all_of(m_pieces.begin(), m_pieces.end(), [&](const auto& placed) {
+            const auto& [at, piece] = placed;
+            return at + piece.length <= content.size() &&
+                   std::memcmp(content.constData() + at, piece.bytes, std::size_t(piece.length)) ==
+                       0;
+        });
+    }
+
+private:
+    struct Piece
+    {
+        const char* bytes;
+        qsizetype length;
+    };
+    // The piece across the position becomes two, one ending there and one starting there.
+    void Split(qsizetype at)
+    {
+        auto next = m_pieces.upper_bound(at);
+        if (next == m_pieces.begin())
+            return;
+        auto piece = std::prev(next);
+        const qsizetype start = piece->first;
+        const Piece whole = piece->second;
+        if (start == at || start + whole.length <= at)
+            return;
+        piece->second.length = at - start;
+        m_pieces.emplace(at, Piece{whole.bytes + (at - start), start + whole.length - at});
+    }
+    std::map<qsizetype, Piece> m_pieces;
+};
+
+// Whether a journal whose header names another state of the record file is one a fold has
+// already written into it (a process stopped between the folded file's rename and the journal's
+// removal): a header of its own, whole entries that follow each other from the size it names to
+// the record file's size, and every byte they put in place where the record file holds it.
+bool AlreadyFolded(const QByteArray& journal, const QByteArray& record)
+{
+    if (journal.size() < kHeaderSize || std::memcmp(journal.constData(), kHeaderMark, 4) != 0)
+        return false;
+    const Hash own = HashOf(journal.constData(), kHeaderSize - kHashSize);
+    if (std::memcmp(own.data(), journal.constData() + kHeaderSize - kHashSize, kHashSize) != 0)
+        return false;
+    Reader header(journal.constData() + 8, 8);
+    qsizetype size = qsizetype(header.Get<quint64>());
+    PlacedBytes placed;
+    int entries = 0;
+    Reader in(journal.constData() + kHeaderSize, journal.size() - kHeaderSize);
+    while (in.left() > 0) {
+        const char* mark = in.Take(4);
+        const auto length = in.Get<quint32>();
+        const char* body = in.Take(qsizetype(length));
+        const char* hash = in.Take(kHashSize);
+        if (in.failed() || std::memcmp(mark, kEntryMark, 4) != 0 ||
+            std::memcmp(HashOf(body, qsizetype(length)).data(), hash, kHashSize) != 0)
+            return false;
+        const std::optional<ReadEntry> entry = ReadBody(body, qsizetype(length));
+        if (!entry || entry->before != size)
+            return false;
+        for (const ReadEdit& edit : entry->edits)
+            placed.Edit(edit);
+        size = entry->after;
+        ++entries;
+    }
+    return entries > 0 && size == record.size() && placed.HeldBy(record);
 }
 
 } // namespace
@@ -391,6 +511,10 @@ kx::Result<std::optional<Replay>, StoreFileError> ReadWithChanges(const QString&
     const QByteArray header = HeaderOver(replay.content.size(),
                                          HashOf(replay.content.constData(), replay.content.size()));
     if (journal.size() < kHeaderSize || journal.left(kHeaderSize) != header) {
+        if (AlreadyFolded(journal, replay.content)) {
+            replay.folded = true;
+            return std::optional<Replay>(std::move(replay));
+        }
         replay.damage =
             journal.size() >= kHeaderSize && std::memcmp(journal.constData(), kHeaderMark, 4) == 0
                 ? "it was written over another state of the mailbox file"

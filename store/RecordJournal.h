@@ -10,9 +10,11 @@
 // reads; a version that knows nothing of the journal reads the state of the last fold.
 //
 // The journal opens with the identity of the record file it belongs to (its size and a hash of its
-// bytes, taken from the content the fold wrote), so that a journal left by a crash between a fold's
-// rename and the journal's removal, or beside a record file put there from elsewhere, is never
-// applied to a file it was not written over. Each entry and each edit is checked (the size it
+// bytes, taken from the content the fold wrote), so that a journal is never applied to a file it
+// was not written over. One left by a crash between a fold's rename and the journal's removal is
+// recognised by the record file holding every byte its changes put in place, at the size they end
+// at: it is already folded, and goes; any other journal over another state (beside a record file
+// put there from elsewhere) is reported and kept. Each entry and each edit is checked (the size it
 // starts from, a hash of the bytes it replaces, a hash of the entry), so the reader applies whole
 // entries only, in order, and stops at the first that is cut short or damaged: what the record file
 // and the entries before it hold is never lost, and the reader says where the damage starts.
@@ -58,6 +60,9 @@ struct Replay
     QByteArray content;                // the record file with the changes applied
     int applied = 0;                   // whole entries applied
     std::optional<std::string> damage; // where the journal stops being readable, and why
+    // The record file already holds every change of the journal (a fold wrote it and was stopped
+    // before it removed the journal): content is the record file, and the journal is to go.
+    bool folded = false;
 };
 // The record file's bytes with its journal's whole entries applied; nothing when there is no
 // journal (or an empty one). A record file that cannot be read is the error.

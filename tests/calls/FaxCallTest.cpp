@@ -27,10 +27,46 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <atomic>
+#include <climits>
+#include <string_view>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The flushes of the call log's write-ahead log in this process: at most one for each
+// transaction the log commits.
+std::atomic<int> g_callLogFlushes{0};
+
+void countCallLogFlush(int fd)
+{
+    char target[PATH_MAX];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof(target) - 1);
+    if (n > 0 && std::string_view(target, static_cast<size_t>(n)).ends_with("/CALLLOG.DB-wal"))
+        ++g_callLogFlushes;
+}
+
+} // namespace
+
+// The flushes on their way to the kernel, counted (SQLite's file layer calls fdatasync, or fsync
+// where the file grew, and finds them here before the C library's).
+extern "C" int fdatasync(int fd)
+{
+    countCallLogFlush(fd);
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
+
+extern "C" int fsync(int fd)
+{
+    countCallLogFlush(fd);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
 
 // Fax pages with a different pattern on each, so that pages can be told apart.
 bool writePages(const QString& path, int pages)
@@ -185,6 +221,7 @@ TEST_F(FaxCallTest, AFaxCallAndAVoiceCallThatTurnsIntoAFaxBecomeInboxFaxes)
          {Case{"fax call", true, false}, Case{"voice call with a fax tone", false, false},
           Case{"fax call from the kexora-line program", true, true}}) {
         SCOPED_TRACE(c.what);
+        const int flushesBefore = g_callLogFlushes;
         m_panel.m_bAdvancedSkin = !c.faxCall;
         answer->m_bFax = c.faxCall;
         if (c.program) {
@@ -224,6 +261,10 @@ TEST_F(FaxCallTest, AFaxCallAndAVoiceCallThatTurnsIntoAFaxBecomeInboxFaxes)
         ASSERT_EQ(logged.activities.size(), 1u);
         EXPECT_EQ(logged.activities.front().dwActivity, CCallHost::kActivityFaxReceived);
         EXPECT_EQ(logged.activities.front().dwResult, 0u);
+        // What one event changes is one transaction, flushed once: the ring with the answer
+        // and the fax it begins, then the fax's end with the hang-up (and on a voice call the
+        // fax tone heard later, in an event of its own).
+        EXPECT_LE(g_callLogFlushes - flushesBefore, c.faxCall ? 2 : 3);
 
         const CIncoming* message = onlyInboxMessage(mailbox());
         ASSERT_NE(message, nullptr);

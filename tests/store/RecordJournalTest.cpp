@@ -51,23 +51,28 @@ protected:
     }
 
     // Closed (which folds what went to the journal) and opened again, as at a start; then a
-    // change at once, before the load's file is taken as the journal's base, whose save writes
-    // the whole file, which the journal then goes over.
+    // change, and the journal folded: the file is what a whole save of the document writes.
     void Reopen()
     {
-        Host().CloseAll();
-        ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
+        Open();
         System().SetRecordQuality(std::to_string(++m_nOpened));
         System().Changed();
+        CSaveQueue::Instance().WaitUntilIdle();
+        System().FoldJournal();
         CSaveQueue::Instance().WaitUntilIdle();
     }
     // Closed and opened again, and left until the save queue has taken the loaded file as the
     // journal's base, as it does while the user looks at the mailbox.
     void Load()
     {
+        Open();
+        CSaveQueue::Instance().WaitUntilIdle();
+    }
+    // Closed and opened again, nothing waited for.
+    void Open()
+    {
         Host().CloseAll();
         ASSERT_NE(Host().OpenMailbox(0, FALSE), nullptr);
-        CSaveQueue::Instance().WaitUntilIdle();
     }
 
     CMailboxDoc& System() { return *Host().m_Docs.at(0).doc; }
@@ -140,19 +145,33 @@ protected:
 
 TEST_F(RecordJournalTest, AChangeGoesToTheJournalAndAKilledProcessReadsItBack)
 {
-    // The journal over a whole save's file, and over the file as a load found it (its first
-    // change).
-    for (const bool loaded : {false, true}) {
+    // The journal over a fold's file; over the file as a load found it; and over it at once after
+    // the load, before the save queue has found the file to hold what was loaded.
+    enum class Base
+    {
+        Fold,
+        Loaded,
+        AtOnce
+    };
+    for (const auto& [base, what] :
+         {std::pair{Base::Fold, ""}, std::pair{Base::Loaded, ", first after the load"},
+          std::pair{Base::AtOnce, ", at once after the load"}}) {
         for (const Change& change : Changes()) {
-            SCOPED_TRACE(std::string(change.what) + (loaded ? ", first after the load" : ""));
-            if (loaded) {
-                Load();
-            } else {
+            SCOPED_TRACE(std::string(change.what) + what);
+            if (base == Base::Fold) {
                 Reopen();
+            } else {
+                Load();
             }
             const QByteArray before = ReadFile(m_record);
             // The change and its save; then the process is killed before anything folds it.
-            const QByteArray expected = InAKilledChild(change.make, [] {});
+            const QByteArray expected = InAKilledChild(
+                [&] {
+                    if (base == Base::AtOnce)
+                        Open();
+                    change.make();
+                },
+                [] {});
             ASSERT_FALSE(expected.isEmpty());
             // The record file as it was; the journal holds about as much as the change.
             EXPECT_EQ(ReadFile(m_record), before);
@@ -268,16 +287,23 @@ TEST_F(RecordJournalTest, AQuietJournalIsFoldedInTheBackgroundAndTheChangesGoOnA
     EXPECT_TRUE(m_host->m_SaveFailures.empty());
 }
 
-TEST_F(RecordJournalTest, AProcessKilledDuringAFoldLosesNoChange)
+TEST_F(RecordJournalTest, AProcessKilledDuringAFoldLosesNoChangeAndLeavesNoJournal)
 {
+    enum class Kill
+    {
+        Written,      // once the fold was written
+        HandedOver,   // right after handing it over
+        BeforeRemoval // between the folded file's rename and the journal's removal
+    };
     struct Case
     {
         const char* what;
-        bool waitForTheFold;
+        Kill kill;
     };
-    for (const Case c : {Case{"killed once the fold was written", true},
-                         Case{"killed right after handing it over", false},
-                         Case{"killed right after handing it over, again", false}}) {
+    for (const Case c : {Case{"killed once the fold was written", Kill::Written},
+                         Case{"killed right after handing it over", Kill::HandedOver},
+                         Case{"killed right after handing it over, again", Kill::HandedOver},
+                         Case{"killed before the journal's removal", Kill::BeforeRemoval}}) {
         SCOPED_TRACE(c.what);
         Load();
         m_services.m_Errors.clear();
@@ -287,24 +313,71 @@ TEST_F(RecordJournalTest, AProcessKilledDuringAFoldLosesNoChange)
                     change.make();
             },
             [&] {
+                // The fold leaves the journal as it is until it removes it: put back, it is what
+                // a kill after the rename leaves.
+                const QByteArray journal = ReadFile(m_journal);
                 System().FoldJournal();
-                if (c.waitForTheFold)
+                if (c.kill != Kill::HandedOver)
                     CSaveQueue::Instance().WaitUntilIdle();
+                if (c.kill == Kill::BeforeRemoval)
+                    WriteFile(m_journal, journal);
             });
         ASSERT_FALSE(expected.isEmpty());
-        if (c.waitForTheFold) {
-            EXPECT_FALSE(QFile::exists(m_journal));
+        if (c.kill != Kill::HandedOver) {
             EXPECT_EQ(ReadFile(m_record), expected);
+            EXPECT_EQ(QFile::exists(m_journal), c.kill == Kill::BeforeRemoval);
         }
         std::unique_ptr<CMailboxDoc> doc = Loaded();
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(ContentOf(*doc), expected);
-        // A kill between the folded file's rename and the journal's removal leaves a journal over
-        // the file before: the load says so, and the file holds every change.
-        if (!m_services.m_Errors.empty()) {
-            EXPECT_EQ(ReadFile(m_record), expected) << m_services.m_Errors.front();
+        // Silently: a journal the file already holds goes with the load.
+        EXPECT_TRUE(m_services.m_Errors.empty()) << m_services.m_Errors.front();
+        EXPECT_FALSE(QFile::exists(m_journal + QStringLiteral(".damaged")));
+        if (c.kill != Kill::HandedOver) {
+            EXPECT_FALSE(QFile::exists(m_journal));
+            EXPECT_FALSE(doc->IsModified());
         }
-        // The next case goes on from the files as they are.
+    }
+}
+
+TEST_F(RecordJournalTest, AJournalOverAnotherStateIsKeptUnlessTheFileHoldsEveryChangeOfIt)
+{
+    // Four changes in the journal over the file before them, the states after each kept.
+    std::vector<QByteArray> states{ContentOf(System())};
+    for (const Change& change : Changes()) {
+        change.make();
+        CSaveQueue::Instance().WaitUntilIdle();
+        states.push_back(ContentOf(System()));
+    }
+    const QByteArray journal = ReadFile(m_journal);
+    Host().CloseAll();
+    struct Case
+    {
+        const char* what;
+        QByteArray record;
+        bool folded;
+    };
+    QByteArray otherByte = states.back();
+    otherByte[16] = static_cast<char>(otherByte[16] ^ 1);
+    for (const Case& c : {Case{"the state after every change", states.back(), true},
+                          Case{"after every change, a byte elsewhere changed", otherByte, true},
+                          Case{"the state after two of them", states[2], false},
+                          Case{"after three of them", states[3], false}}) {
+        SCOPED_TRACE(c.what);
+        m_services.m_Errors.clear();
+        WriteFile(m_record, c.record);
+        WriteFile(m_journal, journal);
+        std::unique_ptr<CMailboxDoc> doc = Loaded();
+        if (c.folded) {
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(ContentOf(*doc), c.record);
+            EXPECT_TRUE(m_services.m_Errors.empty());
+            EXPECT_FALSE(QFile::exists(m_journal));
+        } else {
+            ASSERT_EQ(m_services.m_Errors.size(), 1u);
+            EXPECT_NE(m_services.m_Errors.front().find("another state"), std::string::npos);
+            EXPECT_EQ(ReadFile(m_journal + QStringLiteral(".damaged")), journal);
+        }
         doc.reset();
         QFile::remove(m_journal + QStringLiteral(".damaged"));
     }

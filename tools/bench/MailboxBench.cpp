@@ -19,10 +19,12 @@
 // and runtime folders as the environment of the program names them) with mailbox 2 of that many
 // messages; --cold load, or --cold change [N] (the load, then one message marked read as the
 // window does it, then N rounds of marking read, deleting and adding, each with the window
-// thread's processor time and page faults), then runs against it with KEXORA_DATA_DIR=DIR/data
-// KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run. kexora-bench-mailbox --first-change OTHER
-// MESSAGES [rounds] (default 7) sets the first change after a load (--cold change) against another
-// build of this bench, one child of each by turns on one store of that many messages.
+// thread's processor time and page faults), or --cold at-once [N] (the same with the first change
+// made at once after the load, while the load's background work still runs), then runs against it
+// with KEXORA_DATA_DIR=DIR/data KEXORA_CONFIG_DIR=DIR/config XDG_RUNTIME_DIR=DIR/run.
+// kexora-bench-mailbox --first-change OTHER MESSAGES [rounds] (default 7) sets the first change
+// after a load (--cold change) against another build of this bench, one child of each by turns on
+// one store of that many messages.
 #include "app/CKexApp.h"
 #include "store/CAudio.h"
 #include "store/CFax.h"
@@ -250,7 +252,8 @@ int RunColdRound(const QString& order, int changes)
         messages = doc->CountMessages();
     };
     auto runRead = [&] { read = Time([&] { PlainRead(file, buffer); }); };
-    if (order == QLatin1String("change")) {
+    const bool atOnce = order == QLatin1String("at-once");
+    if (order == QLatin1String("change") || atOnce) {
         // The window holds the mailbox open; each change opens and closes it once more. The
         // first change after the load stands apart: it meets a heap that no save used yet.
         if (app.OpenMailbox(kMailbox, FALSE) == nullptr)
@@ -273,10 +276,12 @@ int RunColdRound(const QString& order, int changes)
             message->SetRead(message->GetIncomingRecord()->bUnread ? TRUE : FALSE);
         };
         // What the load leaves to the background is done meanwhile, as while the user reads the
-        // list; then the first change, until it is on the disk, with the bytes it wrote.
+        // list (unless the change comes at once); then the first change, until it is on the disk,
+        // with the bytes it wrote.
         QElapsedTimer background;
         background.start();
-        WaitForSaves();
+        if (!atOnce)
+            WaitForSaves();
         const double backgroundMs = Ms(background);
         ChangeFigures first;
         const qint64 writtenBefore = BytesWritten();
