@@ -164,10 +164,11 @@ TEST_F(RecordJournalTest, AChangeGoesToTheJournalAndAKilledProcessReadsItBack)
                 Load();
             }
             const QByteArray before = ReadFile(m_record);
+            const bool bAtOnce = base == Base::AtOnce;
             // The change and its save; then the process is killed before anything folds it.
             const QByteArray expected = InAKilledChild(
                 [&] {
-                    if (base == Base::AtOnce)
+                    if (bAtOnce)
                         Open();
                     change.make();
                 },
