@@ -46,6 +46,11 @@ void Prepare(const QString& dir)
 // Runs the child under strace with the arguments given; false when strace could not be run.
 bool RunChild(const QString& dir, const QStringList& straceArguments, QProcess& process)
 {
+    // A sanitizer build's leak checker cannot run under a tracer: the child runs without it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains("ASAN_OPTIONS"))
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    process.setProcessEnvironment(environment);
     process.start("strace", straceArguments + QStringList{"--", KX_DURABLE_GROUP_CHILD, dir});
     return process.waitForStarted(30000) && process.waitForFinished(60000);
 }
